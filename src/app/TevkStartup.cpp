@@ -1,0 +1,39 @@
+#include "TevkStartup.h"
+
+#include "TevkPrinterTypeMgr.h"
+#include "TevkUtils.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSurfaceFormat>
+
+namespace TevkStartup {
+
+void prepareBeforeApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setOrganizationName("TEVK");
+    QCoreApplication::setApplicationName("Tevk Desktop");
+    QCoreApplication::setApplicationVersion("VERSION:2.6.1.11");
+
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setSamples(4);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+void prepareApplication(QApplication& app)
+{
+    QFile theme(":/theme.qss");
+    if (theme.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(theme.readAll()));
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(TevkUtils::getPrinterTypeValue());
+}
+
+} // namespace TevkStartup
