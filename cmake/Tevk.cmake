@@ -38,7 +38,10 @@ function(tevk_add_library folder)
     list(REMOVE_ITEM _srcs ${_foreign})
   endif()
   add_library(tevk_${folder} STATIC ${_srcs} ${ARG_EXTRA_SOURCES})
-  target_include_directories(tevk_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  # Headers are included by bare name ("TevkNode.h") from any folder; which library may use
+  # which is decided by the link dependencies, not by the include path.
+  file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/src/*)
+  target_include_directories(tevk_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src ${_dirs})
   target_link_libraries(tevk_${folder} PUBLIC tevk_qt ${ARG_DEPS})
   target_compile_options(tevk_${folder} PRIVATE ${TEVK_WARNINGS})
   tevk_use_pch(tevk_${folder})
