@@ -60,7 +60,9 @@ function(tevk_add_tests)
     get_filename_component(_name ${_t} NAME_WE)
     set(_exe ${_folder}_${_name})
     add_executable(${_exe} ${_t} ${_helpers})
-    target_link_libraries(${_exe} PRIVATE tevk_qt tevk_testsupport ${ARG_LIBS})
+    # The resource bundles are linked into each executable directly: inside a static library
+    # their unreferenced registration objects would be dropped by the linker.
+    target_link_libraries(${_exe} PRIVATE tevk_qt tevk_testsupport tevk_resources ${ARG_LIBS})
     target_compile_options(${_exe} PRIVATE ${TEVK_WARNINGS})
     target_compile_definitions(${_exe} PRIVATE TEVK_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
     tevk_use_pch(${_exe})

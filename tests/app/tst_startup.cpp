@@ -1,0 +1,80 @@
+// The start-up steps that exist so far: names that key the settings, the style sheet, and the
+// printer type restored from the settings into the manager.
+#include "TevkPrinterTypeMgr.h"
+#include "TevkPrinterTypeUpdater.h"
+#include "TevkStartup.h"
+#include "TevkTestEnv.h"
+#include "TevkUtils.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QSurfaceFormat>
+
+namespace {
+struct RecordingUpdater : TevkPrinterTypeUpdater {
+    QStringList seen;
+    void updateType(const QString& type) override { seen << type; }
+};
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaultSurfaceFormat();
+    void restoresSavedPrinterType_data();
+    void restoresSavedPrinterType();
+    void appliesTheme();
+};
+
+void TestStartup::defaultSurfaceFormat()
+{
+    TevkStartup::prepareBeforeApplication();
+    const QSurfaceFormat f = QSurfaceFormat::defaultFormat();
+    QCOMPARE(f.depthBufferSize(), 24);
+    QCOMPARE(f.stencilBufferSize(), 8);
+    QCOMPARE(f.samples(), 4);
+    QCOMPARE(QCoreApplication::organizationName(), QString("TEVK"));
+    QCOMPARE(QCoreApplication::applicationName(), QString("Tevk Desktop"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QString("VERSION:2.6.1.11"));
+}
+
+void TestStartup::restoresSavedPrinterType_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing stored") << QVariant() << "TORVU";
+    QTest::newRow("known type") << QVariant("TORVU 2 PRO") << "TORVU 2 PRO";
+    QTest::newRow("one character") << QVariant("X") << "TORVU";
+    QTest::newRow("partner edition 50") << QVariant("HX50-pelit") << "TORVU PLUS JVX";
+    QTest::newRow("partner edition 90") << QVariant("HX90-pelit") << "TORVU PRO";
+    QTest::newRow("unknown kept") << QVariant("Some Printer") << "Some Printer";
+}
+
+void TestStartup::restoresSavedPrinterType()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, expected);
+    {
+        QSettings s;
+        s.remove("Device");
+        if (stored.isValid())
+            s.setValue("Device/Model", stored);
+    }
+    RecordingUpdater updater;
+    TevkPrinterTypeMgr::getInstance()->registerUpdater(&updater);
+    TevkStartup::prepareApplication(*qApp);
+    TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(&updater);
+    QCOMPARE(TevkPrinterTypeMgr::getInstance()->getPrinterType(), expected);
+    QCOMPARE(updater.seen, QStringList{expected});
+}
+
+void TestStartup::appliesTheme()
+{
+    qApp->setStyleSheet(QString());
+    TevkStartup::prepareApplication(*qApp);
+    QVERIFY(qApp->styleSheet().contains("#555555"));
+}
+
+TEVK_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
