@@ -1,0 +1,12 @@
+#include "TevkDrawable.h"
+
+TevkDrawable::TevkDrawable() = default;
+
+TevkDrawable::TevkDrawable(const TevkDrawable& other) : TevkNode(other) {}
+
+void TevkDrawable::accept(TevkNodeVistor& visitor)
+{
+    acceptAs(visitor, *this);
+}
+
+void TevkDrawable::draw(TevkRenderInfo&) {}

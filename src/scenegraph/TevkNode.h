@@ -1,0 +1,87 @@
+#pragma once
+
+#include "TevkBoundingBoxf.h"
+
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+#include <vector>
+
+class QMatrix4x4;
+class TevkGroup;
+class TevkNode;
+class TevkNodeCallBack;
+class TevkNodeVistor;
+class TevkStateSet;
+
+// The nodes a walk is currently inside, from its upper end down to the current node.
+using TevkNodePath = std::vector<TevkNode*>;
+using TevkNodePathList = std::vector<TevkNodePath>;
+
+// Leaf base of every scene node: parent back links, node mask, state set, update callback and a
+// lazily computed bound. Nodes are shared through QSharedPointer; parent links own nothing.
+class TevkNode
+{
+public:
+    TevkNode();
+    TevkNode(const TevkNode& other);
+    TevkNode& operator=(const TevkNode&) = delete;
+    virtual ~TevkNode();
+
+    virtual void accept(TevkNodeVistor& visitor);
+    virtual void ascend(TevkNodeVistor& visitor);
+    virtual void traverse(TevkNodeVistor& visitor);
+    virtual TevkBoundingBoxf computeBoundingBox(const QMatrix4x4& matrix);
+
+    TevkBoundingBoxf getBoundingBox();
+    bool isBoundValid() const { return m_boundValid; }
+    void dirtyBound();
+    void dirtyParentBound();
+
+    void setNodeMask(quint32 mask) { m_nodeMask = mask; }
+    quint32 getNodeMask() const { return m_nodeMask; }
+
+    void setName(const QString& name) { m_name = name; }
+    const QString& getName() const { return m_name; }
+
+    void setStateSet(const QSharedPointer<TevkStateSet>& stateSet);
+    QSharedPointer<TevkStateSet> getStateSet() const { return m_stateSet; }
+    QSharedPointer<TevkStateSet> getOrCreateStateSet();
+    void changeStateSetUniform(const QSharedPointer<TevkStateSet>& other);
+
+    void setUpdateCallback(const QSharedPointer<TevkNodeCallBack>& callback);
+    QSharedPointer<TevkNodeCallBack> getUpdateCallback() const { return m_updateCallback; }
+
+    void addParent(TevkGroup* parent);
+    void removeParent(TevkGroup* parent);
+    const QVector<TevkGroup*>& getParents() const { return m_parents; }
+    unsigned int getNumParents() const { return static_cast<unsigned int>(m_parents.size()); }
+
+    TevkNodePathList getParentalNodePaths(TevkNode* haltNode = nullptr) const;
+
+protected:
+    // Puts the node on the visitor's path, calls the given apply and takes it off again; every
+    // accept override goes through here so that the mask test and the path stay in one place.
+    template <typename NodeT>
+    void acceptAs(TevkNodeVistor& visitor, NodeT& self);
+
+    TevkBoundingBoxf m_bound;
+    bool m_boundValid = false;
+    quint32 m_nodeMask = 0xFFFFFFFFu;
+    QVector<TevkGroup*> m_parents;
+    QString m_name;
+    QSharedPointer<TevkStateSet> m_stateSet;
+    QSharedPointer<TevkNodeCallBack> m_updateCallback;
+};
+
+#include "TevkNodeVistor.h"
+
+template <typename NodeT>
+void TevkNode::acceptAs(TevkNodeVistor& visitor, NodeT& self)
+{
+    if ((visitor.getTraversalMask() & m_nodeMask) == 0)
+        return;
+    visitor.pushOntoNodePath(this);
+    visitor.apply(self);
+    visitor.popFromNodePath();
+}

@@ -1,0 +1,129 @@
+#include "TevkNodeVistor.h"
+
+#include "TevkBillBoard.h"
+#include "TevkDrawable.h"
+#include "TevkGroup.h"
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
+#include "TevkSupportBase.h"
+#include "TevkSupportBody.h"
+#include "TevkSupportData.h"
+#include "TevkSupportFoot.h"
+#include "TevkSupportHead.h"
+#include "TevkSupportInstance.h"
+#include "TevkSupportJoint.h"
+#include "TevkTouchSupportInstance.h"
+#include "TevkTrackBall.h"
+#include "TevkTransform.h"
+
+TevkNodeVistor::TevkNodeVistor(TraversalMode mode) : m_traversalMode(mode) {}
+
+TevkNodeVistor::~TevkNodeVistor() = default;
+
+void TevkNodeVistor::traverse(TevkNode& node)
+{
+    if (m_traversalMode == TRAVERSE_NONE)
+        return;
+    if (m_traversalMode == TRAVERSE_PARENTS)
+        node.ascend(*this);
+    else
+        node.traverse(*this);
+}
+
+void TevkNodeVistor::pushOntoNodePath(TevkNode* node)
+{
+    if (m_traversalMode == TRAVERSE_PARENTS)
+        m_nodePath.insert(m_nodePath.begin(), node);
+    else
+        m_nodePath.push_back(node);
+}
+
+void TevkNodeVistor::popFromNodePath()
+{
+    if (m_nodePath.empty())
+        return;
+    if (m_traversalMode == TRAVERSE_PARENTS)
+        m_nodePath.erase(m_nodePath.begin());
+    else
+        m_nodePath.pop_back();
+}
+
+void TevkNodeVistor::apply(TevkNode& node)
+{
+    traverse(node);
+}
+
+void TevkNodeVistor::apply(TevkGroup& node)
+{
+    apply(static_cast<TevkNode&>(node));
+}
+
+void TevkNodeVistor::apply(TevkTransform& node)
+{
+    apply(static_cast<TevkGroup&>(node));
+}
+
+void TevkNodeVistor::apply(TevkModelInstance& node)
+{
+    apply(static_cast<TevkTransform&>(node));
+}
+
+void TevkNodeVistor::apply(TevkDrawable& node)
+{
+    apply(static_cast<TevkNode&>(node));
+}
+
+void TevkNodeVistor::apply(TevkModelData& node)
+{
+    apply(static_cast<TevkDrawable&>(node));
+}
+
+void TevkNodeVistor::apply(TevkTrackBall& node)
+{
+    apply(static_cast<TevkDrawable&>(node));
+}
+
+void TevkNodeVistor::apply(TevkBillBoard& node)
+{
+    apply(static_cast<TevkDrawable&>(node));
+}
+
+void TevkNodeVistor::apply(TevkSupportInstance& node)
+{
+    apply(static_cast<TevkTransform&>(node));
+}
+
+void TevkNodeVistor::apply(TevkSupportData& node)
+{
+    apply(static_cast<TevkDrawable&>(node));
+}
+
+void TevkNodeVistor::apply(TevkTouchSupportInstance& node)
+{
+    apply(static_cast<TevkSupportInstance&>(node));
+}
+
+void TevkNodeVistor::apply(TevkSupportHead& node)
+{
+    apply(static_cast<TevkSupportInstance&>(node));
+}
+
+void TevkNodeVistor::apply(TevkSupportBody& node)
+{
+    apply(static_cast<TevkSupportInstance&>(node));
+}
+
+void TevkNodeVistor::apply(TevkSupportFoot& node)
+{
+    apply(static_cast<TevkSupportInstance&>(node));
+}
+
+void TevkNodeVistor::apply(TevkSupportBase& node)
+{
+    apply(static_cast<TevkSupportInstance&>(node));
+}
+
+void TevkNodeVistor::apply(TevkSupportJoint& node)
+{
+    apply(static_cast<TevkSupportInstance&>(node));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QtGlobal>
+#include <vector>
+
+class TevkNode;
+class TevkGroup;
+class TevkTransform;
+class TevkDrawable;
+class TevkModelInstance;
+class TevkModelData;
+class TevkTrackBall;
+class TevkBillBoard;
+class TevkSupportInstance;
+class TevkSupportData;
+class TevkTouchSupportInstance;
+class TevkSupportHead;
+class TevkSupportBody;
+class TevkSupportFoot;
+class TevkSupportBase;
+class TevkSupportJoint;
+class TevkRenderSceneVistor;
+class TevkUpdateVisitor;
+
+using TevkNodePath = std::vector<TevkNode*>;
+
+// Base of every walk over the scene graph. There is one apply per node class of the system;
+// each default forwards to the apply of the node's base class, so a visitor overrides just the
+// classes it cares about and every other class falls back along the class tree.
+class TevkNodeVistor
+{
+public:
+    enum TraversalMode
+    {
+        TRAVERSE_NONE = 0,
+        TRAVERSE_PARENTS = 1,
+        TRAVERSE_ALL_CHILDREN = 2
+    };
+
+    explicit TevkNodeVistor(TraversalMode mode = TRAVERSE_ALL_CHILDREN);
+    virtual ~TevkNodeVistor();
+
+    virtual TevkRenderSceneVistor* asRenderVisitor() { return nullptr; }
+    virtual TevkUpdateVisitor* asUpdateVisitor() { return nullptr; }
+    virtual void reset() {}
+
+    virtual void apply(TevkNode& node);
+    virtual void apply(TevkGroup& node);
+    virtual void apply(TevkTransform& node);
+    virtual void apply(TevkModelInstance& node);
+    virtual void apply(TevkDrawable& node);
+    virtual void apply(TevkModelData& node);
+    virtual void apply(TevkTrackBall& node);
+    virtual void apply(TevkBillBoard& node);
+    virtual void apply(TevkSupportInstance& node);
+    virtual void apply(TevkSupportData& node);
+    virtual void apply(TevkTouchSupportInstance& node);
+    virtual void apply(TevkSupportHead& node);
+    virtual void apply(TevkSupportBody& node);
+    virtual void apply(TevkSupportFoot& node);
+    virtual void apply(TevkSupportBase& node);
+    virtual void apply(TevkSupportJoint& node);
+
+    // The default "continue" step: by the traversal mode, nothing, the parents or the children.
+    void traverse(TevkNode& node);
+
+    TraversalMode getTraversalMode() const { return m_traversalMode; }
+    void setTraversalMask(quint32 mask) { m_traversalMask = mask; }
+    quint32 getTraversalMask() const { return m_traversalMask; }
+    const TevkNodePath& getNodePath() const { return m_nodePath; }
+
+    // Called by the nodes' accept: an upward walk grows the path at its front so that it always
+    // runs from the uppermost node reached down to where the walk started.
+    void pushOntoNodePath(TevkNode* node);
+    void popFromNodePath();
+
+protected:
+    quint32 m_traversalMask = 0xFFFFFFFFu;
+    TraversalMode m_traversalMode;
+    TevkNodePath m_nodePath;
+};

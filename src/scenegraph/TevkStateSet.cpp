@@ -1,0 +1,3 @@
+#include "TevkStateSet.h"
+
+void TevkStateSet::changeUniform(const QSharedPointer<TevkStateSet>&) {}
