@@ -1,0 +1,33 @@
+#include "TevkDefaltProgressHandler.h"
+
+#include "TevkProgressBar.h"
+
+#include <climits>
+#include <cmath>
+
+TevkDefaltProgressHandler::TevkDefaltProgressHandler(QObject* parent) : TevkProgressHandler(parent)
+{
+    // Automatic connection: a report from a worker thread reaches the bar queued on the GUI
+    // thread, in the order the reports were made.
+    if (probar_wid)
+        connect(this, &TevkDefaltProgressHandler::percentUpdate, probar_wid, &TevkProgressBar::setinfo);
+}
+
+TevkDefaltProgressHandler::~TevkDefaltProgressHandler() = default;
+
+void TevkDefaltProgressHandler::update(float fraction)
+{
+    // Rounded up, never to the nearest: a task that has started never reads 0%.
+    const float scaled = std::ceil(fraction * 100.0f);
+    int percent;
+    if (std::isnan(scaled))
+        percent = 0; // a broken fraction must not become an undefined integer
+    else if (scaled > 100.0f)
+        percent = 100;
+    else if (scaled < static_cast<float>(INT_MIN))
+        percent = INT_MIN;
+    else
+        percent = static_cast<int>(scaled);
+    const QString caption = title + QString::number(percent) + QLatin1Char('%') + suffix;
+    emit percentUpdate(caption, percent);
+}

@@ -1,0 +1,3 @@
+#include "TevkFrameWidget.h"
+
+TevkFrameWidget::TevkFrameWidget(QWidget* parent) : TevkWidget(parent) {}

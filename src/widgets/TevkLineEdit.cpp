@@ -1,0 +1,175 @@
+#include "TevkLineEdit.h"
+
+#include "TevkPushButton.h"
+
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+// Lets a float step land exactly on a bound (0.01 is stored as 0.0099999998).
+constexpr double kBoundTolerance = 0.0001;
+constexpr double kZeroSnap = 0.00001;
+
+QString formatValue(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+} // namespace
+
+TevkLineEdit::TevkLineEdit(QWidget* parent)
+    : QLineEdit(parent), m_background(QStringLiteral(":/image/lineedit_bg.png")), m_upButton(new TevkPushButton(this)),
+      m_downButton(new TevkPushButton(this)), m_unitLabel(new QLabel(this))
+{
+    setObjectName(QStringLiteral("tevklineEdit"));
+    setFixedSize(m_background.size());
+    // Keeps the text clear of the unit picture and the arrows.
+    setTextMargins(5, 1, m_background.width() / 4, 1);
+
+    m_upButton->loadPixmap(QStringLiteral(":/image/lineedit_up"), false);
+    m_downButton->loadPixmap(QStringLiteral(":/image/lineedit_down"), false);
+    for (TevkPushButton* button : {m_upButton, m_downButton}) {
+        button->setCursor(Qt::ArrowCursor);
+        button->setFocusProxy(this);
+    }
+    m_unitLabel->setFixedHeight(m_background.height() - 2);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch();
+    row->addWidget(m_unitLabel, 0, Qt::AlignCenter);
+    auto* arrows = new QVBoxLayout;
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    arrows->addStretch();
+    arrows->addWidget(m_upButton);
+    arrows->addWidget(m_downButton);
+    arrows->addStretch();
+    row->addLayout(arrows);
+
+    connect(m_upButton, &TevkPushButton::clicked, this, &TevkLineEdit::on_upbtn_clicked);
+    connect(m_downButton, &TevkPushButton::clicked, this, &TevkLineEdit::on_downbtn_clicked);
+}
+
+TevkLineEdit::~TevkLineEdit() = default;
+
+void TevkLineEdit::setDoubleRange(float min, float max)
+{
+    max_value = max;
+    min_value = min;
+    auto* validator = new QDoubleValidator(min, max, 2, this);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    setValidator(validator);
+    setText(formatValue(text().toDouble()));
+}
+
+void TevkLineEdit::setIntRange(int bottom, int top)
+{
+    setValidator(new QIntValidator(bottom, top, this));
+}
+
+void TevkLineEdit::setDecimal(int decimals)
+{
+    auto* validator = new QDoubleValidator(this);
+    validator->setDecimals(decimals);
+    setValidator(validator);
+}
+
+void TevkLineEdit::setN(float step)
+{
+    n = step;
+}
+
+void TevkLineEdit::showUnit(const QString& path)
+{
+    m_unitLabel->setPixmap(QPixmap(path));
+    m_unitLabel->setStyleSheet(QStringLiteral("border:0px"));
+}
+
+void TevkLineEdit::mmlabelshow()
+{
+    showUnit(QStringLiteral(":/image/unit_mm"));
+}
+
+void TevkLineEdit::degreelabelshow()
+{
+    showUnit(QStringLiteral(":/image/unit_degree"));
+}
+
+void TevkLineEdit::secondlabelshow()
+{
+    showUnit(QStringLiteral(":/image/unit_sec"));
+}
+
+void TevkLineEdit::nolabel()
+{
+    m_unitLabel->hide();
+}
+
+void TevkLineEdit::closebtns()
+{
+    m_unitLabel->close();
+    m_upButton->close();
+    m_downButton->close();
+}
+
+void TevkLineEdit::setbg(QString) {}
+
+void TevkLineEdit::on_upbtn_clicked()
+{
+    if (b_disconnect)
+        return;
+    reset_value = static_cast<float>(text().toDouble());
+    if (!b_stepEnabled)
+        return;
+    const double value = text().toDouble();
+    const double step = n;
+    if (value + step < static_cast<double>(max_value) + kBoundTolerance)
+        setText(formatValue(value + step));
+}
+
+void TevkLineEdit::on_downbtn_clicked()
+{
+    if (b_disconnect)
+        return;
+    reset_value = static_cast<float>(text().toDouble());
+    if (!b_stepEnabled)
+        return;
+    const double value = text().toDouble();
+    const double step = n;
+    if (value - step > static_cast<double>(min_value) - kBoundTolerance) {
+        // Stepping down to zero from a float step leaves a tiny residue that must read "0".
+        if (std::fabs(value - step) < kZeroSnap)
+            setText(QStringLiteral("0"));
+        else
+            setText(formatValue(value - step));
+    }
+}
+
+void TevkLineEdit::resetValue()
+{
+    setText(tr("%1").arg(static_cast<double>(reset_value), 0, 'g', 6));
+}
+
+void TevkLineEdit::mousePressEvent(QMouseEvent* event)
+{
+    emit selectFacesignal();
+    QLineEdit::mousePressEvent(event);
+}
+
+void TevkLineEdit::focusInEvent(QFocusEvent* event)
+{
+    emit selectFacesignal();
+    QLineEdit::focusInEvent(event);
+}
+
+void TevkLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    emit focusOuted();
+    QLineEdit::focusOutEvent(event);
+}

@@ -1,0 +1,248 @@
+#include "TevkMessageBox.h"
+
+#include "ui_TevkMessageBox.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSettings>
+
+namespace {
+const QString kRegsPrefix = QStringLiteral("TEVK/Gui/messageBox/");
+const QString kRegsGroup = QStringLiteral("TEVK/Gui/messageBox");
+constexpr int kBoxWidth = 440;
+
+TevkMessageBox::AnswerHook& answerHook()
+{
+    static TevkMessageBox::AnswerHook hook;
+    return hook;
+}
+
+QString iconPath(TevkMessageBox::MsgType type)
+{
+    switch (type) {
+    case TevkMessageBox::Choise:
+        return QStringLiteral(":/image/msg_choise.png");
+    case TevkMessageBox::Error:
+        return QStringLiteral(":/image/msg_error.png");
+    case TevkMessageBox::Info:
+        return QStringLiteral(":/image/msg_info.png");
+    case TevkMessageBox::Right:
+        return QStringLiteral(":/image/msg_right.png");
+    case TevkMessageBox::Warn:
+        return QStringLiteral(":/image/msg_warn.png");
+    }
+    return QString();
+}
+} // namespace
+
+void TevkMessageBox::setAnswerHook(AnswerHook hook)
+{
+    answerHook() = std::move(hook);
+}
+
+int TevkMessageBox::info(QWidget* parent, QPoint pos, QString title, QString text, QString yesText, QWidget* closeOn)
+{
+    Q_UNUSED(pos);
+    return run(Info, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
+}
+
+int TevkMessageBox::info(QString key, QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
+                         QWidget* closeOn)
+{
+    Q_UNUSED(pos);
+    const QString regsItem = kRegsPrefix + key;
+    if (!isShowMessagebox(regsItem))
+        return 0;
+    return run(Info, regsItem, parent, title, text, yesText, QString(), QString(), closeOn);
+}
+
+int TevkMessageBox::error(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
+                          QWidget* closeOn)
+{
+    Q_UNUSED(pos);
+    return run(Error, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
+}
+
+int TevkMessageBox::warning(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
+                            QWidget* closeOn)
+{
+    Q_UNUSED(pos);
+    return run(Warn, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
+}
+
+int TevkMessageBox::submit(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
+                           QWidget* closeOn)
+{
+    Q_UNUSED(pos);
+    return run(Right, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
+}
+
+int TevkMessageBox::choise(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
+                           QString cancelText, QWidget* closeOn, QString noText)
+{
+    Q_UNUSED(pos);
+    return run(Choise, QString(), parent, title, text, yesText, cancelText, noText, closeOn);
+}
+
+int TevkMessageBox::run(MsgType type, const QString& key, QWidget* parent, const QString& title, const QString& text,
+                        const QString& yesText, const QString& cancelText, const QString& noText, QWidget* closeOn)
+{
+    TevkMessageBox box(title, text, parent, yesText, cancelText, noText);
+    box.m_str_RegsItem = key;
+    if (closeOn)
+        connect(closeOn, &QObject::destroyed, &box, &QDialog::reject);
+    box.setBoxType(type);
+    if (!key.isEmpty()) {
+        box.m_ui->m_pCBDontShow->setChecked(false);
+        box.m_ui->m_pCBWidget->show();
+    } else {
+        box.m_ui->m_pCBWidget->hide();
+    }
+    box.setFixedWidth(kBoxWidth);
+    // The height follows the wrapped message at the fixed width.
+    box.adjustSize();
+    if (answerHook())
+        return answerHook()(box);
+    return box.exec();
+}
+
+TevkMessageBox::TevkMessageBox(QString title, QString text, QWidget* parent, QString yesText, QString cancelText,
+                               QString noText)
+    : QDialog(parent), m_ui(new Ui_TevkMessageBox)
+{
+    m_ui->setupUi(this);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_ui->m_pMessageboxBtnCancel->hide();
+    m_ui->m_pMessageboxBtnNo->hide();
+    m_ui->m_pMessageboxBtnYes->hide();
+    m_ui->m_pMessageboxLabelTitle->setText(title);
+    m_ui->m_pMessageboxLabelText->setText(text);
+
+    if (!yesText.isEmpty()) {
+        m_ui->m_pMessageboxBtnYes->setDefault(true);
+        m_ui->m_pMessageboxBtnYes->setText(yesText);
+        m_ui->m_pMessageboxBtnYes->show();
+    }
+    if (!cancelText.isEmpty()) {
+        m_ui->m_pMessageboxBtnCancel->setText(cancelText);
+        m_ui->m_pMessageboxBtnCancel->show();
+    }
+    if (!noText.isEmpty()) {
+        m_ui->m_pMessageboxBtnNo->setText(noText);
+        m_ui->m_pMessageboxBtnNo->show();
+    }
+
+    finishWidget();
+    m_ui->m_pMessageboxBtnYes->setFocus();
+    m_dragging = false;
+}
+
+TevkMessageBox::~TevkMessageBox() = default;
+
+void TevkMessageBox::finishWidget()
+{
+    adjustSize();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_ui->m_pMessageboxLabelText->setWordWrap(true);
+    m_ui->m_pMessageboxLabelText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_ui->m_pCBWidget->hide();
+}
+
+void TevkMessageBox::initWidget()
+{
+    finishWidget();
+}
+
+void TevkMessageBox::setBoxType(MsgType type)
+{
+    const QString path = iconPath(type);
+    if (path.isEmpty())
+        return;
+    m_ui->m_pMessageboxLabelImg->setPixmap(QPixmap(path));
+}
+
+bool TevkMessageBox::isShowMessagebox(const QString& regsItem)
+{
+    QSettings settings;
+    const QString appVersion = QCoreApplication::applicationVersion();
+    if (settings.value(QStringLiteral("Version")).toString() == appVersion) {
+        settings.beginGroup(QStringLiteral("USERLAYOUT"));
+        settings.beginGroup(QStringLiteral("MESSAGEBOX"));
+        return settings.value(regsItem, true).toBool();
+    }
+    // First keyed message under this version: every remembered choice is forgotten.
+    settings.setValue(QStringLiteral("Version"), appVersion);
+    settings.beginGroup(QStringLiteral("USERLAYOUT"));
+    settings.beginGroup(QStringLiteral("MESSAGEBOX"));
+    settings.beginGroup(kRegsGroup);
+    for (const QString& key : settings.childKeys())
+        settings.remove(key);
+    return true;
+}
+
+void TevkMessageBox::updateRegedit()
+{
+    if (!m_str_RegsItem.isEmpty()) {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("USERLAYOUT"));
+        settings.beginGroup(QStringLiteral("MESSAGEBOX"));
+        settings.setValue(m_str_RegsItem, !m_ui->m_pCBDontShow->isChecked());
+    }
+    m_str_RegsItem.clear();
+}
+
+void TevkMessageBox::on_m_pMessageboxBtnClose_clicked()
+{
+    updateRegedit();
+    reject();
+}
+
+void TevkMessageBox::on_m_pMessageboxBtnNo_clicked()
+{
+    updateRegedit();
+    done(3);
+}
+
+void TevkMessageBox::on_m_pMessageboxBtnYes_clicked()
+{
+    updateRegedit();
+    accept();
+}
+
+void TevkMessageBox::on_m_pMessageboxBtnCancel_clicked()
+{
+    updateRegedit();
+    done(2);
+}
+
+void TevkMessageBox::keyPressEvent(QKeyEvent* event)
+{
+    // Only Return and Enter answer; Escape and every other key are swallowed, so the box never
+    // closes without an answer.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !m_ui->m_pMessageboxBtnYes->isHidden())
+        m_ui->m_pMessageboxBtnYes->click();
+    event->accept();
+}
+
+void TevkMessageBox::mousePressEvent(QMouseEvent* event)
+{
+    m_dragging = true;
+    m_dragOffset = event->globalPos() - pos();
+    event->accept();
+}
+
+void TevkMessageBox::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging)
+        move(event->globalPos() - m_dragOffset);
+    event->accept();
+}
+
+void TevkMessageBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    event->accept();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// The status line under the 3D view: a flat bar filled from the left with the progress of the
+// current long task and a caption centred over it ("Loading: 43%", "Ready").
+class TevkProgressBar : public QWidget
+{
+    Q_OBJECT
+public:
+    // Milliseconds from any fixed origin; only differences are used.
+    using Clock = std::function<qint64()>;
+
+    explicit TevkProgressBar(QWidget* parent = nullptr);
+
+    int getPercent() const { return m_percent; }
+    QString getCaption() const { return m_caption; }
+
+    // Tests drive the refresh throttle with a clock of their own; the default is a monotonic one.
+    void setClock(Clock clock);
+
+public slots:
+    // Offers a new caption and fill. Taken when a task starts (0), ends (100), or when the percent
+    // changed and 200 ms passed since the last one taken; otherwise dropped, caption included.
+    void setinfo(QString text, int percent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void restartClock();
+    qint64 elapsedMs() const;
+
+    int m_percent = 100;
+    QString m_caption = QStringLiteral("Ready");
+    Clock m_clock;
+    qint64 m_clockStartMs = 0;
+    int m_lastRefreshMs = 0; // clock reading at the last update taken
+};
+
+// The application's one status bar. Set once by the workspace when it builds the bar, before any
+// long task runs; progress handlers connect to it when they are made.
+extern TevkProgressBar* probar_wid;

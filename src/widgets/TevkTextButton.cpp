@@ -1,0 +1,3 @@
+#include "TevkTextButton.h"
+
+TevkTextButton::TevkTextButton(QWidget* parent) : QPushButton(parent) {}
