@@ -1,0 +1,3 @@
+#include "AnimationUpdateCallbackBase.h"
+
+AnimationUpdateCallbackBase::~AnimationUpdateCallbackBase() = default;

@@ -1,0 +1,8 @@
+#include "TemplateInterpolatorBase.h"
+
+#include <QDebug>
+
+void TemplateInterpolatorBase::reportEmptyContainer()
+{
+    qDebug() << "TemplateInterpolatorBase::getKeyIndexFromTime the container is empty!";
+}

@@ -1,0 +1,3 @@
+#include "TevkCallback.h"
+
+TevkCallback::~TevkCallback() = default;

@@ -1,0 +1,3 @@
+#include "TevkChannel.h"
+
+TevkChannel::~TevkChannel() = default;

@@ -1,0 +1,3 @@
+#include "TevkTarget.h"
+
+TevkTarget::~TevkTarget() = default;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QOpenGLWidget>
+#include <QString>
+
+class QLabel;
+
+// The OpenGL view of the workspace.
+class TevkWorldView : public QOpenGLWidget
+{
+    Q_OBJECT
+public:
+    // The trackball ring selector.
+    enum CylinderAxis
+    {
+        AxisX = 0,
+        AxisY = 1,
+        AxisZ = 2,
+        AxisNone = 3
+    };
+
+    explicit TevkWorldView(QWidget* parent = nullptr);
+    ~TevkWorldView() override;
+
+    // One step of the camera animation: sets the camera distance and repaints.
+    void updateCameraDist(float distance);
+    float getCameraDistance() const { return m_cameraDistance; }
+
+    void setViewerShowName(const QString& name);
+    QString getViewerShowName() const { return m_viewerName; }
+
+private:
+    float m_cameraDistance = 0.0f;   // mm from the eye to the plate centre; the zoom
+    float m_previousDistance = 0.0f; // where the next wheel step starts
+    QString m_viewerName;
+    QLabel* m_sceneNameLabel = nullptr;
+};

@@ -1,0 +1,370 @@
+// Groups own their children and keep parent links; bounds are cached and dirtied upwards.
+#include "TevkTestEnv.h"
+
+#include "TevkGroup.h"
+#include "TevkNode.h"
+#include "TevkPositionAttitudeTransfrom.h"
+#include "TevkNodeCallBack.h"
+#include "TevkStateSet.h"
+
+#include <QMatrix4x4>
+#include <cfloat>
+
+namespace {
+// A leaf whose content is one box, counting how often its bound is computed.
+class BoxNode : public TevkNode
+{
+public:
+    explicit BoxNode(const TevkBoundingBoxf& box) : m_box(box) {}
+    TevkBoundingBoxf computeBoundingBox(const QMatrix4x4& matrix) override
+    {
+        ++computeCount;
+        TevkBoundingBoxf result;
+        result.expandBy(matrix.map(m_box.minimum()));
+        result.expandBy(matrix.map(m_box.maximum()));
+        return result;
+    }
+    int computeCount = 0;
+
+private:
+    TevkBoundingBoxf m_box;
+};
+
+QSharedPointer<BoxNode> boxNode(float x0, float y0, float z0, float x1, float y1, float z1)
+{
+    return QSharedPointer<BoxNode>::create(TevkBoundingBoxf(x0, y0, z0, x1, y1, z1));
+}
+} // namespace
+
+class TestSceneGraphNodes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void boundingBoxExpandAndValidity();
+    void emptyBoundsAreCachedUntilDirtied();
+    void groupBoundIsUnionOfChildren();
+    void dirtyingStopsAtDirtyNode();
+    void dirtyParentBoundKeepsOwnBound();
+    void addingSameChildTwice();
+    void nullChildIsRefused();
+    void removeChildren_data();
+    void removeChildren();
+    void removeChildrenOverflowingCountIsTrimmed();
+    void groupDestructorDropsParentLinks();
+    void copiedGroupSharesChildrenWithoutParentLinks();
+    void parentalNodePaths();
+    void parentalNodePathsSkipMaskedRoutes();
+    void stateSetAndCallbackHolders();
+};
+
+void TestSceneGraphNodes::boundingBoxExpandAndValidity()
+{
+    TevkBoundingBoxf empty;
+    QCOMPARE(empty.xMin, FLT_MAX);
+    QCOMPARE(empty.zMax, -FLT_MAX);
+    QVERIFY(!empty.valid());
+
+    TevkBoundingBoxf box;
+    box.expandBy(TevkBoundingBoxf(0, 1, 2, 3, 4, 5));
+    QCOMPARE(box, TevkBoundingBoxf(0, 1, 2, 3, 4, 5));
+    box.expandBy(TevkBoundingBoxf(-1, 2, 2, 1, 10, 4));
+    QCOMPARE(box, TevkBoundingBoxf(-1, 1, 2, 3, 10, 5));
+
+    // Invalid arguments (inverted or NaN) leave the box as it is.
+    box.expandBy(TevkBoundingBoxf(5, 5, 5, 4, 6, 6));
+    box.expandBy(TevkBoundingBoxf(0, 0, qQNaN(), 1, 1, 1));
+    QCOMPARE(box, TevkBoundingBoxf(-1, 1, 2, 3, 10, 5));
+    QVERIFY(!TevkBoundingBoxf(0, 0, 0, 1, qQNaN(), 1).valid());
+    QVERIFY(TevkBoundingBoxf(1, 1, 1, 1, 1, 1).valid());
+}
+
+void TestSceneGraphNodes::emptyBoundsAreCachedUntilDirtied()
+{
+    TevkNode node;
+    QVERIFY(!node.isBoundValid());
+    QCOMPARE(node.getBoundingBox(), TevkBoundingBoxf());
+    QVERIFY(node.isBoundValid());
+
+    TevkGroup group;
+    QCOMPARE(group.getBoundingBox(), TevkBoundingBoxf());
+    QVERIFY(group.isBoundValid());
+
+    BoxNode leaf(TevkBoundingBoxf(0, 0, 0, 1, 1, 1));
+    leaf.getBoundingBox();
+    leaf.getBoundingBox();
+    QCOMPARE(leaf.computeCount, 1);
+    leaf.dirtyBound();
+    QVERIFY(!leaf.isBoundValid());
+    leaf.getBoundingBox();
+    QCOMPARE(leaf.computeCount, 2);
+}
+
+void TestSceneGraphNodes::groupBoundIsUnionOfChildren()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    auto a = boxNode(0, 0, 0, 1, 1, 1);
+    auto b = boxNode(-2, 3, 0, -1, 4, 7);
+    root->addChild(a);
+    root->addChild(b);
+    QCOMPARE(root->getBoundingBox(), TevkBoundingBoxf(-2, 0, 0, 1, 4, 7));
+    // The group asks its children's content, not their caches.
+    QCOMPARE(a->computeCount, 1);
+    QVERIFY(!a->isBoundValid());
+
+    auto c = boxNode(10, 10, 10, 11, 11, 11);
+    root->addChild(c);
+    QVERIFY(!root->isBoundValid());
+    QCOMPARE(root->getBoundingBox().xMax, 11.0f);
+    QVERIFY(root->removeChild(c));
+    QCOMPARE(root->getBoundingBox(), TevkBoundingBoxf(-2, 0, 0, 1, 4, 7));
+}
+
+void TestSceneGraphNodes::dirtyingStopsAtDirtyNode()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    auto middle = QSharedPointer<TevkGroup>::create();
+    auto leaf = boxNode(0, 0, 0, 1, 1, 1);
+    root->addChild(middle);
+    middle->addChild(leaf);
+    root->getBoundingBox();
+    middle->getBoundingBox();
+    leaf->getBoundingBox();
+
+    leaf->dirtyBound();
+    QVERIFY(!leaf->isBoundValid());
+    QVERIFY(!middle->isBoundValid());
+    QVERIFY(!root->isBoundValid());
+
+    // The root became valid again, but the leaf is still dirty: the walk stops at once.
+    root->getBoundingBox();
+    leaf->dirtyBound();
+    QVERIFY(root->isBoundValid());
+}
+
+void TestSceneGraphNodes::dirtyParentBoundKeepsOwnBound()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    auto leaf = boxNode(0, 0, 0, 1, 1, 1);
+    root->addChild(leaf);
+    root->getBoundingBox();
+    leaf->getBoundingBox();
+    leaf->dirtyParentBound();
+    QVERIFY(leaf->isBoundValid());
+    QVERIFY(!root->isBoundValid());
+}
+
+void TestSceneGraphNodes::addingSameChildTwice()
+{
+    auto group = QSharedPointer<TevkGroup>::create();
+    auto child = QSharedPointer<TevkNode>::create();
+    QVERIFY(group->addChild(child));
+    QVERIFY(group->addChildAtFront(child));
+    QCOMPARE(group->getNumChildren(), 2u);
+    QCOMPARE(child->getNumParents(), 2u);
+    QVERIFY(group->removeChild(child));
+    QCOMPARE(group->getNumChildren(), 1u);
+    QCOMPARE(child->getNumParents(), 1u);
+    QVERIFY(group->removeChild(child));
+    QCOMPARE(child->getNumParents(), 0u);
+    QVERIFY(!group->removeChild(child));
+
+    // addChildAtFront really puts the child first.
+    auto first = QSharedPointer<TevkNode>::create();
+    group->addChild(child);
+    group->addChildAtFront(first);
+    QCOMPARE(group->getChild(0), first.staticCast<TevkNode>());
+}
+
+void TestSceneGraphNodes::nullChildIsRefused()
+{
+    TevkGroup group;
+    group.getBoundingBox();
+    QVERIFY(!group.addChild(QSharedPointer<TevkNode>()));
+    QVERIFY(!group.addChildAtFront(QSharedPointer<TevkNode>()));
+    QVERIFY(!group.removeChild(QSharedPointer<TevkNode>()));
+    QCOMPARE(group.getNumChildren(), 0u);
+    QVERIFY(group.isBoundValid());
+}
+
+void TestSceneGraphNodes::removeChildren_data()
+{
+    QTest::addColumn<int>("children");
+    QTest::addColumn<uint>("position");
+    QTest::addColumn<uint>("count");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QList<int>>("remaining"); // indices of the original children left
+
+    QTest::newRow("all") << 4 << 0u << 4u << true << QList<int>{};
+    QTest::newRow("middle") << 4 << 1u << 2u << true << QList<int>{0, 3};
+    QTest::newRow("zero count") << 4 << 1u << 0u << false << QList<int>{0, 1, 2, 3};
+    QTest::newRow("start at end") << 4 << 4u << 1u << false << QList<int>{0, 1, 2, 3};
+    QTest::newRow("empty group") << 0 << 0u << 0u << false << QList<int>{};
+}
+
+void TestSceneGraphNodes::removeChildren()
+{
+    QFETCH(int, children);
+    QFETCH(uint, position);
+    QFETCH(uint, count);
+    QFETCH(bool, result);
+    QFETCH(QList<int>, remaining);
+
+    auto group = QSharedPointer<TevkGroup>::create();
+    QVector<QSharedPointer<TevkNode>> nodes;
+    for (int i = 0; i < children; ++i) {
+        nodes.append(QSharedPointer<TevkNode>::create());
+        group->addChild(nodes.last());
+    }
+    group->getBoundingBox();
+    QCOMPARE(group->removeChildren(position, count), result);
+    QCOMPARE(group->isBoundValid(), !result);
+    QCOMPARE(int(group->getNumChildren()), remaining.size());
+    for (int i = 0; i < remaining.size(); ++i)
+        QCOMPARE(group->getChild(uint(i)), nodes[remaining[i]]);
+    for (int i = 0; i < children; ++i)
+        QCOMPARE(nodes[i]->getNumParents(), remaining.contains(i) ? 1u : 0u);
+}
+
+void TestSceneGraphNodes::removeChildrenOverflowingCountIsTrimmed()
+{
+    auto group = QSharedPointer<TevkGroup>::create();
+    QVector<QWeakPointer<TevkNode>> watched;
+    for (int i = 0; i < 4; ++i) {
+        auto node = QSharedPointer<TevkNode>::create();
+        watched.append(node);
+        group->addChild(node);
+    }
+    QTest::ignoreMessage(QtDebugMsg, "More children to remove, trimming just to end of child list.");
+    QVERIFY(group->removeChildren(2, 10));
+    QCOMPARE(group->getNumChildren(), 2u);
+    // The group was their only owner.
+    QVERIFY(watched[2].isNull());
+    QVERIFY(watched[3].isNull());
+    QVERIFY(!watched[1].isNull());
+
+    // A count so large that position + count does not fit in 32 bits is trimmed the same way.
+    QTest::ignoreMessage(QtDebugMsg, "More children to remove, trimming just to end of child list.");
+    QVERIFY(group->removeChildren(1, 0xFFFFFFFFu));
+    QCOMPARE(group->getNumChildren(), 1u);
+    QVERIFY(watched[1].isNull());
+    QVERIFY(!watched[0].isNull());
+}
+
+void TestSceneGraphNodes::groupDestructorDropsParentLinks()
+{
+    auto shared = QSharedPointer<TevkNode>::create();
+    QWeakPointer<TevkNode> onlyChild;
+    auto keeper = QSharedPointer<TevkGroup>::create();
+    keeper->addChild(shared);
+    {
+        auto group = QSharedPointer<TevkGroup>::create();
+        auto own = QSharedPointer<TevkNode>::create();
+        onlyChild = own;
+        group->addChild(own);
+        group->addChild(shared);
+        QCOMPARE(shared->getNumParents(), 2u);
+    }
+    QVERIFY(onlyChild.isNull());
+    QCOMPARE(shared->getNumParents(), 1u);
+    QCOMPARE(shared->getParents().first(), keeper.data());
+}
+
+void TestSceneGraphNodes::copiedGroupSharesChildrenWithoutParentLinks()
+{
+    TevkPositionAttitudeTransfrom source;
+    source.setName("source");
+    source.setNodeMask(0x4);
+    source.setPosition(QVector3D(1, 2, 3));
+    auto child = QSharedPointer<TevkNode>::create();
+    source.addChild(child);
+    source.setStateSet(QSharedPointer<TevkStateSet>::create());
+
+    TevkPositionAttitudeTransfrom copy(source);
+    QCOMPARE(copy.getNumChildren(), 1u);
+    QCOMPARE(copy.getChild(0), child.staticCast<TevkNode>());
+    QCOMPARE(child->getNumParents(), 1u);
+    QCOMPARE(child->getParents().first(), static_cast<TevkGroup*>(&source));
+    QCOMPARE(copy.getName(), QString("source"));
+    QCOMPARE(copy.getNodeMask(), 0x4u);
+    QCOMPARE(copy.getPosition(), QVector3D(1, 2, 3));
+    QVERIFY(copy.getStateSet().isNull());
+    QCOMPARE(copy.getNumParents(), 0u);
+}
+
+void TestSceneGraphNodes::parentalNodePaths()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    auto left = QSharedPointer<TevkGroup>::create();
+    auto right = QSharedPointer<TevkGroup>::create();
+    auto leaf = QSharedPointer<TevkNode>::create();
+    root->addChild(left);
+    root->addChild(right);
+    left->addChild(leaf);
+    right->addChild(leaf);
+
+    const TevkNodePathList rootPaths = root->getParentalNodePaths(nullptr);
+    QCOMPARE(rootPaths.size(), size_t(1));
+    QCOMPARE(rootPaths[0], TevkNodePath{root.data()});
+
+    const TevkNodePathList paths = leaf->getParentalNodePaths();
+    QCOMPARE(paths.size(), size_t(2));
+    QCOMPARE(paths[0], (TevkNodePath{root.data(), left.data(), leaf.data()}));
+    QCOMPARE(paths[1], (TevkNodePath{root.data(), right.data(), leaf.data()}));
+
+    const TevkNodePathList self = leaf->getParentalNodePaths(leaf.data());
+    QCOMPARE(self.size(), size_t(1));
+    QCOMPARE(self[0], TevkNodePath{leaf.data()});
+
+    const TevkNodePathList halted = leaf->getParentalNodePaths(right.data());
+    QCOMPARE(halted.size(), size_t(2));
+    QCOMPARE(halted[0], (TevkNodePath{root.data(), left.data(), leaf.data()}));
+    QCOMPARE(halted[1], (TevkNodePath{right.data(), leaf.data()}));
+}
+
+void TestSceneGraphNodes::parentalNodePathsSkipMaskedRoutes()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    auto left = QSharedPointer<TevkGroup>::create();
+    auto right = QSharedPointer<TevkGroup>::create();
+    auto leaf = QSharedPointer<TevkNode>::create();
+    root->addChild(left);
+    root->addChild(right);
+    left->addChild(leaf);
+    right->addChild(leaf);
+    left->setNodeMask(0);
+
+    const TevkNodePathList paths = leaf->getParentalNodePaths();
+    QCOMPARE(paths.size(), size_t(1));
+    QCOMPARE(paths[0], (TevkNodePath{root.data(), right.data(), leaf.data()}));
+
+    leaf->setNodeMask(0);
+    QVERIFY(leaf->getParentalNodePaths().empty());
+}
+
+namespace {
+class CountingCallback : public TevkNodeCallBack
+{
+public:
+    void operator()(TevkNode*, TevkNodeVistor*) override {}
+};
+} // namespace
+
+void TestSceneGraphNodes::stateSetAndCallbackHolders()
+{
+    TevkNode node;
+    QVERIFY(node.getStateSet().isNull());
+    const QSharedPointer<TevkStateSet> created = node.getOrCreateStateSet();
+    QVERIFY(created);
+    QCOMPARE(node.getOrCreateStateSet(), created);
+
+    TevkNode other;
+    other.changeStateSetUniform(created);
+    QCOMPARE(other.getStateSet(), created);
+
+    auto callback = QSharedPointer<CountingCallback>::create();
+    node.setUpdateCallback(callback);
+    QCOMPARE(node.getUpdateCallback(), callback.staticCast<TevkNodeCallBack>());
+}
+
+TEVK_TEST_MAIN(TestSceneGraphNodes)
+#include "tst_scenegraph_nodes.moc"
