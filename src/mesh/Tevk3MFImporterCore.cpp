@@ -1,0 +1,395 @@
+#include "Tevk3MFImporterCore.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QRegularExpression>
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Element steps between two progress reports.
+constexpr int kStepsPerReport = 20480;
+const QString kRelationshipsEntry = QStringLiteral("_rels/.rels");
+
+float finiteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+float toFloat(const QStringRef& text)
+{
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    return ok ? finiteOrZero(value) : 0.0f;
+}
+} // namespace
+
+const char* const Tevk3MFImporterCore::kModelRelationshipType =
+    "http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel";
+
+Tevk3MFImporterCore::Tevk3MFImporterCore(const TevkReadControl& control, const QString& name)
+    : m_control(control), m_name(name)
+{
+}
+
+TevkReadControl::Status Tevk3MFImporterCore::readBuffer(const QByteArray& bytes, const TevkReadControl& control,
+                                                        TevkRawMesh* out)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    Tevk3MFImporterCore core(control, QStringLiteral("<buffer>"));
+    return core.read(&buffer, out);
+}
+
+TevkReadControl::Status Tevk3MFImporterCore::read(QIODevice* device, TevkRawMesh* out)
+{
+    m_objects.clear();
+    m_parsedVertices = 0;
+    m_placements = 0;
+    m_steps = 0;
+    TevkRawMesh result;
+    try {
+        QuaZip zip(device);
+        load3MF(zip, &result);
+        zip.close();
+    } catch (const Abort& abort) {
+        m_objects.clear();
+        m_reader.setDevice(nullptr);
+        if (device->isOpen())
+            device->close();
+        return abort.status;
+    }
+    m_objects.clear();
+    if (device->isOpen())
+        device->close();
+    *out = std::move(result);
+    return TevkReadControl::Status::Ok;
+}
+
+QString Tevk3MFImporterCore::getModelFile(QuaZip& zip)
+{
+    if (!zip.open(QuaZip::mdUnzip)) {
+        qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened by QuaZip::mdUnzip.";
+        return QString();
+    }
+    // The root relationships part names the model part. A package without it gets its last
+    // entry read in that role, which finds no model part unless that entry names one.
+    QString relationships;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        relationships = zip.getCurrentFileName();
+        if (relationships == kRelationshipsEntry)
+            break;
+    }
+    QuaZipFile entry(&zip);
+    if (relationships.isEmpty() || !zip.setCurrentFile(relationships, QuaZip::csSensitive) ||
+        !entry.open(QIODevice::ReadOnly)) {
+        qCritical().noquote() << "Loading Error:" << relationships << "  cannot be opened.";
+        return QString();
+    }
+    const QString target = parseRelationships(&entry);
+    entry.close();
+    return target;
+}
+
+QString Tevk3MFImporterCore::parseRelationships(QIODevice* device)
+{
+    QXmlStreamReader reader(device);
+    while (true) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
+            return QString();
+        if (token != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Relationships"))
+            continue;
+        while (true) {
+            const QXmlStreamReader::TokenType inner = reader.readNext();
+            if (inner == QXmlStreamReader::Invalid || inner == QXmlStreamReader::EndDocument)
+                return QString();
+            if (inner == QXmlStreamReader::EndElement && reader.name() == QLatin1String("Relationships"))
+                break;
+            if (inner == QXmlStreamReader::StartElement &&
+                reader.attributes().value(QLatin1String("Type")) == QLatin1String(kModelRelationshipType))
+                return reader.attributes().value(QLatin1String("Target")).toString();
+        }
+    }
+}
+
+void Tevk3MFImporterCore::load3MF(QuaZip& zip, TevkRawMesh* out)
+{
+    QString name = getModelFile(zip);
+    // Part names are absolute in the package; entry names have no leading slash.
+    if (name.startsWith(QLatin1Char('/')))
+        name.remove(0, 1);
+    QuaZipFile entry(&zip);
+    if (name.isEmpty() || !zip.isOpen() || !zip.setCurrentFile(name, QuaZip::csSensitive) ||
+        !entry.open(QIODevice::ReadOnly))
+        fail(name, QStringLiteral("  cannot be opened."));
+    m_modelSize = entry.usize();
+    m_reader.setDevice(&entry);
+
+    bool sawModel = false;
+    while (readToEndElement(QStringLiteral("model"))) {
+        const QStringRef element = m_reader.name();
+        if (element == QLatin1String("resources")) {
+            while (readToEndElement(QStringLiteral("resources"))) {
+                if (m_reader.name() == QLatin1String("object"))
+                    parseObject();
+            }
+        } else if (element == QLatin1String("build")) {
+            parseBuild(out);
+        } else if (element == QLatin1String("model")) {
+            sawModel = true;
+            // The core format's default unit is the millimetre, which the caller keeps.
+            const QXmlStreamAttributes attributes = m_reader.attributes();
+            if (attributes.hasAttribute(QLatin1String("unit"))) {
+                out->unit = attributes.value(QLatin1String("unit")).toString();
+                out->hasUnit = true;
+            }
+        }
+    }
+    // A model part that breaks off or is not well-formed may have lost any of its objects or
+    // build items, so nothing of it is trusted.
+    if (m_reader.hasError()) {
+        const QString why = QStringLiteral("  is not a well-formed model part (line %1: %2).")
+                                .arg(m_reader.lineNumber())
+                                .arg(m_reader.errorString());
+        fail(name, why);
+    }
+    if (!sawModel)
+        fail(name, QStringLiteral("  holds no model element."));
+    m_reader.setDevice(nullptr);
+    entry.close();
+}
+
+bool Tevk3MFImporterCore::readToEndElement(const QString& name)
+{
+    if (++m_steps > kStepsPerReport) {
+        m_steps = 0;
+        m_control.report(m_modelSize > 0 ? float(m_reader.characterOffset()) / float(m_modelSize) : 0.0f);
+    }
+    while (true) {
+        switch (m_reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            return true;
+        case QXmlStreamReader::EndElement:
+            if (m_reader.name() == name)
+                return false;
+            break;
+        case QXmlStreamReader::Invalid:
+        case QXmlStreamReader::EndDocument:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+quint32 Tevk3MFImporterCore::readUInt(const QString& attribute) const
+{
+    bool ok = false;
+    const quint32 value = m_reader.attributes().value(attribute).trimmed().toUInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+float Tevk3MFImporterCore::readFloat(const QString& attribute) const
+{
+    return toFloat(m_reader.attributes().value(attribute).trimmed());
+}
+
+void Tevk3MFImporterCore::parseObject()
+{
+    // Only printable shapes are loaded; other object types are passed over with their content.
+    const QStringRef type = m_reader.attributes().value(QLatin1String("type"));
+    if (!type.isEmpty() && type != QLatin1String("model") && type != QLatin1String("support"))
+        return;
+    const quint32 id = readUInt(QStringLiteral("id"));
+    Object object;
+    while (readToEndElement(QStringLiteral("object"))) {
+        const QStringRef element = m_reader.name();
+        if (element == QLatin1String("mesh"))
+            object.meshes.append(parseMesh());
+        else if (element == QLatin1String("components"))
+            parseComponents(object.components);
+    }
+    m_objects.emplace(id, std::move(object)); // the first definition of an id stays
+}
+
+Tevk3MFImporterCore::Mesh Tevk3MFImporterCore::parseMesh()
+{
+    Mesh mesh;
+    while (readToEndElement(QStringLiteral("mesh"))) {
+        const QStringRef element = m_reader.name();
+        if (element == QLatin1String("vertices"))
+            mesh.vertices = parseVertices();
+        else if (element == QLatin1String("triangles"))
+            mesh.indices = parseTriangles();
+    }
+    // Every corner must name a vertex of its own mesh; the triangles may come first.
+    const unsigned int count = unsigned(mesh.vertices->size());
+    for (unsigned int index : *mesh.indices) {
+        if (index >= count)
+            fail(m_name, QStringLiteral("  has a triangle whose corner names no vertex of its mesh."));
+    }
+    return mesh;
+}
+
+QSharedPointer<QVector<QVector3D>> Tevk3MFImporterCore::parseVertices()
+{
+    auto vertices = QSharedPointer<QVector<QVector3D>>::create();
+    while (readToEndElement(QStringLiteral("vertices"))) {
+        if (m_reader.name() != QLatin1String("vertex"))
+            continue;
+        if (++m_parsedVertices > m_control.maxVertices)
+            fail(m_name, QStringLiteral("  is too large to load."));
+        vertices->append(parseVertex());
+        checkCancel("task is canceled...");
+    }
+    return vertices;
+}
+
+QVector3D Tevk3MFImporterCore::parseVertex()
+{
+    return QVector3D(readFloat(QStringLiteral("x")), readFloat(QStringLiteral("y")), readFloat(QStringLiteral("z")));
+}
+
+QSharedPointer<QVector<unsigned int>> Tevk3MFImporterCore::parseTriangles()
+{
+    auto indices = QSharedPointer<QVector<unsigned int>>::create();
+    while (readToEndElement(QStringLiteral("triangles"))) {
+        if (m_reader.name() != QLatin1String("triangle"))
+            continue;
+        if (indices->size() + 3 > m_control.maxIndices)
+            fail(m_name, QStringLiteral("  is too large to load."));
+        *indices << readUInt(QStringLiteral("v1")) << readUInt(QStringLiteral("v2")) << readUInt(QStringLiteral("v3"));
+        checkCancel("task is canceled");
+    }
+    return indices;
+}
+
+void Tevk3MFImporterCore::parseComponents(std::vector<Component>& components)
+{
+    while (readToEndElement(QStringLiteral("components"))) {
+        if (m_reader.name() == QLatin1String("component"))
+            components.push_back(parseComponent());
+    }
+}
+
+Tevk3MFImporterCore::Component Tevk3MFImporterCore::parseComponent()
+{
+    Component component;
+    component.objectId = readUInt(QStringLiteral("objectid"));
+    component.transform = readTransform();
+    return component;
+}
+
+void Tevk3MFImporterCore::parseBuild(TevkRawMesh* out)
+{
+    QVector<QVector3D> vertices;
+    QVector<unsigned int> indices;
+    while (readToEndElement(QStringLiteral("build"))) {
+        if (m_reader.name() == QLatin1String("item"))
+            parseItem(&vertices, &indices);
+    }
+    // A later build element replaces an earlier one whole.
+    out->vertices = std::move(vertices);
+    out->indices = std::move(indices);
+}
+
+void Tevk3MFImporterCore::parseItem(QVector<QVector3D>* vertices, QVector<unsigned int>* indices)
+{
+    const quint32 id = readUInt(QStringLiteral("objectid"));
+    const QMatrix4x4 transform = readTransform();
+    std::vector<quint32> path;
+    loadObject(id, transform, vertices, indices, path);
+}
+
+QMatrix4x4 Tevk3MFImporterCore::readTransform()
+{
+    const QXmlStreamAttributes attributes = m_reader.attributes();
+    if (!attributes.hasAttribute(QLatin1String("transform")))
+        return QMatrix4x4();
+    QMatrix4x4 matrix;
+    const QString text = attributes.value(QLatin1String("transform")).toString();
+    if (!parseTransform(text, &matrix))
+        fail(m_name, QStringLiteral("  has a transform that is not twelve numbers: \"%1\".").arg(text.left(200)));
+    return matrix;
+}
+
+bool Tevk3MFImporterCore::parseTransform(const QString& text, QMatrix4x4* matrix)
+{
+    // Any run of white space separates two numbers, as XML attribute values are often wrapped.
+    static const QRegularExpression separators(QStringLiteral("\\s+"));
+    const QVector<QStringRef> pieces = text.splitRef(separators, Qt::SkipEmptyParts);
+    if (pieces.size() != 12)
+        return false;
+    float m[12];
+    for (int i = 0; i < 12; ++i)
+        m[i] = toFloat(pieces.at(i));
+    // The format writes the matrix for row vectors; ours act on column vectors.
+    *matrix = QMatrix4x4(m[0], m[3], m[6], m[9],  //
+                         m[1], m[4], m[7], m[10], //
+                         m[2], m[5], m[8], m[11], //
+                         0.0f, 0.0f, 0.0f, 1.0f);
+    return true;
+}
+
+void Tevk3MFImporterCore::loadObject(quint32 id, const QMatrix4x4& m, QVector<QVector3D>* vertices,
+                                     QVector<unsigned int>* indices, std::vector<quint32>& path)
+{
+    const auto found = m_objects.find(id);
+    if (found == m_objects.end()) {
+        qWarning().noquote() << "3MF:" << m_name << "refers to the unknown object" << id << "; skipped";
+        return;
+    }
+    // The format forbids an object that contains itself; following one would never end.
+    if (std::find(path.begin(), path.end(), id) != path.end()) {
+        qWarning().noquote() << "3MF:" << m_name << "object" << id << "contains itself; skipped";
+        return;
+    }
+    if (int(path.size()) >= kMaxNesting) {
+        qWarning().noquote() << "3MF:" << m_name << "components nested deeper than" << kMaxNesting << "; skipped";
+        return;
+    }
+    // Components can place each other many times over; the work is bounded even when the copies
+    // hold no geometry.
+    if (++m_placements > kMaxPlacements)
+        fail(m_name, QStringLiteral("  places its objects too many times to load."));
+    checkCancel("task is canceled");
+
+    const Object& object = found->second;
+    for (const Mesh& mesh : object.meshes) {
+        if (vertices->size() + qint64(mesh.vertices->size()) > m_control.maxVertices ||
+            indices->size() + qint64(mesh.indices->size()) > m_control.maxIndices)
+            fail(m_name, QStringLiteral("  is too large to load."));
+        const unsigned int base = unsigned(vertices->size());
+        vertices->reserve(vertices->size() + mesh.vertices->size());
+        for (const QVector3D& v : *mesh.vertices) {
+            const QVector3D p = m.map(v);
+            vertices->append(QVector3D(finiteOrZero(p.x()), finiteOrZero(p.y()), finiteOrZero(p.z())));
+        }
+        indices->reserve(indices->size() + mesh.indices->size());
+        for (unsigned int index : *mesh.indices)
+            indices->append(base + index);
+    }
+    path.push_back(id);
+    for (const Component& component : object.components)
+        loadObject(component.objectId, m * component.transform, vertices, indices, path);
+    path.pop_back();
+}
+
+void Tevk3MFImporterCore::checkCancel(const char* message)
+{
+    if (m_control.isCancelled()) {
+        qDebug() << message;
+        throw Abort{TevkReadControl::Status::Cancelled};
+    }
+}
+
+void Tevk3MFImporterCore::fail(const QString& name, const QString& why)
+{
+    qCritical().noquote() << "Loading Error:" << name << why;
+    throw Abort{TevkReadControl::Status::Failed};
+}

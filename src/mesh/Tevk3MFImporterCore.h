@@ -1,0 +1,94 @@
+#pragma once
+
+#include "TevkRawMesh.h"
+#include "TevkReadControl.h"
+
+#include <QList>
+#include <QMatrix4x4>
+#include <QSharedPointer>
+#include <QString>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <vector>
+
+class QIODevice;
+class QuaZip;
+
+// The 3MF reader below the importer: finds the model part through the package relationships,
+// reads its objects and flattens its build into one triangle list in build coordinates. Works on
+// any device (a file or a byte buffer); the package's parts are read in memory, never extracted.
+class Tevk3MFImporterCore
+{
+public:
+    struct Mesh
+    {
+        QSharedPointer<QVector<QVector3D>> vertices = QSharedPointer<QVector<QVector3D>>::create();
+        QSharedPointer<QVector<unsigned int>> indices = QSharedPointer<QVector<unsigned int>>::create();
+    };
+    struct Component
+    {
+        quint32 objectId = 0;
+        QMatrix4x4 transform; // component coordinates to its object's
+    };
+    struct Object
+    {
+        std::vector<Component> components;
+        QList<Mesh> meshes;
+    };
+
+    // The relationship type that names the model part of a package.
+    static const char* const kModelRelationshipType;
+    // Components nested deeper than this are not followed.
+    static constexpr int kMaxNesting = 64;
+    // Placements of objects followed for one file, at most.
+    static constexpr qint64 kMaxPlacements = 1000000;
+
+    Tevk3MFImporterCore(const TevkReadControl& control, const QString& name);
+
+    // device is a closed file or buffer holding the package. On failure or cancellation out is
+    // left untouched.
+    TevkReadControl::Status read(QIODevice* device, TevkRawMesh* out);
+    static TevkReadControl::Status readBuffer(const QByteArray& bytes, const TevkReadControl& control,
+                                              TevkRawMesh* out);
+
+    // Twelve numbers of the 3MF core format (row vectors) as a matrix for column vectors.
+    // Returns false when the text does not hold exactly twelve numbers.
+    static bool parseTransform(const QString& text, QMatrix4x4* matrix);
+
+private:
+    struct Abort
+    {
+        TevkReadControl::Status status;
+    };
+
+    QString getModelFile(QuaZip& zip);
+    static QString parseRelationships(QIODevice* device);
+    void load3MF(QuaZip& zip, TevkRawMesh* out);
+    bool readToEndElement(const QString& name);
+    void parseObject();
+    Mesh parseMesh();
+    QSharedPointer<QVector<QVector3D>> parseVertices();
+    QVector3D parseVertex();
+    QSharedPointer<QVector<unsigned int>> parseTriangles();
+    void parseComponents(std::vector<Component>& components);
+    Component parseComponent();
+    void parseBuild(TevkRawMesh* out);
+    void parseItem(QVector<QVector3D>* vertices, QVector<unsigned int>* indices);
+    QMatrix4x4 readTransform();
+    quint32 readUInt(const QString& attribute) const;
+    float readFloat(const QString& attribute) const;
+    void loadObject(quint32 id, const QMatrix4x4& m, QVector<QVector3D>* vertices, QVector<unsigned int>* indices,
+                    std::vector<quint32>& path);
+    void checkCancel(const char* message);
+    [[noreturn]] void fail(const QString& name, const QString& why);
+
+    const TevkReadControl& m_control;
+    QString m_name;
+    QXmlStreamReader m_reader;
+    qint64 m_modelSize = 0; // bytes of the model part, uncompressed
+    qint64 m_parsedVertices = 0;
+    qint64 m_placements = 0;
+    int m_steps = 0;
+    std::map<quint32, Object> m_objects;
+};

@@ -1,0 +1,380 @@
+#include "TevkAMFImporterCore.h"
+
+#include <QBuffer>
+#include <QDebug>
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Element steps between two progress reports.
+constexpr int kStepsPerReport = 20480;
+// A triangle corner that the file leaves out names no vertex.
+constexpr quint32 kNoIndex = 0xFFFFFFFF;
+
+float finiteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
+} // namespace
+
+TevkAMFImporterCore::TevkAMFImporterCore(const TevkReadControl& control, const QString& name)
+    : m_control(control), m_name(name)
+{
+}
+
+TevkReadControl::Status TevkAMFImporterCore::readBuffer(const QByteArray& bytes, const TevkReadControl& control,
+                                                        TevkRawMesh* out)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    TevkAMFImporterCore core(control, QStringLiteral("<buffer>"));
+    return core.read(&buffer, out);
+}
+
+TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh* out)
+{
+    m_models.clear();
+    m_parsedVertices = 0;
+    m_placements = 0;
+    TevkRawMesh result;
+    try {
+        {
+            QuaZip zip(device);
+            if (zip.open(QuaZip::mdUnzip)) {
+                qDebug() << "is a zip file!";
+                // The document is the first entry, whatever its name; it is streamed from the
+                // archive into the parser and never written anywhere.
+                if (!zip.goToFirstFile()) {
+                    qCritical().noquote() << "Loading Error: get the first file in the archive file " << m_name;
+                    return TevkReadControl::Status::Failed;
+                }
+                QuaZipFile entry(&zip);
+                if (!entry.open(QIODevice::ReadOnly)) {
+                    qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened.";
+                    return TevkReadControl::Status::Failed;
+                }
+                parseAMFFile(&entry, &result);
+                entry.close();
+                zip.close();
+                *out = std::move(result);
+                return TevkReadControl::Status::Ok;
+            }
+        }
+        qDebug() << "not a zip file";
+        if (device->isOpen())
+            device->close();
+        if (!device->open(QIODevice::ReadOnly)) {
+            qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened.";
+            return TevkReadControl::Status::Failed;
+        }
+        parseAMFFile(device, &result);
+        device->close();
+    } catch (const Abort& abort) {
+        m_models.clear();
+        m_reader.setDevice(nullptr);
+        if (device->isOpen())
+            device->close();
+        return abort.status;
+    }
+    *out = std::move(result);
+    return TevkReadControl::Status::Ok;
+}
+
+void TevkAMFImporterCore::parseAMFFile(QIODevice* device, TevkRawMesh* out)
+{
+    m_reader.setDevice(device);
+    m_size = device->size();
+    bool sawRoot = false;
+    while (readToEndElement(QStringLiteral("amf"))) {
+        const QStringRef name = m_reader.name();
+        if (name == QLatin1String("object")) {
+            Model model = parseObject();
+            m_models.emplace(model.id, std::move(model)); // the first entry for an id stays
+        } else if (name == QLatin1String("constellation")) {
+            Model model = parseConstellation();
+            m_models.emplace(model.id, std::move(model));
+        } else if (name == QLatin1String("amf")) {
+            sawRoot = true;
+            const QXmlStreamAttributes attributes = m_reader.attributes();
+            if (attributes.hasAttribute(QLatin1String("unit"))) {
+                out->unit = attributes.value(QLatin1String("unit")).toString();
+                out->hasUnit = true;
+            }
+        }
+    }
+    m_reader.setDevice(nullptr);
+    // A document that is cut off keeps what was read before the cut; one that never opened an
+    // amf element is no AMF document at all.
+    if (!sawRoot)
+        fail(QStringLiteral("  is not an AMF document."));
+
+    QVector<QVector3D> vertices;
+    QVector<unsigned int> indices;
+    std::vector<quint32> path;
+    for (const auto& entry : m_models)
+        parseModel(&vertices, &indices, entry.second, QMatrix4x4(), path);
+    m_models.clear();
+    out->vertices = std::move(vertices);
+    out->indices = std::move(indices);
+}
+
+bool TevkAMFImporterCore::readToEndElement(const QString& name)
+{
+    if (m_steps++ > kStepsPerReport - 1) {
+        m_steps = 0;
+        m_control.report(m_size > 0 ? float(m_reader.characterOffset()) / float(m_size) : 0.0f);
+    }
+    while (true) {
+        switch (m_reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            return true;
+        case QXmlStreamReader::EndElement:
+            if (m_reader.name() == name)
+                return false;
+            break;
+        case QXmlStreamReader::Invalid:
+        case QXmlStreamReader::EndDocument:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+quint32 TevkAMFImporterCore::readId(const QString& attribute) const
+{
+    bool ok = false;
+    const quint32 id = m_reader.attributes().value(attribute).trimmed().toUInt(&ok, 10);
+    return ok ? id : 0;
+}
+
+TevkAMFImporterCore::Model TevkAMFImporterCore::parseObject()
+{
+    Model model;
+    model.id = readId(QStringLiteral("id"));
+    model.object = QSharedPointer<Object>::create();
+    while (readToEndElement(QStringLiteral("object"))) {
+        if (m_reader.name() == QLatin1String("mesh"))
+            model.object->meshes.append(parseMesh());
+    }
+    return model;
+}
+
+TevkAMFImporterCore::Mesh TevkAMFImporterCore::parseMesh()
+{
+    Mesh mesh;
+    while (readToEndElement(QStringLiteral("mesh"))) {
+        const QStringRef name = m_reader.name();
+        if (name == QLatin1String("vertices"))
+            mesh.vertices = parseVertices();
+        else if (name == QLatin1String("volume"))
+            mesh.volumes.append(parseVolume());
+    }
+    // Every corner must name a vertex of its own mesh; the vertices may come after the volumes.
+    const quint32 count = quint32(mesh.vertices->size());
+    for (const auto& volume : mesh.volumes) {
+        for (const Triangle& t : *volume) {
+            if (t[0] >= count || t[1] >= count || t[2] >= count)
+                fail(QStringLiteral("  has a triangle whose corner names no vertex of its mesh."));
+        }
+    }
+    return mesh;
+}
+
+QSharedPointer<QVector<QVector3D>> TevkAMFImporterCore::parseVertices()
+{
+    auto vertices = QSharedPointer<QVector<QVector3D>>::create();
+    while (readToEndElement(QStringLiteral("vertices"))) {
+        if (m_reader.name() != QLatin1String("vertex"))
+            continue;
+        if (++m_parsedVertices > m_control.maxVertices)
+            fail(QStringLiteral("  is too large to load."));
+        vertices->append(parseVertex());
+        checkCancel();
+    }
+    return vertices;
+}
+
+QVector3D TevkAMFImporterCore::parseVertex()
+{
+    // A vertex without coordinates stands at the origin, so that the vertices after it keep
+    // their numbers.
+    QVector3D position;
+    bool found = false;
+    while (readToEndElement(QStringLiteral("vertex"))) {
+        if (!found && m_reader.name() == QLatin1String("coordinates")) {
+            position = parseCoordinates();
+            found = true;
+        }
+    }
+    return position;
+}
+
+QVector3D TevkAMFImporterCore::parseCoordinates()
+{
+    QVector3D p;
+    while (readToEndElement(QStringLiteral("coordinates"))) {
+        const QStringRef name = m_reader.name();
+        if (name == QLatin1String("x"))
+            p.setX(parseNumber());
+        else if (name == QLatin1String("y"))
+            p.setY(parseNumber());
+        else if (name == QLatin1String("z"))
+            p.setZ(parseNumber());
+    }
+    return p;
+}
+
+QSharedPointer<QVector<TevkAMFImporterCore::Triangle>> TevkAMFImporterCore::parseVolume()
+{
+    auto triangles = QSharedPointer<QVector<Triangle>>::create();
+    while (readToEndElement(QStringLiteral("volume"))) {
+        if (m_reader.name() != QLatin1String("triangle"))
+            continue;
+        triangles->append(parseTriangle());
+        checkCancel();
+    }
+    return triangles;
+}
+
+TevkAMFImporterCore::Triangle TevkAMFImporterCore::parseTriangle()
+{
+    // A corner left out names no vertex, and the mesh check refuses the triangle.
+    Triangle t = {kNoIndex, kNoIndex, kNoIndex};
+    while (readToEndElement(QStringLiteral("triangle"))) {
+        const QStringRef name = m_reader.name();
+        if (name == QLatin1String("v1"))
+            t[0] = parseIndex();
+        else if (name == QLatin1String("v2"))
+            t[1] = parseIndex();
+        else if (name == QLatin1String("v3"))
+            t[2] = parseIndex();
+    }
+    return t;
+}
+
+TevkAMFImporterCore::Model TevkAMFImporterCore::parseConstellation()
+{
+    Model model;
+    model.id = readId(QStringLiteral("id"));
+    model.constellation = QSharedPointer<Constellation>::create();
+    while (readToEndElement(QStringLiteral("constellation"))) {
+        if (m_reader.name() == QLatin1String("instance"))
+            model.constellation->instances.append(parseInstance());
+    }
+    return model;
+}
+
+TevkAMFImporterCore::Instance TevkAMFImporterCore::parseInstance()
+{
+    Instance instance;
+    instance.objectId = readId(QStringLiteral("objectid"));
+    float delta[3] = {0.0f, 0.0f, 0.0f};
+    float rotation[3] = {0.0f, 0.0f, 0.0f}; // degrees about x, y, z
+    while (readToEndElement(QStringLiteral("instance"))) {
+        const QStringRef name = m_reader.name();
+        if (name == QLatin1String("deltax"))
+            delta[0] = parseNumber();
+        else if (name == QLatin1String("deltay"))
+            delta[1] = parseNumber();
+        else if (name == QLatin1String("deltaz"))
+            delta[2] = parseNumber();
+        else if (name == QLatin1String("rx"))
+            rotation[0] = parseNumber();
+        else if (name == QLatin1String("ry"))
+            rotation[1] = parseNumber();
+        else if (name == QLatin1String("rz"))
+            rotation[2] = parseNumber();
+    }
+    // Turned about x first, then y, then z, and moved last.
+    instance.placement.translate(delta[0], delta[1], delta[2]);
+    instance.placement.rotate(rotation[2], 0.0f, 0.0f, 1.0f);
+    instance.placement.rotate(rotation[1], 0.0f, 1.0f, 0.0f);
+    instance.placement.rotate(rotation[0], 1.0f, 0.0f, 0.0f);
+    return instance;
+}
+
+float TevkAMFImporterCore::parseNumber()
+{
+    bool ok = false;
+    const float value = m_reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toFloat(&ok);
+    return ok ? finiteOrZero(value) : 0.0f;
+}
+
+quint32 TevkAMFImporterCore::parseIndex()
+{
+    bool ok = false;
+    const quint32 value = m_reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsigned int>* indices,
+                                     const Model& model, const QMatrix4x4& m, std::vector<quint32>& path)
+{
+    if (model.object) {
+        for (const Mesh& mesh : model.object->meshes) {
+            qint64 triangles = 0;
+            for (const auto& volume : mesh.volumes)
+                triangles += volume->size();
+            if (vertices->size() + qint64(mesh.vertices->size()) > m_control.maxVertices ||
+                indices->size() + 3 * triangles > m_control.maxIndices)
+                fail(QStringLiteral("  is too large to load."));
+            const unsigned int base = unsigned(vertices->size());
+            vertices->reserve(vertices->size() + mesh.vertices->size());
+            for (const QVector3D& v : *mesh.vertices) {
+                const QVector3D p = m.map(v);
+                vertices->append(QVector3D(finiteOrZero(p.x()), finiteOrZero(p.y()), finiteOrZero(p.z())));
+            }
+            indices->reserve(indices->size() + int(3 * triangles));
+            for (const auto& volume : mesh.volumes) {
+                for (const Triangle& t : *volume)
+                    *indices << base + t[0] << base + t[1] << base + t[2];
+            }
+        }
+        return;
+    }
+    if (!model.constellation)
+        return;
+    // Constellations can place each other many times over; the work is bounded even when the
+    // copies hold no geometry.
+    if (++m_placements > kMaxPlacements)
+        fail(QStringLiteral("  places its objects too many times to load."));
+    // A constellation that reaches itself again would be written without end.
+    if (std::find(path.begin(), path.end(), model.id) != path.end()) {
+        qWarning().noquote() << "AMF:" << m_name << "constellation" << model.id << "contains itself; skipped";
+        return;
+    }
+    if (int(path.size()) >= kMaxNesting) {
+        qWarning().noquote() << "AMF:" << m_name << "constellations nested deeper than" << kMaxNesting << "; skipped";
+        return;
+    }
+    path.push_back(model.id);
+    for (const Instance& instance : model.constellation->instances) {
+        checkCancel();
+        const auto found = m_models.find(instance.objectId);
+        if (found == m_models.end()) {
+            qWarning().noquote() << "AMF:" << m_name << "instance names the unknown object" << instance.objectId << "; skipped";
+            continue;
+        }
+        parseModel(vertices, indices, found->second, m * instance.placement, path);
+    }
+    path.pop_back();
+}
+
+void TevkAMFImporterCore::checkCancel()
+{
+    if (m_control.isCancelled()) {
+        qDebug() << "task is canceled";
+        throw Abort{TevkReadControl::Status::Cancelled};
+    }
+}
+
+void TevkAMFImporterCore::fail(const QString& why)
+{
+    qCritical().noquote() << "Loading Error:" << m_name << why;
+    throw Abort{TevkReadControl::Status::Failed};
+}

@@ -1,0 +1,223 @@
+#include "TevkOBJImporterCore.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace {
+// Lines between two progress reports; the cancel flag is read for every line.
+constexpr int kLinesPerReport = 20480;
+
+float readNumber(const QString& word)
+{
+    bool ok = false;
+    const float value = word.toFloat(&ok);
+    // Infinite or NaN coordinates would break every later ordering and bounding-box step.
+    return ok && std::isfinite(value) ? value : 0.0f;
+}
+} // namespace
+
+struct TevkOBJImporterCore::ReadState
+{
+    QVector<QVector3D>* vertices = nullptr;
+    std::vector<TevkOBJTriangulation::Face> faces;
+    qint64 corners = 0;
+    qint64 line = 0;
+    const TevkReadControl* control = nullptr;
+};
+
+TevkReadControl::Status TevkOBJImporterCore::read(QIODevice* device, const QString& name,
+                                                  const TevkReadControl& control, TevkRawMesh* out)
+{
+    QVector<QVector3D> vertices;
+    QVector<unsigned int> indices;
+    const TevkReadControl::Status status = loadOBJ(device, name, control, &vertices, &indices);
+    if (status != TevkReadControl::Status::Ok)
+        return status;
+    const QVector<QVector3D> normals = genVertexNorm(vertices, indices);
+    if (isInsideOut(vertices, normals))
+        indices = flipMesh(indices);
+    out->vertices = std::move(vertices);
+    out->indices = std::move(indices);
+    out->unit.clear();
+    out->hasUnit = false;
+    return TevkReadControl::Status::Ok;
+}
+
+TevkReadControl::Status TevkOBJImporterCore::readBuffer(const QByteArray& bytes, const TevkReadControl& control,
+                                                        TevkRawMesh* out)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    return read(&buffer, QStringLiteral("<buffer>"), control, out);
+}
+
+TevkReadControl::Status TevkOBJImporterCore::loadOBJ(QIODevice* device, const QString& name,
+                                                     const TevkReadControl& control, QVector<QVector3D>* vertices,
+                                                     QVector<unsigned int>* indices)
+{
+    QVector<QVector3D> readVertices;
+    ReadState state;
+    state.vertices = &readVertices;
+    state.control = &control;
+
+    const qint64 size = device->size();
+    QTextStream stream(device);
+    stream.setCodec("UTF-8");
+    QStringList pending;
+    int counter = 0;
+    while (!stream.atEnd()) {
+        if (++counter > kLinesPerReport) {
+            control.report(size > 0 ? 0.8f * (float(device->pos()) / float(size)) : 0.0f);
+            counter = 0;
+        }
+        if (control.isCancelled()) {
+            qInfo() << "Loading is cancaled.";
+            return TevkReadControl::Status::Cancelled;
+        }
+        ++state.line;
+        // Only spaces separate words; a tab is part of a word.
+        QStringList words = stream.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!words.isEmpty() && words.last() == QLatin1String("\\")) {
+            words.removeLast();
+            pending.append(words);
+            continue;
+        }
+        pending.append(words);
+        if (!processStatement(pending, state, name))
+            return TevkReadControl::Status::Failed;
+        pending.clear();
+    }
+    // A statement whose last line promised a continuation that never came is dropped.
+
+    QVector<unsigned int> triangles;
+    if (!TevkOBJTriangulation::trianglateMesh(state.faces, readVertices, &triangles, control))
+        return TevkReadControl::Status::Cancelled;
+    if (triangles.size() > control.maxIndices) {
+        qCritical().noquote() << "Loading Error:" << name << "  is too large to load.";
+        return TevkReadControl::Status::Failed;
+    }
+    *vertices = std::move(readVertices);
+    *indices = std::move(triangles);
+    return TevkReadControl::Status::Ok;
+}
+
+bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& state, const QString& name)
+{
+    if (words.isEmpty())
+        return true;
+    const QString& keyword = words.first();
+    if (keyword == QLatin1String("v")) {
+        if (state.vertices->size() >= state.control->maxVertices) {
+            qCritical().noquote() << "Loading Error:" << name << "  is too large to load.";
+            return false;
+        }
+        // Missing coordinates read as 0, so that a short statement still takes its place in the
+        // numbering of the vertices that follow.
+        float xyz[3] = {0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < 3 && i + 1 < words.size(); ++i)
+            xyz[i] = readNumber(words.at(i + 1));
+        state.vertices->append(QVector3D(xyz[0], xyz[1], xyz[2]));
+    } else if (keyword == QLatin1String("f")) {
+        const qint64 vertexCount = state.vertices->size();
+        TevkOBJTriangulation::Face face;
+        face.reserve(size_t(words.size() - 1));
+        for (int i = 1; i < words.size(); ++i) {
+            // index/texture/normal: the first number that is written names the vertex.
+            const QStringList parts = words.at(i).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            bool ok = false;
+            const qlonglong n = parts.isEmpty() ? 0 : parts.first().toLongLong(&ok, 10);
+            // Indices count from 1; negative ones count back from the last vertex read so far.
+            // 0, a word that is not a number and anything outside the vertices read so far name
+            // no vertex, and a mesh with such a corner cannot be built.
+            qlonglong index = -1;
+            if (ok && n > 0 && n <= vertexCount)
+                index = n - 1;
+            else if (ok && n < 0 && -n <= vertexCount)
+                index = vertexCount + n;
+            if (index < 0) {
+                qCritical().noquote() << "Loading Error:" << name << "  face corner" << words.at(i)
+                            << "names no vertex, line" << state.line;
+                return false;
+            }
+            face.push_back(unsigned(index));
+        }
+        state.corners += qint64(face.size());
+        if (state.corners > state.control->maxIndices) {
+            qCritical().noquote() << "Loading Error:" << name << "  is too large to load.";
+            return false;
+        }
+        state.faces.push_back(std::move(face));
+    }
+    return true;
+}
+
+QVector<QVector3D> TevkOBJImporterCore::genVertexNorm(const QVector<QVector3D>& vertices,
+                                                      const QVector<unsigned int>& indices)
+{
+    QVector<QVector3D> normals(vertices.size());
+    const int triangles = indices.size() / 3;
+    for (int t = 0; t < triangles; ++t) {
+        const unsigned int a = indices.at(3 * t), b = indices.at(3 * t + 1), c = indices.at(3 * t + 2);
+        const QVector3D& pa = vertices.at(int(a));
+        const QVector3D n = QVector3D::crossProduct(vertices.at(int(b)) - pa, vertices.at(int(c)) - pa).normalized();
+        normals[int(a)] += n;
+        normals[int(b)] += n;
+        normals[int(c)] += n;
+    }
+    for (QVector3D& n : normals)
+        n.normalize();
+    return normals;
+}
+
+bool TevkOBJImporterCore::isInsideOut(const QVector<QVector3D>& vertices, const QVector<QVector3D>& normals)
+{
+    // An empty mesh has nothing to turn.
+    if (vertices.isEmpty() || normals.size() != vertices.size())
+        return false;
+    static const QVector3D directions[7] = {
+        QVector3D(1, 0, 0),   QVector3D(0, 1, 0),    QVector3D(0, 0, 1),  QVector3D(1, 1, 1).normalized(),
+        QVector3D(-1, 1, 1).normalized(), QVector3D(-1, -1, 1).normalized(), QVector3D(1, -1, 1).normalized()};
+    // Normals tilted more than 5 degrees past the tangent plane towards the inside.
+    const float limit = float(std::cos(85.0 * M_PI / 180.0));
+    int votes = 0;
+    for (const QVector3D& d : directions) {
+        int lowest = 0, highest = 0;
+        float low = QVector3D::dotProduct(vertices.at(0), d);
+        float high = low;
+        for (int i = 1; i < vertices.size(); ++i) {
+            const float p = QVector3D::dotProduct(vertices.at(i), d);
+            if (p < low) {
+                low = p;
+                lowest = i;
+            }
+            if (p > high) {
+                high = p;
+                highest = i;
+            }
+        }
+        if (QVector3D::dotProduct(normals.at(lowest), d) > limit)
+            ++votes;
+        if (QVector3D::dotProduct(normals.at(highest), d) < -limit)
+            ++votes;
+    }
+    qDebug() << "voteCount: " << votes;
+    if (votes < 3) {
+        qDebug() << "mesh is positive........";
+        return false;
+    }
+    qDebug() << "mesh is negetive.........";
+    return true;
+}
+
+QVector<unsigned int> TevkOBJImporterCore::flipMesh(const QVector<unsigned int>& indices)
+{
+    QVector<unsigned int> flipped;
+    flipped.reserve(indices.size());
+    for (int t = 0; t + 2 < indices.size(); t += 3)
+        flipped << indices.at(t) << indices.at(t + 2) << indices.at(t + 1);
+    return flipped;
+}
