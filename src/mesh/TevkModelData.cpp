@@ -1,9 +1,18 @@
 #include "TevkModelData.h"
 
+#include "CollectVertexesFunctor.h"
+#include "PrimitiveFunctor.h"
+#include "PrimitiveIndexFunctor.h"
 #include "TevkRenderInfo.h"
+#include "TriangleFunctor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
+#include <QTextStream>
+#include <algorithm>
+#include <cstring>
 
 TevkModelData::TevkModelData()
     : m_positionBuffer(QOpenGLBuffer::VertexBuffer), m_normalBuffer(QOpenGLBuffer::VertexBuffer),
@@ -11,7 +20,8 @@ TevkModelData::TevkModelData()
 {
 }
 
-// The buffer objects release their GL names themselves when a context is current.
+// The buffer objects release their GL names themselves (through the context's shared resource
+// guard), also when the record goes away on another thread than the one that drew it.
 TevkModelData::~TevkModelData() = default;
 
 void TevkModelData::accept(TevkNodeVistor& visitor)
@@ -19,6 +29,22 @@ void TevkModelData::accept(TevkNodeVistor& visitor)
     if ((visitor.getTraversalMask() & m_nodeMask) == 0)
         return;
     visitor.apply(*this);
+}
+
+void TevkModelData::accept(PrimitiveFunctor& functor) const
+{
+    if (!m_vertices || !m_indices || m_vertices->isEmpty() || m_indices->isEmpty())
+        return;
+    functor.setVertexArray(m_vertices->size(), m_vertices->constData());
+    functor.drawElements(GL_TRIANGLES, m_indices->size(), m_indices->constData());
+}
+
+void TevkModelData::accept(PrimitiveIndexFunctor& functor) const
+{
+    if (!m_vertices || !m_indices || m_vertices->isEmpty() || m_indices->isEmpty())
+        return;
+    functor.setVertexArray(m_vertices->size(), m_vertices->constData());
+    functor.drawElements(GL_TRIANGLES, m_indices->size(), m_indices->constData());
 }
 
 TevkBoundingBoxf TevkModelData::computeBoundingBox(const QMatrix4x4& matrix)
@@ -31,27 +57,55 @@ TevkBoundingBoxf TevkModelData::computeBoundingBox(const QMatrix4x4& matrix)
     return box;
 }
 
+void TevkModelData::genBoundBox()
+{
+    if (!m_vertices)
+        return;
+    for (const QVector3D& v : qAsConst(*m_vertices))
+        m_boundBox.expandBy(v);
+}
+
+void TevkModelData::correctVertexArray()
+{
+    if (!m_vertices || m_vertices->isEmpty())
+        return;
+    genBoundBox();
+    const QVector3D centre = m_boundBox.center();
+    for (QVector3D& v : *m_vertices)
+        v -= centre;
+    m_boundBox = TevkBoundingBoxf(m_boundBox.minimum() - centre, m_boundBox.maximum() - centre);
+}
+
+QVector<QVector3D> TevkModelData::cornerPositions() const
+{
+    TriangleFunctor<CollectVertexesFunctor> collect;
+    if (m_indices)
+        collect.vertexes().reserve(m_indices->size());
+    accept(collect);
+    return std::move(collect.vertexes());
+}
+
 void TevkModelData::draw(TevkRenderInfo& renderInfo)
 {
     QOpenGLShaderProgram* program = renderInfo.getProgram();
-    if (!program || !m_vertices || !m_indices)
+    if (!program || !m_indices)
         return;
     if (!m_buffersReady) {
         initializeOpenGLFunctions();
-        QVector<QVector3D> corners;
-        corners.reserve(m_indices->size());
-        for (unsigned int index : qAsConst(*m_indices))
-            corners.append(m_vertices->value(int(index)));
+        const QVector<QVector3D> corners = cornerPositions();
+        m_positionCount = corners.size();
         m_positionBuffer.create();
         m_positionBuffer.bind();
         m_positionBuffer.allocate(corners.constData(), int(corners.size() * sizeof(QVector3D)));
         m_normalBuffer.create();
         m_normalBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
         m_normalBuffer.bind();
+        m_normalCount = m_normals ? m_normals->size() : 0;
         if (m_normals)
             m_normalBuffer.allocate(m_normals->constData(), int(m_normals->size() * sizeof(QVector3D)));
         m_colorBuffer.create();
         m_colorBuffer.bind();
+        m_colorCount = m_colors ? m_colors->size() : 0;
         if (m_colors)
             m_colorBuffer.allocate(m_colors->constData(), int(m_colors->size() * sizeof(QVector4D)));
         m_colorBuffer.release();
@@ -63,17 +117,63 @@ void TevkModelData::draw(TevkRenderInfo& renderInfo)
         const char* name;
         QOpenGLBuffer* buffer;
         int tupleSize;
-    } attributes[] = {{"a_position", &m_positionBuffer, 3}, {"a_normal", &m_normalBuffer, 3},
-                      {"a_color", &m_colorBuffer, 4}};
+        int entries;
+    } attributes[] = {{"a_position", &m_positionBuffer, 3, m_positionCount},
+                      {"a_normal", &m_normalBuffer, 3, m_normalCount},
+                      {"a_color", &m_colorBuffer, 4, m_colorCount}};
+    // Never draw more corners than an enabled attribute's buffer holds: reading past a buffer's
+    // end is undefined in OpenGL.
+    int count = m_indices->size();
     for (const auto& attribute : attributes) {
         const int location = program->attributeLocation(attribute.name);
         if (location == -1)
             continue;
+        count = std::min(count, attribute.entries);
         attribute.buffer->bind();
         program->enableAttributeArray(location);
         program->setAttributeBuffer(location, GL_FLOAT, 0, attribute.tupleSize,
                                     attribute.tupleSize * int(sizeof(float)));
-        attribute.buffer->release();
+        if (attribute.buffer == &m_colorBuffer)
+            attribute.buffer->release();
     }
-    glDrawArrays(GL_TRIANGLES, 0, m_indices->size());
+    count -= count % 3;
+    if (count > 0)
+        glDrawArrays(GL_TRIANGLES, 0, count);
+}
+
+void TevkModelData::updateVertexSequence()
+{
+    if (!m_buffersReady)
+        return; // the first draw builds the positions from the current arrays anyway
+    const QVector<QVector3D> corners = cornerPositions();
+    m_positionBuffer.bind();
+    // The buffer keeps the size of its first fill: copy no more than fits.
+    const int bytes = std::min(int(corners.size() * sizeof(QVector3D)), m_positionBuffer.size());
+    if (void* mapped = m_positionBuffer.map(QOpenGLBuffer::ReadWrite)) {
+        if (bytes > 0)
+            std::memcpy(mapped, corners.constData(), size_t(bytes));
+        m_positionBuffer.unmap();
+    }
+    m_positionBuffer.release();
+}
+
+bool TevkModelData::generateMirrorStruct(const QString& folder) const
+{
+    const QDir dir(folder);
+    bool ok = true;
+    for (const char* name : {"topo1.txt", "topo2.txt"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            ok = false;
+            continue;
+        }
+        QTextStream out(&file);
+        if (m_halfEdges) {
+            for (const HalfEdge& h : *m_halfEdges)
+                out << h.vertex << ' ' << h.next << ' ' << h.twin << "\r\n";
+        }
+        out.flush();
+        ok = ok && out.status() == QTextStream::Ok;
+    }
+    return ok;
 }

@@ -1,26 +1,46 @@
 #pragma once
 
+#include "FacetTri.h"
 #include "HalfEdge.h"
+#include "TevkBoundingBoxf.h"
 #include "TevkDrawable.h"
 
+#include <QMultiMap>
 #include <QOpenGLBuffer>
 #include <QOpenGLFunctions>
 #include <QSharedPointer>
+#include <QString>
 #include <QVector3D>
 #include <QVector4D>
 #include <QVector>
 #include <vector>
 
+class PrimitiveFunctor;
+class PrimitiveIndexFunctor;
+
 // The triangle mesh of one loaded model: a leaf of the scene under the model instances that place
-// it. Every array sits behind a shared pointer so that several parts of the system can hold it.
+// it. Every array sits behind a shared pointer so that several parts of the system can hold it;
+// the record keeps only the current pointer of each.
+//
+// As the loading task leaves it: three indices per triangle and none degenerate; one normal,
+// colour and half-edge per index entry, aligned with it; one face record per triangle; twins
+// symmetric; and the overlap map holding every directed edge that more than one triangle claims.
 class TevkModelData : public TevkDrawable, protected QOpenGLFunctions
 {
 public:
+    using OverlapMap = QMultiMap<unsigned int, unsigned int>;
+
     TevkModelData();
     ~TevkModelData() override;
 
     // Tests the node mask only: a mesh is not put on the visitor's node path.
     void accept(TevkNodeVistor& visitor) override;
+    // Feeds the triangles to a per-triangle pass: the vertex array, then every index as one list of
+    // triangles. Nothing happens while either array is unset or empty.
+    void accept(PrimitiveFunctor& functor) const;
+    void accept(PrimitiveIndexFunctor& functor) const;
+
+    // The box of every vertex mapped through matrix; the stored box is not used.
     TevkBoundingBoxf computeBoundingBox(const QMatrix4x4& matrix) override;
     void draw(TevkRenderInfo& renderInfo) override;
 
@@ -34,16 +54,48 @@ public:
     QVector<unsigned int>* getIndexArray() const { return m_indices.data(); }
     void setHalfEdgeArray(const QSharedPointer<std::vector<HalfEdge>>& halfEdges) { m_halfEdges = halfEdges; }
     std::vector<HalfEdge>* getHalfEdgeArray() const { return m_halfEdges.data(); }
+    // The same array as getHalfEdgeArray(): mirrored instances walk it under this name.
+    std::vector<HalfEdge>* getMirrorHalfEdgeArray() const { return m_halfEdges.data(); }
+    void setFaceArray(const QSharedPointer<std::vector<FacetTri>>& faces) { m_faces = faces; }
+    std::vector<FacetTri>* getFaceArray() const { return m_faces.data(); }
+    void setOverlapTriangle(const QSharedPointer<OverlapMap>& overlap) { m_overlap = overlap; }
+    OverlapMap* getOverlapTriangle() const { return m_overlap.data(); }
+
+    // Name of the file's length unit; the record never converts coordinates.
+    void setValueUnit(const QString& unit) { m_valueUnit = unit; }
+    QString getValueUnit() const { return m_valueUnit; }
+
+    // The stored box: empty at construction, widened by genBoundBox, recentred with the mesh.
+    const TevkBoundingBoxf& getBoundBox() const { return m_boundBox; }
+    // Widens the stored box by every vertex; it is not reset first.
+    void genBoundBox();
+    // Moves the mesh so that its bounding box is centred on the origin (run once after loading;
+    // the instance then places it).
+    void correctVertexArray();
+    // Rewrites the drawn positions from the current vertex and index arrays.
+    void updateVertexSequence();
+    // Debug aid: writes the half-edges, one "vertex next twin" line each, to "topo1.txt" and
+    // "topo2.txt" in the given folder. False when a file cannot be written.
+    bool generateMirrorStruct(const QString& folder) const;
 
 private:
+    QVector<QVector3D> cornerPositions() const;
+
     QSharedPointer<QVector<QVector3D>> m_vertices;
     QSharedPointer<QVector<QVector3D>> m_normals;
     QSharedPointer<QVector<QVector4D>> m_colors;
     QSharedPointer<QVector<unsigned int>> m_indices;
     QSharedPointer<std::vector<HalfEdge>> m_halfEdges;
+    QSharedPointer<std::vector<FacetTri>> m_faces;
+    QSharedPointer<OverlapMap> m_overlap;
+    TevkBoundingBoxf m_boundBox;
 
     QOpenGLBuffer m_positionBuffer; // de-indexed corner positions, three floats per corner
     QOpenGLBuffer m_normalBuffer;   // the normal array, three floats per corner
     QOpenGLBuffer m_colorBuffer;    // the colour array, four floats per corner
     bool m_buffersReady = false;
+    int m_positionCount = 0; // corners in the position buffer
+    int m_normalCount = 0;   // entries in the normal buffer
+    int m_colorCount = 0;    // entries in the colour buffer
+    QString m_valueUnit;
 };

@@ -1,0 +1,64 @@
+#include "BaseImporter.h"
+
+#include "TevkModelData.h"
+#include "TevkProgressHandler.h"
+#include "TevkUnitNames.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+std::atomic_bool BaseImporter::sCancelFlag{false};
+
+BaseImporter::BaseImporter() = default;
+
+BaseImporter::~BaseImporter() = default;
+
+void BaseImporter::setCancelFlag(bool cancel)
+{
+    sCancelFlag.store(cancel, std::memory_order_relaxed);
+}
+
+QString BaseImporter::suffixOf(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+void BaseImporter::readFile(const QString& path, TevkModelData* model)
+{
+    model->setValueUnit(TevkUnitNames::MILLIMETER);
+    internalReadFile(path, model);
+    checkIndices(path, model);
+    qInfo().noquote() << "Loading model:" << path;
+}
+
+void BaseImporter::readBuffer(const QByteArray& bytes, const QString& name, TevkModelData* model)
+{
+    model->setValueUnit(TevkUnitNames::MILLIMETER);
+    internalReadBuffer(bytes, name, model);
+    checkIndices(name, model);
+    qInfo().noquote() << "Loading model:" << name;
+}
+
+void BaseImporter::reportProgress(float fraction) const
+{
+    if (m_progressHandler)
+        m_progressHandler->stepUpdate(fraction);
+}
+
+void BaseImporter::checkIndices(const QString& name, TevkModelData* model)
+{
+    const QVector<QVector3D>* vertices = model->getVertexArray();
+    const QVector<unsigned int>* indices = model->getIndexArray();
+    if (!indices || indices->isEmpty())
+        return;
+    const unsigned int count = vertices ? unsigned(vertices->size()) : 0u;
+    bool ok = indices->size() % 3 == 0;
+    for (const unsigned int index : *indices)
+        ok = ok && index < count;
+    if (!ok) {
+        // Every later pass indexes the vertex array with these; a file that names a vertex it
+        // does not have is broken, not a mesh with a few stray triangles.
+        qCritical().noquote() << "Loading Error:" << name << " index out of range.";
+        throw BaseImporter::Failed;
+    }
+}

@@ -1,0 +1,233 @@
+#include "TevkModelLoader.h"
+
+#include "BaseImporter.h"
+#include "TevkDefaltProgressHandler.h"
+#include "TevkFloorInstanceVistor.h"
+#include "TevkGenFaceArrayFunctor.h"
+#include "TevkGenNormalFunctor.h"
+#include "TevkGeneratePickColorFunctor.h"
+#include "TevkGroup.h"
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
+#include "TevkSupportInstance.h"
+#include "TevkTriangleCheckFunctor.h"
+
+#include <QDebug>
+#include <memory>
+#include <new>
+
+namespace {
+constexpr int kStepsPerFile = 3; // reading, welding, connectivity
+} // namespace
+
+TevkModelLoader::TevkModelLoader(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<TevkModelLoader::ModelInfo>("TevkModelLoader::ModelInfo");
+    qRegisterMetaType<TevkModelLoader::ModelInfo>("LoadItemArray");
+    m_topology.setStepRange(1, 1);
+    m_weld.setStepRange(1, 1);
+    registerImporterList(m_importers);
+}
+
+TevkModelLoader::~TevkModelLoader()
+{
+    for (BaseImporter* importer : m_importers)
+        delete importer;
+}
+
+void TevkModelLoader::cancel()
+{
+    BaseImporter::setCancelFlag(true);
+    m_topology.setCancelFlag(true);
+    m_weld.setCancelFlag(true);
+    m_cancel.store(true, std::memory_order_relaxed);
+}
+
+void TevkModelLoader::reset()
+{
+    BaseImporter::setCancelFlag(false);
+    m_topology.setCancelFlag(false);
+    m_weld.setCancelFlag(false);
+    m_cancel.store(false, std::memory_order_relaxed);
+}
+
+TevkProgressHandler* TevkModelLoader::createProgressHandler()
+{
+    return new TevkDefaltProgressHandler(nullptr);
+}
+
+BaseImporter* TevkModelLoader::importerFor(const QString& path) const
+{
+    for (BaseImporter* importer : m_importers) {
+        if (importer->canRead(path))
+            return importer;
+    }
+    return nullptr;
+}
+
+void TevkModelLoader::emptyPasses()
+{
+    m_weld.clear();
+    m_weld.setProgressHandler(nullptr);
+    m_topology.clear();
+    m_topology.setProgressHandler(nullptr);
+}
+
+void TevkModelLoader::loadModels(QStringList modelNames)
+{
+    reset();
+    ModelInfo modelInfo;
+    std::unique_ptr<TevkProgressHandler> handler(createProgressHandler());
+    handler->title = tr("Loading: ");
+    handler->stepCount = kStepsPerFile * modelNames.size();
+    handler->step = 1;
+
+    for (int i = 0; i < modelNames.size(); ++i) {
+        LoadItem item;
+        item.path = modelNames.at(i);
+        const FileResult result = loadOne(item.path, kStepsPerFile * i, handler.get(), item);
+        emptyPasses();
+        if (result == FileResult::Canceled) {
+            qDebug() << "TevkModelLoader: loading canceled";
+            emit taskCanceled();
+            return;
+        }
+        modelInfo.append(item);
+    }
+    emit loadModelFinished(modelInfo);
+}
+
+TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int firstStep, TevkProgressHandler* handler,
+                                                    LoadItem& item)
+{
+    BaseImporter* importer = importerFor(path);
+    if (!importer)
+        return FileResult::NotLoaded;
+
+    auto record = QSharedPointer<TevkModelData>::create();
+    try {
+        handler->step = firstStep + 1;
+        importer->setProgressHandler(handler);
+        importer->readFile(path, record.data());
+        importer->setProgressHandler(nullptr);
+        item.loaded = true;
+        buildMesh(*record, firstStep, handler, item);
+    } catch (BaseImporter::ImportStatus status) {
+        importer->setProgressHandler(nullptr);
+        item.loaded = false;
+        return status == BaseImporter::Canceled ? FileResult::Canceled : FileResult::NotLoaded;
+    } catch (PrimitiveFunctor::ProcessStatus) {
+        return FileResult::Canceled;
+    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+        return FileResult::Canceled;
+    } catch (const std::bad_alloc&) {
+        importer->setProgressHandler(nullptr);
+        qCritical().noquote() << "Loading Error:" << path << " is too large.";
+        item = LoadItem{nullptr, nullptr, nullptr, path, false, false};
+        return FileResult::NotLoaded;
+    }
+    if (!item.loaded)
+        return FileResult::NotLoaded;
+
+    auto instance = QSharedPointer<TevkModelInstance>::create();
+    instance->addChild(record);
+    instance->setValueUnit(record->getValueUnit());
+    TevkFloorInstanceVistor floor;
+    instance->accept(floor);
+    item.instance = instance;
+    return FileResult::Loaded;
+}
+
+// Everything after reading, on the record the importer filled. Throws the passes' cancel status.
+void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgressHandler* handler, LoadItem& item)
+{
+    const int corners = record.getIndexArray() ? record.getIndexArray()->size() : 0;
+
+    // Weld coincident corners into shared vertices.
+    auto vertices = QSharedPointer<QVector<QVector3D>>::create();
+    auto welded = QSharedPointer<QVector<unsigned int>>::create();
+    m_weld.setOutputVertexArray(vertices.data());
+    m_weld.setOutputIndexArray(welded.data());
+    m_weld.reserve(corners);
+    m_weld.setProgressHandler(handler);
+    m_weld.setStepRange(1, 1);
+    handler->step = firstStep + 2;
+    record.accept(static_cast<PrimitiveFunctor&>(m_weld));
+    record.setVertexArray(vertices);
+    record.setIndiceArray(welded);
+    m_weld.clear();
+
+    // Triangles that welding collapsed disappear here.
+    auto indices = QSharedPointer<QVector<unsigned int>>::create();
+    indices->reserve(welded->size());
+    {
+        TriangleIndexFunctor<TevkTriangleCheckFunctor> check;
+        check.setCancelSource(&m_cancel);
+        check.setOutputIndexArray(indices.data());
+        record.accept(static_cast<PrimitiveIndexFunctor&>(check));
+    }
+    record.setIndiceArray(indices);
+    welded.reset();
+
+    if (indices->isEmpty()) {
+        // Nothing to stand on the plate: an instance of it would have no box, no faces to pick
+        // and nothing to slice. Reported like any other file that does not read as a mesh.
+        qCritical().noquote() << "Loading Error:" << item.path << " has no triangles.";
+        item.loaded = false;
+        return;
+    }
+
+    record.correctVertexArray();
+
+    auto normals = QSharedPointer<QVector<QVector3D>>::create();
+    normals->reserve(indices->size());
+    {
+        TriangleFunctor<TevkGenNormalFunctor> normal;
+        normal.setCancelSource(&m_cancel);
+        normal.setOutputNormalArray(normals.data());
+        record.accept(static_cast<PrimitiveFunctor&>(normal));
+    }
+    record.setNormalArray(normals);
+
+    auto colors = QSharedPointer<QVector<QVector4D>>::create();
+    colors->reserve(indices->size());
+    {
+        TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
+        color.setCancelSource(&m_cancel);
+        color.setColorArray(colors.data());
+        record.accept(static_cast<PrimitiveIndexFunctor&>(color));
+    }
+    record.setColorArray(colors);
+
+    // Connectivity: half-edges, twins and the edges claimed twice.
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
+    m_topology.setHalfEdgeArray(halfEdges.data());
+    m_topology.setOverlapTriangle(overlap.data());
+    m_topology.reserve(std::size_t(indices->size()));
+    m_topology.setProgressHandler(handler);
+    m_topology.setStepRange(1, 1);
+    handler->step = firstStep + 3;
+    record.accept(static_cast<PrimitiveIndexFunctor&>(m_topology));
+    bool closed = m_topology.isClosed();
+    for (const HalfEdge& h : *halfEdges) {
+        if (h.twin == TevkTopologyFunctor::kNoTwin) {
+            closed = false;
+            break;
+        }
+    }
+    item.closed = closed;
+    record.setHalfEdgeArray(halfEdges);
+    record.setOverlapTriangle(overlap);
+    m_topology.clear();
+
+    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
+    faces->reserve(std::size_t(indices->size() / 3));
+    {
+        TriangleIndexFunctor<TevkGenFaceArrayFunctor> face;
+        face.setCancelSource(&m_cancel);
+        face.setFaceArray(faces);
+        record.accept(static_cast<PrimitiveIndexFunctor&>(face));
+    }
+    record.setFaceArray(faces);
+}

@@ -1,0 +1,419 @@
+#include "TevkSTLImporter.h"
+
+#include "TevkModelData.h"
+
+#include <QDebug>
+#include <QSharedPointer>
+#include <QVector3D>
+#include <QVector>
+#include <QtEndian>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kFacetsPerReport = 20480;
+constexpr int kHeaderBytes = 84;
+constexpr int kRecordBytes = 50;
+constexpr int kRecordGeometryBytes = 48; // normal and three corners; the attribute word may be cut
+constexpr int kTestWords = 50;
+// The text test looks no further than this: a binary file may hold no white space for a long way,
+// and 50 words of a real text header never come near it.
+constexpr qint64 kTestBytes = 1 << 20;
+// Longer words are cut here while reading: none of the words a facet is read from comes near it,
+// and a broken file must not grow one word without bound.
+constexpr std::size_t kMaxWordBytes = 256;
+
+// Closes the input whichever way a test or reader ends.
+struct CloseOnExit
+{
+    QIODevice* device;
+    ~CloseOnExit()
+    {
+        if (device->isOpen())
+            device->close();
+    }
+};
+
+inline bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
+}
+
+bool isFacetWord(std::string_view word)
+{
+    static const char kFacet[] = "facet";
+    if (word.size() != 5)
+        return false;
+    for (int i = 0; i < 5; ++i) {
+        const char c = word[std::size_t(i)];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != kFacet[i])
+            return false;
+    }
+    return true;
+}
+
+// A number that does not parse as a whole word reads as 0.
+float parseNumber(std::string_view word)
+{
+    const char* begin = word.data();
+    const char* end = begin + word.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    float value = 0.0f;
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        return 0.0f;
+    return value;
+}
+
+// White-space separated words of a device, read in large blocks.
+class WordReader
+{
+public:
+    WordReader(QIODevice* device, qint64 byteLimit = -1) : m_device(device), m_left(byteLimit), m_block(1 << 20) {}
+
+    // The next word; false at the end of the text.
+    bool next(std::string_view& word)
+    {
+        for (;;) {
+            while (m_pos < m_end && isSpace(m_block[m_pos]))
+                ++m_pos;
+            if (m_pos < m_end)
+                break;
+            if (!fill())
+                return false;
+        }
+        const std::size_t start = m_pos;
+        while (m_pos < m_end && !isSpace(m_block[m_pos]))
+            ++m_pos;
+        if (m_pos < m_end) {
+            word = std::string_view(&m_block[start], m_pos - start);
+            return true;
+        }
+        // The word runs on into the next block.
+        m_long.assign(&m_block[start], std::min(m_pos - start, kMaxWordBytes));
+        while (fill()) {
+            const std::size_t from = m_pos;
+            while (m_pos < m_end && !isSpace(m_block[m_pos]))
+                ++m_pos;
+            if (m_long.size() < kMaxWordBytes)
+                m_long.append(&m_block[from], std::min(m_pos - from, kMaxWordBytes - m_long.size()));
+            if (m_pos < m_end)
+                break;
+        }
+        word = m_long;
+        return true;
+    }
+
+    bool skip(int words)
+    {
+        std::string_view word;
+        for (int i = 0; i < words; ++i) {
+            if (!next(word))
+                return false;
+        }
+        return true;
+    }
+
+    bool number(float& value)
+    {
+        std::string_view word;
+        if (!next(word))
+            return false;
+        value = parseNumber(word);
+        return true;
+    }
+
+private:
+    bool fill()
+    {
+        if (m_left == 0)
+            return false;
+        qint64 want = qint64(m_block.size());
+        if (m_left > 0)
+            want = std::min(want, m_left);
+        const qint64 got = m_device->read(m_block.data(), want);
+        if (got <= 0)
+            return false;
+        if (m_left > 0)
+            m_left -= got;
+        m_pos = 0;
+        m_end = std::size_t(got);
+        return true;
+    }
+
+    QIODevice* m_device;
+    qint64 m_left; // bytes still allowed; negative: no limit
+    std::vector<char> m_block;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    std::string m_long;
+};
+
+float readFloat(const char* bytes)
+{
+    const quint32 bits = qFromLittleEndian<quint32>(bytes);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Reads until the block is full or the input ends, so that records never split at a short read.
+qint64 readFully(QIODevice* device, char* data, qint64 size)
+{
+    qint64 total = 0;
+    while (total < size) {
+        const qint64 got = device->read(data + total, size - total);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+bool finite(const QVector3D& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+} // namespace
+
+TevkSTLImporter::TevkSTLImporter() = default;
+
+bool TevkSTLImporter::canRead(const QString& path) const
+{
+    return suffixOf(path) == QLatin1String("stl");
+}
+
+void TevkSTLImporter::internalReadFile(const QString& path, TevkModelData* model)
+{
+    m_buffer.close();
+    m_buffer.setData(QByteArray());
+    m_file.setFileName(path);
+    m_input = &m_file;
+    m_name = path;
+    readInput(model);
+}
+
+void TevkSTLImporter::internalReadBuffer(const QByteArray& bytes, const QString& name, TevkModelData* model)
+{
+    m_buffer.close();
+    m_buffer.setData(bytes);
+    m_input = &m_buffer;
+    m_name = name;
+    try {
+        readInput(model);
+    } catch (...) {
+        m_buffer.setData(QByteArray());
+        throw;
+    }
+    m_buffer.setData(QByteArray());
+}
+
+void TevkSTLImporter::readInput(TevkModelData* model)
+{
+    if (isASCII()) {
+        loadASCIIFile(model);
+    } else if (isBinary()) {
+        loadBinaryFile(model);
+    } else {
+        qCritical().noquote() << "Loading Error:" << m_name << " is not ASCII or Binary.";
+        throw BaseImporter::Failed;
+    }
+}
+
+bool TevkSTLImporter::openInput()
+{
+    if (m_input->isOpen())
+        m_input->close();
+    return m_input->open(QIODevice::ReadOnly);
+}
+
+void TevkSTLImporter::failOpen() const
+{
+    qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened.";
+}
+
+void TevkSTLImporter::fail(const char* reason)
+{
+    if (m_input && m_input->isOpen())
+        m_input->close();
+    qCritical().noquote() << "Loading Error:" << m_name << reason;
+    throw BaseImporter::Failed;
+}
+
+bool TevkSTLImporter::isASCII()
+{
+    if (!m_input || !openInput()) {
+        failOpen();
+        return false;
+    }
+    CloseOnExit closer{m_input};
+    m_fileSize = quint64(m_input->size());
+    WordReader words(m_input, kTestBytes);
+    std::string_view word;
+    // Words past the end are empty and count too: a short file has fewer than 50 to look at.
+    for (int i = 0; i < kTestWords && words.next(word); ++i) {
+        if (isFacetWord(word)) {
+            qDebug() << "ModelLoader: the file is an ascii stl";
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TevkSTLImporter::isBinary()
+{
+    if (!m_input || !openInput()) {
+        failOpen();
+        return false;
+    }
+    CloseOnExit closer{m_input};
+    m_fileSize = quint64(m_input->size());
+    if (m_fileSize < quint64(kHeaderBytes))
+        return false;
+    char count[4];
+    if (!m_input->seek(80) || m_input->read(count, 4) != 4)
+        return false;
+    // In 64 bits: the facet count of a broken header must not wrap round to a match.
+    const quint64 facets = qFromLittleEndian<quint32>(count);
+    return quint64(kHeaderBytes) + quint64(kRecordBytes) * facets == m_fileSize;
+}
+
+void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
+{
+    if (!m_input || !openInput()) {
+        failOpen();
+        throw BaseImporter::Failed;
+    }
+    CloseOnExit closer{m_input};
+    auto vertices = QSharedPointer<QVector<QVector3D>>::create();
+    auto indices = QSharedPointer<QVector<unsigned int>>::create();
+    // A text facet takes about 250 bytes; a guess only, to spare most of the regrowing.
+    const qint64 guess = std::min<qint64>(qint64(m_fileSize / 250), kMaxFacets);
+    vertices->reserve(int(3 * guess));
+    indices->reserve(int(3 * guess));
+
+    WordReader words(m_input);
+    std::string_view word;
+    int sinceReport = 0;
+    qint64 facets = 0;
+    qint64 notFinite = 0;
+    // A facet is the word "facet" and the twenty words after it: the normal keyword and three
+    // numbers, the two loop keywords, three times a vertex keyword and three numbers, and the two
+    // closing keywords. Only "facet" is compared; anything between facets (the solid's opening
+    // and closing lines, a second solid) is passed over until the next "facet".
+    while (words.next(word)) {
+        if (!isFacetWord(word))
+            continue;
+        if (isCanceled()) {
+            qDebug() << "task is canceled";
+            throw BaseImporter::Canceled;
+        }
+        QVector3D corner[3];
+        bool whole = words.skip(6);
+        for (int k = 0; k < 3 && whole; ++k) {
+            float x = 0, y = 0, z = 0;
+            whole = words.skip(1) && words.number(x) && words.number(y) && words.number(z);
+            corner[k] = QVector3D(x, y, z);
+        }
+        whole = whole && words.skip(2);
+        if (++sinceReport > kFacetsPerReport) {
+            sinceReport = 0;
+            reportProgress(m_fileSize ? float(m_input->pos()) / float(m_fileSize) : 1.0f);
+        }
+        if (!whole)
+            break; // the text ended inside the facet: it is dropped
+        if (!finite(corner[0]) || !finite(corner[1]) || !finite(corner[2])) {
+            ++notFinite;
+            continue;
+        }
+        if (++facets > kMaxFacets)
+            fail("  is too large.");
+        for (const QVector3D& v : corner) {
+            indices->append(unsigned(vertices->size()));
+            vertices->append(v);
+        }
+    }
+    if (notFinite > 0)
+        qWarning().noquote() << "Loading:" << m_name << "-" << notFinite
+                             << "facets with coordinates that are not numbers were left out.";
+    qDebug() << "read file finished...";
+    model->setVertexArray(vertices);
+    model->setIndiceArray(indices);
+}
+
+void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
+{
+    if (!m_input || !openInput()) {
+        failOpen();
+        throw BaseImporter::Failed;
+    }
+    CloseOnExit closer{m_input};
+    if (!m_input->seek(kHeaderBytes))
+        fail("  format is wrong.");
+    const qint64 expected = m_fileSize > quint64(kHeaderBytes) ? qint64((m_fileSize - kHeaderBytes) / kRecordBytes) : 0;
+    if (expected > kMaxFacets)
+        fail("  is too large.");
+    auto vertices = QSharedPointer<QVector<QVector3D>>::create();
+    auto indices = QSharedPointer<QVector<unsigned int>>::create();
+    vertices->reserve(int(3 * expected));
+    indices->reserve(int(3 * expected));
+
+    // Whole records in each block, so that only the last block can end inside one.
+    constexpr int kBlockRecords = 20480;
+    std::vector<char> block(std::size_t(kBlockRecords) * kRecordBytes);
+    qint64 position = kHeaderBytes;
+    qint64 facets = 0;
+    qint64 notFinite = 0;
+    int sinceReport = 0;
+    for (;;) {
+        const qint64 got = readFully(m_input, block.data(), qint64(block.size()));
+        if (got <= 0)
+            break;
+        for (qint64 at = 0; at < got; at += kRecordBytes) {
+            if (isCanceled()) {
+                qDebug() << "task is canceled";
+                throw BaseImporter::Canceled;
+            }
+            if (++sinceReport > kFacetsPerReport) {
+                sinceReport = 0;
+                reportProgress(m_fileSize ? float(position) / float(m_fileSize) : 1.0f);
+            }
+            if (got - at < kRecordGeometryBytes)
+                fail("  format is wrong.");
+            const char* record = block.data() + at + 12; // past the facet normal
+            QVector3D corner[3];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = QVector3D(readFloat(record + 12 * k), readFloat(record + 12 * k + 4),
+                                      readFloat(record + 12 * k + 8));
+            position += std::min<qint64>(kRecordBytes, got - at);
+            if (!finite(corner[0]) || !finite(corner[1]) || !finite(corner[2])) {
+                ++notFinite;
+                continue;
+            }
+            if (++facets > kMaxFacets)
+                fail("  is too large.");
+            const unsigned int first = unsigned(vertices->size());
+            vertices->append(corner[0]);
+            vertices->append(corner[1]);
+            vertices->append(corner[2]);
+            indices->append(first);
+            indices->append(first + 1);
+            indices->append(first + 2);
+        }
+        if (got < qint64(block.size()))
+            break;
+    }
+    if (notFinite > 0)
+        qWarning().noquote() << "Loading:" << m_name << "-" << notFinite
+                             << "facets with coordinates that are not numbers were left out.";
+    qDebug() << "readFile is finished";
+    model->setVertexArray(vertices);
+    model->setIndiceArray(indices);
+}

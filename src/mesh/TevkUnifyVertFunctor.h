@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TevkVertexWelder.h"
+
+#include <QVector3D>
+#include <QVector>
+
+// Welds a triangle soup into an indexed mesh: each corner, in order, takes the index of the first
+// stored position within the weld tolerance (TevkVertexWelder), or is stored as a new vertex.
+class TevkUnifyVertFunctor
+{
+public:
+    void setOutputVertexArray(QVector<QVector3D>* vertices)
+    {
+        m_vertices = vertices;
+        m_welder.setOutput(vertices);
+    }
+    QVector<QVector3D>* getOutputVertexArray() const { return m_vertices; }
+    void setOutputIndexArray(QVector<unsigned int>* indices) { m_indices = indices; }
+    QVector<unsigned int>* getOutputIndexArray() const { return m_indices; }
+
+    // Room for a mesh of this many corners (set the outputs first).
+    void reserve(int corners)
+    {
+        if (m_indices)
+            m_indices->reserve(corners);
+        // Closed meshes have about one vertex for every six corners; the hash grows past that.
+        m_welder.reserve(corners / 4);
+    }
+
+    // Forgets the stored positions and the outputs, ready for the next mesh.
+    void clear()
+    {
+        m_welder.clear();
+        m_vertices = nullptr;
+        m_indices = nullptr;
+    }
+
+    void operator()(const QVector3D& a, const QVector3D& b, const QVector3D& c)
+    {
+        if (!m_vertices || !m_indices)
+            return;
+        m_indices->append(m_welder.weld(a));
+        m_indices->append(m_welder.weld(b));
+        m_indices->append(m_welder.weld(c));
+    }
+
+private:
+    TevkVertexWelder m_welder;
+    QVector<QVector3D>* m_vertices = nullptr;  // filled, not owned
+    QVector<unsigned int>* m_indices = nullptr; // filled, not owned
+};

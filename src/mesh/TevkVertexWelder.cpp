@@ -1,0 +1,150 @@
+#include "TevkVertexWelder.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr double kEps = double(TevkVertexWelder::kTolerance);
+// A hair wider than the tolerance, so that two positions in reach of each other never fall two
+// cells apart through the rounding of the cell computation.
+constexpr double kInvCell = 1.0 / (kEps * 1.0009765625);
+// Beyond this a float's spacing is thousands of times the tolerance: only equal values can weld,
+// and the cell number would lose its meaning, so such an axis is hashed by its exact value.
+constexpr double kGridLimit = 1.0e6;
+
+bool sameBits(const QVector3D& a, const QVector3D& b)
+{
+    return std::memcmp(&a, &b, sizeof(QVector3D)) == 0;
+}
+} // namespace
+
+void TevkVertexWelder::setOutput(QVector<QVector3D>* vertices)
+{
+    m_vertices = vertices;
+    m_first = vertices ? vertices->size() : 0;
+    m_next.clear();
+    if (m_heads.empty())
+        rehash(1024);
+    else
+        std::fill(m_heads.begin(), m_heads.end(), kNone);
+}
+
+void TevkVertexWelder::clear()
+{
+    m_vertices = nullptr;
+    m_first = 0;
+    m_next.clear();
+    m_next.shrink_to_fit();
+    m_heads.clear();
+    m_heads.shrink_to_fit();
+    m_shift = 64;
+}
+
+void TevkVertexWelder::reserve(int positions)
+{
+    std::size_t buckets = 1024;
+    while (buckets < std::size_t(positions > 0 ? positions : 0))
+        buckets *= 2;
+    if (buckets > m_heads.size())
+        rehash(buckets);
+    m_next.reserve(std::size_t(positions > 0 ? positions : 0));
+}
+
+bool TevkVertexWelder::within(const QVector3D& a, const QVector3D& b)
+{
+    // In double, where the difference of two floats is exact; NaN is never within reach.
+    return std::fabs(double(a.x()) - double(b.x())) <= kEps && std::fabs(double(a.y()) - double(b.y())) <= kEps &&
+           std::fabs(double(a.z()) - double(b.z())) <= kEps;
+}
+
+TevkVertexWelder::Cell TevkVertexWelder::cellOf(const QVector3D& v)
+{
+    Cell cell;
+    const float values[3] = {v.x(), v.y(), v.z()};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double x = values[axis];
+        if (std::fabs(x) < kGridLimit) { // false for NaN and infinities
+            cell.c[axis] = std::int64_t(std::floor(x * kInvCell));
+            cell.grid[axis] = true;
+        } else {
+            std::uint32_t bits;
+            std::memcpy(&bits, &values[axis], sizeof bits);
+            cell.c[axis] = std::int64_t(bits);
+            cell.grid[axis] = false;
+        }
+    }
+    return cell;
+}
+
+std::uint64_t TevkVertexWelder::hashCell(std::int64_t x, std::int64_t y, std::int64_t z)
+{
+    std::uint64_t h = std::uint64_t(x) * 0x9E3779B97F4A7C15ull;
+    h ^= std::uint64_t(y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+    h ^= std::uint64_t(z) * 0x165667B19E3779F9ull + (h >> 31);
+    h ^= h >> 33;
+    return h * 0xFF51AFD7ED558CCDull;
+}
+
+std::size_t TevkVertexWelder::bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) const
+{
+    return std::size_t(hashCell(x, y, z) >> m_shift);
+}
+
+void TevkVertexWelder::rehash(std::size_t buckets)
+{
+    int bits = 0;
+    while ((std::size_t(1) << bits) < buckets)
+        ++bits;
+    m_heads.assign(std::size_t(1) << bits, kNone);
+    m_shift = 64 - bits;
+    if (!m_vertices)
+        return;
+    // Re-linking in storing order keeps every chain newest first, as weld() builds them.
+    const QVector3D* stored = m_vertices->constData() + m_first;
+    for (std::size_t i = 0; i < m_next.size(); ++i) {
+        const Cell cell = cellOf(stored[i]);
+        const std::size_t b = bucketOf(cell.c[0], cell.c[1], cell.c[2]);
+        m_next[i] = m_heads[b];
+        m_heads[b] = quint32(i);
+    }
+}
+
+quint32 TevkVertexWelder::weld(const QVector3D& v)
+{
+    if (m_heads.empty())
+        rehash(1024);
+    const QVector3D* stored = m_vertices->constData() + m_first;
+    const Cell cell = cellOf(v);
+
+    // Most corners repeat a stored position exactly. An exact hit is also the earliest stored
+    // position in reach: had an earlier one been in reach, the hit would have welded to it.
+    const std::size_t home = bucketOf(cell.c[0], cell.c[1], cell.c[2]);
+    for (quint32 i = m_heads[home]; i != kNone; i = m_next[i]) {
+        if (sameBits(stored[i], v))
+            return quint32(m_first) + i;
+    }
+
+    quint32 best = kNone;
+    const int reach[3] = {cell.grid[0] ? 1 : 0, cell.grid[1] ? 1 : 0, cell.grid[2] ? 1 : 0};
+    for (int dz = -reach[2]; dz <= reach[2]; ++dz) {
+        for (int dy = -reach[1]; dy <= reach[1]; ++dy) {
+            for (int dx = -reach[0]; dx <= reach[0]; ++dx) {
+                const std::size_t b = bucketOf(cell.c[0] + dx, cell.c[1] + dy, cell.c[2] + dz);
+                for (quint32 i = m_heads[b]; i != kNone; i = m_next[i]) {
+                    if (i < best && within(stored[i], v))
+                        best = i;
+                }
+            }
+        }
+    }
+    if (best != kNone)
+        return quint32(m_first) + best;
+
+    const quint32 index = quint32(m_next.size());
+    m_vertices->append(v);
+    m_next.push_back(m_heads[home]);
+    m_heads[home] = index;
+    if (m_next.size() > m_heads.size())
+        rehash(m_heads.size() * 2);
+    return quint32(m_first) + index;
+}

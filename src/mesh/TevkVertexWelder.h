@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QVector3D>
+#include <QVector>
+#include <QtGlobal>
+#include <cstdint>
+#include <vector>
+
+// Merges positions that lie within the weld tolerance of an earlier one on every axis. The first
+// position stored wins: a later one takes its index and is not averaged in. Among several stored
+// positions in reach, the earliest stored one is taken, so the result never depends on how the
+// store is laid out. Positions are kept in the output array only; a spatial hash (cells a hair
+// wider than the tolerance, the 27 cells around a position searched) finds the candidates, so
+// welding is linear in the number of corners and correct for every input.
+class TevkVertexWelder
+{
+public:
+    static constexpr float kTolerance = 1e-5f;
+
+    // The array that receives the welded positions; weld() appends to it. Positions already in
+    // it are not welded against.
+    void setOutput(QVector<QVector3D>* vertices);
+    QVector<QVector3D>* output() const { return m_vertices; }
+
+    // The index of the stored position that v welds to, storing v when there is none.
+    quint32 weld(const QVector3D& v);
+
+    // Forgets every stored position and the output array.
+    void clear();
+    // Room for this many stored positions without growing the hash.
+    void reserve(int positions);
+
+    // True when a and b are within the tolerance of each other on every axis.
+    static bool within(const QVector3D& a, const QVector3D& b);
+
+private:
+    struct Cell
+    {
+        std::int64_t c[3];
+        bool grid[3]; // false: the axis holds only exact values (huge or not finite)
+    };
+    static Cell cellOf(const QVector3D& v);
+    static std::uint64_t hashCell(std::int64_t x, std::int64_t y, std::int64_t z);
+    std::size_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) const;
+    void rehash(std::size_t buckets);
+
+    static constexpr quint32 kNone = 0xFFFFFFFFu;
+
+    QVector<QVector3D>* m_vertices = nullptr; // not owned
+    int m_first = 0;                          // output entries before this were not stored here
+    std::vector<quint32> m_heads;             // per bucket: most recent stored vertex, or kNone
+    std::vector<quint32> m_next;              // per stored vertex (offset by m_first): next in its bucket
+    int m_shift = 64;                         // 64 - log2(bucket count)
+};

@@ -1,0 +1,78 @@
+#include "TevkCollectSliceInfoVisitor.h"
+
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
+#include "TevkSupportData.h"
+#include "TevkSupportInstance.h"
+
+TevkCollectSliceInfoVisitor::TevkCollectSliceInfoVisitor() : TevkNodeVistor(TRAVERSE_ALL_CHILDREN)
+{
+    m_matrixStack.append(QMatrix4x4());
+}
+
+void TevkCollectSliceInfoVisitor::reset()
+{
+    m_modelMeshes.clear();
+    m_supportMeshes.clear();
+}
+
+TevkCollectSliceInfoVisitor::SceneSliceInfo TevkCollectSliceInfoVisitor::getSliceInfo() const
+{
+    return SceneSliceInfo{m_modelMeshes, m_supportMeshes};
+}
+
+void TevkCollectSliceInfoVisitor::enterPlacement(TevkPositionAttitudeTransfrom& node)
+{
+    QMatrix4x4 matrix = m_matrixStack.isEmpty() ? QMatrix4x4() : m_matrixStack.last();
+    node.computeLocalToWorldMatrix(matrix);
+    m_matrixStack.append(matrix);
+    traverse(node);
+    m_matrixStack.removeLast();
+}
+
+void TevkCollectSliceInfoVisitor::apply(TevkModelInstance& instance)
+{
+    m_current = &instance;
+    enterPlacement(instance);
+}
+
+void TevkCollectSliceInfoVisitor::apply(TevkSupportInstance& instance)
+{
+    enterPlacement(instance);
+}
+
+QSharedPointer<QVector<QVector3D>> TevkCollectSliceInfoVisitor::mapVertices(const QVector<QVector3D>* vertices,
+                                                                          const QMatrix4x4& matrix)
+{
+    auto world = QSharedPointer<QVector<QVector3D>>::create();
+    if (!vertices)
+        return world;
+    world->reserve(vertices->size());
+    // QMatrix4x4::map divides by the homogeneous coordinate when it is not 1.
+    for (const QVector3D& v : *vertices)
+        world->append(matrix.map(v));
+    return world;
+}
+
+void TevkCollectSliceInfoVisitor::apply(TevkModelData& model)
+{
+    const QMatrix4x4 matrix = m_matrixStack.isEmpty() ? QMatrix4x4() : m_matrixStack.last();
+    MeshSliceInfo info;
+    info.worldVertices = mapVertices(model.getVertexArray(), matrix);
+    info.halfEdges = model.getHalfEdgeArray();
+    if (m_current) {
+        const int flag = m_current->getMirrorFlag();
+        info.mirrored = flag == 1 || flag == 2 || flag == 4 || flag == 7;
+    }
+    m_modelMeshes.append(info);
+}
+
+void TevkCollectSliceInfoVisitor::apply(TevkSupportData& data)
+{
+    const QMatrix4x4 matrix = m_matrixStack.isEmpty() ? QMatrix4x4() : m_matrixStack.last();
+    MeshSliceInfo info;
+    info.worldVertices = mapVertices(data.getVertexArray(), matrix);
+    info.halfEdges = data.getHalfEdges();
+    info.mirrored = false;
+    m_supportMeshes.append(info);
+}

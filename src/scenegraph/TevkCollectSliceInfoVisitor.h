@@ -1,0 +1,53 @@
+#pragma once
+
+#include "HalfEdge.h"
+#include "TevkNodeVistor.h"
+
+#include <QMatrix4x4>
+#include <QSharedPointer>
+#include <QVector3D>
+#include <QVector>
+#include <vector>
+
+// Gives the slicer every mesh of the scene with its vertices already in plate coordinates, its
+// half-edges, and whether it is drawn mirrored (its faces then turn the other way), split into
+// model meshes and support meshes. Hidden supports are not visited below their part node.
+class TevkPositionAttitudeTransfrom;
+
+class TevkCollectSliceInfoVisitor : public TevkNodeVistor
+{
+public:
+    struct MeshSliceInfo
+    {
+        QSharedPointer<QVector<QVector3D>> worldVertices; // a new array, same order as the mesh's
+        std::vector<HalfEdge>* halfEdges = nullptr;       // the mesh's own; not owned
+        bool mirrored = false; // mirrored on an odd number of axes
+    };
+    struct SceneSliceInfo
+    {
+        QVector<MeshSliceInfo> modelMeshes;
+        QVector<MeshSliceInfo> supportMeshes;
+    };
+
+    TevkCollectSliceInfoVisitor();
+
+    // Empties both lists for a second run; the matrix stack and the current instance stay.
+    void reset() override;
+    SceneSliceInfo getSliceInfo() const;
+
+    using TevkNodeVistor::apply;
+    void apply(TevkModelInstance& instance) override;
+    void apply(TevkSupportInstance& instance) override;
+    void apply(TevkModelData& model) override;
+    void apply(TevkSupportData& data) override;
+
+private:
+    void enterPlacement(TevkPositionAttitudeTransfrom& node);
+    static QSharedPointer<QVector<QVector3D>> mapVertices(const QVector<QVector3D>* vertices,
+                                                         const QMatrix4x4& matrix);
+
+    QVector<MeshSliceInfo> m_modelMeshes;
+    QVector<MeshSliceInfo> m_supportMeshes;
+    QVector<QMatrix4x4> m_matrixStack;
+    TevkModelInstance* m_current = nullptr; // not owned
+};
