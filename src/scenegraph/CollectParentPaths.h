@@ -9,6 +9,7 @@ class CollectParentPaths : public TevkNodeVistor
 public:
     explicit CollectParentPaths(TevkNode* haltNode = nullptr);
 
+    using TevkNodeVistor::apply;
     void apply(TevkNode& node) override;
 
     const TevkNodePathList& getNodePaths() const { return m_nodePaths; }

@@ -14,6 +14,7 @@ class TevkLinkVistor : public TevkNodeVistor
 public:
     TevkLinkVistor();
 
+    using TevkNodeVistor::apply;
     void apply(TevkNode& node) override;
     void reset() override {}
 

@@ -10,6 +10,7 @@ public:
     TevkUpdateVisitor();
 
     TevkUpdateVisitor* asUpdateVisitor() override { return this; }
+    using TevkNodeVistor::apply;
     void apply(TevkNode& node) override;
 
     void setSimulationTime(double time) { m_simulationTime = time; }
