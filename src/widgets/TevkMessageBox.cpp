@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QSettings>
 
@@ -100,8 +101,12 @@ int TevkMessageBox::run(MsgType type, const QString& key, QWidget* parent, const
         box.m_ui->m_pCBWidget->hide();
     }
     box.setFixedWidth(kBoxWidth);
-    // The height follows the wrapped message at the fixed width.
-    box.adjustSize();
+    // The height follows the message wrapped at the fixed width: the box's own size hint is the
+    // height of one long line, so ask the layout for the height at this width.
+    QLayout* layout = box.layout();
+    layout->activate();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(kBoxWidth) : box.sizeHint().height();
+    box.resize(kBoxWidth, qMax(height, box.minimumHeight()));
     if (answerHook())
         return answerHook()(box);
     return box.exec();
@@ -143,10 +148,10 @@ TevkMessageBox::~TevkMessageBox() = default;
 
 void TevkMessageBox::finishWidget()
 {
-    adjustSize();
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_ui->m_pMessageboxLabelText->setWordWrap(true);
     m_ui->m_pMessageboxLabelText->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    adjustSize();
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_ui->m_pCBWidget->hide();
 }
 

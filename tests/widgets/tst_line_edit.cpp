@@ -1,0 +1,211 @@
+// The numeric line edit: stepping at the ends of the range, the step switch, the range rewrite and
+// the fixed size.
+#include "TevkLineEdit.h"
+#include "TevkPushButton.h"
+#include "TevkTestEnv.h"
+#include "helper_widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalSpy>
+
+using namespace WidgetsTestHelper;
+
+class TestLineEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stepping_data();
+    void stepping();
+    void arrowsAreWired();
+    void stepSwitchOffStillRecordsValue();
+    void disconnectedArrowsDoNothing();
+    void doubleRangeRewritesText_data();
+    void doubleRangeRewritesText();
+    void fixedSizeFromBackground();
+    void screenshot();
+};
+
+void TestLineEdit::stepping_data()
+{
+    QTest::addColumn<bool>("ranged");
+    QTest::addColumn<float>("min");
+    QTest::addColumn<float>("max");
+    QTest::addColumn<float>("step");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("arrows"); // one letter per press: u up, d down
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("up lands on max, then stays") << true << 0.f << 2.f << 0.01f << "1.99" << "uu"
+                                                 << QStringList{"2", "2"};
+    QTest::newRow("down lands on zero, then stays") << true << 0.f << 2.f << 0.01f << "0.01" << "dd"
+                                                    << QStringList{"0", "0"};
+    QTest::newRow("float step hidden by formatting") << true << 0.f << 2.f << 0.01f << "0.02" << "uddd"
+                                                     << QStringList{"0.03", "0.02", "0.01", "0"};
+    QTest::newRow("below min: no move") << true << -99.f << 99.f << 5.f << "-95" << "d" << QStringList{"-95"};
+    QTest::newRow("down to min exactly") << true << -99.f << 99.f << 5.f << "-94" << "dd"
+                                         << QStringList{"-99", "-99"};
+    QTest::newRow("up past max: no move") << true << 100.f << 300.f << 1.f << "300" << "ud"
+                                          << QStringList{"300", "299"};
+    QTest::newRow("tenths of a second") << true << 0.1f << 25.5f << 0.1f << "25.4" << "uu"
+                                        << QStringList{"25.5", "25.5"};
+    QTest::newRow("tenths to the bottom") << true << 0.1f << 25.5f << 0.1f << "0.2" << "dd"
+                                          << QStringList{"0.1", "0.1"};
+    QTest::newRow("empty text, default range, up") << false << 0.f << 0.f << 1.f << "" << "u" << QStringList{"1"};
+    QTest::newRow("empty text, default range, down") << false << 0.f << 0.f << 1.f << "" << "d" << QStringList{"-1"};
+    QTest::newRow("default range ends at 360") << false << 0.f << 0.f << 1.f << "359.5" << "u"
+                                               << QStringList{"359.5"};
+}
+
+void TestLineEdit::stepping()
+{
+    QFETCH(bool, ranged);
+    QFETCH(float, min);
+    QFETCH(float, max);
+    QFETCH(float, step);
+    QFETCH(QString, start);
+    QFETCH(QString, arrows);
+    QFETCH(QStringList, texts);
+    TevkLineEdit edit;
+    if (ranged)
+        edit.setDoubleRange(min, max);
+    edit.setN(step);
+    edit.b_stepEnabled = true;
+    edit.setText(start);
+    QSignalSpy edited(&edit, &QLineEdit::textEdited);
+    QStringList seen;
+    for (QChar arrow : arrows) {
+        if (arrow == 'u')
+            edit.on_upbtn_clicked();
+        else
+            edit.on_downbtn_clicked();
+        seen << edit.text();
+    }
+    QCOMPARE(seen, texts);
+    // A step is not an edit by the user.
+    QCOMPARE(edited.count(), 0);
+}
+
+void TestLineEdit::arrowsAreWired()
+{
+    TevkLineEdit edit;
+    edit.setDoubleRange(0, 2);
+    edit.setN(0.01f);
+    edit.b_stepEnabled = true;
+    edit.setText("1");
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QList<TevkPushButton*> arrows = edit.findChildren<TevkPushButton*>();
+    QCOMPARE(arrows.size(), 2);
+    std::sort(arrows.begin(), arrows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    QCOMPARE(arrows[0]->size(), QSize(QPixmap(":/image/lineedit_up").width() / 4, QPixmap(":/image/lineedit_up").height()));
+    QSignalSpy changed(&edit, &QLineEdit::textChanged);
+    QTest::mouseClick(arrows[0], Qt::LeftButton);
+    QCOMPARE(edit.text(), QString("1.01"));
+    QTest::mouseClick(arrows[1], Qt::LeftButton);
+    QTest::mouseClick(arrows[1], Qt::LeftButton);
+    QCOMPARE(edit.text(), QString("0.99"));
+    QCOMPARE(changed.count(), 3);
+}
+
+void TestLineEdit::stepSwitchOffStillRecordsValue()
+{
+    TevkLineEdit edit;
+    edit.setDoubleRange(0, 10);
+    edit.setText("1.5");
+    edit.on_upbtn_clicked();
+    edit.on_downbtn_clicked();
+    QCOMPARE(edit.text(), QString("1.5"));
+    QCOMPARE(edit.getReset_value(), 1.5f);
+}
+
+void TestLineEdit::disconnectedArrowsDoNothing()
+{
+    TevkLineEdit edit;
+    edit.b_stepEnabled = true;
+    edit.setB_disconnect(true);
+    edit.setText("4");
+    edit.on_upbtn_clicked();
+    QCOMPARE(edit.text(), QString("4"));
+    QCOMPARE(edit.getReset_value(), 0.0f);
+}
+
+void TestLineEdit::doubleRangeRewritesText_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("not a number") << "abc" << "0";
+    QTest::newRow("empty") << "" << "0";
+    QTest::newRow("trailing zero") << "1.50" << "1.5";
+    QTest::newRow("out of range kept") << "7" << "7";
+}
+
+void TestLineEdit::doubleRangeRewritesText()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    TevkLineEdit edit;
+    edit.setText(before);
+    edit.setDoubleRange(0, 2);
+    QCOMPARE(edit.text(), after);
+    // Typing is limited to the range with two decimals.
+    int pos = 0;
+    QString typed = "2.5";
+    QVERIFY(edit.validator()->validate(typed, pos) != QValidator::Acceptable);
+    typed = "1.25";
+    QCOMPARE(edit.validator()->validate(typed, pos), QValidator::Acceptable);
+    typed = "1.255";
+    QVERIFY(edit.validator()->validate(typed, pos) != QValidator::Acceptable);
+}
+
+void TestLineEdit::fixedSizeFromBackground()
+{
+    const QSize background = QPixmap(":/image/lineedit_bg.png").size();
+    QVERIFY(!background.isEmpty());
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    auto* edit = new TevkLineEdit;
+    row->addWidget(edit, 1);
+    host.resize(500, 120);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(edit->size(), background);
+    QCOMPARE(edit->objectName(), QString("tevklineEdit"));
+}
+
+void TestLineEdit::screenshot()
+{
+    applyTheme();
+    QWidget host;
+    host.setStyleSheet("background: white;");
+    auto* rows = new QVBoxLayout(&host);
+    struct Field {
+        const char* label;
+        const char* value;
+        void (TevkLineEdit::*unit)();
+    };
+    const Field fields[] = {{"Lift height", "5.25", &TevkLineEdit::mmlabelshow},
+                            {"Rotation", "90", &TevkLineEdit::degreelabelshow},
+                            {"Exposure", "8.5", &TevkLineEdit::secondlabelshow}};
+    TevkLineEdit* first = nullptr;
+    for (const Field& f : fields) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(f.label));
+        auto* edit = new TevkLineEdit;
+        edit->setDoubleRange(0, 360);
+        edit->setText(f.value);
+        (edit->*f.unit)();
+        row->addWidget(edit);
+        rows->addLayout(row);
+        if (!first)
+            first = edit;
+    }
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    saveScreenshot(&host, "line_edit");
+    saveScreenshot(first, "line_edit_single");
+    qApp->setStyleSheet(QString());
+}
+
+TEVK_TEST_MAIN(TestLineEdit)
+#include "tst_line_edit.moc"

@@ -1,0 +1,401 @@
+// The message box: the answer of each button, which buttons show, the remembered "Don't show this
+// again" choice in the settings and its reset when the version changes, the fixed width, and the
+// modal path answered through the keyboard and the mouse.
+#include "TevkMessageBox.h"
+#include "TevkModalAnswerer.h"
+#include "TevkTestEnv.h"
+#include "helper_widgets.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+
+using namespace WidgetsTestHelper;
+
+namespace {
+const QString kKey = "TevkPrintProcessWid::onReceiveMessage";
+const QString kFlagPath = "USERLAYOUT/MESSAGEBOX/TEVK/Gui/messageBox/";
+
+QPushButton* button(QWidget& box, const QString& name)
+{
+    return box.findChild<QPushButton*>(name);
+}
+
+// Clicks the named button (ticking the check box first when asked) and answers what the box ended with.
+TevkMessageBox::AnswerHook clicking(const QString& name, bool tick = false)
+{
+    return [name, tick](TevkMessageBox& box) {
+        if (tick)
+            box.findChild<QCheckBox*>("m_pCBDontShow")->setChecked(true);
+        button(box, name)->click();
+        return box.result();
+    };
+}
+
+int keyedInfo(const QString& key = kKey)
+{
+    return TevkMessageBox::info(key, nullptr, QPoint(), "No Resin Warning", "The vat is empty.", "OK");
+}
+
+QVariant flag(const QString& key = kKey)
+{
+    return QSettings().value(kFlagPath + key);
+}
+} // namespace
+
+class TestMessageBox : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void resultPerButton_data();
+    void resultPerButton();
+    void buttonsShowOnlyWithText_data();
+    void buttonsShowOnlyWithText();
+    void iconPerEntryPoint_data();
+    void iconPerEntryPoint();
+    void widthFixedHeightFollowsText();
+
+    void keyedChoiceRemembered_data();
+    void keyedChoiceRemembered();
+    void firstKeyedMessageWritesVersion();
+    void versionChangeForgetsChoices();
+    void otherBoxesWriteNoFlag();
+    void keyedBoxKeepsKeyWhileAnotherBoxIsOpen();
+
+    void modalBoxAnsweredByMouse();
+    void escapeDoesNotCloseReturnAnswers();
+    void returnWithoutYesDoesNothing();
+    void closeOnDestroyedRejects();
+
+private:
+    TevkModalAnswerer m_answerer;
+};
+
+void TestMessageBox::init()
+{
+    QSettings().clear();
+    TevkMessageBox::setAnswerHook(nullptr);
+}
+
+void TestMessageBox::cleanup()
+{
+    TevkMessageBox::setAnswerHook(nullptr);
+}
+
+void TestMessageBox::resultPerButton_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("result");
+    QTest::newRow("choise yes") << "choise" << "m_pMessageboxBtnYes" << 1;
+    QTest::newRow("choise cancel") << "choise" << "m_pMessageboxBtnCancel" << 2;
+    QTest::newRow("choise no") << "choise" << "m_pMessageboxBtnNo" << 3;
+    QTest::newRow("choise close") << "choise" << "m_pMessageboxBtnClose" << 0;
+    for (const char* entry : {"info", "error", "warning", "submit"}) {
+        QTest::newRow(qPrintable(QString("%1 yes").arg(entry))) << entry << "m_pMessageboxBtnYes" << 1;
+        QTest::newRow(qPrintable(QString("%1 close").arg(entry))) << entry << "m_pMessageboxBtnClose" << 0;
+    }
+}
+
+void TestMessageBox::resultPerButton()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, button);
+    QFETCH(int, result);
+    TevkMessageBox::setAnswerHook(clicking(button));
+    int answer = -1;
+    if (entry == "choise")
+        answer = TevkMessageBox::choise(nullptr, QPoint(), "Delete", "Delete it?", "Delete", "Keep", nullptr, "Later");
+    else if (entry == "info")
+        answer = TevkMessageBox::info(nullptr, QPoint(), "Info", "Done.", "OK");
+    else if (entry == "error")
+        answer = TevkMessageBox::error(nullptr, QPoint(), "Error", "Failed.", "OK");
+    else if (entry == "warning")
+        answer = TevkMessageBox::warning(nullptr, QPoint(), "Warning", "Careful.", "OK");
+    else if (entry == "submit")
+        answer = TevkMessageBox::submit(nullptr, QPoint(), "Sent", "Sent.", "OK");
+    QCOMPARE(answer, result);
+}
+
+void TestMessageBox::buttonsShowOnlyWithText_data()
+{
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("no");
+    QTest::newRow("yes alone") << "OK" << "" << "";
+    QTest::newRow("question") << "Delete" << "Keep" << "";
+    QTest::newRow("all three") << "Save" << "Cancel" << "Discard";
+    QTest::newRow("no answer button") << "" << "" << "";
+}
+
+void TestMessageBox::buttonsShowOnlyWithText()
+{
+    QFETCH(QString, yes);
+    QFETCH(QString, cancel);
+    QFETCH(QString, no);
+    bool checked = false;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        const QVector<QPair<QString, QString>> expected{
+            {"m_pMessageboxBtnYes", yes}, {"m_pMessageboxBtnCancel", cancel}, {"m_pMessageboxBtnNo", no}};
+        for (const auto& e : expected) {
+            QPushButton* b = button(box, e.first);
+            if (b->isHidden() != e.second.isEmpty() || (!e.second.isEmpty() && b->text() != e.second))
+                return -1;
+        }
+        // The confirming button is the default one and rightmost.
+        if (!yes.isEmpty() && !button(box, "m_pMessageboxBtnYes")->isDefault())
+            return -1;
+        // Only the keyed info box shows the check box.
+        if (!box.findChild<QWidget*>("m_pCBWidget")->isHidden())
+            return -1;
+        checked = true;
+        return 0;
+    });
+    QCOMPARE(TevkMessageBox::choise(nullptr, QPoint(), "T", "Text", yes, cancel, nullptr, no), 0);
+    QVERIFY(checked);
+}
+
+void TestMessageBox::iconPerEntryPoint_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("info") << "info" << ":/image/msg_info.png";
+    QTest::newRow("keyed info") << "keyed" << ":/image/msg_info.png";
+    QTest::newRow("error") << "error" << ":/image/msg_error.png";
+    QTest::newRow("warning") << "warning" << ":/image/msg_warn.png";
+    QTest::newRow("submit") << "submit" << ":/image/msg_right.png";
+    QTest::newRow("choise") << "choise" << ":/image/msg_choise.png";
+}
+
+void TestMessageBox::iconPerEntryPoint()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, icon);
+    const QImage expected(icon);
+    QVERIFY2(!expected.isNull(), qPrintable(icon));
+    QImage shown;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        shown = box.findChild<QLabel*>("m_pMessageboxLabelImg")->pixmap(Qt::ReturnByValue).toImage();
+        return 0;
+    });
+    if (entry == "info")
+        TevkMessageBox::info(nullptr, QPoint(), "T", "x", "OK");
+    else if (entry == "keyed")
+        keyedInfo();
+    else if (entry == "error")
+        TevkMessageBox::error(nullptr, QPoint(), "T", "x", "OK");
+    else if (entry == "warning")
+        TevkMessageBox::warning(nullptr, QPoint(), "T", "x", "OK");
+    else if (entry == "submit")
+        TevkMessageBox::submit(nullptr, QPoint(), "T", "x", "OK");
+    else
+        TevkMessageBox::choise(nullptr, QPoint(), "T", "x", "Yes", "No");
+    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestMessageBox::widthFixedHeightFollowsText()
+{
+    QSize shortBox;
+    QSize longBox;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        (shortBox.isValid() ? longBox : shortBox) = box.size();
+        return 0;
+    });
+    TevkMessageBox::info(nullptr, QPoint(), "Info", "Short.", "OK");
+    QString longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "The model is larger than the build area of the printer. ";
+    TevkMessageBox::info(nullptr, QPoint(), "Info", longText, "OK");
+    QCOMPARE(shortBox.width(), 440);
+    QCOMPARE(longBox.width(), 440);
+    QVERIFY2(longBox.height() > shortBox.height() + 100,
+             qPrintable(QString("%1 vs %2").arg(longBox.height()).arg(shortBox.height())));
+}
+
+void TestMessageBox::keyedChoiceRemembered_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<int>("result");
+    QTest::newRow("yes, ticked") << "m_pMessageboxBtnYes" << true << 1;
+    QTest::newRow("close, ticked") << "m_pMessageboxBtnClose" << true << 0;
+    QTest::newRow("yes, not ticked") << "m_pMessageboxBtnYes" << false << 1;
+    QTest::newRow("close, not ticked") << "m_pMessageboxBtnClose" << false << 0;
+}
+
+void TestMessageBox::keyedChoiceRemembered()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, ticked);
+    QFETCH(int, result);
+    bool checkBoxOffered = false;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        auto* check = box.findChild<QCheckBox*>("m_pCBDontShow");
+        checkBoxOffered = !box.findChild<QWidget*>("m_pCBWidget")->isHidden() && !check->isChecked();
+        return clicking(button, ticked)(box);
+    });
+    QCOMPARE(keyedInfo(), result);
+    QVERIFY(checkBoxOffered);
+    QCOMPARE(flag(), QVariant(!ticked));
+    // The flag sits three group levels below USERLAYOUT/MESSAGEBOX.
+    QSettings settings;
+    settings.beginGroup("USERLAYOUT/MESSAGEBOX/TEVK/Gui/messageBox");
+    QCOMPARE(settings.childKeys(), QStringList{kKey});
+    settings.endGroup();
+
+    int shownAgain = 0;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        ++shownAgain;
+        return clicking("m_pMessageboxBtnYes")(box);
+    });
+    const int second = keyedInfo();
+    QCOMPARE(shownAgain, ticked ? 0 : 1);
+    QCOMPARE(second, ticked ? 0 : 1);
+    // Another key is not affected.
+    QCOMPARE(keyedInfo("SomeOtherMessage"), 1);
+}
+
+void TestMessageBox::firstKeyedMessageWritesVersion()
+{
+    QVERIFY(!QSettings().contains("Version"));
+    int shown = 0;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        ++shown;
+        return clicking("m_pMessageboxBtnYes")(box);
+    });
+    QCOMPARE(keyedInfo(), 1);
+    QCOMPARE(shown, 1);
+    QCOMPARE(QSettings().value("Version").toString(), QString("VERSION:2.6.1.11"));
+}
+
+void TestMessageBox::versionChangeForgetsChoices()
+{
+    {
+        QSettings settings;
+        settings.setValue("Version", "VERSION:2.5.0.3");
+        settings.setValue(kFlagPath + kKey, false);
+        settings.setValue(kFlagPath + "Another", false);
+        settings.setValue("USERLAYOUT/MESSAGEBOX/Unrelated", 7);
+    }
+    QStringList flagsWhileShown;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        QSettings settings;
+        settings.beginGroup("USERLAYOUT/MESSAGEBOX/TEVK/Gui/messageBox");
+        flagsWhileShown = settings.childKeys();
+        return clicking("m_pMessageboxBtnYes")(box);
+    });
+    // Suppressed under the old version, shown again under the new one.
+    QCOMPARE(keyedInfo(), 1);
+    QCOMPARE(flagsWhileShown, QStringList());
+    QSettings settings;
+    QCOMPARE(settings.value("Version").toString(), QString("VERSION:2.6.1.11"));
+    QVERIFY(!settings.contains(kFlagPath + "Another"));
+    QCOMPARE(settings.value("USERLAYOUT/MESSAGEBOX/Unrelated").toInt(), 7);
+    QCOMPARE(flag(), QVariant(true));
+}
+
+void TestMessageBox::otherBoxesWriteNoFlag()
+{
+    TevkMessageBox::setAnswerHook(clicking("m_pMessageboxBtnYes", true));
+    QCOMPARE(keyedInfo(), 1); // now suppressed
+    QCOMPARE(keyedInfo(), 0);
+    // Ticking the (hidden) check box of an unkeyed box must not write anything.
+    QCOMPARE(TevkMessageBox::error(nullptr, QPoint(), "Error", "Failed.", "OK"), 1);
+    QSettings settings;
+    settings.beginGroup("USERLAYOUT/MESSAGEBOX/TEVK/Gui/messageBox");
+    QCOMPARE(settings.childKeys(), QStringList{kKey});
+    settings.endGroup();
+    QCOMPARE(keyedInfo(), 0);
+}
+
+void TestMessageBox::keyedBoxKeepsKeyWhileAnotherBoxIsOpen()
+{
+    // A printer reply opens an error box while the keyed warning is still waiting for its answer.
+    int nestedAnswer = -1;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        if (box.regsItem().isEmpty())
+            return clicking("m_pMessageboxBtnYes")(box);
+        nestedAnswer = TevkMessageBox::error(nullptr, QPoint(), "Error", "The printer is busy.", "OK");
+        return clicking("m_pMessageboxBtnYes", true)(box);
+    });
+    QCOMPARE(keyedInfo(), 1);
+    QCOMPARE(nestedAnswer, 1);
+    QCOMPARE(flag(), QVariant(false));
+    QCOMPARE(keyedInfo(), 0);
+}
+
+void TestMessageBox::modalBoxAnsweredByMouse()
+{
+    applyTheme();
+    QString text;
+    for (int i = 0; i < 3; ++i)
+        text += "The printer has run out of resin. Fill the vat before the print goes on. ";
+    int width = 0;
+    bool modal = false;
+    m_answerer.act([&](QWidget* dialog) {
+        width = dialog->width();
+        modal = dialog->isModal() && QApplication::activeModalWidget() == dialog;
+        dialog->findChild<QCheckBox*>("m_pCBDontShow")->setChecked(true);
+        saveScreenshot(dialog, "message_box");
+        QTest::mouseClick(button(*dialog, "m_pMessageboxBtnYes"), Qt::LeftButton);
+    });
+    QCOMPARE(TevkMessageBox::info(kKey, nullptr, QPoint(), "No Resin Warning", text, "OK"), 1);
+    qApp->setStyleSheet(QString());
+    QVERIFY(m_answerer.answered());
+    QVERIFY(modal);
+    QCOMPARE(width, 440);
+    QCOMPARE(flag(), QVariant(false));
+}
+
+void TestMessageBox::escapeDoesNotCloseReturnAnswers()
+{
+    bool openAfterEscape = false;
+    m_answerer.act([&](QWidget* dialog) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
+        openAfterEscape = dialog->isVisible();
+        // Return reaching the box itself answers Yes.
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(TevkMessageBox::choise(nullptr, QPoint(), "Stop", "Stop the print?", "Stop", "Continue"), 1);
+    QVERIFY(m_answerer.answered());
+    QVERIFY(openAfterEscape);
+}
+
+void TestMessageBox::returnWithoutYesDoesNothing()
+{
+    bool openAfterReturn = false;
+    m_answerer.act([&](QWidget* dialog) {
+        QTest::keyClick(dialog, Qt::Key_Return);
+        QTest::keyClick(dialog, Qt::Key_Enter);
+        openAfterReturn = dialog->isVisible();
+        button(*dialog, "m_pMessageboxBtnClose")->click();
+    });
+    QCOMPARE(TevkMessageBox::info(nullptr, QPoint(), "Busy", "Please wait.", QString()), 0);
+    QVERIFY(openAfterReturn);
+}
+
+void TestMessageBox::closeOnDestroyedRejects()
+{
+    auto* panel = new QWidget;
+    bool sawBox = false;
+    m_answerer.act([&](QWidget* dialog) {
+        sawBox = dialog->isVisible();
+        dialog->findChild<QCheckBox*>("m_pCBDontShow")->setChecked(true);
+        QTimer::singleShot(0, [panel] { delete panel; });
+    });
+    QCOMPARE(TevkMessageBox::info(kKey, nullptr, QPoint(), "No Resin Warning", "Empty.", "OK", panel), 0);
+    QVERIFY(sawBox);
+    // Closed by the panel, not answered: nothing remembered, the message still shows.
+    QVERIFY(!flag().isValid());
+    TevkMessageBox::setAnswerHook(clicking("m_pMessageboxBtnYes"));
+    QCOMPARE(keyedInfo(), 1);
+}
+
+TEVK_TEST_MAIN(TestMessageBox)
+#include "tst_message_box.moc"
