@@ -7,11 +7,15 @@
 class TevkPrinterTypeUpdater;
 
 // Holds the one current printer type and tells every registered updater when it is set.
-// The getter is also read from the workspace worker thread, so the name is guarded.
+// The getter is also read from the workspace worker thread, so the name is guarded; the updater
+// list belongs to the GUI thread.
 class TevkPrinterTypeMgr
 {
 public:
     static TevkPrinterTypeMgr* getInstance();
+
+    TevkPrinterTypeMgr(const TevkPrinterTypeMgr&) = delete;
+    TevkPrinterTypeMgr& operator=(const TevkPrinterTypeMgr&) = delete;
 
     QString getPrinterType() const;
     // Stores the name (no comparison with the previous one) and notifies every updater, in
