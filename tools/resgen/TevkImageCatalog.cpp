@@ -421,10 +421,11 @@ Painter spinner(QColor colour, int dots = 12)
         const double ring = side * 0.36, dot = side * 0.085;
         p.setPen(Qt::NoPen);
         for (int i = 0; i < dots; ++i) {
-            const int age = ((frame * dots) / 24 - i + 2 * dots) % dots; // 0 = head of the tail
+            // How far dot i trails the head, which moves half a dot per frame.
+            const double age = std::fmod(frame * dots / 24.0 - i + 2 * dots, double(dots));
             const double a = 2 * M_PI * i / dots - M_PI / 2;
             QColor col = colour;
-            col.setAlpha(qMax(50, 255 - age * 205 / (dots - 1)));
+            col.setAlpha(qMax(50, qRound(255 - age * 205 / (dots - 1))));
             p.setBrush(col);
             p.drawEllipse(QPointF(c.x() + ring * std::cos(a), c.y() + ring * std::sin(a)), dot, dot);
         }
