@@ -10,7 +10,13 @@ class TevkButton : public QPushButton
 {
     Q_OBJECT
 public:
-    enum ButtonStatus { ButtonNormal = 0, ButtonHover = 1, ButtonPressed = 2, ButtonDisabled = 3 };
+    enum ButtonStatus
+    {
+        ButtonNormal = 0,
+        ButtonHover = 1,
+        ButtonPressed = 2,
+        ButtonDisabled = 3
+    };
 
     explicit TevkButton(QWidget* parent = nullptr);
     ~TevkButton() override;

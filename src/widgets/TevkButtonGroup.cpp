@@ -8,23 +8,29 @@ void TevkButtonGroup::addButton(QPushButton* button, int id)
 {
     if (!button || m_buttons.contains(button))
         return;
-    m_buttons.insert(button, id);
-    connect(button, &QPushButton::clicked, this, &TevkButtonGroup::onOneButtonClicked);
+    Member member;
+    member.id = id;
+    member.clicked = connect(button, &QPushButton::clicked, this, &TevkButtonGroup::onOneButtonClicked);
+    // A member destroyed before the group must not stay behind to be switched off later.
+    member.destroyed = connect(button, &QObject::destroyed, this, [this, button] { m_buttons.remove(button); });
+    m_buttons.insert(button, member);
 }
 
 void TevkButtonGroup::removeButton(QPushButton* button)
 {
-    if (!m_buttons.contains(button))
+    auto it = m_buttons.find(button);
+    if (it == m_buttons.end())
         return;
-    m_buttons.remove(button);
-    disconnect(button, &QPushButton::clicked, this, &TevkButtonGroup::onOneButtonClicked);
+    disconnect(it->clicked);
+    disconnect(it->destroyed);
+    m_buttons.erase(it);
 }
 
 void TevkButtonGroup::setId(QPushButton* button, int id)
 {
     auto it = m_buttons.find(button);
     if (it != m_buttons.end())
-        it.value() = id;
+        it->id = id;
 }
 
 void TevkButtonGroup::onOneButtonClicked(bool checked)
@@ -35,8 +41,9 @@ void TevkButtonGroup::onOneButtonClicked(bool checked)
             if (it.key() == clicked)
                 continue;
             it.key()->setChecked(false);
-            emit buttonToggled(it.value(), it.key()->isChecked());
+            emit buttonToggled(it->id, it.key()->isChecked());
         }
     }
-    emit buttonToggled(m_buttons.value(clicked, 0), checked);
+    const auto it = m_buttons.constFind(clicked);
+    emit buttonToggled(it == m_buttons.cend() ? 0 : it->id, checked);
 }

@@ -26,5 +26,11 @@ public slots:
     void onOneButtonClicked(bool checked);
 
 private:
-    QMap<QPushButton*, int> m_buttons;
+    struct Member
+    {
+        int id = 0;
+        QMetaObject::Connection clicked;
+        QMetaObject::Connection destroyed;
+    };
+    QMap<QPushButton*, Member> m_buttons;
 };

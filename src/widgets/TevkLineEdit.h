@@ -35,8 +35,8 @@ public:
     float getReset_value() const { return reset_value; }
     void setReset_value(float value) { reset_value = value; }
 
-    float n = 1.0f;              // the step of the arrows
-    bool b_stepEnabled = false;  // the arrows change the value only when set
+    float n = 1.0f;             // the step of the arrows
+    bool b_stepEnabled = false; // the arrows change the value only when set
 
 signals:
     void selectFacesignal();

@@ -58,22 +58,19 @@ int TevkMessageBox::info(QString key, QWidget* parent, QPoint pos, QString title
     return run(Info, regsItem, parent, title, text, yesText, QString(), QString(), closeOn);
 }
 
-int TevkMessageBox::error(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
-                          QWidget* closeOn)
+int TevkMessageBox::error(QWidget* parent, QPoint pos, QString title, QString text, QString yesText, QWidget* closeOn)
 {
     Q_UNUSED(pos);
     return run(Error, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
 }
 
-int TevkMessageBox::warning(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
-                            QWidget* closeOn)
+int TevkMessageBox::warning(QWidget* parent, QPoint pos, QString title, QString text, QString yesText, QWidget* closeOn)
 {
     Q_UNUSED(pos);
     return run(Warn, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
 }
 
-int TevkMessageBox::submit(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
-                           QWidget* closeOn)
+int TevkMessageBox::submit(QWidget* parent, QPoint pos, QString title, QString text, QString yesText, QWidget* closeOn)
 {
     Q_UNUSED(pos);
     return run(Right, QString(), parent, title, text, yesText, QString(), QString(), closeOn);

@@ -18,7 +18,14 @@ class TevkMessageBox : public QDialog
 {
     Q_OBJECT
 public:
-    enum MsgType { Choise = 1, Error = 2, Info = 3, Right = 4, Warn = 5 };
+    enum MsgType
+    {
+        Choise = 1,
+        Error = 2,
+        Info = 3,
+        Right = 4,
+        Warn = 5
+    };
 
     // Runs in place of the modal loop when set, so that tests answer boxes without a person: it
     // may click the box's buttons and returns the answer the entry point gives back.
@@ -43,8 +50,7 @@ public:
                       QWidget* closeOn = nullptr, QString noText = QString());
 
     // A button shows only when its text is non-empty.
-    TevkMessageBox(QString title, QString text, QWidget* parent, QString yesText, QString cancelText,
-                   QString noText);
+    TevkMessageBox(QString title, QString text, QWidget* parent, QString yesText, QString cancelText, QString noText);
     ~TevkMessageBox() override;
 
     void setBoxType(MsgType type);

@@ -27,6 +27,12 @@ TevkProgressBar::TevkProgressBar(QWidget* parent) : QWidget(parent), m_clock(&mo
     restartClock();
 }
 
+TevkProgressBar::~TevkProgressBar()
+{
+    if (probar_wid == this)
+        probar_wid = nullptr;
+}
+
 void TevkProgressBar::setClock(Clock clock)
 {
     m_clock = clock ? std::move(clock) : Clock(&monotonicMs);

@@ -15,6 +15,9 @@ public:
     using Clock = std::function<qint64()>;
 
     explicit TevkProgressBar(QWidget* parent = nullptr);
+    // Clears probar_wid when it designates this bar, so that no later handler connects to a
+    // destroyed bar (the workspace goes before the worker thread has stopped).
+    ~TevkProgressBar() override;
 
     int getPercent() const { return m_percent; }
     QString getCaption() const { return m_caption; }

@@ -17,8 +17,8 @@ public:
     virtual void stepUpdate(float stepFraction);
 
     // Set directly by the task that owns the handler.
-    QString suffix;  // placed after the percent sign
-    QString title;   // placed in front of the number, e.g. "Loading: "
+    QString suffix;    // placed after the percent sign
+    QString title;     // placed in front of the number, e.g. "Loading: "
     int step = 0;      // the current step, counted from 1
     int stepCount = 0; // steps of the whole task
 };

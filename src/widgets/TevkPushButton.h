@@ -11,7 +11,13 @@ class TevkPushButton : public QPushButton
 {
     Q_OBJECT
 public:
-    enum ButtonStatus { ButtonNormal = 0, ButtonHover = 1, ButtonPressed = 2, ButtonDisabled = 3 };
+    enum ButtonStatus
+    {
+        ButtonNormal = 0,
+        ButtonHover = 1,
+        ButtonPressed = 2,
+        ButtonDisabled = 3
+    };
 
     explicit TevkPushButton(QWidget* parent = nullptr);
     ~TevkPushButton() override;

@@ -10,7 +10,13 @@ class TevkSelectPushButton : public QPushButton
 {
     Q_OBJECT
 public:
-    enum ButtonStatus { ButtonNormal = 0, ButtonHover = 1, ButtonPressed = 2, ButtonDisabled = 3 };
+    enum ButtonStatus
+    {
+        ButtonNormal = 0,
+        ButtonHover = 1,
+        ButtonPressed = 2,
+        ButtonDisabled = 3
+    };
 
     explicit TevkSelectPushButton(QWidget* parent = nullptr);
     ~TevkSelectPushButton() override;

@@ -9,12 +9,12 @@
 namespace {
 // Piece index -> resource; named without suffix, the loader finds the .png file.
 const char* const kPieces[] = {
-    ":/image/shadow_left_top",     ":/image/shadow_top",    ":/image/shadow_right_top",
-    ":/image/shadow_right",        ":/image/shadow_right_bottom", ":/image/shadow_bottom",
-    ":/image/shadow_left_bottom",  ":/image/shadow_left",
+    ":/image/shadow_left_top",     ":/image/shadow_top",    ":/image/shadow_right_top",   ":/image/shadow_right",
+    ":/image/shadow_right_bottom", ":/image/shadow_bottom", ":/image/shadow_left_bottom", ":/image/shadow_left",
 };
 
-struct Pieces {
+struct Pieces
+{
     QVector<QImage> images;
     double band = 0.0;
 };

@@ -76,6 +76,7 @@ private slots:
     void groupSwitchesOthersOff();
     void groupWithThreeButtons();
     void groupMembership();
+    void groupForgetsDestroyedButton();
 };
 
 void TestButtons::stripDecidesSize()
@@ -341,6 +342,22 @@ void TestButtons::groupMembership()
     // A call that does not come from a member reports id 0.
     group.onOneButtonClicked(false);
     QCOMPARE(toggles(spy), (QList<QPair<int, bool>>{{0, false}}));
+}
+
+void TestButtons::groupForgetsDestroyedButton()
+{
+    TevkButtonGroup group;
+    QPushButton a;
+    auto* b = new QPushButton;
+    a.setCheckable(true);
+    b->setCheckable(true);
+    group.addButton(&a, 1);
+    group.addButton(b, 2);
+    b->setChecked(true);
+    delete b; // a panel closed with its tool button
+    QSignalSpy spy(&group, &TevkButtonGroup::buttonToggled);
+    a.click();
+    QCOMPARE(toggles(spy), (QList<QPair<int, bool>>{{1, true}}));
 }
 
 TEVK_TEST_MAIN(TestButtons)

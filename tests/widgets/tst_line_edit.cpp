@@ -36,25 +36,28 @@ void TestLineEdit::stepping_data()
     QTest::addColumn<QString>("arrows"); // one letter per press: u up, d down
     QTest::addColumn<QStringList>("texts");
 
-    QTest::newRow("up lands on max, then stays") << true << 0.f << 2.f << 0.01f << "1.99" << "uu"
-                                                 << QStringList{"2", "2"};
-    QTest::newRow("down lands on zero, then stays") << true << 0.f << 2.f << 0.01f << "0.01" << "dd"
-                                                    << QStringList{"0", "0"};
-    QTest::newRow("float step hidden by formatting") << true << 0.f << 2.f << 0.01f << "0.02" << "uddd"
-                                                     << QStringList{"0.03", "0.02", "0.01", "0"};
-    QTest::newRow("below min: no move") << true << -99.f << 99.f << 5.f << "-95" << "d" << QStringList{"-95"};
-    QTest::newRow("down to min exactly") << true << -99.f << 99.f << 5.f << "-94" << "dd"
-                                         << QStringList{"-99", "-99"};
-    QTest::newRow("up past max: no move") << true << 100.f << 300.f << 1.f << "300" << "ud"
-                                          << QStringList{"300", "299"};
-    QTest::newRow("tenths of a second") << true << 0.1f << 25.5f << 0.1f << "25.4" << "uu"
-                                        << QStringList{"25.5", "25.5"};
-    QTest::newRow("tenths to the bottom") << true << 0.1f << 25.5f << 0.1f << "0.2" << "dd"
-                                          << QStringList{"0.1", "0.1"};
-    QTest::newRow("empty text, default range, up") << false << 0.f << 0.f << 1.f << "" << "u" << QStringList{"1"};
-    QTest::newRow("empty text, default range, down") << false << 0.f << 0.f << 1.f << "" << "d" << QStringList{"-1"};
-    QTest::newRow("default range ends at 360") << false << 0.f << 0.f << 1.f << "359.5" << "u"
-                                               << QStringList{"359.5"};
+    QTest::newRow("up lands on max, then stays") << true << 0.f << 2.f << 0.01f << "1.99"
+                                                 << "uu" << QStringList{"2", "2"};
+    QTest::newRow("down lands on zero, then stays") << true << 0.f << 2.f << 0.01f << "0.01"
+                                                    << "dd" << QStringList{"0", "0"};
+    QTest::newRow("float step hidden by formatting") << true << 0.f << 2.f << 0.01f << "0.02"
+                                                     << "uddd" << QStringList{"0.03", "0.02", "0.01", "0"};
+    QTest::newRow("below min: no move") << true << -99.f << 99.f << 5.f << "-95"
+                                        << "d" << QStringList{"-95"};
+    QTest::newRow("down to min exactly") << true << -99.f << 99.f << 5.f << "-94"
+                                         << "dd" << QStringList{"-99", "-99"};
+    QTest::newRow("up past max: no move") << true << 100.f << 300.f << 1.f << "300"
+                                          << "ud" << QStringList{"300", "299"};
+    QTest::newRow("tenths of a second") << true << 0.1f << 25.5f << 0.1f << "25.4"
+                                        << "uu" << QStringList{"25.5", "25.5"};
+    QTest::newRow("tenths to the bottom") << true << 0.1f << 25.5f << 0.1f << "0.2"
+                                          << "dd" << QStringList{"0.1", "0.1"};
+    QTest::newRow("empty text, default range, up") << false << 0.f << 0.f << 1.f << ""
+                                                   << "u" << QStringList{"1"};
+    QTest::newRow("empty text, default range, down") << false << 0.f << 0.f << 1.f << ""
+                                                     << "d" << QStringList{"-1"};
+    QTest::newRow("default range ends at 360") << false << 0.f << 0.f << 1.f << "359.5"
+                                               << "u" << QStringList{"359.5"};
 }
 
 void TestLineEdit::stepping()
@@ -98,7 +101,8 @@ void TestLineEdit::arrowsAreWired()
     QList<TevkPushButton*> arrows = edit.findChildren<TevkPushButton*>();
     QCOMPARE(arrows.size(), 2);
     std::sort(arrows.begin(), arrows.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
-    QCOMPARE(arrows[0]->size(), QSize(QPixmap(":/image/lineedit_up").width() / 4, QPixmap(":/image/lineedit_up").height()));
+    QCOMPARE(arrows[0]->size(),
+             QSize(QPixmap(":/image/lineedit_up").width() / 4, QPixmap(":/image/lineedit_up").height()));
     QSignalSpy changed(&edit, &QLineEdit::textChanged);
     QTest::mouseClick(arrows[0], Qt::LeftButton);
     QCOMPARE(edit.text(), QString("1.01"));
@@ -134,10 +138,14 @@ void TestLineEdit::doubleRangeRewritesText_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("not a number") << "abc" << "0";
-    QTest::newRow("empty") << "" << "0";
-    QTest::newRow("trailing zero") << "1.50" << "1.5";
-    QTest::newRow("out of range kept") << "7" << "7";
+    QTest::newRow("not a number") << "abc"
+                                  << "0";
+    QTest::newRow("empty") << ""
+                           << "0";
+    QTest::newRow("trailing zero") << "1.50"
+                                   << "1.5";
+    QTest::newRow("out of range kept") << "7"
+                                       << "7";
 }
 
 void TestLineEdit::doubleRangeRewritesText()
@@ -179,7 +187,8 @@ void TestLineEdit::screenshot()
     QWidget host;
     host.setStyleSheet("background: white;");
     auto* rows = new QVBoxLayout(&host);
-    struct Field {
+    struct Field
+    {
         const char* label;
         const char* value;
         void (TevkLineEdit::*unit)();

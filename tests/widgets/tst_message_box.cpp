@@ -92,10 +92,14 @@ void TestMessageBox::resultPerButton_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("result");
-    QTest::newRow("choise yes") << "choise" << "m_pMessageboxBtnYes" << 1;
-    QTest::newRow("choise cancel") << "choise" << "m_pMessageboxBtnCancel" << 2;
-    QTest::newRow("choise no") << "choise" << "m_pMessageboxBtnNo" << 3;
-    QTest::newRow("choise close") << "choise" << "m_pMessageboxBtnClose" << 0;
+    QTest::newRow("choise yes") << "choise"
+                                << "m_pMessageboxBtnYes" << 1;
+    QTest::newRow("choise cancel") << "choise"
+                                   << "m_pMessageboxBtnCancel" << 2;
+    QTest::newRow("choise no") << "choise"
+                               << "m_pMessageboxBtnNo" << 3;
+    QTest::newRow("choise close") << "choise"
+                                  << "m_pMessageboxBtnClose" << 0;
     for (const char* entry : {"info", "error", "warning", "submit"}) {
         QTest::newRow(qPrintable(QString("%1 yes").arg(entry))) << entry << "m_pMessageboxBtnYes" << 1;
         QTest::newRow(qPrintable(QString("%1 close").arg(entry))) << entry << "m_pMessageboxBtnClose" << 0;
@@ -127,10 +131,18 @@ void TestMessageBox::buttonsShowOnlyWithText_data()
     QTest::addColumn<QString>("yes");
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<QString>("no");
-    QTest::newRow("yes alone") << "OK" << "" << "";
-    QTest::newRow("question") << "Delete" << "Keep" << "";
-    QTest::newRow("all three") << "Save" << "Cancel" << "Discard";
-    QTest::newRow("no answer button") << "" << "" << "";
+    QTest::newRow("yes alone") << "OK"
+                               << ""
+                               << "";
+    QTest::newRow("question") << "Delete"
+                              << "Keep"
+                              << "";
+    QTest::newRow("all three") << "Save"
+                               << "Cancel"
+                               << "Discard";
+    QTest::newRow("no answer button") << ""
+                                      << ""
+                                      << "";
 }
 
 void TestMessageBox::buttonsShowOnlyWithText()
@@ -164,12 +176,18 @@ void TestMessageBox::iconPerEntryPoint_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("icon");
-    QTest::newRow("info") << "info" << ":/image/msg_info.png";
-    QTest::newRow("keyed info") << "keyed" << ":/image/msg_info.png";
-    QTest::newRow("error") << "error" << ":/image/msg_error.png";
-    QTest::newRow("warning") << "warning" << ":/image/msg_warn.png";
-    QTest::newRow("submit") << "submit" << ":/image/msg_right.png";
-    QTest::newRow("choise") << "choise" << ":/image/msg_choise.png";
+    QTest::newRow("info") << "info"
+                          << ":/image/msg_info.png";
+    QTest::newRow("keyed info") << "keyed"
+                                << ":/image/msg_info.png";
+    QTest::newRow("error") << "error"
+                           << ":/image/msg_error.png";
+    QTest::newRow("warning") << "warning"
+                             << ":/image/msg_warn.png";
+    QTest::newRow("submit") << "submit"
+                            << ":/image/msg_right.png";
+    QTest::newRow("choise") << "choise"
+                            << ":/image/msg_choise.png";
 }
 
 void TestMessageBox::iconPerEntryPoint()

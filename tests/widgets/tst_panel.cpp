@@ -122,7 +122,8 @@ void TestPanel::borderAndBody()
         }
 
     // Corners: each a piece stretched into a band-sized square; outside the body only.
-    struct Corner {
+    struct Corner
+    {
         const char* piece;
         int x0, y0;
     };

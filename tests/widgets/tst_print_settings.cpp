@@ -106,7 +106,9 @@ void TestPrintSettings::headerBandPainted()
     // Below the header label, inside the 50-row band; and the white body under it.
     QCOMPARE(image.pixel(160, 45), qRgb(0, 161, 222));
     QCOMPARE(image.pixel(160, 51), qRgb(255, 255, 255));
+    applyTheme();
     saveScreenshot(&dialog, "printer_type_dialog");
+    qApp->setStyleSheet(QString());
 }
 
 TEVK_TEST_MAIN(TestPrintSettings)

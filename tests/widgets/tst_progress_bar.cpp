@@ -11,14 +11,16 @@ namespace {
 const QRgb kTrack = qRgb(234, 234, 234);
 const QRgb kFill = qRgb(51, 181, 229);
 
-struct Report {
+struct Report
+{
     int atMs;
     int percent;
     QString text;
 };
 
 // A bar whose clock the test moves by hand.
-struct ClockedBar {
+struct ClockedBar
+{
     TevkProgressBar bar;
     qint64 now = 0;
     ClockedBar()
@@ -65,8 +67,8 @@ void TestProgressBar::throttle_data()
     QTest::addColumn<QStringList>("shown");
 
     QTest::newRow("fast reports wait 200 ms, 100 never waits")
-        << QVector<Report>{{0, 0, "L 0%"}, {50, 10, "L 10%"}, {150, 20, "L 20%"}, {250, 30, "L 30%"},
-                           {300, 40, "L 40%"}, {310, 100, "L 100%"}}
+        << QVector<Report>{{0, 0, "L 0%"},     {50, 10, "L 10%"},  {150, 20, "L 20%"},
+                           {250, 30, "L 30%"}, {300, 40, "L 40%"}, {310, 100, "L 100%"}}
         << QStringList{"L 0%", "L 0%", "L 0%", "L 30%", "L 30%", "L 100%"};
     QTest::newRow("exactly 200 ms is not enough")
         << QVector<Report>{{0, 0, "a"}, {200, 10, "b"}, {201, 10, "c"}} << QStringList{"a", "a", "c"};

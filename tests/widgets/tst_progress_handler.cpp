@@ -64,6 +64,7 @@ private slots:
     void withoutBarReportsGoNowhere();
     void reportOnGuiThreadReachesBarAtOnce();
     void workerReportsReachBarInOrder();
+    void destroyedBarIsNotDesignated();
 };
 
 void TestProgressHandler::percentAndCaption_data()
@@ -82,8 +83,7 @@ void TestProgressHandler::percentAndCaption_data()
     QTest::newRow("negative kept") << -0.25f << "" << -25 << "Loading: -25%";
     QTest::newRow("suffix after percent") << 0.5f << " (2 of 3)" << 50 << "Loading: 50% (2 of 3)";
     QTest::newRow("huge capped") << 1e20f << "" << 100 << "Loading: 100%";
-    QTest::newRow("huge negative held in range") << -1e20f << "" << INT_MIN
-                                                  << QString("Loading: %1%").arg(INT_MIN);
+    QTest::newRow("huge negative held in range") << -1e20f << "" << INT_MIN << QString("Loading: %1%").arg(INT_MIN);
     QTest::newRow("not a number reads zero") << std::numeric_limits<float>::quiet_NaN() << "" << 0 << "Loading: 0%";
 }
 
@@ -229,6 +229,17 @@ void TestProgressHandler::workerReportsReachBarInOrder()
     QStringList painted = bar.painted;
     painted.removeAll("Ready");
     QCOMPARE(painted, expected);
+}
+
+void TestProgressHandler::destroyedBarIsNotDesignated()
+{
+    auto* bar = new TevkProgressBar;
+    probar_wid = bar;
+    delete bar;
+    QCOMPARE(probar_wid, nullptr);
+    // A task that starts during shutdown reports into nothing instead of a freed bar.
+    TevkDefaltProgressHandler handler;
+    handler.update(0.5f);
 }
 
 TEVK_TEST_MAIN(TestProgressHandler)

@@ -3,6 +3,7 @@
 #include "TevkImageView.h"
 #include "TevkLoadingBar.h"
 #include "TevkTestEnv.h"
+#include "TevkTextButton.h"
 #include "helper_widgets.h"
 
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ private slots:
     void comboUnitPicture();
     void imageViewCentresScaledImage_data();
     void imageViewCentresScaledImage();
+    void textButtonTakesHouseLook();
 };
 
 void TestSmallWidgets::loadingBarProgress_data()
@@ -137,6 +139,27 @@ void TestSmallWidgets::imageViewCentresScaledImage()
     TevkImageView empty;
     empty.resize(50, 40);
     QCOMPARE(renderOver(&empty, Qt::black).pixel(25, 20), qRgb(0, 0, 0));
+}
+
+void TestSmallWidgets::textButtonTakesHouseLook()
+{
+    // The style sheet reaches every such button through its class name.
+    applyTheme();
+    auto centre = [](TevkTextButton& b) { return b.grab().toImage().pixel(4, b.height() / 2); };
+    TevkTextButton plain;
+    plain.resize(95, 23);
+    QCOMPARE(centre(plain), qRgb(0, 161, 223));
+    TevkTextButton toggled;
+    toggled.resize(95, 23);
+    toggled.setCheckable(true);
+    toggled.setChecked(true);
+    QCOMPARE(centre(toggled), qRgb(55, 200, 255));
+    TevkTextButton disabled;
+    disabled.resize(95, 23);
+    disabled.setEnabled(false);
+    const QRgb grey = centre(disabled);
+    QVERIFY(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
+    qApp->setStyleSheet(QString());
 }
 
 TEVK_TEST_MAIN(TestSmallWidgets)
