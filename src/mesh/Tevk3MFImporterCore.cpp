@@ -153,13 +153,13 @@ void Tevk3MFImporterCore::load3MF(QuaZip& zip, TevkRawMesh* out)
     // A model part that breaks off or is not well-formed may have lost any of its objects or
     // build items, so nothing of it is trusted.
     if (m_reader.hasError()) {
-        const QString why = QStringLiteral("  is not a well-formed model part (line %1: %2).")
+        const QString why = QStringLiteral("is not a well-formed model part (line %1: %2).")
                                 .arg(m_reader.lineNumber())
                                 .arg(m_reader.errorString());
         fail(name, why);
     }
     if (!sawModel)
-        fail(name, QStringLiteral("  holds no model element."));
+        fail(name, QStringLiteral("holds no model element."));
     m_reader.setDevice(nullptr);
     entry.close();
 }
@@ -231,7 +231,7 @@ Tevk3MFImporterCore::Mesh Tevk3MFImporterCore::parseMesh()
     const unsigned int count = unsigned(mesh.vertices->size());
     for (unsigned int index : *mesh.indices) {
         if (index >= count)
-            fail(m_name, QStringLiteral("  has a triangle whose corner names no vertex of its mesh."));
+            fail(m_name, QStringLiteral("has a triangle whose corner names no vertex of its mesh."));
     }
     return mesh;
 }
@@ -243,7 +243,7 @@ QSharedPointer<QVector<QVector3D>> Tevk3MFImporterCore::parseVertices()
         if (m_reader.name() != QLatin1String("vertex"))
             continue;
         if (++m_parsedVertices > m_control.maxVertices)
-            fail(m_name, QStringLiteral("  is too large to load."));
+            fail(m_name, QStringLiteral("is too large to load."));
         vertices->append(parseVertex());
         checkCancel("task is canceled...");
     }
@@ -262,7 +262,7 @@ QSharedPointer<QVector<unsigned int>> Tevk3MFImporterCore::parseTriangles()
         if (m_reader.name() != QLatin1String("triangle"))
             continue;
         if (indices->size() + 3 > m_control.maxIndices)
-            fail(m_name, QStringLiteral("  is too large to load."));
+            fail(m_name, QStringLiteral("is too large to load."));
         *indices << readUInt(QStringLiteral("v1")) << readUInt(QStringLiteral("v2")) << readUInt(QStringLiteral("v3"));
         checkCancel("task is canceled");
     }
@@ -314,7 +314,7 @@ QMatrix4x4 Tevk3MFImporterCore::readTransform()
     QMatrix4x4 matrix;
     const QString text = attributes.value(QLatin1String("transform")).toString();
     if (!parseTransform(text, &matrix))
-        fail(m_name, QStringLiteral("  has a transform that is not twelve numbers: \"%1\".").arg(text.left(200)));
+        fail(m_name, QStringLiteral("has a transform that is not twelve numbers: \"%1\".").arg(text.left(200)));
     return matrix;
 }
 
@@ -356,21 +356,19 @@ void Tevk3MFImporterCore::loadObject(quint32 id, const QMatrix4x4& m, QVector<QV
     // Components can place each other many times over; the work is bounded even when the copies
     // hold no geometry.
     if (++m_placements > kMaxPlacements)
-        fail(m_name, QStringLiteral("  places its objects too many times to load."));
+        fail(m_name, QStringLiteral("places its objects too many times to load."));
     checkCancel("task is canceled");
 
     const Object& object = found->second;
     for (const Mesh& mesh : object.meshes) {
         if (vertices->size() + qint64(mesh.vertices->size()) > m_control.maxVertices ||
             indices->size() + qint64(mesh.indices->size()) > m_control.maxIndices)
-            fail(m_name, QStringLiteral("  is too large to load."));
+            fail(m_name, QStringLiteral("is too large to load."));
         const unsigned int base = unsigned(vertices->size());
-        vertices->reserve(vertices->size() + mesh.vertices->size());
         for (const QVector3D& v : *mesh.vertices) {
             const QVector3D p = m.map(v);
             vertices->append(QVector3D(finiteOrZero(p.x()), finiteOrZero(p.y()), finiteOrZero(p.z())));
         }
-        indices->reserve(indices->size() + mesh.indices->size());
         for (unsigned int index : *mesh.indices)
             indices->append(base + index);
     }

@@ -110,7 +110,7 @@ void TevkAMFImporterCore::parseAMFFile(QIODevice* device, TevkRawMesh* out)
     // A document that is cut off keeps what was read before the cut; one that never opened an
     // amf element is no AMF document at all.
     if (!sawRoot)
-        fail(QStringLiteral("  is not an AMF document."));
+        fail(QStringLiteral("is not an AMF document."));
 
     QVector<QVector3D> vertices;
     QVector<unsigned int> indices;
@@ -179,7 +179,7 @@ TevkAMFImporterCore::Mesh TevkAMFImporterCore::parseMesh()
     for (const auto& volume : mesh.volumes) {
         for (const Triangle& t : *volume) {
             if (t[0] >= count || t[1] >= count || t[2] >= count)
-                fail(QStringLiteral("  has a triangle whose corner names no vertex of its mesh."));
+                fail(QStringLiteral("has a triangle whose corner names no vertex of its mesh."));
         }
     }
     return mesh;
@@ -192,7 +192,7 @@ QSharedPointer<QVector<QVector3D>> TevkAMFImporterCore::parseVertices()
         if (m_reader.name() != QLatin1String("vertex"))
             continue;
         if (++m_parsedVertices > m_control.maxVertices)
-            fail(QStringLiteral("  is too large to load."));
+            fail(QStringLiteral("is too large to load."));
         vertices->append(parseVertex());
         checkCancel();
     }
@@ -315,6 +315,10 @@ quint32 TevkAMFImporterCore::parseIndex()
 void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsigned int>* indices,
                                      const Model& model, const QMatrix4x4& m, std::vector<quint32>& path)
 {
+    // Constellations can place each other many times over; the work is bounded even when the
+    // copies hold no geometry.
+    if (++m_placements > kMaxPlacements)
+        fail(QStringLiteral("places its objects too many times to load."));
     if (model.object) {
         for (const Mesh& mesh : model.object->meshes) {
             qint64 triangles = 0;
@@ -322,14 +326,12 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
                 triangles += volume->size();
             if (vertices->size() + qint64(mesh.vertices->size()) > m_control.maxVertices ||
                 indices->size() + 3 * triangles > m_control.maxIndices)
-                fail(QStringLiteral("  is too large to load."));
+                fail(QStringLiteral("is too large to load."));
             const unsigned int base = unsigned(vertices->size());
-            vertices->reserve(vertices->size() + mesh.vertices->size());
-            for (const QVector3D& v : *mesh.vertices) {
+                for (const QVector3D& v : *mesh.vertices) {
                 const QVector3D p = m.map(v);
                 vertices->append(QVector3D(finiteOrZero(p.x()), finiteOrZero(p.y()), finiteOrZero(p.z())));
             }
-            indices->reserve(indices->size() + int(3 * triangles));
             for (const auto& volume : mesh.volumes) {
                 for (const Triangle& t : *volume)
                     *indices << base + t[0] << base + t[1] << base + t[2];
@@ -339,10 +341,6 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
     }
     if (!model.constellation)
         return;
-    // Constellations can place each other many times over; the work is bounded even when the
-    // copies hold no geometry.
-    if (++m_placements > kMaxPlacements)
-        fail(QStringLiteral("  places its objects too many times to load."));
     // A constellation that reaches itself again would be written without end.
     if (std::find(path.begin(), path.end(), model.id) != path.end()) {
         qWarning().noquote() << "AMF:" << m_name << "constellation" << model.id << "contains itself; skipped";

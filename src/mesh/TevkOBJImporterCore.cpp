@@ -97,7 +97,7 @@ TevkReadControl::Status TevkOBJImporterCore::loadOBJ(QIODevice* device, const QS
     if (!TevkOBJTriangulation::trianglateMesh(state.faces, readVertices, &triangles, control))
         return TevkReadControl::Status::Cancelled;
     if (triangles.size() > control.maxIndices) {
-        qCritical().noquote() << "Loading Error:" << name << "  is too large to load.";
+        qCritical().noquote() << "Loading Error:" << name << "is too large to load.";
         return TevkReadControl::Status::Failed;
     }
     *vertices = std::move(readVertices);
@@ -112,7 +112,7 @@ bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& 
     const QString& keyword = words.first();
     if (keyword == QLatin1String("v")) {
         if (state.vertices->size() >= state.control->maxVertices) {
-            qCritical().noquote() << "Loading Error:" << name << "  is too large to load.";
+            qCritical().noquote() << "Loading Error:" << name << "is too large to load.";
             return false;
         }
         // Missing coordinates read as 0, so that a short statement still takes its place in the
@@ -139,7 +139,7 @@ bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& 
             else if (ok && n < 0 && -n <= vertexCount)
                 index = vertexCount + n;
             if (index < 0) {
-                qCritical().noquote() << "Loading Error:" << name << "  face corner" << words.at(i)
+                qCritical().noquote() << "Loading Error:" << name << "face corner" << words.at(i)
                             << "names no vertex, line" << state.line;
                 return false;
             }
@@ -147,7 +147,7 @@ bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& 
         }
         state.corners += qint64(face.size());
         if (state.corners > state.control->maxIndices) {
-            qCritical().noquote() << "Loading Error:" << name << "  is too large to load.";
+            qCritical().noquote() << "Loading Error:" << name << "is too large to load.";
             return false;
         }
         state.faces.push_back(std::move(face));

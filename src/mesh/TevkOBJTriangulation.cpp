@@ -7,6 +7,11 @@
 namespace {
 // Faces between two progress reports; the cancel flag is read for every face.
 constexpr int kFacesPerReport = 51200;
+// A corner on the diagonal that an ear would cut off (or within rounding of it) blocks that ear:
+// cutting along a diagonal that touches another corner leaves the rest of the polygon folded over
+// itself, so that later triangles turn the wrong way. Axis-aligned outlines (an L, a comb) have
+// such corners all the time.
+constexpr float kOnDiagonal = 1e-5f;
 // Ear tests between two looks at the cancel flag inside one polygon: a polygon with many
 // thousand corners can take long enough for a user to give up on it.
 constexpr int kEarTestsPerCancelCheck = 4096;
@@ -166,7 +171,7 @@ bool TevkOBJTriangulation::clipEars(const Face& face, const QVector<QVector3D>& 
                 const float dfw = float(fx * wx + fy * wy);
                 const float s = (dff * dew - def * dfw) * inv;
                 const float t = (dee * dfw - def * dew) * inv;
-                if (s > 0.0f && t > 0.0f && s + t < 1.0f) {
+                if (s > -kOnDiagonal && t > 0.0f && s + t < 1.0f) {
                     ear = false;
                     break;
                 }

@@ -1,0 +1,247 @@
+#include "TevkOBJImporterCore.h"
+#include "TevkTestEnv.h"
+
+#include <QtTest>
+
+#include <atomic>
+
+using Indices = QVector<unsigned int>;
+using Status = TevkReadControl::Status;
+
+namespace {
+Status read(const QByteArray& text, TevkRawMesh* mesh, const TevkReadControl& control = TevkReadControl())
+{
+    return TevkOBJImporterCore::readBuffer(text, control, mesh);
+}
+
+// Statements to triangles only, before the outward vote may reverse them.
+Status load(const QByteArray& text, TevkRawMesh* mesh)
+{
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    return TevkOBJImporterCore::loadOBJ(&buffer, "<buffer>", TevkReadControl(), &mesh->vertices, &mesh->indices);
+}
+
+// Index triples as a set of rotations-normalised triangles, so that orientation counts but the
+// corner a triangle starts at does not.
+QSet<QString> triangleSet(const Indices& indices)
+{
+    QSet<QString> set;
+    for (int t = 0; t + 2 < indices.size(); t += 3) {
+        unsigned int a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        while (a > b || a > c) {
+            const unsigned int first = a;
+            a = b;
+            b = c;
+            c = first;
+        }
+        set.insert(QString("%1 %2 %3").arg(a).arg(b).arg(c));
+    }
+    return set;
+}
+
+Indices flipped(const Indices& indices)
+{
+    Indices out;
+    for (int t = 0; t + 2 < indices.size(); t += 3)
+        out << indices[t] << indices[t + 2] << indices[t + 1];
+    return out;
+}
+
+// Signed volume of a closed triangle mesh: positive when its triangles face outward.
+double signedVolume(const TevkRawMesh& mesh)
+{
+    double volume = 0.0;
+    for (int t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const QVector3D a = mesh.vertices[int(mesh.indices[t])], b = mesh.vertices[int(mesh.indices[t + 1])],
+                        c = mesh.vertices[int(mesh.indices[t + 2])];
+        volume += double(QVector3D::dotProduct(a, QVector3D::crossProduct(b, c))) / 6.0;
+    }
+    return volume;
+}
+
+QByteArray fixture(const QString& name)
+{
+    QFile file(QStringLiteral(TEVK_FIXTURES_DIR "/obj/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+} // namespace
+
+class TestObjReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void statements_data();
+    void statements();
+    void brokenCornersFail_data();
+    void brokenCornersFail();
+    void shortVertexKeepsNumbering();
+    void insideOutCubeIsTurned();
+    void outwardCubeIsKept();
+    void unusedVerticesGiveNoFlip();
+    void fixtureShapes();
+    void cancelStopsTheRead();
+};
+
+void TestObjReader::statements_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("vertexCount");
+    QTest::addColumn<Indices>("indices");
+
+    const QByteArray three = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const QByteArray five = three + "v 0 0 1\nv 1 0 1\n";
+    QTest::newRow("negative after three") << three + "f -3 -2 -1\n" << 3 << Indices{0, 1, 2};
+    QTest::newRow("negative after five") << five + "f -3 -2 -1\n" << 5 << Indices{2, 3, 4};
+    QTest::newRow("index/texture/normal") << three + "f 1/4/7 2/5/8 3/6/9\n" << 3 << Indices{0, 1, 2};
+    QTest::newRow("index//normal") << three + "f 1//1 2//1 3//1\n" << 3 << Indices{0, 1, 2};
+    QTest::newRow("empty first part") << three + "f /3/1 1 2\n" << 3 << Indices{2, 0, 1};
+    QTest::newRow("continued face") << five + "f 1 2 \\\n 5 4\n" << 5 << Indices{0, 1, 4, 0, 4, 3};
+    QTest::newRow("continued vertex") << QByteArray("v 0 \\\n 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n") << 3 << Indices{0, 1, 2};
+    QTest::newRow("runs of spaces") << QByteArray("v   0  0 0\nv 1 0 0\nv 0 1 0\nf  1   2 3  \n") << 3 << Indices{0, 1, 2};
+    QTest::newRow("CRLF lines") << QByteArray("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n") << 3 << Indices{0, 1, 2};
+    // A tab is no separator and the keywords are case-sensitive: these statements are ignored.
+    QTest::newRow("tab separated vertex") << three + "v\t5\t5\t5\nf 1 2 3\n" << 3 << Indices{0, 1, 2};
+    QTest::newRow("capital V") << three + "V 5 5 5\nf 1 2 3\n" << 3 << Indices{0, 1, 2};
+    QTest::newRow("other statements") << three + "vt 0 0\nvn 0 0 1\ng a\nusemtl m\ns off\nf 1 2 3\n" << 3
+                                      << Indices{0, 1, 2};
+    QTest::newRow("face of two corners") << three + "f 1 2\nf 1 2 3\n" << 3 << Indices{0, 1, 2};
+    // A continuation that never comes drops the statement.
+    QTest::newRow("dangling continuation") << three + "f 1 2 3\nf 3 2 1 \\\n" << 3 << Indices{0, 1, 2};
+    QTest::newRow("empty file") << QByteArray() << 0 << Indices{};
+}
+
+void TestObjReader::statements()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, vertexCount);
+    QFETCH(Indices, indices);
+    TevkRawMesh mesh;
+    QCOMPARE(load(text, &mesh), Status::Ok);
+    QCOMPARE(mesh.vertices.size(), vertexCount);
+    QCOMPARE(mesh.indices, indices);
+}
+
+void TestObjReader::brokenCornersFail_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray three = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    QTest::newRow("index 0") << three + "f 0 1 2\n";
+    QTest::newRow("beyond the vertices") << three + "f 1 2 4\n";
+    QTest::newRow("vertex defined later") << QByteArray("v 0 0 0\nv 1 0 0\nf 1 2 3\nv 0 1 0\n");
+    QTest::newRow("negative beyond") << three + "f -1 -2 -4\n";
+    QTest::newRow("not a number") << three + "f 1 2 x\n";
+    QTest::newRow("only slashes") << three + "f 1 2 //\n";
+    QTest::newRow("huge index") << three + "f 1 2 99999999999999999999\n";
+    QTest::newRow("no vertices at all") << QByteArray("f 1 2 3\n");
+}
+
+void TestObjReader::brokenCornersFail()
+{
+    QFETCH(QByteArray, text);
+    TevkRawMesh mesh;
+    mesh.vertices << QVector3D(9, 9, 9);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Loading Error: <buffer> face corner .* names no vertex"));
+    QCOMPARE(read(text, &mesh), Status::Failed);
+    QCOMPARE(mesh.vertices.size(), 1); // a failed read leaves the output alone
+}
+
+void TestObjReader::shortVertexKeepsNumbering()
+{
+    // A vertex statement with fewer than three numbers still takes its place in the numbering;
+    // the missing coordinates and words that are not numbers read as 0, and so do non-finite ones.
+    TevkRawMesh mesh;
+    QCOMPARE(load("v 1\nv 2 x nan\nv 3 4 inf\nv 5 6 7\nf 2 3 4\n", &mesh), Status::Ok);
+    QCOMPARE(mesh.vertices,
+             (QVector<QVector3D>{QVector3D(1, 0, 0), QVector3D(2, 0, 0), QVector3D(3, 4, 0), QVector3D(5, 6, 7)}));
+    QCOMPARE(mesh.indices, (Indices{1, 2, 3}));
+}
+
+void TestObjReader::insideOutCubeIsTurned()
+{
+    const QByteArray text = fixture("cube_inward.obj");
+    TevkRawMesh mesh;
+    QTest::ignoreMessage(QtDebugMsg, "voteCount:  14");
+    QCOMPARE(read(text, &mesh), Status::Ok);
+    QCOMPARE(mesh.vertices.size(), 8);
+    QCOMPARE(mesh.indices.size(), 36);
+    QVERIFY(signedVolume(mesh) > 0.99);
+
+    // Every triangle is the inward one reversed, over the same vertex list.
+    TevkRawMesh raw;
+    QVector<QVector3D> vertices;
+    Indices inward;
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    QCOMPARE(TevkOBJImporterCore::loadOBJ(&buffer, "cube", TevkReadControl(), &vertices, &inward), Status::Ok);
+    QCOMPARE(vertices, mesh.vertices);
+    QCOMPARE(mesh.indices, flipped(inward));
+}
+
+void TestObjReader::outwardCubeIsKept()
+{
+    // The same cube wound counter-clockwise seen from outside.
+    QByteArray text = fixture("cube_inward.obj");
+    QByteArray outward;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith("f ")) {
+            QList<QByteArray> words = line.mid(2).split(' ');
+            std::reverse(words.begin(), words.end());
+            outward += "f " + words.join(' ') + '\n';
+        } else {
+            outward += line + '\n';
+        }
+    }
+    TevkRawMesh mesh;
+    QTest::ignoreMessage(QtDebugMsg, "voteCount:  0");
+    QCOMPARE(read(outward, &mesh), Status::Ok);
+    QVERIFY(signedVolume(mesh) > 0.99);
+    QCOMPARE(mesh.indices.size(), 36);
+}
+
+void TestObjReader::unusedVerticesGiveNoFlip()
+{
+    TevkRawMesh mesh;
+    QTest::ignoreMessage(QtDebugMsg, "voteCount:  0");
+    QCOMPARE(read("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\n", &mesh), Status::Ok);
+    QCOMPARE(mesh.vertices.size(), 4);
+    QVERIFY(mesh.indices.isEmpty());
+}
+
+void TestObjReader::fixtureShapes()
+{
+    TevkRawMesh mesh;
+    QCOMPARE(read(fixture("shapes.obj"), &mesh), Status::Ok);
+    QCOMPARE(mesh.vertices.size(), 14);
+    // Pentagon over two lines (3 triangles), L-shaped hexagon (4), negative triangle (1).
+    QCOMPARE(mesh.indices.size(), 3 * (3 + 4 + 1));
+    QVERIFY(triangleSet(mesh.indices).contains("11 12 13") || triangleSet(mesh.indices).contains("11 13 12"));
+    // Every triangle of the two flat polygons faces the same way as the others of its polygon.
+    for (int t = 0; t < 7; ++t) {
+        const QVector3D a = mesh.vertices[int(mesh.indices[3 * t])], b = mesh.vertices[int(mesh.indices[3 * t + 1])],
+                        c = mesh.vertices[int(mesh.indices[3 * t + 2])];
+        const float nz = QVector3D::crossProduct(b - a, c - a).z();
+        QVERIFY(qAbs(nz) > 0.0f);
+        const QVector3D a0 = mesh.vertices[int(mesh.indices[0])], b0 = mesh.vertices[int(mesh.indices[1])],
+                        c0 = mesh.vertices[int(mesh.indices[2])];
+        QVERIFY(nz * QVector3D::crossProduct(b0 - a0, c0 - a0).z() > 0.0f);
+    }
+}
+
+void TestObjReader::cancelStopsTheRead()
+{
+    std::atomic_bool cancel{true};
+    TevkReadControl control;
+    control.cancelFlag = &cancel;
+    TevkRawMesh mesh;
+    QTest::ignoreMessage(QtInfoMsg, "Loading is cancaled.");
+    QCOMPARE(read("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", &mesh, control), Status::Cancelled);
+    QVERIFY(mesh.vertices.isEmpty());
+}
+
+TEVK_TEST_MAIN(TestObjReader)
+#include "tst_obj_reader.moc"

@@ -1,0 +1,180 @@
+#include "TevkOBJTriangulation.h"
+#include "TevkTestEnv.h"
+
+#include <QtTest>
+
+#include <atomic>
+
+using Face = TevkOBJTriangulation::Face;
+using Triangles = QVector<unsigned int>;
+Q_DECLARE_METATYPE(Face)
+
+namespace {
+QVector<QVector3D> points2d(const QVector<QPointF>& pts, float z = 0.0f)
+{
+    QVector<QVector3D> v;
+    for (const QPointF& p : pts)
+        v << QVector3D(float(p.x()), float(p.y()), z);
+    return v;
+}
+
+Face iota(int n)
+{
+    Face f;
+    for (int i = 0; i < n; ++i)
+        f.push_back(unsigned(i));
+    return f;
+}
+
+Triangles run(const std::vector<Face>& faces, const QVector<QVector3D>& vertices)
+{
+    Triangles out;
+    TevkReadControl control;
+    if (!TevkOBJTriangulation::trianglateMesh(faces, vertices, &out, control))
+        qFatal("unexpected cancel");
+    return out;
+}
+
+QVector3D triangleNormal(const QVector<QVector3D>& v, const Triangles& t, int i)
+{
+    return QVector3D::crossProduct(v[int(t[3 * i + 1])] - v[int(t[3 * i])], v[int(t[3 * i + 2])] - v[int(t[3 * i])]);
+}
+
+// Twice the signed area of a polygon projected along the normal n.
+float polygonArea2(const QVector<QVector3D>& v, const Face& f, const QVector3D& n)
+{
+    QVector3D sum;
+    for (size_t i = 0; i < f.size(); ++i)
+        sum += QVector3D::crossProduct(v[int(f[i])], v[int(f[(i + 1) % f.size()])]);
+    return QVector3D::dotProduct(sum, n.normalized());
+}
+} // namespace
+
+class TestObjTriangulation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void knownSplits_data();
+    void knownSplits();
+    void keepsWindingAndArea_data();
+    void keepsWindingAndArea();
+    void repeatedCornerDoesNotBlockEars();
+    void shortFacesGiveNothing();
+    void cancelLeavesOutputUntouched();
+};
+
+void TestObjTriangulation::knownSplits_data()
+{
+    QTest::addColumn<QVector<QVector3D>>("vertices");
+    QTest::addColumn<Face>("face");
+    QTest::addColumn<Triangles>("expected");
+
+    QTest::newRow("triangle passes") << points2d({{0, 0}, {1, 0}, {0, 1}}) << iota(3) << Triangles{0, 1, 2};
+    QTest::newRow("convex quad at corner 0") << points2d({{0, 0}, {2, 0}, {2, 1}, {0, 1}}) << iota(4)
+                                             << Triangles{0, 1, 2, 0, 2, 3};
+    // Corner 2 is pushed inside: the only diagonal inside the quad leaves from it.
+    QTest::newRow("concave quad at corner 2") << points2d({{0, 0}, {4, 0}, {1, 1}, {0, 4}}) << iota(4)
+                                              << Triangles{2, 3, 0, 2, 0, 1};
+    QTest::newRow("convex pentagon") << points2d({{0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}}) << iota(5)
+                                     << Triangles{4, 0, 1, 4, 1, 2, 2, 3, 4};
+    // No corner is convex, so no ear is ever found: one triangle of the first three corners.
+    QTest::newRow("collinear polygon") << points2d({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}) << iota(5)
+                                       << Triangles{0, 1, 2};
+    QTest::newRow("corners name other vertices")
+        << points2d({{9, 9}, {0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}}) << Face{1, 2, 3, 4, 5}
+        << Triangles{5, 1, 2, 5, 2, 3, 3, 4, 5};
+}
+
+void TestObjTriangulation::knownSplits()
+{
+    QFETCH(QVector<QVector3D>, vertices);
+    QFETCH(Face, face);
+    QFETCH(Triangles, expected);
+    if (QByteArray(QTest::currentDataTag()) == "collinear polygon")
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("find ear is fail"));
+    QCOMPARE(run({face}, vertices), expected);
+}
+
+void TestObjTriangulation::keepsWindingAndArea_data()
+{
+    QTest::addColumn<QVector<QPointF>>("outline");
+    QTest::addColumn<int>("plane"); // 0: xy, 1: yz, 2: zx
+    QTest::addColumn<bool>("reversed");
+
+    const QVector<QPointF> ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
+    const QVector<QPointF> star = {{0, 3}, {1, 1}, {3, 1}, {1.5, -0.5}, {2, -3}, {0, -1.5}, {-2, -3},
+                                   {-1.5, -0.5}, {-3, 1}, {-1, 1}};
+    const QVector<QPointF> comb = {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3},
+                                   {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    for (int plane = 0; plane < 3; ++plane) {
+        for (bool reversed : {false, true}) {
+            const QByteArray tag = QByteArray::number(plane) + (reversed ? " reversed" : "");
+            QTest::newRow(("L " + tag).constData()) << ell << plane << reversed;
+            QTest::newRow(("star " + tag).constData()) << star << plane << reversed;
+            QTest::newRow(("comb " + tag).constData()) << comb << plane << reversed;
+        }
+    }
+}
+
+void TestObjTriangulation::keepsWindingAndArea()
+{
+    QFETCH(QVector<QPointF>, outline);
+    QFETCH(int, plane);
+    QFETCH(bool, reversed);
+
+    QVector<QVector3D> vertices;
+    for (const QPointF& p : outline) {
+        const float a = float(p.x()), b = float(p.y());
+        vertices << (plane == 0 ? QVector3D(a, b, 0.5f) : plane == 1 ? QVector3D(0.5f, a, b) : QVector3D(b, 0.5f, a));
+    }
+    Face face = iota(outline.size());
+    if (reversed)
+        std::reverse(face.begin(), face.end());
+    const QVector3D axis = plane == 0 ? QVector3D(0, 0, 1) : plane == 1 ? QVector3D(1, 0, 0) : QVector3D(0, 1, 0);
+    const float polygon = polygonArea2(vertices, face, axis);
+
+    const Triangles t = run({face}, vertices);
+    QCOMPARE(t.size(), 3 * (int(face.size()) - 2));
+    float covered = 0.0f;
+    for (int i = 0; i < t.size() / 3; ++i) {
+        const float signedArea = QVector3D::dotProduct(triangleNormal(vertices, t, i), axis);
+        // Every triangle turns the way its polygon does, so no triangle folds over another.
+        QVERIFY2(signedArea * polygon > 0.0f, qPrintable(QString("triangle %1").arg(i)));
+        covered += signedArea;
+    }
+    QVERIFY(qAbs(covered - polygon) < 1e-4f);
+}
+
+void TestObjTriangulation::repeatedCornerDoesNotBlockEars()
+{
+    // A square whose corner 1 sits twice in the outline (corners 1 and 2 share a position).
+    const QVector<QVector3D> v = points2d({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {1, 3}, {0, 2}});
+    const Face face = iota(6);
+    const Triangles t = run({face}, v);
+    QCOMPARE(t.size(), 12);
+    float covered = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        covered += triangleNormal(v, t, i).z();
+    QCOMPARE(covered, polygonArea2(v, face, QVector3D(0, 0, 1)));
+}
+
+void TestObjTriangulation::shortFacesGiveNothing()
+{
+    const QVector<QVector3D> v = points2d({{0, 0}, {1, 0}, {0, 1}});
+    QCOMPARE(run({Face{}, Face{0}, Face{0, 1}, Face{0, 1, 2}}, v), (Triangles{0, 1, 2}));
+}
+
+void TestObjTriangulation::cancelLeavesOutputUntouched()
+{
+    const QVector<QVector3D> v = points2d({{0, 0}, {1, 0}, {0, 1}});
+    std::atomic_bool cancel{true};
+    TevkReadControl control;
+    control.cancelFlag = &cancel;
+    Triangles out{7, 7, 7};
+    QTest::ignoreMessage(QtDebugMsg, "task is canceled!");
+    QVERIFY(!TevkOBJTriangulation::trianglateMesh({Face{0, 1, 2}}, v, &out, control));
+    QCOMPARE(out, (Triangles{7, 7, 7}));
+}
+
+TEVK_TEST_MAIN(TestObjTriangulation)
+#include "tst_obj_triangulation.moc"
