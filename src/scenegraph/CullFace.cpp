@@ -1,0 +1,6 @@
+#include "CullFace.h"
+
+void CullFace::apply(TevkState&) const
+{
+    glCullFace(m_mode);
+}

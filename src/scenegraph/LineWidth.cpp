@@ -1,0 +1,8 @@
+#include "LineWidth.h"
+
+#include <qopengl.h>
+
+void LineWidth::apply(TevkState&) const
+{
+    glLineWidth(m_width);
+}

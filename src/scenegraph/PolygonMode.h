@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TevkStateAttribute.h"
+
+#include <qopengl.h>
+
+class PolygonMode : public TevkStateAttribute
+{
+public:
+    enum Face
+    {
+        FRONT_AND_BACK = 0,
+        FRONT = 1,
+        BACK = 2
+    };
+    enum Mode
+    {
+        POINT = GL_POINT,
+        LINE = GL_LINE,
+        FILL = GL_FILL
+    };
+
+    PolygonMode() = default;
+    PolygonMode(Face face, Mode mode);
+
+    void setMode(Face face, Mode mode);
+    Mode getMode(Face face) const;
+
+    TevkStateAttribute* createDefault() const override { return new PolygonMode(); }
+    Type getType() const override { return POLYGONMODE; }
+    void apply(TevkState& state) const override;
+
+private:
+    Mode m_modeFront = FILL;
+    Mode m_modeBack = FILL;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "TevkNodeVistor.h"
+#include "TevkRenderInfo.h"
+#include "TevkState.h"
+#include "TevkStateSet.h"
+
+#include <QMap>
+#include <QMatrix4x4>
+#include <QOpenGLFunctions>
+#include <QPair>
+#include <QVector>
+
+class QOpenGLShaderProgram;
+class Uniform;
+
+// Draws a scene with OpenGL. While it walks the graph it stacks the state sets on the path and
+// resolves modes, attributes, textures and uniforms entry by entry; state reaches OpenGL only at
+// drawables, where it also sets "projection", "modelView" and "mirror" on the current program.
+class TevkRenderSceneVistor : public TevkNodeVistor, public QOpenGLFunctions
+{
+public:
+    struct ModeStack
+    {
+        bool last = false;          // value last sent to OpenGL
+        bool globalDefault = false; // wanted when no state set on the path holds the mode
+        QVector<unsigned int> valueList;
+    };
+    using AttributePair = QPair<const TevkStateAttribute*, unsigned int>;
+    struct AttributeStack
+    {
+        const TevkStateAttribute* last = nullptr;
+        QSharedPointer<TevkStateAttribute> globalDefault; // made from the first attribute applied
+        QVector<AttributePair> attributeList;
+    };
+    using ModeMap = QMap<unsigned int, ModeStack>;
+    using AttributeMap = QMap<TevkStateSet::AttributeKey, AttributeStack>;
+    using TextureAttributeMapList = QVector<AttributeMap>;
+    using UniformPair = QPair<Uniform*, unsigned int>;
+    using UniformStack = QVector<UniformPair>;
+    using UniformMap = QMap<QString, UniformStack>;
+
+    TevkRenderSceneVistor();
+
+    TevkRenderSceneVistor* asRenderVisitor() override { return this; }
+    void reset() override;
+
+    void initFunctionsProc();
+
+    void pushProjectionMatrix(const QMatrix4x4& projection) { m_projection = projection; }
+    void popProjectionMatrix() { m_projection.setToIdentity(); }
+    QMatrix4x4 getProjectionMatrix() const { return m_projection; }
+    void pushModelViewMatrix(const QMatrix4x4& modelView) { m_modelViewStack.append(modelView); }
+    // Leaves an empty stack as it is.
+    void popModelViewMatrix();
+    QMatrix4x4 getModelViewMatrix() const;
+
+    void setGlobalMatrix(const QMatrix4x4& matrix) { m_globalMatrix = matrix; }
+    QMatrix4x4 getGlobalMatrix() const { return m_globalMatrix; }
+    void setShaderProgram(QOpenGLShaderProgram* program) { m_currentProgram = program; }
+    QOpenGLShaderProgram* getShaderProgram() const { return m_currentProgram; }
+    void setWhiteLine(bool whiteLine) { m_whiteLine = whiteLine; }
+    bool getWhiteLine() const { return m_whiteLine; }
+
+    void ClearAllStateSet();
+
+    void pushStateSet(TevkStateSet* stateSet);
+    void popStateSet();
+    int getStateSetStackSize() const { return m_stateSetStack.size(); }
+
+    void applyState();
+    void applyModeMap();
+    void applyAttributeMap();
+    void applyAttributeMapOnTexUnit(unsigned int unit, AttributeMap& map);
+    void applyUniformMap();
+
+    void pushAttributeList(AttributeMap& map, const TevkStateSet::AttributeList& list);
+    void popAttributeList(AttributeMap& map, const TevkStateSet::AttributeList& list);
+    void applyMode(unsigned int mode, bool value, ModeStack& stack);
+    void applyAttributeOnTexUnit(unsigned int unit, const TevkStateAttribute* attribute, AttributeStack& stack);
+    void applyGlobalDefaultAttributeOnTexUnit(unsigned int unit, AttributeStack& stack);
+    void setActiveTextureUnit(unsigned int unit);
+
+    using TevkNodeVistor::apply;
+    void apply(TevkNode& node) override;
+    void apply(TevkGroup& node) override;
+    void apply(TevkTransform& node) override;
+    void apply(TevkModelInstance& node) override;
+    void apply(TevkDrawable& node) override;
+    void apply(TevkBillBoard& node) override;
+    void apply(TevkSupportInstance& node) override;
+
+private:
+    bool pushNodeStateSet(TevkNode& node);
+    void popNodeStateSet(bool pushed);
+    void enterTransform(TevkTransform& node);
+    void drawDrawable(TevkDrawable& node, const QMatrix4x4& modelView);
+    int mirrorUniformValue() const;
+
+    QVector<TevkStateSet*> m_stateSetStack; // not owned: the nodes keep their sets alive
+    ModeMap m_modeMap;
+    AttributeMap m_attributeMap;
+    UniformMap m_uniformMap;
+    TextureAttributeMapList m_textureAttributeMapList;
+    QMatrix4x4 m_globalMatrix;
+    QMatrix4x4 m_projection;
+    TevkModelInstance* m_currentModelInstance = nullptr; // not owned
+    QVector<QMatrix4x4> m_modelViewStack;
+    QOpenGLShaderProgram* m_currentProgram = nullptr; // not owned
+    TevkState m_state;
+    TevkRenderInfo m_renderInfo;
+    unsigned int m_activeTextureUnit = 0;
+    bool m_whiteLine = false; // while set, support instances are neither drawn nor entered
+};

@@ -1,0 +1,3 @@
+#include "TevkStateAttribute.h"
+
+TevkStateAttribute::~TevkStateAttribute() = default;
