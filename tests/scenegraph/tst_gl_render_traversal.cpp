@@ -1,0 +1,443 @@
+// The render traversal resolves state along the path (override and protected entries, modes and
+// attributes restored after a subtree), sets "projection", "modelView" and "mirror" before each
+// drawable, and draws with the resolved program. Checked by pixels and by the GL state a
+// recording drawable sees while it is drawn.
+#include "TevkTestEnv.h"
+
+#include "helper_gl.h"
+
+#include "LineWidth.h"
+#include "Texture2D.h"
+#include "TevkBillBoard.h"
+#include "TevkGroup.h"
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
+#include "TevkProgram.h"
+#include "TevkRenderInfo.h"
+#include "TevkRenderSceneVistor.h"
+#include "TevkStateSet.h"
+#include "TevkSupportBody.h"
+#include "Uniform.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_2_1>
+#include <QOpenGLShaderProgram>
+
+namespace {
+struct Seen
+{
+    bool cullFace = false;
+    float lineWidth = 0.0f;
+    int mirror = -1;
+    QMatrix4x4 modelView;
+    GLint activeTexture = 0;
+    GLint boundTexture = 0;
+};
+
+QOpenGLFunctions_2_1* glf()
+{
+    return QOpenGLContext::currentContext()->versionFunctions<QOpenGLFunctions_2_1>();
+}
+
+Seen readState(QOpenGLShaderProgram* program)
+{
+    QOpenGLFunctions_2_1* f = glf();
+    Seen seen;
+    seen.cullFace = f->glIsEnabled(GL_CULL_FACE);
+    f->glGetFloatv(GL_LINE_WIDTH, &seen.lineWidth);
+    f->glGetIntegerv(GL_ACTIVE_TEXTURE, &seen.activeTexture);
+    f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &seen.boundTexture);
+    const GLint mirror = program->uniformLocation("mirror");
+    if (mirror != -1)
+        f->glGetUniformiv(program->programId(), mirror, &seen.mirror);
+    GLfloat values[16] = {};
+    f->glGetUniformfv(program->programId(), program->uniformLocation("modelView"), values);
+    seen.modelView = QMatrix4x4(values).transposed();
+    return seen;
+}
+
+// Draws nothing; records the state it is drawn with.
+class RecordingDrawable : public TevkDrawable
+{
+public:
+    void draw(TevkRenderInfo& info) override { seen << readState(info.getProgram()); }
+    QVector<Seen> seen;
+};
+
+class RecordingBillBoard : public TevkBillBoard
+{
+public:
+    void draw(TevkRenderInfo& info) override { seen << readState(info.getProgram()); }
+    QVector<Seen> seen;
+};
+
+class CountingTexture : public Texture2D
+{
+public:
+    void apply(TevkState& state) const override
+    {
+        ++applies;
+        Texture2D::apply(state);
+    }
+    mutable int applies = 0;
+};
+
+const char* kMirrorVertex = "#version 120\n"
+                            "attribute vec3 a_position;\n"
+                            "uniform mat4 modelView;\n"
+                            "uniform mat4 projection;\n"
+                            "void main() { gl_Position = projection * modelView * vec4(a_position, 1.0); }\n";
+const char* kMirrorFragment = "#version 120\n"
+                              "uniform int mirror;\n"
+                              "void main() { gl_FragColor = mirror == 1 ? vec4(1.0) : vec4(0.0, 0.0, 0.0, 1.0); }\n";
+} // namespace
+
+class TestGlRenderTraversal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void overrideAndProtectedUniforms_data();
+    void overrideAndProtectedUniforms();
+    void modeRestoredAfterDrawable();
+    void lineWidthDefaultFromFirstMet();
+    void mirrorUniform_data();
+    void mirrorUniform();
+    void mirrorValueOutlivesInstance();
+    void billboardGetsFacingMatrix();
+    void whiteLineSkipsSupports();
+    void textureOnUnitAppliedOnce();
+    void traversalOverwritesMatrixUniforms();
+    void noProgramSkipsDrawable();
+    void matrixAndStateStacksAreSafe();
+
+private:
+    QSharedPointer<TevkStateSet> programSet(const QSharedPointer<QOpenGLShaderProgram>& program);
+    void render(TevkNode& root);
+
+    GlFixture m_gl;
+    TevkRenderSceneVistor m_visitor;
+    QSharedPointer<QOpenGLShaderProgram> m_flat;
+    QSharedPointer<QOpenGLShaderProgram> m_mirror;
+};
+
+void TestGlRenderTraversal::initTestCase()
+{
+    QString error;
+    QVERIFY2(m_gl.init(&error), qPrintable(error));
+    m_visitor.initFunctionsProc();
+    m_flat = GlFixture::program(":/shader/vshader.glsl", ":/shader/fshader.glsl");
+    m_mirror = GlFixture::programFromSource(kMirrorVertex, kMirrorFragment);
+    QVERIFY(m_flat && m_mirror);
+}
+
+QSharedPointer<TevkStateSet> TestGlRenderTraversal::programSet(const QSharedPointer<QOpenGLShaderProgram>& program)
+{
+    auto set = QSharedPointer<TevkStateSet>::create();
+    auto attribute = QSharedPointer<TevkProgram>::create();
+    attribute->setShaderProgram(program);
+    set->setAttribute(attribute, TevkStateSet::OFF);
+    return set;
+}
+
+void TestGlRenderTraversal::render(TevkNode& root)
+{
+    m_visitor.reset();
+    m_visitor.pushProjectionMatrix(m_gl.ortho2D());
+    m_visitor.pushModelViewMatrix(QMatrix4x4());
+    root.accept(m_visitor);
+    m_visitor.popModelViewMatrix();
+    m_visitor.popProjectionMatrix();
+    m_visitor.ClearAllStateSet();
+}
+
+void TestGlRenderTraversal::overrideAndProtectedUniforms_data()
+{
+    QTest::addColumn<uint>("rootValue");
+    QTest::addColumn<uint>("rightValue");
+    QTest::addColumn<QColor>("left");
+    QTest::addColumn<QColor>("right");
+    const QColor red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255);
+    QTest::newRow("plain: children win") << 0u << 0u << green << blue;
+    QTest::newRow("override wins") << uint(TevkStateSet::OVERRIDE) << 0u << red << red;
+    QTest::newRow("protected child keeps its own")
+        << uint(TevkStateSet::OVERRIDE) << uint(TevkStateSet::PROTECTED) << red << blue;
+    QTest::newRow("protected without override above") << 0u << uint(TevkStateSet::PROTECTED) << green << blue;
+}
+
+void TestGlRenderTraversal::overrideAndProtectedUniforms()
+{
+    QFETCH(uint, rootValue);
+    QFETCH(uint, rightValue);
+    QFETCH(QColor, left);
+    QFETCH(QColor, right);
+
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    root->getStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(1, 0, 0, 1)), rootValue);
+    auto leftMesh = rectanglesMesh({QRectF(0, 0, 32, 64)});
+    leftMesh->getOrCreateStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(0, 1, 0, 1)));
+    auto rightMesh = rectanglesMesh({QRectF(32, 0, 32, 64)});
+    rightMesh->getOrCreateStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(0, 0, 1, 1)),
+                                                 rightValue);
+    root->addChild(leftMesh);
+    root->addChild(rightMesh);
+
+    m_gl.beginFrame(64, 64);
+    render(*root);
+    QCOMPARE(m_gl.pixel(16, 32), left);
+    QCOMPARE(m_gl.pixel(48, 32), right);
+    QCOMPARE(m_visitor.getStateSetStackSize(), 0);
+}
+
+void TestGlRenderTraversal::modeRestoredAfterDrawable()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    root->getStateSet()->setMode(GL_CULL_FACE, TevkStateSet::ON);
+    auto off = QSharedPointer<RecordingDrawable>::create();
+    off->getOrCreateStateSet()->setMode(GL_CULL_FACE, TevkStateSet::OFF);
+    auto after = QSharedPointer<RecordingDrawable>::create();
+    root->addChild(off);
+    root->addChild(after);
+
+    // Pixels too: a clockwise (back-facing) square drawn after the child is culled again.
+    auto backFacing = rectanglesMesh({QRectF(0, 0, 16, 16)});
+    backFacing->getOrCreateStateSet()->setMode(GL_CULL_FACE, TevkStateSet::OFF);
+    backFacing->getStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(1, 1, 1, 1)));
+    auto culled = rectanglesMesh({QRectF(32, 0, 16, 16)});
+    culled->getOrCreateStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(1, 1, 1, 1)));
+    // Both squares are wound clockwise as seen from the viewer.
+    std::reverse(backFacing->getIndexArray()->begin(), backFacing->getIndexArray()->end());
+    std::reverse(culled->getIndexArray()->begin(), culled->getIndexArray()->end());
+    root->addChild(backFacing);
+    root->addChild(culled);
+
+    m_gl.beginFrame(64, 64);
+    render(*root);
+    QCOMPARE(off->seen.size(), 1);
+    QVERIFY(!off->seen[0].cullFace);
+    QCOMPARE(after->seen.size(), 1);
+    QVERIFY(after->seen[0].cullFace);
+    QCOMPARE(m_gl.pixel(8, 8), QColor(255, 255, 255));
+    QCOMPARE(m_gl.pixel(40, 8), QColor(0, 0, 0));
+    // The end of the frame turns off what the frame turned on.
+    QVERIFY(!glf()->glIsEnabled(GL_CULL_FACE));
+}
+
+void TestGlRenderTraversal::lineWidthDefaultFromFirstMet()
+{
+    glf()->glLineWidth(5.0f);
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    auto before = QSharedPointer<RecordingDrawable>::create();
+    auto thick = QSharedPointer<TevkGroup>::create();
+    thick->getOrCreateStateSet()->setAttribute(QSharedPointer<LineWidth>::create(3.0f));
+    auto inside = QSharedPointer<RecordingDrawable>::create();
+    thick->addChild(inside);
+    auto outside = QSharedPointer<RecordingDrawable>::create();
+    root->addChild(before);
+    root->addChild(thick);
+    root->addChild(outside);
+
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    // Before any line width is met nothing is sent.
+    QCOMPARE(before->seen[0].lineWidth, 5.0f);
+    QCOMPARE(inside->seen[0].lineWidth, 3.0f);
+    QCOMPARE(outside->seen[0].lineWidth, 1.0f);
+}
+
+void TestGlRenderTraversal::mirrorUniform_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("x") << 1 << true;
+    QTest::newRow("y") << 2 << true;
+    QTest::newRow("z") << 4 << true;
+    QTest::newRow("xyz") << 7 << true;
+    QTest::newRow("xy") << 3 << false;
+    QTest::newRow("xz") << 5 << false;
+    QTest::newRow("yz") << 6 << false;
+}
+
+void TestGlRenderTraversal::mirrorUniform()
+{
+    QFETCH(int, flag);
+    QFETCH(bool, mirrored);
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_mirror));
+    auto instance = QSharedPointer<TevkModelInstance>::create();
+    instance->setPosition(QVector3D(16, 16, 0));
+    instance->setMirrorFlag(flag);
+    instance->addChild(rectanglesMesh({QRectF(-8, -8, 16, 16)}));
+    root->addChild(instance);
+
+    m_gl.beginFrame(32, 32, QColor(0, 0, 255));
+    render(*root);
+    QCOMPARE(m_gl.pixel(16, 16), mirrored ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    QCOMPARE(m_gl.pixel(2, 2), QColor(0, 0, 255));
+}
+
+void TestGlRenderTraversal::mirrorValueOutlivesInstance()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_mirror));
+    auto instance = QSharedPointer<TevkModelInstance>::create();
+    instance->setMirrorFlag(1);
+    auto inside = QSharedPointer<RecordingDrawable>::create();
+    instance->addChild(inside);
+    auto later = QSharedPointer<RecordingDrawable>::create();
+    root->addChild(instance);
+    root->addChild(later);
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    QCOMPARE(inside->seen[0].mirror, 1);
+    QCOMPARE(later->seen[0].mirror, 1);
+
+    // A new frame forgets it.
+    root->removeChild(instance);
+    render(*root);
+    QCOMPARE(later->seen[1].mirror, 0);
+}
+
+void TestGlRenderTraversal::billboardGetsFacingMatrix()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    auto turned = QSharedPointer<TevkPositionAttitudeTransfrom>::create();
+    turned->setAttitude(QQuaternion::fromAxisAndAngle(1, 0, 0, 60));
+    turned->setPosition(QVector3D(1, 2, 3));
+    auto billboard = QSharedPointer<RecordingBillBoard>::create();
+    billboard->setPivotPoint(QVector3D(4, 0, 0));
+    billboard->setLocalPosition(QVector3D(2, 2, 0));
+    billboard->setFrustumFactor(0.5f);
+    auto sibling = QSharedPointer<RecordingDrawable>::create();
+    turned->addChild(billboard);
+    turned->addChild(sibling);
+    root->addChild(turned);
+
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    QMatrix4x4 stack;
+    turned->computeLocalToWorldMatrix(stack);
+    QVERIFY(qFuzzyCompare(sibling->seen[0].modelView, stack));
+    QMatrix4x4 facing = stack;
+    TevkBillBoard reference;
+    reference.setPivotPoint(QVector3D(4, 0, 0));
+    reference.setLocalPosition(QVector3D(2, 2, 0));
+    reference.setFrustumFactor(0.5f);
+    QVERIFY(reference.computeMatrix(facing));
+    QVERIFY(qFuzzyCompare(billboard->seen[0].modelView, facing));
+    // The facing frame cancels the turn: the square lies in the screen plane.
+    const QVector3D xAxis = billboard->seen[0].modelView.mapVector(QVector3D(1, 0, 0));
+    QVERIFY((xAxis - QVector3D(0.5f, 0, 0)).length() < 1e-5f);
+}
+
+void TestGlRenderTraversal::whiteLineSkipsSupports()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    auto support = QSharedPointer<TevkSupportBody>::create();
+    auto part = QSharedPointer<RecordingDrawable>::create();
+    support->addChild(part);
+    auto model = QSharedPointer<RecordingDrawable>::create();
+    root->addChild(support);
+    root->addChild(model);
+
+    m_gl.beginFrame(8, 8);
+    m_visitor.setWhiteLine(true);
+    render(*root);
+    QCOMPARE(part->seen.size(), 0);
+    QCOMPARE(model->seen.size(), 1);
+    m_visitor.setWhiteLine(false);
+    render(*root);
+    QCOMPARE(part->seen.size(), 1);
+}
+
+void TestGlRenderTraversal::textureOnUnitAppliedOnce()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    auto texture = QSharedPointer<CountingTexture>::create();
+    QImage image(2, 2, QImage::Format_RGBA8888);
+    image.fill(Qt::white);
+    texture->setImage(image);
+    root->getStateSet()->setTextureAttribute(1, texture);
+    auto first = QSharedPointer<RecordingDrawable>::create();
+    auto second = QSharedPointer<RecordingDrawable>::create();
+    root->addChild(first);
+    root->addChild(second);
+
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    QCOMPARE(texture->applies, 1);
+    QCOMPARE(first->seen[0].activeTexture, GLint(GL_TEXTURE1));
+    QCOMPARE(first->seen[0].boundTexture, GLint(texture->getTexture()->textureId()));
+    QCOMPARE(second->seen[0].boundTexture, GLint(texture->getTexture()->textureId()));
+    // The end of the frame unbinds unit 1 again with the default (image-less) texture.
+    GLint bound = -1;
+    glf()->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    QCOMPARE(bound, 0);
+    glf()->glActiveTexture(GL_TEXTURE0);
+    m_visitor.setActiveTextureUnit(0);
+}
+
+void TestGlRenderTraversal::traversalOverwritesMatrixUniforms()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    QMatrix4x4 bogus;
+    bogus.scale(7.0f);
+    root->getStateSet()->addUniform(QSharedPointer<Uniform>::create("modelView", bogus), TevkStateSet::OVERRIDE);
+    auto moved = QSharedPointer<TevkPositionAttitudeTransfrom>::create();
+    moved->setPosition(QVector3D(3, 0, 0));
+    auto drawable = QSharedPointer<RecordingDrawable>::create();
+    moved->addChild(drawable);
+    root->addChild(moved);
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    QMatrix4x4 expected;
+    expected.translate(3, 0, 0);
+    QVERIFY(qFuzzyCompare(drawable->seen[0].modelView, expected));
+}
+
+void TestGlRenderTraversal::noProgramSkipsDrawable()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    auto drawable = QSharedPointer<RecordingDrawable>::create();
+    root->addChild(drawable);
+    glf()->glUseProgram(0);
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    QCOMPARE(drawable->seen.size(), 0);
+}
+
+void TestGlRenderTraversal::matrixAndStateStacksAreSafe()
+{
+    TevkRenderSceneVistor fresh;
+    QVERIFY(fresh.getModelViewMatrix().isIdentity());
+    fresh.popModelViewMatrix();
+    QVERIFY(fresh.getModelViewMatrix().isIdentity());
+    QMatrix4x4 a;
+    a.translate(1, 2, 3);
+    fresh.pushModelViewMatrix(a);
+    fresh.popModelViewMatrix();
+    fresh.popModelViewMatrix();
+    QVERIFY(fresh.getModelViewMatrix().isIdentity());
+    fresh.pushModelViewMatrix(a);
+    QCOMPARE(fresh.getModelViewMatrix(), a);
+
+    fresh.popStateSet();
+    QCOMPARE(fresh.getStateSetStackSize(), 0);
+    fresh.pushStateSet(nullptr);
+    QCOMPARE(fresh.getStateSetStackSize(), 1);
+    fresh.popStateSet();
+    fresh.popStateSet();
+    QCOMPARE(fresh.getStateSetStackSize(), 0);
+    QCOMPARE(fresh.asRenderVisitor(), &fresh);
+}
+
+TEVK_TEST_MAIN(TestGlRenderTraversal)
+#include "tst_gl_render_traversal.moc"
