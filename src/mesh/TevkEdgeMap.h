@@ -1,12 +1,15 @@
 #pragma once
 
+#include "TevkLargeArray.h"
+
 #include <QtGlobal>
 #include <cstdint>
 #include <vector>
 
 // Directed edge (from vertex, to vertex) to the half-edge that first carried it. An open-addressing
 // hash with linear probing: a mesh of a million triangles has three million edges, and a tree of
-// that many nodes costs several times the memory and a cache miss per level.
+// that many nodes costs several times the memory and a cache miss per level. Key and value share
+// one slot, so a lookup usually touches a single cache line.
 class TevkEdgeMap
 {
 public:
@@ -18,16 +21,14 @@ public:
         std::size_t slotCount = 16;
         while (slotCount * 4 < edges * 5) // at most 80 % full
             slotCount *= 2;
-        if (slotCount > m_keys.size())
+        if (slotCount > m_slots.size())
             grow(slotCount);
     }
 
     void clear()
     {
-        m_keys.clear();
-        m_keys.shrink_to_fit();
-        m_values.clear();
-        m_values.shrink_to_fit();
+        m_slots.clear();
+        m_slots.shrink_to_fit();
         m_size = 0;
         m_shift = 64;
     }
@@ -36,72 +37,81 @@ public:
 
     quint32 find(quint32 from, quint32 to) const
     {
-        if (m_keys.empty())
+        if (m_slots.empty())
             return kNone;
-        const std::uint64_t key = makeKey(from, to);
-        const std::size_t mask = m_keys.size() - 1;
-        for (std::size_t s = slotOf(key);; s = (s + 1) & mask) {
-            if (m_keys[s] == key)
-                return m_values[s];
-            if (m_keys[s] == kEmpty)
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t s = slotOf(from, to);; s = (s + 1) & mask) {
+            const Slot& slot = m_slots[s];
+            if (slot.halfEdge == kNone)
                 return kNone;
+            if (slot.from == from && slot.to == to)
+                return slot.halfEdge;
         }
     }
 
-    // The half-edge already stored for the edge, or kNone after storing halfEdge for it.
+    // The half-edge already stored for the edge, or kNone after storing halfEdge for it (which
+    // must not be kNone).
     quint32 findOrInsert(quint32 from, quint32 to, quint32 halfEdge)
     {
-        if ((m_size + 1) * 5 > m_keys.size() * 4)
-            grow(m_keys.empty() ? 16 : m_keys.size() * 2);
-        const std::uint64_t key = makeKey(from, to);
-        const std::size_t mask = m_keys.size() - 1;
-        for (std::size_t s = slotOf(key);; s = (s + 1) & mask) {
-            if (m_keys[s] == key)
-                return m_values[s];
-            if (m_keys[s] == kEmpty) {
-                m_keys[s] = key;
-                m_values[s] = halfEdge;
+        if ((m_size + 1) * 5 > m_slots.size() * 4)
+            grow(m_slots.empty() ? 16 : m_slots.size() * 2);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t s = slotOf(from, to);; s = (s + 1) & mask) {
+            Slot& slot = m_slots[s];
+            if (slot.halfEdge == kNone) {
+                slot = Slot{from, to, halfEdge};
                 ++m_size;
                 return kNone;
             }
+            if (slot.from == from && slot.to == to)
+                return slot.halfEdge;
         }
     }
 
-private:
-    // (kNone, kNone) is a collapsed edge that is never stored, so it can mark an empty slot.
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t(0);
-
-    static std::uint64_t makeKey(quint32 from, quint32 to) { return (std::uint64_t(from) << 32) | to; }
-    std::size_t slotOf(std::uint64_t key) const
+    // A hint that the edge will be looked up soon.
+    void prefetch(quint32 from, quint32 to) const
     {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[slotOf(from, to)]);
+    }
+
+private:
+    struct Slot
+    {
+        quint32 from = kNone;
+        quint32 to = kNone;
+        quint32 halfEdge = kNone; // kNone: the slot is empty
+    };
+
+    std::size_t slotOf(quint32 from, quint32 to) const
+    {
+        std::uint64_t key = (std::uint64_t(from) << 32) | to;
         key ^= key >> 31;
         return std::size_t((key * 0x9E3779B97F4A7C15ull) >> m_shift);
     }
 
     void grow(std::size_t slotCount)
     {
-        std::vector<std::uint64_t> keys(slotCount, kEmpty);
-        std::vector<quint32> values(slotCount, kNone);
-        keys.swap(m_keys);
-        values.swap(m_values);
+        std::vector<Slot> fresh;
+        TevkLargeArray::reserve(fresh, slotCount);
+        fresh.resize(slotCount);
+        fresh.swap(m_slots);
         int bits = 0;
         while ((std::size_t(1) << bits) < slotCount)
             ++bits;
         m_shift = 64 - bits;
         const std::size_t mask = slotCount - 1;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i] == kEmpty)
+        for (const Slot& old : fresh) {
+            if (old.halfEdge == kNone)
                 continue;
-            std::size_t s = slotOf(keys[i]);
-            while (m_keys[s] != kEmpty)
+            std::size_t s = slotOf(old.from, old.to);
+            while (m_slots[s].halfEdge != kNone)
                 s = (s + 1) & mask;
-            m_keys[s] = keys[i];
-            m_values[s] = values[i];
+            m_slots[s] = old;
         }
     }
 
-    std::vector<std::uint64_t> m_keys;
-    std::vector<quint32> m_values;
+    std::vector<Slot> m_slots;
     std::size_t m_size = 0;
     int m_shift = 64;
 };

@@ -7,9 +7,13 @@
 #include "TevkGenNormalFunctor.h"
 #include "TevkGeneratePickColorFunctor.h"
 #include "TevkGroup.h"
+#include "TevkHalfEdgeBuilder.h"
+#include "TevkLargeArray.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkSupportInstance.h"
+#include "TevkTopologyFunctor.h"
+#include "TriangleIndexFunctor.h"
 #include "TevkTriangleCheckFunctor.h"
 
 #include <QDebug>
@@ -24,7 +28,6 @@ TevkModelLoader::TevkModelLoader(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<TevkModelLoader::ModelInfo>("TevkModelLoader::ModelInfo");
     qRegisterMetaType<TevkModelLoader::ModelInfo>("LoadItemArray");
-    m_topology.setStepRange(1, 1);
     m_weld.setStepRange(1, 1);
     registerImporterList(m_importers);
 }
@@ -38,7 +41,6 @@ TevkModelLoader::~TevkModelLoader()
 void TevkModelLoader::cancel()
 {
     BaseImporter::setCancelFlag(true);
-    m_topology.setCancelFlag(true);
     m_weld.setCancelFlag(true);
     m_cancel.store(true, std::memory_order_relaxed);
 }
@@ -46,7 +48,6 @@ void TevkModelLoader::cancel()
 void TevkModelLoader::reset()
 {
     BaseImporter::setCancelFlag(false);
-    m_topology.setCancelFlag(false);
     m_weld.setCancelFlag(false);
     m_cancel.store(false, std::memory_order_relaxed);
 }
@@ -69,8 +70,6 @@ void TevkModelLoader::emptyPasses()
 {
     m_weld.clear();
     m_weld.setProgressHandler(nullptr);
-    m_topology.clear();
-    m_topology.setProgressHandler(nullptr);
 }
 
 void TevkModelLoader::loadModels(QStringList modelNames)
@@ -153,16 +152,35 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     m_weld.setStepRange(1, 1);
     handler->step = firstStep + 2;
     record.accept(static_cast<PrimitiveFunctor&>(m_weld));
+    m_weld.clear();
+
+    // The importer's arrays are done with. Their memory, already paged in, takes the checked
+    // indices and the normals, which have the same element types and never more elements: on a
+    // large mesh fresh pages cost more than the passes that fill them.
+    QVector<QVector3D> spareVertices;
+    QVector<unsigned int> spareIndices;
+    if (QVector<QVector3D>* raw = record.getVertexArray())
+        spareVertices.swap(*raw);
+    if (QVector<unsigned int>* raw = record.getIndexArray())
+        spareIndices.swap(*raw);
     record.setVertexArray(vertices);
     record.setIndiceArray(welded);
-    m_weld.clear();
+
+    // The short passes report in the first tenths of the connectivity step, so that a large mesh
+    // shows no long pause between welding and connectivity.
+    handler->step = firstStep + 3;
+    constexpr int kTenths = 10;
 
     // Triangles that welding collapsed disappear here.
     auto indices = QSharedPointer<QVector<unsigned int>>::create();
-    indices->reserve(welded->size());
+    indices->swap(spareIndices);
+    indices->clear();
+    TevkLargeArray::reserve(*indices, welded->size());
     {
         TriangleIndexFunctor<TevkTriangleCheckFunctor> check;
         check.setCancelSource(&m_cancel);
+        check.setProgressHandler(handler);
+        check.setStepRange(1, kTenths);
         check.setOutputIndexArray(indices.data());
         record.accept(static_cast<PrimitiveIndexFunctor&>(check));
     }
@@ -180,36 +198,44 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     record.correctVertexArray();
 
     auto normals = QSharedPointer<QVector<QVector3D>>::create();
-    normals->reserve(indices->size());
+    normals->swap(spareVertices);
+    normals->clear();
+    TevkLargeArray::reserve(*normals, indices->size());
     {
         TriangleFunctor<TevkGenNormalFunctor> normal;
         normal.setCancelSource(&m_cancel);
+        normal.setProgressHandler(handler);
+        normal.setStepRange(2, kTenths);
         normal.setOutputNormalArray(normals.data());
         record.accept(static_cast<PrimitiveFunctor&>(normal));
     }
     record.setNormalArray(normals);
 
     auto colors = QSharedPointer<QVector<QVector4D>>::create();
-    colors->reserve(indices->size());
+    TevkLargeArray::reserve(*colors, indices->size());
     {
         TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
         color.setCancelSource(&m_cancel);
+        color.setProgressHandler(handler);
+        color.setStepRange(3, kTenths);
         color.setColorArray(colors.data());
         record.accept(static_cast<PrimitiveIndexFunctor&>(color));
     }
     record.setColorArray(colors);
 
-    // Connectivity: half-edges, twins and the edges claimed twice.
+    // Connectivity: half-edges, twins and the edges claimed twice, in the rest of the step. The
+    // plain-loop form of the topology functor, which gives the same result several times faster
+    // on a large mesh.
     auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
     auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
-    m_topology.setHalfEdgeArray(halfEdges.data());
-    m_topology.setOverlapTriangle(overlap.data());
-    m_topology.reserve(std::size_t(indices->size()));
-    m_topology.setProgressHandler(handler);
-    m_topology.setStepRange(1, 1);
-    handler->step = firstStep + 3;
-    record.accept(static_cast<PrimitiveIndexFunctor&>(m_topology));
-    bool closed = m_topology.isClosed();
+    bool closed = true;
+    const float builderStart = 3.0f / kTenths;
+    const TevkHalfEdgeBuilder::Status built = TevkHalfEdgeBuilder::build(
+        indices->constData(), indices->size(), unsigned(record.getVertexArray()->size()), *halfEdges, overlap.data(),
+        closed, [handler, builderStart](float f) { handler->stepUpdate(builderStart + (1.0f - builderStart) * f); },
+        [this] { return m_cancel.load(std::memory_order_relaxed); });
+    if (built == TevkHalfEdgeBuilder::Status::Canceled)
+        throw PrimitiveIndexFunctor::Canceled;
     for (const HalfEdge& h : *halfEdges) {
         if (h.twin == TevkTopologyFunctor::kNoTwin) {
             closed = false;
@@ -219,10 +245,9 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     item.closed = closed;
     record.setHalfEdgeArray(halfEdges);
     record.setOverlapTriangle(overlap);
-    m_topology.clear();
 
     auto faces = QSharedPointer<std::vector<FacetTri>>::create();
-    faces->reserve(std::size_t(indices->size() / 3));
+    TevkLargeArray::reserve(*faces, std::size_t(indices->size() / 3));
     {
         TriangleIndexFunctor<TevkGenFaceArrayFunctor> face;
         face.setCancelSource(&m_cancel);

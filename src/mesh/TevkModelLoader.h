@@ -1,9 +1,7 @@
 #pragma once
 
-#include "TevkTopologyFunctor.h"
 #include "TevkUnifyVertFunctor.h"
 #include "TriangleFunctor.h"
-#include "TriangleIndexFunctor.h"
 
 #include <QList>
 #include <QMetaType>
@@ -87,10 +85,9 @@ private:
     void emptyPasses();
 
     std::vector<BaseImporter*> m_importers; // owned
-    TriangleIndexFunctor<TevkTopologyFunctor> m_topology;
     TriangleFunctor<TevkUnifyVertFunctor> m_weld;
-    // Cancels the passes made afresh for each mesh (check, normals, colours, faces), so that a
-    // cancel never waits for a whole pass of a large mesh.
+    // Cancels the passes made afresh for each mesh (check, normals, colours, connectivity, faces),
+    // so that a cancel never waits for a whole pass of a large mesh.
     std::atomic_bool m_cancel{false};
 };
 

@@ -1,5 +1,6 @@
 #include "TevkSTLImporter.h"
 
+#include "TevkLargeArray.h"
 #include "TevkModelData.h"
 
 #include <QDebug>
@@ -296,8 +297,8 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
     auto indices = QSharedPointer<QVector<unsigned int>>::create();
     // A text facet takes about 250 bytes; a guess only, to spare most of the regrowing.
     const qint64 guess = std::min<qint64>(qint64(m_fileSize / 250), kMaxFacets);
-    vertices->reserve(int(3 * guess));
-    indices->reserve(int(3 * guess));
+    TevkLargeArray::reserve(*vertices, int(3 * guess));
+    TevkLargeArray::reserve(*indices, int(3 * guess));
 
     WordReader words(m_input);
     std::string_view word;
@@ -362,8 +363,8 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
         fail("  is too large.");
     auto vertices = QSharedPointer<QVector<QVector3D>>::create();
     auto indices = QSharedPointer<QVector<unsigned int>>::create();
-    vertices->reserve(int(3 * expected));
-    indices->reserve(int(3 * expected));
+    TevkLargeArray::reserve(*vertices, int(3 * expected));
+    TevkLargeArray::reserve(*indices, int(3 * expected));
 
     // Whole records in each block, so that only the last block can end inside one.
     constexpr int kBlockRecords = 20480;

@@ -1,9 +1,11 @@
 #include "TevkTopologyFunctor.h"
 
+#include "TevkLargeArray.h"
+
 void TevkTopologyFunctor::reserve(std::size_t corners)
 {
     if (m_halfEdges)
-        m_halfEdges->reserve(m_halfEdges->size() + corners);
+        TevkLargeArray::reserve(*m_halfEdges, m_halfEdges->size() + corners);
     m_edges.reserve(corners);
 }
 

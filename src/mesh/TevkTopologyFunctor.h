@@ -30,6 +30,16 @@ public:
     void clear();
 
     void operator()(unsigned int a, unsigned int b, unsigned int c);
+    // The six edge lookups a coming triangle will make.
+    void prefetch(unsigned int a, unsigned int b, unsigned int c) const
+    {
+        m_edges.prefetch(c, a);
+        m_edges.prefetch(a, b);
+        m_edges.prefetch(b, c);
+        m_edges.prefetch(a, c);
+        m_edges.prefetch(b, a);
+        m_edges.prefetch(c, b);
+    }
 
 private:
     QMultiMap<unsigned int, unsigned int>* m_overlap = nullptr; // filled, not owned

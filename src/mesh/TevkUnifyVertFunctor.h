@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TevkLargeArray.h"
 #include "TevkVertexWelder.h"
 
 #include <QVector3D>
@@ -23,9 +24,11 @@ public:
     void reserve(int corners)
     {
         if (m_indices)
-            m_indices->reserve(corners);
-        // Closed meshes have about one vertex for every six corners; the hash grows past that.
-        m_welder.reserve(corners / 4);
+            TevkLargeArray::reserve(*m_indices, corners);
+        // Closed meshes have about one vertex for every six corners; both grow past that.
+        if (m_vertices)
+            TevkLargeArray::reserve(*m_vertices, corners / 5);
+        m_welder.reserve(corners / 5);
     }
 
     // Forgets the stored positions and the outputs, ready for the next mesh.

@@ -1,13 +1,15 @@
 #include "TevkVertexWelder.h"
 
+#include "TevkLargeArray.h"
+
 #include <cmath>
 #include <cstring>
 
 namespace {
 constexpr double kEps = double(TevkVertexWelder::kTolerance);
-// A hair wider than the tolerance, so that two positions in reach of each other never fall two
-// cells apart through the rounding of the cell computation.
-constexpr double kInvCell = 1.0 / (kEps * 1.0009765625);
+// A hair wider than twice the tolerance: a position in reach of another lies less than half a
+// cell from it, with a margin far above the rounding of the cell computation.
+constexpr double kInvCell = 1.0 / (2.0 * kEps * 1.0009765625);
 // Beyond this a float's spacing is thousands of times the tolerance: only equal values can weld,
 // and the cell number would lose its meaning, so such an axis is hashed by its exact value.
 constexpr double kGridLimit = 1.0e6;
@@ -64,13 +66,15 @@ TevkVertexWelder::Cell TevkVertexWelder::cellOf(const QVector3D& v)
     for (int axis = 0; axis < 3; ++axis) {
         const double x = values[axis];
         if (std::fabs(x) < kGridLimit) { // false for NaN and infinities
-            cell.c[axis] = std::int64_t(std::floor(x * kInvCell));
-            cell.grid[axis] = true;
+            const double t = x * kInvCell;
+            const double floor = std::floor(t);
+            cell.c[axis] = std::int64_t(floor);
+            cell.side[axis] = t - floor < 0.5 ? -1 : 1;
         } else {
             std::uint32_t bits;
             std::memcpy(&bits, &values[axis], sizeof bits);
             cell.c[axis] = std::int64_t(bits);
-            cell.grid[axis] = false;
+            cell.side[axis] = 0;
         }
     }
     return cell;
@@ -95,7 +99,10 @@ void TevkVertexWelder::rehash(std::size_t buckets)
     int bits = 0;
     while ((std::size_t(1) << bits) < buckets)
         ++bits;
-    m_heads.assign(std::size_t(1) << bits, kNone);
+    std::vector<quint32> heads;
+    TevkLargeArray::reserve(heads, std::size_t(1) << bits);
+    heads.assign(std::size_t(1) << bits, kNone);
+    m_heads.swap(heads);
     m_shift = 64 - bits;
     if (!m_vertices)
         return;
@@ -125,11 +132,12 @@ quint32 TevkVertexWelder::weld(const QVector3D& v)
     }
 
     quint32 best = kNone;
-    const int reach[3] = {cell.grid[0] ? 1 : 0, cell.grid[1] ? 1 : 0, cell.grid[2] ? 1 : 0};
-    for (int dz = -reach[2]; dz <= reach[2]; ++dz) {
-        for (int dy = -reach[1]; dy <= reach[1]; ++dy) {
-            for (int dx = -reach[0]; dx <= reach[0]; ++dx) {
-                const std::size_t b = bucketOf(cell.c[0] + dx, cell.c[1] + dy, cell.c[2] + dz);
+    // The own cell and, on each axis, the neighbour on the nearer side: up to eight cells.
+    for (int dz = 0; dz <= (cell.side[2] ? 1 : 0); ++dz) {
+        for (int dy = 0; dy <= (cell.side[1] ? 1 : 0); ++dy) {
+            for (int dx = 0; dx <= (cell.side[0] ? 1 : 0); ++dx) {
+                const std::size_t b = bucketOf(cell.c[0] + dx * cell.side[0], cell.c[1] + dy * cell.side[1],
+                                               cell.c[2] + dz * cell.side[2]);
                 for (quint32 i = m_heads[b]; i != kNone; i = m_next[i]) {
                     if (i < best && within(stored[i], v))
                         best = i;

@@ -9,9 +9,10 @@
 // Merges positions that lie within the weld tolerance of an earlier one on every axis. The first
 // position stored wins: a later one takes its index and is not averaged in. Among several stored
 // positions in reach, the earliest stored one is taken, so the result never depends on how the
-// store is laid out. Positions are kept in the output array only; a spatial hash (cells a hair
-// wider than the tolerance, the 27 cells around a position searched) finds the candidates, so
-// welding is linear in the number of corners and correct for every input.
+// store is laid out. Positions are kept in the output array only; a spatial hash finds the
+// candidates: cells a hair wider than twice the tolerance, so that whatever lies in reach of a
+// position is in its own cell or the next one on the side of the cell it is nearer to (eight
+// cells searched). Welding is linear in the number of corners and correct for every input.
 class TevkVertexWelder
 {
 public:
@@ -37,7 +38,7 @@ private:
     struct Cell
     {
         std::int64_t c[3];
-        bool grid[3]; // false: the axis holds only exact values (huge or not finite)
+        int side[3]; // the neighbour cell that may hold positions in reach: -1, +1, or 0 for none
     };
     static Cell cellOf(const QVector3D& v);
     static std::uint64_t hashCell(std::int64_t x, std::int64_t y, std::int64_t z);

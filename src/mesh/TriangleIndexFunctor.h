@@ -5,9 +5,14 @@
 #include "TevkProgressHandler.h"
 
 #include <atomic>
+#include <type_traits>
+#include <utility>
 
 // Turns primitive calls into triangles of vertex indices and hands each to T's
 // operator()(unsigned int, unsigned int, unsigned int). The positions are never looked at.
+// When T also has prefetch(unsigned int, unsigned int, unsigned int), a triangle list tells it the
+// triangle it will meet a few steps ahead, so that a pass over a large hash can have its memory
+// on the way before it needs it.
 template <class T>
 class TriangleIndexFunctor : public PrimitiveIndexFunctor, public T
 {
@@ -48,6 +53,15 @@ public:
     void setCancelSource(const std::atomic_bool* source) { m_cancelSource = source; }
 
 private:
+    template <class U, class = void>
+    struct HasPrefetch : std::false_type
+    {
+    };
+    template <class U>
+    struct HasPrefetch<U, std::void_t<decltype(std::declval<const U&>().prefetch(0u, 0u, 0u))>> : std::true_type
+    {
+    };
+
     template <class IndexOf>
     void run(GLenum mode, GLsizei count, IndexOf&& indexOf)
     {
@@ -62,6 +76,19 @@ private:
                 (m_cancelSource && m_cancelSource->load(std::memory_order_relaxed)))
                 throw PrimitiveIndexFunctor::ProcessStatus(PrimitiveIndexFunctor::Canceled);
         };
+        if constexpr (HasPrefetch<T>::value) {
+            if (mode == TevkPrimitiveWalk::Triangles) {
+                constexpr int kAhead = 3 * 8;
+                const int last = int(count) - 3;
+                auto triangle = [&](int i, int j, int k) {
+                    if (i + kAhead <= last)
+                        T::prefetch(indexOf(i + kAhead), indexOf(i + kAhead + 1), indexOf(i + kAhead + 2));
+                    T::operator()(indexOf(i), indexOf(j), indexOf(k));
+                };
+                TevkPrimitiveWalk::walk(mode, count, before, triangle);
+                return;
+            }
+        }
         auto triangle = [&](int i, int j, int k) { T::operator()(indexOf(i), indexOf(j), indexOf(k)); };
         TevkPrimitiveWalk::walk(mode, count, before, triangle);
     }

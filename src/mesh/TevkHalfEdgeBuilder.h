@@ -1,0 +1,37 @@
+#pragma once
+
+#include "HalfEdge.h"
+
+#include <QMultiMap>
+#include <functional>
+#include <vector>
+
+// The connectivity pass of the loading task as plain loops over an index array. Its result is the
+// one TevkTopologyFunctor gives for the same triangle list, element for element: the same
+// half-edges, twins, overlap entries (in the same order per key) and closed flag. It finds edges
+// through a table of each vertex's outgoing half-edges instead of one hash over all edges, so
+// that its memory is read in the order of the vertex numbers, which follow the file's order:
+// on a large mesh that is several times faster than a hash whose every lookup misses the cache.
+class TevkHalfEdgeBuilder
+{
+public:
+    enum class Status
+    {
+        Done,
+        Canceled,
+        BadIndex // an index is not below vertexCount
+    };
+
+    // fraction of the whole build, 0..1; reported at most once per 20481 triangles of each loop.
+    using Progress = std::function<void(float)>;
+    // Polled once per triangle of each loop.
+    using IsCanceled = std::function<bool()>;
+
+    // Triangles are (indices[3t], indices[3t + 1], indices[3t + 2]); an incomplete last one is
+    // ignored and a triangle with two equal indices adds nothing. halfEdges is filled from
+    // empty; overlap (may be null) receives first claimant -> later claimant of every repeated
+    // directed edge. closed is false when a directed edge repeats.
+    static Status build(const unsigned int* indices, int count, unsigned int vertexCount,
+                        std::vector<HalfEdge>& halfEdges, QMultiMap<unsigned int, unsigned int>* overlap,
+                        bool& closed, const Progress& progress = {}, const IsCanceled& isCanceled = {});
+};

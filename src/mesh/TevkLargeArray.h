@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QVector>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// The arrays of a large mesh run to tens of megabytes each, and on a virtual machine a page
+// fault can cost tens of microseconds: backing them with 2 MB pages instead of 4 kB ones cuts the
+// faults five-hundredfold and the TLB misses of the hash lookups with them. Only a hint: where the
+// kernel has no huge pages to give, nothing changes.
+namespace TevkLargeArray {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// Advises the whole 2 MB pages inside [data, data + bytes); call before the memory is touched.
+inline void adviseHugePages(const void* data, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (!data || bytes < 2 * kHugePage)
+        return;
+    const std::uintptr_t begin = (std::uintptr_t(data) + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    const std::uintptr_t end = (std::uintptr_t(data) + bytes) & ~std::uintptr_t(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+template <class T>
+void reserve(QVector<T>& array, int count)
+{
+    if (count <= array.capacity())
+        return;
+    array.reserve(count);
+    adviseHugePages(array.constData(), std::size_t(count) * sizeof(T));
+}
+
+template <class T>
+void reserve(std::vector<T>& array, std::size_t count)
+{
+    if (count <= array.capacity())
+        return;
+    array.reserve(count);
+    adviseHugePages(array.data(), count * sizeof(T));
+}
+
+} // namespace TevkLargeArray
