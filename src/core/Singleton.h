@@ -5,8 +5,7 @@
 // worker thread; the function-local static makes a first call from both at once build one
 // instance only. A class T derives from Singleton<T>, keeps its constructor private and names
 // Singleton<T> a friend.
-template <class T>
-class Singleton
+template <class T> class Singleton
 {
 public:
     static T* getInstance()

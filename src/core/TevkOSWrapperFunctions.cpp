@@ -112,10 +112,9 @@ QString CROSS_OS_GetSaveFileName(QWidget* parent, const QString& caption, const 
 {
     // The dialog itself must not ask about replacing: the name it returns may still get an
     // extension, and the question is about the final name.
-    QString name = saveDialogAnswer()
-                       ? saveDialogAnswer()()
-                       : QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    QString name = saveDialogAnswer() ? saveDialogAnswer()()
+                                      : QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr,
+                                                                     QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty())
         return QString();
     name = CROSS_OS_AppendExpectedExtension(name, extensions);

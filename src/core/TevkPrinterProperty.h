@@ -22,8 +22,8 @@ public:
     QVector3D computeBuildArea() const;
 
 private:
-    int m_resolutionX;  // LCD pixels along X
-    int m_resolutionY;  // LCD pixels along Y
-    int m_resolutionZ;  // build height, mm
-    float m_pixelSize;  // pixel pitch, µm
+    int m_resolutionX; // LCD pixels along X
+    int m_resolutionY; // LCD pixels along Y
+    int m_resolutionZ; // build height, mm
+    float m_pixelSize; // pixel pitch, µm
 };

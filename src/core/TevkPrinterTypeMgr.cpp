@@ -47,8 +47,8 @@ bool TevkPrinterTypeMgr::isSeriesOne(const QString& type)
 {
     using namespace TevkPrinterType;
     for (const QString* name : {&VK5, &TORVU, &TORVU_PLUSSIGN, &TORVU_PIRL, &TORVU_PIRL2, &TORVU_J, &TORVU_J_JVX,
-                                &TORVU_KIRN, &TORVU_BRAX, &TORVU_PLUS, &TORVU_PLUS_JVX, &TORVU_PRO,
-                                &TORVU_PRO_BRAX, &TORVU_PRO_JVX, &KDUNL_13_WENO, &KDUNL_15, &KDUNL_23}) {
+                                &TORVU_KIRN, &TORVU_BRAX, &TORVU_PLUS, &TORVU_PLUS_JVX, &TORVU_PRO, &TORVU_PRO_BRAX,
+                                &TORVU_PRO_JVX, &KDUNL_13_WENO, &KDUNL_15, &KDUNL_23}) {
         if (type == *name)
             return true;
     }

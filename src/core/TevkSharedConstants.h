@@ -18,7 +18,8 @@ inline const QString DEVICE_REGISTRATION_SERVICE = QStringLiteral("http://iot.te
 // Pages of the web site, opened in the user's browser; each with its Chinese-language twin.
 inline const QString URL_SUPPORT_SOFTWARE = WEB_SITE + QStringLiteral("/support/Supportsoftware/");
 inline const QString URL_SUPPORT_SOFTWARE_CN = WEB_SITE + QStringLiteral("/cn_zh/support/Supportsoftware/");
-inline const QString URL_HELP_GENERATE_SUPPORTS = WEB_SITE + QStringLiteral("/support/supportsetprint/#GenerateSupports");
+inline const QString URL_HELP_GENERATE_SUPPORTS =
+    WEB_SITE + QStringLiteral("/support/supportsetprint/#GenerateSupports");
 inline const QString URL_HELP_GENERATE_SUPPORTS_CN =
     WEB_SITE + QStringLiteral("/cn_zh/support/supportsetprint/#GenerateSupports");
 inline const QString URL_VERSION_NOTES = WEB_SITE + QStringLiteral("/tevk_desktop_version_notes/");
@@ -40,7 +41,8 @@ inline const QString URL_FLICKER_HELP = WEB_SITE + QStringLiteral("/support/supp
 inline const QString URL_FLICKER_HELP_CN = WEB_SITE + QStringLiteral("/cn_zh/support/support_flicker/");
 inline const QString URL_OFFSET_HELP = WEB_SITE + QStringLiteral("/support/support_offset/");
 inline const QString URL_OFFSET_HELP_CN = WEB_SITE + QStringLiteral("/cn_zh/support/support_offset/");
-inline const QString URL_MANUAL_SUPPORT_HELP = WEB_SITE + QStringLiteral("/us_en/support/generate_support/#manual_edit");
+inline const QString URL_MANUAL_SUPPORT_HELP =
+    WEB_SITE + QStringLiteral("/us_en/support/generate_support/#manual_edit");
 inline const QString URL_MANUAL_SUPPORT_HELP_CN =
     WEB_SITE + QStringLiteral("/cn_zh/support/generate_support/#manual_edit");
 
@@ -123,9 +125,9 @@ inline const QString CATEGORY_LEARNING = QStringLiteral("LEARNING");
 inline const QString CATEGORY_MODELS = QStringLiteral("MODELS");
 inline const QString CATEGORY_TOOLS = QStringLiteral("TOOLS");
 inline const QString CATEGORY_TOYS_GAMES = QStringLiteral("TOYS&GAMES");
-inline const QStringList STORE_CATEGORIES = {CATEGORY_ALL,      CATEGORY_ART,     CATEGORY_FASHION, CATEGORY_GADGETS,
-                                             CATEGORY_HOBBY,    CATEGORY_HOUSEHOLD, CATEGORY_LEARNING, CATEGORY_MODELS,
-                                             CATEGORY_TOOLS,    CATEGORY_TOYS_GAMES};
+inline const QStringList STORE_CATEGORIES = {CATEGORY_ALL,   CATEGORY_ART,       CATEGORY_FASHION,  CATEGORY_GADGETS,
+                                             CATEGORY_HOBBY, CATEGORY_HOUSEHOLD, CATEGORY_LEARNING, CATEGORY_MODELS,
+                                             CATEGORY_TOOLS, CATEGORY_TOYS_GAMES};
 
 // Settings of the store's remembered sign-in and of the library's recent jobs.
 inline const QString SETTINGS_STORE_GROUP = QStringLiteral("TevkStroe");

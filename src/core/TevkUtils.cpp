@@ -14,13 +14,13 @@ namespace {
 // the two series. Records start on `unit`-byte boundaries.
 struct KstlLayout
 {
-    int unit;         // marker length and scan step: tag plus 0xFF filler
-    int recordSize;   // whole parameter record, bytes
-    int exposure;     // tenths of a second
-    int cooldown;     // tenths of a second
-    int thickness;    // signed big-endian 16 bits
+    int unit;       // marker length and scan step: tag plus 0xFF filler
+    int recordSize; // whole parameter record, bytes
+    int exposure;   // tenths of a second
+    int cooldown;   // tenths of a second
+    int thickness;  // signed big-endian 16 bits
     int liftSpeed;
-    int liftHeight;   // tenths of a millimetre
+    int liftHeight; // tenths of a millimetre
     int sliceScale;
     int flickerValue;
     int flickerRatio;

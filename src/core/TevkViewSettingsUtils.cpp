@@ -5,14 +5,22 @@
 
 namespace {
 
-enum class ViewGroup { TorvuSeries, TorvuPirlSeries, Kdunl13Weno, Kdunl15, Kdunl23, None };
+enum class ViewGroup
+{
+    TorvuSeries,
+    TorvuPirlSeries,
+    Kdunl13Weno,
+    Kdunl15,
+    Kdunl23,
+    None
+};
 
 ViewGroup viewGroup(const QString& type)
 {
     using namespace TevkPrinterType;
-    for (const QString* name : {&QX8, &TORVU, &TORVU_2_PRO, &TORVU_2_PRO_PLUS, &TORVU_2, &TORVU_BRAX, &TORVU_C,
-                                &TORVU_C_BETA, &TORVU_B, &TORVU_PLUSSIGN, &TORVU_PLUS, &TORVU_PRO, &TORVU_PRO_BRAX,
-                                &TORVU_PRO_JVX, &TORVU_PLUS_JVX}) {
+    for (const QString* name :
+         {&QX8, &TORVU, &TORVU_2_PRO, &TORVU_2_PRO_PLUS, &TORVU_2, &TORVU_BRAX, &TORVU_C, &TORVU_C_BETA, &TORVU_B,
+          &TORVU_PLUSSIGN, &TORVU_PLUS, &TORVU_PRO, &TORVU_PRO_BRAX, &TORVU_PRO_JVX, &TORVU_PLUS_JVX}) {
         if (type == *name)
             return ViewGroup::TorvuSeries;
     }
@@ -69,8 +77,7 @@ float TevkViewSettingsUtils::getBannerMaxDist(const QString& type)
     return BANNER_THRESHOLD_TORVU_SERIES;
 }
 
-void TevkViewSettingsUtils::getPanIntevalAndMargin(const QString& type, float& interval, float& marginX,
-                                                   float& marginY)
+void TevkViewSettingsUtils::getPanIntevalAndMargin(const QString& type, float& interval, float& marginX, float& marginY)
 {
     using namespace TevkViewSetting;
     interval = PAN_INTERVAL;

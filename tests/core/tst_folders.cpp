@@ -22,9 +22,12 @@ QString documents()
 
 QStringList treeFolders(const QString& type)
 {
-    return {documents() + "/Models",   documents() + "/Reports",
-            appData() + "/Logs",       appData() + "/Settings",
-            appData() + "/Models/History/" + type, appData() + "/Models/Purchased"};
+    return {documents() + "/Models",
+            documents() + "/Reports",
+            appData() + "/Logs",
+            appData() + "/Settings",
+            appData() + "/Models/History/" + type,
+            appData() + "/Models/Purchased"};
 }
 
 void setType(const QString& type)
@@ -253,13 +256,20 @@ void TestFolders::quotedPhrases_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain word") << "word rest" << "word";
-    QTest::newRow("phrase") << "\"my  model\" rest" << "my model";
-    QTest::newRow("quotes inside a word") << "ab\"c\"d" << "abcd";
-    QTest::newRow("three quotes") << "a\"b\"c\"d" << "a\"b\"c\"d";
-    QTest::newRow("never closed") << "\"open" << "open";
-    QTest::newRow("never closed, several words") << "\"open  end   " << "open end";
-    QTest::newRow("empty stream") << "" << "";
+    QTest::newRow("plain word") << "word rest"
+                                << "word";
+    QTest::newRow("phrase") << "\"my  model\" rest"
+                            << "my model";
+    QTest::newRow("quotes inside a word") << "ab\"c\"d"
+                                          << "abcd";
+    QTest::newRow("three quotes") << "a\"b\"c\"d"
+                                  << "a\"b\"c\"d";
+    QTest::newRow("never closed") << "\"open"
+                                  << "open";
+    QTest::newRow("never closed, several words") << "\"open  end   "
+                                                 << "open end";
+    QTest::newRow("empty stream") << ""
+                                  << "";
 }
 
 void TestFolders::quotedPhrases()

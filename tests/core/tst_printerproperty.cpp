@@ -67,7 +67,8 @@ void TestPrinterProperty::deviceRows_data()
     QTest::addColumn<float>("marginX");
     QTest::addColumn<float>("marginY");
 
-    struct View {
+    struct View
+    {
         float camera, banner, marginX, marginY;
     };
     const View torvu{1000, 1200, 6.0f, 10.0f};
@@ -76,7 +77,8 @@ void TestPrinterProperty::deviceRows_data()
     const View k15{1300, 1500, 2.8f, 7.2f};
     const View k23{1600, 1800, 3.52f, 8.23f};
     const View none = torvu;
-    const struct {
+    const struct
+    {
         const char* type;
         int x, y, z;
         float pitch;

@@ -7,7 +7,8 @@
 
 namespace {
 
-struct RecordingUpdater : TevkPrinterTypeUpdater {
+struct RecordingUpdater : TevkPrinterTypeUpdater
+{
     explicit RecordingUpdater(QStringList* log = nullptr, const QString& name = QString()) : log(log), name(name) {}
     void updateType(const QString& type) override
     {
@@ -22,13 +23,19 @@ struct RecordingUpdater : TevkPrinterTypeUpdater {
 
 // Registers for one test and always unregisters, so a failing test leaves no dangling pointer in
 // the process-wide manager.
-struct Registration {
+struct Registration
+{
     explicit Registration(TevkPrinterTypeUpdater* u) : u(u) { TevkPrinterTypeMgr::getInstance()->registerUpdater(u); }
     ~Registration() { TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(u); }
     TevkPrinterTypeUpdater* u;
 };
 
-enum Series { First, ImageJob, Second };
+enum Series
+{
+    First,
+    ImageJob,
+    Second
+};
 
 } // namespace
 
@@ -60,7 +67,8 @@ void TestPrinterType::series_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<Series>("series");
     using namespace TevkPrinterType;
-    const struct {
+    const struct
+    {
         const QString& constant;
         const char* text;
         Series series;
@@ -167,7 +175,8 @@ void TestPrinterType::updatersGetTheStoredCopy()
 {
     // The first updater changes the caller's string while it is being notified; the one after it
     // must still see the name that was stored.
-    struct CallerChanger : TevkPrinterTypeUpdater {
+    struct CallerChanger : TevkPrinterTypeUpdater
+    {
         QString* callers = nullptr;
         void updateType(const QString&) override { *callers = "changed by the caller"; }
     } changer;

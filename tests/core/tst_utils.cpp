@@ -248,14 +248,22 @@ void TestUtils::printerTypeSetting_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
-    QTest::newRow("nothing stored") << QVariant() << "TORVU" << "TORVU";
-    QTest::newRow("empty") << QVariant("") << "TORVU" << "TORVU";
-    QTest::newRow("one character") << QVariant("V") << "TORVU" << "TORVU";
-    QTest::newRow("two characters") << QVariant("QX") << "QX" << "QX";
-    QTest::newRow("known type") << QVariant("kDUNL 23") << "kDUNL 23" << "kDUNL 23";
-    QTest::newRow("partner 50") << QVariant("HX50-pelit") << "HX50-pelit" << "TORVU PLUS JVX";
-    QTest::newRow("partner 90") << QVariant("HX90-pelit") << "HX90-pelit" << "TORVU PRO";
-    QTest::newRow("partner, other case") << QVariant("hx90-pelit") << "hx90-pelit" << "hx90-pelit";
+    QTest::newRow("nothing stored") << QVariant() << "TORVU"
+                                    << "TORVU";
+    QTest::newRow("empty") << QVariant("") << "TORVU"
+                           << "TORVU";
+    QTest::newRow("one character") << QVariant("V") << "TORVU"
+                                   << "TORVU";
+    QTest::newRow("two characters") << QVariant("QX") << "QX"
+                                    << "QX";
+    QTest::newRow("known type") << QVariant("kDUNL 23") << "kDUNL 23"
+                                << "kDUNL 23";
+    QTest::newRow("partner 50") << QVariant("HX50-pelit") << "HX50-pelit"
+                                << "TORVU PLUS JVX";
+    QTest::newRow("partner 90") << QVariant("HX90-pelit") << "HX90-pelit"
+                                << "TORVU PRO";
+    QTest::newRow("partner, other case") << QVariant("hx90-pelit") << "hx90-pelit"
+                                         << "hx90-pelit";
 }
 
 void TestUtils::printerTypeSetting()
@@ -358,8 +366,8 @@ void TestUtils::firstSeriesThicknessUnitFollowsPrinter()
         QCOMPARE(layers->size(), 1);
         thickness[type] = layers->first().thickness;
     }
-    QCOMPARE(thickness["TORVU"], 0.05f);    // 320 / 6400
-    QCOMPARE(thickness["VELK"], 0.0625f);   // 320 / 5120
+    QCOMPARE(thickness["TORVU"], 0.05f);  // 320 / 6400
+    QCOMPARE(thickness["VELK"], 0.0625f); // 320 / 5120
     QCOMPARE(thickness["VELK"] / thickness["TORVU"], 1.25f);
     QCOMPARE(thickness["kDUNL 15"], 0.0625f);
     QCOMPARE(thickness["kDUNL 13 WENO"], 0.0625f);
@@ -433,7 +441,8 @@ void TestUtils::truncatedAndEmptyFiles()
     // A parameter marker whose record is cut off by the end of the file is not read; a lone
     // repeat marker before any parameter record gives a record of zero values.
     KstlBuilder cut(true);
-    cut.raw(QByteArray::fromHex("1aff" "1bff5014"));
+    cut.raw(QByteArray::fromHex("1aff"
+                                "1bff5014"));
     const QString path = cut.save(m_dir, "cut.kstl");
     Layers layers = Layers::create();
     QVERIFY(TevkUtils::genSliceFileIndex(path, layers));
@@ -444,7 +453,8 @@ void TestUtils::truncatedAndEmptyFiles()
     QCOMPARE(layers->at(0).pixelShrink, -9999.0f);
 
     KstlBuilder cut2(false);
-    cut2.raw(QByteArray::fromHex("0bffffff00000014" "1bffffff50140032030a0004"));
+    cut2.raw(QByteArray::fromHex("0bffffff00000014"
+                                 "1bffffff50140032030a0004"));
     const QString path2 = cut2.save(m_dir, "cut2.kstl");
     Layers layers2 = Layers::create();
     QVERIFY(TevkUtils::genSliceFileIndex2(path2, layers2));

@@ -1,0 +1,3 @@
+#include "TevkSliceWoker.h"
+
+TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent) {}
