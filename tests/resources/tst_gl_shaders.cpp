@@ -96,24 +96,28 @@ void TestGlShaders::pairsLinkWithTheirInterface_data()
             out << name + ".transparent";
         return out;
     };
-    QTest::newRow("plain") << ":/shader/vshader.glsl" << ":/shader/fshader.glsl" << QStringList{"a_position"}
-                           << (matrices + QStringList{"color"});
-    QTest::newRow("picked") << ":/shader/vshaderPicked.glsl" << ":/shader/fshaderPicked.glsl"
-                            << QStringList{"a_position"} << (matrices + QStringList{"color"});
-    QTest::newRow("light") << ":/shader/vshaderLight.glsl" << ":/shader/fshaderLight.glsl"
-                           << QStringList{"a_position", "a_normal"} << (matrices + light + material("material", true));
-    QTest::newRow("light slice") << ":/shader/vshaderLightSlice.glsl" << ":/shader/fshaderLightSlice.glsl"
-                                 << QStringList{"a_position", "a_normal"}
+    QTest::newRow("plain") << ":/shader/vshader.glsl"
+                           << ":/shader/fshader.glsl" << QStringList{"a_position"} << (matrices + QStringList{"color"});
+    QTest::newRow("picked") << ":/shader/vshaderPicked.glsl"
+                            << ":/shader/fshaderPicked.glsl" << QStringList{"a_position"}
+                            << (matrices + QStringList{"color"});
+    QTest::newRow("light") << ":/shader/vshaderLight.glsl"
+                           << ":/shader/fshaderLight.glsl" << QStringList{"a_position", "a_normal"}
+                           << (matrices + light + material("material", true));
+    QTest::newRow("light slice") << ":/shader/vshaderLightSlice.glsl"
+                                 << ":/shader/fshaderLightSlice.glsl" << QStringList{"a_position", "a_normal"}
                                  << (matrices + light + material("frontMaterial", false) +
                                      material("backMaterial", false) + QStringList{"mirror"});
-    QTest::newRow("pick face") << ":/shader/vshaderPickFace.glsl" << ":/shader/fshaderPickFace.glsl"
-                               << QStringList{"a_position", "a_color"} << matrices;
-    QTest::newRow("support faces") << ":/vshaderRendFaceForSupport.glsl" << ":/fshaderRendFaceForSupport.glsl"
-                                   << QStringList{"a_position", "a_color"} << matrices;
-    QTest::newRow("texture") << ":/shader/vshaderTexture.glsl" << ":/shader/fshaderTexture.glsl"
-                             << QStringList{"a_position", "a_texcoord"} << (matrices + QStringList{"texture"});
-    QTest::newRow("slice layer") << ":/shader/vshaderSliceLayer.glsl" << ":/shader/fshaderSliceLayer.glsl"
-                                 << QStringList{"a_position", "a_texcoord"}
+    QTest::newRow("pick face") << ":/shader/vshaderPickFace.glsl"
+                               << ":/shader/fshaderPickFace.glsl" << QStringList{"a_position", "a_color"} << matrices;
+    QTest::newRow("support faces") << ":/vshaderRendFaceForSupport.glsl"
+                                   << ":/fshaderRendFaceForSupport.glsl" << QStringList{"a_position", "a_color"}
+                                   << matrices;
+    QTest::newRow("texture") << ":/shader/vshaderTexture.glsl"
+                             << ":/shader/fshaderTexture.glsl" << QStringList{"a_position", "a_texcoord"}
+                             << (matrices + QStringList{"texture"});
+    QTest::newRow("slice layer") << ":/shader/vshaderSliceLayer.glsl"
+                                 << ":/shader/fshaderSliceLayer.glsl" << QStringList{"a_position", "a_texcoord"}
                                  << (matrices + QStringList{"color", "isImage", "texture"});
 }
 
@@ -138,9 +142,9 @@ void TestGlShaders::pairsLinkWithTheirInterface()
 
 void TestGlShaders::pickFaceColoursReadBackExactly()
 {
-    for (const auto& pair : {qMakePair(QString(":/shader/vshaderPickFace.glsl"), QString(":/shader/fshaderPickFace.glsl")),
-                             qMakePair(QString(":/vshaderRendFaceForSupport.glsl"),
-                                       QString(":/fshaderRendFaceForSupport.glsl"))}) {
+    for (const auto& pair :
+         {qMakePair(QString(":/shader/vshaderPickFace.glsl"), QString(":/shader/fshaderPickFace.glsl")),
+          qMakePair(QString(":/vshaderRendFaceForSupport.glsl"), QString(":/fshaderRendFaceForSupport.glsl"))}) {
         const auto program = link(pair.first, pair.second);
         QVERIFY(program);
         QOpenGLFramebufferObject fbo(16, 16, QOpenGLFramebufferObject::Depth);
@@ -345,21 +349,22 @@ void TestGlShaders::sliceLayerAlphaRules()
 {
     const QVector4D colour(0.0f, 161 / 255.0f, 223 / 255.0f, 0.4f);
     const QVector<QRgb> texels = {
-        qRgba(25, 90, 200, 255),  // red 0.098: below 0.1, transparent, keeps its own colour
-        qRgba(26, 90, 200, 255),  // red 0.102: a grey edge, alpha = red x 0.8
-        qRgba(128, 0, 0, 255),    // half grey
+        qRgba(25, 90, 200, 255),   // red 0.098: below 0.1, transparent, keeps its own colour
+        qRgba(26, 90, 200, 255),   // red 0.102: a grey edge, alpha = red x 0.8
+        qRgba(128, 0, 0, 255),     // half grey
         qRgba(254, 254, 254, 255), // almost white is still an edge
         qRgba(255, 255, 255, 255), // fully lit: the colour at alpha 0.95
-        qRgba(0, 0, 0, 0),        // empty
+        qRgba(0, 0, 0, 0),         // empty
     };
     const QVector<QRgb> got = drawLayer(texels, true, colour);
     QCOMPARE(got.size(), texels.size());
     auto close = [](int a, int b) { return qAbs(a - b) <= 1; };
     auto check = [&](int i, int r, int g, int b, int a) {
         const QRgb p = got.at(i);
-        QVERIFY2(close(qRed(p), r) && close(qGreen(p), g) && close(qBlue(p), b) && close(qAlpha(p), a),
-                 qPrintable(QString("texel %1: got %2 %3 %4 %5").arg(i).arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p))
-                                .arg(qAlpha(p))));
+        QVERIFY2(
+            close(qRed(p), r) && close(qGreen(p), g) && close(qBlue(p), b) && close(qAlpha(p), a),
+            qPrintable(
+                QString("texel %1: got %2 %3 %4 %5").arg(i).arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)).arg(qAlpha(p))));
     };
     check(0, 25, 90, 200, 0);
     check(1, 0, 161, 223, qRound(26 / 255.0 * 0.8 * 255));

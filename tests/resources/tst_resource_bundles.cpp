@@ -18,95 +18,332 @@ int qCleanupResources_store();
 namespace {
 
 // File names of each bundle, as the pages and widgets name them.
-const QStringList kStoreImages = {
-    "add_model_to_car.png", "Arrow_down.png", "Arrow_up.png", "btn_close.png", "btn_close_no_color.png",
-    "close.png", "color_five_star.png", "commitImg.png", "compare.png", "defaultHeadImg.png",
-    "delete_from_shopping_cart.png", "down_arrow.png", "down_arrow_spinbox.png", "down_arrow_spinbox_disable.png",
-    "down_arrow_spinbox_hover.png", "email.png", "favorite.png", "favorite_hover.png", "last.png",
-    "last_hover.png", "licenseImg.png", "loading_img.png", "logo.png", "logo_old.png", "logwin_logo.png",
-    "logwin_nameedit.png", "logwin_password.png", "modelDetailImg.png", "next.png", "next_hover.png",
-    "no_color_five_star.png", "no_favorite.png", "payinfo.png", "register_img.png", "return.png", "search.png",
-    "Searching.png", "Searching2.png", "shopping.png", "shopping_add.png", "shopping_car.png", "shopping_del.png",
-    "shopping_del_hover.png", "sign_in_head.png", "sign_in_key.png", "spinbtn_down.png", "spinbtn_down_hover.png",
-    "spinbtn_down_press.png", "spinbtn_up.png", "spinbtn_up_hover.png", "spinbtn_up_press.png", "summaryImg.png",
-    "t_favorite.png", "t_favorite_hover.png", "t_shopping.png", "up_arrow_spinbox.png",
-    "up_arrow_spinbox_disable.png", "up_arrow_spinbox_hover.png", "wait.gif", "whiteshopcar.png"
-};
-const QStringList kStoreBalance = {
-    "balanceIcon.png", "paypalIcon.png"
-};
-const QStringList kLibraryImages = {
-    "add_model_to_car.png", "add_pic.png", "add_pic_hover.png", "Arrow_down.png", "Arrow_up.png", "btn_close.png",
-    "btn_close_no_color.png", "cloud_download.png", "cloud_download_hover.png", "color_five_star.png",
-    "compare.png", "convertprogress_startDisenable.png", "convertprogress_startEnable.png",
-    "delete_from_shopping_cart.png", "down_arrow.png", "down_arrow_spinbox.png", "down_arrow_spinbox_disable.png",
-    "down_arrow_spinbox_hover.png", "email.png", "favorite.png", "in_reviewing.png", "last.png", "loading_img.png",
-    "logo.png", "next.png", "no_color_five_star.png", "no_favorite.png", "not_passed.png", "not_review.png",
-    "passed_review.png", "pic_delete.png", "print_disable.png", "print_enable.png", "print_enable_hover.png",
-    "return_last.png", "scrollbarbg.png", "shadow_bottom.png", "shadow_left.png", "shadow_left_bottom.png",
-    "shadow_left_top.png", "shadow_right.png", "shadow_right_bottom.png", "shadow_right_top.png", "shadow_top.png",
-    "shopping_car.png", "sign_in_head.png", "sign_in_key.png", "title_close.png", "title_close_hover.png",
-    "title_close_press.png", "up_arrow_spinbox.png", "up_arrow_spinbox_disable.png", "up_arrow_spinbox_hover.png",
-    "wait.gif", "wait_change.png"
-};
-const QStringList kPrinterSettingImages = {
-    "alreadyactivate.png", "enthnet.png", "enthnet_not_conn.png", "hideDialog.png", "hidepwd.png",
-    "need_update.png", "noactivate.png", "nowifi.png", "observe_right_normal.png", "selected.png", "setwifi.jpg",
-    "setwifi.png", "showpwd.png", "switchclose.png", "switchopen.png", "title_close.png", "wait.gif", "wifi_1.png",
-    "wifi_2.png", "wifi_3.png", "wifi_4.png", "wifi__1.png", "wpa_image.png"
-};
-const QStringList kResourceImages = {
-    "aboutus.png", "application_combobox_arrow.png", "array.png", "array_hover.png", "attention_close.png",
-    "bottle_g.png", "bottle_r.png", "bottle_y.png", "btn_adjustz.png", "btn_cancel.png", "btn_clean.png",
-    "btn_detection.png", "btn_fill.png", "btn_level.png", "btn_mix.png", "btn_redraw.png", "btn_reset.png",
-    "btn_resetz.png", "btn_resin.png", "checkbox.png", "checkbox_disenable.png", "clearTank.gif", "connect.gif",
-    "down_arrow.png", "exclamation_mark.png", "factory.png", "hello_next.png", "hello_pre.png", "help.png",
-    "hideAdvancedFunc.png", "infoLink.png", "infoShow.png", "lefttool_list.png", "lefttool_move.png",
-    "lefttool_open.png", "lefttool_print.png", "lefttool_rot.png", "lefttool_size.png", "lefttool_slice.png",
-    "lefttool_support.png", "lefttool_text.png", "lefttool_upload.png", "library_back.png", "library_download.png",
-    "lineedit_bg.png", "lineedit_down.png", "lineedit_up.png", "load.gif", "loading2.gif", "login.png",
-    "login_hover.png", "logo_old.png", "logwin_close.png", "logwin_logo.png", "logwin_logo_text.png",
-    "logwin_nameedit.png", "logwin_password.png", "ModelList_showhide.png", "modelListClose.png",
-    "modelListHide.png", "modelListShow.png", "move_indicator.png", "move_indicator_hovered.png", "msb_close.png",
-    "msb_close_hover.png", "msg_choise.png", "msg_error.png", "msg_info.png", "msg_right.png", "msg_warn.png",
-    "navigate.png", "needupdatetype.png", "noshowadvance.png", "print_next.png", "print_previous.png",
-    "printerSettingImg.png", "printlog.png", "printprocess_resume.png", "printprocess_start.png",
-    "printprocess_stop.png", "register_img.png", "resetprinter.png", "right_arrow.png", "rotation_btn_locked.png",
-    "rotation_btn_unlock.png", "rotation_curve.png", "scale_indicator.png", "scale_indicator_hovered.png",
-    "shadow_bottom.png", "shadow_bottom1.png", "shadow_left.png", "shadow_left1.png", "shadow_left_bottom.png",
-    "shadow_left_bottom1.png", "shadow_left_top.png", "shadow_left_top1.png", "shadow_right.png",
-    "shadow_right1.png", "shadow_right_bottom.png", "shadow_right_bottom1.png", "shadow_right_top.png",
-    "shadow_right_top1.png", "shadow_top.png", "shadow_top1.png", "showadvance.png", "showAdvancedFunc.png",
-    "size_btn_locked.png", "size_btn_unlock.png", "size_label_curvedown.png", "size_label_curveup.png",
-    "size_lineedit_bg.png", "slider_bg.png", "slider_current.png", "slider_default.png",
-    "slider_first_current.png", "slider_first_default.png", "slider_line.png", "spinbtn_down.png",
-    "spinbtn_down_hover.png", "spinbtn_down_press.png", "spinbtn_up.png", "spinbtn_up_hover.png",
-    "spinbtn_up_press.png", "stacked_selected.png", "stacked_unselected.png", "support_sliderbg.png",
-    "support_sliderpoint.png", "tank_g.png", "tank_r.png", "tank_y.png", "title_account.png", "title_close.png",
-    "title_control.png", "title_library.png", "title_logmenu.png", "title_logo.png", "title_logo_text.png",
-    "title_logo_text_plus.png", "title_max.png", "title_menu.png", "title_min.png", "title_rest.png",
-    "title_store.png", "title_user.png", "tool_modelManagerList.png", "toptool_advanceSetting.png",
-    "toptool_exportstl.png", "toptool_new.png", "toptool_redo.png", "toptool_save.png", "toptool_saveas.png",
-    "toptool_undo.png", "tray.png", "uncheckbox.png", "uncheckbox_disenable.png", "unit_degree.png", "unit_mm.png",
-    "unit_sec.png", "uploadwin_add_image.png", "uploadwin_delete_image.png", "uploadwin_descriptionlineedit.png",
-    "uploadwin_dollarslineedit.png", "uploadwin_freebtn_check.png", "uploadwin_imagelineedit.png",
-    "uploadwin_imagelist.png", "uploadwin_menu.png", "uploadwin_modelnamelineedit.png",
-    "uploadwin_pricelineedit.png", "usb_mode.png", "wifi_mode.png", "wifi_search.png", "wz_redraw_bg.png"
-};
-const QStringList kHelloPages = {
-    "p1_i1.jpg", "p2_i1.jpg", "p3_i1.jpg", "p4_i1.jpg", "p5_i1.png"
-};
-const QStringList kFastModeHelp = {
-    "jvx_designrole_0.png", "jvx_designrole_1.png", "jvx_designrole_2.jpg", "jvx_designrole_3.jpg"
-};
-const QStringList kSharedImages = {
-    "add_model_to_car.png", "Arrow_down.png", "Arrow_up.png", "btn_close.png", "btn_close_no_color.png",
-    "color_five_star.png", "compare.png", "delete_from_shopping_cart.png", "down_arrow.png",
-    "down_arrow_spinbox.png", "down_arrow_spinbox_disable.png", "down_arrow_spinbox_hover.png", "email.png",
-    "favorite.png", "last.png", "loading_img.png", "logo.png", "next.png", "no_color_five_star.png",
-    "no_favorite.png", "shopping_car.png", "sign_in_head.png", "sign_in_key.png", "up_arrow_spinbox.png",
-    "up_arrow_spinbox_disable.png", "up_arrow_spinbox_hover.png", "wait.gif"
-};
+const QStringList kStoreImages = {"add_model_to_car.png",
+                                  "Arrow_down.png",
+                                  "Arrow_up.png",
+                                  "btn_close.png",
+                                  "btn_close_no_color.png",
+                                  "close.png",
+                                  "color_five_star.png",
+                                  "commitImg.png",
+                                  "compare.png",
+                                  "defaultHeadImg.png",
+                                  "delete_from_shopping_cart.png",
+                                  "down_arrow.png",
+                                  "down_arrow_spinbox.png",
+                                  "down_arrow_spinbox_disable.png",
+                                  "down_arrow_spinbox_hover.png",
+                                  "email.png",
+                                  "favorite.png",
+                                  "favorite_hover.png",
+                                  "last.png",
+                                  "last_hover.png",
+                                  "licenseImg.png",
+                                  "loading_img.png",
+                                  "logo.png",
+                                  "logo_old.png",
+                                  "logwin_logo.png",
+                                  "logwin_nameedit.png",
+                                  "logwin_password.png",
+                                  "modelDetailImg.png",
+                                  "next.png",
+                                  "next_hover.png",
+                                  "no_color_five_star.png",
+                                  "no_favorite.png",
+                                  "payinfo.png",
+                                  "register_img.png",
+                                  "return.png",
+                                  "search.png",
+                                  "Searching.png",
+                                  "Searching2.png",
+                                  "shopping.png",
+                                  "shopping_add.png",
+                                  "shopping_car.png",
+                                  "shopping_del.png",
+                                  "shopping_del_hover.png",
+                                  "sign_in_head.png",
+                                  "sign_in_key.png",
+                                  "spinbtn_down.png",
+                                  "spinbtn_down_hover.png",
+                                  "spinbtn_down_press.png",
+                                  "spinbtn_up.png",
+                                  "spinbtn_up_hover.png",
+                                  "spinbtn_up_press.png",
+                                  "summaryImg.png",
+                                  "t_favorite.png",
+                                  "t_favorite_hover.png",
+                                  "t_shopping.png",
+                                  "up_arrow_spinbox.png",
+                                  "up_arrow_spinbox_disable.png",
+                                  "up_arrow_spinbox_hover.png",
+                                  "wait.gif",
+                                  "whiteshopcar.png"};
+const QStringList kStoreBalance = {"balanceIcon.png", "paypalIcon.png"};
+const QStringList kLibraryImages = {"add_model_to_car.png",
+                                    "add_pic.png",
+                                    "add_pic_hover.png",
+                                    "Arrow_down.png",
+                                    "Arrow_up.png",
+                                    "btn_close.png",
+                                    "btn_close_no_color.png",
+                                    "cloud_download.png",
+                                    "cloud_download_hover.png",
+                                    "color_five_star.png",
+                                    "compare.png",
+                                    "convertprogress_startDisenable.png",
+                                    "convertprogress_startEnable.png",
+                                    "delete_from_shopping_cart.png",
+                                    "down_arrow.png",
+                                    "down_arrow_spinbox.png",
+                                    "down_arrow_spinbox_disable.png",
+                                    "down_arrow_spinbox_hover.png",
+                                    "email.png",
+                                    "favorite.png",
+                                    "in_reviewing.png",
+                                    "last.png",
+                                    "loading_img.png",
+                                    "logo.png",
+                                    "next.png",
+                                    "no_color_five_star.png",
+                                    "no_favorite.png",
+                                    "not_passed.png",
+                                    "not_review.png",
+                                    "passed_review.png",
+                                    "pic_delete.png",
+                                    "print_disable.png",
+                                    "print_enable.png",
+                                    "print_enable_hover.png",
+                                    "return_last.png",
+                                    "scrollbarbg.png",
+                                    "shadow_bottom.png",
+                                    "shadow_left.png",
+                                    "shadow_left_bottom.png",
+                                    "shadow_left_top.png",
+                                    "shadow_right.png",
+                                    "shadow_right_bottom.png",
+                                    "shadow_right_top.png",
+                                    "shadow_top.png",
+                                    "shopping_car.png",
+                                    "sign_in_head.png",
+                                    "sign_in_key.png",
+                                    "title_close.png",
+                                    "title_close_hover.png",
+                                    "title_close_press.png",
+                                    "up_arrow_spinbox.png",
+                                    "up_arrow_spinbox_disable.png",
+                                    "up_arrow_spinbox_hover.png",
+                                    "wait.gif",
+                                    "wait_change.png"};
+const QStringList kPrinterSettingImages = {"alreadyactivate.png", "enthnet.png",     "enthnet_not_conn.png",
+                                           "hideDialog.png",      "hidepwd.png",     "need_update.png",
+                                           "noactivate.png",      "nowifi.png",      "observe_right_normal.png",
+                                           "selected.png",        "setwifi.jpg",     "setwifi.png",
+                                           "showpwd.png",         "switchclose.png", "switchopen.png",
+                                           "title_close.png",     "wait.gif",        "wifi_1.png",
+                                           "wifi_2.png",          "wifi_3.png",      "wifi_4.png",
+                                           "wifi__1.png",         "wpa_image.png"};
+const QStringList kResourceImages = {"aboutus.png",
+                                     "application_combobox_arrow.png",
+                                     "array.png",
+                                     "array_hover.png",
+                                     "attention_close.png",
+                                     "bottle_g.png",
+                                     "bottle_r.png",
+                                     "bottle_y.png",
+                                     "btn_adjustz.png",
+                                     "btn_cancel.png",
+                                     "btn_clean.png",
+                                     "btn_detection.png",
+                                     "btn_fill.png",
+                                     "btn_level.png",
+                                     "btn_mix.png",
+                                     "btn_redraw.png",
+                                     "btn_reset.png",
+                                     "btn_resetz.png",
+                                     "btn_resin.png",
+                                     "checkbox.png",
+                                     "checkbox_disenable.png",
+                                     "clearTank.gif",
+                                     "connect.gif",
+                                     "down_arrow.png",
+                                     "exclamation_mark.png",
+                                     "factory.png",
+                                     "hello_next.png",
+                                     "hello_pre.png",
+                                     "help.png",
+                                     "hideAdvancedFunc.png",
+                                     "infoLink.png",
+                                     "infoShow.png",
+                                     "lefttool_list.png",
+                                     "lefttool_move.png",
+                                     "lefttool_open.png",
+                                     "lefttool_print.png",
+                                     "lefttool_rot.png",
+                                     "lefttool_size.png",
+                                     "lefttool_slice.png",
+                                     "lefttool_support.png",
+                                     "lefttool_text.png",
+                                     "lefttool_upload.png",
+                                     "library_back.png",
+                                     "library_download.png",
+                                     "lineedit_bg.png",
+                                     "lineedit_down.png",
+                                     "lineedit_up.png",
+                                     "load.gif",
+                                     "loading2.gif",
+                                     "login.png",
+                                     "login_hover.png",
+                                     "logo_old.png",
+                                     "logwin_close.png",
+                                     "logwin_logo.png",
+                                     "logwin_logo_text.png",
+                                     "logwin_nameedit.png",
+                                     "logwin_password.png",
+                                     "ModelList_showhide.png",
+                                     "modelListClose.png",
+                                     "modelListHide.png",
+                                     "modelListShow.png",
+                                     "move_indicator.png",
+                                     "move_indicator_hovered.png",
+                                     "msb_close.png",
+                                     "msb_close_hover.png",
+                                     "msg_choise.png",
+                                     "msg_error.png",
+                                     "msg_info.png",
+                                     "msg_right.png",
+                                     "msg_warn.png",
+                                     "navigate.png",
+                                     "needupdatetype.png",
+                                     "noshowadvance.png",
+                                     "print_next.png",
+                                     "print_previous.png",
+                                     "printerSettingImg.png",
+                                     "printlog.png",
+                                     "printprocess_resume.png",
+                                     "printprocess_start.png",
+                                     "printprocess_stop.png",
+                                     "register_img.png",
+                                     "resetprinter.png",
+                                     "right_arrow.png",
+                                     "rotation_btn_locked.png",
+                                     "rotation_btn_unlock.png",
+                                     "rotation_curve.png",
+                                     "scale_indicator.png",
+                                     "scale_indicator_hovered.png",
+                                     "shadow_bottom.png",
+                                     "shadow_bottom1.png",
+                                     "shadow_left.png",
+                                     "shadow_left1.png",
+                                     "shadow_left_bottom.png",
+                                     "shadow_left_bottom1.png",
+                                     "shadow_left_top.png",
+                                     "shadow_left_top1.png",
+                                     "shadow_right.png",
+                                     "shadow_right1.png",
+                                     "shadow_right_bottom.png",
+                                     "shadow_right_bottom1.png",
+                                     "shadow_right_top.png",
+                                     "shadow_right_top1.png",
+                                     "shadow_top.png",
+                                     "shadow_top1.png",
+                                     "showadvance.png",
+                                     "showAdvancedFunc.png",
+                                     "size_btn_locked.png",
+                                     "size_btn_unlock.png",
+                                     "size_label_curvedown.png",
+                                     "size_label_curveup.png",
+                                     "size_lineedit_bg.png",
+                                     "slider_bg.png",
+                                     "slider_current.png",
+                                     "slider_default.png",
+                                     "slider_first_current.png",
+                                     "slider_first_default.png",
+                                     "slider_line.png",
+                                     "spinbtn_down.png",
+                                     "spinbtn_down_hover.png",
+                                     "spinbtn_down_press.png",
+                                     "spinbtn_up.png",
+                                     "spinbtn_up_hover.png",
+                                     "spinbtn_up_press.png",
+                                     "stacked_selected.png",
+                                     "stacked_unselected.png",
+                                     "support_sliderbg.png",
+                                     "support_sliderpoint.png",
+                                     "tank_g.png",
+                                     "tank_r.png",
+                                     "tank_y.png",
+                                     "title_account.png",
+                                     "title_close.png",
+                                     "title_control.png",
+                                     "title_library.png",
+                                     "title_logmenu.png",
+                                     "title_logo.png",
+                                     "title_logo_text.png",
+                                     "title_logo_text_plus.png",
+                                     "title_max.png",
+                                     "title_menu.png",
+                                     "title_min.png",
+                                     "title_rest.png",
+                                     "title_store.png",
+                                     "title_user.png",
+                                     "tool_modelManagerList.png",
+                                     "toptool_advanceSetting.png",
+                                     "toptool_exportstl.png",
+                                     "toptool_new.png",
+                                     "toptool_redo.png",
+                                     "toptool_save.png",
+                                     "toptool_saveas.png",
+                                     "toptool_undo.png",
+                                     "tray.png",
+                                     "uncheckbox.png",
+                                     "uncheckbox_disenable.png",
+                                     "unit_degree.png",
+                                     "unit_mm.png",
+                                     "unit_sec.png",
+                                     "uploadwin_add_image.png",
+                                     "uploadwin_delete_image.png",
+                                     "uploadwin_descriptionlineedit.png",
+                                     "uploadwin_dollarslineedit.png",
+                                     "uploadwin_freebtn_check.png",
+                                     "uploadwin_imagelineedit.png",
+                                     "uploadwin_imagelist.png",
+                                     "uploadwin_menu.png",
+                                     "uploadwin_modelnamelineedit.png",
+                                     "uploadwin_pricelineedit.png",
+                                     "usb_mode.png",
+                                     "wifi_mode.png",
+                                     "wifi_search.png",
+                                     "wz_redraw_bg.png"};
+const QStringList kHelloPages = {"p1_i1.jpg", "p2_i1.jpg", "p3_i1.jpg", "p4_i1.jpg", "p5_i1.png"};
+const QStringList kFastModeHelp = {"jvx_designrole_0.png", "jvx_designrole_1.png", "jvx_designrole_2.jpg",
+                                   "jvx_designrole_3.jpg"};
+const QStringList kSharedImages = {"add_model_to_car.png",
+                                   "Arrow_down.png",
+                                   "Arrow_up.png",
+                                   "btn_close.png",
+                                   "btn_close_no_color.png",
+                                   "color_five_star.png",
+                                   "compare.png",
+                                   "delete_from_shopping_cart.png",
+                                   "down_arrow.png",
+                                   "down_arrow_spinbox.png",
+                                   "down_arrow_spinbox_disable.png",
+                                   "down_arrow_spinbox_hover.png",
+                                   "email.png",
+                                   "favorite.png",
+                                   "last.png",
+                                   "loading_img.png",
+                                   "logo.png",
+                                   "next.png",
+                                   "no_color_five_star.png",
+                                   "no_favorite.png",
+                                   "shopping_car.png",
+                                   "sign_in_head.png",
+                                   "sign_in_key.png",
+                                   "up_arrow_spinbox.png",
+                                   "up_arrow_spinbox_disable.png",
+                                   "up_arrow_spinbox_hover.png",
+                                   "wait.gif"};
 
 QStringList prefixed(const QString& prefix, const QStringList& names)
 {
@@ -170,18 +407,20 @@ void TestResourceBundles::everyListedFileExists_data()
     QTest::newRow("printersetting") << (prefixed(":/image/images/", kPrinterSettingImages)
                                         << ":/qss/qss/printersetting.qss")
                                     << 24;
-    QTest::newRow("supportshader") << QStringList{":/vshaderRendFaceForSupport.glsl", ":/fshaderRendFaceForSupport.glsl"}
+    QTest::newRow("supportshader") << QStringList{":/vshaderRendFaceForSupport.glsl",
+                                                  ":/fshaderRendFaceForSupport.glsl"}
                                    << 2;
     QStringList shaders;
     for (const char* s : {"vshader", "fshader", "vshaderPicked", "fshaderPicked", "vshaderLight", "fshaderLight",
                           "vshaderLightSlice", "fshaderLightSlice", "vshaderPickFace", "fshaderPickFace",
                           "vshaderTexture", "fshaderTexture", "vshaderSliceLayer", "fshaderSliceLayer"})
         shaders << QString(":/shader/%1.glsl").arg(s);
-    const QStringList meshes = {":/Resources/SUPPORT_Body.STL",        ":/Resources/SUPPORT_Body_Octagon.STL",
-                                ":/Resources/SUPPORT_Foot.STL",        ":/Resources/SUPPORT_Foot_Octagon.STL",
-                                ":/Resources/SUPPORT_Joint.stl",       ":/Resources/SUPPORT_EDIT_HEMISPHEROID.stl"};
-    const QStringList rest = {":/theme.qss", ":/tevk.ico", ":/zh_CN.qm", ":/es_ES.qm", ":/configure/DeviceConfig.xml",
-                              ":/qss/usb_button.qss", ":/qss/wifi_button.qss"};
+    const QStringList meshes = {":/Resources/SUPPORT_Body.STL",  ":/Resources/SUPPORT_Body_Octagon.STL",
+                                ":/Resources/SUPPORT_Foot.STL",  ":/Resources/SUPPORT_Foot_Octagon.STL",
+                                ":/Resources/SUPPORT_Joint.stl", ":/Resources/SUPPORT_EDIT_HEMISPHEROID.stl"};
+    const QStringList rest = {
+        ":/theme.qss",          ":/tevk.ico",           ":/zh_CN.qm", ":/es_ES.qm", ":/configure/DeviceConfig.xml",
+        ":/qss/usb_button.qss", ":/qss/wifi_button.qss"};
     QTest::newRow("resources") << (prefixed(":/image/", kResourceImages) + prefixed(":/image/hellow/", kHelloPages) +
                                    prefixed(":/image/jvx_designrole/", kFastModeHelp) + shaders + meshes + rest)
                                << 172 + 5 + 4 + 14 + 6 + 7;
@@ -432,11 +671,12 @@ void TestResourceBundles::styleSheetsParseAndNameExistingPictures()
 void TestResourceBundles::printerButtonStyleCutsTheFirstAndSecondFrame()
 {
     for (const QString kind : {"usb", "wifi"}) {
-        const QString expected = QString("QPushButton#printerBtn{border-image:url(:/image/%1_mode.png) 0 96 0 0;}\n"
-                                         "QPushButton#printerBtn:hover{border-image:url(:/image/%1_mode.png) 0 64 0 32;}\n"
-                                         "QPushButton#printerBtn:checked{border-image:url(:/image/%1_mode.png) 0 64 0 "
-                                         "32;}\n")
-                                     .arg(kind);
+        const QString expected =
+            QString("QPushButton#printerBtn{border-image:url(:/image/%1_mode.png) 0 96 0 0;}\n"
+                    "QPushButton#printerBtn:hover{border-image:url(:/image/%1_mode.png) 0 64 0 32;}\n"
+                    "QPushButton#printerBtn:checked{border-image:url(:/image/%1_mode.png) 0 64 0 "
+                    "32;}\n")
+                .arg(kind);
         QCOMPARE(QString::fromLatin1(contents(QString(":/qss/%1_button.qss").arg(kind))), expected);
     }
 }
@@ -447,12 +687,22 @@ void TestResourceBundles::translationsLoadByLocaleName_data()
     QTest::addColumn<QString>("context");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("translated");
-    QTest::newRow("zh yes") << "zh_CN" << "TevkMessageBox" << "Yes" << QString::fromUtf8("是");
-    QTest::newRow("zh don't show") << "zh_CN" << "TevkMessageBox" << "Don't show this again"
-                                   << QString::fromUtf8("不再显示");
-    QTest::newRow("zh ok") << "zh_CN" << "TevkPrintSettings" << "OK" << QString::fromUtf8("确定");
-    QTest::newRow("es cancel") << "es_ES" << "TevkMessageBox" << "Cancel" << "Cancelar";
-    QTest::newRow("es yes") << "es_ES" << "TevkMessageBox" << "Yes" << QString::fromUtf8("Sí");
+    QTest::newRow("zh yes") << "zh_CN"
+                            << "TevkMessageBox"
+                            << "Yes" << QString::fromUtf8("是");
+    QTest::newRow("zh don't show") << "zh_CN"
+                                   << "TevkMessageBox"
+                                   << "Don't show this again" << QString::fromUtf8("不再显示");
+    QTest::newRow("zh ok") << "zh_CN"
+                           << "TevkPrintSettings"
+                           << "OK" << QString::fromUtf8("确定");
+    QTest::newRow("es cancel") << "es_ES"
+                               << "TevkMessageBox"
+                               << "Cancel"
+                               << "Cancelar";
+    QTest::newRow("es yes") << "es_ES"
+                            << "TevkMessageBox"
+                            << "Yes" << QString::fromUtf8("Sí");
 }
 
 void TestResourceBundles::translationsLoadByLocaleName()

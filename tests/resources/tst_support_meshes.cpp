@@ -91,7 +91,10 @@ bool near(float a, double b, double eps = 1e-4)
 
 QString key(const QVector3D& v)
 {
-    return QString("%1 %2 %3").arg(double(v.x()), 0, 'g', 9).arg(double(v.y()), 0, 'g', 9).arg(double(v.z()), 0, 'g', 9);
+    return QString("%1 %2 %3")
+        .arg(double(v.x()), 0, 'g', 9)
+        .arg(double(v.y()), 0, 'g', 9)
+        .arg(double(v.z()), 0, 'g', 9);
 }
 
 } // namespace

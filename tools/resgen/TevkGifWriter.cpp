@@ -183,7 +183,9 @@ QByteArray TevkGifWriter::encode(const QVector<QImage>& frames, int frameDelayMs
         out.append(char(qBlue(c)));
     }
     if (argb.size() > 1) {
-        out.append("\x21\xFF\x0B" "NETSCAPE2.0", 14);
+        out.append("\x21\xFF\x0B"
+                   "NETSCAPE2.0",
+                   14);
         out.append("\x03\x01\x00\x00\x00", 5); // loop forever
     }
     const int delayCs = (frameDelayMs + 5) / 10;

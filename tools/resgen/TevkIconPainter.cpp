@@ -532,7 +532,8 @@ void drawGlyph(QPainter& p, G g, const QColor& ink)
         p.drawPath(polyline({{12, 6.5}, {12, 12}, {16, 14}}));
         break;
     case G::Factory:
-        p.drawPath(polygon({{3, 21}, {3, 10}, {8, 13}, {8, 10}, {13, 13}, {13, 10}, {18, 13}, {18, 4}, {21, 4}, {21, 21}}));
+        p.drawPath(
+            polygon({{3, 21}, {3, 10}, {8, 13}, {8, 10}, {13, 13}, {13, 10}, {18, 13}, {18, 4}, {21, 4}, {21, 21}}));
         break;
     case G::Arrange:
         for (int i = 0; i < 4; ++i)

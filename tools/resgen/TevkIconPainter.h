@@ -11,7 +11,8 @@ class QPainter;
 class TevkIconPainter
 {
 public:
-    enum class Glyph {
+    enum class Glyph
+    {
         None,
         Close,
         Plus,

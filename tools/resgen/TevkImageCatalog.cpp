@@ -78,7 +78,8 @@ Painter glyphOnDisc(G g, QColor disc, QColor ink, double glyphFill = 0.6)
 }
 
 // Frames of an image strip, from left to right.
-enum class StripStyle {
+enum class StripStyle
+{
     Plain,  // grey, hover blue, pressed light blue, disabled light grey; no background
     Tile,   // tool bars: hover on a pale tile, pressed and checked white on the accent tile
     Disc,   // round maintenance buttons: pressed and checked white on an accent disc
@@ -154,7 +155,13 @@ Painter strip(int frames, G g, StripStyle style, double glyphFill = 0.7)
 
 // The twelve-pixel border pieces of the panels: white with a one-pixel grey (189) line on the
 // outer sides; the outermost pixel of a corner piece is slightly transparent.
-enum Side { Left = 1, Top = 2, Right = 4, Bottom = 8 };
+enum Side
+{
+    Left = 1,
+    Top = 2,
+    Right = 4,
+    Bottom = 8
+};
 
 Painter borderPiece(int sides, int cornerAlpha)
 {
@@ -253,8 +260,8 @@ Painter logoWordmark(const QString& word, const QString& tail, bool withMark)
         const QRectF wordBox(x, 0, s.width() - x, tail.isEmpty() ? h : h * 0.66);
         p.drawText(wordBox, Qt::AlignLeft | Qt::AlignVCenter, word);
         if (!tail.isEmpty())
-            drawText(p, QRectF(x + 2, h * 0.62, s.width() - x, h * 0.34), tail, qMax(6, int(h * 0.22)), false,
-                     kText, Qt::AlignLeft | Qt::AlignVCenter);
+            drawText(p, QRectF(x + 2, h * 0.62, s.width() - x, h * 0.34), tail, qMax(6, int(h * 0.22)), false, kText,
+                     Qt::AlignLeft | Qt::AlignVCenter);
     };
 }
 
@@ -386,8 +393,8 @@ void drawPlatform(QPainter& p, const QRectF& r)
     p.setBrush(QColor(190, 190, 190));
     p.drawRect(QRectF(r.left(), r.top(), r.width(), r.height() * 0.06));
     p.setBrush(QColor(150, 150, 150));
-    p.drawRect(QRectF(r.center().x() - r.width() * 0.04, r.top() - r.height() * 0.25, r.width() * 0.08,
-                      r.height() * 0.25));
+    p.drawRect(
+        QRectF(r.center().x() - r.width() * 0.04, r.top() - r.height() * 0.25, r.width() * 0.08, r.height() * 0.25));
 }
 
 void dimensionArrow(QPainter& p, QPointF a, QPointF b, const QString& label, int px)
@@ -458,9 +465,7 @@ void TevkImageCatalog::addAnimation(const QStringList& paths, int width, int hei
 // identical files. Sizes follow the store and library forms.
 void TevkImageCatalog::addShared()
 {
-    auto both = [](const QString& name) {
-        return QStringList{"store/img/image/" + name, "library/img/image/" + name};
-    };
+    auto both = [](const QString& name) { return QStringList{"store/img/image/" + name, "library/img/image/" + name}; };
     add(both("add_model_to_car.png"), 24, 24, glyph(G::CartPlus, kAccent));
     add(both("Arrow_down.png"), 12, 8, glyph(G::TriangleDown, kText, 1.4));
     add(both("Arrow_up.png"), 12, 8, glyph(G::TriangleUp, kText, 1.4));
@@ -484,8 +489,7 @@ void TevkImageCatalog::addShared()
     });
     add(both("loading_img.png"), 200, 150, [](QPainter& p, const QSize& s, int) {
         p.fillRect(QRect(QPoint(0, 0), s), QColor(242, 242, 242));
-        TevkIconPainter::draw(p, G::Picture, QRectF(0, 0, s.width(), s.height()).adjusted(60, 35, -60, -35),
-                              kDisabled);
+        TevkIconPainter::draw(p, G::Picture, QRectF(0, 0, s.width(), s.height()).adjusted(60, 35, -60, -35), kDisabled);
     });
     add(both("logo.png"), 80, 60, [](QPainter& p, const QSize& s, int) {
         TevkIconPainter::drawMark(p, QRectF(20, 4, 40, 40), kAccent, kWhite);
@@ -735,21 +739,21 @@ void TevkImageCatalog::addResources()
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(QPen(QColor(255, 152, 0), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(QColor(255, 152, 0));
-        p.drawPolygon(QPolygonF({QPointF(s.width() / 2.0, 6), QPointF(s.width() - 4.0, s.height() - 8.0),
-                                 QPointF(4, s.height() - 8.0)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(s.width() / 2.0, 6), QPointF(s.width() - 4.0, s.height() - 8.0), QPointF(4, s.height() - 8.0)}));
         TevkIconPainter::draw(p, G::Exclamation, QRectF(16, 18, 32, 36), kWhite);
     });
     add({d + "msb_close.png"}, 36, 36, glyph(G::Close, kWhite, 0.8));
     add({d + "msb_close_hover.png"}, 36, 36, glyphOnDisc(G::Close, kHover, kWhite, 0.7));
 
     // --- Strips of the image buttons: frames 0 normal, 1 hover, 2 pressed, 3 disabled.
-    add({d + "logwin_close.png"}, 48, 10, strip(4, G::Close, StripStyle::OnBlue, 1.2));  // 12 x 10 frames
+    add({d + "logwin_close.png"}, 48, 10, strip(4, G::Close, StripStyle::OnBlue, 1.2)); // 12 x 10 frames
     add({d + "lineedit_up.png"}, 48, 10, strip(4, G::TriangleUp, StripStyle::Plain, 1.3));
     add({d + "lineedit_down.png"}, 48, 10, strip(4, G::TriangleDown, StripStyle::Plain, 1.3));
     add({d + "lineedit_bg.png"}, 82, 18, fieldBackground(G::None));
     add({d + "size_lineedit_bg.png"}, 82, 18, fieldBackground(G::None));
-    add({d + "btn_reset.png"}, 72, 18, strip(4, G::Reset, StripStyle::Plain, 0.9));        // 18 x 18 frames
-    add({d + "size_btn_locked.png"}, 60, 15, strip(4, G::Lock, StripStyle::Plain, 0.95));  // 15 x 15 frames
+    add({d + "btn_reset.png"}, 72, 18, strip(4, G::Reset, StripStyle::Plain, 0.9));       // 18 x 18 frames
+    add({d + "size_btn_locked.png"}, 60, 15, strip(4, G::Lock, StripStyle::Plain, 0.95)); // 15 x 15 frames
     add({d + "size_btn_unlock.png"}, 60, 15, strip(4, G::Unlock, StripStyle::Plain, 0.95));
     add({d + "rotation_btn_locked.png"}, 60, 15, strip(4, G::Lock, StripStyle::Plain, 0.95));
     add({d + "rotation_btn_unlock.png"}, 60, 15, strip(4, G::Unlock, StripStyle::Plain, 0.95));
@@ -759,27 +763,33 @@ void TevkImageCatalog::addResources()
     add({d + "printprocess_resume.png"}, 640, 160, strip(4, G::Redo, StripStyle::Solid, 0.5));
     // Maintenance buttons of the print panel: four 31 x 31 states.
     const QPair<const char*, G> maintenance[] = {
-        {"btn_fill.png", G::Droplet},      {"btn_redraw.png", G::Pencil},  {"btn_clean.png", G::Clean},
-        {"btn_mix.png", G::Mix},           {"btn_detection.png", G::Logo}, {"btn_resetz.png", G::ZReset},
-        {"btn_adjustz.png", G::ZAdjust},   {"btn_level.png", G::Level},    {"btn_resin.png", G::Pump},
-        {"printerSettingImg.png", G::Gear}, {"printlog.png", G::Document}, {"btn_cancel.png", G::Stop},
+        {"btn_fill.png", G::Droplet},    {"btn_redraw.png", G::Pencil},
+        {"btn_clean.png", G::Clean},     {"btn_mix.png", G::Mix},
+        {"btn_detection.png", G::Logo},  {"btn_resetz.png", G::ZReset},
+        {"btn_adjustz.png", G::ZAdjust}, {"btn_level.png", G::Level},
+        {"btn_resin.png", G::Pump},      {"printerSettingImg.png", G::Gear},
+        {"printlog.png", G::Document},   {"btn_cancel.png", G::Stop},
     };
     for (const auto& m : maintenance)
         add({d + m.first}, 124, 31, strip(4, m.second, StripStyle::Disc, 0.62));
     // Tool bar (150 x 116 cells) and menu bar (72 x 72 cells) strips.
     const QPair<const char*, G> toolBar[] = {
-        {"lefttool_open.png", G::Folder},   {"lefttool_print.png", G::Printer}, {"lefttool_move.png", G::Move},
-        {"lefttool_rot.png", G::Rotate},    {"lefttool_size.png", G::Scale},    {"lefttool_support.png", G::Support},
-        {"lefttool_slice.png", G::Slice},   {"lefttool_upload.png", G::Upload}, {"lefttool_list.png", G::List},
+        {"lefttool_open.png", G::Folder}, {"lefttool_print.png", G::Printer}, {"lefttool_move.png", G::Move},
+        {"lefttool_rot.png", G::Rotate},  {"lefttool_size.png", G::Scale},    {"lefttool_support.png", G::Support},
+        {"lefttool_slice.png", G::Slice}, {"lefttool_upload.png", G::Upload}, {"lefttool_list.png", G::List},
         {"lefttool_text.png", G::Text},
     };
     for (const auto& t : toolBar)
         add({d + t.first}, 600, 116, strip(4, t.second, StripStyle::Tile, 0.55));
     const QPair<const char*, G> menuBar[] = {
-        {"toptool_new.png", G::NewDocument},      {"toptool_save.png", G::Save},
-        {"toptool_saveas.png", G::SaveAs},        {"toptool_exportstl.png", G::ExportStl},
-        {"toptool_advanceSetting.png", G::Sliders}, {"tool_modelManagerList.png", G::List},
-        {"toptool_undo.png", G::Undo},            {"toptool_redo.png", G::Redo},
+        {"toptool_new.png", G::NewDocument},
+        {"toptool_save.png", G::Save},
+        {"toptool_saveas.png", G::SaveAs},
+        {"toptool_exportstl.png", G::ExportStl},
+        {"toptool_advanceSetting.png", G::Sliders},
+        {"tool_modelManagerList.png", G::List},
+        {"toptool_undo.png", G::Undo},
+        {"toptool_redo.png", G::Redo},
     };
     for (const auto& t : menuBar)
         add({d + t.first}, 288, 72, strip(4, t.second, StripStyle::Tile, 0.7));
@@ -970,9 +980,8 @@ void TevkImageCatalog::addResources()
         p.fillRect(QRect(QPoint(0, 0), s), QColor(176, 196, 222));
         p.fillRect(QRect(5, 5, s.width() - 10, s.height() - 10), QColor(210, 222, 238));
     });
-    add({d + "slider_line.png"}, 43, 2, [](QPainter& p, const QSize& s, int) {
-        p.fillRect(QRect(QPoint(0, 0), s), kText);
-    });
+    add({d + "slider_line.png"}, 43, 2,
+        [](QPainter& p, const QSize& s, int) { p.fillRect(QRect(QPoint(0, 0), s), kText); });
     add({d + "support_sliderbg.png"}, 200, 6, [](QPainter& p, const QSize& s, int) {
         p.setRenderHint(QPainter::Antialiasing, true);
         p.setPen(Qt::NoPen);
@@ -1089,57 +1098,57 @@ void TevkImageCatalog::addResources()
                  TevkIconPainter::draw(p, G::Printer, r.adjusted(r.width() / 3, 10, -r.width() / 3, -10), kAccent);
              }));
     add({h + "p5_i1.png"}, 800, 450,
-        page(QStringLiteral("Library"), QStringLiteral("Share and download models"),
-             [](QPainter& p, const QRectF& r) {
-                 TevkIconPainter::draw(p, G::Books, r.adjusted(r.width() / 3, 10, -r.width() / 3, -10), kAccent);
-             }));
+        page(QStringLiteral("Library"), QStringLiteral("Share and download models"), [](QPainter& p, const QRectF& r) {
+            TevkIconPainter::draw(p, G::Books, r.adjusted(r.width() / 3, 10, -r.width() / 3, -10), kAccent);
+        }));
     const QString j = "resources/image/jvx_designrole/";
     add({j + "jvx_designrole_0.png"}, 732, 242, page(QString(), QString(), [](QPainter& p, const QRectF& r) {
-        // A model tilted on the platform.
-        const QRectF plate(r.left() + r.width() * 0.25, r.top() + 20, r.width() * 0.5, r.height() * 0.7);
-        drawPlatform(p, QRectF(plate.left(), plate.top() + 20, plate.width(), plate.height()));
-        p.save();
-        p.translate(plate.center().x(), plate.top() + 50);
-        p.rotate(15);
-        p.setPen(QPen(kText, 2));
-        p.setBrush(QColor(200, 225, 240));
-        p.drawRect(QRectF(-40, 0, 80, plate.height() * 0.6));
-        p.restore();
-    }));
+            // A model tilted on the platform.
+            const QRectF plate(r.left() + r.width() * 0.25, r.top() + 20, r.width() * 0.5, r.height() * 0.7);
+            drawPlatform(p, QRectF(plate.left(), plate.top() + 20, plate.width(), plate.height()));
+            p.save();
+            p.translate(plate.center().x(), plate.top() + 50);
+            p.rotate(15);
+            p.setPen(QPen(kText, 2));
+            p.setBrush(QColor(200, 225, 240));
+            p.drawRect(QRectF(-40, 0, 80, plate.height() * 0.6));
+            p.restore();
+        }));
     add({j + "jvx_designrole_1.png"}, 800, 202, page(QString(), QString(), [](QPainter& p, const QRectF& r) {
-        // A hollow part with a vertical release slot.
-        const QRectF part(r.center().x() - 80, r.top() + 10, 160, r.height() - 20);
-        p.setPen(QPen(kText, 2));
-        p.setBrush(QColor(200, 225, 240));
-        QPainterPath outer;
-        outer.addRoundedRect(part, 10, 10);
-        QPainterPath inner;
-        inner.addRoundedRect(part.adjusted(18, 18, -18, -18), 6, 6);
-        QPainterPath slot;
-        slot.addRect(QRectF(part.center().x() - 8, part.bottom() - 20, 16, 22));
-        p.drawPath(outer - inner - slot);
-    }));
+            // A hollow part with a vertical release slot.
+            const QRectF part(r.center().x() - 80, r.top() + 10, 160, r.height() - 20);
+            p.setPen(QPen(kText, 2));
+            p.setBrush(QColor(200, 225, 240));
+            QPainterPath outer;
+            outer.addRoundedRect(part, 10, 10);
+            QPainterPath inner;
+            inner.addRoundedRect(part.adjusted(18, 18, -18, -18), 6, 6);
+            QPainterPath slot;
+            slot.addRect(QRectF(part.center().x() - 8, part.bottom() - 20, 16, 22));
+            p.drawPath(outer - inner - slot);
+        }));
     add({j + "jvx_designrole_2.jpg"}, 870, 500, page(QString(), QString(), [](QPainter& p, const QRectF& r) {
-        const QRectF plate(r.left() + r.width() * 0.3, r.top() + 30, r.width() * 0.4, r.height() - 40);
-        drawPlatform(p, plate);
-        p.setPen(QPen(kText, 2));
-        p.setBrush(QColor(200, 225, 240));
-        p.drawRect(QRectF(plate.center().x() - 30, plate.top() + plate.height() * 0.06, 60, plate.height() * 0.8));
-        dimensionArrow(p, QPointF(plate.right() + 30, plate.top() + plate.height() * 0.06),
-                       QPointF(plate.right() + 30, plate.top() + plate.height() * 0.86), QStringLiteral("50 mm"), 22);
-    }));
+            const QRectF plate(r.left() + r.width() * 0.3, r.top() + 30, r.width() * 0.4, r.height() - 40);
+            drawPlatform(p, plate);
+            p.setPen(QPen(kText, 2));
+            p.setBrush(QColor(200, 225, 240));
+            p.drawRect(QRectF(plate.center().x() - 30, plate.top() + plate.height() * 0.06, 60, plate.height() * 0.8));
+            dimensionArrow(p, QPointF(plate.right() + 30, plate.top() + plate.height() * 0.06),
+                           QPointF(plate.right() + 30, plate.top() + plate.height() * 0.86), QStringLiteral("50 mm"),
+                           22);
+        }));
     add({j + "jvx_designrole_3.jpg"}, 900, 500, page(QString(), QString(), [](QPainter& p, const QRectF& r) {
-        const QRectF wall(r.center().x() - 120, r.top() + 30, 240, r.height() - 60);
-        p.setPen(QPen(kText, 2));
-        p.setBrush(QColor(200, 225, 240));
-        QPainterPath outer;
-        outer.addRect(wall);
-        QPainterPath inner;
-        inner.addRect(wall.adjusted(40, 40, -40, 0));
-        p.drawPath(outer - inner);
-        dimensionArrow(p, QPointF(wall.left(), wall.bottom() + 18), QPointF(wall.left() + 40, wall.bottom() + 18),
-                       QStringLiteral("2 mm"), 22);
-    }));
+            const QRectF wall(r.center().x() - 120, r.top() + 30, 240, r.height() - 60);
+            p.setPen(QPen(kText, 2));
+            p.setBrush(QColor(200, 225, 240));
+            QPainterPath outer;
+            outer.addRect(wall);
+            QPainterPath inner;
+            inner.addRect(wall.adjusted(40, 40, -40, 0));
+            p.drawPath(outer - inner);
+            dimensionArrow(p, QPointF(wall.left(), wall.bottom() + 18), QPointF(wall.left() + 40, wall.bottom() + 18),
+                           QStringLiteral("2 mm"), 22);
+        }));
 
     // --- The application icon.
     add({"resources/tevk.ico"}, 64, 64, markOnly());

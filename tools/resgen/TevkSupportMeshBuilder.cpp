@@ -13,23 +13,23 @@ const double kPi = 3.14159265358979323846;
 // Plus outline: two crossing bars of half-length l and half-width w, counter-clockwise.
 QVector<QVector3D> plusOutline(float l, float w, float z)
 {
-    return {{w, -l, z}, {w, -w, z}, {l, -w, z},  {l, w, z},   {w, w, z},   {w, l, z},
+    return {{w, -l, z}, {w, -w, z}, {l, -w, z}, {l, w, z},   {w, w, z},   {w, l, z},
             {-w, l, z}, {-w, w, z}, {-l, w, z}, {-l, -w, z}, {-w, -w, z}, {-w, -l, z}};
 }
 
 // Ten triangles over the plus outline: the centre square and two per arm.
-const QVector<int> kPlusCap = {1, 4, 7, 1, 7, 10, // centre square
-                               0, 1, 10, 0, 10, 11, // arm -y
-                               1, 2, 3, 1, 3, 4,    // arm +x
-                               4, 5, 6, 4, 6, 7,    // arm +y
-                               7, 8, 9, 7, 9, 10};  // arm -x
+const QVector<int> kPlusCap = {1, 4, 7,  1, 7,  10,  // centre square
+                               0, 1, 10, 0, 10, 11,  // arm -y
+                               1, 2, 3,  1, 3,  4,   // arm +x
+                               4, 5, 6,  4, 6,  7,   // arm +y
+                               7, 8, 9,  7, 9,  10}; // arm -x
 
 // Regular octagon inscribed in the square [x0, x0 + s] x [y0, y0 + s], counter-clockwise;
 // the z of each corner comes from the plane function.
 template <typename ZOf> QVector<QVector3D> octagonOutline(float x0, float y0, float s, ZOf zOf)
 {
     const float c = float(s * (1.0 - 1.0 / std::sqrt(2.0))); // 0.2929 of the side
-    const float xy[8][2] = {{x0 + c, y0},     {x0 + s - c, y0},     {x0 + s, y0 + c}, {x0 + s, y0 + s - c},
+    const float xy[8][2] = {{x0 + c, y0},         {x0 + s - c, y0}, {x0 + s, y0 + c}, {x0 + s, y0 + s - c},
                             {x0 + s - c, y0 + s}, {x0 + c, y0 + s}, {x0, y0 + s - c}, {x0, y0 + c}};
     QVector<QVector3D> out;
     for (const auto& p : xy)
@@ -76,8 +76,7 @@ TevkSupportMeshBuilder::Mesh TevkSupportMeshBuilder::loft(const QVector<QVector3
     return mesh;
 }
 
-void TevkSupportMeshBuilder::stitchRings(Mesh& mesh, const QVector<QVector3D>& lower,
-                                         const QVector<QVector3D>& upper)
+void TevkSupportMeshBuilder::stitchRings(Mesh& mesh, const QVector<QVector3D>& lower, const QVector<QVector3D>& upper)
 {
     // Walk both rings by their angular position; each step closes one triangle and advances on
     // one ring, so the band gets exactly lower.size() + upper.size() triangles.

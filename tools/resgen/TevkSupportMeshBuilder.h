@@ -33,8 +33,7 @@ public:
 private:
     // A closed prism or frustum between two outlines of the same vertex count, both listed
     // counter-clockwise seen from +z. capTriangles index into the outline.
-    static Mesh loft(const QVector<QVector3D>& bottom, const QVector<QVector3D>& top,
-                     const QVector<int>& capTriangles);
+    static Mesh loft(const QVector<QVector3D>& bottom, const QVector<QVector3D>& top, const QVector<int>& capTriangles);
     // Stitches two closed rings (counter-clockwise seen from +z, lower ring first) with
     // lower.size() + upper.size() triangles.
     static void stitchRings(Mesh& mesh, const QVector<QVector3D>& lower, const QVector<QVector3D>& upper);
