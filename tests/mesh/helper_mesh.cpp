@@ -1,0 +1,153 @@
+#include "helper_mesh.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QtEndian>
+#include <cstring>
+
+namespace MeshTest {
+
+namespace {
+QMutex s_mutex;
+QVector<QPair<QtMsgType, QString>> s_lines;
+QtMessageHandler s_previous = nullptr;
+int s_captures = 0;
+
+void appendFloat(QByteArray& out, float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char bytes[4];
+    qToLittleEndian<quint32>(bits, bytes);
+    out.append(bytes, 4);
+}
+} // namespace
+
+QByteArray binaryStl(const QVector<Facet>& facets, const QByteArray& header)
+{
+    QByteArray out = header.left(80).leftJustified(80, ' ');
+    char count[4];
+    qToLittleEndian<quint32>(quint32(facets.size()), count);
+    out.append(count, 4);
+    for (const Facet& f : facets) {
+        for (int i = 0; i < 3; ++i)
+            appendFloat(out, 0.0f);
+        for (const QVector3D& v : f) {
+            appendFloat(out, v.x());
+            appendFloat(out, v.y());
+            appendFloat(out, v.z());
+        }
+        out.append(2, '\0');
+    }
+    return out;
+}
+
+QByteArray textStl(const QVector<Facet>& facets, const QByteArray& newline, bool upper)
+{
+    auto kw = [upper](const char* word) { return upper ? QByteArray(word).toUpper() : QByteArray(word); };
+    QByteArray out = kw("solid") + " test" + newline;
+    for (const Facet& f : facets) {
+        out += "  " + kw("facet") + " " + kw("normal") + " 0 0 1" + newline;
+        out += "    " + kw("outer") + " " + kw("loop") + newline;
+        for (const QVector3D& v : f)
+            out += "      " + kw("vertex") + " " + QByteArray::number(double(v.x()), 'g', 9) + " " +
+                   QByteArray::number(double(v.y()), 'g', 9) + " " + QByteArray::number(double(v.z()), 'g', 9) +
+                   newline;
+        out += "    " + kw("endloop") + newline;
+        out += "  " + kw("endfacet") + newline;
+    }
+    out += kw("endsolid") + " test" + newline;
+    return out;
+}
+
+QVector<Facet> cube(float s)
+{
+    const QVector3D c[8] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    QVector<Facet> facets;
+    for (const auto& t : f)
+        facets.append(Facet{c[t[0]], c[t[1]], c[t[2]]});
+    return facets;
+}
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(TEVK_FIXTURES_DIR) + "/mesh/" + name;
+}
+
+QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(dir).filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    return path;
+}
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&s_mutex);
+    s_lines.clear();
+    if (s_captures++ == 0)
+        s_previous = qInstallMessageHandler(&LogCapture::handler);
+}
+
+LogCapture::~LogCapture()
+{
+    QMutexLocker lock(&s_mutex);
+    if (--s_captures == 0)
+        qInstallMessageHandler(s_previous);
+}
+
+void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    QtMessageHandler previous;
+    {
+        QMutexLocker lock(&s_mutex);
+        s_lines.append(qMakePair(type, message));
+        previous = s_previous;
+    }
+    // Debug chatter stays out of the test output; the rest goes on as usual.
+    if (previous && type != QtDebugMsg && type != QtInfoMsg)
+        previous(type, context, message);
+}
+
+QStringList LogCapture::lines(QtMsgType type) const
+{
+    QMutexLocker lock(&s_mutex);
+    QStringList out;
+    for (const auto& line : qAsConst(s_lines)) {
+        if (line.first == type)
+            out.append(line.second);
+    }
+    return out;
+}
+
+bool LogCapture::has(QtMsgType type, const QStringList& parts) const
+{
+    for (const QString& line : lines(type)) {
+        int at = 0;
+        bool all = true;
+        for (const QString& part : parts) {
+            at = line.indexOf(part, at);
+            if (at < 0) {
+                all = false;
+                break;
+            }
+            at += part.size();
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker lock(&s_mutex);
+    s_lines.clear();
+}
+
+} // namespace MeshTest

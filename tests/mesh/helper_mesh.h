@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVector3D>
+#include <QVector>
+#include <array>
+
+// Shared by the mesh tests: STL bytes made in the test, and the program's log lines captured.
+namespace MeshTest {
+
+using Facet = std::array<QVector3D, 3>;
+
+// A binary STL of the facets; header is padded or cut to 80 bytes.
+QByteArray binaryStl(const QVector<Facet>& facets, const QByteArray& header = "test");
+// A text STL of the facets with the given line end; upper-cases the keywords when asked.
+QByteArray textStl(const QVector<Facet>& facets, const QByteArray& newline = "\n", bool upper = false);
+
+// The twelve facets of the cube from (0, 0, 0) to (size, size, size), facing outward.
+QVector<Facet> cube(float size = 10.0f);
+
+QString fixture(const QString& name); // path of tests/fixtures/mesh/<name>
+// Writes bytes to a file under dir and answers its path.
+QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes);
+
+// Collects the messages of the program's log while alive (from any thread) and passes them on.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    QStringList lines(QtMsgType type) const;
+    // True when a line of that type holds every one of the parts, in order.
+    bool has(QtMsgType type, const QStringList& parts) const;
+    void clear();
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+};
+
+} // namespace MeshTest

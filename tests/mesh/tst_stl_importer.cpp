@@ -1,0 +1,378 @@
+#include "BaseImporter.h"
+#include "TevkModelData.h"
+#include "TevkProgressHandler.h"
+#include "TevkSTLImporter.h"
+#include "TevkTestEnv.h"
+#include "helper_mesh.h"
+
+#include <QtTest>
+
+using MeshTest::Facet;
+
+namespace {
+
+// Records every report the way the loader's handler would receive it.
+class RecordingHandler : public TevkProgressHandler
+{
+public:
+    void update(float fraction) override { fractions.append(fraction); }
+    QVector<float> fractions;
+};
+
+// An importer that hands over whatever arrays it is given, to test the framework around it.
+class FixedImporter : public BaseImporter
+{
+public:
+    bool canRead(const QString& path) const override { return suffixOf(path) == QLatin1String("fix"); }
+    QVector<QVector3D> vertices;
+    QVector<unsigned int> indices;
+
+protected:
+    void internalReadFile(const QString&, TevkModelData* model) override { fill(model); }
+    void internalReadBuffer(const QByteArray&, const QString&, TevkModelData* model) override { fill(model); }
+
+private:
+    void fill(TevkModelData* model)
+    {
+        model->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(vertices));
+        model->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(indices));
+    }
+};
+
+// Reads bytes through the buffer entry point; answers the status thrown, or -1.
+int readBytes(const QByteArray& bytes, TevkModelData* model, TevkProgressHandler* handler = nullptr)
+{
+    TevkSTLImporter importer;
+    importer.setProgressHandler(handler);
+    try {
+        importer.readBuffer(bytes, "buffer.stl", model);
+    } catch (BaseImporter::ImportStatus status) {
+        return int(status);
+    }
+    return -1;
+}
+
+QVector<Facet> strip(int count)
+{
+    QVector<Facet> facets;
+    for (int i = 0; i < count; ++i)
+        facets.append(Facet{QVector3D(i, 0, 0), QVector3D(i + 1, 0, 0.5f), QVector3D(i, 1, 0.25f)});
+    return facets;
+}
+
+} // namespace
+
+class TestStlImporter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { BaseImporter::setCancelFlag(false); }
+
+    void canRead_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("lower") << "model.stl" << true;
+        QTest::newRow("upper") << "model.STL" << true;
+        QTest::newRow("mixed, in a folder") << "/a/b.c/Model.StL" << true;
+        QTest::newRow("backup") << "model.stl.bak" << false;
+        QTest::newRow("no dot") << "stl" << false;
+        QTest::newRow("longer suffix") << "model.stlx" << false;
+        QTest::newRow("other format") << "model.obj" << false;
+    }
+    void canRead()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, accepted);
+        QCOMPARE(TevkSTLImporter().canRead(path), accepted);
+    }
+
+    void readsFixtures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("facets");
+        QTest::addColumn<bool>("text");
+        QTest::newRow("binary cube") << "cube_binary.stl" << 12 << false;
+        QTest::newRow("text cube, CRLF, upper-case keywords") << "cube_text_crlf_upper.stl" << 12 << true;
+        QTest::newRow("text, two triangles") << "two_triangles.stl" << 2 << true;
+        QTest::newRow("binary with a header starting with solid") << "binary_solid_header.stl" << 2 << false;
+        QTest::newRow("binary, 84 bytes, no facets") << "empty_binary.stl" << 0 << false;
+    }
+    void readsFixtures()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, facets);
+        QFETCH(bool, text);
+        MeshTest::LogCapture log;
+        TevkModelData model;
+        const QString path = MeshTest::fixture(name);
+        TevkSTLImporter().readFile(path, &model);
+
+        // An unwelded soup: three new vertices and indices per facet, index k is k.
+        QVERIFY(model.getVertexArray() && model.getIndexArray());
+        QCOMPARE(model.getVertexArray()->size(), 3 * facets);
+        QCOMPARE(model.getIndexArray()->size(), 3 * facets);
+        for (int k = 0; k < 3 * facets; ++k)
+            QCOMPARE(model.getIndexArray()->at(k), unsigned(k));
+        QCOMPARE(model.getValueUnit(), QStringLiteral("millimeter"));
+        QCOMPARE(log.has(QtDebugMsg, {"the file is an ascii stl"}), text);
+        QVERIFY(log.has(QtInfoMsg, {"Loading model:", path}));
+        // Everything else is the loader's work.
+        QVERIFY(!model.getNormalArray() && !model.getHalfEdgeArray() && !model.getFaceArray());
+    }
+
+    void keepsCoordinatesAndCornerOrder()
+    {
+        for (const char* name : {"cube_binary.stl", "cube_text_crlf_upper.stl"}) {
+            TevkModelData model;
+            TevkSTLImporter().readFile(MeshTest::fixture(QString::fromLatin1(name)), &model);
+            const QVector<Facet> cube = MeshTest::cube();
+            for (int f = 0; f < cube.size(); ++f) {
+                for (int k = 0; k < 3; ++k)
+                    QCOMPARE(model.getVertexArray()->at(3 * f + k), cube[f][size_t(k)]);
+            }
+            // Facets 0 and 1 share two corners, which stay separate vertices of equal position.
+            QCOMPARE(model.getVertexArray()->at(0), model.getVertexArray()->at(3));
+        }
+    }
+
+    void rejectsBrokenFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("truncated binary") << MeshTest::fixture("truncated_binary.stl")
+                                          << QStringList{" is not ASCII or Binary."};
+        QTest::newRow("size fits no format") << MeshTest::fixture("bad_size.stl")
+                                             << QStringList{" is not ASCII or Binary."};
+        QTest::newRow("missing file") << MeshTest::fixture("no_such_file.stl")
+                                      << QStringList{"  cannot be opened.", " is not ASCII or Binary."};
+        QTest::newRow("a folder") << QString(TEVK_FIXTURES_DIR "/mesh.stl")
+                                  << QStringList{"  cannot be opened.", " is not ASCII or Binary."};
+    }
+    void rejectsBrokenFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, errors);
+        if (path.endsWith("mesh.stl"))
+            QDir().mkpath(path); // a folder named like a model file
+        MeshTest::LogCapture log;
+        TevkModelData model;
+        int status = -1;
+        try {
+            TevkSTLImporter().readFile(path, &model);
+        } catch (BaseImporter::ImportStatus s) {
+            status = int(s);
+        }
+        if (path.endsWith("mesh.stl"))
+            QDir().rmdir(path);
+        QCOMPARE(status, int(BaseImporter::Failed));
+        for (const QString& error : errors)
+            QVERIFY2(log.has(QtCriticalMsg, {"Loading Error:", path, error}), qPrintable(error));
+        QVERIFY(log.lines(QtInfoMsg).filter("Loading model:").isEmpty());
+        QVERIFY(!model.getVertexArray() && !model.getIndexArray());
+    }
+
+    void textLayouts_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("facets");
+        const QByteArray one = MeshTest::textStl(strip(1));
+        const QByteArray three = MeshTest::textStl(strip(3));
+        QTest::newRow("mixed-case keywords") << QByteArray(one).replace("facet normal", "FaCeT normal") << 1;
+        QTest::newRow("closing line without name") << QByteArray(three).replace("endsolid test\n", "endsolid\n") << 3;
+        QTest::newRow("closing line without line end") << three.left(three.size() - 1) << 3;
+        QTest::newRow("closing line without name or line end")
+            << QByteArray(three).replace("endsolid test\n", "endsolid") << 3;
+        QTest::newRow("no closing line") << three.left(three.indexOf("endsolid")) << 3;
+        QTest::newRow("cut inside the last facet") << three.left(three.lastIndexOf("vertex")) << 2;
+        QTest::newRow("tabs and CRLF") << QByteArray(three).replace("\n", "\r\n").replace("  ", "\t") << 3;
+        QTest::newRow("two solids in one file") << one + three << 4;
+        QTest::newRow("the first facet as the 50th word")
+            << QByteArray("solid") + QByteArray(" w").repeated(48) + "\n" + three.mid(three.indexOf("facet")) << 3;
+    }
+    void textLayouts()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, facets);
+        TevkModelData model;
+        QCOMPARE(readBytes(bytes, &model), -1);
+        QCOMPARE(model.getIndexArray()->size(), 3 * facets);
+        const QVector<Facet> expected = strip(facets);
+        // Every facet read is the one written (the two-solid row repeats the strip from 0).
+        const int skip = facets == 4 ? 1 : 0;
+        for (int f = skip; f < facets; ++f)
+            QCOMPARE(model.getVertexArray()->at(3 * f + 1), expected[f - skip][1]);
+    }
+
+    void notText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray three = MeshTest::textStl(strip(3));
+        QTest::newRow("only a word that starts with facet") << QByteArray(three).replace("facet normal", "facets normal");
+        QTest::newRow("the first facet as the 51st word")
+            << QByteArray("solid") + QByteArray(" w").repeated(49) + "\n" + three.mid(three.indexOf("facet"));
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void notText()
+    {
+        QFETCH(QByteArray, bytes);
+        MeshTest::LogCapture log;
+        TevkModelData model;
+        QCOMPARE(readBytes(bytes, &model), int(BaseImporter::Failed));
+        QVERIFY(log.has(QtCriticalMsg, {"Loading Error:", "buffer.stl", " is not ASCII or Binary."}));
+    }
+
+    void numbersThatDoNotParseReadAsZero()
+    {
+        const QByteArray bytes = "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 1.5e1 +2 -x\n"
+                                 "vertex 4 5 6abc\nendloop\nendfacet\nendsolid x\n";
+        TevkModelData model;
+        QCOMPARE(readBytes(bytes, &model), -1);
+        QCOMPARE(*model.getVertexArray(),
+                 (QVector<QVector3D>{QVector3D(1, 2, 3), QVector3D(15, 2, 0), QVector3D(4, 5, 0)}));
+    }
+
+    void facetsThatAreNotNumbersAreLeftOut()
+    {
+        // A NaN or infinite corner would poison every bounding box the mesh takes part in.
+        QVector<Facet> facets = strip(3);
+        facets[1][2] = QVector3D(0, std::numeric_limits<float>::quiet_NaN(), 0);
+        facets[2][0] = QVector3D(std::numeric_limits<float>::infinity(), 0, 0);
+        for (const QByteArray& bytes : {MeshTest::binaryStl(facets), MeshTest::textStl(facets)}) {
+            MeshTest::LogCapture log;
+            TevkModelData model;
+            QCOMPARE(readBytes(bytes, &model), -1);
+            QCOMPARE(model.getVertexArray()->size(), 3);
+            QCOMPARE(model.getVertexArray()->at(1), facets[0][1]);
+            QVERIFY(log.has(QtWarningMsg, {"2", "facets with coordinates that are not numbers"}));
+        }
+    }
+
+    void wordsAcrossReadBlocks()
+    {
+        // Well over the reader's 1 MiB block, so that words and facets straddle block ends.
+        const QVector<Facet> facets = strip(20000);
+        const QByteArray bytes = MeshTest::textStl(facets);
+        QVERIFY(bytes.size() > 3 * (1 << 20) / 2);
+        TevkModelData model;
+        QCOMPARE(readBytes(bytes, &model), -1);
+        QCOMPARE(model.getVertexArray()->size(), 3 * facets.size());
+        for (int f = 0; f < facets.size(); ++f) {
+            for (int k = 0; k < 3; ++k)
+                QCOMPARE(model.getVertexArray()->at(3 * f + k), facets[f][size_t(k)]);
+        }
+    }
+
+    void binaryTrailingBytesAreRejected()
+    {
+        // The size rule is exact: one stray byte after the records is not binary STL.
+        const QByteArray bytes = MeshTest::binaryStl(strip(2)) + QByteArray(1, '\0');
+        TevkModelData model;
+        QCOMPARE(readBytes(bytes, &model), int(BaseImporter::Failed));
+        // And a facet count that would wrap round in 32 bits is no match either.
+        QByteArray wrapped = MeshTest::binaryStl(strip(2));
+        const quint32 count = quint32((quint64(1) << 32) / 50 + 2); // 84 + 50 * count wraps to 184 + 12
+        const quint32 little = qToLittleEndian(count);
+        wrapped.replace(80, 4, QByteArray(reinterpret_cast<const char*>(&little), 4));
+        QCOMPARE(readBytes(wrapped + QByteArray(12, '\0'), &model), int(BaseImporter::Failed));
+    }
+
+    void cancelLeavesTheRecordUntouched()
+    {
+        for (const QByteArray& bytes : {MeshTest::binaryStl(strip(5)), MeshTest::textStl(strip(5))}) {
+            MeshTest::LogCapture log;
+            BaseImporter::setCancelFlag(true);
+            TevkModelData model;
+            QCOMPARE(readBytes(bytes, &model), int(BaseImporter::Canceled));
+            QVERIFY(!model.getVertexArray() && !model.getIndexArray());
+            QVERIFY(log.has(QtDebugMsg, {"task is canceled"}));
+            QVERIFY(log.lines(QtInfoMsg).filter("Loading model:").isEmpty());
+            // The importer never clears the flag: the loading task does.
+            QVERIFY(BaseImporter::isCanceled());
+            BaseImporter::setCancelFlag(false);
+        }
+    }
+
+    void progressFillsTheCurrentStep()
+    {
+        for (const bool text : {false, true}) {
+            RecordingHandler handler;
+            handler.stepCount = 3;
+            handler.step = 2;
+            const QVector<Facet> facets = strip(20481 * 2);
+            TevkModelData model;
+            QCOMPARE(readBytes(text ? MeshTest::textStl(facets) : MeshTest::binaryStl(facets), &model, &handler), -1);
+            // One report per 20481 facets, each a fraction of the file inside step 2 of 3.
+            QCOMPARE(handler.fractions.size(), 2);
+            for (int i = 0; i < handler.fractions.size(); ++i) {
+                QVERIFY(handler.fractions[i] > 1.0f / 3.0f && handler.fractions[i] <= 2.0f / 3.0f + 1e-6f);
+                if (i > 0)
+                    QVERIFY(handler.fractions[i] > handler.fractions[i - 1]);
+            }
+
+            RecordingHandler quiet;
+            quiet.stepCount = 1;
+            quiet.step = 1;
+            QCOMPARE(readBytes(MeshTest::binaryStl(strip(20480)), &model, &quiet), -1);
+            QVERIFY(quiet.fractions.isEmpty());
+        }
+    }
+
+    void frameworkRefusesIndicesOutOfRange_data()
+    {
+        QTest::addColumn<QVector<unsigned int>>("indices");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("in range") << QVector<unsigned int>{0, 1, 2, 2, 1, 0} << true;
+        QTest::newRow("one past the end") << QVector<unsigned int>{0, 1, 3} << false;
+        QTest::newRow("huge") << QVector<unsigned int>{0, 1, 0xFFFFFFFFu} << false;
+        QTest::newRow("not whole triangles") << QVector<unsigned int>{0, 1, 2, 0} << false;
+    }
+    void frameworkRefusesIndicesOutOfRange()
+    {
+        QFETCH(QVector<unsigned int>, indices);
+        QFETCH(bool, accepted);
+        MeshTest::LogCapture log;
+        FixedImporter importer;
+        importer.vertices = {QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0)};
+        importer.indices = indices;
+        for (const bool fromBuffer : {false, true}) {
+            TevkModelData model;
+            model.setValueUnit("inch");
+            int status = -1;
+            try {
+                if (fromBuffer)
+                    importer.readBuffer(QByteArray(), "bytes.fix", &model);
+                else
+                    importer.readFile("model.fix", &model);
+            } catch (BaseImporter::ImportStatus s) {
+                status = int(s);
+            }
+            QCOMPARE(status, accepted ? -1 : int(BaseImporter::Failed));
+            // The framework sets the default unit before every import.
+            QCOMPARE(model.getValueUnit(), QStringLiteral("millimeter"));
+        }
+        QCOMPARE(log.has(QtCriticalMsg, {"Loading Error:", "model.fix", "index out of range"}), !accepted);
+        QCOMPARE(log.lines(QtInfoMsg).filter("Loading model:").size(), accepted ? 2 : 0);
+    }
+
+    void importerListOrder()
+    {
+        std::vector<BaseImporter*> list;
+        registerImporterList(list);
+        QVERIFY(!list.empty());
+        QVERIFY(dynamic_cast<TevkSTLImporter*>(list.front()));
+        // The suffixes are distinct: no path is accepted by two importers.
+        for (const QString path : {"a.stl", "a.obj", "a.3mf", "a.amf", "a.STL", "a.txt", "a"}) {
+            int accepted = 0;
+            for (BaseImporter* importer : list)
+                accepted += importer->canRead(path) ? 1 : 0;
+            QVERIFY2(accepted <= 1, qPrintable(path));
+            QCOMPARE(list.front()->canRead(path), path.endsWith(".stl", Qt::CaseInsensitive));
+        }
+        qDeleteAll(list);
+    }
+};
+
+TEVK_TEST_MAIN(TestStlImporter)
+#include "tst_stl_importer.moc"
