@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-// Merges positions that lie within the weld tolerance of an earlier one on every axis. The first
+// Merges positions that lie within the weld tolerance of an earlier one on every axis (identical
+// positions always, even infinite ones; NaN is in reach of nothing but itself). The first
 // position stored wins: a later one takes its index and is not averaged in. Among several stored
 // positions in reach, the earliest stored one is taken, so the result never depends on how the
 // store is laid out. Positions are kept in the output array only; a spatial hash finds the
