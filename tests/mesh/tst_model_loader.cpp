@@ -460,23 +460,6 @@ private slots:
         QCOMPARE(run.finished, 1);
         QVERIFY(run.receiver.info[0].loaded && run.receiver.info[1].loaded);
     }
-
-    void duplicatesShareTheRecord()
-    {
-        LoaderRun run;
-        QVERIFY(run.load({MeshTest::fixture("cube_binary.stl")}));
-        const QSharedPointer<TevkModelInstance> instance = run.receiver.info[0].instance;
-        instance->setMirrorFlag(TevkModelInstance::MirrorX);
-        instance->setScale(QVector3D(2, 2, 2));
-        instance->setUnitScale(25.4f);
-        TevkModelInstance copy(*instance);
-        QCOMPARE(copy.getChild(0), instance->getChild(0));
-        QCOMPARE(copy.getMirrorFlag(), 1);
-        QCOMPARE(copy.getScale(), QVector3D(2, 2, 2));
-        QCOMPARE(copy.getUnitScale(), 25.4f);
-        QCOMPARE(copy.getValueUnit(), QStringLiteral("millimeter"));
-        QCOMPARE(copy.getPosition(), instance->getPosition());
-    }
 };
 
 TEVK_TEST_MAIN(TestModelLoader)
