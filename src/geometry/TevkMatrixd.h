@@ -16,8 +16,8 @@ public:
     TevkMatrixd& operator=(const TevkMatrixd& other) = default;
 
     void set(const double* values);
-    void set(double a00, double a01, double a02, double a03, double a10, double a11, double a12, double a13,
-             double a20, double a21, double a22, double a23, double a30, double a31, double a32, double a33);
+    void set(double a00, double a01, double a02, double a03, double a10, double a11, double a12, double a13, double a20,
+             double a21, double a22, double a23, double a30, double a31, double a32, double a33);
 
     void makeIdentity();
     void makeTranslate(double x, double y, double z);

@@ -18,8 +18,8 @@ public:
     void setTimeMultiplier(double multiplier) { m_timeMultiplier = multiplier; }
 
 private:
-    double m_timeOffset = 0.0;       // seconds
+    double m_timeOffset = 0.0; // seconds
     double m_timeMultiplier = 1.0;
-    double m_firstTime = DBL_MAX;    // seconds; DBL_MAX until a first time is known
-    double m_latestTime = 0.0;       // seconds
+    double m_firstTime = DBL_MAX; // seconds; DBL_MAX until a first time is known
+    double m_latestTime = 0.0;    // seconds
 };

@@ -8,8 +8,7 @@
 
 // An update callback whose targets channels link to: every channel of an animation whose target
 // name is this callback's name is offered to link(TevkChannel*).
-template <typename T>
-class AnimationUpdateCallback : public AnimationUpdateCallbackBase, public T
+template <typename T> class AnimationUpdateCallback : public AnimationUpdateCallbackBase, public T
 {
 public:
     explicit AnimationUpdateCallback(const QString& name = QString()) { T::setName(name); }

@@ -7,19 +7,16 @@
 #include <QVector3D>
 
 // The value a channel starts from before sampling: zero vector, identity rotation, 0.0.
-template <typename T>
-inline T tevkDefaultChannelValue()
+template <typename T> inline T tevkDefaultChannelValue()
 {
     return T();
 }
-template <>
-inline float tevkDefaultChannelValue<float>()
+template <> inline float tevkDefaultChannelValue<float>()
 {
     return 0.0f;
 }
 
-template <typename SamplerType>
-class TemplateChannel : public TevkChannel
+template <typename SamplerType> class TemplateChannel : public TevkChannel
 {
 public:
     using UsingType = typename SamplerType::UsingType;

@@ -8,8 +8,7 @@ class TemplateInterpolatorBase
 public:
     // Index i of the last key with a time strictly below the given time (for ascending keys
     // starting below it); 0 for one key; -1 with a debug message for no keys.
-    template <typename T>
-    static int getKeyIndexFromTime(const TemplateKeyframeContainer<T>& keys, double time)
+    template <typename T> static int getKeyIndexFromTime(const TemplateKeyframeContainer<T>& keys, double time)
     {
         const KeyframeContainer& container = keys;
         const int n = static_cast<int>(container.size());

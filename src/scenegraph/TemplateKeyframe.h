@@ -1,8 +1,7 @@
 #pragma once
 
 // One key of an animated value: the value at a time of the animation's local clock.
-template <typename T>
-class TemplateKeyframe
+template <typename T> class TemplateKeyframe
 {
 public:
     TemplateKeyframe() : m_time(0.0), m_value() {}

@@ -7,8 +7,7 @@
 
 // The keys of one animated value, in the order appended; never sorted, so the producer appends
 // them in ascending time.
-template <typename T>
-class TemplateKeyframeContainer : public QVector<TemplateKeyframe<T>>, public KeyframeContainer
+template <typename T> class TemplateKeyframeContainer : public QVector<TemplateKeyframe<T>>, public KeyframeContainer
 {
 public:
     using KeyType = TemplateKeyframe<T>;

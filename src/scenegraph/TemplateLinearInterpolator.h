@@ -3,8 +3,7 @@
 #include "TemplateInterpolatorBase.h"
 
 // Straight-line blend between neighbouring keys; holds the first and last key outside them.
-template <typename TYPE, typename KEY>
-class TemplateLinearInterpolator : public TemplateInterpolatorBase
+template <typename TYPE, typename KEY> class TemplateLinearInterpolator : public TemplateInterpolatorBase
 {
 public:
     using UsingType = TYPE;

@@ -3,8 +3,7 @@
 #include "TemplateKeyframeContainer.h"
 #include "TevkSampler.h"
 
-template <typename F>
-class TemplateSampler : public TevkSampler
+template <typename F> class TemplateSampler : public TevkSampler
 {
 public:
     using FunctorType = F;

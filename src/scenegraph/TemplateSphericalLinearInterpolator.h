@@ -5,8 +5,7 @@
 #include <QQuaternion>
 
 // Spherical blend of rotations between neighbouring keys.
-template <typename TYPE, typename KEY>
-class TemplateSphericalLinearInterpolator : public TemplateInterpolatorBase
+template <typename TYPE, typename KEY> class TemplateSphericalLinearInterpolator : public TemplateInterpolatorBase
 {
 public:
     using UsingType = TYPE;

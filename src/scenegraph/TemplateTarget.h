@@ -4,8 +4,7 @@
 
 #include <QQuaternion>
 
-template <typename T>
-class TemplateTarget : public TevkTarget
+template <typename T> class TemplateTarget : public TevkTarget
 {
 public:
     TemplateTarget() : m_target() {}
@@ -48,8 +47,7 @@ private:
 };
 
 // Rotations take the shorter way: a value on the opposite hemisphere is blended negated.
-template <>
-inline void TemplateTarget<QQuaternion>::lerp(float t, const QQuaternion& value)
+template <> inline void TemplateTarget<QQuaternion>::lerp(float t, const QQuaternion& value)
 {
     const float dot = m_target.scalar() * value.scalar() + m_target.x() * value.x() + m_target.y() * value.y() +
                       m_target.z() * value.z();

@@ -49,7 +49,7 @@ private:
     double m_duration = 0.0;         // playing duration, seconds
     double m_originalDuration = 0.0; // span covered by the channels' keys, seconds
     float m_weight = 0.0f;
-    double m_startTime = 0.0;        // simulation time of local time 0, seconds
+    double m_startTime = 0.0; // simulation time of local time 0, seconds
     PlayMode m_playMode = Loop;
     QVector<QSharedPointer<TevkChannel>> m_channels;
     QString m_name;

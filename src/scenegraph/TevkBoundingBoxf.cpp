@@ -53,6 +53,6 @@ void TevkBoundingBoxf::expandBy(const QVector3D& point)
 
 bool TevkBoundingBoxf::operator==(const TevkBoundingBoxf& other) const
 {
-    return xMin == other.xMin && yMin == other.yMin && zMin == other.zMin && xMax == other.xMax &&
-           yMax == other.yMax && zMax == other.zMax;
+    return xMin == other.xMin && yMin == other.yMin && zMin == other.zMin && xMax == other.xMax && yMax == other.yMax &&
+           zMax == other.zMax;
 }

@@ -24,8 +24,7 @@ bool TevkGeometryUtils::getPlaneLineIntersection(const QVector4D& plane, const Q
 }
 
 bool TevkGeometryUtils::getPlaneLineIntersection(const QVector3D& a, const QVector3D& b, const QVector3D& c,
-                                                 const QVector3D& p0, const QVector3D& p1, QVector3D& out,
-                                                 bool inside)
+                                                 const QVector3D& p0, const QVector3D& p1, QVector3D& out, bool inside)
 {
     const QVector3D n = QVector3D::crossProduct(b - a, c - a).normalized();
     const bool hit = getPlaneLineIntersection(QVector4D(n, -QVector3D::dotProduct(n, a)), p0, p1, out);

@@ -16,21 +16,15 @@ public:
     void traverse(TevkNodeVistor& visitor) override;
     TevkBoundingBoxf computeBoundingBox(const QMatrix4x4& matrix) override;
 
-    template <typename T>
-    bool addChild(const QSharedPointer<T>& child)
+    template <typename T> bool addChild(const QSharedPointer<T>& child)
     {
         return addChildNode(child.template staticCast<TevkNode>(), false);
     }
-    template <typename T>
-    bool addChildAtFront(const QSharedPointer<T>& child)
+    template <typename T> bool addChildAtFront(const QSharedPointer<T>& child)
     {
         return addChildNode(child.template staticCast<TevkNode>(), true);
     }
-    template <typename T>
-    bool removeChild(const QSharedPointer<T>& child)
-    {
-        return removeChildNode(child.data());
-    }
+    template <typename T> bool removeChild(const QSharedPointer<T>& child) { return removeChildNode(child.data()); }
     bool removeChildren(unsigned int position, unsigned int count);
 
     unsigned int getNumChildren() const { return static_cast<unsigned int>(m_children.size()); }

@@ -62,8 +62,7 @@ public:
 protected:
     // Puts the node on the visitor's path, calls the given apply and takes it off again; every
     // accept override goes through here so that the mask test and the path stay in one place.
-    template <typename NodeT>
-    void acceptAs(TevkNodeVistor& visitor, NodeT& self);
+    template <typename NodeT> void acceptAs(TevkNodeVistor& visitor, NodeT& self);
 
     TevkBoundingBoxf m_bound;
     bool m_boundValid = false;
@@ -76,8 +75,7 @@ protected:
 
 #include "TevkNodeVistor.h"
 
-template <typename NodeT>
-void TevkNode::acceptAs(TevkNodeVistor& visitor, NodeT& self)
+template <typename NodeT> void TevkNode::acceptAs(TevkNodeVistor& visitor, NodeT& self)
 {
     if ((visitor.getTraversalMask() & m_nodeMask) == 0)
         return;

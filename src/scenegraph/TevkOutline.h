@@ -23,7 +23,7 @@ public:
         QVector4D getColor() const { return m_color; }
 
     private:
-        float m_width = 2.0f;              // pixels
+        float m_width = 2.0f; // pixels
         QVector4D m_color{1.0f, 1.0f, 1.0f, 1.0f};
     };
 
@@ -37,7 +37,7 @@ public:
     bool defineTechniques() override;
 
 private:
-    float m_width = 1.0f;              // pixels
+    float m_width = 1.0f; // pixels
     QVector4D m_color{1.0f, 1.0f, 1.0f, 1.0f};
     QSharedPointer<OutlineTechnique> m_technique;
 };

@@ -72,7 +72,8 @@ void TevkPickedRenderSceneVistor::apply(TevkModelData& node)
     const unsigned int identifier = m_nextIdentifier++;
     m_identifiers.insert(identifier, m_currentInstance);
     const QColor color = encodeIdentifier(identifier);
-    m_program->setUniformValue("color", QVector4D(float(color.redF()), float(color.greenF()), float(color.blueF()), 1.0f));
+    m_program->setUniformValue("color",
+                               QVector4D(float(color.redF()), float(color.greenF()), float(color.blueF()), 1.0f));
 
     TevkRenderInfo info;
     info.setProgram(m_program);

@@ -46,9 +46,9 @@ bool TevkPlaneProjector::getPlaneLineIntersection(const QVector4D& plane, const 
         out = closestToOrigin(p0.x(), p0.y(), p0.z(), dx, dy, dz);
         return false;
     }
-    const double t = (double(plane.x()) * p0.x() + double(plane.y()) * p0.y() + double(plane.z()) * p0.z() +
-                      double(plane.w())) /
-                     den;
+    const double t =
+        (double(plane.x()) * p0.x() + double(plane.y()) * p0.y() + double(plane.z()) * p0.z() + double(plane.w())) /
+        den;
     out = QVector3D(float(p0.x() - dx * t), float(p0.y() - dy * t), float(p0.z() - dz * t));
     return true;
 }
@@ -61,9 +61,9 @@ bool TevkPlaneProjector::getPlaneLineIntersection(const QVector4D& plane, const 
     const double dz = double(p1.z()) - p0.z();
     const double den = plane.x() * dx + plane.y() * dy + plane.z() * dz;
     closest = closestToOrigin(p0.x(), p0.y(), p0.z(), dx, dy, dz);
-    const double t = (double(plane.x()) * p0.x() + double(plane.y()) * p0.y() + double(plane.z()) * p0.z() +
-                      double(plane.w())) /
-                     den;
+    const double t =
+        (double(plane.x()) * p0.x() + double(plane.y()) * p0.y() + double(plane.z()) * p0.z() + double(plane.w())) /
+        den;
     hit = QVector3D(float(p0.x() - dx * t), float(p0.y() - dy * t), float(p0.z() - dz * t));
     return !(dz > 0.0 || std::fabs(den) <= kParallelLimit);
 }

@@ -18,6 +18,6 @@ public:
     TevkRenderSceneVistor* getRenderVistor() const { return m_renderVisitor; }
 
 private:
-    QOpenGLShaderProgram* m_program = nullptr;       // not owned
+    QOpenGLShaderProgram* m_program = nullptr;        // not owned
     TevkRenderSceneVistor* m_renderVisitor = nullptr; // not owned
 };

@@ -33,6 +33,6 @@ private:
     QMatrix4x4 m_projection;
     QMatrix4x4 m_view;
     QVector<QMatrix4x4> m_modelStack;
-    QOpenGLShaderProgram* m_program = nullptr;          // not owned
-    TevkModelInstance* m_renderedInstance = nullptr;    // not owned; the only instance drawn
+    QOpenGLShaderProgram* m_program = nullptr;       // not owned
+    TevkModelInstance* m_renderedInstance = nullptr; // not owned; the only instance drawn
 };

@@ -12,11 +12,9 @@
 
 namespace {
 // An entry from above that carries the override bit wins unless the entry below is protected.
-template <typename Pair>
-bool takesTopInstead(const QVector<Pair>& stack, unsigned int value)
+template <typename Pair> bool takesTopInstead(const QVector<Pair>& stack, unsigned int value)
 {
-    return !stack.isEmpty() && (stack.last().second & TevkStateSet::OVERRIDE) &&
-           !(value & TevkStateSet::PROTECTED);
+    return !stack.isEmpty() && (stack.last().second & TevkStateSet::OVERRIDE) && !(value & TevkStateSet::PROTECTED);
 }
 } // namespace
 
@@ -70,8 +68,8 @@ void TevkRenderSceneVistor::pushStateSet(TevkStateSet* stateSet)
     const TevkStateSet::ModeList& modes = stateSet->getModeList();
     for (auto it = modes.constBegin(); it != modes.constEnd(); ++it) {
         QVector<unsigned int>& values = m_modeMap[it.key()].valueList;
-        const bool takeTop = !values.isEmpty() && (values.last() & TevkStateSet::OVERRIDE) &&
-                             !(it.value() & TevkStateSet::PROTECTED);
+        const bool takeTop =
+            !values.isEmpty() && (values.last() & TevkStateSet::OVERRIDE) && !(it.value() & TevkStateSet::PROTECTED);
         values.append(takeTop ? values.last() : it.value());
     }
 

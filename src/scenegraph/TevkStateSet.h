@@ -37,8 +37,7 @@ public:
     void removeMode(unsigned int mode);
     unsigned int getMode(unsigned int mode) const;
 
-    template <typename T>
-    void setAttribute(const QSharedPointer<T>& attribute, unsigned int value = OFF)
+    template <typename T> void setAttribute(const QSharedPointer<T>& attribute, unsigned int value = OFF)
     {
         if (attribute)
             setAttribute(m_attributeList, attribute.template staticCast<TevkStateAttribute>(), value);

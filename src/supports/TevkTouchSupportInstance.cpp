@@ -2,7 +2,9 @@
 
 TevkTouchSupportInstance::TevkTouchSupportInstance() = default;
 
-TevkTouchSupportInstance::TevkTouchSupportInstance(const TevkTouchSupportInstance& other) : TevkSupportInstance(other) {}
+TevkTouchSupportInstance::TevkTouchSupportInstance(const TevkTouchSupportInstance& other) : TevkSupportInstance(other)
+{
+}
 
 void TevkTouchSupportInstance::accept(TevkNodeVistor& visitor)
 {

@@ -23,9 +23,9 @@ public:
     QMatrix4x4 getFacingMatrix() const { return m_facingMatrix; }
 
 protected:
-    QVector3D m_pivotPoint;         // world point the billboard is attached to
-    QVector3D m_localPosition;      // centre offset from the pivot, in scaled screen units
-    QVector3D m_movingOffset;       // drag vector on the facing plane
-    QMatrix4x4 m_facingMatrix;      // last facing frame built by computeMatrix
-    float m_frustumFactor = 1.0f;   // world units per scaled screen unit
+    QVector3D m_pivotPoint;       // world point the billboard is attached to
+    QVector3D m_localPosition;    // centre offset from the pivot, in scaled screen units
+    QVector3D m_movingOffset;     // drag vector on the facing plane
+    QMatrix4x4 m_facingMatrix;    // last facing frame built by computeMatrix
+    float m_frustumFactor = 1.0f; // world units per scaled screen unit
 };

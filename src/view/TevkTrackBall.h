@@ -49,7 +49,7 @@ private:
     int m_yAxisEnd = 0;
     bool m_uploadNeeded = true;
     bool m_glInitialized = false;
-    bool m_globalVisible = true;      // the advanced setting that shows or hides the trackball
-    bool m_visible = false;           // set by the operation modes
+    bool m_globalVisible = true; // the advanced setting that shows or hides the trackball
+    bool m_visible = false;      // set by the operation modes
     bool m_hasSelectedInstance = false;
 };

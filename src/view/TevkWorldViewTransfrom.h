@@ -25,8 +25,8 @@ public:
     static QQuaternion startAttitude();
 
 private:
-    QVector3D m_pivotPoint;           // centre of the current turn
-    QMatrix4x4 m_accumulatedMatrix;   // turns baked in by earlier pivot changes
-    QVector3D m_position;             // pan in eye space, mm
-    QQuaternion m_attitude;           // current turn about the pivot
+    QVector3D m_pivotPoint;         // centre of the current turn
+    QMatrix4x4 m_accumulatedMatrix; // turns baked in by earlier pivot changes
+    QVector3D m_position;           // pan in eye space, mm
+    QQuaternion m_attitude;         // current turn about the pivot
 };

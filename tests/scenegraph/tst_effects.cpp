@@ -1,12 +1,12 @@
 // Effects choose a technique once and draw through its passes; a failed definition is retried.
 #include "TevkTestEnv.h"
 
+#include "LineWidth.h"
 #include "TevkDrawable.h"
 #include "TevkEffect.h"
 #include "TevkOutline.h"
 #include "TevkStateSet.h"
 #include "Uniform.h"
-#include "LineWidth.h"
 
 namespace {
 class FixedTechnique : public TevkTechnique
@@ -143,9 +143,9 @@ void TestEffects::widthAndColourAfterFirstUse()
     // The technique follows; the passes were built with the values of their first traversal.
     QCOMPARE(technique->getWidth(), 4.0f);
     QCOMPARE(technique->getColor(), QVector4D(0, 0, 1, 1));
-    QCOMPARE(static_cast<LineWidth*>(technique->getPasses()[1]->getAttribute(TevkStateAttribute::LINEWIDTH))
-                 ->getWidth(),
-             1.0f);
+    QCOMPARE(
+        static_cast<LineWidth*>(technique->getPasses()[1]->getAttribute(TevkStateAttribute::LINEWIDTH))->getWidth(),
+        1.0f);
 }
 
 TEVK_TEST_MAIN(TestEffects)

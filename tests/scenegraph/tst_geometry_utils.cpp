@@ -37,8 +37,8 @@ void TestGeometryUtils::planeLine_data()
     // The segment is short (den 0.5) but far from parallel: the plane is still met.
     QTest::newRow("short segment") << QVector4D(0, 0, 1, 0) << QVector3D(0, 0, 1) << QVector3D(0, 0, 1.5f)
                                    << QVector3D(0, 0, 0);
-    QTest::newRow("tiny unnormalised normal") << QVector4D(0, 0, 0.001f, -0.002f) << QVector3D(3, 4, 0)
-                                              << QVector3D(3, 4, 0.01f) << QVector3D(3, 4, 2);
+    QTest::newRow("tiny unnormalised normal")
+        << QVector4D(0, 0, 0.001f, -0.002f) << QVector3D(3, 4, 0) << QVector3D(3, 4, 0.01f) << QVector3D(3, 4, 2);
     QTest::newRow("slanted") << QVector4D(1, 1, 0, -2) << QVector3D(0, 0, 7) << QVector3D(1, 0, 7)
                              << QVector3D(2, 0, 7);
     QTest::newRow("behind the segment") << QVector4D(0, 1, 0, 5) << QVector3D(1, 1, 1) << QVector3D(1, 2, 1)
@@ -63,10 +63,10 @@ void TestGeometryUtils::parallelLineLeavesOutput()
                                                          QVector3D(100, 50, 1), out));
     QCOMPARE(out, QVector3D(7, 7, 7));
     // A degenerate line or plane has no intersection either.
-    QVERIFY(!TevkGeometryUtils::getPlaneLineIntersection(QVector4D(0, 0, 1, 0), QVector3D(1, 1, 1),
-                                                         QVector3D(1, 1, 1), out));
-    QVERIFY(!TevkGeometryUtils::getPlaneLineIntersection(QVector4D(0, 0, 0, 1), QVector3D(0, 0, 0),
-                                                         QVector3D(0, 0, 1), out));
+    QVERIFY(!TevkGeometryUtils::getPlaneLineIntersection(QVector4D(0, 0, 1, 0), QVector3D(1, 1, 1), QVector3D(1, 1, 1),
+                                                         out));
+    QVERIFY(!TevkGeometryUtils::getPlaneLineIntersection(QVector4D(0, 0, 0, 1), QVector3D(0, 0, 0), QVector3D(0, 0, 1),
+                                                         out));
     QCOMPARE(out, QVector3D(7, 7, 7));
 }
 
@@ -77,13 +77,10 @@ void TestGeometryUtils::triangleForm()
     QVERIFY(TevkGeometryUtils::getPlaneLineIntersection(a, b, c, QVector3D(1, 1, 10), QVector3D(1, 1, 9), out, true));
     QVERIFY(near(out, QVector3D(1, 1, 2)));
     // Outside the triangle but on its plane: a hit only without the inside test.
-    QVERIFY(!TevkGeometryUtils::getPlaneLineIntersection(a, b, c, QVector3D(5, 5, 10), QVector3D(5, 5, 9), out,
-                                                         true));
-    QVERIFY(TevkGeometryUtils::getPlaneLineIntersection(a, b, c, QVector3D(5, 5, 10), QVector3D(5, 5, 9), out,
-                                                        false));
+    QVERIFY(!TevkGeometryUtils::getPlaneLineIntersection(a, b, c, QVector3D(5, 5, 10), QVector3D(5, 5, 9), out, true));
+    QVERIFY(TevkGeometryUtils::getPlaneLineIntersection(a, b, c, QVector3D(5, 5, 10), QVector3D(5, 5, 9), out, false));
     QVERIFY(near(out, QVector3D(5, 5, 2)));
-    QVERIFY(!TevkGeometryUtils::getPlaneLineIntersection(a, b, c, QVector3D(0, 0, 5), QVector3D(1, 0, 5), out,
-                                                         false));
+    QVERIFY(!TevkGeometryUtils::getPlaneLineIntersection(a, b, c, QVector3D(0, 0, 5), QVector3D(1, 0, 5), out, false));
 }
 
 void TestGeometryUtils::pointAndNormalForm()
@@ -132,13 +129,13 @@ void TestGeometryUtils::sphereLine()
     sphere.center = QVector3D(1, 2, 3);
     sphere.radius = 2.0f;
     QVector3D nearHit, farHit;
-    QVERIFY(TevkGeometryUtils::getSphereLineIntersection(sphere, QVector3D(1, 2, 10), QVector3D(1, 2, 9), nearHit,
-                                                         farHit));
+    QVERIFY(
+        TevkGeometryUtils::getSphereLineIntersection(sphere, QVector3D(1, 2, 10), QVector3D(1, 2, 9), nearHit, farHit));
     QVERIFY(near(nearHit, QVector3D(1, 2, 5)));
     QVERIFY(near(farHit, QVector3D(1, 2, 1)));
     // The near hit is the first along p0 -> p1, even behind p0.
-    QVERIFY(TevkGeometryUtils::getSphereLineIntersection(sphere, QVector3D(1, 2, 3), QVector3D(1, 2, 4), nearHit,
-                                                         farHit));
+    QVERIFY(
+        TevkGeometryUtils::getSphereLineIntersection(sphere, QVector3D(1, 2, 3), QVector3D(1, 2, 4), nearHit, farHit));
     QVERIFY(near(nearHit, QVector3D(1, 2, 1)));
     QVERIFY(near(farHit, QVector3D(1, 2, 5)));
 }
@@ -148,12 +145,12 @@ void TestGeometryUtils::sphereMissAndTangent()
     TevkSphere sphere;
     sphere.radius = 1.0f;
     QVector3D nearHit(9, 9, 9), farHit(8, 8, 8);
-    QVERIFY(!TevkGeometryUtils::getSphereLineIntersection(sphere, QVector3D(2, 0, 5), QVector3D(2, 0, 4), nearHit,
-                                                          farHit));
+    QVERIFY(
+        !TevkGeometryUtils::getSphereLineIntersection(sphere, QVector3D(2, 0, 5), QVector3D(2, 0, 4), nearHit, farHit));
     QCOMPARE(nearHit, QVector3D(9, 9, 9));
     QCOMPARE(farHit, QVector3D(8, 8, 8));
-    QVERIFY(TevkGeometryUtils::getSphereLineIntersection(sphere, QVector3D(1, 0, 5), QVector3D(1, 0, 4), nearHit,
-                                                         farHit));
+    QVERIFY(
+        TevkGeometryUtils::getSphereLineIntersection(sphere, QVector3D(1, 0, 5), QVector3D(1, 0, 4), nearHit, farHit));
     QVERIFY(near(nearHit, QVector3D(1, 0, 0)));
     QVERIFY(near(farHit, QVector3D(1, 0, 0)));
 }

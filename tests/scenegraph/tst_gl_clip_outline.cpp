@@ -91,12 +91,9 @@ void TestGlClipOutline::clipPlaneCutsModel()
     // Lit in plain white by the ambient terms alone.
     auto root = QSharedPointer<TevkGroup>::create();
     root->setStateSet(programSet(m_light));
-    const QVector<QPair<QString, QVector3D>> colours = {{"material.ambient", {1, 1, 1}},
-                                                         {"light.ambient", {1, 1, 1}},
-                                                         {"material.diffuse", {0, 0, 0}},
-                                                         {"light.diffuse", {0, 0, 0}},
-                                                         {"material.specular", {0, 0, 0}},
-                                                         {"light.specular", {0, 0, 0}}};
+    const QVector<QPair<QString, QVector3D>> colours = {
+        {"material.ambient", {1, 1, 1}}, {"light.ambient", {1, 1, 1}},     {"material.diffuse", {0, 0, 0}},
+        {"light.diffuse", {0, 0, 0}},    {"material.specular", {0, 0, 0}}, {"light.specular", {0, 0, 0}}};
     for (const auto& entry : colours)
         root->getStateSet()->addUniform(QSharedPointer<Uniform>::create(entry.first, entry.second));
     root->getStateSet()->addUniform(QSharedPointer<Uniform>::create("material.shininess", 1.0f));

@@ -160,7 +160,8 @@ void TestGlPicking::pickingSetsMirrorUniform_data()
     QTest::addColumn<int>("flag");
     QTest::addColumn<int>("mirror");
     for (int flag = 0; flag < 8; ++flag)
-        QTest::newRow(qPrintable(QString::number(flag))) << flag << ((flag == 1 || flag == 2 || flag == 4 || flag == 7) ? 1 : 0);
+        QTest::newRow(qPrintable(QString::number(flag)))
+            << flag << ((flag == 1 || flag == 2 || flag == 4 || flag == 7) ? 1 : 0);
 }
 
 void TestGlPicking::pickingSetsMirrorUniform()
@@ -229,8 +230,10 @@ void TestGlPicking::facesOfOneInstance()
     m_faceInstance->accept(hit);
     QVERIFY(hit.hasIntersection());
     QVERIFY2((hit.getIntersection() - QVector3D(pixel.x(), pixel.y(), 5)).length() < 1e-3f,
-             qPrintable(QString("%1 %2 %3").arg(hit.getIntersection().x()).arg(hit.getIntersection().y()).arg(
-                 hit.getIntersection().z())));
+             qPrintable(QString("%1 %2 %3")
+                            .arg(hit.getIntersection().x())
+                            .arg(hit.getIntersection().y())
+                            .arg(hit.getIntersection().z())));
     QVERIFY((hit.getNormal() - QVector3D(0, 0, 1)).length() < 1e-5f);
 }
 
@@ -312,9 +315,9 @@ void TestGlPicking::trackballRings()
         QCOMPARE(ring(58, 58), 3);
         return;
     }
-    QCOMPARE(ring(40, 52), 0);  // along y: the X ring seen edge-on, in front of the sphere
-    QCOMPARE(ring(52, 40), 1);  // along x: the Y ring
-    QCOMPARE(ring(58, 58), 2);  // the Z ring at 45 degrees
+    QCOMPARE(ring(40, 52), 0);                     // along y: the X ring seen edge-on, in front of the sphere
+    QCOMPARE(ring(52, 40), 1);                     // along x: the Y ring
+    QCOMPARE(ring(58, 58), 2);                     // the Z ring at 45 degrees
     QCOMPARE(m_gl.pixel(52, 52), QColor(0, 0, 0)); // the sphere
     QCOMPARE(ring(2, 2), 3);
     QCOMPARE(trackball->getVertices().size(), 100 * 202 + 3 * 100 * 101 * 2 + 6);

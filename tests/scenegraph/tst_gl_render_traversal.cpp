@@ -7,7 +7,6 @@
 #include "helper_gl.h"
 
 #include "LineWidth.h"
-#include "Texture2D.h"
 #include "TevkBillBoard.h"
 #include "TevkGroup.h"
 #include "TevkModelData.h"
@@ -17,6 +16,7 @@
 #include "TevkRenderSceneVistor.h"
 #include "TevkStateSet.h"
 #include "TevkSupportBody.h"
+#include "Texture2D.h"
 #include "Uniform.h"
 
 #include <QOpenGLContext>

@@ -31,25 +31,28 @@ void TestGlShaders::compilesAndLinks_data()
     QTest::addColumn<QStringList>("attributes");
     QTest::addColumn<QStringList>("uniforms");
     const QStringList matrices{"modelView", "projection"};
-    QTest::newRow("flat") << ":/shader/vshader.glsl" << ":/shader/fshader.glsl" << QStringList{"a_position"}
-                          << (matrices + QStringList{"color"});
-    QTest::newRow("picked") << ":/shader/vshaderPicked.glsl" << ":/shader/fshaderPicked.glsl"
-                            << QStringList{"a_position"} << (matrices + QStringList{"color"});
-    QTest::newRow("light") << ":/shader/vshaderLight.glsl" << ":/shader/fshaderLight.glsl"
-                           << QStringList{"a_position", "a_normal"}
+    QTest::newRow("flat") << ":/shader/vshader.glsl"
+                          << ":/shader/fshader.glsl" << QStringList{"a_position"} << (matrices + QStringList{"color"});
+    QTest::newRow("picked") << ":/shader/vshaderPicked.glsl"
+                            << ":/shader/fshaderPicked.glsl" << QStringList{"a_position"}
+                            << (matrices + QStringList{"color"});
+    QTest::newRow("light") << ":/shader/vshaderLight.glsl"
+                           << ":/shader/fshaderLight.glsl" << QStringList{"a_position", "a_normal"}
                            << (matrices + QStringList{"material.diffuse", "light.diffuse"});
-    QTest::newRow("light slice") << ":/shader/vshaderLightSlice.glsl" << ":/shader/fshaderLightSlice.glsl"
-                                 << QStringList{"a_position", "a_normal"}
+    QTest::newRow("light slice") << ":/shader/vshaderLightSlice.glsl"
+                                 << ":/shader/fshaderLightSlice.glsl" << QStringList{"a_position", "a_normal"}
                                  << (matrices + QStringList{"frontMaterial.diffuse", "backMaterial.diffuse", "mirror"});
-    QTest::newRow("pick face") << ":/shader/vshaderPickFace.glsl" << ":/shader/fshaderPickFace.glsl"
-                               << QStringList{"a_position", "a_color"} << matrices;
-    QTest::newRow("texture") << ":/shader/vshaderTexture.glsl" << ":/shader/fshaderTexture.glsl"
-                             << QStringList{"a_position", "a_texcoord"} << (matrices + QStringList{"texture"});
-    QTest::newRow("slice layer") << ":/shader/vshaderSliceLayer.glsl" << ":/shader/fshaderSliceLayer.glsl"
-                                 << QStringList{"a_position", "a_texcoord"}
+    QTest::newRow("pick face") << ":/shader/vshaderPickFace.glsl"
+                               << ":/shader/fshaderPickFace.glsl" << QStringList{"a_position", "a_color"} << matrices;
+    QTest::newRow("texture") << ":/shader/vshaderTexture.glsl"
+                             << ":/shader/fshaderTexture.glsl" << QStringList{"a_position", "a_texcoord"}
+                             << (matrices + QStringList{"texture"});
+    QTest::newRow("slice layer") << ":/shader/vshaderSliceLayer.glsl"
+                                 << ":/shader/fshaderSliceLayer.glsl" << QStringList{"a_position", "a_texcoord"}
                                  << (matrices + QStringList{"color", "isImage", "texture"});
-    QTest::newRow("support faces") << ":/vshaderRendFaceForSupport.glsl" << ":/fshaderRendFaceForSupport.glsl"
-                                   << QStringList{"a_position", "a_color"} << matrices;
+    QTest::newRow("support faces") << ":/vshaderRendFaceForSupport.glsl"
+                                   << ":/fshaderRendFaceForSupport.glsl" << QStringList{"a_position", "a_color"}
+                                   << matrices;
 }
 
 void TestGlShaders::compilesAndLinks()

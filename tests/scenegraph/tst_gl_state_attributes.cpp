@@ -11,10 +11,10 @@
 #include "LineWidth.h"
 #include "PolygonMode.h"
 #include "PolygonOffset.h"
-#include "Texture2D.h"
 #include "TevkProgram.h"
 #include "TevkRenderSceneVistor.h"
 #include "TevkStencil.h"
+#include "Texture2D.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_2_1>

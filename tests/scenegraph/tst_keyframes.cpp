@@ -5,8 +5,7 @@
 #include "TevkAnimationTypes.h"
 
 namespace {
-template <typename Channel, typename T>
-QSharedPointer<Channel> channelWithKeys(const QVector<QPair<double, T>>& keys)
+template <typename Channel, typename T> QSharedPointer<Channel> channelWithKeys(const QVector<QPair<double, T>>& keys)
 {
     auto channel = QSharedPointer<Channel>::create();
     auto container = channel->getOrCreateSampler()->getOrCreateKeyframeContainer();
@@ -99,7 +98,8 @@ void TestKeyframes::linearInterpolation()
     keys->append(TemplateKeyframe<QVector3D>(0.6, QVector3D(10, 20, 90)));
     QVector3D result(-1, -1, -1);
     sampler.getValueAt(time, result);
-    QVERIFY2((result - expected).length() < 1e-4f, qPrintable(QString("%1 %2 %3").arg(result.x()).arg(result.y()).arg(result.z())));
+    QVERIFY2((result - expected).length() < 1e-4f,
+             qPrintable(QString("%1 %2 %3").arg(result.x()).arg(result.y()).arg(result.z())));
 }
 
 void TestKeyframes::singleKeyGivesItsValueEverywhere()

@@ -29,11 +29,11 @@ public:
     ChainRecorder() : TevkNodeVistor(TRAVERSE_NONE) {}
     QStringList chain;
 
-#define TEVK_RECORD(Class)                                                                                            \
-    void apply(Class& node) override                                                                                  \
-    {                                                                                                                 \
-        chain << #Class;                                                                                              \
-        TevkNodeVistor::apply(node);                                                                                  \
+#define TEVK_RECORD(Class)                                                                                             \
+    void apply(Class& node) override                                                                                   \
+    {                                                                                                                  \
+        chain << #Class;                                                                                               \
+        TevkNodeVistor::apply(node);                                                                                   \
     }
     TEVK_RECORD(TevkNode)
     TEVK_RECORD(TevkGroup)
@@ -167,9 +167,9 @@ void TestNodeVisitor::transformOverrideReceivesInstancesAndSupportParts()
 {
     auto root = QSharedPointer<TevkGroup>::create();
     QList<TevkNode*> expected;
-    for (const char* name : {"TevkModelInstance", "TevkSupportInstance", "TevkTouchSupportInstance",
-                             "TevkSupportHead", "TevkSupportBody", "TevkSupportFoot", "TevkSupportBase",
-                             "TevkSupportJoint", "TevkPositionAttitudeTransfrom"}) {
+    for (const char* name :
+         {"TevkModelInstance", "TevkSupportInstance", "TevkTouchSupportInstance", "TevkSupportHead", "TevkSupportBody",
+          "TevkSupportFoot", "TevkSupportBase", "TevkSupportJoint", "TevkPositionAttitudeTransfrom"}) {
         auto node = makeNode(name);
         root->addChild(node);
         expected << node.data();

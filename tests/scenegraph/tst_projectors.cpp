@@ -105,8 +105,7 @@ void TestProjectors::planeOneArgumentForm()
     TevkPlaneProjector projector(QVector4D(0, 0, 1, -3));
     projector.setMVPWMatrix(topDownMVPW());
     QVERIFY(near(projector.project(QPoint(8, 9)), QVector3D(8, 9, 3)));
-    QCOMPARE(TevkPlaneProjector::intersect(QVector4D(1, 0, 0, 0), QVector3D(0, 0, 1), QVector3D(0, 0, 2)),
-             QVector3D());
+    QCOMPARE(TevkPlaneProjector::intersect(QVector4D(1, 0, 0, 0), QVector3D(0, 0, 1), QVector3D(0, 0, 2)), QVector3D());
 }
 
 void TestProjectors::singularMatrixGivesWindowCoordinates()
@@ -212,8 +211,8 @@ void TestProjectors::cylinderAxisSelection()
 void TestProjectors::closestPointOnLine()
 {
     QVector3D out(4, 4, 4);
-    QVERIFY(TevkCylinderProjector::computeClosestPointOnLine(QVector3D(0, 0, 0), QVector3D(2, 0, 0),
-                                                             QVector3D(7, 3, 0), out));
+    QVERIFY(TevkCylinderProjector::computeClosestPointOnLine(QVector3D(0, 0, 0), QVector3D(2, 0, 0), QVector3D(7, 3, 0),
+                                                             out));
     QVERIFY(near(out, QVector3D(7, 0, 0)));
     QVERIFY(!TevkCylinderProjector::computeClosestPointOnLine(QVector3D(1, 1, 1), QVector3D(1, 1, 1),
                                                               QVector3D(7, 3, 0), out));
@@ -226,10 +225,10 @@ void TestProjectors::constraint_data()
     QTest::addColumn<QVector2D>("boxMin");
     QTest::addColumn<QVector2D>("delta");
     QTest::addColumn<QVector2D>("expected");
-    QTest::newRow("stops at the right edge") << QVector2D(90, 0) << QVector2D(80, -10) << QVector2D(20, 0)
-                                             << QVector2D(10, 0);
-    QTest::newRow("stops at the bottom edge") << QVector2D(0, -30) << QVector2D(-10, -45) << QVector2D(3, -20)
-                                              << QVector2D(3, -5);
+    QTest::newRow("stops at the right edge")
+        << QVector2D(90, 0) << QVector2D(80, -10) << QVector2D(20, 0) << QVector2D(10, 0);
+    QTest::newRow("stops at the bottom edge")
+        << QVector2D(0, -30) << QVector2D(-10, -45) << QVector2D(3, -20) << QVector2D(3, -5);
     QTest::newRow("free move") << QVector2D(10, 10) << QVector2D(0, 0) << QVector2D(-30, 20) << QVector2D(-30, 20);
     QTest::newRow("box partly outside") << QVector2D(110, 0) << QVector2D(80, -10) << QVector2D(20, 0)
                                         << QVector2D(20, 0);

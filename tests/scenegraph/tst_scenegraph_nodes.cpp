@@ -3,8 +3,8 @@
 
 #include "TevkGroup.h"
 #include "TevkNode.h"
-#include "TevkPositionAttitudeTransfrom.h"
 #include "TevkNodeCallBack.h"
+#include "TevkPositionAttitudeTransfrom.h"
 #include "TevkStateSet.h"
 
 #include <QMatrix4x4>

@@ -6,10 +6,10 @@
 #include "ClipPlane.h"
 #include "LineWidth.h"
 #include "PolygonMode.h"
-#include "Texture2D.h"
 #include "TevkProgram.h"
 #include "TevkStateSet.h"
 #include "TevkStencil.h"
+#include "Texture2D.h"
 #include "Uniform.h"
 
 class TestStateSet : public QObject
@@ -79,7 +79,8 @@ void TestStateSet::attributeOfSameKeyReplaces()
     QCOMPARE(set.getAttribute(TevkStateAttribute::LINEWIDTH), static_cast<TevkStateAttribute*>(second.data()));
     QCOMPARE(set.getAttributeList().first().second, 0u);
     const TevkStateSet& constSet = set;
-    QCOMPARE(constSet.getAttribute(TevkStateAttribute::LINEWIDTH), static_cast<const TevkStateAttribute*>(second.data()));
+    QCOMPARE(constSet.getAttribute(TevkStateAttribute::LINEWIDTH),
+             static_cast<const TevkStateAttribute*>(second.data()));
     QCOMPARE(set.getAttribute(TevkStateAttribute::POLYGONMODE), nullptr);
 }
 
