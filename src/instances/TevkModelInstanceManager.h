@@ -29,6 +29,22 @@ public:
         virtual void sceneDirtied() = 0;
     };
 
+    // Called whenever the 3D view should repaint; the support manager uses the same interface.
+    class RequestDrawCallBack
+    {
+    public:
+        virtual ~RequestDrawCallBack() = default;
+        virtual void requestDraw() = 0;
+    };
+
+    // Called with the name that the 3D view shall show.
+    class NameChangedListener
+    {
+    public:
+        virtual ~NameChangedListener() = default;
+        virtual void nameChanged(const QString& name) = 0;
+    };
+
     // One instance on the plate (or parked off it inside an undo step). Lists compare entries by
     // identity, never by content.
     struct InstanceEntry

@@ -1,0 +1,9 @@
+#include "WorldViewDrawCallBack.h"
+
+#include "TevkWorldView.h"
+
+void WorldViewDrawCallBack::requestDraw()
+{
+    if (m_view)
+        m_view->update();
+}
