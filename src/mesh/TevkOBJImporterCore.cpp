@@ -1,5 +1,11 @@
 #include "TevkOBJImporterCore.h"
 
+#include "TevkFlipFaceFuctor.h"
+#include "TevkGenFaceNormalFunctor.h"
+#include "TevkGenVertNormalFunctor.h"
+#include "TriangleFunctor.h"
+#include "TriangleIndexFunctor.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QTextStream>
@@ -16,6 +22,15 @@ float readNumber(const QString& word)
     const float value = word.toFloat(&ok);
     // Infinite or NaN coordinates would break every later ordering and bounding-box step.
     return ok && std::isfinite(value) ? value : 0.0f;
+}
+
+// A sum of unit normals scaled to length 1 in double precision; (0, 0, 0) stays as it is.
+QVector3D unitLength(const QVector3D& v)
+{
+    const double length = std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y() + double(v.z()) * v.z());
+    if (!(length > 0.0) || !std::isfinite(length))
+        return QVector3D();
+    return QVector3D(float(v.x() / length), float(v.y() / length), float(v.z() / length));
 }
 } // namespace
 
@@ -158,18 +173,21 @@ bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& 
 QVector<QVector3D> TevkOBJImporterCore::genVertexNorm(const QVector<QVector3D>& vertices,
                                                       const QVector<unsigned int>& indices)
 {
+    QVector<QVector3D> faceNormals;
+    faceNormals.reserve(indices.size() / 3);
+    TriangleFunctor<TevkGenFaceNormalFunctor> faces;
+    faces.setOutputArray(&faceNormals);
+    faces.setVertexArray(vertices.size(), vertices.constData());
+    faces.drawElements(GL_TRIANGLES, indices.size(), indices.constData());
+
+    // Both walks visit the same triangles in the same order, so triangle t meets face normal t.
     QVector<QVector3D> normals(vertices.size());
-    const int triangles = indices.size() / 3;
-    for (int t = 0; t < triangles; ++t) {
-        const unsigned int a = indices.at(3 * t), b = indices.at(3 * t + 1), c = indices.at(3 * t + 2);
-        const QVector3D& pa = vertices.at(int(a));
-        const QVector3D n = QVector3D::crossProduct(vertices.at(int(b)) - pa, vertices.at(int(c)) - pa).normalized();
-        normals[int(a)] += n;
-        normals[int(b)] += n;
-        normals[int(c)] += n;
-    }
+    TriangleIndexFunctor<TevkGenVertNormalFunctor> corners;
+    corners.setFaceNormals(&faceNormals);
+    corners.setOutputArray(&normals);
+    corners.drawElements(GL_TRIANGLES, indices.size(), indices.constData());
     for (QVector3D& n : normals)
-        n.normalize();
+        n = unitLength(n);
     return normals;
 }
 
@@ -217,7 +235,8 @@ QVector<unsigned int> TevkOBJImporterCore::flipMesh(const QVector<unsigned int>&
 {
     QVector<unsigned int> flipped;
     flipped.reserve(indices.size());
-    for (int t = 0; t + 2 < indices.size(); t += 3)
-        flipped << indices.at(t) << indices.at(t + 2) << indices.at(t + 1);
+    TriangleIndexFunctor<TevkFlipFaceFuctor> flip;
+    flip.setOutputArray(&flipped);
+    flip.drawElements(GL_TRIANGLES, indices.size(), indices.constData());
     return flipped;
 }

@@ -79,6 +79,7 @@ private slots:
     void brokenCornersFail_data();
     void brokenCornersFail();
     void shortVertexKeepsNumbering();
+    void insideOutCubeIsTurned_data();
     void insideOutCubeIsTurned();
     void outwardCubeIsKept();
     void unusedVerticesGiveNoFlip();
@@ -160,15 +161,36 @@ void TestObjReader::shortVertexKeepsNumbering()
     QCOMPARE(mesh.indices, (Indices{1, 2, 3}));
 }
 
+void TestObjReader::insideOutCubeIsTurned_data()
+{
+    QTest::addColumn<double>("size");
+    QTest::newRow("millimetres") << 1.0;
+    // Faces of a square millimetre in metres: their cross products are far below 1e-6.
+    QTest::newRow("metres") << 0.001;
+    QTest::newRow("large") << 1000.0;
+}
+
 void TestObjReader::insideOutCubeIsTurned()
 {
-    const QByteArray text = fixture("cube_inward.obj");
+    QFETCH(double, size);
+    QByteArray text;
+    for (const QByteArray& line : fixture("cube_inward.obj").split('\n')) {
+        if (!line.startsWith("v ")) {
+            text += line + '\n';
+            continue;
+        }
+        const QList<QByteArray> words = line.split(' ');
+        text += "v";
+        for (int i = 1; i < words.size(); ++i)
+            text += ' ' + QByteArray::number(words[i].toDouble() * size);
+        text += '\n';
+    }
     TevkRawMesh mesh;
     QTest::ignoreMessage(QtDebugMsg, "voteCount:  14");
     QCOMPARE(read(text, &mesh), Status::Ok);
     QCOMPARE(mesh.vertices.size(), 8);
     QCOMPARE(mesh.indices.size(), 36);
-    QVERIFY(signedVolume(mesh) > 0.99);
+    QVERIFY(signedVolume(mesh) > 0.99 * size * size * size);
 
     // Every triangle is the inward one reversed, over the same vertex list.
     TevkRawMesh raw;
