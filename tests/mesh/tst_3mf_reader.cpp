@@ -1,4 +1,7 @@
+#include "BaseImporter.h"
+#include "Tevk3MFImporter.h"
 #include "Tevk3MFImporterCore.h"
+#include "TevkModelData.h"
 #include "TevkTestEnv.h"
 
 #include <QtTest>
@@ -98,6 +101,7 @@ private slots:
     void componentCycleIsSkipped();
     void fanOutIsBounded();
     void cancelStopsTheRead();
+    void importerFillsTheMeshRecord();
 };
 
 void Test3mfReader::fixturePackage()
@@ -372,6 +376,45 @@ void Test3mfReader::cancelStopsTheRead()
     QTest::ignoreMessage(QtDebugMsg, "task is canceled...");
     QCOMPARE(read(package(modelXml(triangleObject(1), item(1))), &mesh, control), Status::Cancelled);
     QVERIFY(mesh.vertices.isEmpty());
+}
+
+void Test3mfReader::importerFillsTheMeshRecord()
+{
+    Tevk3MFImporter importer;
+    QVERIFY(importer.canRead("plate.3MF"));
+    QVERIFY(!importer.canRead("plate.3mf.zip"));
+    TevkModelData model;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unknown object 4"));
+    importer.readFile(QStringLiteral(TEVK_FIXTURES_DIR "/3mf/components.3mf"), &model);
+    QCOMPARE(model.getVertexArray()->size(), 11);
+    QCOMPARE(model.getValueUnit(), QStringLiteral("inch"));
+
+    // Without a unit attribute the model is in millimetres, the format's default.
+    TevkModelData plain;
+    importer.readBuffer(package(modelXml(triangleObject(1), item(1))), "plain", &plain);
+    QCOMPARE(plain.getValueUnit(), QStringLiteral("millimeter"));
+    QCOMPARE(plain.getIndexArray()->size(), 3);
+
+    TevkModelData broken;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("missing.3mf   cannot be opened by QuaZip::mdUnzip."));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Loading Error:    cannot be opened.$"));
+    try {
+        importer.readFile(TevkTestEnv::home() + "/missing.3mf", &broken);
+        QFAIL("a missing file was read");
+    } catch (BaseImporter::ImportStatus status) {
+        QCOMPARE(status, BaseImporter::Failed);
+    }
+    QVERIFY(!broken.getVertexArray());
+
+    BaseImporter::setCancelFlag(true);
+    QTest::ignoreMessage(QtDebugMsg, "task is canceled...");
+    try {
+        importer.readBuffer(package(modelXml(triangleObject(1), item(1))), "cancelled", &broken);
+        QFAIL("a cancelled read finished");
+    } catch (BaseImporter::ImportStatus status) {
+        QCOMPARE(status, BaseImporter::Canceled);
+    }
+    BaseImporter::setCancelFlag(false);
 }
 
 TEVK_TEST_MAIN(Test3mfReader)

@@ -1,4 +1,7 @@
+#include "BaseImporter.h"
+#include "TevkAMFImporter.h"
 #include "TevkAMFImporterCore.h"
+#include "TevkModelData.h"
 #include "TevkTestEnv.h"
 
 #include <QtTest>
@@ -91,6 +94,7 @@ private slots:
     void deepNestingIsBounded();
     void fanOutIsBounded();
     void cancelStopsTheRead();
+    void importerFillsTheMeshRecord();
 };
 
 void TestAmfReader::plainAndZippedAgree()
@@ -357,6 +361,47 @@ void TestAmfReader::cancelStopsTheRead()
     QVERIFY(mesh.vertices.isEmpty());
     QTest::ignoreMessage(QtDebugMsg, "task is canceled");
     QCOMPARE(read(fixture("cube_zipped.amf"), &mesh, control), Status::Cancelled);
+}
+
+void TestAmfReader::importerFillsTheMeshRecord()
+{
+    TevkAMFImporter importer;
+    QVERIFY(importer.canRead("model.Amf"));
+    QVERIFY(!importer.canRead("model.xml"));
+    TevkModelData zipped;
+    importer.readFile(QStringLiteral(TEVK_FIXTURES_DIR "/amf/cube_zipped.amf"), &zipped);
+    QCOMPARE(zipped.getVertexArray()->size(), 8);
+    QCOMPARE(zipped.getIndexArray()->size(), 36);
+    QCOMPARE(zipped.getValueUnit(), QStringLiteral("millimeter"));
+
+    // The same importer reads the next file afresh: nothing of the first one stays.
+    TevkModelData placed;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("contains itself"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unknown object 42"));
+    importer.readFile(QStringLiteral(TEVK_FIXTURES_DIR "/amf/constellation.amf"), &placed);
+    QCOMPARE(placed.getVertexArray()->size(), 21);
+    QCOMPARE(placed.getValueUnit(), QStringLiteral("inch"));
+
+    // A document without a unit keeps the millimetres; a broken one leaves the record alone.
+    TevkModelData plain;
+    importer.readBuffer(amf(triangleObject(1)), "plain", &plain);
+    QCOMPARE(plain.getValueUnit(), QStringLiteral("millimeter"));
+    TevkModelData broken;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("is not an AMF document"));
+    try {
+        importer.readBuffer("not xml", "broken", &broken);
+        QFAIL("a broken file was read");
+    } catch (BaseImporter::ImportStatus status) {
+        QCOMPARE(status, BaseImporter::Failed);
+    }
+    QVERIFY(!broken.getVertexArray());
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("missing.amf   cannot be opened."));
+    try {
+        importer.readFile(TevkTestEnv::home() + "/missing.amf", &broken);
+        QFAIL("a missing file was read");
+    } catch (BaseImporter::ImportStatus status) {
+        QCOMPARE(status, BaseImporter::Failed);
+    }
 }
 
 TEVK_TEST_MAIN(TestAmfReader)

@@ -1,3 +1,6 @@
+#include "BaseImporter.h"
+#include "TevkModelData.h"
+#include "TevkOBJImporter.h"
 #include "TevkOBJImporterCore.h"
 #include "TevkTestEnv.h"
 
@@ -85,6 +88,9 @@ private slots:
     void unusedVerticesGiveNoFlip();
     void fixtureShapes();
     void cancelStopsTheRead();
+    void importerFillsTheMeshRecord();
+    void importerFailures();
+    void importersAreRegistered();
 };
 
 void TestObjReader::statements_data()
@@ -263,6 +269,74 @@ void TestObjReader::cancelStopsTheRead()
     QTest::ignoreMessage(QtInfoMsg, "Loading is cancaled.");
     QCOMPARE(read("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", &mesh, control), Status::Cancelled);
     QVERIFY(mesh.vertices.isEmpty());
+}
+
+void TestObjReader::importerFillsTheMeshRecord()
+{
+    TevkOBJImporter importer;
+    QVERIFY(importer.canRead("model.OBJ"));
+    QVERIFY(!importer.canRead("model.obj.bak"));
+    TevkModelData model;
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^Loading model: .*cube_inward.obj$"));
+    importer.readFile(QStringLiteral(TEVK_FIXTURES_DIR "/obj/cube_inward.obj"), &model);
+    QCOMPARE(model.getValueUnit(), QStringLiteral("millimeter"));
+    QVERIFY(model.getVertexArray() && model.getIndexArray());
+    TevkRawMesh mesh;
+    mesh.vertices = *model.getVertexArray();
+    mesh.indices = *model.getIndexArray();
+    QCOMPARE(mesh.indices.size(), 36);
+    QVERIFY(signedVolume(mesh) > 0.99); // turned outward on the way in
+
+    // The byte-buffer entry point reads the same.
+    TevkModelData fromBytes;
+    importer.readBuffer(fixture("cube_inward.obj"), "cube", &fromBytes);
+    QCOMPARE(*fromBytes.getIndexArray(), mesh.indices);
+}
+
+void TestObjReader::importerFailures()
+{
+    TevkOBJImporter importer;
+    TevkModelData model;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Loading Error: .*missing.obj   cannot be opened.$"));
+    try {
+        importer.readFile(TevkTestEnv::home() + "/missing.obj", &model);
+        QFAIL("a missing file was read");
+    } catch (BaseImporter::ImportStatus status) {
+        QCOMPARE(status, BaseImporter::Failed);
+    }
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("face corner 4 names no vertex"));
+    try {
+        importer.readBuffer("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "broken", &model);
+        QFAIL("a broken file was read");
+    } catch (BaseImporter::ImportStatus status) {
+        QCOMPARE(status, BaseImporter::Failed);
+    }
+    QVERIFY(!model.getVertexArray()); // nothing reached the mesh record
+
+    BaseImporter::setCancelFlag(true);
+    QTest::ignoreMessage(QtInfoMsg, "Loading is cancaled.");
+    try {
+        importer.readBuffer("v 0 0 0\n", "cancelled", &model);
+        QFAIL("a cancelled read finished");
+    } catch (BaseImporter::ImportStatus status) {
+        QCOMPARE(status, BaseImporter::Canceled);
+    }
+    BaseImporter::setCancelFlag(false);
+}
+
+void TestObjReader::importersAreRegistered()
+{
+    std::vector<BaseImporter*> importers;
+    registerImporterList(importers);
+    QStringList order;
+    for (BaseImporter* importer : importers) {
+        for (const QString suffix : {"stl", "obj", "3mf", "amf"}) {
+            if (importer->canRead("model." + suffix))
+                order << suffix;
+        }
+        delete importer;
+    }
+    QCOMPARE(order, (QStringList{"stl", "obj", "3mf", "amf"}));
 }
 
 TEVK_TEST_MAIN(TestObjReader)
