@@ -50,10 +50,10 @@ public:
     struct InstanceEntry
     {
         QSharedPointer<TevkModelInstance> instance;
-        QString name;                  // the model's file path
-        spTevkGroup supportGroup;      // the supports while the entry is off the plate; null on it
+        QString name;             // the model's file path
+        spTevkGroup supportGroup; // the supports while the entry is off the plate; null on it
         spSupportInstanceList supportList;
-        bool selected = false;         // true while the entry is in the selection
+        bool selected = false; // true while the entry is in the selection
     };
     using EntryList = QVector<QSharedPointer<InstanceEntry>>;
 

@@ -312,8 +312,8 @@ quint32 TevkAMFImporterCore::parseIndex()
     return ok ? value : 0;
 }
 
-void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsigned int>* indices,
-                                     const Model& model, const QMatrix4x4& m, std::vector<quint32>& path)
+void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsigned int>* indices, const Model& model,
+                                     const QMatrix4x4& m, std::vector<quint32>& path)
 {
     // Constellations can place each other many times over; the work is bounded even when the
     // copies hold no geometry.
@@ -328,7 +328,7 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
                 indices->size() + 3 * triangles > m_control.maxIndices)
                 fail(QStringLiteral("is too large to load."));
             const unsigned int base = unsigned(vertices->size());
-                for (const QVector3D& v : *mesh.vertices) {
+            for (const QVector3D& v : *mesh.vertices) {
                 const QVector3D p = m.map(v);
                 vertices->append(QVector3D(finiteOrZero(p.x()), finiteOrZero(p.y()), finiteOrZero(p.z())));
             }
@@ -355,7 +355,8 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
         checkCancel();
         const auto found = m_models.find(instance.objectId);
         if (found == m_models.end()) {
-            qWarning().noquote() << "AMF:" << m_name << "instance names the unknown object" << instance.objectId << "; skipped";
+            qWarning().noquote() << "AMF:" << m_name << "instance names the unknown object" << instance.objectId
+                                 << "; skipped";
             continue;
         }
         parseModel(vertices, indices, found->second, m * instance.placement, path);

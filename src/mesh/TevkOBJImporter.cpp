@@ -66,8 +66,8 @@ void TevkOBJImporter::loadOBJ(QIODevice* device, const QString& name, TevkModelD
     model->setIndiceArray(indices);
 }
 
-void TevkOBJImporter::trianglateMesh(const std::vector<TevkOBJTriangulation::Face>& faces,
-                                     QVector<QVector3D>* vertices, QVector<unsigned int>* indices)
+void TevkOBJImporter::trianglateMesh(const std::vector<TevkOBJTriangulation::Face>& faces, QVector<QVector3D>* vertices,
+                                     QVector<unsigned int>* indices)
 {
     if (!TevkOBJTriangulation::trianglateMesh(faces, *vertices, indices, control()))
         throw BaseImporter::Canceled;

@@ -155,7 +155,7 @@ bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& 
                 index = vertexCount + n;
             if (index < 0) {
                 qCritical().noquote() << "Loading Error:" << name << "face corner" << words.at(i)
-                            << "names no vertex, line" << state.line;
+                                      << "names no vertex, line" << state.line;
                 return false;
             }
             face.push_back(unsigned(index));
@@ -196,9 +196,13 @@ bool TevkOBJImporterCore::isInsideOut(const QVector<QVector3D>& vertices, const 
     // An empty mesh has nothing to turn.
     if (vertices.isEmpty() || normals.size() != vertices.size())
         return false;
-    static const QVector3D directions[7] = {
-        QVector3D(1, 0, 0),   QVector3D(0, 1, 0),    QVector3D(0, 0, 1),  QVector3D(1, 1, 1).normalized(),
-        QVector3D(-1, 1, 1).normalized(), QVector3D(-1, -1, 1).normalized(), QVector3D(1, -1, 1).normalized()};
+    static const QVector3D directions[7] = {QVector3D(1, 0, 0),
+                                            QVector3D(0, 1, 0),
+                                            QVector3D(0, 0, 1),
+                                            QVector3D(1, 1, 1).normalized(),
+                                            QVector3D(-1, 1, 1).normalized(),
+                                            QVector3D(-1, -1, 1).normalized(),
+                                            QVector3D(1, -1, 1).normalized()};
     // Normals tilted more than 5 degrees past the tangent plane towards the inside.
     const float limit = float(std::cos(85.0 * M_PI / 180.0));
     int votes = 0;

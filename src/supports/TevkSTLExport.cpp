@@ -151,11 +151,12 @@ int TevkSTLExport::exportInstanceModelData(TevkModelInstance* instance)
     QMatrix4x4 m;
     instance->computeLocalToWorldMatrix(m);
     // An odd number of mirrored axes turns the mesh inside out; swapping two corners turns it back.
-    const int axes = instance->getMirrorFlag() & (TevkModelInstance::MirrorX | TevkModelInstance::MirrorY |
-                                                  TevkModelInstance::MirrorZ);
+    const int axes = instance->getMirrorFlag() &
+                     (TevkModelInstance::MirrorX | TevkModelInstance::MirrorY | TevkModelInstance::MirrorZ);
     const bool reverse = (((axes >> 0) ^ (axes >> 1) ^ (axes >> 2)) & 1) != 0;
-    return exportTriangles(model->getVertexArray(), model->getIndexArray(), m, reverse,
-                           [this](const QVector3D& p, const QVector3D& q, const QVector3D& r) { writeRecord(p, q, r); });
+    return exportTriangles(
+        model->getVertexArray(), model->getIndexArray(), m, reverse,
+        [this](const QVector3D& p, const QVector3D& q, const QVector3D& r) { writeRecord(p, q, r); });
 }
 
 int TevkSTLExport::exportSupportData(TevkSupportInstance* part)
@@ -169,8 +170,9 @@ int TevkSTLExport::exportSupportData(TevkSupportInstance* part)
         return 0;
     QMatrix4x4 m;
     part->computeLocalToWorldMatrix(m);
-    return exportTriangles(data->getVertexArray(), data->getIndexArray(), m, false,
-                           [this](const QVector3D& p, const QVector3D& q, const QVector3D& r) { writeRecord(p, q, r); });
+    return exportTriangles(
+        data->getVertexArray(), data->getIndexArray(), m, false,
+        [this](const QVector3D& p, const QVector3D& q, const QVector3D& r) { writeRecord(p, q, r); });
 }
 
 void TevkSTLExport::writeRecord(const QVector3D& p, const QVector3D& q, const QVector3D& r)

@@ -67,8 +67,8 @@ StlFile readStl(const QString& path)
 // Unit cube from (0, 0, 0) to (1, 1, 1), every triangle wound counter-clockwise seen from outside.
 QSharedPointer<TevkModelData> cubeMesh()
 {
-    auto vertices = QSharedPointer<QVector<QVector3D>>::create(QVector<QVector3D>{
-        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
+    auto vertices = QSharedPointer<QVector<QVector3D>>::create(
+        QVector<QVector3D>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});
     auto indices = QSharedPointer<QVector<unsigned int>>::create(QVector<unsigned int>{
         0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7});
     auto mesh = QSharedPointer<TevkModelData>::create();
@@ -271,8 +271,7 @@ void TestExportStl::normalsFollowTheWrittenOrder()
     const StlFile stl = readStl(m_path);
     QCOMPARE(stl.records.size(), 15);
     for (const Record& r : stl.records) {
-        const QVector3D expected =
-            QVector3D::crossProduct(r.corners[1] - r.corners[0], r.corners[2] - r.corners[0]);
+        const QVector3D expected = QVector3D::crossProduct(r.corners[1] - r.corners[0], r.corners[2] - r.corners[0]);
         QVERIFY(fuzzyEqual(r.normal, expected));
     }
     // Not unit length: twice the area of a 2 x 3 face half is 6.

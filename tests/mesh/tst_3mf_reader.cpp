@@ -189,8 +189,9 @@ void Test3mfReader::relationships_data()
     QTest::newRow("entry order does not matter")
         << zipOf({{"3D/3dmodel.model", model}, {"[Content_Types].xml", "<Types/>"}, {"_rels/.rels", kRels}}) << true;
     QTest::newRow("target without slash")
-        << zipOf({{"_rels/.rels", "<Relationships><Relationship " + type + " Target=\"model/m.model\"/></Relationships>"},
-                  {"model/m.model", model}})
+        << zipOf(
+               {{"_rels/.rels", "<Relationships><Relationship " + type + " Target=\"model/m.model\"/></Relationships>"},
+                {"model/m.model", model}})
         << true;
     QTest::newRow("other element name, first match wins")
         << zipOf({{"_rels/.rels", "<Relationships><Thumb Type=\"x\" Target=\"3D/no.model\"/><Rel " + type +
@@ -201,22 +202,19 @@ void Test3mfReader::relationships_data()
     // Without the relationships part the last entry stands in for it: here it is the model part,
     // which names no model part.
     QTest::newRow("no relationships part") << zipOf({{"3D/3dmodel.model", model}}) << false;
-    QTest::newRow("relationships part last")
-        << zipOf({{"3D/3dmodel.model", model}, {"x/.rels", kRels}}) << true;
+    QTest::newRow("relationships part last") << zipOf({{"3D/3dmodel.model", model}, {"x/.rels", kRels}}) << true;
     QTest::newRow("type of another part")
         << zipOf({{"_rels/.rels", "<Relationships><Relationship Type=\"http://schemas.openxmlformats.org/package/2006/"
                                   "relationships/metadata/thumbnail\" Target=\"/3D/3dmodel.model\"/></Relationships>"},
                   {"3D/3dmodel.model", model}})
         << false;
-    QTest::newRow("target names no entry")
-        << zipOf({{"_rels/.rels", kRels}, {"3D/other.model", model}}) << false;
-    QTest::newRow("names differ in case")
-        << zipOf({{"_rels/.rels", kRels}, {"3d/3DModel.model", model}}) << false;
-    QTest::newRow("two leading slashes keep one")
-        << zipOf({{"_rels/.rels", "<Relationships><Relationship " + type + " Target=\"//3D/3dmodel.model\"/>"
-                                  "</Relationships>"},
-                  {"3D/3dmodel.model", model}})
-        << false;
+    QTest::newRow("target names no entry") << zipOf({{"_rels/.rels", kRels}, {"3D/other.model", model}}) << false;
+    QTest::newRow("names differ in case") << zipOf({{"_rels/.rels", kRels}, {"3d/3DModel.model", model}}) << false;
+    QTest::newRow("two leading slashes keep one") << zipOf({{"_rels/.rels", "<Relationships><Relationship " + type +
+                                                                                " Target=\"//3D/3dmodel.model\"/>"
+                                                                                "</Relationships>"},
+                                                            {"3D/3dmodel.model", model}})
+                                                  << false;
     QTest::newRow("broken relationships part")
         << zipOf({{"_rels/.rels", "<Relationships><Relationship "}, {"3D/3dmodel.model", model}}) << false;
 }
@@ -238,8 +236,8 @@ void Test3mfReader::objectsAndItems()
     const QByteArray resources = triangleObject(1, {1, 0, 0}) + triangleObject(1, {7, 7, 7}) +
                                  triangleObject(2, {2, 0, 0}, "support") + triangleObject(3, {3, 0, 0}, "other") +
                                  triangleObject(4, {4, 0, 0}, "Model") + triangleObject(5, {5, 0, 0}, "");
-    const QByteArray build = item(1) + item(2) + item(3) + item(4) + item(5) + item(99) +
-                             item(1, "1 0 0 0 1 0 0 0 1 0 0 100");
+    const QByteArray build =
+        item(1) + item(2) + item(3) + item(4) + item(5) + item(99) + item(1, "1 0 0 0 1 0 0 0 1 0 0 100");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unknown object 3"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unknown object 4"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unknown object 99"));

@@ -152,11 +152,11 @@ void TestAmfReader::constellationUsedTwice()
     // In id order: the object itself, then constellation 5, then constellation 6.
     const QVector<QVector3D> expected = {
         p,
-        QVector3D(10, 1, 0),        // 5: moved by 10 in x after a quarter turn about z
-        QVector3D(1, 0, 3),         // 5: lifted by 3
-        QVector3D(10, 101, 0),      // 6: first use of 5 moved by 100 in y
-        QVector3D(1, 100, 3),       //
-        QVector3D(10, 201, 0),      // 6: second use of 5 moved by 200 in y
+        QVector3D(10, 1, 0),   // 5: moved by 10 in x after a quarter turn about z
+        QVector3D(1, 0, 3),    // 5: lifted by 3
+        QVector3D(10, 101, 0), // 6: first use of 5 moved by 100 in y
+        QVector3D(1, 100, 3),  //
+        QVector3D(10, 201, 0), // 6: second use of 5 moved by 200 in y
         QVector3D(1, 200, 3),
     };
     for (int copy = 0; copy < 7; ++copy)
@@ -189,20 +189,21 @@ void TestAmfReader::instancePlacement()
     QFETCH(QVector3D, point);
     QFETCH(QVector3D, expected);
     TevkRawMesh mesh;
-    const QByteArray doc = amf(triangleObject(1, point) + "<constellation id=\"2\"><instance objectid=\"1\">" + instance +
-                               "</instance></constellation>");
+    const QByteArray doc = amf(triangleObject(1, point) + "<constellation id=\"2\"><instance objectid=\"1\">" +
+                               instance + "</instance></constellation>");
     QCOMPARE(read(doc, &mesh), Status::Ok);
     QCOMPARE(mesh.vertices.size(), 6);
-    QVERIFY2(fuzzyEqual(mesh.vertices[3], expected),
-             qPrintable(QString("%1 %2 %3").arg(mesh.vertices[3].x()).arg(mesh.vertices[3].y()).arg(mesh.vertices[3].z())));
+    QVERIFY2(
+        fuzzyEqual(mesh.vertices[3], expected),
+        qPrintable(QString("%1 %2 %3").arg(mesh.vertices[3].x()).arg(mesh.vertices[3].y()).arg(mesh.vertices[3].z())));
 }
 
 void TestAmfReader::objectsInIdOrderFirstIdWins()
 {
     TevkRawMesh mesh;
-    const QByteArray doc = amf(triangleObject(7, {7, 0, 0}) + triangleObject(3, {3, 0, 0}) +
-                               triangleObject(7, {70, 0, 0}) +
-                               "<constellation id=\"3\"><instance objectid=\"7\"/></constellation>");
+    const QByteArray doc =
+        amf(triangleObject(7, {7, 0, 0}) + triangleObject(3, {3, 0, 0}) + triangleObject(7, {70, 0, 0}) +
+            "<constellation id=\"3\"><instance objectid=\"7\"/></constellation>");
     QCOMPARE(read(doc, &mesh), Status::Ok);
     QCOMPARE(mesh.vertices.size(), 6);
     QCOMPARE(mesh.vertices[0], QVector3D(3, 0, 0));
@@ -212,14 +213,14 @@ void TestAmfReader::objectsInIdOrderFirstIdWins()
 void TestAmfReader::secondMeshIndicesAreItsOwn()
 {
     TevkRawMesh mesh;
-    const QByteArray doc = amf("<object id=\"0\"><mesh><vertices>" + vertexXml(0, 0, 0) + vertexXml(1, 0, 0) +
-                               vertexXml(0, 1, 0) + vertexXml(0, 0, 1) +
-                               "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle></volume>"
-                               "<volume><triangle><v1>0</v1><v2>2</v2><v3>3</v3></triangle></volume></mesh>"
-                               "<mesh><volume><triangle><v1>2</v1><v2>1</v2><v3>0</v3></triangle></volume>"
-                               "<vertices>" +
-                               vertexXml(5, 0, 0) + vertexXml(6, 0, 0) + vertexXml(5, 1, 0) +
-                               "</vertices></mesh></object>");
+    const QByteArray doc =
+        amf("<object id=\"0\"><mesh><vertices>" + vertexXml(0, 0, 0) + vertexXml(1, 0, 0) + vertexXml(0, 1, 0) +
+            vertexXml(0, 0, 1) +
+            "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle></volume>"
+            "<volume><triangle><v1>0</v1><v2>2</v2><v3>3</v3></triangle></volume></mesh>"
+            "<mesh><volume><triangle><v1>2</v1><v2>1</v2><v3>0</v3></triangle></volume>"
+            "<vertices>" +
+            vertexXml(5, 0, 0) + vertexXml(6, 0, 0) + vertexXml(5, 1, 0) + "</vertices></mesh></object>");
     QCOMPARE(read(doc, &mesh), Status::Ok);
     QCOMPARE(mesh.vertices.size(), 7);
     QCOMPARE(mesh.indices, (Indices{0, 1, 2, 0, 2, 3, 6, 5, 4}));
@@ -277,8 +278,8 @@ void TestAmfReader::brokenFilesFail_data()
     QTest::newRow("empty file") << QByteArray() << "is not an AMF document.";
     // QuaZip does not open an archive without entries, so it reads as a plain document.
     QTest::newRow("zip without entries") << zipOf({}) << "is not an AMF document.";
-    QTest::newRow("zip of something else") << zipOf({{"model.stl", "solid x\nendsolid x\n"}})
-                                           << "is not an AMF document.";
+    QTest::newRow("zip of something else")
+        << zipOf({{"model.stl", "solid x\nendsolid x\n"}}) << "is not an AMF document.";
 }
 
 void TestAmfReader::brokenFilesFail()
@@ -317,8 +318,8 @@ void TestAmfReader::deepNestingIsBounded()
     const int chain = 100;
     for (int i = 1; i <= chain; ++i) {
         const int next = i == chain ? 0 : i + 1;
-        body += "<constellation id=\"" + QByteArray::number(i) + "\"><instance objectid=\"" +
-                QByteArray::number(next) + "\"><deltaz>1</deltaz></instance></constellation>";
+        body += "<constellation id=\"" + QByteArray::number(i) + "\"><instance objectid=\"" + QByteArray::number(next) +
+                "\"><deltaz>1</deltaz></instance></constellation>";
     }
     TevkRawMesh mesh;
     // Written from constellation i, the chain holds 101 - i constellations: for i = 1..36 it

@@ -107,14 +107,16 @@ void TestObjReader::statements_data()
     QTest::newRow("index//normal") << three + "f 1//1 2//1 3//1\n" << 3 << Indices{0, 1, 2};
     QTest::newRow("empty first part") << three + "f /3/1 1 2\n" << 3 << Indices{2, 0, 1};
     QTest::newRow("continued face") << five + "f 1 2 \\\n 5 4\n" << 5 << Indices{0, 1, 4, 0, 4, 3};
-    QTest::newRow("continued vertex") << QByteArray("v 0 \\\n 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n") << 3 << Indices{0, 1, 2};
-    QTest::newRow("runs of spaces") << QByteArray("v   0  0 0\nv 1 0 0\nv 0 1 0\nf  1   2 3  \n") << 3 << Indices{0, 1, 2};
+    QTest::newRow("continued vertex") << QByteArray("v 0 \\\n 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n") << 3
+                                      << Indices{0, 1, 2};
+    QTest::newRow("runs of spaces") << QByteArray("v   0  0 0\nv 1 0 0\nv 0 1 0\nf  1   2 3  \n") << 3
+                                    << Indices{0, 1, 2};
     QTest::newRow("CRLF lines") << QByteArray("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n") << 3 << Indices{0, 1, 2};
     // A tab is no separator and the keywords are case-sensitive: these statements are ignored.
     QTest::newRow("tab separated vertex") << three + "v\t5\t5\t5\nf 1 2 3\n" << 3 << Indices{0, 1, 2};
     QTest::newRow("capital V") << three + "V 5 5 5\nf 1 2 3\n" << 3 << Indices{0, 1, 2};
-    QTest::newRow("other statements") << three + "vt 0 0\nvn 0 0 1\ng a\nusemtl m\ns off\nf 1 2 3\n" << 3
-                                      << Indices{0, 1, 2};
+    QTest::newRow("other statements") << three + "vt 0 0\nvn 0 0 1\ng a\nusemtl m\ns off\nf 1 2 3\n"
+                                      << 3 << Indices{0, 1, 2};
     QTest::newRow("face of two corners") << three + "f 1 2\nf 1 2 3\n" << 3 << Indices{0, 1, 2};
     // A continuation that never comes drops the statement.
     QTest::newRow("dangling continuation") << three + "f 1 2 3\nf 3 2 1 \\\n" << 3 << Indices{0, 1, 2};

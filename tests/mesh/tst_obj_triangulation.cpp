@@ -70,19 +70,18 @@ void TestObjTriangulation::knownSplits_data()
     QTest::addColumn<Triangles>("expected");
 
     QTest::newRow("triangle passes") << points2d({{0, 0}, {1, 0}, {0, 1}}) << iota(3) << Triangles{0, 1, 2};
-    QTest::newRow("convex quad at corner 0") << points2d({{0, 0}, {2, 0}, {2, 1}, {0, 1}}) << iota(4)
-                                             << Triangles{0, 1, 2, 0, 2, 3};
+    QTest::newRow("convex quad at corner 0")
+        << points2d({{0, 0}, {2, 0}, {2, 1}, {0, 1}}) << iota(4) << Triangles{0, 1, 2, 0, 2, 3};
     // Corner 2 is pushed inside: the only diagonal inside the quad leaves from it.
-    QTest::newRow("concave quad at corner 2") << points2d({{0, 0}, {4, 0}, {1, 1}, {0, 4}}) << iota(4)
-                                              << Triangles{2, 3, 0, 2, 0, 1};
+    QTest::newRow("concave quad at corner 2")
+        << points2d({{0, 0}, {4, 0}, {1, 1}, {0, 4}}) << iota(4) << Triangles{2, 3, 0, 2, 0, 1};
     QTest::newRow("convex pentagon") << points2d({{0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}}) << iota(5)
                                      << Triangles{4, 0, 1, 4, 1, 2, 2, 3, 4};
     // No corner is convex, so no ear is ever found: one triangle of the first three corners.
     QTest::newRow("collinear polygon") << points2d({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}) << iota(5)
                                        << Triangles{0, 1, 2};
-    QTest::newRow("corners name other vertices")
-        << points2d({{9, 9}, {0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}}) << Face{1, 2, 3, 4, 5}
-        << Triangles{5, 1, 2, 5, 2, 3, 3, 4, 5};
+    QTest::newRow("corners name other vertices") << points2d({{9, 9}, {0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}})
+                                                 << Face{1, 2, 3, 4, 5} << Triangles{5, 1, 2, 5, 2, 3, 3, 4, 5};
 }
 
 void TestObjTriangulation::knownSplits()
@@ -102,10 +101,10 @@ void TestObjTriangulation::keepsWindingAndArea_data()
     QTest::addColumn<bool>("reversed");
 
     const QVector<QPointF> ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}};
-    const QVector<QPointF> star = {{0, 3}, {1, 1}, {3, 1}, {1.5, -0.5}, {2, -3}, {0, -1.5}, {-2, -3},
-                                   {-1.5, -0.5}, {-3, 1}, {-1, 1}};
-    const QVector<QPointF> comb = {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3},
-                                   {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    const QVector<QPointF> star = {{0, 3},    {1, 1},   {3, 1},       {1.5, -0.5}, {2, -3},
+                                   {0, -1.5}, {-2, -3}, {-1.5, -0.5}, {-3, 1},     {-1, 1}};
+    const QVector<QPointF> comb = {{0, 0}, {5, 0}, {5, 3}, {4, 3}, {4, 1}, {3, 1},
+                                   {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
     for (int plane = 0; plane < 3; ++plane) {
         for (bool reversed : {false, true}) {
             const QByteArray tag = QByteArray::number(plane) + (reversed ? " reversed" : "");
