@@ -4,6 +4,7 @@
 #include "TevkPrimitiveWalk.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -100,9 +101,11 @@ TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::build(const unsigned int* indic
     }
     for (std::size_t v = 1; v < first.size(); ++v)
         first[v] += first[v - 1];
-    std::vector<OutEdge> out;
-    TevkLargeArray::reserve(out, count3);
-    out.resize(count3);
+    // Left unset rather than zeroed: every entry is written below, and zeroing tens of megabytes
+    // would be a long stretch without a cancel test.
+    std::unique_ptr<OutEdge[]> outEdges(new OutEdge[count3 ? count3 : 1]);
+    OutEdge* const out = outEdges.get();
+    TevkLargeArray::adviseHugePages(out, count3 * sizeof(OutEdge));
     {
         std::vector<quint32> fill(first.begin(), first.end() - 1);
         for (std::size_t h = 0; h < count3; ++h) {
@@ -115,8 +118,8 @@ TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::build(const unsigned int* indic
     for (std::size_t v = 0; v < vertexCount; ++v) {
         if (v % 3 == 0 && !ticker.tick(0.55f, 0.65f, v, vertexCount))
             return Status::Canceled;
-        OutEdge* begin = out.data() + first[v];
-        OutEdge* end = out.data() + first[v + 1];
+        OutEdge* begin = out + first[v];
+        OutEdge* end = out + first[v + 1];
         if (end - begin <= 16) {
             for (OutEdge* e = begin + 1; e < end; ++e) {
                 const OutEdge moving = *e;
@@ -140,14 +143,14 @@ TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::build(const unsigned int* indic
             return Status::Canceled;
         const quint32 p = from(h);
         const quint32 q = halfEdges[h].vertex;
-        const quint32 claimant = firstTo(out.data() + first[p], out.data() + first[p + 1], q);
+        const quint32 claimant = firstTo(out + first[p], out + first[p + 1], q);
         if (claimant != quint32(h)) {
             if (overlap)
                 overlap->insert(claimant, quint32(h));
             closed = false;
             continue;
         }
-        const quint32 opposite = firstTo(out.data() + first[q], out.data() + first[q + 1], p);
+        const quint32 opposite = firstTo(out + first[q], out + first[q + 1], p);
         if (opposite != kNoTwin) {
             halfEdges[h].twin = opposite;
             halfEdges[opposite].twin = quint32(h);

@@ -84,7 +84,10 @@ void TevkModelLoader::loadModels(QStringList modelNames)
     for (int i = 0; i < modelNames.size(); ++i) {
         LoadItem item;
         item.path = modelNames.at(i);
-        const FileResult result = loadOne(item.path, kStepsPerFile * i, handler.get(), item);
+        // Held here so that a cancelled mesh is released only after the answer has gone out:
+        // freeing a large mesh takes time the user should not wait for.
+        QSharedPointer<TevkModelData> record;
+        const FileResult result = loadOne(item.path, kStepsPerFile * i, handler.get(), item, record);
         emptyPasses();
         if (result == FileResult::Canceled) {
             qDebug() << "TevkModelLoader: loading canceled";
@@ -97,13 +100,13 @@ void TevkModelLoader::loadModels(QStringList modelNames)
 }
 
 TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int firstStep, TevkProgressHandler* handler,
-                                                    LoadItem& item)
+                                                    LoadItem& item, QSharedPointer<TevkModelData>& record)
 {
     BaseImporter* importer = importerFor(path);
     if (!importer)
         return FileResult::NotLoaded;
 
-    auto record = QSharedPointer<TevkModelData>::create();
+    record = QSharedPointer<TevkModelData>::create();
     try {
         handler->step = firstStep + 1;
         importer->setProgressHandler(handler);

@@ -79,7 +79,8 @@ private:
         NotLoaded,
         Canceled
     };
-    FileResult loadOne(const QString& path, int firstStep, TevkProgressHandler* handler, LoadItem& item);
+    FileResult loadOne(const QString& path, int firstStep, TevkProgressHandler* handler, LoadItem& item,
+                       QSharedPointer<TevkModelData>& record);
     void buildMesh(TevkModelData& record, int firstStep, TevkProgressHandler* handler, LoadItem& item);
     BaseImporter* importerFor(const QString& path) const;
     void emptyPasses();

@@ -48,6 +48,14 @@ public:
         m_indices->append(m_welder.weld(c));
     }
 
+    // The hash buckets a coming triangle will look at.
+    void prefetch(const QVector3D& a, const QVector3D& b, const QVector3D& c) const
+    {
+        m_welder.prefetch(a);
+        m_welder.prefetch(b);
+        m_welder.prefetch(c);
+    }
+
 private:
     TevkVertexWelder m_welder;
     QVector<QVector3D>* m_vertices = nullptr;  // filled, not owned

@@ -7,9 +7,11 @@
 
 namespace {
 constexpr double kEps = double(TevkVertexWelder::kTolerance);
-// A hair wider than twice the tolerance: a position in reach of another lies less than half a
-// cell from it, with a margin far above the rounding of the cell computation.
-constexpr double kInvCell = 1.0 / (2.0 * kEps * 1.0009765625);
+// Cells four tolerances wide: a position in reach of another lies within a quarter cell of it, so
+// only a position in the outer quarter of its cell on an axis needs the neighbour on that side
+// searched too. kNear is that quarter with a margin far above the rounding of the cell number.
+constexpr double kInvCell = 1.0 / (4.0 * kEps);
+constexpr double kNear = 0.25 * 1.002;
 // Beyond this a float's spacing is thousands of times the tolerance: only equal values can weld,
 // and the cell number would lose its meaning, so such an axis is hashed by its exact value.
 constexpr double kGridLimit = 1.0e6;
@@ -25,6 +27,7 @@ void TevkVertexWelder::setOutput(QVector<QVector3D>* vertices)
     m_vertices = vertices;
     m_first = vertices ? vertices->size() : 0;
     m_next.clear();
+    m_recent.assign(std::size_t(1) << kRecentBits, Recent());
     if (m_heads.empty())
         rehash(1024);
     else
@@ -39,6 +42,8 @@ void TevkVertexWelder::clear()
     m_next.shrink_to_fit();
     m_heads.clear();
     m_heads.shrink_to_fit();
+    m_recent.clear();
+    m_recent.shrink_to_fit();
     m_shift = 64;
 }
 
@@ -68,8 +73,9 @@ TevkVertexWelder::Cell TevkVertexWelder::cellOf(const QVector3D& v)
         if (std::fabs(x) < kGridLimit) { // false for NaN and infinities
             const double t = x * kInvCell;
             const double floor = std::floor(t);
+            const double inside = t - floor;
             cell.c[axis] = std::int64_t(floor);
-            cell.side[axis] = t - floor < 0.5 ? -1 : 1;
+            cell.side[axis] = inside < kNear ? -1 : inside > 1.0 - kNear ? 1 : 0;
         } else {
             std::uint32_t bits;
             std::memcpy(&bits, &values[axis], sizeof bits);
@@ -116,7 +122,47 @@ void TevkVertexWelder::rehash(std::size_t buckets)
     }
 }
 
+void TevkVertexWelder::prefetch(const QVector3D& v) const
+{
+    if (m_heads.empty() || m_recent.empty())
+        return;
+    const Recent& recent = m_recent[recentSlot(v)];
+    if (recent.index != kNone && sameBits(recent.position, v))
+        return; // answered from the cache, no hash lookup to prepare
+    const Cell cell = cellOf(v);
+    for (int dz = 0; dz <= (cell.side[2] ? 1 : 0); ++dz) {
+        for (int dy = 0; dy <= (cell.side[1] ? 1 : 0); ++dy) {
+            for (int dx = 0; dx <= (cell.side[0] ? 1 : 0); ++dx)
+                __builtin_prefetch(&m_heads[bucketOf(cell.c[0] + dx * cell.side[0], cell.c[1] + dy * cell.side[1],
+                                                     cell.c[2] + dz * cell.side[2])]);
+        }
+    }
+}
+
+std::size_t TevkVertexWelder::recentSlot(const QVector3D& v)
+{
+    std::uint32_t bits[3];
+    std::memcpy(bits, &v, sizeof bits);
+    std::uint64_t h = (std::uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                      (std::uint64_t(bits[2]) * 0x165667B19E3779F9ull);
+    return std::size_t(h >> (64 - kRecentBits));
+}
+
 quint32 TevkVertexWelder::weld(const QVector3D& v)
+{
+    // A mesh file names each corner position several times, mostly within a few hundred
+    // triangles: a small cache of exact positions answers those without touching the hash.
+    // An answer never changes once given (positions stored later come later in the order).
+    Recent& recent = m_recent[recentSlot(v)];
+    if (recent.index != kNone && sameBits(recent.position, v))
+        return recent.index;
+    const quint32 index = weldThroughHash(v);
+    recent.position = v;
+    recent.index = index;
+    return index;
+}
+
+quint32 TevkVertexWelder::weldThroughHash(const QVector3D& v)
 {
     if (m_heads.empty())
         rehash(1024);
@@ -132,7 +178,8 @@ quint32 TevkVertexWelder::weld(const QVector3D& v)
     }
 
     quint32 best = kNone;
-    // The own cell and, on each axis, the neighbour on the nearer side: up to eight cells.
+    // The own cell and, on each axis where the position lies near a cell wall, the neighbour
+    // behind that wall: one to eight cells.
     for (int dz = 0; dz <= (cell.side[2] ? 1 : 0); ++dz) {
         for (int dy = 0; dy <= (cell.side[1] ? 1 : 0); ++dy) {
             for (int dx = 0; dx <= (cell.side[0] ? 1 : 0); ++dx) {

@@ -10,10 +10,10 @@
 // positions always, even infinite ones; NaN is in reach of nothing but itself). The first
 // position stored wins: a later one takes its index and is not averaged in. Among several stored
 // positions in reach, the earliest stored one is taken, so the result never depends on how the
-// store is laid out. Positions are kept in the output array only; a spatial hash finds the
-// candidates: cells a hair wider than twice the tolerance, so that whatever lies in reach of a
-// position is in its own cell or the next one on the side of the cell it is nearer to (eight
-// cells searched). Welding is linear in the number of corners and correct for every input.
+// store is laid out. Positions are kept in the output array only; a spatial hash of cells four
+// tolerances wide finds the candidates: whatever lies in reach of a position is in its own cell
+// or, where it lies near a cell wall, in the cell behind that wall. Welding is linear in the
+// number of corners and correct for every input.
 class TevkVertexWelder
 {
 public:
@@ -26,6 +26,9 @@ public:
 
     // The index of the stored position that v welds to, storing v when there is none.
     quint32 weld(const QVector3D& v);
+
+    // A hint that v will be welded soon: brings its home bucket into the cache.
+    void prefetch(const QVector3D& v) const;
 
     // Forgets every stored position and the output array.
     void clear();
@@ -47,10 +50,20 @@ private:
     void rehash(std::size_t buckets);
 
     static constexpr quint32 kNone = 0xFFFFFFFFu;
+    static constexpr int kRecentBits = 13;
+
+    struct Recent
+    {
+        QVector3D position;
+        quint32 index = kNone; // kNone: empty
+    };
+    static std::size_t recentSlot(const QVector3D& v);
+    quint32 weldThroughHash(const QVector3D& v);
 
     QVector<QVector3D>* m_vertices = nullptr; // not owned
     int m_first = 0;                          // output entries before this were not stored here
     std::vector<quint32> m_heads;             // per bucket: most recent stored vertex, or kNone
     std::vector<quint32> m_next;              // per stored vertex (offset by m_first): next in its bucket
     int m_shift = 64;                         // 64 - log2(bucket count)
+    std::vector<Recent> m_recent;             // exact positions welded lately, by a hash of their bits
 };

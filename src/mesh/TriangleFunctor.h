@@ -5,10 +5,14 @@
 #include "TevkProgressHandler.h"
 
 #include <atomic>
+#include <type_traits>
+#include <utility>
 
 // Turns primitive calls into triangles of vertex positions and hands each to T's
 // operator()(const QVector3D&, const QVector3D&, const QVector3D&). T carries the pass's own
 // fields; this template adds the vertex array, the progress report and the cancel test.
+// When T also has prefetch(const QVector3D&, const QVector3D&, const QVector3D&), a triangle
+// list tells it the triangle it will meet a few steps ahead (see TriangleIndexFunctor).
 template <class T>
 class TriangleFunctor : public PrimitiveFunctor, public T
 {
@@ -54,6 +58,17 @@ public:
     void setCancelSource(const std::atomic_bool* source) { m_cancelSource = source; }
 
 private:
+    template <class U, class = void>
+    struct HasPrefetch : std::false_type
+    {
+    };
+    template <class U>
+    struct HasPrefetch<U, std::void_t<decltype(std::declval<const U&>().prefetch(
+                              std::declval<const QVector3D&>(), std::declval<const QVector3D&>(),
+                              std::declval<const QVector3D&>()))>> : std::true_type
+    {
+    };
+
     template <class IndexOf>
     void run(GLenum mode, GLsizei count, IndexOf&& indexOf)
     {
@@ -77,6 +92,22 @@ private:
                 return;
             T::operator()(m_vertices[a], m_vertices[b], m_vertices[c]);
         };
+        if constexpr (HasPrefetch<T>::value) {
+            if (mode == TevkPrimitiveWalk::Triangles) {
+                constexpr int kAhead = 3 * 8;
+                const int last = int(count) - 3;
+                auto ahead = [&](int i, int j, int k) {
+                    if (i + kAhead <= last) {
+                        const unsigned a = indexOf(i + kAhead), b = indexOf(i + kAhead + 1), c = indexOf(i + kAhead + 2);
+                        if (a < vertexCount && b < vertexCount && c < vertexCount)
+                            T::prefetch(m_vertices[a], m_vertices[b], m_vertices[c]);
+                    }
+                    triangle(i, j, k);
+                };
+                TevkPrimitiveWalk::walk(mode, count, before, ahead);
+                return;
+            }
+        }
         TevkPrimitiveWalk::walk(mode, count, before, triangle);
     }
 
