@@ -37,6 +37,7 @@ struct ProgressStats
     qint64 longestGapNs = 0;
     int reports = 0;
     float lastFraction = 0.0f;
+    float gapAfter = 0.0f; // the fraction reported just before the longest stretch; -1: at the end
     bool backwards = false;
 };
 
@@ -48,7 +49,10 @@ public:
     void update(float fraction) override
     {
         const qint64 now = m_stats->clock.nsecsElapsed();
-        m_stats->longestGapNs = std::max(m_stats->longestGapNs, now - m_stats->lastNs);
+        if (now - m_stats->lastNs > m_stats->longestGapNs) {
+            m_stats->longestGapNs = now - m_stats->lastNs;
+            m_stats->gapAfter = m_stats->reports ? m_stats->lastFraction : 0.0f;
+        }
         m_stats->lastNs = now;
         m_stats->backwards = m_stats->backwards || fraction + 1e-6f < m_stats->lastFraction;
         m_stats->lastFraction = fraction;
@@ -133,7 +137,10 @@ int main(int argc, char** argv)
         timer.start();
         loader.loadModels(QStringList{file});
         const double ms = timer.nsecsElapsed() / 1e6;
-        runStats.longestGapNs = std::max(runStats.longestGapNs, runStats.clock.nsecsElapsed() - runStats.lastNs);
+        if (runStats.clock.nsecsElapsed() - runStats.lastNs > runStats.longestGapNs) {
+            runStats.longestGapNs = runStats.clock.nsecsElapsed() - runStats.lastNs;
+            runStats.gapAfter = -1.0f;
+        }
         if (result.size() != 1 || !result[0].loaded) {
             std::fprintf(stderr, "the file did not load\n");
             return 1;
@@ -152,8 +159,11 @@ int main(int argc, char** argv)
     std::printf("  time: best %.0f ms, median %.0f ms over %d runs\n", *std::min_element(times.begin(), times.end()),
                 median(times), runs);
     std::printf("  peak memory (maxrss): %.1f MB\n", peakKb / 1024.0);
-    std::printf("  progress: %d reports, longest stretch without one %.0f ms%s\n", stats.reports,
-                stats.longestGapNs / 1e6, stats.backwards ? ", WENT BACKWARDS" : "");
+    std::printf("  progress: %d reports, longest stretch without one %.0f ms (after %s)%s\n", stats.reports,
+                stats.longestGapNs / 1e6,
+                stats.gapAfter < 0 ? "the last report"
+                                   : qPrintable(QString::number(double(stats.gapAfter) * 100.0, 'f', 1) + " %"),
+                stats.backwards ? ", WENT BACKWARDS" : "");
 
     const QString admesh = QStandardPaths::findExecutable("admesh");
     if (withAdmesh && !admesh.isEmpty()) {
