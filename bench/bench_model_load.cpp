@@ -200,14 +200,15 @@ int main(int argc, char** argv)
                 loop.quit();
             });
             QObject::connect(loader, &TevkModelLoader::loadModelFinished, &loop, [&] { loop.quit(); });
-            QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection, Q_ARG(QStringList, QStringList{file}));
+            QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection,
+                                      Q_ARG(QStringList, QStringList{file}));
             QThread::usleep(static_cast<unsigned long>(at * total * 1000.0));
             sinceCancel.start();
             loader->cancel();
             loop.exec();
             const double latency = sinceCancel.nsecsElapsed() / 1e6;
-            std::printf("  cancel at %3.0f%% of the load: %s after %.1f ms\n", at * 100, canceled ? "cancelled" : "finished",
-                        latency);
+            std::printf("  cancel at %3.0f%% of the load: %s after %.1f ms\n", at * 100,
+                        canceled ? "cancelled" : "finished", latency);
             if (canceled)
                 worst = std::max(worst, latency);
             QMetaObject::invokeMethod(loader, "deleteLater", Qt::BlockingQueuedConnection);

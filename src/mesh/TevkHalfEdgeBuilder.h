@@ -32,6 +32,6 @@ public:
     // empty; overlap (may be null) receives first claimant -> later claimant of every repeated
     // directed edge. closed is false when a directed edge repeats.
     static Status build(const unsigned int* indices, int count, unsigned int vertexCount,
-                        std::vector<HalfEdge>& halfEdges, QMultiMap<unsigned int, unsigned int>* overlap,
-                        bool& closed, const Progress& progress = {}, const IsCanceled& isCanceled = {});
+                        std::vector<HalfEdge>& halfEdges, QMultiMap<unsigned int, unsigned int>* overlap, bool& closed,
+                        const Progress& progress = {}, const IsCanceled& isCanceled = {});
 };

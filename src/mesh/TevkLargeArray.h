@@ -33,8 +33,7 @@ inline void adviseHugePages(const void* data, std::size_t bytes)
 #endif
 }
 
-template <class T>
-void reserve(QVector<T>& array, int count)
+template <class T> void reserve(QVector<T>& array, int count)
 {
     if (count <= array.capacity())
         return;
@@ -42,8 +41,7 @@ void reserve(QVector<T>& array, int count)
     adviseHugePages(array.constData(), std::size_t(count) * sizeof(T));
 }
 
-template <class T>
-void reserve(std::vector<T>& array, std::size_t count)
+template <class T> void reserve(std::vector<T>& array, std::size_t count)
 {
     if (count <= array.capacity())
         return;

@@ -13,8 +13,8 @@
 #include "TevkModelInstance.h"
 #include "TevkSupportInstance.h"
 #include "TevkTopologyFunctor.h"
-#include "TriangleIndexFunctor.h"
 #include "TevkTriangleCheckFunctor.h"
+#include "TriangleIndexFunctor.h"
 
 #include <QDebug>
 #include <memory>
@@ -100,7 +100,7 @@ void TevkModelLoader::loadModels(QStringList modelNames)
 }
 
 TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int firstStep, TevkProgressHandler* handler,
-                                                    LoadItem& item, QSharedPointer<TevkModelData>& record)
+                                                     LoadItem& item, QSharedPointer<TevkModelData>& record)
 {
     BaseImporter* importer = importerFor(path);
     if (!importer)

@@ -58,6 +58,6 @@ public:
 
 private:
     TevkVertexWelder m_welder;
-    QVector<QVector3D>* m_vertices = nullptr;  // filled, not owned
+    QVector<QVector3D>* m_vertices = nullptr;   // filled, not owned
     QVector<unsigned int>* m_indices = nullptr; // filled, not owned
 };

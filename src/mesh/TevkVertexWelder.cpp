@@ -143,7 +143,8 @@ std::size_t TevkVertexWelder::recentSlot(const QVector3D& v)
 {
     std::uint32_t bits[3];
     std::memcpy(bits, &v, sizeof bits);
-    std::uint64_t h = (std::uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^ (std::uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+    std::uint64_t h = (std::uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^
+                      (std::uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
                       (std::uint64_t(bits[2]) * 0x165667B19E3779F9ull);
     return std::size_t(h >> (64 - kRecentBits));
 }

@@ -13,8 +13,7 @@
 // fields; this template adds the vertex array, the progress report and the cancel test.
 // When T also has prefetch(const QVector3D&, const QVector3D&, const QVector3D&), a triangle
 // list tells it the triangle it will meet a few steps ahead (see TriangleIndexFunctor).
-template <class T>
-class TriangleFunctor : public PrimitiveFunctor, public T
+template <class T> class TriangleFunctor : public PrimitiveFunctor, public T
 {
 public:
     TriangleFunctor() = default;
@@ -58,19 +57,18 @@ public:
     void setCancelSource(const std::atomic_bool* source) { m_cancelSource = source; }
 
 private:
-    template <class U, class = void>
-    struct HasPrefetch : std::false_type
+    template <class U, class = void> struct HasPrefetch : std::false_type
     {
     };
     template <class U>
-    struct HasPrefetch<U, std::void_t<decltype(std::declval<const U&>().prefetch(
-                              std::declval<const QVector3D&>(), std::declval<const QVector3D&>(),
-                              std::declval<const QVector3D&>()))>> : std::true_type
+    struct HasPrefetch<
+        U, std::void_t<decltype(std::declval<const U&>().prefetch(
+               std::declval<const QVector3D&>(), std::declval<const QVector3D&>(), std::declval<const QVector3D&>()))>>
+        : std::true_type
     {
     };
 
-    template <class IndexOf>
-    void run(GLenum mode, GLsizei count, IndexOf&& indexOf)
+    template <class IndexOf> void run(GLenum mode, GLsizei count, IndexOf&& indexOf)
     {
         int sinceReport = 0;
         const unsigned vertexCount = unsigned(m_vertexCount);
@@ -98,7 +96,8 @@ private:
                 const int last = int(count) - 3;
                 auto ahead = [&](int i, int j, int k) {
                     if (i + kAhead <= last) {
-                        const unsigned a = indexOf(i + kAhead), b = indexOf(i + kAhead + 1), c = indexOf(i + kAhead + 2);
+                        const unsigned a = indexOf(i + kAhead), b = indexOf(i + kAhead + 1),
+                                       c = indexOf(i + kAhead + 2);
                         if (a < vertexCount && b < vertexCount && c < vertexCount)
                             T::prefetch(m_vertices[a], m_vertices[b], m_vertices[c]);
                     }
@@ -112,7 +111,7 @@ private:
     }
 
     int m_vertexCount = 0;
-    const QVector3D* m_vertices = nullptr; // not owned
+    const QVector3D* m_vertices = nullptr;    // not owned
     TevkProgressHandler* m_handler = nullptr; // not owned; null: no reports
     int m_steps = 1;
     int m_step = 1;

@@ -13,8 +13,7 @@
 // When T also has prefetch(unsigned int, unsigned int, unsigned int), a triangle list tells it the
 // triangle it will meet a few steps ahead, so that a pass over a large hash can have its memory
 // on the way before it needs it.
-template <class T>
-class TriangleIndexFunctor : public PrimitiveIndexFunctor, public T
+template <class T> class TriangleIndexFunctor : public PrimitiveIndexFunctor, public T
 {
 public:
     TriangleIndexFunctor() = default;
@@ -53,8 +52,7 @@ public:
     void setCancelSource(const std::atomic_bool* source) { m_cancelSource = source; }
 
 private:
-    template <class U, class = void>
-    struct HasPrefetch : std::false_type
+    template <class U, class = void> struct HasPrefetch : std::false_type
     {
     };
     template <class U>
@@ -62,8 +60,7 @@ private:
     {
     };
 
-    template <class IndexOf>
-    void run(GLenum mode, GLsizei count, IndexOf&& indexOf)
+    template <class IndexOf> void run(GLenum mode, GLsizei count, IndexOf&& indexOf)
     {
         int sinceReport = 0;
         auto before = [&](int p) {

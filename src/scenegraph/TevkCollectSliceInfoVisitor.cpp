@@ -42,7 +42,7 @@ void TevkCollectSliceInfoVisitor::apply(TevkSupportInstance& instance)
 }
 
 QSharedPointer<QVector<QVector3D>> TevkCollectSliceInfoVisitor::mapVertices(const QVector<QVector3D>* vertices,
-                                                                          const QMatrix4x4& matrix)
+                                                                            const QMatrix4x4& matrix)
 {
     auto world = QSharedPointer<QVector<QVector3D>>::create();
     if (!vertices)

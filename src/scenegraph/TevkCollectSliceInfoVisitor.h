@@ -21,7 +21,7 @@ public:
     {
         QSharedPointer<QVector<QVector3D>> worldVertices; // a new array, same order as the mesh's
         std::vector<HalfEdge>* halfEdges = nullptr;       // the mesh's own; not owned
-        bool mirrored = false; // mirrored on an odd number of axes
+        bool mirrored = false;                            // mirrored on an odd number of axes
     };
     struct SceneSliceInfo
     {
@@ -43,8 +43,7 @@ public:
 
 private:
     void enterPlacement(TevkPositionAttitudeTransfrom& node);
-    static QSharedPointer<QVector<QVector3D>> mapVertices(const QVector<QVector3D>* vertices,
-                                                         const QMatrix4x4& matrix);
+    static QSharedPointer<QVector<QVector3D>> mapVertices(const QVector<QVector3D>* vertices, const QMatrix4x4& matrix);
 
     QVector<MeshSliceInfo> m_modelMeshes;
     QVector<MeshSliceInfo> m_supportMeshes;

@@ -106,8 +106,8 @@ Topology byFunctor(const QVector<unsigned int>& indices)
 Topology byBuilder(const QVector<unsigned int>& indices, unsigned int vertexCount)
 {
     Topology result;
-    const auto status = TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), vertexCount,
-                                                   result.halfEdges, &result.overlap, result.closed);
+    const auto status = TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), vertexCount, result.halfEdges,
+                                                   &result.overlap, result.closed);
     if (status != TevkHalfEdgeBuilder::Status::Done)
         qFatal("the half-edge builder did not finish");
     return result;
@@ -295,7 +295,8 @@ private slots:
         for (const double scale : scales) {
             QVector<QVector3D> corners;
             for (int i = 0; i < 3 * 1500; ++i) {
-                const double base[3] = {double(random.bounded(6)), double(random.bounded(6)), double(random.bounded(3))};
+                const double base[3] = {double(random.bounded(6)), double(random.bounded(6)),
+                                        double(random.bounded(3))};
                 QVector3D v;
                 for (int axis = 0; axis < 3; ++axis) {
                     const double jitter = (random.generateDouble() - 0.5) * 4.0e-5;
@@ -329,7 +330,7 @@ private slots:
 
     void flatNormals()
     {
-        const QVector<QVector3D> positions{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0},
+        const QVector<QVector3D> positions{{0, 0, 0},     {1, 0, 0},         {0, 1, 0},    {2, 0, 0},
                                            {0, 0, 1e-4f}, {0, 1e-4f, 1e-4f}, {0, 0, 2e-4f}};
         // Counter-clockwise in the xy plane, collinear, and a triangle of 0.1 micron sides.
         const QVector<GLuint> indices{0, 1, 2, 0, 1, 3, 4, 5, 6};
@@ -472,7 +473,7 @@ private slots:
         const unsigned int sides = 60000;
         for (unsigned int i = 0; i < sides; ++i) {
             const unsigned int next = (i + 1) % sides;
-            cone << sides << 2 + i << 2 + next; // apex
+            cone << sides << 2 + i << 2 + next;     // apex
             cone << sides + 1 << 2 + next << 2 + i; // base centre
         }
         QElapsedTimer timer;

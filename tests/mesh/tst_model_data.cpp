@@ -21,8 +21,8 @@ public:
 QSharedPointer<TevkModelData> boxMesh(const QVector3D& low, const QVector3D& high)
 {
     auto mesh = QSharedPointer<TevkModelData>::create();
-    mesh->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(QVector<QVector3D>{
-        low, QVector3D(high.x(), low.y(), low.z()), QVector3D(low.x(), high.y(), low.z()), high}));
+    mesh->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(
+        QVector<QVector3D>{low, QVector3D(high.x(), low.y(), low.z()), QVector3D(low.x(), high.y(), low.z()), high}));
     mesh->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(QVector<unsigned int>{0, 1, 2, 1, 3, 2}));
     return mesh;
 }

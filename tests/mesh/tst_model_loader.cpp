@@ -282,7 +282,8 @@ private slots:
     void singleTriangleIsNotClosed()
     {
         const QString path = MeshTest::writeFile(
-            m_dir.path(), "one.stl", MeshTest::binaryStl({Facet{QVector3D(0, 0, 0), QVector3D(4, 0, 2), QVector3D(0, 4, 6)}}));
+            m_dir.path(), "one.stl",
+            MeshTest::binaryStl({Facet{QVector3D(0, 0, 0), QVector3D(4, 0, 2), QVector3D(0, 4, 6)}}));
         LoaderRun run;
         QVERIFY(run.load({path}));
         QVERIFY(run.receiver.info[0].loaded);

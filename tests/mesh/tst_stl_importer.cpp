@@ -141,10 +141,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("errors");
-        QTest::newRow("truncated binary") << MeshTest::fixture("truncated_binary.stl")
-                                          << QStringList{" is not ASCII or Binary."};
-        QTest::newRow("size fits no format") << MeshTest::fixture("bad_size.stl")
-                                             << QStringList{" is not ASCII or Binary."};
+        QTest::newRow("truncated binary")
+            << MeshTest::fixture("truncated_binary.stl") << QStringList{" is not ASCII or Binary."};
+        QTest::newRow("size fits no format")
+            << MeshTest::fixture("bad_size.stl") << QStringList{" is not ASCII or Binary."};
         QTest::newRow("missing file") << MeshTest::fixture("no_such_file.stl")
                                       << QStringList{"  cannot be opened.", " is not ASCII or Binary."};
         QTest::newRow("a folder") << QString(TEVK_FIXTURES_DIR "/mesh.stl")
@@ -209,7 +209,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray three = MeshTest::textStl(strip(3));
-        QTest::newRow("only a word that starts with facet") << QByteArray(three).replace("facet normal", "facets normal");
+        QTest::newRow("only a word that starts with facet")
+            << QByteArray(three).replace("facet normal", "facets normal");
         QTest::newRow("the first facet as the 51st word")
             << QByteArray("solid") + QByteArray(" w").repeated(49) + "\n" + three.mid(three.indexOf("facet"));
         QTest::newRow("empty file") << QByteArray();

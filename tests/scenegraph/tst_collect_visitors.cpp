@@ -23,7 +23,8 @@ QSharedPointer<QVector<QVector3D>> corners(const QVector3D& low, const QVector3D
     return vertices;
 }
 
-QSharedPointer<TevkModelData> mesh(const QVector3D& low = QVector3D(0, 0, 0), const QVector3D& high = QVector3D(1, 1, 1))
+QSharedPointer<TevkModelData> mesh(const QVector3D& low = QVector3D(0, 0, 0),
+                                   const QVector3D& high = QVector3D(1, 1, 1))
 {
     auto data = QSharedPointer<TevkModelData>::create();
     data->setVertexArray(corners(low, high));
@@ -155,7 +156,8 @@ private slots:
         outer->addChild(instanceOf(mesh(), QVector3D(10, 0, 5)));
         TevkCollectSliceInfoVisitor collect;
         outer->accept(collect);
-        QCOMPARE(boxOf(*collect.getSliceInfo().modelMeshes.value(0).worldVertices), TevkBoundingBoxf(10, 0, 5, 11, 1, 6));
+        QCOMPARE(boxOf(*collect.getSliceInfo().modelMeshes.value(0).worldVertices),
+                 TevkBoundingBoxf(10, 0, 5, 11, 1, 6));
     }
 
     void supports()
