@@ -40,6 +40,7 @@ TevkModelLoader::~TevkModelLoader()
 
 void TevkModelLoader::cancel()
 {
+    // The project reader's own class-wide flag joins these when project loading comes here.
     BaseImporter::setCancelFlag(true);
     m_weld.setCancelFlag(true);
     m_cancel.store(true, std::memory_order_relaxed);
@@ -125,6 +126,12 @@ TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int fi
     } catch (const std::bad_alloc&) {
         importer->setProgressHandler(nullptr);
         qCritical().noquote() << "Loading Error:" << path << " is too large.";
+        item = LoadItem{nullptr, nullptr, nullptr, path, false, false};
+        return FileResult::NotLoaded;
+    } catch (...) {
+        // No exception may leave a slot; whatever else went wrong, this file did not load.
+        importer->setProgressHandler(nullptr);
+        qCritical().noquote() << "Loading Error:" << path << " cannot be read.";
         item = LoadItem{nullptr, nullptr, nullptr, path, false, false};
         return FileResult::NotLoaded;
     }
@@ -239,6 +246,13 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
         [this] { return m_cancel.load(std::memory_order_relaxed); });
     if (built == TevkHalfEdgeBuilder::Status::Canceled)
         throw PrimitiveIndexFunctor::Canceled;
+    if (built == TevkHalfEdgeBuilder::Status::BadIndex) {
+        // Cannot come from the importers (their indices are checked) nor from welding; kept so
+        // that a broken record is refused rather than half built.
+        qCritical().noquote() << "Loading Error:" << item.path << " index out of range.";
+        item.loaded = false;
+        return;
+    }
     for (const HalfEdge& h : *halfEdges) {
         if (h.twin == TevkTopologyFunctor::kNoTwin) {
             closed = false;
