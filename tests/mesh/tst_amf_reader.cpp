@@ -95,6 +95,8 @@ private slots:
     void fanOutIsBounded();
     void cancelStopsTheRead();
     void importerFillsTheMeshRecord();
+    void fuzzFixtures_data();
+    void fuzzFixtures();
 };
 
 void TestAmfReader::plainAndZippedAgree()
@@ -403,6 +405,37 @@ void TestAmfReader::importerFillsTheMeshRecord()
     } catch (BaseImporter::ImportStatus status) {
         QCOMPARE(status, BaseImporter::Failed);
     }
+}
+
+void TestAmfReader::fuzzFixtures_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir dir(QStringLiteral(TEVK_FIXTURES_DIR "/fuzz/amf"));
+    for (const QString& name : dir.entryList(QDir::Files))
+        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+}
+
+// Inputs kept from fuzzing and hostile inputs: each read ends in time, ok or failed, and what an
+// ok read hands back is whole triangles whose corners name finite vertices.
+void TestAmfReader::fuzzFixtures()
+{
+    QFETCH(QString, path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    TevkRawMesh mesh;
+    QElapsedTimer timer;
+    timer.start();
+    const Status status = read(bytes, &mesh);
+    QVERIFY(timer.elapsed() < 20000);
+    QVERIFY(status != Status::Cancelled);
+    if (status != Status::Ok)
+        return;
+    QCOMPARE(mesh.indices.size() % 3, 0);
+    for (unsigned int index : mesh.indices)
+        QVERIFY(index < unsigned(mesh.vertices.size()));
+    for (const QVector3D& v : mesh.vertices)
+        QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
 }
 
 TEVK_TEST_MAIN(TestAmfReader)
