@@ -55,6 +55,8 @@ public slots:
         info = modelInfo;
         emit finished();
     }
+    void onCanceled() { emit canceled(); }
+    void onFailed() { emit failed(); }
     void onReported(int step, int count, float fraction)
     {
         steps.append(step);
@@ -64,6 +66,8 @@ public slots:
     }
 signals:
     void finished();
+    void canceled();
+    void failed();
     void progress();
 };
 
@@ -98,9 +102,8 @@ public:
         loader->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, loader, &QObject::deleteLater);
         QObject::connect(loader, &TevkModelLoader::loadModelFinished, &receiver, &Receiver::onFinished);
-        QObject::connect(loader, &TevkModelLoader::taskCanceled, &receiver, [this] { ++canceled; });
-        QObject::connect(loader, &TevkModelLoader::loadedFailed, &receiver, [this] { ++failed; });
-        QObject::connect(&receiver, &Receiver::finished, &receiver, [this] { ++finished; });
+        QObject::connect(loader, &TevkModelLoader::taskCanceled, &receiver, &Receiver::onCanceled);
+        QObject::connect(loader, &TevkModelLoader::loadedFailed, &receiver, &Receiver::onFailed);
     }
     ~LoaderRun()
     {
@@ -111,17 +114,24 @@ public:
     // Sends the request and waits for its answer; then makes sure nothing else follows it.
     bool load(const QStringList& paths)
     {
-        finished = canceled = failed = 0;
+        for (QSignalSpy* spy : {&finishedSpy, &canceledSpy, &failedSpy, &progressSpy})
+            spy->clear();
+        receiver.steps.clear();
+        receiver.fractions.clear();
         QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection, Q_ARG(QStringList, paths));
         QElapsedTimer timer;
         timer.start();
-        while (finished + canceled + failed == 0 && timer.elapsed() < 60000)
+        while (answers() == 0 && timer.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QMetaObject::invokeMethod(
             loader, [] {}, Qt::BlockingQueuedConnection);
         QCoreApplication::processEvents();
-        return finished + canceled + failed == 1;
+        finished = finishedSpy.count();
+        canceled = canceledSpy.count();
+        failed = failedSpy.count();
+        return answers() == 1;
     }
+    int answers() const { return finishedSpy.count() + canceledSpy.count() + failedSpy.count(); }
 
     TevkModelData* mesh(int item) const
     {
@@ -130,6 +140,10 @@ public:
     }
 
     Receiver receiver;
+    QSignalSpy finishedSpy{&receiver, &Receiver::finished};
+    QSignalSpy canceledSpy{&receiver, &Receiver::canceled};
+    QSignalSpy failedSpy{&receiver, &Receiver::failed};
+    QSignalSpy progressSpy{&receiver, &Receiver::progress};
     TevkModelLoader* loader = nullptr;
     TestLoader* testLoader = nullptr;
     int finished = 0;
@@ -338,7 +352,7 @@ private slots:
         QVERIFY(run.load({}));
         QCOMPARE(run.finished, 1);
         QVERIFY(run.receiver.info.isEmpty());
-        QVERIFY(run.receiver.steps.isEmpty());
+        QCOMPARE(run.progressSpy.count(), 0);
     }
 
     void filesThatDoNotLoad_data()
@@ -397,6 +411,7 @@ private slots:
         QVERIFY(!run.receiver.info[0].closed && !run.receiver.info[2].closed);
 
         const Receiver& r = run.receiver;
+        QCOMPARE(run.progressSpy.count(), r.steps.size());
         QCOMPARE(r.stepCount, 9);
         // Reading, welding and connectivity of the first and third file report in their own
         // steps; the broken file reads nothing, yet takes up steps 4 to 6.
