@@ -154,6 +154,8 @@ quint32 TevkVertexWelder::weld(const QVector3D& v)
     // A mesh file names each corner position several times, mostly within a few hundred
     // triangles: a small cache of exact positions answers those without touching the hash.
     // An answer never changes once given (positions stored later come later in the order).
+    if (m_recent.empty())
+        m_recent.assign(std::size_t(1) << kRecentBits, Recent());
     Recent& recent = m_recent[recentSlot(v)];
     if (recent.index != kNone && sameBits(recent.position, v))
         return recent.index;
