@@ -1,10 +1,8 @@
 #include "TevkModelData.h"
 
-#include "CollectVertexesFunctor.h"
 #include "PrimitiveFunctor.h"
 #include "PrimitiveIndexFunctor.h"
 #include "TevkRenderInfo.h"
-#include "TriangleFunctor.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,13 +74,27 @@ void TevkModelData::correctVertexArray()
     m_boundBox = TevkBoundingBoxf(m_boundBox.minimum() - centre, m_boundBox.maximum() - centre);
 }
 
+// The de-indexing of CollectVertexesFunctor as a plain loop: this file is built into the scene
+// graph library, which must not depend on the progress handler the functor templates report to.
 QVector<QVector3D> TevkModelData::cornerPositions() const
 {
-    TriangleFunctor<CollectVertexesFunctor> collect;
-    if (m_indices)
-        collect.vertexes().reserve(m_indices->size());
-    accept(collect);
-    return std::move(collect.vertexes());
+    QVector<QVector3D> corners;
+    if (!m_vertices || !m_indices || m_vertices->isEmpty())
+        return corners;
+    const int count = m_indices->size() - m_indices->size() % 3;
+    corners.reserve(count);
+    const unsigned int vertexCount = unsigned(m_vertices->size());
+    const QVector3D* vertices = m_vertices->constData();
+    const unsigned int* indices = m_indices->constData();
+    for (int k = 0; k < count; k += 3) {
+        // A triangle with an index past the vertex array names no position and is left out.
+        if (indices[k] >= vertexCount || indices[k + 1] >= vertexCount || indices[k + 2] >= vertexCount)
+            continue;
+        corners.append(vertices[indices[k]]);
+        corners.append(vertices[indices[k + 1]]);
+        corners.append(vertices[indices[k + 2]]);
+    }
+    return corners;
 }
 
 void TevkModelData::draw(TevkRenderInfo& renderInfo)
