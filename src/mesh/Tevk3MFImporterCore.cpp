@@ -51,6 +51,9 @@ TevkReadControl::Status Tevk3MFImporterCore::read(QIODevice* device, TevkRawMesh
     m_parsedVertices = 0;
     m_placements = 0;
     m_steps = 0;
+    m_unknownIds.clear();
+    m_cycleIds.clear();
+    m_depthWarned = false;
     TevkRawMesh result;
     try {
         QuaZip zip(device);
@@ -339,25 +342,31 @@ bool Tevk3MFImporterCore::parseTransform(const QString& text, QMatrix4x4* matrix
 void Tevk3MFImporterCore::loadObject(quint32 id, const QMatrix4x4& m, QVector<QVector3D>* vertices,
                                      QVector<unsigned int>* indices, std::vector<quint32>& path)
 {
+    // Components can place each other many times over; the work is bounded even when the copies
+    // hold no geometry or the references lead nowhere.
+    if (++m_placements > kMaxPlacements)
+        fail(m_name, QStringLiteral("places its objects too many times to load."));
+    checkCancel("task is canceled");
+    // Each kind of refusal is logged once per id: a placed object meets the same faults many
+    // times over.
     const auto found = m_objects.find(id);
     if (found == m_objects.end()) {
-        qWarning().noquote() << "3MF:" << m_name << "refers to the unknown object" << id << "; skipped";
+        if (m_unknownIds.insert(id).second)
+            qWarning().noquote() << "3MF:" << m_name << "refers to the unknown object" << id << "; skipped";
         return;
     }
     // The format forbids an object that contains itself; following one would never end.
     if (std::find(path.begin(), path.end(), id) != path.end()) {
-        qWarning().noquote() << "3MF:" << m_name << "object" << id << "contains itself; skipped";
+        if (m_cycleIds.insert(id).second)
+            qWarning().noquote() << "3MF:" << m_name << "object" << id << "contains itself; skipped";
         return;
     }
     if (int(path.size()) >= kMaxNesting) {
-        qWarning().noquote() << "3MF:" << m_name << "components nested deeper than" << kMaxNesting << "; skipped";
+        if (!m_depthWarned)
+            qWarning().noquote() << "3MF:" << m_name << "components nested deeper than" << kMaxNesting << "; skipped";
+        m_depthWarned = true;
         return;
     }
-    // Components can place each other many times over; the work is bounded even when the copies
-    // hold no geometry.
-    if (++m_placements > kMaxPlacements)
-        fail(m_name, QStringLiteral("places its objects too many times to load."));
-    checkCancel("task is canceled");
 
     const Object& object = found->second;
     for (const Mesh& mesh : object.meshes) {

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 
 #include <map>
+#include <set>
 #include <vector>
 
 class QIODevice;
@@ -89,6 +90,9 @@ private:
     qint64 m_modelSize = 0; // bytes of the model part, uncompressed
     qint64 m_parsedVertices = 0;
     qint64 m_placements = 0;
+    std::set<quint32> m_unknownIds; // ids already reported, once each
+    std::set<quint32> m_cycleIds;
+    bool m_depthWarned = false;
     int m_steps = 0;
     std::map<quint32, Object> m_objects;
 };

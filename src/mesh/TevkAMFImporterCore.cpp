@@ -40,6 +40,9 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
     m_models.clear();
     m_parsedVertices = 0;
     m_placements = 0;
+    m_unknownIds.clear();
+    m_cycleIds.clear();
+    m_depthWarned = false;
     TevkRawMesh result;
     try {
         {
@@ -341,13 +344,18 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
     }
     if (!model.constellation)
         return;
-    // A constellation that reaches itself again would be written without end.
+    // A constellation that reaches itself again would be written without end. Each kind of
+    // refusal is logged once per id: a placed constellation meets the same faults many times over.
     if (std::find(path.begin(), path.end(), model.id) != path.end()) {
-        qWarning().noquote() << "AMF:" << m_name << "constellation" << model.id << "contains itself; skipped";
+        if (m_cycleIds.insert(model.id).second)
+            qWarning().noquote() << "AMF:" << m_name << "constellation" << model.id << "contains itself; skipped";
         return;
     }
     if (int(path.size()) >= kMaxNesting) {
-        qWarning().noquote() << "AMF:" << m_name << "constellations nested deeper than" << kMaxNesting << "; skipped";
+        if (!m_depthWarned)
+            qWarning().noquote() << "AMF:" << m_name << "constellations nested deeper than" << kMaxNesting
+                                 << "; skipped";
+        m_depthWarned = true;
         return;
     }
     path.push_back(model.id);
@@ -355,8 +363,12 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
         checkCancel();
         const auto found = m_models.find(instance.objectId);
         if (found == m_models.end()) {
-            qWarning().noquote() << "AMF:" << m_name << "instance names the unknown object" << instance.objectId
-                                 << "; skipped";
+            // Counted as well: references that lead nowhere can be multiplied like any other.
+            if (++m_placements > kMaxPlacements)
+                fail(QStringLiteral("places its objects too many times to load."));
+            if (m_unknownIds.insert(instance.objectId).second)
+                qWarning().noquote() << "AMF:" << m_name << "instance names the unknown object" << instance.objectId
+                                     << "; skipped";
             continue;
         }
         parseModel(vertices, indices, found->second, m * instance.placement, path);

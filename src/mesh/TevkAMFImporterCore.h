@@ -11,6 +11,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 #include <vector>
 
 class QIODevice;
@@ -92,6 +93,9 @@ private:
     qint64 m_size = 0;
     qint64 m_parsedVertices = 0;
     qint64 m_placements = 0;
+    std::set<quint32> m_unknownIds; // ids already reported, once each
+    std::set<quint32> m_cycleIds;
+    bool m_depthWarned = false;
     int m_steps = 0;
     std::map<quint32, Model> m_models;
 };

@@ -346,7 +346,6 @@ void Test3mfReader::componentCycleIsSkipped()
 
     TevkRawMesh fromTwo;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("object 2 contains itself"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("object 2 contains itself"));
     QCOMPARE(read(package(modelXml(resources, item(2))), &fromTwo), Status::Ok);
     QCOMPARE(fromTwo.vertices.size(), 3);
     QCOMPARE(fromTwo.vertices[0], QVector3D(1, 0, 10));

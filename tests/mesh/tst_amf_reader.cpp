@@ -325,9 +325,8 @@ void TestAmfReader::deepNestingIsBounded()
     }
     TevkRawMesh mesh;
     // Written from constellation i, the chain holds 101 - i constellations: for i = 1..36 it
-    // is cut at the bound, once each.
-    for (int i = 1; i <= 36; ++i)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nested deeper than 64"));
+    // is cut at the bound, which is reported once.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("nested deeper than 64"));
     QCOMPARE(read(amf(body), &mesh), Status::Ok);
     // Object 0 itself and one copy from each of constellations 37..100.
     QCOMPARE(mesh.vertices.size(), 3 * (1 + 64));
