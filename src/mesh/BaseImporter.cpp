@@ -1,5 +1,7 @@
 #include "BaseImporter.h"
 
+#include "TevkRawMesh.h"
+
 #include "TevkModelData.h"
 #include "TevkProgressHandler.h"
 #include "TevkUnitNames.h"
@@ -43,6 +45,30 @@ void BaseImporter::reportProgress(float fraction) const
 {
     if (m_progressHandler)
         m_progressHandler->stepUpdate(fraction);
+}
+
+TevkReadControl BaseImporter::readControl() const
+{
+    TevkReadControl control;
+    control.cancelFlag = &sCancelFlag;
+    control.progress = [this](float fraction) { reportProgress(fraction); };
+    return control;
+}
+
+void BaseImporter::throwOnFailure(TevkReadControl::Status status)
+{
+    if (status == TevkReadControl::Status::Cancelled)
+        throw BaseImporter::Canceled;
+    if (status == TevkReadControl::Status::Failed)
+        throw BaseImporter::Failed;
+}
+
+void BaseImporter::storeRawMesh(TevkRawMesh& mesh, TevkModelData* model)
+{
+    if (mesh.hasUnit)
+        model->setValueUnit(mesh.unit);
+    model->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(std::move(mesh.vertices)));
+    model->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(std::move(mesh.indices)));
 }
 
 void BaseImporter::checkIndices(const QString& name, TevkModelData* model)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TevkReadControl.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -7,6 +9,7 @@
 
 class TevkModelData;
 class TevkProgressHandler;
+struct TevkRawMesh;
 
 // Base of the model file readers. An importer says whether it can read a path and fills an empty
 // mesh record with the file's raw triangles: a vertex array and three indices per triangle in the
@@ -60,6 +63,13 @@ protected:
 
     // Fraction of the file read, 0..1, into the handler's current step.
     void reportProgress(float fraction) const;
+
+    // The cancel flag and progress sink handed to the byte-level readers under the importers.
+    TevkReadControl readControl() const;
+    // Ends the import with the reader's status unless it is Ok.
+    static void throwOnFailure(TevkReadControl::Status status);
+    // Moves a reader's triangles (and its unit, when the file names one) into the mesh record.
+    static void storeRawMesh(TevkRawMesh& mesh, TevkModelData* model);
 
 private:
     // Every index below the vertex count and whole triangles only; otherwise logged and Failed.

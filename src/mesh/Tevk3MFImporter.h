@@ -25,5 +25,4 @@ protected:
 
 private:
     void load3MF(QIODevice* device, const QString& name, TevkModelData* model);
-    TevkReadControl control() const;
 };

@@ -10,14 +10,6 @@ bool TevkAMFImporter::canRead(const QString& path) const
     return suffixOf(path) == QLatin1String("amf");
 }
 
-TevkReadControl TevkAMFImporter::control() const
-{
-    TevkReadControl control;
-    control.cancelFlag = &sCancelFlag;
-    control.progress = [this](float fraction) { reportProgress(fraction); };
-    return control;
-}
-
 void TevkAMFImporter::internalReadFile(const QString& path, TevkModelData* model)
 {
     QFile file(path);
@@ -33,19 +25,10 @@ void TevkAMFImporter::internalReadBuffer(const QByteArray& bytes, const QString&
 
 void TevkAMFImporter::loadAMF(QIODevice* device, const QString& name, TevkModelData* model)
 {
-    const TevkReadControl readControl = control();
-    TevkAMFImporterCore core(readControl, name);
+    // The reader keeps a reference to its control for the whole read.
+    const TevkReadControl control = readControl();
+    TevkAMFImporterCore core(control, name);
     TevkRawMesh mesh;
-    switch (core.read(device, &mesh)) {
-    case TevkReadControl::Status::Cancelled:
-        throw BaseImporter::Canceled;
-    case TevkReadControl::Status::Failed:
-        throw BaseImporter::Failed;
-    case TevkReadControl::Status::Ok:
-        break;
-    }
-    if (mesh.hasUnit)
-        model->setValueUnit(mesh.unit);
-    model->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(std::move(mesh.vertices)));
-    model->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(std::move(mesh.indices)));
+    throwOnFailure(core.read(device, &mesh));
+    storeRawMesh(mesh, model);
 }

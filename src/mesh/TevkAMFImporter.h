@@ -27,5 +27,4 @@ protected:
 private:
     // device is closed; it is opened as a zip archive or as a plain document.
     void loadAMF(QIODevice* device, const QString& name, TevkModelData* model);
-    TevkReadControl control() const;
 };

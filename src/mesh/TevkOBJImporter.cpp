@@ -7,27 +7,9 @@
 #include <QDebug>
 #include <QFile>
 
-namespace {
-void throwFor(TevkReadControl::Status status)
-{
-    if (status == TevkReadControl::Status::Cancelled)
-        throw BaseImporter::Canceled;
-    if (status == TevkReadControl::Status::Failed)
-        throw BaseImporter::Failed;
-}
-} // namespace
-
 bool TevkOBJImporter::canRead(const QString& path) const
 {
     return suffixOf(path) == QLatin1String("obj");
-}
-
-TevkReadControl TevkOBJImporter::control() const
-{
-    TevkReadControl control;
-    control.cancelFlag = &sCancelFlag;
-    control.progress = [this](float fraction) { reportProgress(fraction); };
-    return control;
 }
 
 void TevkOBJImporter::internalReadFile(const QString& path, TevkModelData* model)
@@ -61,7 +43,7 @@ void TevkOBJImporter::loadOBJ(QIODevice* device, const QString& name, TevkModelD
 {
     auto vertices = QSharedPointer<QVector<QVector3D>>::create();
     auto indices = QSharedPointer<QVector<unsigned int>>::create();
-    throwFor(TevkOBJImporterCore::loadOBJ(device, name, control(), vertices.data(), indices.data()));
+    throwOnFailure(TevkOBJImporterCore::loadOBJ(device, name, readControl(), vertices.data(), indices.data()));
     model->setVertexArray(vertices);
     model->setIndiceArray(indices);
 }
@@ -69,7 +51,7 @@ void TevkOBJImporter::loadOBJ(QIODevice* device, const QString& name, TevkModelD
 void TevkOBJImporter::trianglateMesh(const std::vector<TevkOBJTriangulation::Face>& faces, QVector<QVector3D>* vertices,
                                      QVector<unsigned int>* indices)
 {
-    if (!TevkOBJTriangulation::trianglateMesh(faces, *vertices, indices, control()))
+    if (!TevkOBJTriangulation::trianglateMesh(faces, *vertices, indices, readControl()))
         throw BaseImporter::Canceled;
 }
 

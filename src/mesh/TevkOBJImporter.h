@@ -34,5 +34,4 @@ protected:
 
 private:
     void readDevice(QIODevice* device, const QString& name, TevkModelData* model);
-    TevkReadControl control() const;
 };
