@@ -1,9 +1,13 @@
 #include "helper_mesh.h"
 
+#include "TevkRawMesh.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 #include <QtEndian>
+#include <QtTest>
+#include <cmath>
 #include <cstring>
 
 namespace MeshTest {
@@ -148,6 +152,23 @@ void LogCapture::clear()
 {
     QMutexLocker lock(&s_mutex);
     s_lines.clear();
+}
+
+void addFuzzFixtureRows(const QString& target)
+{
+    QTest::addColumn<QString>("path");
+    const QDir dir(QStringLiteral(TEVK_FIXTURES_DIR "/fuzz/") + target);
+    for (const QString& name : dir.entryList(QDir::Files))
+        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+}
+
+void verifyWholeMesh(const TevkRawMesh& mesh)
+{
+    QCOMPARE(mesh.indices.size() % 3, 0);
+    for (unsigned int index : mesh.indices)
+        QVERIFY(index < unsigned(mesh.vertices.size()));
+    for (const QVector3D& v : mesh.vertices)
+        QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
 }
 
 } // namespace MeshTest

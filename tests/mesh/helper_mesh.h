@@ -8,6 +8,8 @@
 #include <QVector>
 #include <array>
 
+struct TevkRawMesh;
+
 // Shared by the mesh tests: STL bytes made in the test, and the program's log lines captured.
 namespace MeshTest {
 
@@ -22,6 +24,12 @@ QByteArray textStl(const QVector<Facet>& facets, const QByteArray& newline = "\n
 QVector<Facet> cube(float size = 10.0f);
 
 QString fixture(const QString& name); // path of tests/fixtures/mesh/<name>
+
+// A "path" column with one row per file of tests/fixtures/fuzz/<target>: inputs kept from fuzzing.
+void addFuzzFixtureRows(const QString& target);
+// What an ok read hands back: whole triangles whose corners name finite vertices. Fails the
+// running test otherwise.
+void verifyWholeMesh(const TevkRawMesh& mesh);
 // Writes bytes to a file under dir and answers its path.
 QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes);
 

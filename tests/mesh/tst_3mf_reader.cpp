@@ -3,6 +3,7 @@
 #include "Tevk3MFImporterCore.h"
 #include "TevkModelData.h"
 #include "TevkTestEnv.h"
+#include "helper_mesh.h"
 
 #include <QtTest>
 
@@ -418,10 +419,7 @@ void Test3mfReader::importerFillsTheMeshRecord()
 
 void Test3mfReader::fuzzFixtures_data()
 {
-    QTest::addColumn<QString>("path");
-    const QDir dir(QStringLiteral(TEVK_FIXTURES_DIR "/fuzz/3mf_model"));
-    for (const QString& name : dir.entryList(QDir::Files))
-        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    MeshTest::addFuzzFixtureRows(QStringLiteral("3mf_model"));
 }
 
 // Inputs kept from fuzzing and hostile inputs: each read ends in time, ok or failed, and what an
@@ -440,11 +438,7 @@ void Test3mfReader::fuzzFixtures()
     QVERIFY(status != Status::Cancelled);
     if (status != Status::Ok)
         return;
-    QCOMPARE(mesh.indices.size() % 3, 0);
-    for (unsigned int index : mesh.indices)
-        QVERIFY(index < unsigned(mesh.vertices.size()));
-    for (const QVector3D& v : mesh.vertices)
-        QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
+    MeshTest::verifyWholeMesh(mesh);
 }
 
 TEVK_TEST_MAIN(Test3mfReader)

@@ -3,6 +3,7 @@
 #include "TevkAMFImporterCore.h"
 #include "TevkModelData.h"
 #include "TevkTestEnv.h"
+#include "helper_mesh.h"
 
 #include <QtTest>
 
@@ -408,10 +409,7 @@ void TestAmfReader::importerFillsTheMeshRecord()
 
 void TestAmfReader::fuzzFixtures_data()
 {
-    QTest::addColumn<QString>("path");
-    const QDir dir(QStringLiteral(TEVK_FIXTURES_DIR "/fuzz/amf"));
-    for (const QString& name : dir.entryList(QDir::Files))
-        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    MeshTest::addFuzzFixtureRows(QStringLiteral("amf"));
 }
 
 // Inputs kept from fuzzing and hostile inputs: each read ends in time, ok or failed, and what an
@@ -430,11 +428,7 @@ void TestAmfReader::fuzzFixtures()
     QVERIFY(status != Status::Cancelled);
     if (status != Status::Ok)
         return;
-    QCOMPARE(mesh.indices.size() % 3, 0);
-    for (unsigned int index : mesh.indices)
-        QVERIFY(index < unsigned(mesh.vertices.size()));
-    for (const QVector3D& v : mesh.vertices)
-        QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
+    MeshTest::verifyWholeMesh(mesh);
 }
 
 TEVK_TEST_MAIN(TestAmfReader)

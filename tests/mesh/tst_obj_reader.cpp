@@ -3,6 +3,7 @@
 #include "TevkOBJImporter.h"
 #include "TevkOBJImporterCore.h"
 #include "TevkTestEnv.h"
+#include "helper_mesh.h"
 
 #include <QtTest>
 
@@ -345,10 +346,7 @@ void TestObjReader::importersAreRegistered()
 
 void TestObjReader::fuzzFixtures_data()
 {
-    QTest::addColumn<QString>("path");
-    const QDir dir(QStringLiteral(TEVK_FIXTURES_DIR "/fuzz/obj"));
-    for (const QString& name : dir.entryList(QDir::Files))
-        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+    MeshTest::addFuzzFixtureRows(QStringLiteral("obj"));
 }
 
 // Inputs kept from fuzzing and hostile inputs: each read ends in time, ok or failed, and what an
@@ -367,11 +365,7 @@ void TestObjReader::fuzzFixtures()
     QVERIFY(status != Status::Cancelled);
     if (status != Status::Ok)
         return;
-    QCOMPARE(mesh.indices.size() % 3, 0);
-    for (unsigned int index : mesh.indices)
-        QVERIFY(index < unsigned(mesh.vertices.size()));
-    for (const QVector3D& v : mesh.vertices)
-        QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
+    MeshTest::verifyWholeMesh(mesh);
 }
 
 TEVK_TEST_MAIN(TestObjReader)
