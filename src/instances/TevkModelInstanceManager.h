@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TevkSceneHandles.h"
+
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -11,8 +13,6 @@ class TevkGroup;
 class TevkModelInstance;
 class TevkSupportInstance;
 
-using spTevkGroup = QSharedPointer<TevkGroup>;
-using spSupportInstanceList = QSharedPointer<QList<QSharedPointer<TevkSupportInstance>>>;
 
 // Keeps the model instances that stand on the build plate and the selection among them.
 // So far it holds the instance list, the selection and the scene-dirty listeners; the undo

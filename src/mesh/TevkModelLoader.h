@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TevkSceneHandles.h"
+
 #include "TevkUnifyVertFunctor.h"
 #include "TriangleFunctor.h"
 
@@ -20,8 +22,6 @@ class TevkModelInstance;
 class TevkProgressHandler;
 class TevkSupportInstance;
 
-using spSupportInstanceList = QSharedPointer<QList<QSharedPointer<TevkSupportInstance>>>;
-using spTevkGroup = QSharedPointer<TevkGroup>;
 
 // Turns model files into meshes ready to place, on the workspace worker thread: for each file it
 // picks an importer, reads the raw triangles, welds them, drops collapsed triangles, recentres the
