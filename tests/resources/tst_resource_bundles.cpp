@@ -420,10 +420,10 @@ void TestResourceBundles::everyListedFileExists_data()
                                 ":/Resources/SUPPORT_Joint.stl", ":/Resources/SUPPORT_EDIT_HEMISPHEROID.stl"};
     const QStringList rest = {
         ":/theme.qss",          ":/tevk.ico",           ":/zh_CN.qm", ":/es_ES.qm", ":/configure/DeviceConfig.xml",
-        ":/qss/usb_button.qss", ":/qss/wifi_button.qss"};
+        ":/configure/SliceConfig.xml", ":/qss/usb_button.qss", ":/qss/wifi_button.qss"};
     QTest::newRow("resources") << (prefixed(":/image/", kResourceImages) + prefixed(":/image/hellow/", kHelloPages) +
                                    prefixed(":/image/jvx_designrole/", kFastModeHelp) + shaders + meshes + rest)
-                               << 172 + 5 + 4 + 14 + 6 + 7;
+                               << 172 + 5 + 4 + 14 + 6 + 8;
 }
 
 void TestResourceBundles::everyListedFileExists()
