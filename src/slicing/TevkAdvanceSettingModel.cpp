@@ -1,6 +1,7 @@
 #include "TevkAdvanceSettingModel.h"
 
 #include "TevkOSWrapperFunctions.h"
+#include "TevkSettingsFlag.h"
 
 #include <QSettings>
 
@@ -47,12 +48,12 @@ void TevkAdvanceSettingModel::init()
         settings.endGroup();
     }
 
-    m_outReports = settings.value(QStringLiteral("Reports/Generate")).toBool();
+    m_outReports = tevkReadSettingsFlag(settings.value(QStringLiteral("Reports/Generate")));
     m_outReportsDir = settings.value(QStringLiteral("Reports/Directory")).toString();
     m_wallThickness = settings.value(QStringLiteral("Slice/WallThickness")).toInt();
     m_fillStyle = settings.value(QStringLiteral("Slice/Fillstyle")).toInt();
-    m_printLogStatus = settings.value(QStringLiteral("PrintLog/RecordStatus")).toBool();
-    m_trackBallVisible = settings.value(QStringLiteral("WorldViewSetting/TrackBallStatus")).toBool();
+    m_printLogStatus = tevkReadSettingsFlag(settings.value(QStringLiteral("PrintLog/RecordStatus")));
+    m_trackBallVisible = tevkReadSettingsFlag(settings.value(QStringLiteral("WorldViewSetting/TrackBallStatus")));
 }
 
 void TevkAdvanceSettingModel::setWallThickness(int value)

@@ -1,5 +1,7 @@
 #include "TevkSlicePreferenceModel.h"
 
+#include "TevkSettingsFlag.h"
+
 #include <QSettings>
 
 namespace {
@@ -127,16 +129,15 @@ void TevkSlicePreferenceModel::loadSliceParameter(QSettings& settings, SlicePara
     p.exposure = settings.value(QStringLiteral("exposure")).toFloat();
     p.cooldown = settings.value(QStringLiteral("cooldown")).toInt();
     p.pixelShrink = float(settings.value(QStringLiteral("shrink")).toDouble());
-    const QVariant flicker = settings.value(QStringLiteral("flicker"));
-    p.flicker = flicker.toBool() || flicker.toInt() != 0;
+    p.flicker = tevkReadSettingsFlag(settings.value(QStringLiteral("flicker")));
     p.flickerValue = float(settings.value(QStringLiteral("flicker_value")).toDouble());
     p.flickerRatio = float(settings.value(QStringLiteral("flicker_ratio")).toDouble());
     p.ledPower = settings.value(QStringLiteral("power")).toInt();
     p.speed = settings.value(QStringLiteral("speed")).toInt();
     p.liftHeight = settings.value(QStringLiteral("lift_height")).toInt();
     p.infill = settings.value(QStringLiteral("infill")).toInt();
-    p.pause = settings.value(QStringLiteral("pause")).toBool();
-    p.jvx = settings.value(QStringLiteral("jvx")).toBool();
+    p.pause = tevkReadSettingsFlag(settings.value(QStringLiteral("pause")));
+    p.jvx = tevkReadSettingsFlag(settings.value(QStringLiteral("jvx")));
     p.offsetX = offsetScale(settings, QStringLiteral("offsetX"));
     p.offsetY = offsetScale(settings, QStringLiteral("offsetY"));
 }

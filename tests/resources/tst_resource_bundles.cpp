@@ -418,9 +418,14 @@ void TestResourceBundles::everyListedFileExists_data()
     const QStringList meshes = {":/Resources/SUPPORT_Body.STL",  ":/Resources/SUPPORT_Body_Octagon.STL",
                                 ":/Resources/SUPPORT_Foot.STL",  ":/Resources/SUPPORT_Foot_Octagon.STL",
                                 ":/Resources/SUPPORT_Joint.stl", ":/Resources/SUPPORT_EDIT_HEMISPHEROID.stl"};
-    const QStringList rest = {
-        ":/theme.qss",          ":/tevk.ico",           ":/zh_CN.qm", ":/es_ES.qm", ":/configure/DeviceConfig.xml",
-        ":/configure/SliceConfig.xml", ":/qss/usb_button.qss", ":/qss/wifi_button.qss"};
+    const QStringList rest = {":/theme.qss",
+                              ":/tevk.ico",
+                              ":/zh_CN.qm",
+                              ":/es_ES.qm",
+                              ":/configure/DeviceConfig.xml",
+                              ":/configure/SliceConfig.xml",
+                              ":/qss/usb_button.qss",
+                              ":/qss/wifi_button.qss"};
     QTest::newRow("resources") << (prefixed(":/image/", kResourceImages) + prefixed(":/image/hellow/", kHelloPages) +
                                    prefixed(":/image/jvx_designrole/", kFastModeHelp) + shaders + meshes + rest)
                                << 172 + 5 + 4 + 14 + 6 + 8;
