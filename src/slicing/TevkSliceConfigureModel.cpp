@@ -323,16 +323,17 @@ QPair<int, int> TevkSliceConfigureModel::parseHeight(const QDomElement& element)
 
 void TevkSliceConfigureModel::parseResinTypes(const QDomElement& element)
 {
-    for (QDomElement e = element.firstChildElement(QStringLiteral("ResinType")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("ResinType")))
-        parseResinType(e);
+    appendResinTypes(element, false);
 }
 
-void TevkSliceConfigureModel::parseResinType(const QDomElement& element)
+void TevkSliceConfigureModel::appendResinTypes(const QDomElement& element, bool userDefine)
 {
-    ResinSetting setting = readResinType(element);
-    setting.userDefine = false;
-    appendResin(setting);
+    for (QDomElement e = element.firstChildElement(QStringLiteral("ResinType")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("ResinType"))) {
+        ResinSetting setting = readResinType(e);
+        setting.userDefine = userDefine;
+        appendResin(setting);
+    }
 }
 
 ResinSetting TevkSliceConfigureModel::readResinType(const QDomElement& element)
@@ -475,16 +476,7 @@ void TevkSliceConfigureModel::initUserDefineResin()
 
 void TevkSliceConfigureModel::parseSelfdefineResinTypes(const QDomElement& element)
 {
-    for (QDomElement e = element.firstChildElement(QStringLiteral("ResinType")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("ResinType")))
-        parseSelfdefineResinType(e);
-}
-
-void TevkSliceConfigureModel::parseSelfdefineResinType(const QDomElement& element)
-{
-    ResinSetting setting = readResinType(element);
-    setting.userDefine = true;
-    appendResin(setting);
+    appendResinTypes(element, true);
 }
 
 bool TevkSliceConfigureModel::saveUserDefineResin()

@@ -68,9 +68,9 @@ private:
     QPair<int, QMap<int, int>> parseSpeed(const QDomElement& element);
     QPair<int, int> parseHeight(const QDomElement& element);
     void parseResinTypes(const QDomElement& element);
-    void parseResinType(const QDomElement& element);
     void parseSelfdefineResinTypes(const QDomElement& element);
-    void parseSelfdefineResinType(const QDomElement& element);
+    // Every ResinType child becomes a new entry, also with an id already in the table.
+    void appendResinTypes(const QDomElement& element, bool userDefine);
     ResinSetting readResinType(const QDomElement& element);
     void parseDevice(const QDomElement& element, ResinSetting& setting);
     ThicknessSetting parseThicknessSetting(const QDomElement& element);
