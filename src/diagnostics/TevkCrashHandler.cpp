@@ -23,8 +23,8 @@
 // Inside a signal handler the heap or the loader may be in the middle of a change, so the handler
 // formats into fixed buffers, writes with write(2) and uses only what install_exception_handler()
 // has made ready. Two calls remain that are not async-signal-safe by the letter: dladdr (it takes
-// the loader's lock) and the demangler (it may grow its buffer); both are needed for a readable
-// trace and are accepted as the risk of a process that is going down anyway.
+// the loader's lock) and the demangler (it allocates); both are needed for a readable trace and
+// are accepted as the risk of a process that is going down anyway.
 
 namespace {
 
@@ -35,9 +35,6 @@ constexpr int kSkippedFrames = 3;
 // "<log folder>/<version part>_", made once at installation.
 char g_reportPrefix[4096];
 bool g_prefixReady = false;
-
-char* g_demangleBuffer = nullptr;
-std::size_t g_demangleSize = 0;
 
 void writeAll(int fd, const char* text, std::size_t length)
 {
@@ -142,8 +139,11 @@ namespace TevkCrashReport {
 
 std::size_t formatFrame(const char* frameText, char* out, std::size_t outSize)
 {
-    if (!out || outSize == 0)
+    if (!out || outSize < 2) {
+        if (out && outSize == 1)
+            *out = '\0';
         return 0;
+    }
     const char* blank = nullptr; // last blank directly followed by "_"
     const char* plus = nullptr;  // last "+"
     for (const char* c = frameText; *c; ++c) {
@@ -166,20 +166,12 @@ std::size_t formatFrame(const char* frameText, char* out, std::size_t outSize)
         name[nameLength] = '\0';
 
         int status = -1;
-        std::size_t size = g_demangleSize;
-        char* decoded = abi::__cxa_demangle(name, g_demangleBuffer, g_demangleBuffer ? &size : nullptr, &status);
-        if (status == 0 && decoded) {
+        char* decoded = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+        if (status == 0 && decoded)
             length = std::snprintf(out, outSize, "  %-40s %-30s %s\n", prefix, decoded, plus);
-            if (g_demangleBuffer) {
-                // The demangler may have grown the prepared buffer.
-                g_demangleBuffer = decoded;
-                g_demangleSize = size;
-            } else {
-                std::free(decoded);
-            }
-        } else {
+        else
             length = std::snprintf(out, outSize, "  %-40s %-28s() %s\n", prefix, name, plus);
-        }
+        std::free(decoded);
     } else {
         length = std::snprintf(out, outSize, "  %-40s\n", frameText);
     }
@@ -218,12 +210,6 @@ void install_exception_handler()
     Dl_info info;
     dladdr(reinterpret_cast<void*>(&install_exception_handler), &info);
     tzset();
-    if (!g_demangleBuffer) {
-        g_demangleSize = 8192;
-        g_demangleBuffer = static_cast<char*>(std::malloc(g_demangleSize));
-        if (!g_demangleBuffer)
-            g_demangleSize = 0;
-    }
 
     for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGPIPE})
         signal(sig, abortHandler);

@@ -6,8 +6,8 @@ namespace util {
 namespace exception {
 
 // Installs abortHandler for SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGPIPE. Everything the
-// handler needs that could allocate or load code (the report's folder and name, the unwinder,
-// the demangler's buffer) is prepared here, so call it once the application's version is set.
+// handler needs that could allocate or load code (the report's folder and name, the unwinder, the
+// time zone) is prepared here, so call it once the application's version is set.
 void install_exception_handler();
 
 // Reports the signal on standard error, writes "<version>_<time>.crash" with the stack trace
