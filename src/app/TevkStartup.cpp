@@ -1,5 +1,6 @@
 #include "TevkStartup.h"
 
+#include "TevkLogManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkUtils.h"
 
@@ -34,6 +35,8 @@ void prepareApplication(QApplication& app)
     if (theme.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(theme.readAll()));
     TevkPrinterTypeMgr::getInstance()->updatePrinterType(TevkUtils::getPrinterTypeValue());
+    // The first call creates the log folder or prunes old log files from it.
+    TevkLog::LogManager::getInstance();
 }
 
 } // namespace TevkStartup

@@ -6,6 +6,7 @@ class QApplication;
 namespace TevkStartup {
 // Before the application object exists: OpenGL attributes and the default surface.
 void prepareBeforeApplication();
-// After it exists: names that key the settings store, style sheet, saved printer type.
+// After it exists: names that key the settings store, style sheet, saved printer type, log
+// folder housekeeping.
 void prepareApplication(QApplication& app);
 } // namespace TevkStartup

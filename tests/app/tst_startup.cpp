@@ -1,5 +1,6 @@
 // The start-up steps that exist so far: names that key the settings, the style sheet, and the
-// printer type restored from the settings into the manager.
+// printer type restored from the settings into the manager, the log folder housekeeping.
+#include "TevkOSWrapperFunctions.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkPrinterTypeUpdater.h"
 #include "TevkStartup.h"
@@ -11,7 +12,8 @@
 #include <QSurfaceFormat>
 
 namespace {
-struct RecordingUpdater : TevkPrinterTypeUpdater {
+struct RecordingUpdater : TevkPrinterTypeUpdater
+{
     QStringList seen;
     void updateType(const QString& type) override { seen << type; }
 };
@@ -22,6 +24,8 @@ class TestStartup : public QObject
     Q_OBJECT
 private slots:
     void defaultSurfaceFormat();
+    // First: the housekeeping runs on the first start-up of the process only.
+    void prunesLogFolder();
     void restoresSavedPrinterType_data();
     void restoresSavedPrinterType();
     void appliesTheme();
@@ -37,6 +41,22 @@ void TestStartup::defaultSurfaceFormat()
     QCOMPARE(QCoreApplication::organizationName(), QString("TEVK"));
     QCOMPARE(QCoreApplication::applicationName(), QString("Tevk Desktop"));
     QCOMPARE(QCoreApplication::applicationVersion(), QString("VERSION:2.6.1.11"));
+}
+
+void TestStartup::prunesLogFolder()
+{
+    const QString logs = CROSS_OS_GetDirectoryFromLocationTag("LOG_DIR");
+    const QDateTime now = QDateTime::currentDateTime();
+    // 32 log files: the oldest one is past the 31 that stay.
+    for (int i = 0; i < 32; ++i) {
+        QFile f(QString("%1/log_%2.log").arg(logs).arg(i));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.setFileTime(now.addSecs(-60 * i), QFileDevice::FileModificationTime));
+    }
+    TevkStartup::prepareApplication(*qApp);
+    QVERIFY(QFileInfo::exists(logs + "/log_30.log"));
+    QVERIFY(!QFileInfo::exists(logs + "/log_31.log"));
+    QCOMPARE(QDir(logs).entryList(QDir::Files).size(), 31);
 }
 
 void TestStartup::restoresSavedPrinterType_data()
