@@ -1,3 +1,4 @@
+#include "TevkDefaltProgressHandler.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkStartup.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
     TevkStartup::prepareBeforeApplication();
     QApplication app(argc, argv);
     TevkStartup::prepareApplication(app);
+    // Long tasks report to the status bar through the widgets' handler.
+    TevkDefaltProgressHandler::install();
 
     // Placeholder window until the workspace, store and library pages exist.
     QMainWindow window;
