@@ -19,9 +19,9 @@ int main(int argc, char* argv[])
     QMainWindow window;
     window.setWindowTitle("Tevk Desktop");
     window.setMinimumSize(1200, 830);
-    auto* label = new QLabel(QObject::tr("Tevk Desktop %1\nPrinter: %2")
-                                 .arg(QCoreApplication::applicationVersion(),
-                                      TevkPrinterTypeMgr::getInstance()->getPrinterType()));
+    auto* label = new QLabel(
+        QObject::tr("Tevk Desktop %1\nPrinter: %2")
+            .arg(QCoreApplication::applicationVersion(), TevkPrinterTypeMgr::getInstance()->getPrinterType()));
     label->setObjectName("placeholderLabel");
     label->setAlignment(Qt::AlignCenter);
     window.setCentralWidget(label);

@@ -9,7 +9,9 @@ class TevkModelData;
 class TevkModelInstance;
 // Tells which model instances use each mesh (copies of a model share one), so that repair and
 // arrangement can work once per mesh: every mesh met is listed with the instance it was met under.
-class TevkCollectSceneInfoVistor : public TevkNodeVistor, public TevkVisits<TevkModelInstance>, public TevkVisits<TevkModelData>
+class TevkCollectSceneInfoVistor : public TevkNodeVistor,
+                                   public TevkVisits<TevkModelInstance>,
+                                   public TevkVisits<TevkModelData>
 {
 public:
     using SceneInfo = QMap<TevkModelData*, QVector<TevkModelInstance*>>;

@@ -13,7 +13,9 @@ class TevkModelData;
 class TevkModelInstance;
 // Draws every model mesh in a flat colour that encodes a small identifier, so that a pixel read
 // back names the model instance under it.
-class TevkPickedRenderSceneVistor : public TevkNodeVistor, public TevkVisits<TevkModelInstance>, public TevkVisits<TevkModelData>
+class TevkPickedRenderSceneVistor : public TevkNodeVistor,
+                                    public TevkVisits<TevkModelInstance>,
+                                    public TevkVisits<TevkModelData>
 {
 public:
     TevkPickedRenderSceneVistor();

@@ -10,7 +10,9 @@ class QOpenGLShaderProgram;
 class TevkModelData;
 class TevkModelInstance;
 // Draws the triangles of one chosen model instance, each in the colour that encodes its index.
-class TevkRenderInstancePickedVistor : public TevkNodeVistor, public TevkVisits<TevkModelInstance>, public TevkVisits<TevkModelData>
+class TevkRenderInstancePickedVistor : public TevkNodeVistor,
+                                       public TevkVisits<TevkModelInstance>,
+                                       public TevkVisits<TevkModelData>
 {
 public:
     TevkRenderInstancePickedVistor();

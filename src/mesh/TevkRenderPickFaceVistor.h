@@ -10,7 +10,9 @@ class QOpenGLShaderProgram;
 class TevkModelData;
 class TevkModelInstance;
 // Draws the triangles of every model instance in their face colours with a program of its own.
-class TevkRenderPickFaceVistor : public TevkNodeVistor, public TevkVisits<TevkModelInstance>, public TevkVisits<TevkModelData>
+class TevkRenderPickFaceVistor : public TevkNodeVistor,
+                                 public TevkVisits<TevkModelInstance>,
+                                 public TevkVisits<TevkModelData>
 {
 public:
     // Needs a current OpenGL context: it builds and binds its program.

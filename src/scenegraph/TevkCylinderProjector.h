@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TevkCylinder.h"
-#include "TevkProjector.h"
 #include "TevkCylinderAxis.h"
+#include "TevkProjector.h"
 
 #include <QQuaternion>
 #include <QVector4D>

@@ -22,8 +22,7 @@ public:
 template <typename NodeT, typename = void> struct TevkHasVisitBase : std::false_type
 {
 };
-template <typename NodeT>
-struct TevkHasVisitBase<NodeT, std::void_t<typename NodeT::VisitBase>> : std::true_type
+template <typename NodeT> struct TevkHasVisitBase<NodeT, std::void_t<typename NodeT::VisitBase>> : std::true_type
 {
 };
 

@@ -18,7 +18,11 @@ class TevkSupportInstance;
 // Gives the slicer every mesh of the scene with its vertices already in plate coordinates, its
 // half-edges, and whether it is drawn mirrored (its faces then turn the other way), split into
 // model meshes and support meshes. Hidden supports are not visited below their part node.
-class TevkCollectSliceInfoVisitor : public TevkNodeVistor, public TevkVisits<TevkModelInstance>, public TevkVisits<TevkSupportInstance>, public TevkVisits<TevkModelData>, public TevkVisits<TevkSupportData>
+class TevkCollectSliceInfoVisitor : public TevkNodeVistor,
+                                    public TevkVisits<TevkModelInstance>,
+                                    public TevkVisits<TevkSupportInstance>,
+                                    public TevkVisits<TevkModelData>,
+                                    public TevkVisits<TevkSupportData>
 {
 public:
     struct MeshSliceInfo

@@ -66,6 +66,6 @@ private:
     QFile m_file;
     QString m_fileName;
     TevkProgressHandler* m_progressHandler = nullptr; // owned
-    QByteArray* m_pending = nullptr;                        // records not yet handed to the file
+    QByteArray* m_pending = nullptr;                  // records not yet handed to the file
     bool m_writeFailed = false;
 };

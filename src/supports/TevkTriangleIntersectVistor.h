@@ -16,7 +16,11 @@ class TevkSupportInstance;
 // Turns "the mouse is over triangle f of this instance" (read from the face-colour render) into
 // the exact world point under the mouse and the triangle's normal, by intersecting the mouse ray
 // with the plane of that triangle.
-class TevkTriangleIntersectVistor : public TevkNodeVistor, public TevkVisits<TevkModelInstance>, public TevkVisits<TevkModelData>, public TevkVisits<TevkSupportInstance>, public TevkVisits<TevkSupportData>
+class TevkTriangleIntersectVistor : public TevkNodeVistor,
+                                    public TevkVisits<TevkModelInstance>,
+                                    public TevkVisits<TevkModelData>,
+                                    public TevkVisits<TevkSupportInstance>,
+                                    public TevkVisits<TevkSupportData>
 {
 public:
     TevkTriangleIntersectVistor();
