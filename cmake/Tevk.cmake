@@ -22,29 +22,53 @@ function(tevk_use_pch target)
   endif()
 endfunction()
 
-# Files of another folder that are compiled into the scene graph library (see
-# src/scenegraph/CMakeLists.txt); they are left out of their own folder's library.
-set_property(GLOBAL PROPERTY TEVK_FOREIGN_SOURCES "")
-
-# tevk_add_library(<folder> [DEPS <targets...>] [EXTRA_SOURCES <files...>])
-# Builds static library tevk_<folder> from every source, header and form in src/<folder>.
+# tevk_add_library(<folder> [DEPS <targets...>])
+# Builds static library tevk_<folder> from every source, header and form in src/<folder>, and
+# nothing else. DEPS are the libraries it links: the tevk_ libraries below it in the stack (see
+# the top-level CMakeLists.txt) and the outside libraries its own files use. They are linked
+# PUBLIC, so a library's users see what it sees.
+#
+# The library exports its own folder as its only include directory. Headers are included by
+# bare name ("TevkNode.h"), and a file finds exactly the headers of its own folder and of the
+# libraries its library links, directly or through them: an include of a library above, or of
+# one beside it that it does not link, does not compile.
 function(tevk_add_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tevk_add_library(${folder}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   file(GLOB _srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  get_property(_foreign GLOBAL PROPERTY TEVK_FOREIGN_SOURCES)
-  if(_foreign)
-    list(REMOVE_ITEM _srcs ${_foreign})
-  endif()
-  add_library(tevk_${folder} STATIC ${_srcs} ${ARG_EXTRA_SOURCES})
-  # Headers are included by bare name ("TevkNode.h") from any folder; which library may use
-  # which is decided by the link dependencies, not by the include path.
-  file(GLOB _dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/src/*)
-  target_include_directories(tevk_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/src ${_dirs})
+  add_library(tevk_${folder} STATIC ${_srcs})
+  target_include_directories(tevk_${folder} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(tevk_${folder} PUBLIC tevk_qt ${ARG_DEPS})
   target_compile_options(tevk_${folder} PRIVATE ${TEVK_WARNINGS})
   tevk_use_pch(tevk_${folder})
+  # The stack check: no tevk_ library may be linked that does not come earlier in
+  # TEVK_SUBSYSTEMS than this one (the top-level CMakeLists.txt lists them bottom to top).
+  list(FIND TEVK_SUBSYSTEMS ${folder} _own)
+  foreach(_dep ${ARG_DEPS})
+    if(_dep MATCHES "^tevk_(.+)$" AND NOT _dep STREQUAL "tevk_qt")
+      list(FIND TEVK_SUBSYSTEMS ${CMAKE_MATCH_1} _pos)
+      if(_pos EQUAL -1 OR _pos GREATER_EQUAL _own)
+        message(FATAL_ERROR "tevk_${folder} links ${_dep}, which is not below it in the stack")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# tevk_global_targets(<imported targets...>)
+# An imported target found by find_package in one subsystem's folder is visible only there,
+# while the link interfaces of its library carry the name to every user. Made global, it can
+# also be found again by a later subsystem (the package's config file then reuses it).
+function(tevk_global_targets)
+  foreach(_t ${ARGN})
+    get_target_property(_global ${_t} IMPORTED_GLOBAL)
+    if(NOT _global)
+      set_target_properties(${_t} PROPERTIES IMPORTED_GLOBAL TRUE)
+    endif()
+  endforeach()
 endfunction()
 
 # tevk_add_tests(LIBS <targets...> [RESOURCE_LOCK <name>])

@@ -38,9 +38,8 @@ public:
     // series and return false only when the file does not open (or `layers` is null).
     static bool genSliceFileIndex(const QString& path, QSharedPointer<QVector<TevkSliceLayerInfo>> layers);
     static bool genSliceFileIndex2(const QString& path, QSharedPointer<QVector<TevkSliceLayerInfo>> layers);
-    // Image-job packages. Defined in the slicing library, which holds the package reader; only
-    // programs that link tevk_slicing may call it.
-    static bool genSliceFileIndexC(const QString& path, QSharedPointer<QVector<TevkSliceLayerInfo>> layers);
+    // The reader of image-job packages is TevkUtilsKcodeIndex::genSliceFileIndexC in the slicing
+    // library, which holds the package reader.
 
     // The printer type kept in the user settings ("Device"/"Model"); "TORVU" when unset or
     // shorter than two characters.

@@ -26,7 +26,7 @@ void TevkModelData::accept(TevkNodeVistor& visitor)
 {
     if ((visitor.getTraversalMask() & m_nodeMask) == 0)
         return;
-    visitor.apply(*this);
+    tevkApplyAs(visitor, *this);
 }
 
 void TevkModelData::accept(PrimitiveFunctor& functor) const

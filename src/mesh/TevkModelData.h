@@ -28,6 +28,8 @@ class PrimitiveIndexFunctor;
 class TevkModelData : public TevkDrawable, protected QOpenGLFunctions
 {
 public:
+    using VisitBase = TevkDrawable; // visitors without an apply for this class see it as this
+
     using OverlapMap = QMultiMap<unsigned int, unsigned int>;
 
     TevkModelData();

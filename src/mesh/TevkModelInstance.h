@@ -8,6 +8,8 @@
 class TevkModelInstance : public TevkPositionAttitudeTransfrom
 {
 public:
+    using VisitBase = TevkPositionAttitudeTransfrom; // visitors without an apply for this class see it as this
+
     // Mirror flag bits, one per mirrored axis.
     enum MirrorBits
     {

@@ -1,7 +1,6 @@
 #include "TevkModelLoader.h"
 
 #include "BaseImporter.h"
-#include "TevkDefaltProgressHandler.h"
 #include "TevkFloorInstanceVistor.h"
 #include "TevkGenFaceArrayFunctor.h"
 #include "TevkGenNormalFunctor.h"
@@ -11,7 +10,7 @@
 #include "TevkLargeArray.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
-#include "TevkSupportInstance.h"
+#include "TevkProgressHandler.h"
 #include "TevkTopologyFunctor.h"
 #include "TevkTriangleCheckFunctor.h"
 #include "TriangleIndexFunctor.h"
@@ -55,7 +54,7 @@ void TevkModelLoader::reset()
 
 TevkProgressHandler* TevkModelLoader::createProgressHandler()
 {
-    return new TevkDefaltProgressHandler(nullptr);
+    return TevkProgressHandler::create();
 }
 
 BaseImporter* TevkModelLoader::importerFor(const QString& path) const

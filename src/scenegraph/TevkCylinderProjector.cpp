@@ -5,16 +5,16 @@
 #include <QtMath>
 #include <cmath>
 
-void TevkCylinderProjector::setCylinderAxis(TevkWorldView::CylinderAxis axis)
+void TevkCylinderProjector::setCylinderAxis(TevkCylinderAxis::CylinderAxis axis)
 {
     switch (axis) {
-    case TevkWorldView::AxisX:
+    case TevkCylinderAxis::AxisX:
         m_axis = QVector3D(1, 0, 0);
         break;
-    case TevkWorldView::AxisY:
+    case TevkCylinderAxis::AxisY:
         m_axis = QVector3D(0, 1, 0);
         break;
-    case TevkWorldView::AxisZ:
+    case TevkCylinderAxis::AxisZ:
         m_axis = QVector3D(0, 0, 1);
         break;
     default:

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TevkCylinder.h"
+#include "TevkCylinderAxis.h"
 #include "TevkProjector.h"
-#include "TevkWorldView.h"
 
 #include <QQuaternion>
 #include <QVector4D>
@@ -18,7 +18,7 @@ public:
     void setCylinder(const TevkCylinder& cylinder) { m_cylinder = cylinder; }
     TevkCylinder getCylinder() const { return m_cylinder; }
     // X, Y or Z; any other value (no ring) keeps the axis.
-    void setCylinderAxis(TevkWorldView::CylinderAxis axis);
+    void setCylinderAxis(TevkCylinderAxis::CylinderAxis axis);
     QVector3D getAxis() const { return m_axis; }
 
     bool project(const QPoint& point, QVector3D& out) override;

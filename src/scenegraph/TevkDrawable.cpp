@@ -10,3 +10,5 @@ void TevkDrawable::accept(TevkNodeVistor& visitor)
 }
 
 void TevkDrawable::draw(TevkRenderInfo&) {}
+
+void TevkDrawable::computeDrawMatrix(QMatrix4x4&) {}

@@ -2,6 +2,7 @@
 
 #include "TevkNode.h"
 
+class QMatrix4x4;
 class TevkRenderInfo;
 
 // A leaf that draws itself when the render traversal reaches it.
@@ -13,4 +14,7 @@ public:
 
     void accept(TevkNodeVistor& visitor) override;
     virtual void draw(TevkRenderInfo& renderInfo);
+    // Lets a drawable change the model-view matrix it is drawn with (a billboard turns to face
+    // the screen); the default draws with the matrix of its place in the scene.
+    virtual void computeDrawMatrix(QMatrix4x4& modelView);
 };

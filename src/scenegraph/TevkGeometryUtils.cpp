@@ -1,5 +1,7 @@
 #include "TevkGeometryUtils.h"
 
+#include <QMatrix4x4>
+
 #include <cmath>
 
 bool TevkGeometryUtils::getPlaneLineIntersection(const QVector4D& plane, const QVector3D& p0, const QVector3D& p1,
@@ -86,4 +88,13 @@ bool TevkGeometryUtils::getSphereLineIntersection(const TevkSphere& sphere, cons
     nearHit = p0 + u * ((-b - s) / 2.0f);
     farHit = p0 + u * ((s - b) / 2.0f);
     return true;
+}
+
+bool TevkGeometryUtils::isMirroring(const QMatrix4x4& m)
+{
+    // The 3x3 determinant in double: single precision loses the sign of tiny but valid scales.
+    const double det = double(m(0, 0)) * (double(m(1, 1)) * m(2, 2) - double(m(1, 2)) * m(2, 1)) -
+                       double(m(0, 1)) * (double(m(1, 0)) * m(2, 2) - double(m(1, 2)) * m(2, 0)) +
+                       double(m(0, 2)) * (double(m(1, 0)) * m(2, 1) - double(m(1, 1)) * m(2, 0));
+    return det < 0.0;
 }

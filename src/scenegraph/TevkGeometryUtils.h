@@ -2,6 +2,7 @@
 
 #include "TevkSphere.h"
 
+class QMatrix4x4;
 #include <QVector3D>
 #include <QVector4D>
 
@@ -21,6 +22,11 @@ public:
     static bool isPointinTriangle(const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& p);
     static bool isPointinTriangle1(const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& p);
     static bool isSameSide(const QVector3D& a, const QVector3D& b, const QVector3D& p, const QVector3D& q);
+
+    // True when the matrix's linear part has a negative determinant: it mirrors what it maps, so
+    // the triangles it maps turn their faces the other way (an odd number of mirrored axes, a
+    // negative scale factor). The one mirror rule of drawing, picking, slicing and export.
+    static bool isMirroring(const QMatrix4x4& matrix);
 
     static bool getSphereLineIntersection(const TevkSphere& sphere, const QVector3D& p0, const QVector3D& p1,
                                           QVector3D& nearHit, QVector3D& farHit);

@@ -23,6 +23,10 @@ using TevkNodePathList = std::vector<TevkNodePath>;
 class TevkNode
 {
 public:
+    // Node mask bit of everything the outline ("white line") pass of the renderer draws; a node
+    // that clears it (a support part) is left out of that pass with its subtree.
+    static constexpr quint32 WhiteLineMask = 0x1u;
+
     TevkNode();
     TevkNode(const TevkNode& other);
     TevkNode& operator=(const TevkNode&) = delete;
@@ -73,13 +77,13 @@ protected:
     QSharedPointer<TevkNodeCallBack> m_updateCallback;
 };
 
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
 template <typename NodeT> void TevkNode::acceptAs(TevkNodeVistor& visitor, NodeT& self)
 {
     if ((visitor.getTraversalMask() & m_nodeMask) == 0)
         return;
     visitor.pushOntoNodePath(this);
-    visitor.apply(self);
+    tevkApplyAs(visitor, self);
     visitor.popFromNodePath();
 }

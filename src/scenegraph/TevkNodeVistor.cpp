@@ -1,19 +1,7 @@
 #include "TevkNodeVistor.h"
 
-#include "TevkBillBoard.h"
 #include "TevkDrawable.h"
 #include "TevkGroup.h"
-#include "TevkModelData.h"
-#include "TevkModelInstance.h"
-#include "TevkSupportBase.h"
-#include "TevkSupportBody.h"
-#include "TevkSupportData.h"
-#include "TevkSupportFoot.h"
-#include "TevkSupportHead.h"
-#include "TevkSupportInstance.h"
-#include "TevkSupportJoint.h"
-#include "TevkTouchSupportInstance.h"
-#include "TevkTrackBall.h"
 #include "TevkTransform.h"
 
 TevkNodeVistor::TevkNodeVistor(TraversalMode mode) : m_traversalMode(mode) {}
@@ -63,67 +51,7 @@ void TevkNodeVistor::apply(TevkTransform& node)
     apply(static_cast<TevkGroup&>(node));
 }
 
-void TevkNodeVistor::apply(TevkModelInstance& node)
-{
-    apply(static_cast<TevkTransform&>(node));
-}
-
 void TevkNodeVistor::apply(TevkDrawable& node)
 {
     apply(static_cast<TevkNode&>(node));
-}
-
-void TevkNodeVistor::apply(TevkModelData& node)
-{
-    apply(static_cast<TevkDrawable&>(node));
-}
-
-void TevkNodeVistor::apply(TevkTrackBall& node)
-{
-    apply(static_cast<TevkDrawable&>(node));
-}
-
-void TevkNodeVistor::apply(TevkBillBoard& node)
-{
-    apply(static_cast<TevkDrawable&>(node));
-}
-
-void TevkNodeVistor::apply(TevkSupportInstance& node)
-{
-    apply(static_cast<TevkTransform&>(node));
-}
-
-void TevkNodeVistor::apply(TevkSupportData& node)
-{
-    apply(static_cast<TevkDrawable&>(node));
-}
-
-void TevkNodeVistor::apply(TevkTouchSupportInstance& node)
-{
-    apply(static_cast<TevkSupportInstance&>(node));
-}
-
-void TevkNodeVistor::apply(TevkSupportHead& node)
-{
-    apply(static_cast<TevkSupportInstance&>(node));
-}
-
-void TevkNodeVistor::apply(TevkSupportBody& node)
-{
-    apply(static_cast<TevkSupportInstance&>(node));
-}
-
-void TevkNodeVistor::apply(TevkSupportFoot& node)
-{
-    apply(static_cast<TevkSupportInstance&>(node));
-}
-
-void TevkNodeVistor::apply(TevkSupportBase& node)
-{
-    apply(static_cast<TevkSupportInstance&>(node));
-}
-
-void TevkNodeVistor::apply(TevkSupportJoint& node)
-{
-    apply(static_cast<TevkSupportInstance&>(node));
 }

@@ -7,26 +7,15 @@ class TevkNode;
 class TevkGroup;
 class TevkTransform;
 class TevkDrawable;
-class TevkModelInstance;
-class TevkModelData;
-class TevkTrackBall;
-class TevkBillBoard;
-class TevkSupportInstance;
-class TevkSupportData;
-class TevkTouchSupportInstance;
-class TevkSupportHead;
-class TevkSupportBody;
-class TevkSupportFoot;
-class TevkSupportBase;
-class TevkSupportJoint;
 class TevkRenderSceneVistor;
 class TevkUpdateVisitor;
 
 using TevkNodePath = std::vector<TevkNode*>;
 
-// Base of every walk over the scene graph. There is one apply per node class of the system;
+// Base of every walk over the scene graph. There is one apply per node class of the scene graph;
 // each default forwards to the apply of the node's base class, so a visitor overrides just the
-// classes it cares about and every other class falls back along the class tree.
+// classes it cares about and every other class falls back along the class tree. Node classes of
+// the libraries above are visited through TevkVisits (TevkVisits.h).
 class TevkNodeVistor
 {
 public:
@@ -47,19 +36,7 @@ public:
     virtual void apply(TevkNode& node);
     virtual void apply(TevkGroup& node);
     virtual void apply(TevkTransform& node);
-    virtual void apply(TevkModelInstance& node);
     virtual void apply(TevkDrawable& node);
-    virtual void apply(TevkModelData& node);
-    virtual void apply(TevkTrackBall& node);
-    virtual void apply(TevkBillBoard& node);
-    virtual void apply(TevkSupportInstance& node);
-    virtual void apply(TevkSupportData& node);
-    virtual void apply(TevkTouchSupportInstance& node);
-    virtual void apply(TevkSupportHead& node);
-    virtual void apply(TevkSupportBody& node);
-    virtual void apply(TevkSupportFoot& node);
-    virtual void apply(TevkSupportBase& node);
-    virtual void apply(TevkSupportJoint& node);
 
     // The default "continue" step: by the traversal mode, nothing, the parents or the children.
     void traverse(TevkNode& node);

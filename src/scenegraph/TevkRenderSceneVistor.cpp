@@ -1,10 +1,8 @@
 #include "TevkRenderSceneVistor.h"
 
-#include "TevkBillBoard.h"
 #include "TevkDrawable.h"
+#include "TevkGeometryUtils.h"
 #include "TevkGroup.h"
-#include "TevkModelInstance.h"
-#include "TevkSupportInstance.h"
 #include "TevkTransform.h"
 #include "Uniform.h"
 
@@ -37,7 +35,6 @@ void TevkRenderSceneVistor::reset()
     m_textureAttributeMapList.clear();
     m_projection.setToIdentity();
     m_modelViewStack.clear();
-    m_currentModelInstance = nullptr;
     m_currentProgram = nullptr;
 }
 
@@ -251,8 +248,15 @@ void TevkRenderSceneVistor::popNodeStateSet(bool pushed)
         popStateSet();
 }
 
+bool TevkRenderSceneVistor::leftOut(const TevkNode& node) const
+{
+    return m_whiteLine && (node.getNodeMask() & TevkNode::WhiteLineMask) == 0;
+}
+
 void TevkRenderSceneVistor::apply(TevkNode& node)
 {
+    if (leftOut(node))
+        return;
     const bool pushed = pushNodeStateSet(node);
     traverse(node);
     popNodeStateSet(pushed);
@@ -260,13 +264,17 @@ void TevkRenderSceneVistor::apply(TevkNode& node)
 
 void TevkRenderSceneVistor::apply(TevkGroup& node)
 {
+    if (leftOut(node))
+        return;
     const bool pushed = pushNodeStateSet(node);
     traverse(node);
     popNodeStateSet(pushed);
 }
 
-void TevkRenderSceneVistor::enterTransform(TevkTransform& node)
+void TevkRenderSceneVistor::apply(TevkTransform& node)
 {
+    if (leftOut(node))
+        return;
     const bool pushed = pushNodeStateSet(node);
     QMatrix4x4 modelView = getModelViewMatrix();
     node.computeLocalToWorldMatrix(modelView);
@@ -276,66 +284,20 @@ void TevkRenderSceneVistor::enterTransform(TevkTransform& node)
     popNodeStateSet(pushed);
 }
 
-void TevkRenderSceneVistor::apply(TevkTransform& node)
-{
-    enterTransform(node);
-}
-
-void TevkRenderSceneVistor::apply(TevkModelInstance& node)
-{
-    // Stays recorded after the instance's subtree is left, until another instance or reset().
-    m_currentModelInstance = &node;
-    enterTransform(node);
-}
-
-void TevkRenderSceneVistor::apply(TevkSupportInstance& node)
-{
-    if (m_whiteLine)
-        return;
-    enterTransform(node);
-}
-
-int TevkRenderSceneVistor::mirrorUniformValue() const
-{
-    if (!m_currentModelInstance)
-        return 0;
-    // An odd number of mirrored axes turns the faces inside out.
-    switch (m_currentModelInstance->getMirrorFlag()) {
-    case 1:
-    case 2:
-    case 4:
-    case 7:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-void TevkRenderSceneVistor::drawDrawable(TevkDrawable& node, const QMatrix4x4& modelView)
-{
-    if (!m_currentProgram)
-        return;
-    m_currentProgram->setUniformValue("projection", m_projection);
-    m_currentProgram->setUniformValue("modelView", modelView);
-    m_currentProgram->setUniformValue("mirror", mirrorUniformValue());
-    m_renderInfo.setProgram(m_currentProgram);
-    node.draw(m_renderInfo);
-}
-
 void TevkRenderSceneVistor::apply(TevkDrawable& node)
 {
-    const bool pushed = pushNodeStateSet(node);
-    applyState();
-    drawDrawable(node, getModelViewMatrix());
-    popNodeStateSet(pushed);
-}
-
-void TevkRenderSceneVistor::apply(TevkBillBoard& node)
-{
+    if (leftOut(node))
+        return;
     QMatrix4x4 modelView = getModelViewMatrix();
-    node.computeMatrix(modelView);
+    node.computeDrawMatrix(modelView);
     const bool pushed = pushNodeStateSet(node);
     applyState();
-    drawDrawable(node, modelView);
+    if (m_currentProgram) {
+        m_currentProgram->setUniformValue("projection", m_projection);
+        m_currentProgram->setUniformValue("modelView", modelView);
+        m_currentProgram->setUniformValue("mirror", TevkGeometryUtils::isMirroring(modelView) ? 1 : 0);
+        m_renderInfo.setProgram(m_currentProgram);
+        node.draw(m_renderInfo);
+    }
     popNodeStateSet(pushed);
 }

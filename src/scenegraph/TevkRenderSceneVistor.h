@@ -17,6 +17,7 @@ class Uniform;
 // Draws a scene with OpenGL. While it walks the graph it stacks the state sets on the path and
 // resolves modes, attributes, textures and uniforms entry by entry; state reaches OpenGL only at
 // drawables, where it also sets "projection", "modelView" and "mirror" on the current program.
+// "mirror" is 1 when the drawable's matrix turns its faces inside out (negative determinant).
 class TevkRenderSceneVistor : public TevkNodeVistor, public QOpenGLFunctions
 {
 public:
@@ -85,17 +86,12 @@ public:
     void apply(TevkNode& node) override;
     void apply(TevkGroup& node) override;
     void apply(TevkTransform& node) override;
-    void apply(TevkModelInstance& node) override;
     void apply(TevkDrawable& node) override;
-    void apply(TevkBillBoard& node) override;
-    void apply(TevkSupportInstance& node) override;
 
 private:
+    bool leftOut(const TevkNode& node) const;
     bool pushNodeStateSet(TevkNode& node);
     void popNodeStateSet(bool pushed);
-    void enterTransform(TevkTransform& node);
-    void drawDrawable(TevkDrawable& node, const QMatrix4x4& modelView);
-    int mirrorUniformValue() const;
 
     QVector<TevkStateSet*> m_stateSetStack; // not owned: the nodes keep their sets alive
     ModeMap m_modeMap;
@@ -104,11 +100,10 @@ private:
     TextureAttributeMapList m_textureAttributeMapList;
     QMatrix4x4 m_globalMatrix;
     QMatrix4x4 m_projection;
-    TevkModelInstance* m_currentModelInstance = nullptr; // not owned
     QVector<QMatrix4x4> m_modelViewStack;
     QOpenGLShaderProgram* m_currentProgram = nullptr; // not owned
     TevkState m_state;
     TevkRenderInfo m_renderInfo;
     unsigned int m_activeTextureUnit = 0;
-    bool m_whiteLine = false; // while set, support instances are neither drawn nor entered
+    bool m_whiteLine = false; // while set, nodes without TevkNode::WhiteLineMask are neither drawn nor entered
 };

@@ -2,10 +2,11 @@
 
 #include "TevkCollectModelVisitor.h"
 #include "TevkCollectSupportDataVisitor.h"
-#include "TevkDefaltProgressHandler.h"
+#include "TevkGeometryUtils.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkProgressHandler.h"
 #include "TevkSupportData.h"
 #include "TevkSupportInstance.h"
 #include "TevkSupportManager.h"
@@ -59,7 +60,7 @@ int exportTriangles(const QVector<QVector3D>* vertices, const QVector<unsigned i
 
 TevkSTLExport::TevkSTLExport() : QThread(nullptr)
 {
-    m_progressHandler = new TevkDefaltProgressHandler();
+    m_progressHandler = TevkProgressHandler::create();
     m_progressHandler->title = tr("Saving: ");
 }
 
@@ -150,12 +151,9 @@ int TevkSTLExport::exportInstanceModelData(TevkModelInstance* instance)
         return 0;
     QMatrix4x4 m;
     instance->computeLocalToWorldMatrix(m);
-    // An odd number of mirrored axes turns the mesh inside out; swapping two corners turns it back.
-    const int axes = instance->getMirrorFlag() &
-                     (TevkModelInstance::MirrorX | TevkModelInstance::MirrorY | TevkModelInstance::MirrorZ);
-    const bool reverse = (((axes >> 0) ^ (axes >> 1) ^ (axes >> 2)) & 1) != 0;
+    // A mirroring placement turns the mesh inside out; swapping two corners turns it back.
     return exportTriangles(
-        model->getVertexArray(), model->getIndexArray(), m, reverse,
+        model->getVertexArray(), model->getIndexArray(), m, TevkGeometryUtils::isMirroring(m),
         [this](const QVector3D& p, const QVector3D& q, const QVector3D& r) { writeRecord(p, q, r); });
 }
 
@@ -171,7 +169,7 @@ int TevkSTLExport::exportSupportData(TevkSupportInstance* part)
     QMatrix4x4 m;
     part->computeLocalToWorldMatrix(m);
     return exportTriangles(
-        data->getVertexArray(), data->getIndexArray(), m, false,
+        data->getVertexArray(), data->getIndexArray(), m, TevkGeometryUtils::isMirroring(m),
         [this](const QVector3D& p, const QVector3D& q, const QVector3D& r) { writeRecord(p, q, r); });
 }
 

@@ -8,7 +8,7 @@
 
 class QByteArray;
 class QVector3D;
-class TevkDefaltProgressHandler;
+class TevkProgressHandler;
 class TevkModelInstance;
 class TevkModelInstanceManager;
 class TevkSupportInstance;
@@ -65,7 +65,7 @@ private:
     TevkSupportManager* m_supportManager = nullptr;        // not owned
     QFile m_file;
     QString m_fileName;
-    TevkDefaltProgressHandler* m_progressHandler = nullptr; // owned
-    QByteArray* m_pending = nullptr;                        // records not yet handed to the file
+    TevkProgressHandler* m_progressHandler = nullptr; // owned
+    QByteArray* m_pending = nullptr;                  // records not yet handed to the file
     bool m_writeFailed = false;
 };

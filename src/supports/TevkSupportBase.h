@@ -6,6 +6,8 @@
 class TevkSupportBase : public TevkSupportInstance
 {
 public:
+    using VisitBase = TevkSupportInstance; // visitors without an apply for this class see it as this
+
     TevkSupportBase();
     TevkSupportBase(const TevkSupportBase& other);
 

@@ -6,6 +6,8 @@
 class TevkSupportBody : public TevkSupportInstance
 {
 public:
+    using VisitBase = TevkSupportInstance; // visitors without an apply for this class see it as this
+
     TevkSupportBody();
     TevkSupportBody(const TevkSupportBody& other);
 

@@ -14,6 +14,8 @@
 class TevkSupportData : public TevkDrawable, protected QOpenGLFunctions
 {
 public:
+    using VisitBase = TevkDrawable; // visitors without an apply for this class see it as this
+
     TevkSupportData();
     ~TevkSupportData() override;
 

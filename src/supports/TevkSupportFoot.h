@@ -6,6 +6,8 @@
 class TevkSupportFoot : public TevkSupportInstance
 {
 public:
+    using VisitBase = TevkSupportInstance; // visitors without an apply for this class see it as this
+
     TevkSupportFoot();
     TevkSupportFoot(const TevkSupportFoot& other);
 

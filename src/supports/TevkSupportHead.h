@@ -6,6 +6,8 @@
 class TevkSupportHead : public TevkSupportInstance
 {
 public:
+    using VisitBase = TevkSupportInstance; // visitors without an apply for this class see it as this
+
     TevkSupportHead();
     TevkSupportHead(const TevkSupportHead& other);
 

@@ -1,6 +1,10 @@
 #include "TevkSupportInstance.h"
 
-TevkSupportInstance::TevkSupportInstance() = default;
+TevkSupportInstance::TevkSupportInstance()
+{
+    // Supports stay out of the renderer's outline pass.
+    m_nodeMask &= ~WhiteLineMask;
+}
 
 TevkSupportInstance::TevkSupportInstance(const TevkSupportInstance& other)
     : TevkPositionAttitudeTransfrom(other), m_showState(other.m_showState)

@@ -6,6 +6,8 @@
 class TevkSupportInstance : public TevkPositionAttitudeTransfrom
 {
 public:
+    using VisitBase = TevkPositionAttitudeTransfrom; // visitors without an apply for this class see it as this
+
     enum SupportShowState : qint32
     {
         Hidden = 0,

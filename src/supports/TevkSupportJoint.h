@@ -6,6 +6,8 @@
 class TevkSupportJoint : public TevkSupportInstance
 {
 public:
+    using VisitBase = TevkSupportInstance; // visitors without an apply for this class see it as this
+
     TevkSupportJoint();
     TevkSupportJoint(const TevkSupportJoint& other);
 

@@ -6,6 +6,8 @@
 class TevkTouchSupportInstance : public TevkSupportInstance
 {
 public:
+    using VisitBase = TevkSupportInstance; // visitors without an apply for this class see it as this
+
     TevkTouchSupportInstance();
     TevkTouchSupportInstance(const TevkTouchSupportInstance& other);
 

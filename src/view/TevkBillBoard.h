@@ -9,6 +9,8 @@
 class TevkBillBoard : public TevkDrawable
 {
 public:
+    using VisitBase = TevkDrawable; // visitors without an apply for this class see it as this
+
     TevkBillBoard();
 
     void accept(TevkNodeVistor& visitor) override;
@@ -16,6 +18,8 @@ public:
     // Rewrites the model-view matrix M in place into M x F x T: F turns the square to face the
     // screen at the pivot point, T adds the drag offset, the screen scale and the local position.
     bool computeMatrix(QMatrix4x4& modelView);
+    // Drawn facing the screen.
+    void computeDrawMatrix(QMatrix4x4& modelView) override { computeMatrix(modelView); }
 
     void setPivotPoint(const QVector3D& point) { m_pivotPoint = point; }
     void setLocalPosition(const QVector3D& position) { m_localPosition = position; }

@@ -13,6 +13,8 @@ class QOpenGLShaderProgram;
 class TevkTrackBall : public TevkDrawable, protected QOpenGLFunctions
 {
 public:
+    using VisitBase = TevkDrawable; // visitors without an apply for this class see it as this
+
     TevkTrackBall();
     ~TevkTrackBall() override;
 

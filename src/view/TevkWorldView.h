@@ -1,24 +1,19 @@
 #pragma once
 
+#include "TevkCylinderAxis.h"
+
 #include <QOpenGLWidget>
 #include <QString>
 
 class QLabel;
 
 // The OpenGL view of the workspace.
-class TevkWorldView : public QOpenGLWidget
+// The trackball ring selector (CylinderAxis, AxisX, ...) comes from TevkCylinderAxis, so that the
+// cylinder projector below the view can name it.
+class TevkWorldView : public QOpenGLWidget, public TevkCylinderAxis
 {
     Q_OBJECT
 public:
-    // The trackball ring selector.
-    enum CylinderAxis
-    {
-        AxisX = 0,
-        AxisY = 1,
-        AxisZ = 2,
-        AxisNone = 3
-    };
-
     explicit TevkWorldView(QWidget* parent = nullptr);
     ~TevkWorldView() override;
 

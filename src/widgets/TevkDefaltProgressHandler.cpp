@@ -2,18 +2,27 @@
 
 #include "TevkProgressBar.h"
 
+#include <QMutexLocker>
+
 #include <climits>
 #include <cmath>
 
 TevkDefaltProgressHandler::TevkDefaltProgressHandler(QObject* parent) : TevkProgressHandler(parent)
 {
     // Automatic connection: a report from a worker thread reaches the bar queued on the GUI
-    // thread, in the order the reports were made.
+    // thread, in the order the reports were made. Under the lock, so that the bar cannot go away
+    // on the GUI thread between the test and the connection.
+    QMutexLocker locker(&probar_lock);
     if (probar_wid)
         connect(this, &TevkDefaltProgressHandler::percentUpdate, probar_wid, &TevkProgressBar::setinfo);
 }
 
 TevkDefaltProgressHandler::~TevkDefaltProgressHandler() = default;
+
+void TevkDefaltProgressHandler::install()
+{
+    TevkProgressHandler::installMaker([] { return new TevkDefaltProgressHandler(); });
+}
 
 void TevkDefaltProgressHandler::update(float fraction)
 {

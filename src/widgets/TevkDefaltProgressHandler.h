@@ -12,6 +12,10 @@ public:
     explicit TevkDefaltProgressHandler(QObject* parent = nullptr);
     ~TevkDefaltProgressHandler() override;
 
+    // Makes this the handler that TevkProgressHandler::create() gives every long task; called by
+    // the application at start-up.
+    static void install();
+
     void update(float fraction) override;
 
 signals:

@@ -1,11 +1,13 @@
 #include "TevkProgressBar.h"
 
 #include <QElapsedTimer>
+#include <QMutexLocker>
 #include <QPainter>
 
 #include <cmath>
 
 TevkProgressBar* probar_wid = nullptr;
+QMutex probar_lock;
 
 namespace {
 constexpr int kRefreshIntervalMs = 200;
@@ -29,6 +31,7 @@ TevkProgressBar::TevkProgressBar(QWidget* parent) : QWidget(parent), m_clock(&mo
 
 TevkProgressBar::~TevkProgressBar()
 {
+    QMutexLocker locker(&probar_lock);
     if (probar_wid == this)
         probar_wid = nullptr;
 }

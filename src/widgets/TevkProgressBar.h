@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QWidget>
 
@@ -45,5 +46,7 @@ private:
 };
 
 // The application's one status bar. Set once by the workspace when it builds the bar, before any
-// long task runs; progress handlers connect to it when they are made.
+// long task runs; progress handlers connect to it when they are made, on worker threads, while
+// the bar is destroyed on the GUI thread: read, set and cleared only while holding probar_lock.
 extern TevkProgressBar* probar_wid;
+extern QMutex probar_lock;

@@ -122,6 +122,8 @@ private slots:
     void instanceThenItsSupports();
     void mirroredWinding_data();
     void mirroredWinding();
+    void negativeScaleWinding_data();
+    void negativeScaleWinding();
     void normalsFollowTheWrittenOrder();
     void onlySelectedInstances();
     void overwritesExistingFile();
@@ -256,6 +258,34 @@ void TestExportStl::mirroredWinding()
     QVERIFY(fuzzyEqual(stl.records[0].corners[2], reversed ? b : c));
     // Whatever the mirror, the written cube faces outward.
     QVERIFY(signedVolume(stl.records) > 0.99);
+}
+
+void TestExportStl::negativeScaleWinding_data()
+{
+    QTest::addColumn<QVector3D>("scale");
+    QTest::addColumn<int>("mirror");
+    QTest::addColumn<double>("volume"); // of the written cube, which must face outward
+    QTest::newRow("-x") << QVector3D(-1, 1, 1) << 0 << 1.0;
+    QTest::newRow("-2 y") << QVector3D(1, -2, 1) << 0 << 2.0;
+    QTest::newRow("-x -y") << QVector3D(-1, -1, 1) << 0 << 1.0;
+    QTest::newRow("-x and mirror x") << QVector3D(-1, 1, 1) << 1 << 1.0;
+    QTest::newRow("-z and mirror y") << QVector3D(1, 1, -0.5) << 2 << 0.5;
+}
+
+void TestExportStl::negativeScaleWinding()
+{
+    QFETCH(QVector3D, scale);
+    QFETCH(int, mirror);
+    QFETCH(double, volume);
+    auto entry = addInstance({10, 0, 0}, true);
+    entry->instance->setScale(scale);
+    entry->instance->setMirrorFlag(mirror);
+    entry->instance->setAttitude(QQuaternion::fromEulerAngles(0, 0, 30));
+    QCOMPARE(export_(), QString());
+    const StlFile stl = readStl(m_path);
+    QCOMPARE(stl.records.size(), 12);
+    QVERIFY2(std::abs(signedVolume(stl.records) - volume) < 1e-3,
+             qPrintable(QString::number(signedVolume(stl.records))));
 }
 
 void TestExportStl::normalsFollowTheWrittenOrder()

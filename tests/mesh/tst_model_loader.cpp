@@ -470,7 +470,7 @@ private slots:
 
     void defaultHandlerWithoutStatusBar()
     {
-        QVERIFY(probar_wid == nullptr);
+        // No handler maker is installed in a test: the default handler reports nowhere.
         LoaderRun run(false);
         QVERIFY(run.load({m_large, MeshTest::fixture("cube_binary.stl")}));
         QCOMPARE(run.finished, 1);

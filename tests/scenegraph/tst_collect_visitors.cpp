@@ -114,6 +114,30 @@ private slots:
                                                                    low + 1, (flag & 2) ? 0 : 1, (flag & 4) ? 5 : 6)));
     }
 
+    void negativeScaleIsMirrored_data()
+    {
+        QTest::addColumn<QVector3D>("scale");
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("-x") << QVector3D(-1, 1, 1) << 0 << true;
+        QTest::newRow("-2 y") << QVector3D(1, -2, 1) << 0 << true;
+        QTest::newRow("-x -y") << QVector3D(-1, -1, 1) << 0 << false;
+        QTest::newRow("-x and flag x") << QVector3D(-1, 1, 1) << 1 << false;
+        QTest::newRow("-z and flag x") << QVector3D(1, 1, -3) << 1 << false;
+    }
+    void negativeScaleIsMirrored()
+    {
+        QFETCH(QVector3D, scale);
+        QFETCH(int, flag);
+        QFETCH(bool, mirrored);
+        auto instance = instanceOf(mesh(), QVector3D(10, 0, 5));
+        instance->setScale(scale);
+        instance->setMirrorFlag(flag);
+        TevkCollectSliceInfoVisitor collect;
+        instance->accept(collect);
+        QCOMPARE(collect.getSliceInfo().modelMeshes.value(0).mirrored, mirrored);
+    }
+
     void sharedMeshes()
     {
         auto root = QSharedPointer<TevkGroup>::create();

@@ -11,6 +11,7 @@
 #include "TevkGroup.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
+#include "TevkPositionAttitudeTransfrom.h"
 #include "TevkProgram.h"
 #include "TevkRenderInfo.h"
 #include "TevkRenderSceneVistor.h"
@@ -103,7 +104,7 @@ private slots:
     void lineWidthDefaultFromFirstMet();
     void mirrorUniform_data();
     void mirrorUniform();
-    void mirrorValueOutlivesInstance();
+    void mirrorFollowsTheMatrix();
     void billboardGetsFacingMatrix();
     void whiteLineSkipsSupports();
     void textureOnUnitAppliedOnce();
@@ -280,7 +281,7 @@ void TestGlRenderTraversal::mirrorUniform()
     QCOMPARE(m_gl.pixel(2, 2), QColor(0, 0, 255));
 }
 
-void TestGlRenderTraversal::mirrorValueOutlivesInstance()
+void TestGlRenderTraversal::mirrorFollowsTheMatrix()
 {
     auto root = QSharedPointer<TevkGroup>::create();
     root->setStateSet(programSet(m_mirror));
@@ -289,17 +290,20 @@ void TestGlRenderTraversal::mirrorValueOutlivesInstance()
     auto inside = QSharedPointer<RecordingDrawable>::create();
     instance->addChild(inside);
     auto later = QSharedPointer<RecordingDrawable>::create();
+    auto scaled = QSharedPointer<TevkPositionAttitudeTransfrom>::create();
+    scaled->setScale(QVector3D(1, -2, 1));
+    auto underScaled = QSharedPointer<RecordingDrawable>::create();
+    scaled->addChild(underScaled);
     root->addChild(instance);
     root->addChild(later);
+    root->addChild(scaled);
     m_gl.beginFrame(8, 8);
     render(*root);
     QCOMPARE(inside->seen[0].mirror, 1);
-    QCOMPARE(later->seen[0].mirror, 1);
-
-    // A new frame forgets it.
-    root->removeChild(instance);
-    render(*root);
-    QCOMPARE(later->seen[1].mirror, 0);
+    // A drawable after the mirrored instance is drawn with its own, unmirrored matrix.
+    QCOMPARE(later->seen[0].mirror, 0);
+    // A negative scale mirrors as a mirror flag does.
+    QCOMPARE(underScaled->seen[0].mirror, 1);
 }
 
 void TestGlRenderTraversal::billboardGetsFacingMatrix()

@@ -22,8 +22,21 @@
 #include <functional>
 
 namespace {
-// Records the chain of applies a node goes through, then lets the base class forward.
-class ChainRecorder : public TevkNodeVistor
+// Records the chain of applies a node goes through, then lets the base class forward: the scene
+// graph's own classes through the base visitor, the application's through TevkVisits.
+class ChainRecorder : public TevkNodeVistor,
+                      public TevkVisits<TevkModelInstance>,
+                      public TevkVisits<TevkModelData>,
+                      public TevkVisits<TevkTrackBall>,
+                      public TevkVisits<TevkBillBoard>,
+                      public TevkVisits<TevkSupportInstance>,
+                      public TevkVisits<TevkSupportData>,
+                      public TevkVisits<TevkTouchSupportInstance>,
+                      public TevkVisits<TevkSupportHead>,
+                      public TevkVisits<TevkSupportBody>,
+                      public TevkVisits<TevkSupportFoot>,
+                      public TevkVisits<TevkSupportBase>,
+                      public TevkVisits<TevkSupportJoint>
 {
 public:
     ChainRecorder() : TevkNodeVistor(TRAVERSE_NONE) {}
@@ -35,23 +48,40 @@ public:
         chain << #Class;                                                                                               \
         TevkNodeVistor::apply(node);                                                                                   \
     }
+#define TEVK_RECORD_APP(Class)                                                                                         \
+    void apply(Class& node) override                                                                                   \
+    {                                                                                                                  \
+        chain << #Class;                                                                                               \
+        tevkApplyBase(*this, node);                                                                                    \
+    }
     TEVK_RECORD(TevkNode)
     TEVK_RECORD(TevkGroup)
     TEVK_RECORD(TevkTransform)
-    TEVK_RECORD(TevkModelInstance)
+    TEVK_RECORD_APP(TevkModelInstance)
     TEVK_RECORD(TevkDrawable)
-    TEVK_RECORD(TevkModelData)
-    TEVK_RECORD(TevkTrackBall)
-    TEVK_RECORD(TevkBillBoard)
-    TEVK_RECORD(TevkSupportInstance)
-    TEVK_RECORD(TevkSupportData)
-    TEVK_RECORD(TevkTouchSupportInstance)
-    TEVK_RECORD(TevkSupportHead)
-    TEVK_RECORD(TevkSupportBody)
-    TEVK_RECORD(TevkSupportFoot)
-    TEVK_RECORD(TevkSupportBase)
-    TEVK_RECORD(TevkSupportJoint)
+    TEVK_RECORD_APP(TevkModelData)
+    TEVK_RECORD_APP(TevkTrackBall)
+    TEVK_RECORD_APP(TevkBillBoard)
+    TEVK_RECORD_APP(TevkSupportInstance)
+    TEVK_RECORD_APP(TevkSupportData)
+    TEVK_RECORD_APP(TevkTouchSupportInstance)
+    TEVK_RECORD_APP(TevkSupportHead)
+    TEVK_RECORD_APP(TevkSupportBody)
+    TEVK_RECORD_APP(TevkSupportFoot)
+    TEVK_RECORD_APP(TevkSupportBase)
+    TEVK_RECORD_APP(TevkSupportJoint)
+#undef TEVK_RECORD_APP
 #undef TEVK_RECORD
+};
+
+// Overrides only the support column: every other support part goes the way of a transform.
+class BodyOnly : public TevkNodeVistor, public TevkVisits<TevkSupportBody>
+{
+public:
+    using TevkNodeVistor::apply;
+    QStringList seen;
+    void apply(TevkSupportBody&) override { seen << "body"; }
+    void apply(TevkTransform&) override { seen << "transform"; }
 };
 
 class TransformOnly : public TevkNodeVistor
@@ -127,6 +157,7 @@ private slots:
     void maskedNodeIsSkippedWithSubtree();
     void meshIsNotOnNodePath();
     void hiddenSupportDoesNotEnterChildren();
+    void visitorWithoutTheInterfaceSeesTheBaseClass();
 };
 
 void TestNodeVisitor::dispatchFallsThroughToBaseClass_data()
@@ -310,6 +341,15 @@ void TestNodeVisitor::hiddenSupportDoesNotEnterChildren()
     PathRecorder hidden(TevkNodeVistor::TRAVERSE_ALL_CHILDREN);
     support->accept(hidden);
     QCOMPARE(hidden.visited, QList<TevkNode*>{support.data()});
+}
+
+void TestNodeVisitor::visitorWithoutTheInterfaceSeesTheBaseClass()
+{
+    BodyOnly visitor;
+    for (const char* name : {"TevkSupportBody", "TevkSupportHead", "TevkModelInstance", "TevkSupportBody"})
+        makeNode(name)->accept(visitor);
+    QCOMPARE(visitor.seen, (QStringList{"body", "transform", "transform", "body"}));
+    QVERIFY(visitor.getNodePath().empty());
 }
 
 TEVK_TEST_MAIN(TestNodeVisitor)

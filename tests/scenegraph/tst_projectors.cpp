@@ -159,7 +159,7 @@ void TestProjectors::cylinderAlongViewUsesAngleAtCentre()
     ring.center = QVector3D(0, 0, 2);
     ring.radius = 10.0f;
     projector.setCylinder(ring);
-    projector.setCylinderAxis(TevkWorldView::AxisZ);
+    projector.setCylinderAxis(TevkCylinderAxis::AxisZ);
     projector.setMVPWMatrix(topDownMVPW(-32.0f, -32.0f));
     QVector3D from, to;
     QVERIFY(projector.project(QPoint(42, 32), from));
@@ -177,7 +177,7 @@ void TestProjectors::cylinderAcrossViewUsesSidewaysDistance()
     TevkCylinder ring;
     ring.radius = 5.0f;
     projector.setCylinder(ring);
-    projector.setCylinderAxis(TevkWorldView::AxisX);
+    projector.setCylinderAxis(TevkCylinderAxis::AxisX);
     projector.setMVPWMatrix(topDownMVPW(-32.0f, -32.0f));
     QVector3D from, to;
     QVERIFY(projector.project(QPoint(32, 32), from));
@@ -200,11 +200,11 @@ void TestProjectors::cylinderAxisSelection()
 {
     TevkCylinderProjector projector;
     QCOMPARE(projector.getAxis(), QVector3D(0, 0, 1));
-    projector.setCylinderAxis(TevkWorldView::AxisY);
+    projector.setCylinderAxis(TevkCylinderAxis::AxisY);
     QCOMPARE(projector.getAxis(), QVector3D(0, 1, 0));
-    projector.setCylinderAxis(TevkWorldView::AxisNone);
+    projector.setCylinderAxis(TevkCylinderAxis::AxisNone);
     QCOMPARE(projector.getAxis(), QVector3D(0, 1, 0));
-    projector.setCylinderAxis(TevkWorldView::AxisX);
+    projector.setCylinderAxis(TevkCylinderAxis::AxisX);
     QCOMPARE(projector.getAxis(), QVector3D(1, 0, 0));
 }
 

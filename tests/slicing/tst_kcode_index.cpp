@@ -1,8 +1,9 @@
 // The layer index of an image-job package: the command file is read out of the zip archive and
-// walked layer by layer (TevkUtils::genSliceFileIndexC through TevkParseKcode).
+// walked layer by layer (TevkUtilsKcodeIndex::genSliceFileIndexC through TevkParseKcode).
 #include "TevkParseKcode.h"
 #include "TevkTestEnv.h"
 #include "TevkUtils.h"
+#include "TevkUtilsKcodeIndex.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -102,7 +103,7 @@ void TestKcodeIndex::oneRecordPerLayer()
     const QString path = package("three.kcode", {{"task.xml", "<Print/>"}, {"lcd.gcode", gcode}, {"1.png", "x"}});
 
     Layers layers = Layers::create();
-    QVERIFY(TevkUtils::genSliceFileIndexC(path, layers));
+    QVERIFY(TevkUtilsKcodeIndex::genSliceFileIndexC(path, layers));
     QCOMPARE(layers->size(), 3);
     const float exposure[] = {30.0f, 8.0f, 7.5f};
     for (int i = 0; i < 3; ++i) {
@@ -126,7 +127,7 @@ void TestKcodeIndex::flickerLayerCarriesBothExposures()
     const QString path = package("flicker.kcode", {{"task.xml", "<Print/>"}, {"lcd.gcode", gcode}});
 
     Layers layers = Layers::create();
-    QVERIFY(TevkUtils::genSliceFileIndexC(path, layers));
+    QVERIFY(TevkUtilsKcodeIndex::genSliceFileIndexC(path, layers));
     QCOMPARE(layers->size(), 3);
     QCOMPARE(layers->at(0).exposure, 10.0f);
     QCOMPARE(layers->at(1).exposure, 8.0f);
@@ -141,11 +142,11 @@ void TestKcodeIndex::commandFileWithoutLayers()
 {
     const QString path = package("empty.kcode", {{"task.xml", "<Print/>"}, {"lcd.gcode", startBlock() + endBlock()}});
     Layers layers = Layers::create();
-    QVERIFY(TevkUtils::genSliceFileIndexC(path, layers));
+    QVERIFY(TevkUtilsKcodeIndex::genSliceFileIndexC(path, layers));
     QVERIFY(layers->isEmpty());
 
     const QString blank = package("blank.kcode", {{"lcd.gcode", QByteArray()}});
-    QVERIFY(TevkUtils::genSliceFileIndexC(blank, layers));
+    QVERIFY(TevkUtilsKcodeIndex::genSliceFileIndexC(blank, layers));
     QVERIFY(layers->isEmpty());
 }
 
@@ -207,13 +208,13 @@ void TestKcodeIndex::packagesThatGiveNoIndex()
     layers->first().thickness = 0.3f;
     if (QTest::currentDataTag() == QByteArray("not an archive"))
         QTest::ignoreMessage(QtCriticalMsg, "Could not open kcode.");
-    QVERIFY(!TevkUtils::genSliceFileIndexC(path, layers));
+    QVERIFY(!TevkUtilsKcodeIndex::genSliceFileIndexC(path, layers));
     QCOMPARE(layers->size(), 1);
     QCOMPARE(layers->first().thickness, 0.3f);
 
     // A null list has nowhere to put the records.
     const QString good = package("good.kcode", {{"lcd.gcode", liftBlock("1", 0.05, 5, 3, 1000, 8000)}});
-    QVERIFY(!TevkUtils::genSliceFileIndexC(good, Layers()));
+    QVERIFY(!TevkUtilsKcodeIndex::genSliceFileIndexC(good, Layers()));
 }
 
 void TestKcodeIndex::onlyTheExactEntryIsReadAndNothingIsUnpacked()
@@ -230,7 +231,7 @@ void TestKcodeIndex::onlyTheExactEntryIsReadAndNothingIsUnpacked()
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     Layers layers = Layers::create();
-    QVERIFY(TevkUtils::genSliceFileIndexC(path, layers));
+    QVERIFY(TevkUtilsKcodeIndex::genSliceFileIndexC(path, layers));
     QCOMPARE(layers->size(), 1);
     QCOMPARE(layers->first().exposure, 8.0f);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);

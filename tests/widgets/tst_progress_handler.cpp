@@ -52,7 +52,11 @@ class TestProgressHandler : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { probar_wid = nullptr; }
+    void cleanup()
+    {
+        probar_wid = nullptr;
+        TevkProgressHandler::installMaker({});
+    }
 
     void percentAndCaption_data();
     void percentAndCaption();
@@ -65,6 +69,7 @@ private slots:
     void reportOnGuiThreadReachesBarAtOnce();
     void workerReportsReachBarInOrder();
     void destroyedBarIsNotDesignated();
+    void installedHandlerServesWorkers();
 };
 
 void TestProgressHandler::percentAndCaption_data()
@@ -240,6 +245,29 @@ void TestProgressHandler::destroyedBarIsNotDesignated()
     // A task that starts during shutdown reports into nothing instead of a freed bar.
     TevkDefaltProgressHandler handler;
     handler.update(0.5f);
+}
+
+void TestProgressHandler::installedHandlerServesWorkers()
+{
+    RecordingBar bar;
+    probar_wid = &bar;
+    // Before the application installs it, a worker's handler reports nowhere.
+    QScopedPointer<TevkProgressHandler> silent(TevkProgressHandler::create());
+    QVERIFY(silent);
+    QVERIFY(!qobject_cast<TevkDefaltProgressHandler*>(silent.data()));
+    silent->update(0.5f);
+    QCOMPARE(bar.getCaption(), QString("Ready"));
+
+    TevkDefaltProgressHandler::install();
+    QScopedPointer<TevkProgressHandler> made;
+    // Made on a worker thread, as the loader and the exporter make theirs.
+    QScopedPointer<QThread> worker(QThread::create([&] { made.reset(TevkProgressHandler::create()); }));
+    worker->start();
+    QVERIFY(worker->wait(10000));
+    QVERIFY(qobject_cast<TevkDefaltProgressHandler*>(made.data()));
+    made->title = "Saving: ";
+    made->update(0.25f);
+    QTRY_COMPARE(bar.getCaption(), QString("Saving: 25%"));
 }
 
 TEVK_TEST_MAIN(TestProgressHandler)

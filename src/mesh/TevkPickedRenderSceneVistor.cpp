@@ -1,5 +1,6 @@
 #include "TevkPickedRenderSceneVistor.h"
 
+#include "TevkGeometryUtils.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkRenderInfo.h"
@@ -64,10 +65,10 @@ void TevkPickedRenderSceneVistor::apply(TevkModelData& node)
 {
     if (!m_program)
         return;
-    m_program->setUniformValue("modelView", getModelViewMatrix());
+    const QMatrix4x4 modelView = getModelViewMatrix();
+    m_program->setUniformValue("modelView", modelView);
     m_program->setUniformValue("projection", m_projection);
-    const int flag = m_currentInstance ? m_currentInstance->getMirrorFlag() : 0;
-    m_program->setUniformValue("mirror", (flag == 1 || flag == 2 || flag == 4 || flag == 7) ? 1 : 0);
+    m_program->setUniformValue("mirror", TevkGeometryUtils::isMirroring(modelView) ? 1 : 0);
 
     const unsigned int identifier = m_nextIdentifier++;
     m_identifiers.insert(identifier, m_currentInstance);

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
 #include <QMap>
 #include <QVector>
 
+class TevkModelData;
+class TevkModelInstance;
 // Tells which model instances use each mesh (copies of a model share one), so that repair and
 // arrangement can work once per mesh: every mesh met is listed with the instance it was met under.
-class TevkCollectSceneInfoVistor : public TevkNodeVistor
+class TevkCollectSceneInfoVistor : public TevkNodeVistor,
+                                   public TevkVisits<TevkModelInstance>,
+                                   public TevkVisits<TevkModelData>
 {
 public:
     using SceneInfo = QMap<TevkModelData*, QVector<TevkModelInstance*>>;

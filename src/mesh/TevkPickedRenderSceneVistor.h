@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
 #include <QColor>
 #include <QMap>
@@ -9,9 +9,13 @@
 
 class QOpenGLShaderProgram;
 
+class TevkModelData;
+class TevkModelInstance;
 // Draws every model mesh in a flat colour that encodes a small identifier, so that a pixel read
 // back names the model instance under it.
-class TevkPickedRenderSceneVistor : public TevkNodeVistor
+class TevkPickedRenderSceneVistor : public TevkNodeVistor,
+                                    public TevkVisits<TevkModelInstance>,
+                                    public TevkVisits<TevkModelData>
 {
 public:
     TevkPickedRenderSceneVistor();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
 #include <QColor>
 #include <QMatrix4x4>
@@ -9,10 +9,18 @@
 #include <QVector>
 #include <vector>
 
+class TevkModelData;
+class TevkModelInstance;
+class TevkSupportData;
+class TevkSupportInstance;
 // Turns "the mouse is over triangle f of this instance" (read from the face-colour render) into
 // the exact world point under the mouse and the triangle's normal, by intersecting the mouse ray
 // with the plane of that triangle.
-class TevkTriangleIntersectVistor : public TevkNodeVistor
+class TevkTriangleIntersectVistor : public TevkNodeVistor,
+                                    public TevkVisits<TevkModelInstance>,
+                                    public TevkVisits<TevkModelData>,
+                                    public TevkVisits<TevkSupportInstance>,
+                                    public TevkVisits<TevkSupportData>
 {
 public:
     TevkTriangleIntersectVistor();

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
 #include <QMatrix4x4>
 #include <QVector>
 
 class QOpenGLShaderProgram;
 
+class TevkTrackBall;
 // Draws the rotation manipulator in flat per-ring colours for picking.
-class TevkPickTrackBallVistor : public TevkNodeVistor
+class TevkPickTrackBallVistor : public TevkNodeVistor, public TevkVisits<TevkTrackBall>
 {
 public:
     TevkPickTrackBallVistor();

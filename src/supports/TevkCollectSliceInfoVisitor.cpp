@@ -1,5 +1,7 @@
 #include "TevkCollectSliceInfoVisitor.h"
 
+#include "TevkGeometryUtils.h"
+
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkSupportData.h"
@@ -32,7 +34,6 @@ void TevkCollectSliceInfoVisitor::enterPlacement(TevkPositionAttitudeTransfrom& 
 
 void TevkCollectSliceInfoVisitor::apply(TevkModelInstance& instance)
 {
-    m_current = &instance;
     enterPlacement(instance);
 }
 
@@ -60,10 +61,7 @@ void TevkCollectSliceInfoVisitor::apply(TevkModelData& model)
     MeshSliceInfo info;
     info.worldVertices = mapVertices(model.getVertexArray(), matrix);
     info.halfEdges = model.getHalfEdgeArray();
-    if (m_current) {
-        const int flag = m_current->getMirrorFlag();
-        info.mirrored = flag == 1 || flag == 2 || flag == 4 || flag == 7;
-    }
+    info.mirrored = TevkGeometryUtils::isMirroring(matrix);
     m_modelMeshes.append(info);
 }
 
@@ -73,6 +71,6 @@ void TevkCollectSliceInfoVisitor::apply(TevkSupportData& data)
     MeshSliceInfo info;
     info.worldVertices = mapVertices(data.getVertexArray(), matrix);
     info.halfEdges = data.getHalfEdges();
-    info.mirrored = false;
+    info.mirrored = TevkGeometryUtils::isMirroring(matrix);
     m_supportMeshes.append(info);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
+class TevkSupportData;
 // Finds the mesh of a support part: after the part has accepted the visitor, getSupportData()
 // answers the last support mesh met below it, or null.
-class TevkCollectSupportDataVisitor : public TevkNodeVistor
+class TevkCollectSupportDataVisitor : public TevkNodeVistor, public TevkVisits<TevkSupportData>
 {
 public:
     TevkCollectSupportDataVisitor();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HalfEdge.h"
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
 #include <QMatrix4x4>
 #include <QSharedPointer>
@@ -9,19 +9,27 @@
 #include <QVector>
 #include <vector>
 
+class TevkModelData;
+class TevkModelInstance;
+class TevkPositionAttitudeTransfrom;
+class TevkSupportData;
+class TevkSupportInstance;
+
 // Gives the slicer every mesh of the scene with its vertices already in plate coordinates, its
 // half-edges, and whether it is drawn mirrored (its faces then turn the other way), split into
 // model meshes and support meshes. Hidden supports are not visited below their part node.
-class TevkPositionAttitudeTransfrom;
-
-class TevkCollectSliceInfoVisitor : public TevkNodeVistor
+class TevkCollectSliceInfoVisitor : public TevkNodeVistor,
+                                    public TevkVisits<TevkModelInstance>,
+                                    public TevkVisits<TevkSupportInstance>,
+                                    public TevkVisits<TevkModelData>,
+                                    public TevkVisits<TevkSupportData>
 {
 public:
     struct MeshSliceInfo
     {
         QSharedPointer<QVector<QVector3D>> worldVertices; // a new array, same order as the mesh's
         std::vector<HalfEdge>* halfEdges = nullptr;       // the mesh's own; not owned
-        bool mirrored = false;                            // mirrored on an odd number of axes
+        bool mirrored = false;                            // its placement's determinant is negative
     };
     struct SceneSliceInfo
     {
@@ -31,7 +39,7 @@ public:
 
     TevkCollectSliceInfoVisitor();
 
-    // Empties both lists for a second run; the matrix stack and the current instance stay.
+    // Empties both lists for a second run; the matrix stack stays.
     void reset() override;
     SceneSliceInfo getSliceInfo() const;
 
@@ -48,5 +56,4 @@ private:
     QVector<MeshSliceInfo> m_modelMeshes;
     QVector<MeshSliceInfo> m_supportMeshes;
     QVector<QMatrix4x4> m_matrixStack;
-    TevkModelInstance* m_current = nullptr; // not owned
 };

@@ -1,14 +1,18 @@
 #pragma once
 
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
 #include <QMatrix4x4>
 #include <QSharedPointer>
 
 class QOpenGLShaderProgram;
 
+class TevkModelData;
+class TevkModelInstance;
 // Draws the triangles of every model instance in their face colours with a program of its own.
-class TevkRenderPickFaceVistor : public TevkNodeVistor
+class TevkRenderPickFaceVistor : public TevkNodeVistor,
+                                 public TevkVisits<TevkModelInstance>,
+                                 public TevkVisits<TevkModelData>
 {
 public:
     // Needs a current OpenGL context: it builds and binds its program.

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
+class TevkModelData;
 // Finds the mesh below a model instance, for the exporters: every mesh visited replaces the one
 // remembered, so the answer is the last one met. One visitor may be reused for several instances.
-class TevkCollectModelVisitor : public TevkNodeVistor
+class TevkCollectModelVisitor : public TevkNodeVistor, public TevkVisits<TevkModelData>
 {
 public:
     TevkCollectModelVisitor();

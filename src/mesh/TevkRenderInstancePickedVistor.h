@@ -1,14 +1,18 @@
 #pragma once
 
-#include "TevkNodeVistor.h"
+#include "TevkVisits.h"
 
 #include <QMatrix4x4>
 #include <QVector>
 
 class QOpenGLShaderProgram;
 
+class TevkModelData;
+class TevkModelInstance;
 // Draws the triangles of one chosen model instance, each in the colour that encodes its index.
-class TevkRenderInstancePickedVistor : public TevkNodeVistor
+class TevkRenderInstancePickedVistor : public TevkNodeVistor,
+                                       public TevkVisits<TevkModelInstance>,
+                                       public TevkVisits<TevkModelData>
 {
 public:
     TevkRenderInstancePickedVistor();
