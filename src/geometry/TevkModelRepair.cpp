@@ -1,0 +1,143 @@
+#include "TevkModelRepair.h"
+
+#include "TevkCollectSceneInfoVistor.h"
+#include "TevkDefaltProgressHandler.h"
+#include "TevkHalfEdgeBuilder.h"
+#include "TevkMeshRepairer.h"
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
+
+#include <QDebug>
+#include <QHash>
+#include <memory>
+
+TevkModelRepair::TevkModelRepair(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<TevkModelRepair::ModelInfo>("TevkModelRepair::ModelInfo");
+}
+
+TevkModelRepair::~TevkModelRepair() = default;
+
+void TevkModelRepair::cancel()
+{
+    m_cancel.store(true, std::memory_order_relaxed);
+}
+
+TevkProgressHandler* TevkModelRepair::createProgressHandler()
+{
+    return new TevkDefaltProgressHandler(nullptr);
+}
+
+void TevkModelRepair::setModelInstance(TevkModelRepair::ModelInfo failLoadedItems)
+{
+    m_fromScene = failLoadedItems.fromScene;
+    m_pending.items.clear();
+    m_pending.items += failLoadedItems.items;
+}
+
+void TevkModelRepair::repair()
+{
+    m_cancel.store(false, std::memory_order_relaxed);
+    std::unique_ptr<TevkProgressHandler> handler(createProgressHandler());
+    handler->title = tr("Repairing: ");
+    handler->stepCount = m_pending.items.size();
+
+    // Items that show one mesh (objects of one project model, copies of one instance) repair it
+    // once; two separately loaded copies of one file are two meshes and both are repaired.
+    QHash<TevkModelData*, int> repairedBy; // mesh -> the item that repaired it
+    int counter = 0;
+    for (int i = 0; i < m_pending.items.size(); ++i) {
+        TevkModelLoader::LoadItem& item = m_pending.items[i];
+        const int step = counter + 1;
+        handler->step = step;
+        if (!item.instance) {
+            qWarning().noquote() << "Repair: skipped" << item.path << "(not loaded)";
+            continue;
+        }
+        TevkCollectSceneInfoVistor collect;
+        item.instance->accept(collect);
+        const TevkCollectSceneInfoVistor::SceneInfo scene = collect.getSceneInfo();
+        if (scene.isEmpty() || !scene.firstKey()) {
+            qWarning().noquote() << "Repair: skipped" << item.path << "(no mesh)";
+            continue;
+        }
+        TevkModelData* record = scene.firstKey();
+        const auto earlier = repairedBy.constFind(record);
+        if (earlier != repairedBy.constEnd()) {
+            item.closed = m_pending.items.at(earlier.value()).closed;
+            continue;
+        }
+        repairedBy.insert(record, i);
+        bool closed = false;
+        const MeshResult result = repairMesh(*record, handler.get(), closed);
+        if (result == MeshResult::Canceled) {
+            qDebug() << "TevkModelRepair: repair canceled";
+            emit cancelRepairTask();
+            return;
+        }
+        if (result == MeshResult::Repaired)
+            item.closed = closed;
+        counter = step;
+    }
+    m_pending.fromScene = m_fromScene;
+    emit repairFinished(m_pending);
+}
+
+TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, TevkProgressHandler* handler,
+                                                        bool& closed)
+{
+    if (!record.getVertexArray() || !record.getIndexArray() || !record.getNormalArray() || !record.getHalfEdgeArray() ||
+        !record.getFaceArray()) {
+        qWarning() << "Repair: a mesh without its arrays was skipped";
+        return MeshResult::Skipped;
+    }
+    // Copies: the record's arrays change only once the whole repair of this mesh is through.
+    QVector<unsigned int> indices = *record.getIndexArray();
+    QVector<QVector3D> normals = *record.getNormalArray();
+    QVector<QVector4D> colors = record.getColorArray() ? *record.getColorArray() : QVector<QVector4D>();
+    std::vector<HalfEdge> halfEdges = *record.getHalfEdgeArray();
+    std::vector<FacetTri> faces = *record.getFaceArray();
+
+    TevkMeshRepairer::Mesh mesh;
+    mesh.vertices = record.getVertexArray();
+    mesh.indices = &indices;
+    mesh.normals = &normals;
+    mesh.colors = &colors;
+    mesh.halfEdges = &halfEdges;
+    mesh.faces = &faces;
+    mesh.overlap = record.getOverlapTriangle();
+
+    TevkMeshRepairer repairer;
+    const TevkMeshRepairer::Status status = repairer.repair(
+        mesh, [handler](float fraction) { handler->stepUpdate(fraction); },
+        [this] { return m_cancel.load(std::memory_order_relaxed); });
+    if (status == TevkMeshRepairer::Status::Canceled)
+        return MeshResult::Canceled;
+    if (status == TevkMeshRepairer::Status::BadMesh) {
+        qWarning() << "Repair: a mesh whose arrays do not match was skipped";
+        return MeshResult::Skipped;
+    }
+    const TevkMeshRepairer::Counts& counts = repairer.counts();
+    closed = counts.closed;
+    if (!counts.changed && colors.size() == indices.size())
+        return MeshResult::Repaired;
+
+    // The edges claimed twice are found afresh: the old map names half-edges that moved.
+    auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
+    {
+        std::vector<HalfEdge> scratch;
+        bool unusedClosed = false;
+        TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), unsigned(record.getVertexArray()->size()),
+                                   scratch, overlap.data(), unusedClosed);
+    }
+    record.getIndexArray()->swap(indices);
+    record.getNormalArray()->swap(normals);
+    if (record.getColorArray())
+        record.getColorArray()->swap(colors);
+    else
+        record.setColorArray(QSharedPointer<QVector<QVector4D>>::create(std::move(colors)));
+    record.getHalfEdgeArray()->swap(halfEdges);
+    record.getFaceArray()->swap(faces);
+    record.setOverlapTriangle(overlap);
+    return MeshResult::Repaired;
+}
