@@ -69,7 +69,7 @@ void TevkModelRepair::repair()
         }
         repairedBy.insert(record, i);
         bool closed = false;
-        const MeshResult result = repairMesh(*record, handler.get(), closed);
+        const MeshResult result = repairMesh(*record, item.path, handler.get(), closed);
         if (result == MeshResult::Canceled) {
             qDebug() << "TevkModelRepair: repair canceled";
             emit cancelRepairTask();
@@ -83,8 +83,8 @@ void TevkModelRepair::repair()
     emit repairFinished(m_pending);
 }
 
-TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, TevkProgressHandler* handler,
-                                                        bool& closed)
+TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, const QString& path,
+                                                        TevkProgressHandler* handler, bool& closed)
 {
     if (!record.getVertexArray() || !record.getIndexArray() || !record.getNormalArray() || !record.getHalfEdgeArray() ||
         !record.getFaceArray()) {
@@ -119,6 +119,9 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, T
     }
     const TevkMeshRepairer::Counts& counts = repairer.counts();
     closed = counts.closed;
+    qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "removed" << counts.removed << "paired"
+                       << counts.paired << "added" << counts.added << "holes filled" << counts.holesFilled
+                       << "left open" << counts.holesLeftOpen << (closed ? "closed" : "open");
     if (!counts.changed && colors.size() == indices.size())
         return MeshResult::Repaired;
 

@@ -54,7 +54,7 @@ private:
         Skipped,
         Canceled
     };
-    MeshResult repairMesh(TevkModelData& record, TevkProgressHandler* handler, bool& closed);
+    MeshResult repairMesh(TevkModelData& record, const QString& path, TevkProgressHandler* handler, bool& closed);
 
     ModelInfo m_pending;
     bool m_fromScene = false;
