@@ -74,9 +74,11 @@ int measure(const QString& path)
     BenchLoader loader;
     BenchRepair repair;
     TevkModelLoader::ModelInfo loaded;
-    QObject::connect(&loader, &TevkModelLoader::loadModelFinished, [&](TevkModelLoader::ModelInfo info) { loaded = info; });
+    QObject::connect(&loader, &TevkModelLoader::loadModelFinished,
+                     [&](TevkModelLoader::ModelInfo info) { loaded = info; });
     TevkModelRepair::ModelInfo repaired;
-    QObject::connect(&repair, &TevkModelRepair::repairFinished, [&](TevkModelRepair::ModelInfo info) { repaired = info; });
+    QObject::connect(&repair, &TevkModelRepair::repairFinished,
+                     [&](TevkModelRepair::ModelInfo info) { repaired = info; });
     QElapsedTimer clock;
     clock.start();
     loader.loadModels({path});
@@ -362,11 +364,11 @@ void compare(const char* self, const QString& label, const QString& file, int ru
     int before = 0, after = 0, closed = 0;
     std::sscanf(oursReport.c_str(), "%*f %*f %d %d %d", &before, &after, &closed);
     const std::size_t eol = oursReport.find('\n');
-    std::printf("  load + repair: median %.0f ms (load %.0f, repair %.0f), best %.0f ms, peak %.0f MB\n",
-                median(ours), median(oursLoad), median(oursRepair), *std::min_element(ours.begin(), ours.end()),
-                oursRss / 1024.0);
-    std::printf("  triangles %d -> %d, %s\n", before, after,
-                eol == std::string::npos ? "" : oursReport.substr(eol + 1, oursReport.find('\n', eol + 1) - eol - 1).c_str());
+    std::printf("  load + repair: median %.0f ms (load %.0f, repair %.0f), best %.0f ms, peak %.0f MB\n", median(ours),
+                median(oursLoad), median(oursRepair), *std::min_element(ours.begin(), ours.end()), oursRss / 1024.0);
+    std::printf(
+        "  triangles %d -> %d, %s\n", before, after,
+        eol == std::string::npos ? "" : oursReport.substr(eol + 1, oursReport.find('\n', eol + 1) - eol - 1).c_str());
     if (!theirs.empty()) {
         std::printf("  admesh:        median %.0f ms, best %.0f ms, peak %.0f MB\n", median(theirs),
                     *std::min_element(theirs.begin(), theirs.end()), theirsRss / 1024.0);

@@ -146,6 +146,7 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
                                                   const IsCanceled& isCanceled)
 {
     m_counts = Counts();
+    m_firstChanged = 0xFFFFFFFFu;
     m_progress = progress;
     m_isCanceled = isCanceled;
     if (!setMesh(mesh))
@@ -163,7 +164,8 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
         trianglulateHoles();
         m_holes.clear();
         m_unpaired.clear();
-        m_counts.changed = m_counts.removed > 0 || m_counts.paired > 0 || m_counts.added > 0;
+        m_counts.renumbered = m_counts.removed > 0 || m_counts.paired > 0;
+        m_counts.changed = m_counts.renumbered || m_counts.added > 0;
         if (m_mesh.colors && (m_counts.changed || m_mesh.colors->size() != m_mesh.indices->size()))
             renumberColors();
         m_counts.closed = isClosed();
@@ -510,6 +512,7 @@ void TevkMeshRepairer::removeQueuedTriangles()
     m_counts.removed = int(m_removal.size());
     if (m_removal.empty())
         return;
+    m_firstChanged = std::min(m_firstChanged, *std::min_element(m_removal.begin(), m_removal.end()));
     std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     QVector<unsigned int>& indices = *m_mesh.indices;
     QVector<QVector3D>& normals = *m_mesh.normals;
@@ -657,6 +660,20 @@ void TevkMeshRepairer::traceLoops(const std::vector<unsigned int>& list)
 void TevkMeshRepairer::trianglulateHoles()
 {
     const std::size_t count = m_holes.size();
+    // Room for every triangle the holes can take, so that the large arrays grow once.
+    std::size_t extra = 0;
+    for (const auto& hole : m_holes)
+        extra += hole.size() > 2 ? hole.size() - 2 : 0;
+    if (extra > 0) {
+        const int corners = m_mesh.indices->size() + int(3 * extra);
+        m_mesh.indices->reserve(corners);
+        m_mesh.normals->reserve(corners);
+        if (m_mesh.colors)
+            m_mesh.colors->reserve(corners);
+        m_mesh.halfEdges->reserve(std::size_t(corners));
+        m_mesh.faces->reserve(std::size_t(corners) / 3);
+        m_firstChanged = std::min(m_firstChanged, unsigned(m_mesh.faces->size()));
+    }
     for (std::size_t q = 0; q < count; ++q) {
         poll();
         if (q % kReportEvery == 0 || m_holes[q].size() > 64)
@@ -782,9 +799,11 @@ void TevkMeshRepairer::renumberColors()
 {
     QVector<QVector4D>& colors = *m_mesh.colors;
     const int corners = m_mesh.indices->size();
+    // Triangles before the first one removed or added kept their numbers and colours.
+    const int from = colors.size() >= corners ? int(std::min<unsigned>(m_firstChanged, unsigned(corners / 3))) : 0;
     colors.resize(corners);
     QVector4D* color = colors.data();
-    for (int t = 0; t < corners / 3; ++t) {
+    for (int t = from; t < corners / 3; ++t) {
         poll(std::size_t(t));
         const QVector4D c = TevkGeneratePickColorFunctor::colorOf(t);
         color[3 * t] = color[3 * t + 1] = color[3 * t + 2] = c;

@@ -57,14 +57,15 @@ public:
 
     struct Counts
     {
-        int parts = 0;         // edge-connected parts before the repair
-        int removed = 0;       // duplicate and flipped triangles removed
-        int paired = 0;        // boundary edge pairs joined by near-edge pairing
-        int added = 0;         // triangles added by hole filling
-        int holesFilled = 0;   // closed loops triangulated
-        int holesLeftOpen = 0; // loops that do not close or are longer than kMaxHoleEdges
-        bool changed = false;  // any array was rewritten
-        bool closed = false;   // every half-edge of the result has a twin
+        int parts = 0;           // edge-connected parts before the repair
+        int removed = 0;         // duplicate and flipped triangles removed
+        int paired = 0;          // boundary edge pairs joined by near-edge pairing
+        int added = 0;           // triangles added by hole filling
+        int holesFilled = 0;     // closed loops triangulated
+        int holesLeftOpen = 0;   // loops that do not close or are longer than kMaxHoleEdges
+        bool changed = false;    // any array was rewritten
+        bool renumbered = false; // triangles removed or vertices re-pointed: old numbers no longer hold
+        bool closed = false;     // every half-edge of the result has a twin
     };
 
     // The whole repair of one mesh. On Canceled or BadMesh the arrays may be partly rewritten
@@ -137,5 +138,6 @@ private:
     std::vector<std::vector<unsigned int>> m_holes;
     std::vector<unsigned int> m_removal;
     std::size_t m_loopsTraced = 0;
+    unsigned int m_firstChanged = 0xFFFFFFFFu; // lowest triangle removed or added
     TevkUnionFind m_vertexSets;
 };

@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <algorithm>
 #include <memory>
 
 TevkModelRepair::TevkModelRepair(QObject* parent) : QObject(parent)
@@ -95,8 +96,16 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     QVector<unsigned int> indices = *record.getIndexArray();
     QVector<QVector3D> normals = *record.getNormalArray();
     QVector<QVector4D> colors = record.getColorArray() ? *record.getColorArray() : QVector<QVector4D>();
-    std::vector<HalfEdge> halfEdges = *record.getHalfEdgeArray();
-    std::vector<FacetTri> faces = *record.getFaceArray();
+    // The index-like arrays detach on their first write; the two plain vectors are copied here,
+    // with room for the triangles hole filling usually adds, so that they are copied only once.
+    const std::vector<HalfEdge>& sourceHalfEdges = *record.getHalfEdgeArray();
+    const std::vector<FacetTri>& sourceFaces = *record.getFaceArray();
+    std::vector<HalfEdge> halfEdges;
+    halfEdges.reserve(sourceHalfEdges.size() + std::max<std::size_t>(sourceHalfEdges.size() / 64, 3 * 1024));
+    halfEdges.assign(sourceHalfEdges.begin(), sourceHalfEdges.end());
+    std::vector<FacetTri> faces;
+    faces.reserve(sourceFaces.size() + std::max<std::size_t>(sourceFaces.size() / 64, 1024));
+    faces.assign(sourceFaces.begin(), sourceFaces.end());
 
     TevkMeshRepairer::Mesh mesh;
     mesh.vertices = record.getVertexArray();
@@ -125,13 +134,16 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     if (!counts.changed && colors.size() == indices.size())
         return MeshResult::Repaired;
 
-    // The edges claimed twice are found afresh: the old map names half-edges that moved.
-    auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
-    {
+    // Once triangles moved or vertices were re-pointed, the edges claimed twice are found
+    // afresh: the old map would name half-edges that are gone. Triangles only appended leave its
+    // entries true.
+    if (counts.renumbered) {
+        auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
         std::vector<HalfEdge> scratch;
         bool unusedClosed = false;
         TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), unsigned(record.getVertexArray()->size()),
                                    scratch, overlap.data(), unusedClosed);
+        record.setOverlapTriangle(overlap);
     }
     record.getIndexArray()->swap(indices);
     record.getNormalArray()->swap(normals);
@@ -141,6 +153,5 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
         record.setColorArray(QSharedPointer<QVector<QVector4D>>::create(std::move(colors)));
     record.getHalfEdgeArray()->swap(halfEdges);
     record.getFaceArray()->swap(faces);
-    record.setOverlapTriangle(overlap);
     return MeshResult::Repaired;
 }
