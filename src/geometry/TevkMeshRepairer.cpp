@@ -106,6 +106,41 @@ private:
     std::vector<quint32> m_next;  // per entry: next entry of its bucket
 };
 
+// A grid over the start positions of a list's half-edges; none for a short list.
+template <class StartOf>
+std::unique_ptr<StartGrid> gridOver(const std::vector<unsigned int>& list, float tolerance, StartOf&& startOf)
+{
+    if (list.size() <= kScanLimit)
+        return nullptr;
+    std::vector<QVector3D> starts;
+    starts.reserve(list.size());
+    for (unsigned int h : list)
+        starts.push_back(startOf(h));
+    return std::make_unique<StartGrid>(starts, tolerance);
+}
+
+// The first live entry after `after`, in list order, that matches; n when none. Through the grid
+// (when there is one) among the entries that start near `near`, else entry by entry.
+template <class Match>
+std::size_t firstLater(const StartGrid* grid, const QVector3D& near, std::size_t after, const std::vector<char>& live,
+                       Match&& matches)
+{
+    const std::size_t n = live.size();
+    std::size_t best = n;
+    if (grid) {
+        grid->forEachNear(near, [&](quint32 j) {
+            if (j > after && j < best && live[j] && matches(j))
+                best = j;
+        });
+        return best;
+    }
+    for (std::size_t j = after + 1; j < n; ++j) {
+        if (live[j] && matches(j))
+            return j;
+    }
+    return n;
+}
+
 } // namespace
 
 bool TevkMeshRepairer::setMesh(const Mesh& mesh)
@@ -416,13 +451,7 @@ bool TevkMeshRepairer::CheckNearby()
         poll(l);
         const std::vector<unsigned int>& list = m_unpaired[l];
         alive[l].assign(list.size(), 1);
-        if (list.size() > kScanLimit) {
-            std::vector<QVector3D> starts;
-            starts.reserve(list.size());
-            for (unsigned int h : list)
-                starts.push_back(startOf(h));
-            grids[l] = std::make_unique<StartGrid>(starts, widest);
-        }
+        grids[l] = gridOver(list, widest, [this](unsigned int h) { return startOf(h); });
     }
 
     float tolerance = kNearStep;
@@ -437,20 +466,9 @@ bool TevkMeshRepairer::CheckNearby()
                 poll(e);
                 if (!live[e])
                     continue;
-                std::size_t best = list.size();
-                if (grids[l]) {
-                    grids[l]->forEachNear(endOf(list[e]), [&](quint32 j) {
-                        if (j > e && j < best && live[j] && qualifiesNearby(list[e], list[j], tolerance))
-                            best = j;
-                    });
-                } else {
-                    for (std::size_t j = e + 1; j < list.size(); ++j) {
-                        if (live[j] && qualifiesNearby(list[e], list[j], tolerance)) {
-                            best = j;
-                            break;
-                        }
-                    }
-                }
+                const std::size_t best = firstLater(grids[l].get(), endOf(list[e]), e, live, [&](std::size_t j) {
+                    return qualifiesNearby(list[e], list[j], tolerance);
+                });
                 if (best < list.size() && RepaireNearby(list[e], list[best], tolerance)) {
                     live[e] = 0;
                     live[best] = 0;
@@ -601,14 +619,7 @@ void TevkMeshRepairer::traceLoops(const std::vector<unsigned int>& list)
 {
     const std::size_t n = list.size();
     std::vector<char> live(n, 1);
-    std::unique_ptr<StartGrid> grid;
-    if (n > kScanLimit) {
-        std::vector<QVector3D> starts;
-        starts.reserve(n);
-        for (unsigned int h : list)
-            starts.push_back(startOf(h));
-        grid = std::make_unique<StartGrid>(starts, kAdjacency);
-    }
+    const std::unique_ptr<StartGrid> grid = gridOver(list, kAdjacency, [this](unsigned int h) { return startOf(h); });
     std::vector<unsigned int> loop;
     std::size_t first = 0;
     while (true) {
@@ -624,20 +635,8 @@ void TevkMeshRepairer::traceLoops(const std::vector<unsigned int>& list)
         unsigned int b = list[first];
         while (true) {
             poll(loop.size());
-            std::size_t next = n;
-            if (grid) {
-                grid->forEachNear(endOf(b), [&](quint32 j) {
-                    if (j > first && j < next && live[j] && isAdjacent(b, list[j], kAdjacency))
-                        next = j;
-                });
-            } else {
-                for (std::size_t j = first + 1; j < n; ++j) {
-                    if (live[j] && isAdjacent(b, list[j], kAdjacency)) {
-                        next = j;
-                        break;
-                    }
-                }
-            }
+            const std::size_t next = firstLater(grid.get(), endOf(b), first, live,
+                                                [&](std::size_t j) { return isAdjacent(b, list[j], kAdjacency); });
             if (next == n)
                 break;
             live[next] = 0;

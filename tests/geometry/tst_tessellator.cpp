@@ -9,9 +9,13 @@ namespace {
 
 using Contour = QSharedPointer<QVector<unsigned int>>;
 
-Contour contour(std::initializer_list<unsigned int> indices)
+// The contours of one run, each a list of indices.
+QVector<Contour> contours(std::initializer_list<std::initializer_list<unsigned int>> lists)
 {
-    return Contour::create(indices);
+    QVector<Contour> out;
+    for (const auto& indices : lists)
+        out.append(Contour::create(indices));
+    return out;
 }
 
 // The triangles of every primitive as index triples (strips and fans unrolled).
@@ -69,7 +73,7 @@ void TestTessellator::convexContourKeepsItsVertices()
 {
     auto v = squares();
     TevkTessellator tess;
-    tess.retessellatePolygons(v, {contour({0, 1, 2, 3})});
+    tess.retessellatePolygons(v, contours({{0, 1, 2, 3}}));
     QCOMPARE(v->size(), 8);
     const auto tris = triangles(tess.primitives);
     QCOMPARE(tris.size(), 2);
@@ -100,8 +104,8 @@ void TestTessellator::squareWithHole()
     TevkTessellator tess;
     QCOMPARE(tess.windingRule, 100131u); // non-zero unless asked otherwise
     tess.windingRule = rule;
-    const Contour inner = innerSameWay ? contour({4, 5, 6, 7}) : contour({4, 7, 6, 5});
-    tess.retessellatePolygons(v, {contour({0, 1, 2, 3}), inner});
+    tess.retessellatePolygons(v, innerSameWay ? contours({{0, 1, 2, 3}, {4, 5, 6, 7}})
+                                              : contours({{0, 1, 2, 3}, {4, 7, 6, 5}}));
     QCOMPARE(v->size(), 8);
     const auto tris = triangles(tess.primitives);
     QVERIFY(!tris.isEmpty());
@@ -121,7 +125,7 @@ void TestTessellator::crossingContoursAppendTheCrossing()
     *v << QVector3D(1, 1, 0) << QVector3D(3, 1, 0) << QVector3D(3, 3, 0) << QVector3D(1, 3, 0);
     const QVector<QVector3D> before = *v;
     TevkTessellator tess;
-    tess.retessellatePolygons(v, {contour({0, 1, 2, 3}), contour({4, 5, 6, 7})});
+    tess.retessellatePolygons(v, contours({{0, 1, 2, 3}, {4, 5, 6, 7}}));
     QCOMPARE(v->size(), 10);
     QCOMPARE(v->mid(0, 8), before); // the caller's vertices stay where they were
     const QVector<QVector3D> crossings{v->at(8), v->at(9)};
@@ -141,10 +145,10 @@ void TestTessellator::shortContoursAreSkipped()
 {
     auto v = squares();
     TevkTessellator tess;
-    tess.retessellatePolygons(v, {contour({0, 1}), contour({2})});
+    tess.retessellatePolygons(v, contours({{0, 1}, {2}}));
     QVERIFY(tess.primitives.isEmpty());
     // Next to a real contour they change nothing.
-    tess.retessellatePolygons(v, {contour({4, 5}), contour({0, 1, 2, 3}), contour({6})});
+    tess.retessellatePolygons(v, contours({{4, 5}, {0, 1, 2, 3}, {6}}));
     QCOMPARE(area(*v, triangles(tess.primitives)), 16.0);
     QCOMPARE(v->size(), 8);
 }
@@ -154,7 +158,7 @@ void TestTessellator::boundaryOnlyGivesLoops()
     auto v = squares();
     TevkTessellator tess;
     tess.boundaryOnly = true;
-    tess.retessellatePolygons(v, {contour({0, 1, 2, 3}), contour({4, 7, 6, 5})});
+    tess.retessellatePolygons(v, contours({{0, 1, 2, 3}, {4, 7, 6, 5}}));
     QCOMPARE(tess.primitives.size(), 2);
     for (const TessPrimitive& p : tess.primitives) {
         QCOMPARE(p.mode, unsigned(GL_LINE_LOOP));
@@ -166,8 +170,8 @@ void TestTessellator::runsStartAfresh()
 {
     auto v = squares();
     TevkTessellator tess;
-    tess.retessellatePolygons(v, {contour({0, 1, 2, 3})});
-    tess.retessellatePolygons(v, {contour({4, 5, 6, 7})});
+    tess.retessellatePolygons(v, contours({{0, 1, 2, 3}}));
+    tess.retessellatePolygons(v, contours({{4, 5, 6, 7}}));
     const auto tris = triangles(tess.primitives);
     QCOMPARE(area(*v, tris), 4.0);
     for (const auto& t : tris)
