@@ -146,11 +146,11 @@ std::size_t firstLater(const StartGrid* grid, const QVector3D& near, std::size_t
 bool TevkMeshRepairer::setMesh(const Mesh& mesh)
 {
     m_mesh = Mesh();
-    if (!mesh.vertices || !mesh.indices || !mesh.normals || !mesh.halfEdges || !mesh.faces)
+    if (!mesh.vertices || !mesh.indices || !mesh.halfEdges || !mesh.faces)
         return false;
     const std::size_t corners = std::size_t(mesh.indices->size());
     if (corners % 3 != 0 || mesh.halfEdges->size() != corners || mesh.faces->size() != corners / 3 ||
-        std::size_t(mesh.normals->size()) != corners)
+        (mesh.normals && std::size_t(mesh.normals->size()) != corners))
         return false;
     const unsigned int vertexCount = unsigned(mesh.vertices->size());
     const unsigned int* indices = mesh.indices->constData();
@@ -182,6 +182,7 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
 {
     m_counts = Counts();
     m_firstChanged = 0xFFFFFFFFu;
+    m_removedTriangles.clear();
     m_progress = progress;
     m_isCanceled = isCanceled;
     if (!setMesh(mesh))
@@ -530,10 +531,12 @@ void TevkMeshRepairer::removeQueuedTriangles()
     m_counts.removed = int(m_removal.size());
     if (m_removal.empty())
         return;
-    m_firstChanged = std::min(m_firstChanged, *std::min_element(m_removal.begin(), m_removal.end()));
+    m_removedTriangles = m_removal;
+    std::sort(m_removedTriangles.begin(), m_removedTriangles.end());
+    m_firstChanged = std::min(m_firstChanged, m_removedTriangles.front());
     std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     QVector<unsigned int>& indices = *m_mesh.indices;
-    QVector<QVector3D>& normals = *m_mesh.normals;
+    QVector<QVector3D>* normals = m_mesh.normals;
     const std::size_t triangles = he.size() / 3;
     // Where each surviving triangle goes; kNone for a removed one.
     std::vector<quint32> moved(triangles, kNone);
@@ -548,7 +551,7 @@ void TevkMeshRepairer::removeQueuedTriangles()
         return moved[h / 3] * 3 + h % 3;
     };
     unsigned int* index = indices.data();
-    QVector3D* normal = normals.data();
+    QVector3D* normal = normals ? normals->data() : nullptr;
     for (std::size_t t = 0; t < triangles; ++t) {
         poll(t);
         if (moved[t] == kNone)
@@ -560,12 +563,14 @@ void TevkMeshRepairer::removeQueuedTriangles()
             h.next = quint32(to + (k + 1) % 3);
             he[to + k] = h;
             index[to + k] = index[3 * t + k];
-            normal[to + k] = normal[3 * t + k];
+            if (normal)
+                normal[to + k] = normal[3 * t + k];
         }
     }
     he.resize(std::size_t(kept) * 3);
     indices.resize(int(kept) * 3);
-    normals.resize(int(kept) * 3);
+    if (normals)
+        normals->resize(int(kept) * 3);
     if (m_mesh.colors && m_mesh.colors->size() >= int(triangles * 3)) {
         QVector4D* color = m_mesh.colors->data();
         for (std::size_t t = 0; t < triangles; ++t) {
@@ -666,7 +671,8 @@ void TevkMeshRepairer::trianglulateHoles()
     if (extra > 0) {
         const int corners = m_mesh.indices->size() + int(3 * extra);
         m_mesh.indices->reserve(corners);
-        m_mesh.normals->reserve(corners);
+        if (m_mesh.normals)
+            m_mesh.normals->reserve(corners);
         if (m_mesh.colors)
             m_mesh.colors->reserve(corners);
         m_mesh.halfEdges->reserve(std::size_t(corners));
@@ -739,9 +745,11 @@ void TevkMeshRepairer::fillHole(int hole)
         m_mesh.indices->append(a);
         m_mesh.indices->append(b);
         m_mesh.indices->append(c);
-        const QVector3D normal = TevkGenNormalFunctor::unitNormal(pa, pb, pc);
-        for (int k = 0; k < 3; ++k)
-            m_mesh.normals->append(normal);
+        if (m_mesh.normals) {
+            const QVector3D normal = TevkGenNormalFunctor::unitNormal(pa, pb, pc);
+            for (int k = 0; k < 3; ++k)
+                m_mesh.normals->append(normal);
+        }
         if (m_mesh.colors)
             m_mesh.colors->resize(m_mesh.indices->size());
         const unsigned int base = unsigned(he.size());

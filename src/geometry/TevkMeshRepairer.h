@@ -41,8 +41,8 @@ public:
     {
         const QVector<QVector3D>* vertices = nullptr; // only read
         QVector<unsigned int>* indices = nullptr;
-        QVector<QVector3D>* normals = nullptr;
-        QVector<QVector4D>* colors = nullptr; // may be null: not kept then
+        QVector<QVector3D>* normals = nullptr; // may be null: not kept then
+        QVector<QVector4D>* colors = nullptr;  // may be null: not kept then
         std::vector<HalfEdge>* halfEdges = nullptr;
         std::vector<FacetTri>* faces = nullptr;
         const OverlapMap* overlap = nullptr; // every directed edge claimed twice; may be null
@@ -103,6 +103,9 @@ public:
     const std::vector<std::vector<unsigned int>>& unpairedLists() const { return m_unpaired; }
     const std::vector<std::vector<unsigned int>>& holes() const { return m_holes; }
     const std::vector<unsigned int>& removalList() const { return m_removal; }
+    // The triangles the last repair removed, ascending, numbered as before the repair; the new
+    // ones follow the survivors.
+    const std::vector<unsigned int>& removedTriangles() const { return m_removedTriangles; }
     bool isMarked(unsigned int halfEdge) const { return m_marks[halfEdge] != 0; }
 
 private:
@@ -137,6 +140,7 @@ private:
     std::vector<std::vector<unsigned int>> m_unpaired;
     std::vector<std::vector<unsigned int>> m_holes;
     std::vector<unsigned int> m_removal;
+    std::vector<unsigned int> m_removedTriangles;
     std::size_t m_loopsTraced = 0;
     unsigned int m_firstChanged = 0xFFFFFFFFu; // lowest triangle removed or added
     TevkUnionFind m_vertexSets;

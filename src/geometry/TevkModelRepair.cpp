@@ -2,6 +2,8 @@
 
 #include "TevkCollectSceneInfoVistor.h"
 #include "TevkDefaltProgressHandler.h"
+#include "TevkGenNormalFunctor.h"
+#include "TevkGeneratePickColorFunctor.h"
 #include "TevkHalfEdgeBuilder.h"
 #include "TevkMeshRepairer.h"
 #include "TevkModelData.h"
@@ -87,15 +89,14 @@ void TevkModelRepair::repair()
 TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, const QString& path,
                                                         TevkProgressHandler* handler, bool& closed)
 {
-    if (!record.getVertexArray() || !record.getIndexArray() || !record.getNormalArray() || !record.getHalfEdgeArray() ||
-        !record.getFaceArray()) {
+    if (!record.getVertexArray() || !record.getIndexArray() || !record.getHalfEdgeArray() || !record.getFaceArray()) {
         qWarning() << "Repair: a mesh without its arrays was skipped";
         return MeshResult::Skipped;
     }
     // Copies: the record's arrays change only once the whole repair of this mesh is through.
+    // Normals and picking colours follow from the triangles and are brought up to date in place
+    // afterwards, which spares the two largest copies.
     QVector<unsigned int> indices = *record.getIndexArray();
-    QVector<QVector3D> normals = *record.getNormalArray();
-    QVector<QVector4D> colors = record.getColorArray() ? *record.getColorArray() : QVector<QVector4D>();
     // The index-like arrays detach on their first write; the two plain vectors are copied here,
     // with room for the triangles hole filling usually adds, so that they are copied only once.
     const std::vector<HalfEdge>& sourceHalfEdges = *record.getHalfEdgeArray();
@@ -110,8 +111,6 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     TevkMeshRepairer::Mesh mesh;
     mesh.vertices = record.getVertexArray();
     mesh.indices = &indices;
-    mesh.normals = &normals;
-    mesh.colors = &colors;
     mesh.halfEdges = &halfEdges;
     mesh.faces = &faces;
     mesh.overlap = record.getOverlapTriangle();
@@ -131,7 +130,9 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "removed" << counts.removed << "paired"
                        << counts.paired << "added" << counts.added << "holes filled" << counts.holesFilled
                        << "left open" << counts.holesLeftOpen << (closed ? "closed" : "open");
-    if (!counts.changed && colors.size() == indices.size())
+    const int oldTriangles = record.getIndexArray()->size() / 3;
+    updateNormalsAndColors(record, indices, repairer.removedTriangles(), oldTriangles);
+    if (!counts.changed)
         return MeshResult::Repaired;
 
     // Once triangles moved or vertices were re-pointed, the edges claimed twice are found
@@ -146,12 +147,57 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
         record.setOverlapTriangle(overlap);
     }
     record.getIndexArray()->swap(indices);
-    record.getNormalArray()->swap(normals);
-    if (record.getColorArray())
-        record.getColorArray()->swap(colors);
-    else
-        record.setColorArray(QSharedPointer<QVector<QVector4D>>::create(std::move(colors)));
     record.getHalfEdgeArray()->swap(halfEdges);
     record.getFaceArray()->swap(faces);
     return MeshResult::Repaired;
+}
+
+void TevkModelRepair::updateNormalsAndColors(TevkModelData& record, const QVector<unsigned int>& indices,
+                                             const std::vector<unsigned int>& removed, int oldTriangles)
+{
+    if (!record.getNormalArray())
+        record.setNormalArray(QSharedPointer<QVector<QVector3D>>::create());
+    if (!record.getColorArray())
+        record.setColorArray(QSharedPointer<QVector<QVector4D>>::create());
+    QVector<QVector3D>& normals = *record.getNormalArray();
+    QVector<QVector4D>& colors = *record.getColorArray();
+    const int corners = indices.size();
+    // Arrays that did not follow the old triangles are made afresh.
+    const bool normalsFit = normals.size() == 3 * oldTriangles;
+    const bool colorsFit = colors.size() == 3 * oldTriangles;
+
+    // Survivors move down over the removed triangles, in the order the repair kept them.
+    int kept = oldTriangles;
+    if (!removed.empty()) {
+        kept = 0;
+        std::size_t r = 0;
+        for (int t = 0; t < oldTriangles; ++t) {
+            if (r < removed.size() && removed[r] == unsigned(t)) {
+                ++r;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                if (normalsFit)
+                    normals[3 * kept + k] = normals[3 * t + k];
+                if (colorsFit)
+                    colors[3 * kept + k] = colors[3 * t + k];
+            }
+            ++kept;
+        }
+    }
+    const int normalsFrom = normalsFit ? kept : 0;
+    normals.resize(corners);
+    const QVector<QVector3D>& vertices = *record.getVertexArray();
+    for (int t = normalsFrom; t < corners / 3; ++t) {
+        const QVector3D n = TevkGenNormalFunctor::unitNormal(
+            vertices[int(indices[3 * t])], vertices[int(indices[3 * t + 1])], vertices[int(indices[3 * t + 2])]);
+        normals[3 * t] = normals[3 * t + 1] = normals[3 * t + 2] = n;
+    }
+    // Triangles before the first one removed keep their numbers, hence their colours.
+    const int colorsFrom = !colorsFit ? 0 : removed.empty() ? oldTriangles : int(removed.front());
+    colors.resize(corners);
+    for (int t = colorsFrom; t < corners / 3; ++t) {
+        const QVector4D c = TevkGeneratePickColorFunctor::colorOf(t);
+        colors[3 * t] = colors[3 * t + 1] = colors[3 * t + 2] = c;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QVector>
 #include <atomic>
 #include <vector>
 
@@ -54,6 +55,10 @@ private:
         Skipped,
         Canceled
     };
+    // Normals and picking colours of the record brought in line with the repaired triangles:
+    // removed triangles' entries dropped, new triangles' appended, colours renumbered.
+    static void updateNormalsAndColors(TevkModelData& record, const QVector<unsigned int>& indices,
+                                       const std::vector<unsigned int>& removed, int oldTriangles);
     MeshResult repairMesh(TevkModelData& record, const QString& path, TevkProgressHandler* handler, bool& closed);
 
     ModelInfo m_pending;

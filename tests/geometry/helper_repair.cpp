@@ -131,8 +131,18 @@ void verifyLayout(const QVector<unsigned int>& indices, const QVector<QVector3D>
 
 void verifyLayout(TevkModelData* record)
 {
-    verifyLayout(*record->getIndexArray(), *record->getNormalArray(), *record->getColorArray(),
-                 *record->getHalfEdgeArray(), *record->getFaceArray());
+    const QVector<unsigned int>& indices = *record->getIndexArray();
+    verifyLayout(indices, *record->getNormalArray(), *record->getColorArray(), *record->getHalfEdgeArray(),
+                 *record->getFaceArray());
+    // Every corner carries its triangle's own normal.
+    const QVector<QVector3D>& v = *record->getVertexArray();
+    const QVector<QVector3D>& normals = *record->getNormalArray();
+    for (int t = 0; t < indices.size() / 3; ++t) {
+        const QVector3D n = TevkGenNormalFunctor::unitNormal(v[int(indices[3 * t])], v[int(indices[3 * t + 1])],
+                                                             v[int(indices[3 * t + 2])]);
+        for (int k = 0; k < 3; ++k)
+            QVERIFY2((normals[3 * t + k] - n).length() < 1e-5f, qPrintable(QString("triangle %1").arg(t)));
+    }
 }
 
 } // namespace RepairTest

@@ -144,6 +144,7 @@ private slots:
 
     void emptyItemList();
     void taskRepairsEachMeshOnce();
+    void taskKeepsNormalsAndColoursInLine();
     void itemWithoutMeshIsSkipped();
     void cancelLeavesCurrentMeshUntouched();
 };
@@ -517,6 +518,26 @@ void TestMeshRepair::taskRepairsEachMeshOnce()
     // Two meshes, two steps, of a count that holds every item.
     QCOMPARE(steps, (QVector<int>{1, 2}));
     QCOMPARE(stepCount, 3);
+}
+
+void TestMeshRepair::taskKeepsNormalsAndColoursInLine()
+{
+    // Triangles removed (a copy, a flipped one) and added (in its place and in a gap): the
+    // record's normals and colours must follow the triangles that remain, in their new order.
+    Soup soup = RepairTest::cube();
+    std::swap(soup.indices[25], soup.indices[26]); // triangle 8 turned over
+    soup.add(soup.indices[15], soup.indices[16], soup.indices[17]);
+    soup.remove(2);
+    auto instance = RepairTest::instanceOf(soup);
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({{itemOf(instance, "cube.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished.at(0).at(0).value<TevkModelRepair::ModelInfo>().items[0].closed);
+    TevkModelData* record = RepairTest::recordOf(instance);
+    QCOMPARE(record->getIndexArray()->size(), 36);
+    RepairTest::verifyLayout(record);
 }
 
 void TestMeshRepair::itemWithoutMeshIsSkipped()
