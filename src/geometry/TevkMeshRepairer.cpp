@@ -2,6 +2,7 @@
 
 #include "TevkGenNormalFunctor.h"
 #include "TevkGeneratePickColorFunctor.h"
+#include "TevkLargeArray.h"
 #include "TevkVertexWelder.h"
 
 #include <algorithm>
@@ -169,7 +170,8 @@ bool TevkMeshRepairer::setMesh(const Mesh& mesh)
     m_marks.assign(corners, 0);
     m_removed.assign(corners / 3, 0);
     m_overlapWork.clear();
-    m_parts.clear();
+    m_partTriangles.clear();
+    m_partStarts.clear();
     m_unpaired.clear();
     m_holes.clear();
     m_removal.clear();
@@ -190,7 +192,7 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
     try {
         poll();
         SplitMesh2Parts();
-        m_counts.parts = int(m_parts.size());
+        m_counts.parts = partCount();
         RemoveDoubleTri();
         FixFlippedTri();
         CheckNoPair();
@@ -255,41 +257,40 @@ void TevkMeshRepairer::queueRemoval(unsigned int triangle)
 
 void TevkMeshRepairer::SplitMesh2Parts()
 {
+    // A part is kept as the breadth-first list of its triangles' first-met half-edges o; its
+    // half-edges are o, next(o), next(next(o)) of each, in that order.
     std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     const std::size_t count = he.size();
-    m_parts.clear();
+    m_partTriangles.clear();
+    TevkLargeArray::reserve(m_partTriangles, count / 3);
+    m_partStarts.assign(1, 0);
     std::fill(m_marks.begin(), m_marks.end(), 0);
-    std::size_t placed = 0;
     int lastPercent = 0;
-    std::vector<unsigned int> queue;
     for (std::size_t j = 0; j < count; ++j) {
         poll(j);
         if (m_marks[j])
             continue;
         m_marks[j] = m_marks[he[j].next] = m_marks[he[he[j].next].next] = 1;
-        std::vector<unsigned int> part;
-        queue.assign(1, unsigned(j));
-        for (std::size_t front = 0; front < queue.size(); ++front) {
+        m_partTriangles.push_back(unsigned(j));
+        for (std::size_t front = m_partStarts.back(); front < m_partTriangles.size(); ++front) {
             poll(front);
-            const int percent = int(double(part.size() + placed) * 100.0 / double(count));
+            // Half-edges already placed: three per triangle before this one.
+            const int percent = int(double(3 * front) * 100.0 / double(count));
             if (percent > lastPercent) {
                 report(float(percent) * 0.2f / 100.0f);
                 lastPercent = percent;
             }
-            const unsigned int o = queue[front];
+            const unsigned int o = m_partTriangles[front];
             const unsigned int edges[3] = {o, he[o].next, he[he[o].next].next};
-            for (unsigned int h : edges)
-                part.push_back(h);
             for (unsigned int h : edges) {
                 const unsigned int t = he[h].twin;
                 if (t != kNoTwin && !m_marks[t]) {
                     m_marks[t] = m_marks[he[t].next] = m_marks[he[he[t].next].next] = 1;
-                    queue.push_back(t);
+                    m_partTriangles.push_back(t);
                 }
             }
         }
-        placed += part.size();
-        m_parts.push_back(std::move(part));
+        m_partStarts.push_back(m_partTriangles.size());
     }
     std::fill(m_marks.begin(), m_marks.end(), 0);
 }
@@ -395,18 +396,22 @@ void TevkMeshRepairer::CheckNoPair()
     const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     m_unpaired.clear();
     std::vector<unsigned int> collected;
-    for (std::size_t p = 0; p < m_parts.size(); ++p) {
+    for (std::size_t p = 0; p + 1 < m_partStarts.size(); ++p) {
         poll(p);
         collected.clear();
-        for (unsigned int h : m_parts[p]) {
-            // A half-edge of a triangle on its way out is no boundary of what stays.
-            if (!m_marks[h] && he[h].twin == kNoTwin && !m_removed[h / 3])
-                collected.push_back(h);
+        for (std::size_t q = m_partStarts[p]; q < m_partStarts[p + 1]; ++q) {
+            const unsigned int o = m_partTriangles[q];
+            for (unsigned int h : {o, he[o].next, he[he[o].next].next}) {
+                // A half-edge of a triangle on its way out is no boundary of what stays.
+                if (!m_marks[h] && he[h].twin == kNoTwin && !m_removed[h / 3])
+                    collected.push_back(h);
+            }
         }
         if (collected.size() >= 2)
             m_unpaired.push_back(collected);
     }
-    m_parts.clear();
+    m_partTriangles.clear();
+    m_partStarts.clear();
 }
 
 bool TevkMeshRepairer::qualifiesNearby(unsigned int first, unsigned int second, float tolerance) const

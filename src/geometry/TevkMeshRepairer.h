@@ -99,7 +99,7 @@ public:
     // Area of the triangle over the end vertices of three half-edges (Heron, single precision).
     float computeArea(unsigned int a, unsigned int b, unsigned int c) const;
 
-    const std::vector<std::vector<unsigned int>>& parts() const { return m_parts; }
+    int partCount() const { return m_partStarts.empty() ? 0 : int(m_partStarts.size()) - 1; }
     const std::vector<std::vector<unsigned int>>& unpairedLists() const { return m_unpaired; }
     const std::vector<std::vector<unsigned int>>& holes() const { return m_holes; }
     const std::vector<unsigned int>& removalList() const { return m_removal; }
@@ -136,7 +136,8 @@ private:
     std::vector<char> m_marks;   // per half-edge: the repair's bookkeeping mark
     std::vector<char> m_removed; // per triangle: queued for removal
     std::vector<std::pair<unsigned int, std::vector<unsigned int>>> m_overlapWork; // key, values newest first
-    std::vector<std::vector<unsigned int>> m_parts;
+    std::vector<unsigned int> m_partTriangles; // per part, breadth first: a half-edge of each triangle
+    std::vector<std::size_t> m_partStarts;     // where each part starts in it, and the end
     std::vector<std::vector<unsigned int>> m_unpaired;
     std::vector<std::vector<unsigned int>> m_holes;
     std::vector<unsigned int> m_removal;

@@ -5,6 +5,7 @@
 #include "TevkGenNormalFunctor.h"
 #include "TevkGeneratePickColorFunctor.h"
 #include "TevkHalfEdgeBuilder.h"
+#include "TevkLargeArray.h"
 #include "TevkMeshRepairer.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
@@ -96,16 +97,21 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     // Copies: the record's arrays change only once the whole repair of this mesh is through.
     // Normals and picking colours follow from the triangles and are brought up to date in place
     // afterwards, which spares the two largest copies.
-    QVector<unsigned int> indices = *record.getIndexArray();
-    // The index-like arrays detach on their first write; the two plain vectors are copied here,
-    // with room for the triangles hole filling usually adds, so that they are copied only once.
+    // Fresh memory is costly on a virtual machine: the copies get room for the triangles hole
+    // filling usually adds and are backed by large pages where the kernel has them.
+    const QVector<unsigned int>& sourceIndices = *record.getIndexArray();
+    QVector<unsigned int> indices;
+    TevkLargeArray::reserve(indices, sourceIndices.size() + std::max(sourceIndices.size() / 64, 3 * 1024));
+    indices.resize(sourceIndices.size());
+    std::copy(sourceIndices.constBegin(), sourceIndices.constEnd(), indices.begin());
     const std::vector<HalfEdge>& sourceHalfEdges = *record.getHalfEdgeArray();
     const std::vector<FacetTri>& sourceFaces = *record.getFaceArray();
     std::vector<HalfEdge> halfEdges;
-    halfEdges.reserve(sourceHalfEdges.size() + std::max<std::size_t>(sourceHalfEdges.size() / 64, 3 * 1024));
+    TevkLargeArray::reserve(halfEdges,
+                            sourceHalfEdges.size() + std::max<std::size_t>(sourceHalfEdges.size() / 64, 3 * 1024));
     halfEdges.assign(sourceHalfEdges.begin(), sourceHalfEdges.end());
     std::vector<FacetTri> faces;
-    faces.reserve(sourceFaces.size() + std::max<std::size_t>(sourceFaces.size() / 64, 1024));
+    TevkLargeArray::reserve(faces, sourceFaces.size() + std::max<std::size_t>(sourceFaces.size() / 64, 1024));
     faces.assign(sourceFaces.begin(), sourceFaces.end());
 
     TevkMeshRepairer::Mesh mesh;
@@ -152,6 +158,56 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     return MeshResult::Repaired;
 }
 
+namespace {
+
+// One per-corner array brought in line with the repaired triangles: the entries of removed
+// triangles dropped (survivors keep their order), then every triangle from `from` on given
+// value(t). An array that did not follow the old triangles is filled afresh. When the array must
+// grow it is rebuilt in fresh memory once, rather than copied and then grown.
+template <class T, class Value>
+void followTriangles(QVector<T>& array, const std::vector<unsigned int>& removed, int oldTriangles, int corners,
+                     int from, Value&& value)
+{
+    if (array.size() != 3 * oldTriangles) {
+        array.clear();
+        from = 0;
+    }
+    QVector<T> grown;
+    QVector<T>& out = corners > array.capacity() ? grown : array;
+    if (&out == &grown)
+        TevkLargeArray::reserve(grown, corners);
+    int kept = 0;
+    std::size_t r = 0;
+    const int survivorsFrom = removed.empty() ? oldTriangles : int(removed.front());
+    if (&out == &grown) {
+        for (int i = 0; i < 3 * std::min(survivorsFrom, array.size() / 3); ++i)
+            grown.append(array.at(i));
+    }
+    kept = std::min(survivorsFrom, array.size() / 3);
+    r = 0;
+    for (int t = kept; t < array.size() / 3; ++t) {
+        if (r < removed.size() && removed[r] == unsigned(t)) {
+            ++r;
+            continue;
+        }
+        if (&out == &grown) {
+            for (int k = 0; k < 3; ++k)
+                grown.append(array.at(3 * t + k));
+        } else {
+            for (int k = 0; k < 3; ++k)
+                array[3 * kept + k] = array[3 * t + k];
+        }
+        ++kept;
+    }
+    out.resize(corners);
+    for (int t = std::min(from, kept); t < corners / 3; ++t)
+        out[3 * t] = out[3 * t + 1] = out[3 * t + 2] = value(t);
+    if (&out == &grown)
+        array.swap(grown);
+}
+
+} // namespace
+
 void TevkModelRepair::updateNormalsAndColors(TevkModelData& record, const QVector<unsigned int>& indices,
                                              const std::vector<unsigned int>& removed, int oldTriangles)
 {
@@ -159,45 +215,16 @@ void TevkModelRepair::updateNormalsAndColors(TevkModelData& record, const QVecto
         record.setNormalArray(QSharedPointer<QVector<QVector3D>>::create());
     if (!record.getColorArray())
         record.setColorArray(QSharedPointer<QVector<QVector4D>>::create());
-    QVector<QVector3D>& normals = *record.getNormalArray();
-    QVector<QVector4D>& colors = *record.getColorArray();
     const int corners = indices.size();
-    // Arrays that did not follow the old triangles are made afresh.
-    const bool normalsFit = normals.size() == 3 * oldTriangles;
-    const bool colorsFit = colors.size() == 3 * oldTriangles;
-
-    // Survivors move down over the removed triangles, in the order the repair kept them.
-    int kept = oldTriangles;
-    if (!removed.empty()) {
-        kept = 0;
-        std::size_t r = 0;
-        for (int t = 0; t < oldTriangles; ++t) {
-            if (r < removed.size() && removed[r] == unsigned(t)) {
-                ++r;
-                continue;
-            }
-            for (int k = 0; k < 3; ++k) {
-                if (normalsFit)
-                    normals[3 * kept + k] = normals[3 * t + k];
-                if (colorsFit)
-                    colors[3 * kept + k] = colors[3 * t + k];
-            }
-            ++kept;
-        }
-    }
-    const int normalsFrom = normalsFit ? kept : 0;
-    normals.resize(corners);
+    const int survivors = oldTriangles - int(removed.size());
+    // Survivors keep their normals; new triangles get theirs.
     const QVector<QVector3D>& vertices = *record.getVertexArray();
-    for (int t = normalsFrom; t < corners / 3; ++t) {
-        const QVector3D n = TevkGenNormalFunctor::unitNormal(
-            vertices[int(indices[3 * t])], vertices[int(indices[3 * t + 1])], vertices[int(indices[3 * t + 2])]);
-        normals[3 * t] = normals[3 * t + 1] = normals[3 * t + 2] = n;
-    }
+    followTriangles(*record.getNormalArray(), removed, oldTriangles, corners, survivors, [&](int t) {
+        return TevkGenNormalFunctor::unitNormal(vertices[int(indices[3 * t])], vertices[int(indices[3 * t + 1])],
+                                                vertices[int(indices[3 * t + 2])]);
+    });
     // Triangles before the first one removed keep their numbers, hence their colours.
-    const int colorsFrom = !colorsFit ? 0 : removed.empty() ? oldTriangles : int(removed.front());
-    colors.resize(corners);
-    for (int t = colorsFrom; t < corners / 3; ++t) {
-        const QVector4D c = TevkGeneratePickColorFunctor::colorOf(t);
-        colors[3 * t] = colors[3 * t + 1] = colors[3 * t + 2] = c;
-    }
+    followTriangles(*record.getColorArray(), removed, oldTriangles, corners,
+                    removed.empty() ? oldTriangles : int(removed.front()),
+                    [](int t) { return TevkGeneratePickColorFunctor::colorOf(t); });
 }

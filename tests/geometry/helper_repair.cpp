@@ -82,6 +82,9 @@ Arrays build(const Soup& soup)
 QSharedPointer<TevkModelInstance> instanceOf(const Soup& soup)
 {
     Arrays a = build(soup);
+    // Exactly as long as the loader makes them, so that a repair that adds triangles must grow them.
+    a.normals.squeeze();
+    a.colors.squeeze();
     auto record = QSharedPointer<TevkModelData>::create();
     record->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(a.vertices));
     record->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(a.indices));
