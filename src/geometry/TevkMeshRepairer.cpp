@@ -264,6 +264,7 @@ void TevkMeshRepairer::SplitMesh2Parts()
     m_partTriangles.clear();
     TevkLargeArray::reserve(m_partTriangles, count / 3);
     m_partStarts.assign(1, 0);
+    m_partOf.assign(count / 3, 0);
     std::fill(m_marks.begin(), m_marks.end(), 0);
     int lastPercent = 0;
     for (std::size_t j = 0; j < count; ++j) {
@@ -271,6 +272,8 @@ void TevkMeshRepairer::SplitMesh2Parts()
         if (m_marks[j])
             continue;
         m_marks[j] = m_marks[he[j].next] = m_marks[he[he[j].next].next] = 1;
+        const unsigned int part = unsigned(m_partStarts.size() - 1);
+        m_partOf[j / 3] = part;
         m_partTriangles.push_back(unsigned(j));
         for (std::size_t front = m_partStarts.back(); front < m_partTriangles.size(); ++front) {
             poll(front);
@@ -286,6 +289,7 @@ void TevkMeshRepairer::SplitMesh2Parts()
                 const unsigned int t = he[h].twin;
                 if (t != kNoTwin && !m_marks[t]) {
                     m_marks[t] = m_marks[he[t].next] = m_marks[he[he[t].next].next] = 1;
+                    m_partOf[t / 3] = part;
                     m_partTriangles.push_back(t);
                 }
             }
@@ -327,6 +331,11 @@ void TevkMeshRepairer::RemoveDoubleTri()
         auto& entry = m_overlapWork[g];
         list.assign(1, entry.first);
         list.insert(list.end(), entry.second.begin(), entry.second.end());
+        // Of equal triangles the first in triangle order stays and every later one goes. (In the
+        // map's own order, newest first, an original listed after its copy would go in one list
+        // and the copy in another: both would be lost, and with the original the twins that its
+        // neighbours hold.)
+        std::sort(list.begin(), list.end());
         const bool large = list.size() > kScanLimit;
         seen.clear();
         seenSet.clear();
@@ -395,6 +404,7 @@ void TevkMeshRepairer::CheckNoPair()
 {
     const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     m_unpaired.clear();
+    m_listOfPart.assign(m_partStarts.size(), -1);
     std::vector<unsigned int> collected;
     for (std::size_t p = 0; p + 1 < m_partStarts.size(); ++p) {
         poll(p);
@@ -407,8 +417,10 @@ void TevkMeshRepairer::CheckNoPair()
                     collected.push_back(h);
             }
         }
-        if (collected.size() >= 2)
+        if (collected.size() >= 2) {
+            m_listOfPart[p] = int(m_unpaired.size());
             m_unpaired.push_back(collected);
+        }
     }
     m_partTriangles.clear();
     m_partStarts.clear();
@@ -555,6 +567,9 @@ void TevkMeshRepairer::removeQueuedTriangles()
             return kNoTwin;
         return moved[h / 3] * 3 + h % 3;
     };
+    // Survivors whose twin goes with a removed triangle border the gap it leaves: they join the
+    // boundary of their part, so that the gap is traced and filled with the rest.
+    std::vector<std::pair<unsigned int, quint32>> cut; // part, new half-edge
     unsigned int* index = indices.data();
     QVector3D* normal = normals ? normals->data() : nullptr;
     for (std::size_t t = 0; t < triangles; ++t) {
@@ -564,7 +579,10 @@ void TevkMeshRepairer::removeQueuedTriangles()
         const std::size_t to = std::size_t(moved[t]) * 3;
         for (std::size_t k = 0; k < 3; ++k) {
             HalfEdge h = he[3 * t + k];
-            h.twin = newHalfEdge(h.twin);
+            const quint32 twin = newHalfEdge(h.twin);
+            if (h.twin != kNoTwin && twin == kNoTwin)
+                cut.emplace_back(m_partOf[t], quint32(to + k));
+            h.twin = twin;
             h.next = quint32(to + (k + 1) % 3);
             he[to + k] = h;
             index[to + k] = index[3 * t + k];
@@ -599,6 +617,15 @@ void TevkMeshRepairer::removeQueuedTriangles()
                 list[to++] = n;
         }
         list.resize(to);
+    }
+    for (const auto& [part, h] : cut) {
+        if (part >= m_listOfPart.size())
+            continue;
+        if (m_listOfPart[part] < 0) {
+            m_listOfPart[part] = int(m_unpaired.size());
+            m_unpaired.emplace_back();
+        }
+        m_unpaired[std::size_t(m_listOfPart[part])].push_back(h);
     }
     m_removal.clear();
     m_removed.assign(kept, 0);

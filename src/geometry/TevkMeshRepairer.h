@@ -138,6 +138,8 @@ private:
     std::vector<std::pair<unsigned int, std::vector<unsigned int>>> m_overlapWork; // key, values newest first
     std::vector<unsigned int> m_partTriangles; // per part, breadth first: a half-edge of each triangle
     std::vector<std::size_t> m_partStarts;     // where each part starts in it, and the end
+    std::vector<unsigned int> m_partOf;        // per triangle: its part
+    std::vector<int> m_listOfPart;             // per part: its unpaired list, or -1
     std::vector<std::vector<unsigned int>> m_unpaired;
     std::vector<std::vector<unsigned int>> m_holes;
     std::vector<unsigned int> m_removal;

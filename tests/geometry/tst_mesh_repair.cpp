@@ -131,6 +131,7 @@ private slots:
     void laterDuplicateIsRemoved();
     void oppositeWindingIsNoDuplicate();
     void flippedTriangleIsReplaced();
+    void copyBesideAFlippedTriangle();
     void crackPairedInTheFourthPass_data();
     void crackPairedInTheFourthPass();
     void shellsAcrossACrackStayApart();
@@ -298,6 +299,27 @@ void TestMeshRepair::flippedTriangleIsReplaced()
     QCOMPARE(c.added, 1);
     QVERIFY(c.closed);
     QCOMPARE(run.arrays.indices.size(), 36);
+    QCOMPARE(cycleOf(run.arrays.indices, 11), cycleOf(whole.indices, 4));
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+}
+
+void TestMeshRepair::copyBesideAFlippedTriangle()
+{
+    // Triangle 4 turned over claims the edge 0 -> 5 before triangle 5 and its copy at the end:
+    // the copy goes, not triangle 5, whose twins hold the rest of the cube together.
+    Soup soup = RepairTest::cube();
+    const Soup whole = soup;
+    std::swap(soup.indices[13], soup.indices[14]);
+    soup.add(soup.indices[15], soup.indices[16], soup.indices[17]);
+    Run run;
+    repairSoup(run, soup);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(run.repairer.removedTriangles(), (std::vector<unsigned int>{4, 12}));
+    QCOMPARE(c.added, 1);
+    QCOMPARE(c.holesLeftOpen, 0);
+    QVERIFY(c.closed);
+    QCOMPARE(cycleOf(run.arrays.indices, 4), cycleOf(whole.indices, 5));
     QCOMPARE(cycleOf(run.arrays.indices, 11), cycleOf(whole.indices, 4));
     RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
                              run.arrays.faces);
