@@ -38,6 +38,10 @@ public:
     // True when a and b are within the tolerance of each other on every axis.
     static bool within(const QVector3D& a, const QVector3D& b);
 
+    // The hash of a grid cell, by its integer coordinates: also the bucket key of other grids
+    // over positions (near-edge pairing), so that one hash serves every grid of the mesh code.
+    static std::uint64_t hashCell(std::int64_t x, std::int64_t y, std::int64_t z);
+
 private:
     struct Cell
     {
@@ -45,7 +49,6 @@ private:
         int side[3]; // the neighbour cell that may hold positions in reach: -1, +1, or 0 for none
     };
     static Cell cellOf(const QVector3D& v);
-    static std::uint64_t hashCell(std::int64_t x, std::int64_t y, std::int64_t z);
     std::size_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) const;
     void rehash(std::size_t buckets);
 

@@ -1,0 +1,859 @@
+#include "TevkMeshRepairer.h"
+
+#include "TevkGenNormalFunctor.h"
+#include "TevkGeneratePickColorFunctor.h"
+#include "TevkLargeArray.h"
+#include "TevkVertexWelder.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+constexpr quint32 kNone = 0xFFFFFFFFu;
+constexpr int kNearPasses = 6;
+constexpr float kNearStep = 0.00001f;
+// Lists up to this long are searched entry by entry; longer ones through a grid, so that neither
+// pairing nor tracing is quadratic in the boundary of a large open part.
+constexpr std::size_t kScanLimit = 32;
+// Reports of the many-small-holes stages are thinned like the loader's passes.
+constexpr std::size_t kReportEvery = 20481;
+
+float distance(const QVector3D& a, const QVector3D& b)
+{
+    const float dx = a.x() - b.x();
+    const float dy = a.y() - b.y();
+    const float dz = a.z() - b.z();
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+float heron(float dab, float dac, float dcb)
+{
+    const float s = (dab + dac + dcb) * 0.5f;
+    return std::sqrt(s * (s - dab) * (s - dac) * (s - dcb));
+}
+
+// The entries of one list by the start position of their half-edge, in cells 2.5 tolerances
+// wide: whatever starts within the tolerance of a point lies in the point's own cell or, on each
+// axis, in the neighbour on the side of the nearer wall, so at most eight cells are searched.
+// Buckets are keyed by the welder's cell hash.
+class StartGrid
+{
+public:
+    StartGrid(const std::vector<QVector3D>& starts, float tolerance) : m_invCell(1.0 / (2.5 * double(tolerance)))
+    {
+        int bits = 4;
+        while ((std::size_t(1) << bits) < 2 * starts.size())
+            ++bits;
+        m_shift = 64 - bits;
+        m_heads.assign(std::size_t(1) << bits, kNone);
+        m_next.assign(starts.size(), kNone);
+        // Filled backwards so that every chain runs in list order.
+        for (std::size_t i = starts.size(); i-- > 0;) {
+            std::int64_t c[3];
+            int side[3];
+            cellOf(starts[i], c, side);
+            const std::size_t b = bucket(c[0], c[1], c[2]);
+            m_next[i] = m_heads[b];
+            m_heads[b] = quint32(i);
+        }
+    }
+
+    // Calls f(entry) for every entry that may start within the tolerance of p (and some more).
+    template <class F> void forEachNear(const QVector3D& p, F&& f) const
+    {
+        std::int64_t c[3];
+        int side[3];
+        cellOf(p, c, side);
+        for (int dz = 0; dz < 2; ++dz) {
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const std::size_t b = bucket(c[0] + dx * side[0], c[1] + dy * side[1], c[2] + dz * side[2]);
+                    for (quint32 i = m_heads[b]; i != kNone; i = m_next[i])
+                        f(i);
+                }
+            }
+        }
+    }
+
+private:
+    void cellOf(const QVector3D& p, std::int64_t c[3], int side[3]) const
+    {
+        const float values[3] = {p.x(), p.y(), p.z()};
+        for (int axis = 0; axis < 3; ++axis) {
+            double t = double(values[axis]) * m_invCell;
+            // Far-off and non-finite positions share the outermost cells; only equal ones pair.
+            if (!(t > -1e15))
+                t = -1e15;
+            else if (t > 1e15)
+                t = 1e15;
+            const double floor = std::floor(t);
+            c[axis] = std::int64_t(floor);
+            side[axis] = t - floor < 0.5 ? -1 : 1;
+        }
+    }
+    std::size_t bucket(std::int64_t x, std::int64_t y, std::int64_t z) const
+    {
+        return std::size_t(TevkVertexWelder::hashCell(x, y, z) >> m_shift);
+    }
+
+    double m_invCell;
+    int m_shift = 60;
+    std::vector<quint32> m_heads; // per bucket: first entry, or kNone
+    std::vector<quint32> m_next;  // per entry: next entry of its bucket
+};
+
+// A grid over the start positions of a list's half-edges; none for a short list.
+template <class StartOf>
+std::unique_ptr<StartGrid> gridOver(const std::vector<unsigned int>& list, float tolerance, StartOf&& startOf)
+{
+    if (list.size() <= kScanLimit)
+        return nullptr;
+    std::vector<QVector3D> starts;
+    starts.reserve(list.size());
+    for (unsigned int h : list)
+        starts.push_back(startOf(h));
+    return std::make_unique<StartGrid>(starts, tolerance);
+}
+
+// The first live entry after `after`, in list order, that matches; n when none. Through the grid
+// (when there is one) among the entries that start near `near`, else entry by entry.
+template <class Match>
+std::size_t firstLater(const StartGrid* grid, const QVector3D& near, std::size_t after, const std::vector<char>& live,
+                       Match&& matches)
+{
+    const std::size_t n = live.size();
+    std::size_t best = n;
+    if (grid) {
+        grid->forEachNear(near, [&](quint32 j) {
+            if (j > after && j < best && live[j] && matches(j))
+                best = j;
+        });
+        return best;
+    }
+    for (std::size_t j = after + 1; j < n; ++j) {
+        if (live[j] && matches(j))
+            return j;
+    }
+    return n;
+}
+
+} // namespace
+
+bool TevkMeshRepairer::setMesh(const Mesh& mesh)
+{
+    m_mesh = Mesh();
+    if (!mesh.vertices || !mesh.indices || !mesh.halfEdges || !mesh.faces)
+        return false;
+    const std::size_t corners = std::size_t(mesh.indices->size());
+    if (corners % 3 != 0 || mesh.halfEdges->size() != corners || mesh.faces->size() != corners / 3 ||
+        (mesh.normals && std::size_t(mesh.normals->size()) != corners))
+        return false;
+    const unsigned int vertexCount = unsigned(mesh.vertices->size());
+    const unsigned int* indices = mesh.indices->constData();
+    const std::vector<HalfEdge>& halfEdges = *mesh.halfEdges;
+    for (std::size_t i = 0; i < corners; ++i) {
+        const HalfEdge& h = halfEdges[i];
+        if (h.vertex != indices[i] || h.vertex >= vertexCount || h.next != i - i % 3 + (i + 1) % 3 ||
+            (h.twin != kNoTwin && h.twin >= corners))
+            return false;
+    }
+    for (std::size_t t = 0; t < corners / 3; ++t) {
+        if ((*mesh.faces)[t].halfEdge != 3 * t)
+            return false;
+    }
+    m_mesh = mesh;
+    m_marks.assign(corners, 0);
+    m_removed.assign(corners / 3, 0);
+    m_overlapWork.clear();
+    m_partTriangles.clear();
+    m_partStarts.clear();
+    m_unpaired.clear();
+    m_holes.clear();
+    m_removal.clear();
+    m_vertexSets.clear();
+    return true;
+}
+
+TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progress& progress,
+                                                  const IsCanceled& isCanceled)
+{
+    m_counts = Counts();
+    m_firstChanged = 0xFFFFFFFFu;
+    m_removedTriangles.clear();
+    m_progress = progress;
+    m_isCanceled = isCanceled;
+    if (!setMesh(mesh))
+        return Status::BadMesh;
+    try {
+        poll();
+        SplitMesh2Parts();
+        m_counts.parts = partCount();
+        RemoveDoubleTri();
+        FixFlippedTri();
+        CheckNoPair();
+        CheckNearby();
+        removeQueuedTriangles();
+        identifyHoles();
+        trianglulateHoles();
+        m_holes.clear();
+        m_unpaired.clear();
+        m_counts.renumbered = m_counts.removed > 0 || m_counts.paired > 0;
+        m_counts.changed = m_counts.renumbered || m_counts.added > 0;
+        if (m_mesh.colors && (m_counts.changed || m_mesh.colors->size() != m_mesh.indices->size()))
+            renumberColors();
+        m_counts.closed = isClosed();
+    } catch (Canceled) {
+        return Status::Canceled;
+    }
+    return Status::Done;
+}
+
+void TevkMeshRepairer::poll() const
+{
+    if (m_isCanceled && m_isCanceled())
+        throw Canceled();
+}
+
+void TevkMeshRepairer::poll(std::size_t i) const
+{
+    if ((i & 4095) == 0)
+        poll();
+}
+
+void TevkMeshRepairer::report(float fraction) const
+{
+    if (m_progress)
+        m_progress(fraction);
+}
+
+unsigned int TevkMeshRepairer::startVertex(unsigned int h) const
+{
+    const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    return he[he[he[h].next].next].vertex;
+}
+
+const QVector3D& TevkMeshRepairer::endOf(unsigned int h) const
+{
+    return m_mesh.vertices->at(int(endVertex(h)));
+}
+
+const QVector3D& TevkMeshRepairer::startOf(unsigned int h) const
+{
+    return m_mesh.vertices->at(int(startVertex(h)));
+}
+
+void TevkMeshRepairer::queueRemoval(unsigned int triangle)
+{
+    if (m_removed[triangle])
+        return;
+    m_removed[triangle] = 1;
+    m_removal.push_back(triangle);
+}
+
+void TevkMeshRepairer::SplitMesh2Parts()
+{
+    // A part is kept as the breadth-first list of its triangles' first-met half-edges o; its
+    // half-edges are o, next(o), next(next(o)) of each, in that order.
+    std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    const std::size_t count = he.size();
+    m_partTriangles.clear();
+    TevkLargeArray::reserve(m_partTriangles, count / 3);
+    m_partStarts.assign(1, 0);
+    m_partOf.assign(count / 3, 0);
+    std::fill(m_marks.begin(), m_marks.end(), 0);
+    int lastPercent = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        poll(j);
+        if (m_marks[j])
+            continue;
+        m_marks[j] = m_marks[he[j].next] = m_marks[he[he[j].next].next] = 1;
+        const unsigned int part = unsigned(m_partStarts.size() - 1);
+        m_partOf[j / 3] = part;
+        m_partTriangles.push_back(unsigned(j));
+        for (std::size_t front = m_partStarts.back(); front < m_partTriangles.size(); ++front) {
+            poll(front);
+            // Half-edges already placed: three per triangle before this one.
+            const int percent = int(double(3 * front) * 100.0 / double(count));
+            if (percent > lastPercent) {
+                report(float(percent) * 0.2f / 100.0f);
+                lastPercent = percent;
+            }
+            const unsigned int o = m_partTriangles[front];
+            const unsigned int edges[3] = {o, he[o].next, he[he[o].next].next};
+            for (unsigned int h : edges) {
+                const unsigned int t = he[h].twin;
+                if (t != kNoTwin && !m_marks[t]) {
+                    m_marks[t] = m_marks[he[t].next] = m_marks[he[he[t].next].next] = 1;
+                    m_partOf[t / 3] = part;
+                    m_partTriangles.push_back(t);
+                }
+            }
+        }
+        m_partStarts.push_back(m_partTriangles.size());
+    }
+    std::fill(m_marks.begin(), m_marks.end(), 0);
+}
+
+void TevkMeshRepairer::RemoveDoubleTri()
+{
+    m_overlapWork.clear();
+    const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    const unsigned int count = unsigned(he.size());
+    if (m_mesh.overlap) {
+        // A map left from before the arrays changed may name half-edges that are gone: skipped.
+        for (auto it = m_mesh.overlap->constBegin(); it != m_mesh.overlap->constEnd(); ++it) {
+            if (it.key() >= count || it.value() >= count)
+                continue;
+            if (m_overlapWork.empty() || m_overlapWork.back().first != it.key())
+                m_overlapWork.emplace_back(it.key(), std::vector<unsigned int>());
+            m_overlapWork.back().second.push_back(it.value());
+        }
+    }
+
+    // A triangle is a later copy of another when its vertex triple, turned to start at its
+    // smallest index, equals an earlier one of the same list.
+    auto canonical = [&he](unsigned int h) {
+        std::array<unsigned int, 3> v = {he[h].vertex, he[he[h].next].vertex, he[he[he[h].next].next].vertex};
+        const int first = v[0] <= v[1] && v[0] <= v[2] ? 0 : v[1] <= v[2] ? 1 : 2;
+        std::rotate(v.begin(), v.begin() + first, v.end());
+        return v;
+    };
+    std::vector<unsigned int> list;
+    std::vector<std::array<unsigned int, 3>> seen;
+    std::set<std::array<unsigned int, 3>> seenSet;
+    for (std::size_t g = 0; g < m_overlapWork.size(); ++g) {
+        poll(g);
+        auto& entry = m_overlapWork[g];
+        list.assign(1, entry.first);
+        list.insert(list.end(), entry.second.begin(), entry.second.end());
+        // Of equal triangles the first in triangle order stays and every later one goes. (In the
+        // map's own order, newest first, an original listed after its copy would go in one list
+        // and the copy in another: both would be lost, and with the original the twins that its
+        // neighbours hold.)
+        std::sort(list.begin(), list.end());
+        const bool large = list.size() > kScanLimit;
+        seen.clear();
+        seenSet.clear();
+        for (std::size_t j = 0; j < list.size(); ++j) {
+            const std::array<unsigned int, 3> triple = canonical(list[j]);
+            bool duplicate;
+            if (large) {
+                duplicate = !seenSet.insert(triple).second;
+            } else {
+                duplicate = std::find(seen.begin(), seen.end(), triple) != seen.end();
+                if (!duplicate)
+                    seen.push_back(triple);
+            }
+            if (!duplicate)
+                continue;
+            queueRemoval(list[j] / 3);
+            m_marks[list[j]] = 1;
+            auto& values = entry.second;
+            values.erase(std::find(values.begin(), values.end(), list[j]));
+        }
+    }
+}
+
+void TevkMeshRepairer::FixFlippedTri()
+{
+    const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    if (!m_overlapWork.empty()) {
+        std::vector<char> involved(he.size(), 0);
+        for (const auto& entry : m_overlapWork) {
+            involved[entry.first] = 1;
+            for (unsigned int v : entry.second)
+                involved[v] = 1;
+        }
+        std::vector<unsigned int> list;
+        for (std::size_t g = 0; g < m_overlapWork.size(); ++g) {
+            poll(g);
+            auto& entry = m_overlapWork[g];
+            list.assign(1, entry.first);
+            list.insert(list.end(), entry.second.begin(), entry.second.end());
+            for (unsigned int h : list) {
+                if (m_marks[h])
+                    continue;
+                const unsigned int h1 = he[h].next;
+                const unsigned int h2 = he[h1].next;
+                // Each edge runs the same way as an edge of another triangle and none is paired.
+                if (!involved[h1] || !involved[h2] || he[h].twin != kNoTwin || he[h1].twin != kNoTwin ||
+                    he[h2].twin != kNoTwin)
+                    continue;
+                queueRemoval(h / 3);
+                m_marks[h] = 1;
+                auto& values = entry.second;
+                if (h == entry.first) {
+                    values.clear();
+                } else {
+                    const auto it = std::find(values.begin(), values.end(), h);
+                    if (it != values.end())
+                        values.erase(it);
+                }
+            }
+        }
+    }
+    m_overlapWork.clear();
+}
+
+void TevkMeshRepairer::CheckNoPair()
+{
+    const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    m_unpaired.clear();
+    m_listOfPart.assign(m_partStarts.size(), -1);
+    std::vector<unsigned int> collected;
+    for (std::size_t p = 0; p + 1 < m_partStarts.size(); ++p) {
+        poll(p);
+        collected.clear();
+        for (std::size_t q = m_partStarts[p]; q < m_partStarts[p + 1]; ++q) {
+            const unsigned int o = m_partTriangles[q];
+            for (unsigned int h : {o, he[o].next, he[he[o].next].next}) {
+                // A half-edge of a triangle on its way out is no boundary of what stays.
+                if (!m_marks[h] && he[h].twin == kNoTwin && !m_removed[h / 3])
+                    collected.push_back(h);
+            }
+        }
+        if (collected.size() >= 2) {
+            m_listOfPart[p] = int(m_unpaired.size());
+            m_unpaired.push_back(collected);
+        }
+    }
+    m_partTriangles.clear();
+    m_partStarts.clear();
+}
+
+bool TevkMeshRepairer::qualifiesNearby(unsigned int first, unsigned int second, float tolerance) const
+{
+    return distance(endOf(first), startOf(second)) < tolerance && distance(endOf(second), startOf(first)) < tolerance;
+}
+
+bool TevkMeshRepairer::RepaireNearby(unsigned int first, unsigned int second, float tolerance)
+{
+    if (!qualifiesNearby(first, second, tolerance))
+        return false;
+    const int b = int(endVertex(first));
+    const int d = int(startVertex(first));
+    const int c = int(endVertex(second));
+    const int f = int(startVertex(second));
+    if (b != f) {
+        m_vertexSets.makeSet(b);
+        m_vertexSets.makeSet(f);
+        m_vertexSets.doUnion(b, f);
+    }
+    if (c != d) {
+        m_vertexSets.makeSet(c);
+        m_vertexSets.makeSet(d);
+        m_vertexSets.doUnion(c, d);
+    }
+    std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    he[first].twin = second;
+    he[second].twin = first;
+    ++m_counts.paired;
+    return true;
+}
+
+bool TevkMeshRepairer::CheckNearby()
+{
+    // Per list: which entries are still unpaired, and a grid over the long ones. A grid built for
+    // the widest tolerance serves every pass; the pairing test itself uses the pass's tolerance.
+    float widest = kNearStep;
+    for (int r = 1; r < kNearPasses; ++r)
+        widest += kNearStep;
+    std::vector<std::vector<char>> alive(m_unpaired.size());
+    std::vector<std::unique_ptr<StartGrid>> grids(m_unpaired.size());
+    for (std::size_t l = 0; l < m_unpaired.size(); ++l) {
+        poll(l);
+        const std::vector<unsigned int>& list = m_unpaired[l];
+        alive[l].assign(list.size(), 1);
+        grids[l] = gridOver(list, widest, [this](unsigned int h) { return startOf(h); });
+    }
+
+    float tolerance = kNearStep;
+    for (int r = 0; r < kNearPasses; ++r) {
+        report(0.2f + float(r) / float(kNearPasses) * 0.2f);
+        for (std::size_t l = 0; l < m_unpaired.size(); ++l) {
+            poll(l);
+            const std::vector<unsigned int>& list = m_unpaired[l];
+            std::vector<char>& live = alive[l];
+            // Each entry pairs with the first later entry that runs back along it.
+            for (std::size_t e = 0; e < list.size(); ++e) {
+                poll(e);
+                if (!live[e])
+                    continue;
+                const std::size_t best = firstLater(grids[l].get(), endOf(list[e]), e, live, [&](std::size_t j) {
+                    return qualifiesNearby(list[e], list[j], tolerance);
+                });
+                if (best < list.size() && RepaireNearby(list[e], list[best], tolerance)) {
+                    live[e] = 0;
+                    live[best] = 0;
+                }
+            }
+        }
+        tolerance += kNearStep;
+    }
+    for (std::size_t l = 0; l < m_unpaired.size(); ++l) {
+        std::vector<unsigned int>& list = m_unpaired[l];
+        std::size_t kept = 0;
+        for (std::size_t e = 0; e < list.size(); ++e) {
+            if (alive[l][e])
+                list[kept++] = list[e];
+        }
+        list.resize(kept);
+    }
+
+    // Welding: every vertex of a set is replaced by the set's representative. Half-edges and
+    // index entries are still parallel here.
+    if (!m_vertexSets.isEmpty()) {
+        const unsigned int vertexCount = unsigned(m_mesh.vertices->size());
+        std::vector<unsigned int> representative;
+        for (int d : m_vertexSets.elements()) {
+            const int root = m_vertexSets.find(d);
+            if (root == d)
+                continue;
+            if (representative.empty()) {
+                representative.resize(vertexCount);
+                for (unsigned int v = 0; v < vertexCount; ++v)
+                    representative[v] = v;
+            }
+            representative[unsigned(d)] = unsigned(root);
+        }
+        if (!representative.empty()) {
+            std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+            unsigned int* indices = m_mesh.indices->data();
+            for (std::size_t i = 0; i < he.size(); ++i) {
+                poll(i);
+                const unsigned int r = representative[he[i].vertex];
+                he[i].vertex = r;
+                indices[i] = r;
+            }
+            // A triangle whose corners were welded together has no area left; it goes like a
+            // duplicate, as the loader drops the triangles its own welding collapses.
+            for (std::size_t t = 0; t < he.size() / 3; ++t) {
+                poll(t);
+                if (indices[3 * t] == indices[3 * t + 1] || indices[3 * t + 1] == indices[3 * t + 2] ||
+                    indices[3 * t] == indices[3 * t + 2])
+                    queueRemoval(unsigned(t));
+            }
+        }
+    }
+    return true;
+}
+
+void TevkMeshRepairer::removeQueuedTriangles()
+{
+    m_counts.removed = int(m_removal.size());
+    if (m_removal.empty())
+        return;
+    m_removedTriangles = m_removal;
+    std::sort(m_removedTriangles.begin(), m_removedTriangles.end());
+    m_firstChanged = std::min(m_firstChanged, m_removedTriangles.front());
+    std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    QVector<unsigned int>& indices = *m_mesh.indices;
+    QVector<QVector3D>* normals = m_mesh.normals;
+    const std::size_t triangles = he.size() / 3;
+    // Where each surviving triangle goes; kNone for a removed one.
+    std::vector<quint32> moved(triangles, kNone);
+    quint32 kept = 0;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        if (!m_removed[t])
+            moved[t] = kept++;
+    }
+    auto newHalfEdge = [&moved](quint32 h) {
+        if (h == kNoTwin || moved[h / 3] == kNone)
+            return kNoTwin;
+        return moved[h / 3] * 3 + h % 3;
+    };
+    // Survivors whose twin goes with a removed triangle border the gap it leaves: they join the
+    // boundary of their part, so that the gap is traced and filled with the rest.
+    std::vector<std::pair<unsigned int, quint32>> cut; // part, new half-edge
+    unsigned int* index = indices.data();
+    QVector3D* normal = normals ? normals->data() : nullptr;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        poll(t);
+        if (moved[t] == kNone)
+            continue;
+        const std::size_t to = std::size_t(moved[t]) * 3;
+        for (std::size_t k = 0; k < 3; ++k) {
+            HalfEdge h = he[3 * t + k];
+            const quint32 twin = newHalfEdge(h.twin);
+            if (h.twin != kNoTwin && twin == kNoTwin)
+                cut.emplace_back(m_partOf[t], quint32(to + k));
+            h.twin = twin;
+            h.next = quint32(to + (k + 1) % 3);
+            he[to + k] = h;
+            index[to + k] = index[3 * t + k];
+            if (normal)
+                normal[to + k] = normal[3 * t + k];
+        }
+    }
+    he.resize(std::size_t(kept) * 3);
+    indices.resize(int(kept) * 3);
+    if (normals)
+        normals->resize(int(kept) * 3);
+    if (m_mesh.colors && m_mesh.colors->size() >= int(triangles * 3)) {
+        QVector4D* color = m_mesh.colors->data();
+        for (std::size_t t = 0; t < triangles; ++t) {
+            if (moved[t] != kNone) {
+                for (std::size_t k = 0; k < 3; ++k)
+                    color[std::size_t(moved[t]) * 3 + k] = color[3 * t + k];
+            }
+        }
+        m_mesh.colors->resize(int(kept) * 3);
+    }
+    std::vector<FacetTri>& faces = *m_mesh.faces;
+    faces.resize(kept);
+    for (quint32 t = 0; t < kept; ++t)
+        faces[t].halfEdge = 3 * t;
+
+    for (std::vector<unsigned int>& list : m_unpaired) {
+        std::size_t to = 0;
+        for (unsigned int h : list) {
+            const quint32 n = newHalfEdge(h);
+            if (n != kNoTwin)
+                list[to++] = n;
+        }
+        list.resize(to);
+    }
+    for (const auto& [part, h] : cut) {
+        if (part >= m_listOfPart.size())
+            continue;
+        if (m_listOfPart[part] < 0) {
+            m_listOfPart[part] = int(m_unpaired.size());
+            m_unpaired.emplace_back();
+        }
+        m_unpaired[std::size_t(m_listOfPart[part])].push_back(h);
+    }
+    m_removal.clear();
+    m_removed.assign(kept, 0);
+    m_marks.assign(he.size(), 0);
+}
+
+bool TevkMeshRepairer::isAdjacent(unsigned int first, unsigned int second, float tolerance) const
+{
+    return distance(endOf(first), startOf(second)) < tolerance;
+}
+
+float TevkMeshRepairer::computeArea(unsigned int a, unsigned int b, unsigned int c) const
+{
+    return heron(distance(endOf(a), endOf(b)), distance(endOf(a), endOf(c)), distance(endOf(c), endOf(b)));
+}
+
+void TevkMeshRepairer::identifyHoles()
+{
+    m_holes.clear();
+    m_loopsTraced = 0;
+    for (std::size_t l = 0; l < m_unpaired.size(); ++l) {
+        poll(l);
+        traceLoops(m_unpaired[l]);
+    }
+}
+
+void TevkMeshRepairer::traceLoops(const std::vector<unsigned int>& list)
+{
+    const std::size_t n = list.size();
+    std::vector<char> live(n, 1);
+    const std::unique_ptr<StartGrid> grid = gridOver(list, kAdjacency, [this](unsigned int h) { return startOf(h); });
+    std::vector<unsigned int> loop;
+    std::size_t first = 0;
+    while (true) {
+        while (first < n && !live[first])
+            ++first;
+        if (first == n)
+            break;
+        if (m_loopsTraced++ % kReportEvery == 0)
+            report(0.4f);
+        // The chain grows from the first remaining entry through the earliest entry that starts
+        // where the chain ends; the first entry itself is never a successor.
+        loop.assign(1, list[first]);
+        unsigned int b = list[first];
+        while (true) {
+            poll(loop.size());
+            const std::size_t next = firstLater(grid.get(), endOf(b), first, live,
+                                                [&](std::size_t j) { return isAdjacent(b, list[j], kAdjacency); });
+            if (next == n)
+                break;
+            live[next] = 0;
+            b = list[next];
+            loop.push_back(b);
+        }
+        live[first] = 0;
+        // Newest first: the corners then run against the boundary, as the surface around it.
+        std::reverse(loop.begin(), loop.end());
+        // Only a chain that comes back to where it started bounds a hole; a long one stays open
+        // rather than cost a table of its length squared.
+        const bool closes = isAdjacent(loop.front(), loop.back(), kAdjacency);
+        if (closes && loop.size() <= std::size_t(kMaxHoleEdges))
+            m_holes.push_back(loop);
+        else
+            ++m_counts.holesLeftOpen;
+    }
+}
+
+void TevkMeshRepairer::trianglulateHoles()
+{
+    const std::size_t count = m_holes.size();
+    // Room for every triangle the holes can take, so that the large arrays grow once.
+    std::size_t extra = 0;
+    for (const auto& hole : m_holes)
+        extra += hole.size() > 2 ? hole.size() - 2 : 0;
+    if (extra > 0) {
+        const int corners = m_mesh.indices->size() + int(3 * extra);
+        m_mesh.indices->reserve(corners);
+        if (m_mesh.normals)
+            m_mesh.normals->reserve(corners);
+        if (m_mesh.colors)
+            m_mesh.colors->reserve(corners);
+        m_mesh.halfEdges->reserve(std::size_t(corners));
+        m_mesh.faces->reserve(std::size_t(corners) / 3);
+        m_firstChanged = std::min(m_firstChanged, unsigned(m_mesh.faces->size()));
+    }
+    for (std::size_t q = 0; q < count; ++q) {
+        poll();
+        if (q % kReportEvery == 0 || m_holes[q].size() > 64)
+            report(float(0.7 + double(q) / double(count) * 0.3));
+        fillHole(int(q));
+    }
+}
+
+void TevkMeshRepairer::fillHole(int hole)
+{
+    const std::vector<unsigned int> loop = m_holes[std::size_t(hole)];
+    const int n = int(loop.size());
+    if (n < 3) {
+        ++m_counts.holesLeftOpen;
+        return;
+    }
+    // Minimum summed area over the corner ranges, with the corner distances computed once.
+    const std::size_t nn = std::size_t(n) * std::size_t(n);
+    std::vector<float> dist(nn);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j)
+            dist[std::size_t(i) * n + j] = distance(endOf(loop[i]), endOf(loop[j]));
+    }
+    std::vector<float> cost(nn, 0.0f);
+    std::vector<int> split(nn, -1);
+    for (int g = 2; g < n; ++g) {
+        poll();
+        for (int i = 0; i + g < n; ++i) {
+            const int k = i + g;
+            const float* di = &dist[std::size_t(i) * n];
+            const float* dk = &dist[std::size_t(k) * n];
+            const float* wi = &cost[std::size_t(i) * n];
+            float best = FLT_MAX;
+            int choice = -1;
+            for (int j = i + 1; j < k; ++j) {
+                const float c = wi[j] + cost[std::size_t(j) * n + k] + heron(di[j], di[k], dk[j]);
+                if (c < best) { // a cost that is not a number never wins
+                    best = c;
+                    choice = j;
+                }
+            }
+            cost[std::size_t(i) * n + k] = best;
+            split[std::size_t(i) * n + k] = choice;
+        }
+    }
+    std::vector<std::array<unsigned int, 3>> triangles;
+    addToMesh(hole, split, n, 0, n - 1, triangles);
+
+    std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    std::map<std::pair<unsigned int, unsigned int>, unsigned int> edges;
+    for (unsigned int h : loop)
+        edges[{startVertex(h), endVertex(h)}] = h;
+    const QVector<QVector3D>& vertices = *m_mesh.vertices;
+    int added = 0;
+    for (const auto& t : triangles) {
+        const unsigned int a = t[0], b = t[1], c = t[2];
+        if (a == b || b == c || a == c)
+            continue;
+        const QVector3D& pa = vertices[int(a)];
+        const QVector3D& pb = vertices[int(b)];
+        const QVector3D& pc = vertices[int(c)];
+        if (double(distance(pa, pb)) < 1e-05 || double(distance(pb, pc)) < 1e-05 || double(distance(pa, pc)) < 1e-05)
+            continue;
+        m_mesh.indices->append(a);
+        m_mesh.indices->append(b);
+        m_mesh.indices->append(c);
+        if (m_mesh.normals) {
+            const QVector3D normal = TevkGenNormalFunctor::unitNormal(pa, pb, pc);
+            for (int k = 0; k < 3; ++k)
+                m_mesh.normals->append(normal);
+        }
+        if (m_mesh.colors)
+            m_mesh.colors->resize(m_mesh.indices->size());
+        const unsigned int base = unsigned(he.size());
+        m_mesh.faces->push_back(FacetTri{base});
+        for (unsigned int k = 0; k < 3; ++k)
+            he.push_back(HalfEdge{t[k], kNoTwin, base + (k + 1) % 3, false});
+        ++added;
+        for (unsigned int k = 0; k < 3; ++k) {
+            const unsigned int h = base + k;
+            const unsigned int s = he[base + (k + 2) % 3].vertex;
+            const unsigned int e = he[h].vertex;
+            // An edge already running this way: the rest of this triangle stays unpaired.
+            if (edges.count({s, e}))
+                break;
+            edges[{s, e}] = h;
+            const auto opposite = edges.find({e, s});
+            if (opposite != edges.end()) {
+                he[h].twin = opposite->second;
+                he[opposite->second].twin = h;
+                edges.erase(opposite);
+                edges.erase({s, e});
+            }
+        }
+    }
+    m_counts.added += added;
+    if (added > 0)
+        ++m_counts.holesFilled;
+    else
+        ++m_counts.holesLeftOpen;
+}
+
+void TevkMeshRepairer::addToMesh(int hole, const std::vector<int>& split, int n, int i, int k,
+                                 std::vector<std::array<unsigned int, 3>>& out) const
+{
+    // Pre-order, the triangle on the range's base edge first, with an explicit stack: a loop of
+    // a thousand edges may nest that deep.
+    const std::vector<unsigned int>& loop = m_holes[std::size_t(hole)];
+    std::vector<std::pair<int, int>> stack{{i, k}};
+    while (!stack.empty()) {
+        const auto [from, to] = stack.back();
+        stack.pop_back();
+        if (to - from < 2)
+            continue;
+        const int m = split[std::size_t(from) * n + to];
+        if (m == -1)
+            continue;
+        out.push_back({endVertex(loop[from]), endVertex(loop[m]), endVertex(loop[to])});
+        stack.emplace_back(m, to);
+        stack.emplace_back(from, m);
+    }
+}
+
+void TevkMeshRepairer::renumberColors()
+{
+    QVector<QVector4D>& colors = *m_mesh.colors;
+    const int corners = m_mesh.indices->size();
+    // Triangles before the first one removed or added kept their numbers and colours.
+    const int from = colors.size() >= corners ? int(std::min<unsigned>(m_firstChanged, unsigned(corners / 3))) : 0;
+    colors.resize(corners);
+    QVector4D* color = colors.data();
+    for (int t = from; t < corners / 3; ++t) {
+        poll(std::size_t(t));
+        const QVector4D c = TevkGeneratePickColorFunctor::colorOf(t);
+        color[3 * t] = color[3 * t + 1] = color[3 * t + 2] = c;
+    }
+}
+
+bool TevkMeshRepairer::isClosed() const
+{
+    for (const HalfEdge& h : *m_mesh.halfEdges) {
+        if (h.twin == kNoTwin)
+            return false;
+    }
+    return true;
+}

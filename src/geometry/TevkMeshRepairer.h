@@ -1,0 +1,150 @@
+#pragma once
+
+#include "FacetTri.h"
+#include "HalfEdge.h"
+#include "TevkUnionFind.h"
+
+#include <QMultiMap>
+#include <QVector3D>
+#include <QVector4D>
+#include <QVector>
+#include <array>
+#include <functional>
+#include <vector>
+
+// The repair of one triangle mesh as plain loops over its arrays, so that the repair task, the
+// tests and the benchmark drive the same code. It splits the mesh into edge-connected parts,
+// removes duplicate and flipped triangles, pairs boundary edges that run back along each other
+// within a small tolerance (welding their vertices), and fills the holes that remain by a
+// minimum-area triangulation of each closed boundary loop. Positions never move and no vertex is
+// added: welding re-points indices, filling adds triangles over existing vertices.
+//
+// The arrays follow the loader's layout: three index entries, three normals, three colours and
+// three half-edges per triangle, half-edge 3t + k ending at corner k, and face t pointing at 3t.
+// The repair keeps that layout: removed triangles leave every array (half-edges included, the
+// survivors' twins, nexts and faces re-pointed), new triangles are appended to every array, and
+// the picking colours are renumbered when anything changed.
+class TevkMeshRepairer
+{
+public:
+    using OverlapMap = QMultiMap<unsigned int, unsigned int>;
+    using Progress = std::function<void(float)>; // fraction of this mesh's repair, 0..1
+    using IsCanceled = std::function<bool()>;    // polled at each step and inside the long loops
+
+    static constexpr unsigned int kNoTwin = 0xFFFFFFFFu;
+    // A boundary loop longer than this stays open: the table of its triangulation grows with the
+    // square and the work with the cube of its length.
+    static constexpr int kMaxHoleEdges = 1000;
+    static constexpr float kAdjacency = 0.00001f; // end-to-start distance of chained boundary edges
+
+    struct Mesh
+    {
+        const QVector<QVector3D>* vertices = nullptr; // only read
+        QVector<unsigned int>* indices = nullptr;
+        QVector<QVector3D>* normals = nullptr; // may be null: not kept then
+        QVector<QVector4D>* colors = nullptr;  // may be null: not kept then
+        std::vector<HalfEdge>* halfEdges = nullptr;
+        std::vector<FacetTri>* faces = nullptr;
+        const OverlapMap* overlap = nullptr; // every directed edge claimed twice; may be null
+    };
+
+    enum class Status
+    {
+        Done,
+        Canceled,
+        BadMesh // the arrays do not follow the layout above; nothing was changed
+    };
+
+    struct Counts
+    {
+        int parts = 0;           // edge-connected parts before the repair
+        int removed = 0;         // duplicate and flipped triangles removed
+        int paired = 0;          // boundary edge pairs joined by near-edge pairing
+        int added = 0;           // triangles added by hole filling
+        int holesFilled = 0;     // closed loops triangulated
+        int holesLeftOpen = 0;   // loops that do not close or are longer than kMaxHoleEdges
+        bool changed = false;    // any array was rewritten
+        bool renumbered = false; // triangles removed or vertices re-pointed: old numbers no longer hold
+        bool closed = false;     // every half-edge of the result has a twin
+    };
+
+    // The whole repair of one mesh. On Canceled or BadMesh the arrays may be partly rewritten
+    // (Canceled) or untouched (BadMesh): callers that must keep the mesh hand in copies.
+    Status repair(const Mesh& mesh, const Progress& progress = {}, const IsCanceled& isCanceled = {});
+    const Counts& counts() const { return m_counts; }
+
+    // The steps, in the order repair() runs them, for tests that look between them. Each works
+    // on the mesh given to setMesh(); a cancel ends a step by throwing Status::Canceled.
+    bool setMesh(const Mesh& mesh); // false when the arrays do not follow the layout
+    void setProgress(const Progress& progress) { m_progress = progress; }
+    void setCancel(const IsCanceled& isCanceled) { m_isCanceled = isCanceled; }
+
+    void SplitMesh2Parts();
+    void RemoveDoubleTri();
+    void FixFlippedTri();
+    void CheckNoPair();
+    bool CheckNearby();
+    // Pairs the two half-edges when second runs back along first within tolerance at both ends.
+    bool RepaireNearby(unsigned int first, unsigned int second, float tolerance);
+    // Takes the triangles of the removal list out of every array.
+    void removeQueuedTriangles();
+    void identifyHoles();
+    void trianglulateHoles();
+    // Picking colours numbered by triangle, one per corner.
+    void renumberColors();
+    bool isClosed() const;
+
+    // second continues where first ends.
+    bool isAdjacent(unsigned int first, unsigned int second, float tolerance) const;
+    // Area of the triangle over the end vertices of three half-edges (Heron, single precision).
+    float computeArea(unsigned int a, unsigned int b, unsigned int c) const;
+
+    int partCount() const { return m_partStarts.empty() ? 0 : int(m_partStarts.size()) - 1; }
+    const std::vector<std::vector<unsigned int>>& unpairedLists() const { return m_unpaired; }
+    const std::vector<std::vector<unsigned int>>& holes() const { return m_holes; }
+    const std::vector<unsigned int>& removalList() const { return m_removal; }
+    // The triangles the last repair removed, ascending, numbered as before the repair; the new
+    // ones follow the survivors.
+    const std::vector<unsigned int>& removedTriangles() const { return m_removedTriangles; }
+    bool isMarked(unsigned int halfEdge) const { return m_marks[halfEdge] != 0; }
+
+private:
+    struct Canceled
+    {
+    };
+    void poll(std::size_t i) const; // throws Canceled on every 4096th i when the cancel is set
+    void poll() const;
+    void report(float fraction) const;
+
+    unsigned int endVertex(unsigned int h) const { return (*m_mesh.halfEdges)[h].vertex; }
+    unsigned int startVertex(unsigned int h) const;
+    const QVector3D& endOf(unsigned int h) const;
+    const QVector3D& startOf(unsigned int h) const;
+    bool qualifiesNearby(unsigned int first, unsigned int second, float tolerance) const;
+    void queueRemoval(unsigned int triangle);
+    void pairNearbyInList(std::vector<unsigned int>& list, float tolerance);
+    void traceLoops(const std::vector<unsigned int>& list);
+    void fillHole(int hole);
+    void addToMesh(int hole, const std::vector<int>& split, int n, int i, int k,
+                   std::vector<std::array<unsigned int, 3>>& out) const;
+
+    Mesh m_mesh;
+    Progress m_progress;
+    IsCanceled m_isCanceled;
+    Counts m_counts;
+
+    std::vector<char> m_marks;   // per half-edge: the repair's bookkeeping mark
+    std::vector<char> m_removed; // per triangle: queued for removal
+    std::vector<std::pair<unsigned int, std::vector<unsigned int>>> m_overlapWork; // key, values newest first
+    std::vector<unsigned int> m_partTriangles; // per part, breadth first: a half-edge of each triangle
+    std::vector<std::size_t> m_partStarts;     // where each part starts in it, and the end
+    std::vector<unsigned int> m_partOf;        // per triangle: its part
+    std::vector<int> m_listOfPart;             // per part: its unpaired list, or -1
+    std::vector<std::vector<unsigned int>> m_unpaired;
+    std::vector<std::vector<unsigned int>> m_holes;
+    std::vector<unsigned int> m_removal;
+    std::vector<unsigned int> m_removedTriangles;
+    std::size_t m_loopsTraced = 0;
+    unsigned int m_firstChanged = 0xFFFFFFFFu; // lowest triangle removed or added
+    TevkUnionFind m_vertexSets;
+};

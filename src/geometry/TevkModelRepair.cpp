@@ -1,0 +1,230 @@
+#include "TevkModelRepair.h"
+
+#include "TevkCollectSceneInfoVistor.h"
+#include "TevkDefaltProgressHandler.h"
+#include "TevkGenNormalFunctor.h"
+#include "TevkGeneratePickColorFunctor.h"
+#include "TevkHalfEdgeBuilder.h"
+#include "TevkLargeArray.h"
+#include "TevkMeshRepairer.h"
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
+
+#include <QDebug>
+#include <QHash>
+#include <algorithm>
+#include <memory>
+
+TevkModelRepair::TevkModelRepair(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<TevkModelRepair::ModelInfo>("TevkModelRepair::ModelInfo");
+}
+
+TevkModelRepair::~TevkModelRepair() = default;
+
+void TevkModelRepair::cancel()
+{
+    m_cancel.store(true, std::memory_order_relaxed);
+}
+
+TevkProgressHandler* TevkModelRepair::createProgressHandler()
+{
+    return new TevkDefaltProgressHandler(nullptr);
+}
+
+void TevkModelRepair::setModelInstance(TevkModelRepair::ModelInfo failLoadedItems)
+{
+    m_fromScene = failLoadedItems.fromScene;
+    m_pending.items.clear();
+    m_pending.items += failLoadedItems.items;
+}
+
+void TevkModelRepair::repair()
+{
+    m_cancel.store(false, std::memory_order_relaxed);
+    std::unique_ptr<TevkProgressHandler> handler(createProgressHandler());
+    handler->title = tr("Repairing: ");
+    handler->stepCount = m_pending.items.size();
+
+    // Items that show one mesh (objects of one project model, copies of one instance) repair it
+    // once; two separately loaded copies of one file are two meshes and both are repaired.
+    QHash<TevkModelData*, int> repairedBy; // mesh -> the item that repaired it
+    int counter = 0;
+    for (int i = 0; i < m_pending.items.size(); ++i) {
+        TevkModelLoader::LoadItem& item = m_pending.items[i];
+        const int step = counter + 1;
+        handler->step = step;
+        if (!item.instance) {
+            qWarning().noquote() << "Repair: skipped" << item.path << "(not loaded)";
+            continue;
+        }
+        TevkCollectSceneInfoVistor collect;
+        item.instance->accept(collect);
+        const TevkCollectSceneInfoVistor::SceneInfo scene = collect.getSceneInfo();
+        if (scene.isEmpty() || !scene.firstKey()) {
+            qWarning().noquote() << "Repair: skipped" << item.path << "(no mesh)";
+            continue;
+        }
+        TevkModelData* record = scene.firstKey();
+        const auto earlier = repairedBy.constFind(record);
+        if (earlier != repairedBy.constEnd()) {
+            item.closed = m_pending.items.at(earlier.value()).closed;
+            continue;
+        }
+        repairedBy.insert(record, i);
+        bool closed = false;
+        const MeshResult result = repairMesh(*record, item.path, handler.get(), closed);
+        if (result == MeshResult::Canceled) {
+            qDebug() << "TevkModelRepair: repair canceled";
+            emit cancelRepairTask();
+            return;
+        }
+        if (result == MeshResult::Repaired)
+            item.closed = closed;
+        counter = step;
+    }
+    m_pending.fromScene = m_fromScene;
+    emit repairFinished(m_pending);
+}
+
+TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, const QString& path,
+                                                        TevkProgressHandler* handler, bool& closed)
+{
+    if (!record.getVertexArray() || !record.getIndexArray() || !record.getHalfEdgeArray() || !record.getFaceArray()) {
+        qWarning() << "Repair: a mesh without its arrays was skipped";
+        return MeshResult::Skipped;
+    }
+    // Copies: the record's arrays change only once the whole repair of this mesh is through.
+    // Normals and picking colours follow from the triangles and are brought up to date in place
+    // afterwards, which spares the two largest copies.
+    // Fresh memory is costly on a virtual machine: the copies get room for the triangles hole
+    // filling usually adds and are backed by large pages where the kernel has them.
+    const QVector<unsigned int>& sourceIndices = *record.getIndexArray();
+    QVector<unsigned int> indices;
+    TevkLargeArray::reserve(indices, sourceIndices.size() + std::max(sourceIndices.size() / 64, 3 * 1024));
+    indices.resize(sourceIndices.size());
+    std::copy(sourceIndices.constBegin(), sourceIndices.constEnd(), indices.begin());
+    const std::vector<HalfEdge>& sourceHalfEdges = *record.getHalfEdgeArray();
+    const std::vector<FacetTri>& sourceFaces = *record.getFaceArray();
+    std::vector<HalfEdge> halfEdges;
+    TevkLargeArray::reserve(halfEdges,
+                            sourceHalfEdges.size() + std::max<std::size_t>(sourceHalfEdges.size() / 64, 3 * 1024));
+    halfEdges.assign(sourceHalfEdges.begin(), sourceHalfEdges.end());
+    std::vector<FacetTri> faces;
+    TevkLargeArray::reserve(faces, sourceFaces.size() + std::max<std::size_t>(sourceFaces.size() / 64, 1024));
+    faces.assign(sourceFaces.begin(), sourceFaces.end());
+
+    TevkMeshRepairer::Mesh mesh;
+    mesh.vertices = record.getVertexArray();
+    mesh.indices = &indices;
+    mesh.halfEdges = &halfEdges;
+    mesh.faces = &faces;
+    mesh.overlap = record.getOverlapTriangle();
+
+    TevkMeshRepairer repairer;
+    const TevkMeshRepairer::Status status = repairer.repair(
+        mesh, [handler](float fraction) { handler->stepUpdate(fraction); },
+        [this] { return m_cancel.load(std::memory_order_relaxed); });
+    if (status == TevkMeshRepairer::Status::Canceled)
+        return MeshResult::Canceled;
+    if (status == TevkMeshRepairer::Status::BadMesh) {
+        qWarning() << "Repair: a mesh whose arrays do not match was skipped";
+        return MeshResult::Skipped;
+    }
+    const TevkMeshRepairer::Counts& counts = repairer.counts();
+    closed = counts.closed;
+    qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "removed" << counts.removed << "paired"
+                       << counts.paired << "added" << counts.added << "holes filled" << counts.holesFilled
+                       << "left open" << counts.holesLeftOpen << (closed ? "closed" : "open");
+    const int oldTriangles = record.getIndexArray()->size() / 3;
+    updateNormalsAndColors(record, indices, repairer.removedTriangles(), oldTriangles);
+    if (!counts.changed)
+        return MeshResult::Repaired;
+
+    // Once triangles moved or vertices were re-pointed, the edges claimed twice are found
+    // afresh: the old map would name half-edges that are gone. Triangles only appended leave its
+    // entries true.
+    if (counts.renumbered) {
+        auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
+        std::vector<HalfEdge> scratch;
+        bool unusedClosed = false;
+        TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), unsigned(record.getVertexArray()->size()),
+                                   scratch, overlap.data(), unusedClosed);
+        record.setOverlapTriangle(overlap);
+    }
+    record.getIndexArray()->swap(indices);
+    record.getHalfEdgeArray()->swap(halfEdges);
+    record.getFaceArray()->swap(faces);
+    return MeshResult::Repaired;
+}
+
+namespace {
+
+// One per-corner array brought in line with the repaired triangles: the entries of removed
+// triangles dropped (survivors keep their order), then every triangle from `from` on given
+// value(t). An array that did not follow the old triangles is filled afresh. When the array must
+// grow it is rebuilt in fresh memory once, rather than copied and then grown.
+template <class T, class Value>
+void followTriangles(QVector<T>& array, const std::vector<unsigned int>& removed, int oldTriangles, int corners,
+                     int from, Value&& value)
+{
+    if (array.size() != 3 * oldTriangles) {
+        array.clear();
+        from = 0;
+    }
+    QVector<T> grown;
+    QVector<T>& out = corners > array.capacity() ? grown : array;
+    if (&out == &grown)
+        TevkLargeArray::reserve(grown, corners);
+    int kept = 0;
+    std::size_t r = 0;
+    const int survivorsFrom = removed.empty() ? oldTriangles : int(removed.front());
+    if (&out == &grown) {
+        for (int i = 0; i < 3 * std::min(survivorsFrom, array.size() / 3); ++i)
+            grown.append(array.at(i));
+    }
+    kept = std::min(survivorsFrom, array.size() / 3);
+    r = 0;
+    for (int t = kept; t < array.size() / 3; ++t) {
+        if (r < removed.size() && removed[r] == unsigned(t)) {
+            ++r;
+            continue;
+        }
+        if (&out == &grown) {
+            for (int k = 0; k < 3; ++k)
+                grown.append(array.at(3 * t + k));
+        } else {
+            for (int k = 0; k < 3; ++k)
+                array[3 * kept + k] = array[3 * t + k];
+        }
+        ++kept;
+    }
+    out.resize(corners);
+    for (int t = std::min(from, kept); t < corners / 3; ++t)
+        out[3 * t] = out[3 * t + 1] = out[3 * t + 2] = value(t);
+    if (&out == &grown)
+        array.swap(grown);
+}
+
+} // namespace
+
+void TevkModelRepair::updateNormalsAndColors(TevkModelData& record, const QVector<unsigned int>& indices,
+                                             const std::vector<unsigned int>& removed, int oldTriangles)
+{
+    if (!record.getNormalArray())
+        record.setNormalArray(QSharedPointer<QVector<QVector3D>>::create());
+    if (!record.getColorArray())
+        record.setColorArray(QSharedPointer<QVector<QVector4D>>::create());
+    const int corners = indices.size();
+    const int survivors = oldTriangles - int(removed.size());
+    // Survivors keep their normals; new triangles get theirs.
+    const QVector<QVector3D>& vertices = *record.getVertexArray();
+    followTriangles(*record.getNormalArray(), removed, oldTriangles, corners, survivors, [&](int t) {
+        return TevkGenNormalFunctor::unitNormal(vertices[int(indices[3 * t])], vertices[int(indices[3 * t + 1])],
+                                                vertices[int(indices[3 * t + 2])]);
+    });
+    // Triangles before the first one removed keep their numbers, hence their colours.
+    followTriangles(*record.getColorArray(), removed, oldTriangles, corners,
+                    removed.empty() ? oldTriangles : int(removed.front()),
+                    [](int t) { return TevkGeneratePickColorFunctor::colorOf(t); });
+}

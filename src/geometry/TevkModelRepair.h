@@ -1,0 +1,69 @@
+#pragma once
+
+#include "TevkModelLoader.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QVector>
+#include <atomic>
+#include <vector>
+
+class TevkModelData;
+class TevkModelInstance;
+class TevkProgressHandler;
+
+// Repairs the meshes of loaded items on the workspace worker thread (see TevkMeshRepairer for
+// what a repair does). The workspace hands the items over with setModelInstance and starts the
+// run with repair(); the run ends with exactly one of repairFinished (the same items, their
+// shared meshes repaired in place and their closed flags recomputed) or cancelRepairTask.
+//
+// Each mesh is repaired once however many items show it, on copies of its arrays that replace
+// the record's contents only when that mesh is done: a cancel leaves the mesh it interrupted as
+// it was. cancel() may be called from any thread.
+class TevkModelRepair : public QObject
+{
+    Q_OBJECT
+public:
+    struct ModelInfo
+    {
+        TevkModelLoader::ModelInfo items;
+        bool fromScene = false; // the items come from a project file; passed back unchanged
+    };
+
+    explicit TevkModelRepair(QObject* parent = nullptr);
+    ~TevkModelRepair() override;
+
+    void cancel();
+
+public slots:
+    void setModelInstance(TevkModelRepair::ModelInfo failLoadedItems);
+    void repair();
+
+signals:
+    void repairFinished(TevkModelRepair::ModelInfo repairedItems);
+    void cancelRepairTask();
+    void rebuildTopology(std::vector<TevkModelInstance*> instances);
+
+protected:
+    // The handler of one run, owned by the run. A test may hand in one of its own.
+    virtual TevkProgressHandler* createProgressHandler();
+
+private:
+    enum class MeshResult
+    {
+        Repaired,
+        Skipped,
+        Canceled
+    };
+    // Normals and picking colours of the record brought in line with the repaired triangles:
+    // removed triangles' entries dropped, new triangles' appended, colours renumbered.
+    static void updateNormalsAndColors(TevkModelData& record, const QVector<unsigned int>& indices,
+                                       const std::vector<unsigned int>& removed, int oldTriangles);
+    MeshResult repairMesh(TevkModelData& record, const QString& path, TevkProgressHandler* handler, bool& closed);
+
+    ModelInfo m_pending;
+    bool m_fromScene = false;
+    std::atomic_bool m_cancel{false};
+};
+
+Q_DECLARE_METATYPE(TevkModelRepair::ModelInfo)

@@ -1,0 +1,638 @@
+// The repair of one mesh (duplicate and flipped triangles, near-edge pairing, hole filling) and
+// the repair task around it (items, shared meshes, progress steps, cancel on the worker thread).
+#include "TevkGeneratePickColorFunctor.h"
+#include "TevkMeshRepairer.h"
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
+#include "TevkModelRepair.h"
+#include "TevkProgressHandler.h"
+#include "TevkTestEnv.h"
+#include "helper_repair.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+using RepairTest::Soup;
+
+namespace {
+
+constexpr unsigned int kNoTwin = TevkMeshRepairer::kNoTwin;
+
+QVector3D normalOf(const QVector<QVector3D>& v, const QVector<unsigned int>& idx, int t)
+{
+    const QVector3D a = v[int(idx[3 * t])], b = v[int(idx[3 * t + 1])], c = v[int(idx[3 * t + 2])];
+    return QVector3D::crossProduct(b - a, c - a).normalized();
+}
+
+// The triangle's corners turned to start at the smallest index, so that equal cycles compare equal.
+std::array<unsigned int, 3> cycleOf(const QVector<unsigned int>& idx, int t)
+{
+    std::array<unsigned int, 3> v = {idx[3 * t], idx[3 * t + 1], idx[3 * t + 2]};
+    std::rotate(v.begin(), std::min_element(v.begin(), v.end()), v.end());
+    return v;
+}
+
+// A tube of four sides around a square, open at both ends, whose seam is cracked: the last side
+// ends on copies of the first side's vertices moved by gap (outward, across the seam).
+Soup crackedTube(float gap)
+{
+    Soup s;
+    const QVector3D corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (const QVector3D& c : corners)
+        s.vertices << c << c + QVector3D(0, 0, 1);
+    // Copies of corner 0, moved along -y (away from side 0, which runs along y = 0).
+    s.vertices << corners[0] + QVector3D(0, -gap, 0) << corners[0] + QVector3D(0, -gap, 1);
+    for (int i = 0; i < 4; ++i) {
+        const unsigned int b0 = unsigned(2 * i), t0 = b0 + 1;
+        const unsigned int b1 = i == 3 ? 8u : unsigned(2 * (i + 1)), t1 = b1 + 1;
+        // Wound so that the sides face outward.
+        s.add(b0, b1, t1), s.add(b0, t1, t0);
+    }
+    return s;
+}
+
+bool sameHalfEdges(const std::vector<HalfEdge>& a, const std::vector<HalfEdge>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const HalfEdge& x, const HalfEdge& y) {
+        return x.vertex == y.vertex && x.twin == y.twin && x.next == y.next && x.mark == y.mark;
+    });
+}
+
+bool sameFaces(const std::vector<FacetTri>& a, const std::vector<FacetTri>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const FacetTri& x, const FacetTri& y) { return x.halfEdge == y.halfEdge; });
+}
+
+struct Run
+{
+    RepairTest::Arrays arrays;
+    TevkMeshRepairer repairer;
+    TevkMeshRepairer::Status status = TevkMeshRepairer::Status::BadMesh;
+};
+
+void repairSoup(Run& run, const Soup& soup)
+{
+    run.arrays = RepairTest::build(soup);
+    run.status = run.repairer.repair(run.arrays.mesh());
+}
+
+// Reports every fraction on the thread of the run.
+class ProbeHandler : public TevkProgressHandler
+{
+    Q_OBJECT
+public:
+    std::function<void(int, float)> onUpdate;
+    void update(float fraction) override
+    {
+        if (onUpdate)
+            onUpdate(step, fraction);
+        emit reported(step, stepCount, fraction);
+    }
+signals:
+    void reported(int step, int stepCount, float fraction);
+};
+
+class TestRepair : public TevkModelRepair
+{
+public:
+    std::function<void(ProbeHandler*)> setUp;
+
+protected:
+    TevkProgressHandler* createProgressHandler() override
+    {
+        auto* handler = new ProbeHandler;
+        if (setUp)
+            setUp(handler);
+        return handler;
+    }
+};
+
+TevkModelLoader::LoadItem itemOf(const QSharedPointer<TevkModelInstance>& instance, const QString& path)
+{
+    TevkModelLoader::LoadItem item;
+    item.instance = instance;
+    item.path = path;
+    item.loaded = true;
+    return item;
+}
+
+} // namespace
+
+class TestMeshRepair : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanMeshIsLeftAlone();
+    void missingTriangleIsRefilled();
+    void squareHoleTakesTheSmallerSplit_data();
+    void squareHoleTakesTheSmallerSplit();
+    void laterDuplicateIsRemoved();
+    void oppositeWindingIsNoDuplicate();
+    void flippedTriangleIsReplaced();
+    void copyBesideAFlippedTriangle();
+    void crackPairedInTheFourthPass_data();
+    void crackPairedInTheFourthPass();
+    void shellsAcrossACrackStayApart();
+    void shortChainsStayOpen_data();
+    void shortChainsStayOpen();
+    void holeCap_data();
+    void holeCap();
+    void soupIsLinear();
+    void staleOverlapMapIsHarmless();
+    void badLayoutIsRefused();
+
+    void emptyItemList();
+    void taskRepairsEachMeshOnce();
+    void taskKeepsNormalsAndColoursInLine();
+    void itemWithoutMeshIsSkipped();
+    void cancelLeavesCurrentMeshUntouched();
+};
+
+void TestMeshRepair::cleanMeshIsLeftAlone()
+{
+    Run run;
+    const Soup soup = RepairTest::cube();
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.parts, 1);
+    QCOMPARE(c.removed + c.added + c.paired, 0);
+    QVERIFY(!c.changed);
+    QVERIFY(c.closed);
+    QCOMPARE(run.arrays.indices, soup.indices);
+}
+
+void TestMeshRepair::missingTriangleIsRefilled()
+{
+    Soup soup = RepairTest::cube();
+    const Soup whole = soup;
+    soup.remove(5);
+    // Through the task, so that the record's arrays, colours included, are checked.
+    auto instance = RepairTest::instanceOf(soup);
+    TevkModelData* record = RepairTest::recordOf(instance);
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({{itemOf(instance, "cube.stl")}, true});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    const auto info = finished.at(0).at(0).value<TevkModelRepair::ModelInfo>();
+    QVERIFY(info.fromScene);
+    QCOMPARE(info.items.size(), 1);
+    QVERIFY(info.items[0].closed);
+
+    const QVector<unsigned int>& idx = *record->getIndexArray();
+    QCOMPARE(idx.size(), 36);
+    RepairTest::verifyLayout(record);
+    for (const HalfEdge& h : *record->getHalfEdgeArray())
+        QVERIFY(h.twin != kNoTwin);
+    // The new triangle is the missing one, wound the same way.
+    QCOMPARE(cycleOf(idx, 11), cycleOf(whole.indices, 5));
+    QVERIFY(((*record->getNormalArray())[33] - normalOf(whole.vertices, whole.indices, 5)).length() < 1e-6f);
+}
+
+void TestMeshRepair::squareHoleTakesTheSmallerSplit_data()
+{
+    QTest::addColumn<float>("lift"); // of corner 7, so that the two diagonals differ
+    QTest::newRow("corner lifted") << 0.5f;
+    QTest::newRow("corner lowered") << -0.5f;
+    QTest::newRow("flat: the split at the smaller corner") << 0.0f;
+}
+
+void TestMeshRepair::squareHoleTakesTheSmallerSplit()
+{
+    QFETCH(float, lift);
+    Soup soup = RepairTest::cube();
+    soup.vertices[7] += QVector3D(0, 0, lift);
+    soup.remove(3), soup.remove(2); // the top, four edges open
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    QCOMPARE(run.repairer.counts().added, 2);
+    QVERIFY(run.repairer.counts().closed);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+
+    // Which diagonal the two new triangles share.
+    const QVector<unsigned int>& idx = run.arrays.indices;
+    QSet<unsigned int> shared;
+    for (int k = 0; k < 3; ++k) {
+        for (int m = 0; m < 3; ++m) {
+            if (idx[30 + k] == idx[33 + m])
+                shared.insert(idx[30 + k]);
+        }
+    }
+    QCOMPARE(shared.size(), 2);
+    auto area = [&](unsigned int a, unsigned int b, unsigned int c) {
+        const QVector<QVector3D>& v = soup.vertices;
+        return QVector3D::crossProduct(v[int(b)] - v[int(a)], v[int(c)] - v[int(a)]).length() / 2;
+    };
+    const float along47 = area(4, 5, 7) + area(4, 7, 6);
+    const float along56 = area(4, 5, 6) + area(5, 7, 6);
+    const QSet<unsigned int> expected = qFuzzyCompare(along47, along56) ? QSet<unsigned int>{4, 7}
+                                        : along47 < along56             ? QSet<unsigned int>{4, 7}
+                                                                        : QSet<unsigned int>{5, 6};
+    if (lift == 0.0f) {
+        // Equal areas: the split at the smaller corner position of the loop wins; the loop's own
+        // order decides which diagonal that is, so only equal areas are asserted here.
+        QCOMPARE(area(idx[30], idx[31], idx[32]) + area(idx[33], idx[34], idx[35]), 1.0f);
+    } else {
+        QCOMPARE(shared, expected);
+    }
+}
+
+void TestMeshRepair::laterDuplicateIsRemoved()
+{
+    Soup soup = RepairTest::cube();
+    soup.add(soup.indices[15], soup.indices[16], soup.indices[17]); // triangle 5 again, as 12
+    soup.add(soup.indices[16], soup.indices[17], soup.indices[15]); // and turned, as 13
+    Run run;
+    run.arrays = RepairTest::build(soup);
+    QVERIFY(run.repairer.setMesh(run.arrays.mesh()));
+    run.repairer.SplitMesh2Parts();
+    run.repairer.RemoveDoubleTri();
+    // The first claimant of the edges stays; both later copies go.
+    std::vector<unsigned int> removal = run.repairer.removalList();
+    std::sort(removal.begin(), removal.end());
+    QCOMPARE(removal, (std::vector<unsigned int>{12, 13}));
+
+    repairSoup(run, soup);
+    QCOMPARE(run.repairer.counts().removed, 2);
+    QCOMPARE(run.repairer.counts().added, 0);
+    QVERIFY(run.repairer.counts().closed);
+    QCOMPARE(run.arrays.indices, RepairTest::cube().indices);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+}
+
+void TestMeshRepair::oppositeWindingIsNoDuplicate()
+{
+    Soup soup = RepairTest::cube();
+    soup.add(soup.indices[15], soup.indices[17], soup.indices[16]); // triangle 5 wound the other way
+    Run run;
+    run.arrays = RepairTest::build(soup);
+    QVERIFY(run.repairer.setMesh(run.arrays.mesh()));
+    run.repairer.SplitMesh2Parts();
+    run.repairer.RemoveDoubleTri();
+    QVERIFY(run.repairer.removalList().empty());
+}
+
+void TestMeshRepair::flippedTriangleIsReplaced()
+{
+    Soup soup = RepairTest::cube();
+    const Soup whole = soup;
+    std::swap(soup.indices[13], soup.indices[14]); // triangle 4 turned over
+    Run run;
+    run.arrays = RepairTest::build(soup);
+    QVERIFY(run.repairer.setMesh(run.arrays.mesh()));
+    run.repairer.SplitMesh2Parts();
+    run.repairer.RemoveDoubleTri();
+    run.repairer.FixFlippedTri();
+    QCOMPARE(run.repairer.removalList(), (std::vector<unsigned int>{4}));
+    for (unsigned int h = 12; h < 15; ++h)
+        QVERIFY(run.repairer.isMarked(h));
+
+    repairSoup(run, soup);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.removed, 1);
+    QCOMPARE(c.added, 1);
+    QVERIFY(c.closed);
+    QCOMPARE(run.arrays.indices.size(), 36);
+    QCOMPARE(cycleOf(run.arrays.indices, 11), cycleOf(whole.indices, 4));
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+}
+
+void TestMeshRepair::copyBesideAFlippedTriangle()
+{
+    // Triangle 4 turned over claims the edge 0 -> 5 before triangle 5 and its copy at the end:
+    // the copy goes, not triangle 5, whose twins hold the rest of the cube together.
+    Soup soup = RepairTest::cube();
+    const Soup whole = soup;
+    std::swap(soup.indices[13], soup.indices[14]);
+    soup.add(soup.indices[15], soup.indices[16], soup.indices[17]);
+    Run run;
+    repairSoup(run, soup);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(run.repairer.removedTriangles(), (std::vector<unsigned int>{4, 12}));
+    QCOMPARE(c.added, 1);
+    QCOMPARE(c.holesLeftOpen, 0);
+    QVERIFY(c.closed);
+    QCOMPARE(cycleOf(run.arrays.indices, 4), cycleOf(whole.indices, 5));
+    QCOMPARE(cycleOf(run.arrays.indices, 11), cycleOf(whole.indices, 4));
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+}
+
+void TestMeshRepair::crackPairedInTheFourthPass_data()
+{
+    QTest::addColumn<float>("gap");
+    QTest::addColumn<int>("pairedBeforePass"); // first pass whose start sees the seam paired; -1 never
+    QTest::newRow("3.5e-5: fourth pass") << 0.000035f << 4;
+    QTest::newRow("0.5e-5: first pass") << 0.000005f << 1;
+    QTest::newRow("1e-4: never") << 0.0001f << -1;
+}
+
+void TestMeshRepair::crackPairedInTheFourthPass()
+{
+    QFETCH(float, gap);
+    QFETCH(int, pairedBeforePass);
+    Run run;
+    run.arrays = RepairTest::build(crackedTube(gap));
+    // The pairing passes report 0.2 + r / 6 * 0.2 at their start; the next report after the
+    // sixth is the hole tracing's 0.4.
+    QVector<int> pairedAtReport;
+    run.repairer.repair(run.arrays.mesh(), [&](float fraction) {
+        if (fraction >= 0.2f - 1e-6f && fraction <= 0.4f + 1e-6f)
+            pairedAtReport << run.repairer.counts().paired;
+    });
+    QVERIFY(pairedAtReport.size() >= 7);
+    for (int r = 0; r < 7; ++r) {
+        const bool expectPaired = pairedBeforePass >= 0 && r >= pairedBeforePass;
+        QCOMPARE(pairedAtReport[r], expectPaired ? 1 : 0); // the one seam edge
+    }
+    if (pairedBeforePass >= 0) {
+        // The seam welded shut, the two open ends filled: closed.
+        QVERIFY(run.repairer.counts().closed);
+        QCOMPARE(run.repairer.counts().added, 4);
+        RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                                 run.arrays.faces);
+        // The moved copies were welded: no two corners in use lie within the gap of each other.
+        QSet<unsigned int> used;
+        for (unsigned int i : run.arrays.indices)
+            used.insert(i);
+        QCOMPARE(used.size(), 8);
+    }
+}
+
+void TestMeshRepair::shellsAcrossACrackStayApart()
+{
+    // Two open boxes rim to rim, 2e-5 apart: each rim would pair with the other if they were
+    // one part.
+    Soup soup = RepairTest::cube();
+    soup.remove(3), soup.remove(2); // lower box, open at the top
+    Soup upper = RepairTest::cube(1.0f, QVector3D(0, 0, 1.00002f));
+    upper.remove(1), upper.remove(0); // upper box, open at the bottom
+    const unsigned int offset = unsigned(soup.vertices.size());
+    soup.vertices += upper.vertices;
+    for (unsigned int i : upper.indices)
+        soup.indices << i + offset;
+    Run run;
+    repairSoup(run, soup);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.parts, 2);
+    QCOMPARE(c.paired, 0);
+    QCOMPARE(c.added, 4);
+    QCOMPARE(c.holesFilled, 2);
+    QVERIFY(c.closed);
+    // No triangle joins the two boxes.
+    for (int t = 0; t < run.arrays.indices.size() / 3; ++t) {
+        const bool lower = run.arrays.indices[3 * t] < offset;
+        for (int k = 1; k < 3; ++k)
+            QCOMPARE(run.arrays.indices[3 * t + k] < offset, lower);
+    }
+}
+
+void TestMeshRepair::shortChainsStayOpen_data()
+{
+    QTest::addColumn<unsigned int>("first");
+    QTest::addColumn<unsigned int>("second");
+    // Half-edges of the cube whose twins are cut. Triangle 0 is (0, 2, 3): half-edge 1 runs
+    // 0 -> 2 and 2 runs 2 -> 3; triangle 4 is (4, 5, 7): half-edge 13 runs 4 -> 5.
+    QTest::newRow("two chains of one edge") << 1u << 13u;
+    QTest::newRow("one chain of two edges") << 1u << 2u;
+}
+
+void TestMeshRepair::shortChainsStayOpen()
+{
+    QFETCH(unsigned int, first);
+    QFETCH(unsigned int, second);
+    Run run;
+    run.arrays = RepairTest::build(RepairTest::cube());
+    // Twins cut on one side only: the two half-edges are the whole boundary of one part.
+    run.arrays.halfEdges[first].twin = kNoTwin;
+    run.arrays.halfEdges[second].twin = kNoTwin;
+    const QVector<unsigned int> before = run.arrays.indices;
+    QCOMPARE(run.repairer.repair(run.arrays.mesh()), TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.added, 0);
+    QVERIFY(c.holesLeftOpen >= 1);
+    QVERIFY(!c.closed);
+    QCOMPARE(run.arrays.indices, before);
+    QCOMPARE(run.arrays.halfEdges[first].twin, kNoTwin);
+    QCOMPARE(run.arrays.halfEdges[second].twin, kNoTwin);
+}
+
+void TestMeshRepair::holeCap_data()
+{
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("at the cap") << TevkMeshRepairer::kMaxHoleEdges << true;
+    QTest::newRow("over the cap") << TevkMeshRepairer::kMaxHoleEdges + 1 << false;
+}
+
+void TestMeshRepair::holeCap()
+{
+    QFETCH(int, edges);
+    QFETCH(bool, filled);
+    Run run;
+    repairSoup(run, RepairTest::cup(edges));
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.closed, filled);
+    QCOMPARE(c.added, filled ? edges - 2 : 0);
+    QCOMPARE(c.holesLeftOpen, filled ? 0 : 1);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+}
+
+void TestMeshRepair::soupIsLinear()
+{
+    // 100 000 triangles that share no vertex: every one its own part, its own loop. A quadratic
+    // pairing or tracing would take minutes here.
+    Soup soup;
+    for (int t = 0; t < 100000; ++t) {
+        const QVector3D o(float(t % 300), float((t / 300) % 300), float(t / 90000));
+        const unsigned int base = unsigned(soup.vertices.size());
+        soup.vertices << o << o + QVector3D(0.5f, 0, 0) << o + QVector3D(0, 0.5f, 0);
+        soup.add(base, base + 1, base + 2);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    Run run;
+    repairSoup(run, soup);
+    const qint64 ms = timer.elapsed();
+    qInfo() << "100 000-triangle soup repaired in" << ms << "ms";
+    QCOMPARE(run.repairer.counts().parts, 100000);
+    QCOMPARE(run.repairer.counts().paired, 0);
+    // Each lone triangle's own boundary closes and gets its back face.
+    QCOMPARE(run.repairer.counts().added, 100000);
+    QVERIFY(ms < 20000);
+}
+
+void TestMeshRepair::staleOverlapMapIsHarmless()
+{
+    Run run;
+    run.arrays = RepairTest::build(RepairTest::cube());
+    // As left over from before a repair compacted the arrays: names that no longer exist.
+    run.arrays.overlap.insert(500, 7);
+    run.arrays.overlap.insert(3, 900);
+    QCOMPARE(run.repairer.repair(run.arrays.mesh()), TevkMeshRepairer::Status::Done);
+    QVERIFY(run.repairer.counts().closed);
+    QCOMPARE(run.repairer.counts().removed, 0);
+}
+
+void TestMeshRepair::badLayoutIsRefused()
+{
+    Run run;
+    run.arrays = RepairTest::build(RepairTest::cube());
+    run.arrays.halfEdges[4].vertex = 99; // past the vertex array
+    const QVector<unsigned int> before = run.arrays.indices;
+    QCOMPARE(run.repairer.repair(run.arrays.mesh()), TevkMeshRepairer::Status::BadMesh);
+    QCOMPARE(run.arrays.indices, before);
+}
+
+void TestMeshRepair::emptyItemList()
+{
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    QSignalSpy canceled(&task, &TevkModelRepair::cancelRepairTask);
+    task.setModelInstance({{}, true});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(canceled.count(), 0);
+    const auto info = finished.at(0).at(0).value<TevkModelRepair::ModelInfo>();
+    QVERIFY(info.items.isEmpty());
+    QVERIFY(info.fromScene);
+}
+
+void TestMeshRepair::taskRepairsEachMeshOnce()
+{
+    // Two objects of one project model share a mesh (and a path); a second load of the same
+    // file is a mesh of its own under the same path.
+    Soup broken = RepairTest::cube();
+    broken.remove(7);
+    auto shared = RepairTest::instanceOf(broken);
+    auto sameMesh = QSharedPointer<TevkModelInstance>::create();
+    sameMesh->addChild(shared->getChild(0));
+    auto secondLoad = RepairTest::instanceOf(broken);
+
+    TestRepair task;
+    QVector<int> steps;
+    int stepCount = 0;
+    task.setUp = [&](ProbeHandler* handler) {
+        handler->onUpdate = [&, handler](int step, float) {
+            if (steps.isEmpty() || steps.last() != step)
+                steps << step;
+            stepCount = handler->stepCount;
+        };
+    };
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({{itemOf(shared, "a.stl"), itemOf(sameMesh, "a.stl"), itemOf(secondLoad, "a.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    const auto info = finished.at(0).at(0).value<TevkModelRepair::ModelInfo>();
+    QVERIFY(!info.fromScene);
+    for (const auto& item : info.items)
+        QVERIFY(item.closed);
+    QCOMPARE(RepairTest::recordOf(shared)->getIndexArray()->size(), 36);
+    QCOMPARE(RepairTest::recordOf(secondLoad)->getIndexArray()->size(), 36);
+    // Two meshes, two steps, of a count that holds every item.
+    QCOMPARE(steps, (QVector<int>{1, 2}));
+    QCOMPARE(stepCount, 3);
+}
+
+void TestMeshRepair::taskKeepsNormalsAndColoursInLine()
+{
+    // Triangles removed (a copy, a flipped one) and added (in its place and in a gap): the
+    // record's normals and colours must follow the triangles that remain, in their new order.
+    Soup soup = RepairTest::cube();
+    std::swap(soup.indices[25], soup.indices[26]); // triangle 8 turned over
+    soup.add(soup.indices[15], soup.indices[16], soup.indices[17]);
+    soup.remove(2);
+    auto instance = RepairTest::instanceOf(soup);
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({{itemOf(instance, "cube.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished.at(0).at(0).value<TevkModelRepair::ModelInfo>().items[0].closed);
+    TevkModelData* record = RepairTest::recordOf(instance);
+    QCOMPARE(record->getIndexArray()->size(), 36);
+    RepairTest::verifyLayout(record);
+}
+
+void TestMeshRepair::itemWithoutMeshIsSkipped()
+{
+    Soup broken = RepairTest::cube();
+    broken.remove(0);
+    auto good = RepairTest::instanceOf(broken);
+    auto empty = QSharedPointer<TevkModelInstance>::create();
+    TevkModelLoader::LoadItem notLoaded;
+    notLoaded.path = "missing.stl";
+
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Repair: skipped.*empty.stl"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Repair: skipped.*missing.stl"));
+    task.setModelInstance({{itemOf(empty, "empty.stl"), notLoaded, itemOf(good, "good.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    const auto info = finished.at(0).at(0).value<TevkModelRepair::ModelInfo>();
+    QCOMPARE(info.items.size(), 3);
+    QVERIFY(!info.items[0].closed);
+    QVERIFY(!info.items[1].closed);
+    QVERIFY(info.items[2].closed);
+}
+
+void TestMeshRepair::cancelLeavesCurrentMeshUntouched()
+{
+    // The first mesh is repaired; the second is cancelled after its duplicate was removed and
+    // its vertices welded on the copies, just before its hole is filled.
+    Soup first = RepairTest::cube();
+    first.remove(3);
+    Soup second = crackedTube(0.00002f);
+    second.add(second.indices[0], second.indices[1], second.indices[2]);
+    auto one = RepairTest::instanceOf(first);
+    auto two = RepairTest::instanceOf(second);
+    TevkModelData* record = RepairTest::recordOf(two);
+    const QVector<unsigned int> indices = *record->getIndexArray();
+    const QVector<QVector3D> normals = *record->getNormalArray();
+    const QVector<QVector4D> colors = *record->getColorArray();
+    const std::vector<HalfEdge> halfEdges = *record->getHalfEdgeArray();
+    const std::vector<FacetTri> faces = *record->getFaceArray();
+    const TevkModelData::OverlapMap overlap = *record->getOverlapTriangle();
+
+    QThread thread;
+    auto* task = new TestRepair;
+    task->setUp = [task](ProbeHandler* handler) {
+        handler->onUpdate = [task](int step, float fraction) {
+            if (step == 2 && fraction >= 0.84f) // hole filling of the second mesh
+                task->cancel();
+        };
+    };
+    task->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, task, &QObject::deleteLater);
+    QSignalSpy finished(task, &TevkModelRepair::repairFinished);
+    QSignalSpy canceled(task, &TevkModelRepair::cancelRepairTask);
+    thread.start();
+    QMetaObject::invokeMethod(task, "setModelInstance", Qt::QueuedConnection,
+                              Q_ARG(TevkModelRepair::ModelInfo,
+                                    (TevkModelRepair::ModelInfo{{itemOf(one, "one.stl"), itemOf(two, "two.stl")}})));
+    QMetaObject::invokeMethod(task, "repair", Qt::QueuedConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(canceled.count(), 1, 10000);
+    thread.quit();
+    thread.wait();
+    QCOMPARE(finished.count(), 0);
+
+    QCOMPARE(RepairTest::recordOf(one)->getIndexArray()->size(), 36);
+    QCOMPARE(*record->getIndexArray(), indices);
+    QCOMPARE(*record->getNormalArray(), normals);
+    QCOMPARE(*record->getColorArray(), colors);
+    QVERIFY(sameHalfEdges(*record->getHalfEdgeArray(), halfEdges));
+    QVERIFY(sameFaces(*record->getFaceArray(), faces));
+    QCOMPARE(*record->getOverlapTriangle(), overlap);
+}
+
+TEVK_TEST_MAIN(TestMeshRepair)
+#include "tst_mesh_repair.moc"
