@@ -1,5 +1,7 @@
 #include "TevkLayerImage.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
@@ -69,7 +71,7 @@ QImage TevkLayerImage::render(const QVector<QPolygonF>& polygons, int width, int
     return image;
 }
 
-QByteArray TevkLayerImage::encodePng(const QImage& source, int level)
+QByteArray TevkLayerImage::encodePngLibdeflate(const QImage& source, int level)
 {
     if (source.isNull())
         return {};
@@ -81,7 +83,7 @@ QByteArray TevkLayerImage::encodePng(const QImage& source, int level)
     raw.resize((width + 1) * height);
     char* out = raw.data();
     for (int y = 0; y < height; ++y) {
-        *out++ = 0; // filter: none; the two-valued rows compress well without one
+        *out++ = 0; // filter: none; smallest with libdeflate's best levels on two-valued layers
         memcpy(out, image.constScanLine(y), size_t(width));
         out += width;
     }
@@ -106,6 +108,20 @@ QByteArray TevkLayerImage::encodePng(const QImage& source, int level)
     appendChunk(png, "IDAT", idat);
     appendChunk(png, "IEND", QByteArray());
     return png;
+}
+
+QByteArray TevkLayerImage::encodePng(const QImage& image)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(0); // zlib level 9
+    const QImage grey =
+        image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
+    if (!writer.write(grey))
+        return {};
+    return out;
 }
 
 QByteArray TevkLayerImage::deflateRaw(const QByteArray& data, int level)

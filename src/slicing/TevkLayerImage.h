@@ -20,8 +20,11 @@ public:
     // joins (the edge-flicker picture; 0 is a one-pixel line); < 0 strokes nothing.
     static QImage render(const QVector<QPolygonF>& polygons, int width, int height, float strokeWidth = -1.0f);
 
-    // PNG, 8-bit grey, image data deflated at `level` (libdeflate, 1..12). Empty on failure.
-    static QByteArray encodePng(const QImage& image, int level = 12);
+    // PNG, 8-bit grey, zlib at its highest level (9). Empty on failure. Measured on TORVU C
+    // layers it is both smaller and faster than libdeflate's highest level (see bench/README.md).
+    static QByteArray encodePng(const QImage& image);
+    // The same with libdeflate at `level` (1..12), unfiltered rows; kept for comparison.
+    static QByteArray encodePngLibdeflate(const QImage& image, int level = 12);
     // A raw deflate stream of `data` (as stored in a zip entry of method 8).
     static QByteArray deflateRaw(const QByteArray& data, int level);
     static quint32 crc32(const QByteArray& data);

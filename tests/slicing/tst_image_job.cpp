@@ -196,7 +196,10 @@ void TestImageJob::pngRoundTrip()
     QImage back;
     QVERIFY(back.loadFromData(png, "PNG"));
     QCOMPARE(back.convertToFormat(QImage::Format_Grayscale8), img);
-    QVERIFY(png.size() < TevkLayerImage::encodePng(img, 1).size() + 64);
+    QImage other;
+    QVERIFY(other.loadFromData(TevkLayerImage::encodePngLibdeflate(img, 12), "PNG"));
+    QCOMPARE(other.convertToFormat(QImage::Format_Grayscale8), img);
+    QCOMPARE(back.depth(), 8);
 }
 
 void TestImageJob::threadsByLayerCount_data()
@@ -338,7 +341,14 @@ void TestImageJob::goldenImageJob()
         QFile a(out + "/" + name);
         QFile b(golden(name));
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-        QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+        if (name.endsWith(".png")) {
+            // Pixels, not bytes: another zlib may pack the same picture differently.
+            const QImage got = QImage::fromData(a.readAll(), "PNG");
+            QCOMPARE(got.format(), QImage::Format_Grayscale8);
+            QVERIFY2(got == QImage::fromData(b.readAll(), "PNG"), qPrintable(name));
+        } else {
+            QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+        }
     }
 }
 
