@@ -3,6 +3,7 @@
 #include "TevkCommandFileWriter.h"
 #include "TevkExportSlice.h"
 #include "TevkLayerImage.h"
+#include "TevkRSATools.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ double ms(QElapsedTimer& t)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int layers = argc > 1 ? atoi(argv[1]) : 50;
+    const int layers = argc > 1 ? atoi(argv[1]) : 20;
 
     // Stage by stage on one core, one layer.
     const QVector<QPolygonF> layer = syntheticLayer(0);
@@ -97,7 +98,12 @@ int main(int argc, char** argv)
     total.start();
     TevkExportSlice exporter;
     const QString folder = exporter.prepareExport(jobPath);
-    TevkCommandFileWriter commands;
+    // A throw-away pair in the temporary folder: the benchmark leaves the user's settings alone.
+    TevkRSATools::generateKeyPair(dir.filePath("key.pem"), dir.filePath("key_pub.pem"));
+    QFile priv(dir.filePath("key.pem"));
+    priv.open(QIODevice::ReadOnly);
+    const TevkRSATools cipher(priv.readAll(), QByteArray());
+    TevkCommandFileWriter commands(cipher);
     commands.open(folder + "/lcd.gcode");
     QVector<TevkSliceLayerInfo> records(layers);
     QVector<QVector<QPolygonF>> outlines;
