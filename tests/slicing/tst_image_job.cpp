@@ -1,6 +1,7 @@
 // The image job: layer pictures, their threads, the package and its failures, one golden job.
 #include "TevkCommandFileWriter.h"
 #include "TevkExportSlice.h"
+#include "TevkJobOutput.h"
 #include "TevkLayerImage.h"
 #include "TevkPrinterProperty.h"
 #include "TevkRSATools.h"
@@ -129,6 +130,7 @@ private slots:
     void unwritableJobFolderFailsTheJob();
     void previewNotRequestedIsLeftOut();
     void goldenImageJob();
+    void wholeJobFromPlateOutlines();
 
 private:
     QTemporaryDir m_dir;
@@ -350,6 +352,44 @@ void TestImageJob::goldenImageJob()
             QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
         }
     }
+}
+
+void TestImageJob::wholeJobFromPlateOutlines()
+{
+    const QString dir = m_dir.filePath("whole");
+    QVERIFY(QDir().mkpath(dir));
+    TevkJobOutput::Job job;
+    job.jobPath = dir + "/plate.kcode";
+    job.printerType = "TORVU C";
+    job.property = TevkPrinterProperty(3840, 2400, 200, 50.0f);
+    job.layers.resize(2);
+    for (int i = 0; i < 2; ++i) {
+        job.layers[i].z = 0.05f * i;
+        job.layers[i].thickness = 0.05f;
+        job.layers[i].exposure = 2.5f;
+        job.layers[i].offsetX = 1.0f;
+        job.layers[i].offsetY = 1.0f;
+        job.outlinesMm << QVector<QPolygonF>{rect(-5, -5, 10, 10)};
+    }
+    job.startHeightMm = 0.025;
+    QStringList previews;
+    QString error;
+    QVERIFY2(TevkJobOutput::writeImageJob(job, &error, [&](const QString& p) { previews << p; }), qPrintable(error));
+    QCOMPARE(previews.size(), 1);
+    QCOMPARE(zipNames(job.jobPath), QStringList({"task.xml", "lcd.gcode", "1.png", "2.png"}));
+    QProcess unzip;
+    unzip.start("unzip", {"-p", job.jobPath, "2.png"});
+    unzip.waitForFinished();
+    const QImage layer = QImage::fromData(unzip.readAllStandardOutput(), "PNG");
+    QCOMPARE(layer.size(), QSize(3840, 2400));
+    QCOMPARE(qGray(layer.pixel(1920, 1200)), 255);
+    QCOMPARE(qGray(layer.pixel(1819, 1200)), 0);
+    QCOMPARE(qGray(layer.pixel(1820, 1100)), 255);
+
+    job.outlinesMm.removeLast();
+    job.jobPath = dir + "/short.kcode";
+    QVERIFY(!TevkJobOutput::writeImageJob(job, &error));
+    QVERIFY(!QFile::exists(job.jobPath));
 }
 
 TEVK_TEST_MAIN(TestImageJob)

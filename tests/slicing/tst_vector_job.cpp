@@ -1,4 +1,5 @@
 // The vector job of the first and second series, byte for byte, and one golden job per series.
+#include "TevkJobOutput.h"
 #include "TevkTestEnv.h"
 #include "TevkVectorJobWriter.h"
 
@@ -74,6 +75,7 @@ private slots:
     void writeFailureIsReported();
     void goldenJobs_data();
     void goldenJobs();
+    void wholeJobFromPlateOutlines();
 };
 
 void TestVectorJob::versionAndSummary()
@@ -241,6 +243,41 @@ void TestVectorJob::goldenJobs()
     QFile golden(goldenPath(file));
     QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
     QCOMPARE(bytes.toHex(' '), golden.readAll().toHex(' '));
+}
+
+void TestVectorJob::wholeJobFromPlateOutlines()
+{
+    QTemporaryDir dir;
+    TevkJobOutput::Job job;
+    job.jobPath = dir.filePath("job.kstl");
+    job.property = TevkPrinterProperty(2560, 1600, 200, 50.0f);
+    job.layers.resize(3);
+    for (int i = 0; i < 3; ++i) {
+        TevkSliceLayerInfo& info = job.layers[i];
+        info = s2Layer();
+        info.offsetX = i == 2 ? 2.0f : 1.0f;
+        info.offsetY = 1.0f;
+        job.outlinesMm << QVector<QPolygonF>{QPolygonF({{-5, 5}})};
+    }
+    job.printTimeS = 3600.7;
+    job.volumeMm3 = 1234.9;
+    QVector<TevkSliceLayerInfo> written;
+    QString error;
+    QVERIFY(TevkJobOutput::writeVectorJob(job, false, {}, &written, nullptr, &error));
+    QFile f(job.jobPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QCOMPARE(written.size(), 3);
+    QCOMPARE(written[0].fileOffset, 8);
+    QVERIFY(!written[0].sameAsPrevious && written[1].sameAsPrevious);
+    QCOMPARE(bytes.mid(written[1].fileOffset, 4), hex("1A FF FF FF"));
+    // Offset X 2 scales about the plate centre: -5 mm becomes -10 mm.
+    QVERIFY(bytes.mid(written[2].fileOffset).contains(hex("EF FF FF FF FF FF D8 F0 00 00 13 88")));
+    QVERIFY(bytes.endsWith(hex("2C FF FF FF 00 00 00 03")));
+
+    job.jobPath = dir.filePath("missing/job.kstl");
+    QVERIFY(!TevkJobOutput::writeVectorJob(job, false, {}, nullptr, nullptr, &error));
+    QVERIFY(!QFile::exists(job.jobPath));
 }
 
 TEVK_TEST_MAIN(TestVectorJob)
