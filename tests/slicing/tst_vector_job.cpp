@@ -251,12 +251,12 @@ void TestVectorJob::wholeJobFromPlateOutlines()
     TevkJobOutput::Job job;
     job.jobPath = dir.filePath("job.kstl");
     job.property = TevkPrinterProperty(2560, 1600, 200, 50.0f);
-    job.layers.resize(3);
+    TevkSliceLayerInfo plain = s2Layer();
+    plain.offsetX = 1.0f;
+    plain.offsetY = 1.0f;
+    job.layers = QVector<TevkSliceLayerInfo>(3, plain);
+    job.layers[2].offsetX = 2.0f;
     for (int i = 0; i < 3; ++i) {
-        TevkSliceLayerInfo& info = job.layers[i];
-        info = s2Layer();
-        info.offsetX = i == 2 ? 2.0f : 1.0f;
-        info.offsetY = 1.0f;
         job.outlinesMm << QVector<QPolygonF>{QPolygonF({{-5, 5}})};
     }
     job.printTimeS = 3600.7;
