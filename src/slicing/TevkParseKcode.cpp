@@ -1,5 +1,7 @@
 #include "TevkParseKcode.h"
 
+#include "TevkRSATools.h"
+
 #include <QFile>
 #include <QIODevice>
 
@@ -46,16 +48,16 @@ bool TevkParseKcode::executeParse(QSharedPointer<QVector<TevkSliceWoker::LayerIn
 
 QString TevkParseKcode::decodeCommandLine(const QByteArray& line)
 {
-    // Job writers store each command enciphered; until the job cipher is built here the reader
-    // takes the commands as plain text, and a line that is not a command is passed over like any
-    // other unknown line.
+    return decodeCommandLine(line, TevkRSATools());
+}
+
+QString TevkParseKcode::decodeCommandLine(const QByteArray& line, const TevkRSATools& cipher)
+{
+    // A line that does not decipher comes back empty and is passed over like any other unknown line.
     QByteArray text = line;
-    const int nul = text.indexOf('\0');
-    if (nul >= 0)
-        text.truncate(nul);
     while (text.endsWith('\n') || text.endsWith('\r'))
         text.chop(1);
-    return QString::fromLatin1(text);
+    return cipher.decrypt(QString::fromLatin1(text));
 }
 
 bool TevkParseKcode::parseCommands(QIODevice& commandFile, QVector<TevkSliceWoker::LayerInfo>& result)
@@ -87,11 +89,13 @@ bool TevkParseKcode::parseCommands(QIODevice& commandFile, QVector<TevkSliceWoke
         return true;
     };
 
+    // The key is parsed once for the whole file, not once per line.
+    const TevkRSATools cipher;
     while (!commandFile.atEnd()) {
         const QByteArray line = commandFile.readLine();
         if (line.isEmpty() && !commandFile.atEnd())
             return false; // read error inside the file
-        const QString command = decodeCommandLine(line);
+        const QString command = decodeCommandLine(line, cipher);
         const QStringList parts = command.split(QLatin1Char(' '));
 
         if (command.startsWith(QLatin1String("M106 S")) && parts.size() == 2) {

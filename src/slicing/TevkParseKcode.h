@@ -7,6 +7,7 @@
 #include <QVector>
 
 class QIODevice;
+class TevkRSATools;
 
 // Reads an image-job package (a zip of task.xml, lcd.gcode and the layer images) back into one
 // parameter record per layer. The command file is read straight out of the archive; nothing is
@@ -28,8 +29,10 @@ public:
     // exposure of both of its images.
     static bool parseCommands(QIODevice& commandFile, QVector<TevkSliceWoker::LayerInfo>& layers);
 
-    // One line of the command file as its command text.
+    // One line of the command file as its command text: the line deciphered with the job
+    // cipher's public key (empty when the line is not a block of that key).
     static QString decodeCommandLine(const QByteArray& line);
+    static QString decodeCommandLine(const QByteArray& line, const TevkRSATools& cipher);
 
 private:
     QString m_packagePath;

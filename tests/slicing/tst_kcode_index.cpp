@@ -1,6 +1,7 @@
 // The layer index of an image-job package: the command file is read out of the zip archive and
 // walked layer by layer (TevkUtilsKcodeIndex::genSliceFileIndexC through TevkParseKcode).
 #include "TevkParseKcode.h"
+#include "TevkRSATools.h"
 #include "TevkTestEnv.h"
 #include "TevkUtils.h"
 #include "TevkUtilsKcodeIndex.h"
@@ -14,6 +15,28 @@ namespace {
 using Layers = QSharedPointer<QVector<TevkSliceLayerInfo>>;
 using Entries = QList<QPair<QString, QByteArray>>;
 
+// The command file as a job writer stores it: each line enciphered with the configured key,
+// line endings kept. "noise" lines are enciphered too, so they decipher to text the walk skips.
+QByteArray encipher(const QByteArray& plain)
+{
+    const TevkRSATools cipher;
+    QByteArray out;
+    const QList<QByteArray> lines = plain.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        const bool cr = line.endsWith('\r');
+        if (cr)
+            line.chop(1);
+        if (!line.isEmpty())
+            out += cipher.encrypt(QString::fromUtf8(line)).toLatin1();
+        if (cr)
+            out += '\r';
+        if (i + 1 < lines.size())
+            out += '\n';
+    }
+    return out;
+}
+
 bool writeZip(const QString& path, const Entries& entries)
 {
     QuaZip zip(path);
@@ -23,7 +46,7 @@ bool writeZip(const QString& path, const Entries& entries)
         QuaZipFile file(&zip);
         if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(e.first)))
             return false;
-        file.write(e.second);
+        file.write(e.first.endsWith(QLatin1String("gcode"), Qt::CaseInsensitive) ? encipher(e.second) : e.second);
         file.close();
     }
     zip.close();
@@ -176,6 +199,7 @@ void TestKcodeIndex::unusualCommandFiles()
     QFETCH(QByteArray, gcode);
     QFETCH(int, count);
     QFETCH(float, lastThickness);
+    gcode = encipher(gcode);
     QBuffer buffer(&gcode);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QVector<TevkSliceWoker::LayerInfo> layers;

@@ -1,0 +1,309 @@
+#include "TevkExportSlice.h"
+
+#include "TevkSliceInfoWriter.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
+
+#include <zlib.h>
+
+namespace {
+const QString kPreview = QStringLiteral("preview.png");
+// Not a "png" suffix, so a half-written preview is never packaged.
+const QString kPreviewRequest = QStringLiteral("preview.png.part");
+const int kEntryLevel = Z_DEFAULT_COMPRESSION;
+
+bool addFile(QuaZip& zip, const QString& path, const QString& name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical("Open error");
+        return false;
+    }
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name, path), nullptr, 0, Z_DEFLATED, kEntryLevel)) {
+        qCritical("Open error");
+        return false;
+    }
+    while (!file.atEnd()) {
+        const QByteArray chunk = file.read(1 << 20);
+        if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
+            break;
+        if (entry.write(chunk) != chunk.size())
+            break;
+    }
+    const bool readOk = file.error() == QFileDevice::NoError && file.atEnd();
+    entry.close();
+    if (!readOk || entry.getZipError() != ZIP_OK) {
+        qCritical("Archive error");
+        return false;
+    }
+    return true;
+}
+
+bool addDeflated(QuaZip& zip, const QString& path, const QString& name, const TevkDeflatedEntry& data)
+{
+    QuaZipNewInfo info(name, path);
+    info.uncompressedSize = static_cast<ulong>(data.size);
+    QuaZipFile entry(&zip);
+    // Raw: the stream was deflated on an image thread and goes in as it is (still method 8).
+    if (!entry.open(QIODevice::WriteOnly, info, nullptr, data.crc, Z_DEFLATED, kEntryLevel, true)) {
+        qCritical("Open error");
+        return false;
+    }
+    const bool written = entry.write(data.deflated) == data.deflated.size();
+    entry.close();
+    if (!written || entry.getZipError() != ZIP_OK) {
+        qCritical("Archive error");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+TevkExportSlice::TevkExportSlice() = default;
+
+TevkExportSlice::~TevkExportSlice()
+{
+    for (QThread& thread : m_threads) {
+        thread.requestInterruption();
+        thread.quit();
+        thread.wait();
+    }
+    // Deleted here, not when their threads end, so that their flags stay readable until now.
+    for (TevkImageSave* worker : m_workers)
+        delete worker;
+}
+
+QString TevkExportSlice::prepareExport(const QString& jobPath)
+{
+    const QString jobFolder = QFileInfo(jobPath).absolutePath();
+    m_tempDir = std::make_unique<QTemporaryDir>(
+        jobFolder + QStringLiteral("/tmp") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral("-XXXXXX"));
+    if (!m_tempDir->isValid()) {
+        m_tempDir.reset();
+        return {};
+    }
+    return m_tempDir->path();
+}
+
+QString TevkExportSlice::folder() const
+{
+    return m_tempDir ? m_tempDir->path() : QString();
+}
+
+QString TevkExportSlice::previewRequestPath()
+{
+    m_previewExpected = true;
+    return folder() + QLatin1Char('/') + kPreviewRequest;
+}
+
+bool TevkExportSlice::writePreview(const QImage& image, const QString& requestPath)
+{
+    const QFileInfo request(requestPath);
+    const QString finalPath = request.absolutePath() + QLatin1Char('/') + kPreview;
+    QFile::remove(requestPath);
+    if (!image.save(requestPath, "PNG"))
+        return false;
+    return QFile::rename(requestPath, finalPath);
+}
+
+bool TevkExportSlice::saveImages(const QString& folder, const QVector<TevkSliceLayerInfo>& records,
+                                 const QVector<QVector<QPolygonF>>& layers, int width, int height,
+                                 const Progress& progress)
+{
+    if (m_started > 0)
+        return false; // one set of images per exporter
+    const int n = records.size();
+    const bool oneThread = n < 11;
+    const double step = n / 5 + 0.5;
+    const auto info = QSharedPointer<const QVector<TevkSliceLayerInfo>>::create(records);
+    m_expectedImages.clear();
+    for (int i = 0; i < n; ++i) {
+        if (records[i].flicker)
+            m_expectedImages << QString::number(i + 1) + QStringLiteral("_f.png");
+        m_expectedImages << QString::number(i + 1) + QStringLiteral(".png");
+    }
+
+    const int count = oneThread ? 1 : 5;
+    for (int k = 0; k < count; ++k) {
+        auto* worker = new TevkImageSave;
+        m_workers[size_t(k)] = worker;
+        worker->setSendProcess(k == 0);
+        worker->setPath(folder);
+        worker->setSize(width, height);
+        worker->setLayersInfo(info);
+        worker->setLayersPolygon(layers);
+        worker->setDeflatedStore(&m_deflated);
+        QThread& thread = m_threads[size_t(k)];
+        worker->moveToThread(&thread);
+        connect(worker, &TevkImageSave::startgen, worker, &TevkImageSave::startGenImages);
+        if (k == 0 && progress)
+            connect(
+                worker, &TevkImageSave::process, worker, [progress](float f) { progress(0.9f * f); },
+                Qt::DirectConnection);
+        connect(worker, &TevkImageSave::finishedOneThread, &thread, &QThread::quit, Qt::DirectConnection);
+        thread.start(QThread::InheritPriority);
+        int first = 0;
+        int last = n;
+        if (!oneThread) {
+            first = int(k * step);
+            last = k == 4 ? n : int((k + 1) * step);
+        }
+        emit worker->startgen(first, last);
+    }
+    m_started = count;
+    return true;
+}
+
+bool TevkExportSlice::finishedAllThread() const
+{
+    int done = 0;
+    for (int k = 0; k < m_started; ++k) {
+        if (m_threads[size_t(k)].isFinished() || (m_workers[size_t(k)] && m_workers[size_t(k)]->isFinished()))
+            ++done;
+    }
+    return done == m_started;
+}
+
+bool TevkExportSlice::waitForImages()
+{
+    // Joined rather than polled: the workers quit their threads when done.
+    for (int k = 0; k < m_started; ++k)
+        m_threads[size_t(k)].wait();
+    return !imagesFailed();
+}
+
+bool TevkExportSlice::imagesFailed() const
+{
+    for (int k = 0; k < m_started; ++k) {
+        const TevkImageSave* w = m_workers[size_t(k)];
+        if (w && w->hasFailed())
+            return true;
+    }
+    return false;
+}
+
+bool TevkExportSlice::saveSliceInfo(const QString& path, const QString& printerType,
+                                    const TevkPrinterProperty& property, const QVector<TevkJobSegment>& segments,
+                                    const QVector<TevkSliceLayerInfo>& layers, const TevkJobSummary& summary,
+                                    float density, float price, const Progress& progress)
+{
+    if (TevkSliceInfoWriter::saveSliceInfo(path, printerType, property, segments, layers, summary, density, price,
+                                           progress))
+        return true;
+    emit warning(tr("Prompt"), tr("Faile to write file:") + path);
+    return false;
+}
+
+void TevkExportSlice::recurseAddDir(QDir dir, QStringList& list, const QString& suffix)
+{
+    QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    std::sort(entries.begin(), entries.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.fileName().toLower() < b.fileName().toLower(); });
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            continue;
+        if (entry.isDir())
+            recurseAddDir(QDir(entry.filePath()), list, suffix);
+        else if (entry.suffix() == suffix)
+            list << QDir::toNativeSeparators(entry.filePath());
+    }
+}
+
+bool TevkExportSlice::packageSlice(const QString& jobPath, const QString& taskXmlPath, const QString& gcodePath,
+                                   const QString& folder, const Progress& progress)
+{
+    const QString partPath = jobPath + QStringLiteral(".part");
+    if (!QFileInfo(folder).isDir()) {
+        qCritical("slice images is not exist.");
+        return false;
+    }
+    // Every part the job needs must be there; a missing one fails the job instead of shipping it.
+    for (const QString& needed : QStringList{taskXmlPath, gcodePath}) {
+        if (!QFileInfo(needed).isFile()) {
+            qCritical("Missing job part %s", qPrintable(needed));
+            return false;
+        }
+    }
+    for (const QString& image : qAsConst(m_expectedImages)) {
+        if (!QFileInfo(folder + QLatin1Char('/') + image).isFile()) {
+            qCritical("Missing layer image %s", qPrintable(image));
+            return false;
+        }
+    }
+    if (m_previewExpected) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(folder + QLatin1Char('/') + kPreview) && waited.elapsed() < m_previewWaitMs)
+            QThread::msleep(50);
+    }
+
+    QStringList list{taskXmlPath, gcodePath};
+    recurseAddDir(QDir(folder), list, QStringLiteral("png"));
+    const int total = list.size();
+
+    QFile::remove(partPath);
+    bool ok = true;
+    {
+        QuaZip zip(partPath);
+        if (!zip.open(QuaZip::mdCreate)) {
+            qCritical("Could not create zip");
+            return false;
+        }
+        int k = 0;
+        for (const QString& path : qAsConst(list)) {
+            const QFileInfo info(path);
+            if (!info.isFile())
+                continue;
+            TevkDeflatedEntry deflated;
+            const bool fromStore = m_deflated.take(info.fileName(), &deflated);
+            ok = fromStore ? addDeflated(zip, path, info.fileName(), deflated) : addFile(zip, path, info.fileName());
+            if (!ok)
+                break;
+            ++k;
+            if (progress)
+                progress(0.92f + 0.01f * float(k) / float(total));
+        }
+        zip.close();
+        if (ok && zip.getZipError() != ZIP_OK) {
+            qCritical("Archive error");
+            ok = false;
+        }
+    }
+    if (!ok) {
+        QFile::remove(partPath);
+        return false;
+    }
+    QFile::remove(jobPath);
+    if (!QFile::rename(partPath, jobPath)) {
+        qCritical("Could not move the job into place: %s", qPrintable(jobPath));
+        QFile::remove(partPath);
+        return false;
+    }
+
+    int k = 0;
+    for (const QString& path : qAsConst(list)) {
+        if (QFile::exists(path) && !QFile::remove(path))
+            qDebug("failed to remove file: %s", qPrintable(path));
+        ++k;
+        if (progress)
+            progress(0.93f + 0.07f * float(k) / float(total));
+    }
+    if (m_tempDir && QFileInfo(m_tempDir->path()) == QFileInfo(folder))
+        m_tempDir.reset(); // removes what is left of the folder
+    else if (QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        QDir().rmdir(folder);
+    if (progress)
+        progress(1.0f);
+    emit compressFinished(jobPath);
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "TevkImageSave.h"
+#include "TevkJobRecords.h"
+
+#include <QDir>
+#include <QObject>
+#include <QStringList>
+#include <QThread>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QTemporaryDir;
+class TevkPrinterProperty;
+
+// Assembles the image job package (".kcode"): a temporary folder inside the job's folder is
+// filled with the layer images (rendered on up to five threads), the command file and the job
+// description, then packed into a zip written to the job path + ".part" and renamed into place
+// only when every part succeeded. The temporary folder is removed when the exporter goes.
+//
+// Calling order of one job, on the job's thread:
+//   prepareExport, (preview request with previewRequestPath), command file into the folder,
+//   saveImages, waitForImages, saveSliceInfo, packageSlice.
+class TevkExportSlice : public QObject
+{
+    Q_OBJECT
+public:
+    using Progress = std::function<void(float)>;
+
+    TevkExportSlice();
+    ~TevkExportSlice() override;
+
+    // Makes the temporary folder next to the job file; empty when it cannot be made.
+    QString prepareExport(const QString& jobPath);
+    QString folder() const;
+
+    // Where the 3D view is asked to write the preview picture; see writePreview. Marks the
+    // preview as expected, so that packaging waits for it a bounded time.
+    QString previewRequestPath();
+    // Writes `image` as the preview of `requestPath` under another name and renames it into
+    // place, so packaging never picks up half a picture.
+    static bool writePreview(const QImage& image, const QString& requestPath);
+    void setPreviewWaitMs(int ms) { m_previewWaitMs = ms; }
+
+    // Starts rendering; `layers` (screen pixels) must have one entry per record.
+    bool saveImages(const QString& folder, const QVector<TevkSliceLayerInfo>& records,
+                    const QVector<QVector<QPolygonF>>& layers, int width, int height, const Progress& progress = {});
+    bool finishedAllThread() const;
+    // Polls until every worker is done. False when an image could not be written.
+    bool waitForImages();
+    bool imagesFailed() const;
+    int workerCount() const { return m_started; }
+
+    // The job description; on failure also emits warning() (for the GUI thread to show).
+    bool saveSliceInfo(const QString& path, const QString& printerType, const TevkPrinterProperty& property,
+                       const QVector<TevkJobSegment>& segments, const QVector<TevkSliceLayerInfo>& layers,
+                       const TevkJobSummary& summary, float density, float price, const Progress& progress = {});
+
+    // Packs task.xml, lcd.gcode and every "png" under `folder` into `jobPath`. Fails, leaving no
+    // job file and no ".part", when the archive cannot be written, a part is missing (each layer
+    // image rendered by saveImages included) or any write fails.
+    bool packageSlice(const QString& jobPath, const QString& taskXmlPath, const QString& gcodePath,
+                      const QString& folder, const Progress& progress = {});
+
+    // Files with the (case-sensitive) suffix under `dir`, recursively, in lower-cased name
+    // order; links are not followed.
+    static void recurseAddDir(QDir dir, QStringList& list, const QString& suffix);
+
+signals:
+    void warning(const QString& title, const QString& text);
+    void compressFinished(const QString& jobPath);
+
+private:
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+    std::array<QThread, 5> m_threads;
+    std::array<TevkImageSave*, 5> m_workers{};
+    int m_started = 0;
+    QStringList m_expectedImages;
+    TevkDeflatedStore m_deflated;
+    bool m_previewExpected = false;
+    int m_previewWaitMs = 5000;
+};

@@ -1,0 +1,77 @@
+#include "TevkImageSave.h"
+
+#include "TevkLayerImage.h"
+
+#include <QSaveFile>
+
+namespace {
+// Zip entries keep zlib's default level; the images themselves are already deflated.
+const int kEntryLevel = 6;
+
+bool writeFile(const QString& folder, const QString& name, const QByteArray& bytes, TevkDeflatedStore* store)
+{
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    if (store) {
+        TevkDeflatedEntry entry;
+        entry.deflated = TevkLayerImage::deflateRaw(bytes, kEntryLevel);
+        entry.crc = TevkLayerImage::crc32(bytes);
+        entry.size = bytes.size();
+        if (!entry.deflated.isEmpty())
+            store->insert(name, std::move(entry));
+    }
+    return true;
+}
+} // namespace
+
+void TevkDeflatedStore::insert(const QString& name, TevkDeflatedEntry entry)
+{
+    QMutexLocker lock(&m_mutex);
+    m_entries.insert(name, std::move(entry));
+}
+
+bool TevkDeflatedStore::take(const QString& name, TevkDeflatedEntry* entry)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_entries.find(name);
+    if (it == m_entries.end())
+        return false;
+    *entry = std::move(it.value());
+    m_entries.erase(it);
+    return true;
+}
+
+TevkImageSave::TevkImageSave(QObject* parent) : QObject(parent) {}
+
+bool TevkImageSave::saveImage(const QString& folder, int index, const QVector<QPolygonF>& polygons,
+                              const TevkSliceLayerInfo& layer, int width, int height, TevkDeflatedStore* store)
+{
+    const QString number = QString::number(index + 1);
+    if (layer.flicker) {
+        const QImage flicker = TevkLayerImage::render(polygons, width, height, layer.flickerValue);
+        if (!writeFile(folder, number + QStringLiteral("_f.png"), TevkLayerImage::encodePng(flicker), store))
+            return false;
+    }
+    const QImage plain = TevkLayerImage::render(polygons, width, height);
+    return writeFile(folder, number + QStringLiteral(".png"), TevkLayerImage::encodePng(plain), store);
+}
+
+void TevkImageSave::startGenImages(int first, int last)
+{
+    m_finished = false;
+    for (int i = first; i < last; ++i) {
+        if (m_sendProcess)
+            emit process(float(double(i) / double(last)));
+        const TevkSliceLayerInfo info = (m_info && i < m_info->size()) ? m_info->at(i) : TevkSliceLayerInfo();
+        const QVector<QPolygonF> polygons = i < m_layers.size() ? m_layers.at(i) : QVector<QPolygonF>();
+        if (!saveImage(m_folder, i, polygons, info, m_width, m_height, m_store)) {
+            qCritical("Could not write the image of layer %d", i + 1);
+            m_failed = true;
+        }
+    }
+    m_finished = true;
+    emit finishedOneThread();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TevkSliceLayerInfo.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPolygonF>
+#include <QSharedPointer>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+// A packaged file deflated ahead of the packaging, on an image thread.
+struct TevkDeflatedEntry
+{
+    QByteArray deflated; // raw deflate stream
+    quint32 crc = 0;
+    qint64 size = 0; // uncompressed bytes
+};
+
+// Store of deflated entries shared by the image workers and the packaging.
+class TevkDeflatedStore
+{
+public:
+    void insert(const QString& name, TevkDeflatedEntry entry);
+    bool take(const QString& name, TevkDeflatedEntry* entry);
+
+private:
+    QMutex m_mutex;
+    QMap<QString, TevkDeflatedEntry> m_entries;
+};
+
+// Renders a range of layers into "n.png" (and "n_f.png" for edge-flicker layers) on its own
+// thread. Each file is written whole or the worker reports failure.
+class TevkImageSave : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TevkImageSave(QObject* parent = nullptr);
+
+    void setPath(const QString& folder) { m_folder = folder; }
+    void setLayersPolygon(const QVector<QVector<QPolygonF>>& layers) { m_layers = layers; }
+    void setLayersInfo(const QSharedPointer<const QVector<TevkSliceLayerInfo>>& info) { m_info = info; }
+    void setSize(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+    }
+    void setSendProcess(bool send) { m_sendProcess = send; }
+    void setDeflatedStore(TevkDeflatedStore* store) { m_store = store; }
+
+    bool isFinished() const { return m_finished.load(); }
+    bool hasFailed() const { return m_failed.load(); }
+
+    // Renders and writes one layer; false when a file could not be written whole.
+    static bool saveImage(const QString& folder, int index, const QVector<QPolygonF>& polygons,
+                          const TevkSliceLayerInfo& layer, int width, int height, TevkDeflatedStore* store = nullptr);
+
+signals:
+    void startgen(int first, int last);
+    void process(float fraction);
+    void finishedOneThread();
+
+public slots:
+    void startGenImages(int first, int last);
+
+private:
+    QString m_folder;
+    QVector<QVector<QPolygonF>> m_layers;
+    QSharedPointer<const QVector<TevkSliceLayerInfo>> m_info;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_sendProcess = false;
+    TevkDeflatedStore* m_store = nullptr;
+    std::atomic_bool m_finished{false};
+    std::atomic_bool m_failed{false};
+};

@@ -1,0 +1,127 @@
+#include "TevkJobOutput.h"
+
+#include "TevkCommandFileWriter.h"
+#include "TevkExportSlice.h"
+#include "TevkLayerImage.h"
+#include "TevkVectorJobWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTransform>
+
+namespace {
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+} // namespace
+
+bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::function<void(QString)>& requestPreview,
+                                  const std::function<void(float)>& progress)
+{
+    if (job.outlinesMm.size() != job.layers.size()) {
+        setError(error, QStringLiteral("one outline list per layer expected"));
+        return false;
+    }
+    TevkExportSlice exporter;
+    const QString folder = exporter.prepareExport(job.jobPath);
+    if (folder.isEmpty()) {
+        setError(error, QStringLiteral("Failed to create folder: %1").arg(job.jobPath));
+        return false;
+    }
+    if (requestPreview)
+        requestPreview(exporter.previewRequestPath());
+
+    TevkCommandFileWriter commands;
+    if (!commands.open(folder + QStringLiteral("/lcd.gcode"))) {
+        setError(error, QStringLiteral("Faile to write file: lcd.gcode (%1)").arg(commands.errorString()));
+        return false;
+    }
+    const TevkPrinterProperty& p = job.property;
+    QVector<QVector<QPolygonF>> screen;
+    screen.reserve(job.layers.size());
+    for (int i = 0; i < job.layers.size(); ++i) {
+        const TevkSliceLayerInfo& info = job.layers[i];
+        screen << TevkLayerImage::toScreen(job.outlinesMm[i], p.resolutionX(), p.resolutionY(), p.pixelSize(),
+                                           info.offsetX, info.offsetY);
+        TevkCommandLayer c;
+        c.layerNr = i + 1;
+        c.thicknessMm = info.thickness;
+        c.exposureS = info.exposure;
+        c.cooldownS = int(info.cooldown);
+        c.liftSpeed = info.liftSpeed;
+        c.liftHeightMm = info.liftHeight;
+        c.ledPower = info.ledPower;
+        c.sliceZMm = job.startHeightMm + info.z;
+        c.flicker = info.flicker;
+        c.flickerRatio = info.flickerRatio;
+        if (!commands.writeLayer(c))
+            break;
+    }
+    exporter.saveImages(folder, job.layers, screen, p.resolutionX(), p.resolutionY(), progress);
+    const bool images = exporter.waitForImages();
+    const bool commandsOk = commands.finish();
+    if (!commandsOk) {
+        setError(error, QStringLiteral("command file: %1").arg(commands.errorString()));
+        return false;
+    }
+    if (!images) {
+        setError(error, QStringLiteral("a layer image could not be written"));
+        return false;
+    }
+    if (!exporter.saveSliceInfo(folder + QStringLiteral("/task.xml"), job.printerType, p, job.segments, job.layers,
+                                job.summary, 1.1f, 0.0f, progress)) {
+        setError(error, QStringLiteral("Faile to write file: task.xml"));
+        return false;
+    }
+    if (!exporter.packageSlice(job.jobPath, folder + QStringLiteral("/task.xml"), folder + QStringLiteral("/lcd.gcode"),
+                               folder, progress)) {
+        setError(error, QStringLiteral("packaging failed"));
+        return false;
+    }
+    return true;
+}
+
+bool TevkJobOutput::writeVectorJob(const Job& job, bool seriesOne, const std::function<int(double)>& thicknessUnits,
+                                   QVector<TevkSliceLayerInfo>* layersWithOffsets, QStringList* warnings,
+                                   QString* error)
+{
+    if (job.outlinesMm.size() != job.layers.size()) {
+        setError(error, QStringLiteral("one outline list per layer expected"));
+        return false;
+    }
+    QSaveFile file(job.jobPath); // nothing appears at the job path unless the whole file was written
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("Faile to write file: %1").arg(job.jobPath));
+        return false;
+    }
+    const TevkPrinterProperty& p = job.property;
+    TevkVectorJobWriter writer(file, seriesOne ? TevkVectorJobWriter::Series::One : TevkVectorJobWriter::Series::Two,
+                               p.resolutionX(), p.resolutionY(), p.pixelSize(), thicknessUnits);
+    if (!seriesOne)
+        writer.writeVersion(2.0f);
+    QVector<TevkSliceLayerInfo> layers = job.layers;
+    for (int i = 0; i < layers.size(); ++i) {
+        // The range's offset factors scale about the plate centre.
+        const QTransform offset = QTransform::fromScale(layers[i].offsetX, layers[i].offsetY);
+        QVector<QPolygonF> outlines;
+        for (const QPolygonF& polygon : job.outlinesMm[i])
+            outlines << offset.map(polygon);
+        qint64 at = 0;
+        bool repeated = false;
+        writer.writeLayer(outlines, layers[i], &at, &repeated);
+        layers[i].fileOffset = int(at);
+        layers[i].sameAsPrevious = repeated;
+    }
+    writer.writeSummary(job.printTimeS, job.volumeMm3, layers.size());
+    if (warnings)
+        *warnings = writer.warnings();
+    if (writer.failed() || !file.commit()) {
+        setError(error, QStringLiteral("Faile to write file: %1").arg(job.jobPath));
+        return false;
+    }
+    if (layersWithOffsets)
+        *layersWithOffsets = layers;
+    return true;
+}

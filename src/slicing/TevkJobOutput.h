@@ -1,0 +1,42 @@
+#pragma once
+
+#include "TevkJobRecords.h"
+#include "TevkPrinterProperty.h"
+
+#include <QPolygonF>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// The job of one slice written from plain data, for the slicer's last stage: per layer its
+// resolved record (`TevkSliceLayerInfo`, automatic values replaced) and its outlines in plate
+// millimetres (model then support outlines). True only when every part of the job was written;
+// on false no job file exists at `jobPath` and `error` says why.
+class TevkJobOutput
+{
+public:
+    struct Job
+    {
+        QString jobPath;
+        QString printerType;
+        TevkPrinterProperty property;
+        QVector<TevkJobSegment> segments;       // slider ranges as set (for the description)
+        QVector<TevkSliceLayerInfo> layers;     // one per layer, bottom first
+        QVector<QVector<QPolygonF>> outlinesMm; // one entry per layer
+        double startHeightMm = 0.0;             // half the first range's thickness
+        TevkJobSummary summary;
+        double volumeMm3 = 0.0;  // vector summary
+        double printTimeS = 0.0; // vector summary
+    };
+
+    // The kcode package. `requestPreview` is called once with the path the 3D view should write
+    // through TevkExportSlice::writePreview; `progress` gets 0..1.
+    static bool writeImageJob(const Job& job, QString* error, const std::function<void(QString)>& requestPreview = {},
+                              const std::function<void(float)>& progress = {});
+
+    // The vector job of the first or second series. `thicknessUnits` is the first series'
+    // thickness lookup. `layers` get their file offsets. Warnings of clamped values go to `warnings`.
+    static bool writeVectorJob(const Job& job, bool seriesOne, const std::function<int(double)>& thicknessUnits,
+                               QVector<TevkSliceLayerInfo>* layersWithOffsets, QStringList* warnings, QString* error);
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPolygonF>
+#include <QVector>
+
+// The picture of one layer for the masking screen and its PNG form. Plain functions, safe to
+// call from several threads at once.
+class TevkLayerImage
+{
+public:
+    // Plate outlines (mm, origin at the plate centre, Y up) to screen pixels: the plate centre on
+    // the screen centre, no mirroring, then the range's offset factors about pixel (0, 0).
+    static QVector<QPolygonF> toScreen(const QVector<QPolygonF>& outlinesMm, int resolutionX, int resolutionY,
+                                       float pixelSizeUm, float offsetX = 1.0f, float offsetY = 1.0f);
+
+    // 8-bit grey, black background, outlines filled white with the winding rule, no
+    // anti-aliasing. `strokeWidth` >= 0 also strokes every outline black with round caps and
+    // joins (the edge-flicker picture; 0 is a one-pixel line); < 0 strokes nothing.
+    static QImage render(const QVector<QPolygonF>& polygons, int width, int height, float strokeWidth = -1.0f);
+
+    // PNG, 8-bit grey, zlib at its highest level (9). Empty on failure. Measured on TORVU C
+    // layers it is both smaller and faster than libdeflate's highest level (see bench/README.md).
+    static QByteArray encodePng(const QImage& image);
+    // The same with libdeflate at `level` (1..12), unfiltered rows; kept for comparison.
+    static QByteArray encodePngLibdeflate(const QImage& image, int level = 12);
+    // A raw deflate stream of `data` (as stored in a zip entry of method 8).
+    static QByteArray deflateRaw(const QByteArray& data, int level);
+    static quint32 crc32(const QByteArray& data);
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// The cipher of the image job's command lines: each line is one RSA block made with the private
+// key under PKCS #1 v1.5 padding, Base64-encoded; the public key opens it again.
+//
+// The key pair is not part of the program. Its two PEM files are named by the settings
+// "JobCipher/privateKeyFile" and "JobCipher/publicKeyFile"; when neither is set a fresh 512-bit
+// pair is made in the settings folder on first use (owner-only permissions), and a printer
+// maker's pair replaces it by pointing the settings at its files.
+class TevkRSATools : public QObject
+{
+    Q_OBJECT
+public:
+    // Loads the configured pair once (making it on first use). Check isValid().
+    TevkRSATools();
+    // From PEM texts; either may be empty when only the other direction is needed.
+    TevkRSATools(const QByteArray& privatePem, const QByteArray& publicPem);
+    ~TevkRSATools() override;
+
+    bool canEncrypt() const;
+    bool canDecrypt() const;
+
+    // The Base64 text of one block made from text's UTF-8 bytes; empty on any failure
+    // (no key, more than 53 bytes for a 512-bit key).
+    QString encrypt(const QString& text) const;
+    // The text one Base64 block holds; empty on any failure.
+    QString decrypt(const QString& text) const;
+
+    // One-shot forms; each loads the configured pair.
+    static QString rsa_pri_encrypt_base64(const QString& text);
+    static QString rsa_pub_decrypt_base64(const QString& text);
+
+    // The PEM file paths in use (settings, or the defaults in the settings folder).
+    static QString privateKeyPath();
+    static QString publicKeyPath();
+    // Makes a fresh 512-bit pair at the two paths, owner-only. False when either cannot be written.
+    static bool generateKeyPair(const QString& privatePath, const QString& publicPath);
+
+private:
+    struct Keys;
+    std::unique_ptr<Keys> m_keys;
+};

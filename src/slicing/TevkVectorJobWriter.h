@@ -1,0 +1,70 @@
+#pragma once
+
+#include "TevkSliceLayerInfo.h"
+
+#include <QByteArray>
+#include <QPolygonF>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QIODevice;
+
+// Writes the vector job of the first and second printer series: per layer one record of its
+// parameters and outlines, then the job summary; big-endian, records delimited by tag bytes
+// with 0xFF filler (one in the first series, three in the second).
+//
+// Values that do not fit their byte (exposure or cooldown of 25.6 s or more, lift of 26 mm or
+// more) are stored as 255 tenths and reported in warnings(), never wrapped. A layer repeats the
+// previous record only when every stored parameter, pause and flicker values included, is equal,
+// so a pause layer always keeps its full record.
+class TevkVectorJobWriter
+{
+public:
+    enum class Series
+    {
+        One,
+        Two
+    };
+
+    // `out` must be open for writing. `resolutionX/Y` in pixels and `pixelSizeUm` give the
+    // first series' screen mapping; `thicknessUnits` the first series' thickness field
+    // (the printer's thickness lookup). Outlines for the first series are in plate mm, for the
+    // second in plate mm too (after the offset scaling).
+    TevkVectorJobWriter(QIODevice& out, Series series, int resolutionX, int resolutionY, float pixelSizeUm,
+                        std::function<int(double thicknessMm)> thicknessUnits = {});
+
+    bool writeVersion(float version = 2.0f);
+    // Writes one layer record; `offset` (if given) gets the record's position in the file.
+    // `repeated` (if given) tells whether a repeat record was written.
+    bool writeLayer(const QVector<QPolygonF>& outlines, const TevkSliceLayerInfo& info, qint64* offset = nullptr,
+                    bool* repeated = nullptr);
+    bool writeSummary(double printTimeS, double volumeMm3, int layerCount);
+
+    bool failed() const { return m_failed; }
+    QStringList warnings() const { return m_warnings; }
+
+    // Byte forms, for the writer and its readers' tests.
+    QByteArray header(quint8 tag) const;
+    QByteArray parameterBytes(const TevkSliceLayerInfo& info, int layerIndex);
+    QByteArray polygonList(const QVector<QPolygonF>& outlines, int sliceScale) const;
+    QPointF transformToScreen(const QPointF& pointMm, int sliceScale) const;
+    // A first-series coordinate: rounded, kept to 16 bits, moved off the marker words.
+    static quint16 firstSeriesWord(double screenUnits);
+
+private:
+    bool append(const QByteArray& bytes);
+    quint8 tenthsByte(double value, const char* what, int layerIndex);
+
+    QIODevice& m_out;
+    Series m_series;
+    int m_resolutionX;
+    int m_resolutionY;
+    float m_pixelSizeUm;
+    std::function<int(double)> m_thicknessUnits;
+    QByteArray m_previousParameters;
+    int m_layerIndex = 0;
+    bool m_failed = false;
+    QStringList m_warnings;
+};

@@ -1,0 +1,396 @@
+// The image job: layer pictures, their threads, the package and its failures, one golden job.
+#include "TevkCommandFileWriter.h"
+#include "TevkExportSlice.h"
+#include "TevkJobOutput.h"
+#include "TevkLayerImage.h"
+#include "TevkPrinterProperty.h"
+#include "TevkRSATools.h"
+#include "TevkTestEnv.h"
+
+#include <QProcess>
+
+namespace {
+QPolygonF rect(double x, double y, double w, double h, bool clockwise = false)
+{
+    QPolygonF p({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}});
+    if (clockwise)
+        std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// Pixels of one value in a row / column through a point.
+int runLength(const QImage& img, int x, int y, bool horizontal)
+{
+    const int v = qGray(img.pixel(x, y));
+    int n = 0;
+    if (horizontal) {
+        for (int i = 0; i < img.width(); ++i)
+            n += qGray(img.pixel(i, y)) == v;
+    } else {
+        for (int i = 0; i < img.height(); ++i)
+            n += qGray(img.pixel(x, i)) == v;
+    }
+    return n;
+}
+
+QStringList zipNames(const QString& path)
+{
+    QProcess unzip;
+    unzip.start("unzip", {"-Z1", path});
+    unzip.waitForFinished();
+    return QString::fromLatin1(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+struct JobResult
+{
+    bool ok = false;
+    QString jobPath;
+    QString folder;
+    int workers = 0;
+};
+
+// One image job run as the slicer runs it, `layers` layers of a 2 mm square on a small screen.
+JobResult runJob(const QString& dir, int layers, int flickerLayer = -1, int blockedImage = -1, int preview = 1)
+{
+    JobResult r;
+    r.jobPath = dir + "/job.kcode";
+    const TevkPrinterProperty property(64, 40, 100, 100.0f);
+    TevkExportSlice exporter;
+    r.folder = exporter.prepareExport(r.jobPath);
+    if (r.folder.isEmpty())
+        return r;
+    // preview: 0 not asked for, 1 written by the view, 2 asked for and never written.
+    exporter.setPreviewWaitMs(300);
+    if (preview == 2)
+        exporter.previewRequestPath();
+    if (preview == 1) {
+        QImage shot(8, 8, QImage::Format_RGB32);
+        shot.fill(Qt::gray);
+        TevkExportSlice::writePreview(shot, exporter.previewRequestPath());
+    }
+    if (blockedImage >= 0)
+        QDir().mkdir(r.folder + QString("/%1.png").arg(blockedImage + 1));
+
+    TevkCommandFileWriter commands;
+    if (!commands.open(r.folder + "/lcd.gcode"))
+        return r;
+    QVector<TevkSliceLayerInfo> records(layers);
+    QVector<QVector<QPolygonF>> outlines;
+    for (int i = 0; i < layers; ++i) {
+        records[i].thickness = 0.05f;
+        records[i].exposure = 2.5f;
+        records[i].flicker = i == flickerLayer;
+        records[i].flickerValue = 2.0f;
+        records[i].flickerRatio = 1.0f;
+        outlines << TevkLayerImage::toScreen({rect(-1, -1, 2, 2)}, 64, 40, 100.0f);
+        TevkCommandLayer c;
+        c.layerNr = i + 1;
+        c.exposureS = 2.5f;
+        c.flicker = records[i].flicker;
+        c.flickerRatio = 1.0f;
+        c.sliceZMm = 0.05 * (i + 1);
+        c.liftHeightMm = 5;
+        c.liftSpeed = 3;
+        c.cooldownS = 1;
+        c.ledPower = 250;
+        commands.writeLayer(c);
+    }
+    exporter.saveImages(r.folder, records, outlines, 64, 40);
+    r.workers = exporter.workerCount();
+    const bool images = exporter.waitForImages();
+    const bool commandsOk = commands.finish();
+    TevkJobSegment segment;
+    segment.exposureS = 2.5f;
+    const bool info = exporter.saveSliceInfo(r.folder + "/task.xml", "TORVU C", property, {segment}, records,
+                                             TevkJobSummary{r.jobPath, layers, 10, 1.0f, 0.05f * layers}, 1.1f, 0.0f);
+    r.ok = images && commandsOk && info &&
+           exporter.packageSlice(r.jobPath, r.folder + "/task.xml", r.folder + "/lcd.gcode", r.folder);
+    return r;
+}
+
+QString golden(const QString& name)
+{
+    return QStringLiteral(TEVK_FIXTURES_DIR "/jobs/image-job/") + name;
+}
+} // namespace
+
+class TestImageJob : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void squareAtPlateCentre();
+    void flickerStrokeThinsAndGrowsHoles();
+    void holesAndUnions();
+    void pngRoundTrip();
+    void threadsByLayerCount_data();
+    void threadsByLayerCount();
+    void packageOfTwelveLayers();
+    void failingImageFailsTheJob();
+    void unwritableJobFolderFailsTheJob();
+    void previewNotRequestedIsLeftOut();
+    void goldenImageJob();
+    void wholeJobFromPlateOutlines();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestImageJob::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestImageJob::squareAtPlateCentre()
+{
+    const auto screen = TevkLayerImage::toScreen({rect(-5, -5, 10, 10)}, 3840, 2400, 50.0f);
+    const QImage img = TevkLayerImage::render(screen, 3840, 2400);
+    QCOMPARE(img.format(), QImage::Format_Grayscale8);
+    int white = 0;
+    QRect box;
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* row = img.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            QVERIFY(row[x] == 0 || row[x] == 255);
+            if (row[x] == 255) {
+                ++white;
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QCOMPARE(box, QRect(1820, 1100, 200, 200));
+    QCOMPARE(white, 200 * 200);
+}
+
+void TestImageJob::flickerStrokeThinsAndGrowsHoles()
+{
+    const QVector<QPolygonF> square{rect(10, 10, 20, 20)};
+    QCOMPARE(runLength(TevkLayerImage::render(square, 60, 60), 20, 20, true), 20);
+    const QImage thin = TevkLayerImage::render(square, 60, 60, 4.0f);
+    QCOMPARE(runLength(thin, 20, 20, true), 16);
+    QCOMPARE(runLength(thin, 20, 20, false), 16);
+    // A 10 x 10 hole in a white area grows to 14 x 14.
+    const QVector<QPolygonF> holed{rect(0, 0, 60, 60), rect(25, 25, 10, 10, true)};
+    const QImage grown = TevkLayerImage::render(holed, 60, 60, 4.0f);
+    int black = 0;
+    for (int x = 5; x < 55; ++x)
+        black += qGray(grown.pixel(x, 30)) == 0;
+    QCOMPARE(black, 14);
+    // Width 0 is still a visible one-pixel line.
+    QCOMPARE(runLength(TevkLayerImage::render(square, 60, 60, 0.0f), 20, 20, true), 19);
+}
+
+void TestImageJob::holesAndUnions()
+{
+    const QImage hole = TevkLayerImage::render({rect(0, 0, 40, 40), rect(10, 10, 20, 20, true)}, 40, 40);
+    QCOMPARE(qGray(hole.pixel(20, 20)), 0);
+    const QImage same = TevkLayerImage::render({rect(0, 0, 40, 40), rect(10, 10, 20, 20)}, 40, 40);
+    QCOMPARE(qGray(same.pixel(20, 20)), 255);
+    const QImage empty = TevkLayerImage::render({}, 40, 40);
+    QCOMPARE(runLength(empty, 0, 0, true), 40);
+    QCOMPARE(qGray(empty.pixel(0, 0)), 0);
+}
+
+void TestImageJob::pngRoundTrip()
+{
+    const QImage img = TevkLayerImage::render({rect(3, 4, 30, 20), rect(10, 10, 5, 5, true)}, 50, 33);
+    const QByteArray png = TevkLayerImage::encodePng(img);
+    QImage back;
+    QVERIFY(back.loadFromData(png, "PNG"));
+    QCOMPARE(back.convertToFormat(QImage::Format_Grayscale8), img);
+    QImage other;
+    QVERIFY(other.loadFromData(TevkLayerImage::encodePngLibdeflate(img, 12), "PNG"));
+    QCOMPARE(other.convertToFormat(QImage::Format_Grayscale8), img);
+    QCOMPARE(back.depth(), 8);
+}
+
+void TestImageJob::threadsByLayerCount_data()
+{
+    QTest::addColumn<int>("layers");
+    QTest::addColumn<int>("workers");
+    QTest::newRow("none") << 0 << 1;
+    QTest::newRow("ten") << 10 << 1;
+    QTest::newRow("eleven") << 11 << 5;
+}
+
+void TestImageJob::threadsByLayerCount()
+{
+    QFETCH(int, layers);
+    QFETCH(int, workers);
+    const QString dir = m_dir.filePath(QString("threads%1").arg(layers));
+    QVERIFY(QDir().mkpath(dir));
+    const JobResult r = runJob(dir, layers);
+    QVERIFY(r.ok);
+    QCOMPARE(r.workers, workers);
+    QStringList names = zipNames(r.jobPath);
+    QCOMPARE(names.size(), layers + 3);
+}
+
+void TestImageJob::packageOfTwelveLayers()
+{
+    const QString dir = m_dir.filePath("twelve");
+    QVERIFY(QDir().mkpath(dir));
+    const JobResult r = runJob(dir, 12);
+    QVERIFY(r.ok);
+    QCOMPARE(zipNames(r.jobPath),
+             QStringList({"task.xml", "lcd.gcode", "1.png", "10.png", "11.png", "12.png", "2.png", "3.png", "4.png",
+                          "5.png", "6.png", "7.png", "8.png", "9.png", "preview.png"}));
+    QProcess unzip;
+    unzip.start("unzip", {"-v", r.jobPath});
+    unzip.waitForFinished();
+    const QString listing = QString::fromLatin1(unzip.readAllStandardOutput());
+    QCOMPARE(listing.count(" Defl:N "), 15);
+    QProcess test;
+    test.start("unzip", {"-tq", r.jobPath});
+    test.waitForFinished();
+    QCOMPARE(test.exitCode(), 0);
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"job.kcode"});
+}
+
+void TestImageJob::failingImageFailsTheJob()
+{
+    const QString dir = m_dir.filePath("failing");
+    QVERIFY(QDir().mkpath(dir));
+    QFile old(dir + "/job.kcode");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.close();
+    QVERIFY(QFile::remove(dir + "/job.kcode"));
+    const JobResult r = runJob(dir, 12, -1, 4);
+    QVERIFY(!r.ok);
+    QVERIFY(!QFile::exists(r.jobPath));
+    QVERIFY(!QFile::exists(r.jobPath + ".part"));
+    // The exporter is gone: so is its folder.
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestImageJob::unwritableJobFolderFailsTheJob()
+{
+    // A job folder that is a file cannot hold anything, whoever runs the test.
+    const QString blocker = m_dir.filePath("blocker");
+    QFile f(blocker);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const JobResult r = runJob(blocker, 3);
+    QVERIFY(!r.ok);
+    QVERIFY(r.folder.isEmpty());
+
+    // The folder exists but the job name is taken by a folder: the archive cannot be made.
+    const QString dir = m_dir.filePath("taken");
+    QVERIFY(QDir().mkpath(dir + "/job.kcode.part/x"));
+    const JobResult taken = runJob(dir, 3);
+    QVERIFY(!taken.ok);
+    QVERIFY(!QFileInfo(taken.jobPath).isFile());
+}
+
+void TestImageJob::previewNotRequestedIsLeftOut()
+{
+    const QString dir = m_dir.filePath("nopreview");
+    QVERIFY(QDir().mkpath(dir));
+    const JobResult r = runJob(dir, 2, 1, -1, 0);
+    QVERIFY(r.ok);
+    QCOMPARE(zipNames(r.jobPath), QStringList({"task.xml", "lcd.gcode", "1.png", "2.png", "2_f.png"}));
+    // Asked for but never written: packaging waits a bounded time, then goes on without it.
+    QElapsedTimer timer;
+    timer.start();
+    const JobResult late = runJob(dir, 2, -1, -1, 2);
+    QVERIFY(late.ok);
+    QVERIFY(timer.elapsed() >= 300);
+    QCOMPARE(zipNames(late.jobPath), QStringList({"task.xml", "lcd.gcode", "1.png", "2.png"}));
+}
+
+void TestImageJob::goldenImageJob()
+{
+    // A fixed key, so that the enciphered lines are the same run after run.
+    QFile priv(golden("test_key.pem"));
+    QFile pub(golden("test_key_pub.pem"));
+    QVERIFY(priv.open(QIODevice::ReadOnly) && pub.open(QIODevice::ReadOnly));
+    QSettings settings("TEVK", "Tevk Desktop");
+    settings.setValue("JobCipher/privateKeyFile", priv.fileName());
+    settings.setValue("JobCipher/publicKeyFile", pub.fileName());
+    settings.sync();
+
+    const QString dir = m_dir.filePath("golden");
+    QVERIFY(QDir().mkpath(dir));
+    const JobResult r = runJob(dir, 3, 1);
+    settings.remove("JobCipher");
+    QVERIFY(r.ok);
+    const QString out = m_dir.filePath("golden-out");
+    QProcess unzip;
+    unzip.start("unzip", {"-q", r.jobPath, "-d", out});
+    unzip.waitForFinished();
+    QCOMPARE(unzip.exitCode(), 0);
+
+    QFile task(out + "/task.xml");
+    QVERIFY(task.open(QIODevice::ReadOnly));
+    QByteArray taskText = task.readAll();
+    taskText.replace(r.jobPath.toUtf8(), "JOB");
+    const QStringList names{"lcd.gcode", "1.png", "2.png", "2_f.png", "3.png"};
+    const bool regenerate = qEnvironmentVariableIsSet("TEVK_REGENERATE_GOLDEN");
+    if (regenerate) {
+        QFile t(golden("task.xml"));
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write(taskText);
+        t.close();
+        for (const QString& name : names) {
+            QFile::remove(golden(name));
+            QVERIFY(QFile::copy(out + "/" + name, golden(name)));
+        }
+    }
+    QFile t(golden("task.xml"));
+    QVERIFY(t.open(QIODevice::ReadOnly));
+    QCOMPARE(taskText, t.readAll());
+    for (const QString& name : names) {
+        QFile a(out + "/" + name);
+        QFile b(golden(name));
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        if (name.endsWith(".png")) {
+            // Pixels, not bytes: another zlib may pack the same picture differently.
+            const QImage got = QImage::fromData(a.readAll(), "PNG");
+            QCOMPARE(got.format(), QImage::Format_Grayscale8);
+            QVERIFY2(got == QImage::fromData(b.readAll(), "PNG"), qPrintable(name));
+        } else {
+            QVERIFY2(a.readAll() == b.readAll(), qPrintable(name));
+        }
+    }
+}
+
+void TestImageJob::wholeJobFromPlateOutlines()
+{
+    const QString dir = m_dir.filePath("whole");
+    QVERIFY(QDir().mkpath(dir));
+    TevkJobOutput::Job job;
+    job.jobPath = dir + "/plate.kcode";
+    job.printerType = "TORVU C";
+    job.property = TevkPrinterProperty(3840, 2400, 200, 50.0f);
+    job.layers.resize(2);
+    for (int i = 0; i < 2; ++i) {
+        job.layers[i].z = 0.05f * i;
+        job.layers[i].thickness = 0.05f;
+        job.layers[i].exposure = 2.5f;
+        job.layers[i].offsetX = 1.0f;
+        job.layers[i].offsetY = 1.0f;
+        job.outlinesMm << QVector<QPolygonF>{rect(-5, -5, 10, 10)};
+    }
+    job.startHeightMm = 0.025;
+    QStringList previews;
+    QString error;
+    QVERIFY2(TevkJobOutput::writeImageJob(job, &error, [&](const QString& p) { previews << p; }), qPrintable(error));
+    QCOMPARE(previews.size(), 1);
+    QCOMPARE(zipNames(job.jobPath), QStringList({"task.xml", "lcd.gcode", "1.png", "2.png"}));
+    QProcess unzip;
+    unzip.start("unzip", {"-p", job.jobPath, "2.png"});
+    unzip.waitForFinished();
+    const QImage layer = QImage::fromData(unzip.readAllStandardOutput(), "PNG");
+    QCOMPARE(layer.size(), QSize(3840, 2400));
+    QCOMPARE(qGray(layer.pixel(1920, 1200)), 255);
+    QCOMPARE(qGray(layer.pixel(1819, 1200)), 0);
+    QCOMPARE(qGray(layer.pixel(1820, 1100)), 255);
+
+    job.outlinesMm.removeLast();
+    job.jobPath = dir + "/short.kcode";
+    QVERIFY(!TevkJobOutput::writeImageJob(job, &error));
+    QVERIFY(!QFile::exists(job.jobPath));
+}
+
+TEVK_TEST_MAIN(TestImageJob)
+#include "tst_image_job.moc"

@@ -1,0 +1,284 @@
+// The vector job of the first and second series, byte for byte, and one golden job per series.
+#include "TevkJobOutput.h"
+#include "TevkTestEnv.h"
+#include "TevkVectorJobWriter.h"
+
+#include <QBuffer>
+
+namespace {
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+TevkSliceLayerInfo s2Layer()
+{
+    TevkSliceLayerInfo info;
+    info.ledPower = 250;
+    info.exposure = 8.0f;
+    info.cooldown = 2.0f;
+    info.thickness = 0.05f;
+    info.liftSpeed = 3;
+    info.liftHeight = 5;
+    info.sliceScale = 4;
+    info.flickerValue = 1.0f;
+    info.flickerRatio = 0.0f;
+    return info;
+}
+
+QPolygonF square(double x0, double y0, double side)
+{
+    return QPolygonF({{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}, {x0, y0}});
+}
+
+// A small job: three layers, the second equal to the first, the third a pause layer that
+// otherwise equals the second; an empty fourth layer.
+QByteArray smallJob(TevkVectorJobWriter::Series series)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TevkVectorJobWriter writer(buffer, series, 2560, 1600, 50.0f, [](double t) { return int(t * 6400.0); });
+    if (series == TevkVectorJobWriter::Series::Two)
+        writer.writeVersion(2.0f);
+    TevkSliceLayerInfo info = s2Layer();
+    info.sliceScale = series == TevkVectorJobWriter::Series::One ? 4 : 1;
+    const QVector<QPolygonF> outlines{square(-5, -5, 10), QPolygonF({{-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {-2, -2}})};
+    writer.writeLayer(outlines, info);
+    writer.writeLayer(outlines, info);
+    info.pause = true;
+    writer.writeLayer(outlines, info);
+    writer.writeLayer({}, info);
+    writer.writeSummary(3600.7, 1234.9, 4);
+    return bytes;
+}
+
+QString goldenPath(const QString& name)
+{
+    return QStringLiteral(TEVK_FIXTURES_DIR "/jobs/") + name;
+}
+} // namespace
+
+class TestVectorJob : public QObject
+{
+    Q_OBJECT
+private slots:
+    void versionAndSummary();
+    void secondSeriesFullThenRepeatRecord();
+    void firstSeriesWords_data();
+    void firstSeriesWords();
+    void firstSeriesThickness();
+    void outOfRangeValuesAreClampedWithWarning_data();
+    void outOfRangeValuesAreClampedWithWarning();
+    void pauseOrFlickerChangeKeepsFullRecord();
+    void emptyLayerAndOffsets();
+    void writeFailureIsReported();
+    void goldenJobs_data();
+    void goldenJobs();
+    void wholeJobFromPlateOutlines();
+};
+
+void TestVectorJob::versionAndSummary()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    TevkVectorJobWriter writer(buffer, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
+    QVERIFY(writer.writeVersion(2.0f));
+    QCOMPARE(bytes, hex("0B FF FF FF 00 00 00 14"));
+    QVERIFY(writer.writeSummary(3600.7, 1234.9, 250));
+    QCOMPARE(bytes.mid(8), hex("2A FF FF FF 00 00 0E 10 2B FF FF FF 00 00 04 D2 2C FF FF FF 00 00 00 FA"));
+}
+
+void TestVectorJob::secondSeriesFullThenRepeatRecord()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    TevkVectorJobWriter writer(buffer, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
+    qint64 offset = -1;
+    bool repeated = true;
+    QVERIFY(writer.writeLayer({QPolygonF({{-5, 5}})}, s2Layer(), &offset, &repeated));
+    QCOMPARE(offset, 0);
+    QVERIFY(!repeated);
+    QCOMPARE(bytes, hex("0A FF FF FF 00 00 00 FA 1B FF FF FF 50 14 00 32 03 32 00 04 01 00 00 00"
+                        "EF FF FF FF FF FF EC 78 00 00 13 88 EE FF FF FF"));
+    const int size = bytes.size();
+    QVERIFY(writer.writeLayer({}, s2Layer(), &offset, &repeated));
+    QCOMPARE(offset, size);
+    QVERIFY(repeated);
+    QCOMPARE(bytes.mid(size), hex("1A FF FF FF EE FF FF FF"));
+}
+
+void TestVectorJob::firstSeriesWords_data()
+{
+    QTest::addColumn<double>("units");
+    QTest::addColumn<int>("word");
+    QTest::newRow("repeat header") << 6911.0 << 0x1B00;
+    QTest::newRow("parameter header") << 7167.0 << 0x1C00;
+    QTest::newRow("next to a marker") << 6910.0 << 0x1AFE;
+    QTest::newRow("polygon start") << 65535.0 << 0x0000;
+    QTest::newRow("minus one") << -1.0 << 0x0000;
+    QTest::newRow("layer end") << -257.0 << 0xFF00;
+    QTest::newRow("half rounds up") << 100.5 << 101;
+    QTest::newRow("below half") << 100.49 << 100;
+    QTest::newRow("plain") << 1234.0 << 1234;
+}
+
+void TestVectorJob::firstSeriesWords()
+{
+    QFETCH(double, units);
+    QFETCH(int, word);
+    QCOMPARE(int(TevkVectorJobWriter::firstSeriesWord(units)), word);
+}
+
+void TestVectorJob::firstSeriesThickness()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    TevkVectorJobWriter writer(buffer, TevkVectorJobWriter::Series::One, 2560, 1600, 50.0f,
+                               [](double t) { return int(t * 6400.0); });
+    QVERIFY(writer.writeLayer({}, s2Layer()));
+    QCOMPARE(bytes, hex("0A FF 00 FA 1B FF 50 14 01 40 03 32 00 04 01 00 FE FF"));
+    // The plate centre is the screen centre; with scale 4 the unit is a quarter pixel.
+    const QPointF centre = writer.transformToScreen({0, 0}, 4);
+    QCOMPARE(centre, QPointF(2560 * 2, 1600 * 2));
+}
+
+void TestVectorJob::outOfRangeValuesAreClampedWithWarning_data()
+{
+    QTest::addColumn<float>("exposure");
+    QTest::addColumn<float>("cooldown");
+    QTest::addColumn<int>("lift");
+    QTest::addColumn<QByteArray>("bytes"); // exposure, cooldown, thickness, speed, lift
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("fits") << 25.5f << 25.5f << 25 << hex("FF FF 00 32 03 FA") << 0;
+    QTest::newRow("long exposure") << 25.6f << 2.0f << 5 << hex("FF 14 00 32 03 32") << 1;
+    QTest::newRow("very long exposure") << 60.0f << 2.0f << 5 << hex("FF 14 00 32 03 32") << 1;
+    QTest::newRow("long cooldown") << 8.0f << 30.0f << 5 << hex("50 FF 00 32 03 32") << 1;
+    QTest::newRow("high lift") << 8.0f << 2.0f << 26 << hex("50 14 00 32 03 FF") << 1;
+}
+
+void TestVectorJob::outOfRangeValuesAreClampedWithWarning()
+{
+    QFETCH(float, exposure);
+    QFETCH(float, cooldown);
+    QFETCH(int, lift);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, warnings);
+    QByteArray out;
+    QBuffer buffer(&out);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    TevkVectorJobWriter writer(buffer, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
+    TevkSliceLayerInfo info = s2Layer();
+    info.exposure = exposure;
+    info.cooldown = cooldown;
+    info.liftHeight = lift;
+    QVERIFY(writer.writeLayer({}, info));
+    QCOMPARE(out.mid(12, 6), bytes);
+    QCOMPARE(writer.warnings().size(), warnings);
+}
+
+void TestVectorJob::pauseOrFlickerChangeKeepsFullRecord()
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    TevkVectorJobWriter writer(buffer, TevkVectorJobWriter::Series::One, 2560, 1600, 50.0f);
+    TevkSliceLayerInfo info = s2Layer();
+    bool repeated = false;
+    QVERIFY(writer.writeLayer({}, info, nullptr, &repeated));
+    QVERIFY(!repeated);
+    info.pause = true;
+    info.sameAsPrevious = true; // the slicer's comparison leaves pause out; the record must not
+    QVERIFY(writer.writeLayer({}, info, nullptr, &repeated));
+    QVERIFY(!repeated);
+    info.flickerValue = 3.0f;
+    QVERIFY(writer.writeLayer({}, info, nullptr, &repeated));
+    QVERIFY(!repeated);
+    QVERIFY(writer.writeLayer({}, info, nullptr, &repeated));
+    QVERIFY(repeated);
+    QCOMPARE(out.count(hex("0A FF")), 3);
+}
+
+void TestVectorJob::emptyLayerAndOffsets()
+{
+    const QByteArray s2 = smallJob(TevkVectorJobWriter::Series::Two);
+    // Version, full, repeat, full (pause), repeat without outlines, summary.
+    QVERIFY(s2.startsWith(hex("0B FF FF FF 00 00 00 14 0A FF FF FF")));
+    QVERIFY(s2.contains(hex("1A FF FF FF EE FF FF FF 2A FF FF FF")));
+}
+
+void TestVectorJob::writeFailureIsReported()
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    QVERIFY(buffer.open(QIODevice::ReadOnly)); // cannot write
+    TevkVectorJobWriter writer(buffer, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
+    QVERIFY(!writer.writeVersion());
+    QVERIFY(writer.failed());
+    QVERIFY(!writer.writeSummary(1, 1, 1));
+}
+
+void TestVectorJob::goldenJobs_data()
+{
+    QTest::addColumn<int>("series");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("first series") << 1 << "series1.kstl";
+    QTest::newRow("second series") << 2 << "series2.kstl";
+}
+
+void TestVectorJob::goldenJobs()
+{
+    QFETCH(int, series);
+    QFETCH(QString, file);
+    const QByteArray bytes =
+        smallJob(series == 1 ? TevkVectorJobWriter::Series::One : TevkVectorJobWriter::Series::Two);
+    if (qEnvironmentVariableIsSet("TEVK_REGENERATE_GOLDEN")) {
+        QFile out(goldenPath(file));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    QFile golden(goldenPath(file));
+    QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+    QCOMPARE(bytes.toHex(' '), golden.readAll().toHex(' '));
+}
+
+void TestVectorJob::wholeJobFromPlateOutlines()
+{
+    QTemporaryDir dir;
+    TevkJobOutput::Job job;
+    job.jobPath = dir.filePath("job.kstl");
+    job.property = TevkPrinterProperty(2560, 1600, 200, 50.0f);
+    TevkSliceLayerInfo plain = s2Layer();
+    plain.offsetX = 1.0f;
+    plain.offsetY = 1.0f;
+    job.layers = QVector<TevkSliceLayerInfo>(3, plain);
+    job.layers[2].offsetX = 2.0f;
+    for (int i = 0; i < 3; ++i) {
+        job.outlinesMm << QVector<QPolygonF>{QPolygonF({{-5, 5}})};
+    }
+    job.printTimeS = 3600.7;
+    job.volumeMm3 = 1234.9;
+    QVector<TevkSliceLayerInfo> written;
+    QString error;
+    QVERIFY(TevkJobOutput::writeVectorJob(job, false, {}, &written, nullptr, &error));
+    QFile f(job.jobPath);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QCOMPARE(written.size(), 3);
+    QCOMPARE(written[0].fileOffset, 8);
+    QVERIFY(!written[0].sameAsPrevious && written[1].sameAsPrevious);
+    QCOMPARE(bytes.mid(written[1].fileOffset, 4), hex("1A FF FF FF"));
+    // Offset X 2 scales about the plate centre: -5 mm becomes -10 mm.
+    QVERIFY(bytes.mid(written[2].fileOffset).contains(hex("EF FF FF FF FF FF D8 F0 00 00 13 88")));
+    QVERIFY(bytes.endsWith(hex("2C FF FF FF 00 00 00 03")));
+
+    job.jobPath = dir.filePath("missing/job.kstl");
+    QVERIFY(!TevkJobOutput::writeVectorJob(job, false, {}, nullptr, nullptr, &error));
+    QVERIFY(!QFile::exists(job.jobPath));
+}
+
+TEVK_TEST_MAIN(TestVectorJob)
+#include "tst_vector_job.moc"
