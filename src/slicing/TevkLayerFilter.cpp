@@ -294,7 +294,12 @@ QVector<QPolygonF> TevkLayerFilter::hollowPolygonList(const QVector<QPolygonF>& 
             bool matched = false;
             for (std::size_t j = 0; j < parts.size(); ++j) {
                 for (std::size_t k = 0; k < parts[j].paths.size(); ++k) {
-                    const int compared = comparePaths(paths[i], parts[j].paths[k]);
+                    int compared = comparePaths(paths[i], parts[j].paths[k]);
+                    // All of an outline's corners can lie on the union's border while the union
+                    // contour reaches beyond them (a square overlapping another along one side):
+                    // it stands for the outline only when its own points lie on the outline too.
+                    if (compared == 0 && comparePaths(parts[j].paths[k], paths[i]) != 0)
+                        compared = 1;
                     if (compared == 0)
                         matched = true;
                     else if (compared == 1)

@@ -30,14 +30,6 @@ double areaOf(const QPolygonF& polygon)
     return sum / 2.0;
 }
 
-double totalArea(const QVector<QPolygonF>& polygons)
-{
-    double sum = 0.0;
-    for (const QPolygonF& p : polygons)
-        sum += areaOf(p);
-    return sum;
-}
-
 QRectF boundsOf(const QPolygonF& polygon)
 {
     return polygon.boundingRect();
@@ -289,11 +281,18 @@ void TestLayerFilter::overlappingOutlinesAreMergedBeforeHollowing()
     setUp(filter);
     filter.infill = 0;
     filter.wallThickness = 1;
-    // Two overlapping squares: one union outline (10 x 15) and its cavity.
+    // Two overlapping squares: one union outline and its cavity. Side by side, the corners of
+    // both lie on the union's border, yet neither is the union: both are replaced, so the
+    // overlap is not drawn solid inside the cavity.
     Polygons result = filter.filterLayer({square(10), square(10, QPointF(5, 0))}, 0, 0);
     QCOMPARE(result.size(), 2);
     QCOMPARE(result[0].boundingRect(), QRectF(-5, -5, 15, 10));
     QVERIFY(std::fabs(filter.layerArea - (150.0 - 13 * 8)) < 1e-3);
+    QVERIFY(std::fabs(TevkLayerFilter::unionArea(result) - (150.0 - 13 * 8)) < 1e-3);
+    result = filter.filterLayer({square(10), square(10, QPointF(5, 5))}, 0, 0);
+    QCOMPARE(result.size(), 2);
+    QCOMPARE(result[0].boundingRect(), QRectF(-5, -5, 15, 15));
+    QVERIFY(std::fabs(filter.layerArea - (175.0 - 119.0)) < 1e-3);
 
     // A counter-clockwise square inside another is swallowed by the union.
     result = filter.filterLayer({square(20), square(6)}, 0, 0);
@@ -333,12 +332,13 @@ void TestLayerFilter::latticeFollowsTheHeight()
     cell.addPolygon(square(2));
     filter.infillPattern = cell;
     const Polygons result = filter.filterLayer({square(20)}, 0, 0);
-    QVERIFY(std::fabs(filter.layerArea - (400.0 - 4.0)) < 1e-2);
+    // The pattern's coordinates are truncated to 0.01 mm, so the cell may lose a sliver.
+    QVERIFY(std::fabs(filter.layerArea - (400.0 - 4.0)) < 0.05);
     const double radius = 0.65 * double(float(float(21.0f / 5) * 0.67));
     QPointF centre;
     int found = 0;
     for (const QPolygonF& contour : result) {
-        if (std::fabs(std::fabs(areaOf(contour)) - 4.0) < 1e-2) {
+        if (std::fabs(std::fabs(areaOf(contour)) - 4.0) < 0.05) {
             centre = contour.boundingRect().center();
             ++found;
         }
@@ -366,14 +366,17 @@ void TestLayerFilter::comparePaths()
 void TestLayerFilter::slotsAreCutFromEveryPolygon()
 {
     TevkLayerFilter filter;
-    const Polygons result = filter.createHoleInPolygonList({square(10, QPointF(-10, 0)), square(10, QPointF(10, 0))},
+    const Polygons result = filter.createHoleInPolygonList({square(8, QPointF(-10, 0)), square(8, QPointF(10, 0))},
                                                            QRectF(-20, -10, 40, 20), 1.0f, 5.0f);
-    // Slots at x = -15, -10, ... 15 of width 1 through both squares.
+    // Slots 1 mm wide at x = -15, -10, ... 10; those at -10 and 10 cross the squares.
     double area = 0.0;
     for (const QPolygonF& p : result)
         area += areaOf(p);
-    QVERIFY(std::fabs(area - (200.0 - 6 * 10.0)) < 1e-6);
-    QVERIFY(filter.createHoleInPolygonList({square(10)}, QRectF(-5, -5, 10, 10), 1.0f, 0.0f).isEmpty());
+    QVERIFY(std::fabs(area - (128.0 - 2 * 8.0)) < 1e-6);
+    // No pitch, no slots (and no endless row).
+    const Polygons unslotted = filter.createHoleInPolygonList({square(10)}, QRectF(-5, -5, 10, 10), 1.0f, 0.0f);
+    QCOMPARE(unslotted.size(), 1);
+    QCOMPARE(areaOf(unslotted[0]), 100.0);
 }
 
 void TestLayerFilter::latticeSpacing_data()

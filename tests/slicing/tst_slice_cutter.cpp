@@ -283,7 +283,8 @@ void TestSliceCutter::threadsGiveTheSequentialResult()
     QCOMPARE(parallel, sequential);
     for (const QVector<QPolygonF>& layer : sequential) {
         QCOMPARE(layer.size(), 2);
-        QVERIFY(isClosed(layer[0]));
+        // Crossings 0.05 mm apart: the closing point may fall within the tolerance and be dropped.
+        QVERIFY(isClosed(layer[0], 0.05));
         QVERIFY(signedAreaOf(layer[0]) > 250.0);
     }
 }
