@@ -202,6 +202,8 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
     filter.wallThickness = m_taskSettings.wallThicknessMm;
 
     double volume = 0.0; // mm³
+    std::vector<LayerInfo> layers;
+    layers.reserve(m_cutter.heights().size());
     int layer = 0;
     if (!m_segments.isEmpty() && m_modelHeight > m_startHeight) {
         const double firstThickness = m_segments.first().thickness;
@@ -247,7 +249,7 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
                 entry.pause = segment.pause;
                 entry.offsetX = segment.offsetX;
                 entry.offsetY = segment.offsetY;
-                info.layers->append(entry);
+                layers.push_back(entry);
                 m_filteredOutlines.append(outlines);
 
                 if (handler && counter >= interval) {
@@ -263,6 +265,7 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
             }
         }
     }
+    *info.layers = QVector<LayerInfo>(layers.begin(), layers.end());
     info.layerCount = layer;
     info.volume = float(volume / 1000.0);
     info.modelHeight = float(m_modelHeight);

@@ -117,6 +117,24 @@ struct WorkerThread
     }
 };
 
+// What the worker sends, received on the test thread as the Slice panel receives it (queued),
+// so that nothing here is written by two threads.
+struct Results
+{
+    QVector<int> failures;
+    QVector<TevkSliceWoker::SliceTaskInfo> finished;
+    QStringList previews;
+
+    Results(TevkSliceWoker* worker, QObject* receiver)
+    {
+        QObject::connect(worker, &TevkSliceWoker::sliceWorkFailed, receiver, [this](int code) { failures << code; });
+        QObject::connect(worker, &TevkSliceWoker::sliceWorkFinished, receiver,
+                         [this](const TevkSliceWoker::SliceTaskInfo& info) { finished << info; });
+        QObject::connect(worker, &TevkSliceWoker::savePreviewImage, receiver,
+                         [this](const QString& path) { previews << path; });
+    }
+};
+
 // The stand-in for the 3D view's overview snapshot: a small PNG at the requested path.
 void writePreviewStub(const QString& path)
 {
@@ -174,18 +192,18 @@ void TestSliceWorker::nothingToSlice()
     worker->setModelInstanceManager(&scene.manager);
     worker->updateType("TORVU C");
     connect(worker, &TevkSliceWoker::savePreviewImage, this, &writePreviewStub);
-    QSignalSpy failed(worker, &TevkSliceWoker::sliceWorkFailed);
-    QSignalSpy finished(worker, &TevkSliceWoker::sliceWorkFinished);
+    Results results(worker, this);
     {
         WorkerThread thread(worker);
         QMetaObject::invokeMethod(worker, "onSliderInfoChanged", Qt::QueuedConnection,
                                   Q_ARG(SliderInfo, sliderOf(0.1, 10.0)));
         QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection);
-        QVERIFY(failed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(results.failures.size(), 1, 10000);
         QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
     }
-    QCOMPARE(failed.takeFirst().at(0).toInt(), 2);
-    QVERIFY(finished.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(results.failures, QVector<int>{2});
+    QVERIFY(results.finished.isEmpty());
     QVERIFY(QDir(tempDir()).entryList(QDir::Files).isEmpty());
 }
 
@@ -208,8 +226,7 @@ void TestSliceWorker::cancel()
     worker->updateType("TORVU C");
     worker->nameChanged("part");
     connect(worker, &TevkSliceWoker::savePreviewImage, this, &writePreviewStub);
-    QSignalSpy failed(worker, &TevkSliceWoker::sliceWorkFailed);
-    QSignalSpy finished(worker, &TevkSliceWoker::sliceWorkFinished);
+    Results results(worker, this);
     {
         WorkerThread thread(worker);
         QMetaObject::invokeMethod(worker, "onSliderInfoChanged", Qt::QueuedConnection,
@@ -218,11 +235,13 @@ void TestSliceWorker::cancel()
         QVERIFY(gate.reached.tryAcquire(1, 10000));
         worker->cancel();
         gate.released.release();
-        QVERIFY(failed.wait(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(results.failures.size(), 1, 10000);
         QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
     }
-    QCOMPARE(failed.takeFirst().at(0).toInt(), 5);
-    QVERIFY(finished.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(results.failures, QVector<int>{5});
+    QVERIFY(results.finished.isEmpty());
+    QVERIFY(results.previews.isEmpty());
     QVERIFY(QDir(tempDir()).entryList(QDir::Files).isEmpty());
 }
 
@@ -237,9 +256,7 @@ void TestSliceWorker::wholeTask()
     settings.wallThicknessMm = 2;
     worker->setJobSettings(settings);
     connect(worker, &TevkSliceWoker::savePreviewImage, this, &writePreviewStub);
-    QSignalSpy failed(worker, &TevkSliceWoker::sliceWorkFailed);
-    QSignalSpy finished(worker, &TevkSliceWoker::sliceWorkFinished);
-    QSignalSpy preview(worker, &TevkSliceWoker::savePreviewImage);
+    Results results(worker, this);
     {
         WorkerThread thread(worker);
         // The later of two slider reports counts; a cancel made before the request is lost.
@@ -249,18 +266,18 @@ void TestSliceWorker::wholeTask()
                                   Q_ARG(SliderInfo, sliderOf(0.1, 10.0, 0)));
         worker->cancel();
         QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection);
-        QVERIFY(finished.wait(20000));
+        QTRY_COMPARE_WITH_TIMEOUT(results.finished.size(), 1, 20000);
         QMetaObject::invokeMethod(worker, "onSliderInfoChanged", Qt::QueuedConnection,
                                   Q_ARG(SliderInfo, sliderOf(0.5, 10.0)));
         QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection);
-        QVERIFY(finished.wait(20000));
-        QTRY_COMPARE(preview.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(results.finished.size(), 2, 20000);
+        QTRY_COMPARE(results.previews.size(), 2);
         QCOMPARE(worker->layerHeights().size(), std::size_t(20));
         QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
     }
-    QVERIFY(failed.isEmpty());
-    const auto first = finished.at(0).at(0).value<TevkSliceWoker::SliceTaskInfo>();
-    const auto second = finished.at(1).at(0).value<TevkSliceWoker::SliceTaskInfo>();
+    QVERIFY(results.failures.isEmpty());
+    const TevkSliceWoker::SliceTaskInfo first = results.finished.at(0);
+    const TevkSliceWoker::SliceTaskInfo second = results.finished.at(1);
     QCOMPARE(first.layerCount, 100);
     QCOMPARE(first.layers->size(), 100);
     QVERIFY(std::fabs(first.layers->at(0).z - 0.05f) < 1e-6f);
@@ -275,7 +292,7 @@ void TestSliceWorker::wholeTask()
     QCOMPARE(first.layers->size(), 100);
     QVERIFY(std::fabs(second.volume - 1.0f) < 1e-3f);
     // The preview request went to the stub, which wrote it into the temporary folder.
-    QCOMPARE(preview.at(0).at(0).toString(), tempDir() + "/preview.png");
+    QCOMPARE(results.previews.at(0), tempDir() + "/preview.png");
     QTRY_VERIFY(!QImage(tempDir() + "/preview.png").isNull());
 }
 
