@@ -191,7 +191,7 @@ void runPeer(TevkGroup& scene, double thickness, const QString& folder)
     const double wallMs = timer.nsecsElapsed() / 1e6;
     const QString log = QString::fromLocal8Bit(process.readAll());
     auto seconds = [&log](const QString& what) {
-        const QRegularExpression re(QRegularExpression::escape(what) + R"(\D*([0-9.]+)s)");
+        const QRegularExpression re(QRegularExpression::escape(what) + R"( took ([0-9.]+) seconds)");
         double total = 0;
         auto it = re.globalMatch(log);
         while (it.hasNext())
@@ -200,8 +200,8 @@ void runPeer(TevkGroup& scene, double thickness, const QString& folder)
     };
     std::printf("peer CuraEngine at %.3g mm: \"slice of mesh\" %.2f s + \"make polygons\" %.2f s = %.2f s (whole run "
                 "%.1f s, exit %d)\n",
-                thickness, seconds("slice of mesh took"), seconds("make polygons took"),
-                seconds("slice of mesh took") + seconds("make polygons took"), wallMs / 1000.0, process.exitCode());
+                thickness, seconds("slice of mesh"), seconds("make polygons"),
+                seconds("slice of mesh") + seconds("make polygons"), wallMs / 1000.0, process.exitCode());
 }
 
 } // namespace

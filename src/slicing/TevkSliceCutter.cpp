@@ -65,6 +65,17 @@ struct MeshView
         const quint32 n = next(h);
         return end(n < count ? he[n].next : kNone);
     }
+    // The heights of h's lower and upper end; false for a horizontal or broken half-edge.
+    bool span(quint32 h, double& low, double& high) const
+    {
+        const QVector3D* a = origin(h);
+        const QVector3D* b = end(h);
+        if (!a || !b || a->z() == b->z())
+            return false;
+        low = std::min(a->z(), b->z());
+        high = std::max(a->z(), b->z());
+        return true;
+    }
 };
 
 // The point of segment lo-hi at height hf, in single precision as the mesh is stored.
@@ -159,13 +170,8 @@ void TevkSliceCutter::preprocessHalfEdge(const Mesh& mesh, const Progress& progr
                 counter = 0;
             }
         }
-        const QVector3D* a = m.origin(h);
-        const QVector3D* b = m.end(h);
-        if (!a || !b || a->z() == b->z())
-            continue;
-        const double lo = std::min(a->z(), b->z());
-        const double hi = std::max(a->z(), b->z());
-        if (first >= hi)
+        double lo, hi;
+        if (!m.span(h, lo, hi) || first >= hi)
             continue;
         const std::size_t lower = slabAtOrBelow(m_slabStarts, lo);
         const std::size_t upper = slabBelow(m_slabStarts, hi);
@@ -190,12 +196,9 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
     // Distribute the slab's edges over its layers: a layer takes the edges with
     // zmin <= height < zmax, so a lower end on the plane crosses it and an upper end does not.
     for (quint32 h : m_slabEdges[slab]) {
-        const QVector3D* a = m.origin(h);
-        const QVector3D* b = m.end(h);
-        if (!a || !b || a->z() == b->z())
+        double zmin, zmax;
+        if (!m.span(h, zmin, zmax))
             continue;
-        const double zmin = std::min(a->z(), b->z());
-        const double zmax = std::max(a->z(), b->z());
         for (std::size_t k = 0; k < layers.size(); ++k) {
             const double hk = m_heights[layers[k]];
             if (hk >= zmax)
@@ -285,7 +288,9 @@ int TevkSliceCutter::threadsFor(const Mesh& mesh) const
 {
     if (m_threadCount == 1 || mesh.halfEdges->size() < kParallelHalfEdges || m_slabStarts.size() < 4)
         return 1;
-    const int wanted = m_threadCount > 0 ? m_threadCount : std::min(8, QThread::idealThreadCount());
+    // Four threads by default: on a busy machine more of them mostly wait for each other at the
+    // end of a mesh (measured in bench_slice).
+    const int wanted = m_threadCount > 0 ? m_threadCount : std::min(4, QThread::idealThreadCount());
     return std::max(1, std::min<int>(wanted, int(m_slabStarts.size() / 2)));
 }
 

@@ -57,7 +57,7 @@ public:
     TevkSliceCutter(const TevkSliceCutter&) = delete;
     TevkSliceCutter& operator=(const TevkSliceCutter&) = delete;
 
-    // 0 = as many as the machine has (at most 8); 1 = cut on the calling thread only.
+    // 0 = up to four, as the machine has cores; 1 = cut on the calling thread only.
     void setThreadCount(int threads) { m_threadCount = threads; }
 
     // Fixes the layers and slabs of one task and gives every layer its slab.

@@ -19,17 +19,6 @@ QPolygonF square(double side, const QPointF& centre = QPointF(), bool clockwise 
     return p;
 }
 
-double areaOf(const QPolygonF& polygon)
-{
-    double sum = 0.0;
-    for (int i = 0; i < polygon.size(); ++i) {
-        const QPointF& a = polygon[i];
-        const QPointF& b = polygon[(i + 1) % polygon.size()];
-        sum += a.x() * b.y() - b.x() * a.y();
-    }
-    return sum / 2.0;
-}
-
 QRectF boundsOf(const QPolygonF& polygon)
 {
     return polygon.boundingRect();
@@ -99,12 +88,12 @@ void TestLayerFilter::shrinkMovesOutlinesInward()
     QCOMPARE(shrunk.size(), 1);
     QVERIFY(std::fabs(boundsOf(shrunk[0]).width() - 9.8) <= 0.01);
     QVERIFY(std::fabs(filter.layerArea - 96.04) < 0.2);
-    QVERIFY(areaOf(shrunk[0]) > 0);
+    QVERIFY(signedAreaOf(shrunk[0]) > 0);
 
     // A hole grows on every side and still runs clockwise.
     const Polygons ring = filter.filterLayer({square(30), square(10, QPointF(), true)}, 0, 0);
     QCOMPARE(ring.size(), 2);
-    QVERIFY(areaOf(ring[1]) < 0);
+    QVERIFY(signedAreaOf(ring[1]) < 0);
     QVERIFY(std::fabs(boundsOf(ring[1]).width() - 10.2) <= 0.01);
     QVERIFY(std::fabs(boundsOf(ring[0]).width() - 29.8) <= 0.01);
 
@@ -268,8 +257,8 @@ void TestLayerFilter::hollowing()
         bool found = false;
         for (const QPolygonF& contour : result.mid(input.size()))
             found = found || (contour.boundingRect() == expected.boundingRect() &&
-                              std::fabs(areaOf(contour) - areaOf(expected)) < 1e-6);
-        QVERIFY2(found, qPrintable(QString("contour of area %1").arg(areaOf(expected))));
+                              std::fabs(signedAreaOf(contour) - signedAreaOf(expected)) < 1e-6);
+        QVERIFY2(found, qPrintable(QString("contour of area %1").arg(signedAreaOf(expected))));
     }
     QVERIFY(std::fabs(filter.layerArea - area) < 1e-3);
     QVERIFY(std::fabs(TevkLayerFilter::unionArea(result) - area) < 1e-3);
@@ -338,7 +327,7 @@ void TestLayerFilter::latticeFollowsTheHeight()
     QPointF centre;
     int found = 0;
     for (const QPolygonF& contour : result) {
-        if (std::fabs(std::fabs(areaOf(contour)) - 4.0) < 0.05) {
+        if (std::fabs(std::fabs(signedAreaOf(contour)) - 4.0) < 0.05) {
             centre = contour.boundingRect().center();
             ++found;
         }
@@ -371,12 +360,12 @@ void TestLayerFilter::slotsAreCutFromEveryPolygon()
     // Slots 1 mm wide at x = -15, -10, ... 10; those at -10 and 10 cross the squares.
     double area = 0.0;
     for (const QPolygonF& p : result)
-        area += areaOf(p);
+        area += signedAreaOf(p);
     QVERIFY(std::fabs(area - (128.0 - 2 * 8.0)) < 1e-6);
     // No pitch, no slots (and no endless row).
     const Polygons unslotted = filter.createHoleInPolygonList({square(10)}, QRectF(-5, -5, 10, 10), 1.0f, 0.0f);
     QCOMPARE(unslotted.size(), 1);
-    QCOMPARE(areaOf(unslotted[0]), 100.0);
+    QCOMPARE(signedAreaOf(unslotted[0]), 100.0);
 }
 
 void TestLayerFilter::latticeSpacing_data()
