@@ -101,7 +101,8 @@ std::vector<double> TevkSliceCutter::layerHeights(const QVector<SliceSegment>& s
                                                   double modelHeight)
 {
     std::vector<double> heights;
-    if (!(modelHeight > startHeight))
+    // A height that is not finite (from a broken mesh) would never end the loops below.
+    if (!(modelHeight > startHeight) || !std::isfinite(modelHeight) || !std::isfinite(startHeight))
         return heights;
     double z = startHeight;
     for (const SliceSegment& segment : segments) {
@@ -120,7 +121,7 @@ std::vector<double> TevkSliceCutter::layerHeights(const QVector<SliceSegment>& s
 std::vector<double> TevkSliceCutter::slabStarts(double startHeight, double modelHeight)
 {
     std::vector<double> starts;
-    if (!(modelHeight > startHeight))
+    if (!(modelHeight > startHeight) || !std::isfinite(modelHeight) || !std::isfinite(startHeight))
         return starts;
     double x = startHeight;
     do {

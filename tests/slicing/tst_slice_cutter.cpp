@@ -84,6 +84,8 @@ void TestSliceCutter::layerHeights_data()
     QTest::newRow("no range") << Ranges{} << 0.05 << 10.0 << QVector<double>{} << QVector<int>{} << 0;
     QTest::newRow("model not above start")
         << Ranges{{1.0, 0.1}} << 0.05 << 0.05 << QVector<double>{} << QVector<int>{} << 0;
+    QTest::newRow("endless model height")
+        << Ranges{{1.0, 0.1}} << 0.05 << qInf() << QVector<double>{} << QVector<int>{} << 0;
     QTest::newRow("zero thickness skipped")
         << Ranges{{0.5, 0.0}, {1.0, 0.5}} << 0.25 << 2.0 << QVector<double>{0.25, 1.75} << QVector<int>{0, 3} << 4;
 }
@@ -110,6 +112,7 @@ void TestSliceCutter::slabsAreOneMillimetreApart()
     QCOMPARE(starts.front(), 0.05);
     QVERIFY(std::fabs(starts.back() - 9.05) < 1e-9);
     QVERIFY(TevkSliceCutter::slabStarts(0.05, 0.05).empty());
+    QVERIFY(TevkSliceCutter::slabStarts(0.05, qInf()).empty());
 
     // Each layer sits in the slab that starts at or below it.
     TevkSliceCutter cutter;
