@@ -1,17 +1,134 @@
 #pragma once
 
+#include "SliceSegment.h"
+#include "SliderInfo.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkPrinterTypeUpdater.h"
+#include "TevkSliceCutter.h"
+#include "TevkSliceJobSettings.h"
 #include "TevkSliceLayerInfo.h"
 
+#include <QFile>
+#include <QMutex>
 #include <QObject>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
 
-// The slicer of the workspace worker thread. For now it only names its per-layer record, which
-// the job readers fill; the slicing work itself is added with the slicer.
-class TevkSliceWoker : public QObject
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class TevkLayerFilter;
+class TevkProgressHandler;
+
+// The slicer of the workspace worker thread: turns the models and supports on the plate into
+// layer outlines and answers each request with exactly one of sliceWorkFinished or
+// sliceWorkFailed. The cutting itself is TevkSliceCutter's; this class collects the scene,
+// runs the stages and reports.
+class TevkSliceWoker : public QObject,
+                       public TevkPrinterTypeUpdater,
+                       public TevkModelInstanceManager::NameChangedListener
 {
     Q_OBJECT
 public:
     // Defined in the core library so that the index readers there can fill it.
     using LayerInfo = TevkSliceLayerInfo;
 
+    // Thrown by the stages, caught by onSlicingModel and sent on as the failure code.
+    enum WorkStatus
+    {
+        WorkNothingToSlice = 2, // no model instance on the plate
+        WorkNoDiskSpace = 3,    // not enough space on the system partition
+        WorkCanceled = 5
+    };
+
+    struct SliceTaskInfo
+    {
+        bool gap = false;       // a layer without material was met
+        double gapHeight = 0.0; // cutting height of the first such layer, mm
+        QString fileName;       // the job file
+        int printTime = 0;      // s
+        float volume = 0.0f;    // resin, mL
+        int layerCount = 0;
+        float modelHeight = 0.0f;                  // mm
+        QSharedPointer<QVector<LayerInfo>> layers; // bottom first; a new list per task
+    };
+
     explicit TevkSliceWoker(QObject* parent = nullptr);
+    ~TevkSliceWoker() override;
+
+    void setModelInstanceManager(TevkModelInstanceManager* manager) { m_instanceManager = manager; }
+    // Settings read by the next task; may be called from any thread.
+    void setJobSettings(const TevkSliceJobSettings& settings);
+
+    void updateType(const QString& type) override;
+    void nameChanged(const QString& name) override;
+
+    // Asks the running task to stop at its next check; callable from any thread. A cancel made
+    // before a queued request starts does not reach that request.
+    void cancel();
+
+    // The job path in the temporary folder: scene name + extension, or scene name + "(n)" +
+    // extension with the first n = 1, 2, ... not taken. Nothing is created.
+    QString allocateSliceFileName();
+
+    // The lattice of one height range over the box of the models cut last; the hollowing keeps it
+    // as bars inside the walls.
+    QPainterPath generateInfillMesh(float barWidth, int infillLevel, int fillStyle) const;
+
+    // What the last task produced; valid until the next task starts.
+    const TevkSliceCutter::Outlines& modelOutlines() const { return m_modelOutlines; }
+    const TevkSliceCutter::Outlines& supportOutlines() const { return m_supportOutlines; }
+    const QVector<QVector<QPolygonF>>& filteredOutlines() const { return m_filteredOutlines; }
+    const std::vector<double>& layerHeights() const { return m_cutter.heights(); }
+
+    void resetEnvironment();
+
+public slots:
+    void onSliderInfoChanged(SliderInfo info);
+    void onSlicingModel();
+
+signals:
+    void sliceWorkFinished(TevkSliceWoker::SliceTaskInfo info);
+    void sliceWorkFailed(int code);
+    void savePreviewImage(QString path);
+
+protected:
+    // Where a task reports; the tests and the benchmark put their own here.
+    virtual TevkProgressHandler* createProgressHandler();
+
+private:
+    void spawnPreprocessLayers(TevkProgressHandler* handler);
+    void postprocessLayers(SliceTaskInfo& info, TevkProgressHandler* handler);
+    bool isCanceled() const { return m_cancel.load(std::memory_order_relaxed); }
+
+    std::unique_ptr<TevkLayerFilter> m_layerFilter;
+    TevkModelInstanceManager* m_instanceManager = nullptr; // not owned
+    QFile m_jobFile;
+    QVector<SliceSegment> m_segments;
+    double m_startHeight = 0.0; // mm
+    double m_modelHeight = 0.0; // mm
+    TevkSliceCutter m_cutter;   // holds the slab edge and slab layer lists
+    TevkSliceCutter::Outlines m_modelOutlines;
+    TevkSliceCutter::Outlines m_supportOutlines;
+    QVector<QVector<QPolygonF>> m_filteredOutlines; // model then support outlines, per layer
+    QRectF m_modelBox;                              // plate X and Y of the model meshes cut last
+
+    // Written by the GUI thread, copied into the task when it starts.
+    mutable QMutex m_sharedLock;
+    QString m_printerType;
+    QString m_sceneName;
+    TevkSliceJobSettings m_jobSettings;
+    // The copies of the running task.
+    QString m_taskPrinterType;
+    QString m_taskSceneName;
+    TevkSliceJobSettings m_taskSettings;
+
+    std::atomic_bool m_cancel{false};
 };
+
+Q_DECLARE_METATYPE(TevkSliceWoker::SliceTaskInfo)

@@ -1,0 +1,503 @@
+#include "TevkLayerFilter.h"
+
+#include <QTransform>
+#include <QVector3D>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+using namespace ClipperLib;
+
+namespace {
+
+// One polygon as a Clipper path without its closing point, each coordinate floored to 0.01 mm.
+Path toFlooredPath(const QPolygonF& polygon)
+{
+    Path path;
+    const int n = polygon.size() - 1;
+    path.reserve(std::size_t(std::max(0, n)));
+    for (int i = 0; i < n; ++i)
+        path.emplace_back(cInt(qint32(std::floor(polygon[i].x() * 100.0))),
+                          cInt(qint32(std::floor(polygon[i].y() * 100.0))));
+    return path;
+}
+
+// Half the signed area with every partial sum in single precision, as the job writers count it.
+float signedArea(const QPolygonF& polygon)
+{
+    const int n = polygon.size();
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % n];
+        sum += float(a.x() * b.y() - b.x() * a.y());
+    }
+    return 0.5f * sum;
+}
+
+bool equalCoordinate(double a, double b)
+{
+    const float fa = float(a);
+    const float fb = float(b);
+    return std::fabs(fa - fb) * 100000.0f <= std::min(std::fabs(fa), std::fabs(fb));
+}
+
+void closePolygon(QPolygonF& polygon)
+{
+    if (polygon.isEmpty())
+        return;
+    const QPointF& first = polygon.constFirst();
+    const QPointF& last = polygon.constLast();
+    if (std::fabs(first.x() - last.x()) > 1e-12 || std::fabs(first.y() - last.y()) > 1e-12)
+        polygon.append(first);
+}
+
+struct Box
+{
+    cInt minX, minY, maxX, maxY;
+};
+
+Box boxOf(const Path& path)
+{
+    Box box{path.front().X, path.front().Y, path.front().X, path.front().Y};
+    for (const IntPoint& p : path) {
+        box.minX = std::min(box.minX, p.X);
+        box.maxX = std::max(box.maxX, p.X);
+        box.minY = std::min(box.minY, p.Y);
+        box.maxY = std::max(box.maxY, p.Y);
+    }
+    return box;
+}
+
+} // namespace
+
+QVector<QPolygonF> TevkLayerFilter::filterLayer(const QVector<QPolygonF>& polygons, double, double)
+{
+    layerArea = 0.0;
+    QVector<QPolygonF> result = filterPolygonList(polygons);
+    if (infill <= 9 && !supportLayer)
+        result = hollowPolygonList(result);
+    result = scissorToTray(result);
+    computePolygonArea(result);
+    return result;
+}
+
+QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& polygons)
+{
+    QVector<QPolygonF> result;
+    for (const QPolygonF& polygon : polygons) {
+        if (!checkPolygonPolygon(polygon))
+            continue;
+        result += filterLayerPolygon(polygon);
+    }
+    return result;
+}
+
+bool TevkLayerFilter::checkPolygonPolygon(const QPolygonF& polygon)
+{
+    return polygon.size() >= 3 && std::fabs(double(signedArea(polygon))) > 1e-5;
+}
+
+QVector<QPolygonF> TevkLayerFilter::filterLayerPolygon(const QPolygonF& polygon)
+{
+    const QPolygonF cleaned = filterRedundancePoint(filterSamePoint(polygon));
+    if (std::fabs(pixelShrink) < 1e-5f || supportLayer)
+        return {cleaned};
+    return corrosionLayerPolygon(cleaned);
+}
+
+QPolygonF TevkLayerFilter::filterSamePoint(const QPolygonF& polygon)
+{
+    QPolygonF result;
+    result.reserve(polygon.size());
+    for (const QPointF& p : polygon) {
+        if (!result.isEmpty() && equalCoordinate(p.x(), result.constLast().x()) &&
+            equalCoordinate(p.y(), result.constLast().y()))
+            continue;
+        result.append(p);
+    }
+    return result;
+}
+
+QPolygonF TevkLayerFilter::filterRedundancePoint(const QPolygonF& polygon)
+{
+    const int n = polygon.size();
+    QPolygonF result;
+    result.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 || i == n - 1) {
+            result.append(polygon[i]);
+            continue;
+        }
+        const QPointF& before = polygon[(n + i - 1) % n];
+        const QPointF& here = polygon[i];
+        const QPointF& after = polygon[(i + 1) % n];
+        const QVector3D u = QVector3D(float(here.x() - before.x()), float(here.y() - before.y()), 0.0f).normalized();
+        const QVector3D v = QVector3D(float(after.x() - here.x()), float(after.y() - here.y()), 0.0f).normalized();
+        if (std::fabs(QVector3D::crossProduct(u, v).z()) < 1e-5f)
+            continue;
+        result.append(here);
+    }
+    return result;
+}
+
+QVector<QPolygonF> TevkLayerFilter::corrosionLayerPolygon(const QPolygonF& polygon)
+{
+    const int n = polygon.size();
+    int orientation = 1;
+    if (n >= 2) {
+        int minX = 0, maxX = 0, minY = 0, maxY = 0;
+        for (int i = 1; i < n; ++i) {
+            if (polygon[i].x() < polygon[minX].x())
+                minX = i;
+            else if (polygon[i].x() > polygon[maxX].x())
+                maxX = i;
+            if (polygon[i].y() < polygon[minY].y())
+                minY = i;
+            else if (polygon[i].y() > polygon[maxY].y())
+                maxY = i;
+        }
+        const std::set<int> extremes{minX, maxX, minY, maxY};
+        const std::vector<int> idx(extremes.begin(), extremes.end());
+        if (idx.size() >= 2) {
+            QPointF incoming, outgoing;
+            if (idx.size() == 2) {
+                const int f = idx[0];
+                incoming = f > 0 ? polygon[f] - polygon[f - 1] : polygon[0] - polygon[n - 2];
+                outgoing = polygon[f + 1] - polygon[f];
+            } else {
+                incoming = polygon[idx[1]] - polygon[idx[0]];
+                outgoing = polygon[idx[2]] - polygon[idx[1]];
+            }
+            const float cross = float(incoming.x()) * float(outgoing.y()) - float(incoming.y()) * float(outgoing.x());
+            orientation = cross > 0.0f ? 1 : -1;
+        }
+    }
+    // Outer boundaries move inward, holes grow; each keeps its orientation.
+    if (orientation < 0)
+        return corrosion(polygon, pixelShrink, true);
+    return corrosion(polygon, -pixelShrink, false);
+}
+
+QVector<QPolygonF> TevkLayerFilter::corrosion(QPolygonF polygon, float distance, bool reverse)
+{
+    if (polygon.size() <= 2)
+        return {polygon};
+    Path path;
+    path.reserve(std::size_t(polygon.size()));
+    for (const QPointF& p : polygon)
+        path.emplace_back(cInt(qint32(std::floor(p.x() * 100.0))), cInt(qint32(std::floor(p.y() * 100.0))));
+    ClipperOffset offset(2.0, 0.25);
+    offset.AddPath(path, jtMiter, etClosedPolygon);
+    Paths solution;
+    offset.Execute(solution, double(float(distance * 100.0f)));
+    QVector<QPolygonF> result;
+    for (const Path& out : solution) {
+        QPolygonF converted;
+        converted.reserve(int(out.size()) + 1);
+        for (const IntPoint& p : out)
+            converted.append(QPointF(double(p.X) / 100.0, double(p.Y) / 100.0));
+        if (reverse)
+            std::reverse(converted.begin(), converted.end());
+        closePolygon(converted);
+        result.append(converted);
+    }
+    return result;
+}
+
+QVector<QPolygonF> TevkLayerFilter::scissorTo(const QVector<QPolygonF>& polygons, const QRectF& rect)
+{
+    // The non-zero rule, as the image writer fills a layer: overlapping outlines and the reversed
+    // cavity contours of the hollowing keep their meaning through the clip.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QPolygonF& polygon : polygons)
+        path.addPolygon(polygon);
+    if (rect.contains(path.boundingRect()))
+        return polygons;
+    QPainterPath clip;
+    clip.addRect(rect);
+    return path.intersected(clip).toSubpathPolygons(QTransform()).toVector();
+}
+
+QVector<QPolygonF> TevkLayerFilter::scissorToTray(const QVector<QPolygonF>& polygons)
+{
+    const float w = float(pixelSize * resolutionX * 0.001);
+    const float h = float(pixelSize * resolutionY * 0.001);
+    return scissorTo(polygons, QRectF(-w * 0.5, -h * 0.5, w, h));
+}
+
+QVector<QPolygonF> TevkLayerFilter::scissorToScreen(const QVector<QPolygonF>& polygons)
+{
+    return scissorTo(polygons, QRectF(0, 0, resolutionX, resolutionY));
+}
+
+void TevkLayerFilter::computePolygonArea(const QVector<QPolygonF>& polygons)
+{
+    float total = 0.0f;
+    for (const QPolygonF& polygon : polygons)
+        total += signedArea(polygon);
+    layerArea = double(total);
+}
+
+double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
+{
+    Clipper clipper;
+    for (const QPolygonF& polygon : polygons) {
+        Path path;
+        path.reserve(std::size_t(polygon.size()));
+        for (const QPointF& p : polygon)
+            path.emplace_back(cInt(std::llround(p.x() * 100.0)), cInt(std::llround(p.y() * 100.0)));
+        clipper.AddPath(path, ptSubject, true);
+    }
+    Paths merged;
+    clipper.Execute(ctUnion, merged, pftNonZero, pftNonZero);
+    double area = 0.0;
+    for (const Path& path : merged)
+        area += Area(path);
+    return area / 10000.0;
+}
+
+QVector<QPolygonF> TevkLayerFilter::transformToScreen(const QVector<QPolygonF>& polygons)
+{
+    const float w = float(pixelSize * resolutionX * 0.001);
+    const float h = float(pixelSize * resolutionY * 0.001);
+    QTransform transform;
+    transform.scale(1000.0 / pixelSize, 1000.0 / pixelSize);
+    transform.translate(w * 0.5, h * 0.5);
+    QVector<QPolygonF> result;
+    result.reserve(polygons.size());
+    for (const QPolygonF& polygon : polygons)
+        result.append(transform.map(polygon));
+    return result;
+}
+
+QVector<QPolygonF> TevkLayerFilter::hollowPolygonList(const QVector<QPolygonF>& polygons)
+{
+    QVector<QPolygonF> result = polygons;
+    Paths paths;
+    paths.reserve(std::size_t(polygons.size()));
+    for (const QPolygonF& polygon : polygons)
+        paths.push_back(toFlooredPath(polygon));
+    const std::vector<PolygonsPart> parts = splitIntoParts(paths, true);
+
+    // Outlines that the union merged or swallowed are replaced by the union's contours.
+    std::size_t unionPaths = 0;
+    for (const PolygonsPart& part : parts)
+        unionPaths += part.paths.size();
+    if (!paths.empty() && unionPaths != paths.size()) {
+        std::set<std::pair<std::size_t, std::size_t>> replacements;
+        std::vector<int> removed;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            bool matched = false;
+            for (std::size_t j = 0; j < parts.size(); ++j) {
+                for (std::size_t k = 0; k < parts[j].paths.size(); ++k) {
+                    int compared = comparePaths(paths[i], parts[j].paths[k]);
+                    // All of an outline's corners can lie on the union's border while the union
+                    // contour reaches beyond them (a square overlapping another along one side):
+                    // it stands for the outline only when its own points lie on the outline too.
+                    if (compared == 0 && comparePaths(parts[j].paths[k], paths[i]) != 0)
+                        compared = 1;
+                    if (compared == 0)
+                        matched = true;
+                    else if (compared == 1)
+                        replacements.insert({j, k});
+                }
+            }
+            if (!matched)
+                removed.push_back(int(i));
+        }
+        for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+            result.remove(*it);
+        for (const auto& pair : replacements) {
+            QPolygonF polygon;
+            for (const IntPoint& p : parts[pair.first].paths[pair.second])
+                polygon.append(QPointF(double(float(p.X)) / 100.0, double(float(p.Y)) / 100.0));
+            closePolygon(polygon);
+            result.append(polygon);
+        }
+    }
+
+    Paths patternPaths;
+    if (infill != 0) {
+        float s = 21.0f / float(infill);
+        if (fillStyle == 0 || fillStyle == 1)
+            s = float(s * 0.67);
+        else if (fillStyle == 2)
+            s = float(s * 0.41);
+        // The pattern turns once around a circle every 10 mm of height, so the bars of
+        // successive layers do not stack into walls of their own.
+        const double theta = std::fmod(layerZ * 10.0, 100.0) * 3.6 * 0.01745329251994329;
+        const double dx = double(float(std::cos(theta) * s)) * 0.65;
+        const double dy = double(float(std::sin(theta) * s)) * 0.65;
+        patternPaths = Convert2Paths(QTransform::fromTranslate(dx, dy).map(infillPattern), 100);
+    }
+
+    for (const PolygonsPart& part : parts) {
+        if (part.paths.empty())
+            continue;
+        Paths cavity;
+        const float delta = float(wallThickness * -100);
+        if (part.paths.size() == 1) {
+            cavity = corrosion(Paths{part.paths.front()}, delta);
+        } else {
+            Clipper clipper;
+            clipper.AddPath(part.paths.front(), ptSubject, true);
+            clipper.AddPaths(Paths(part.paths.begin() + 1, part.paths.end()), ptClip, true);
+            Paths difference;
+            if (clipper.Execute(ctDifference, difference, pftNonZero, pftNonZero))
+                cavity = corrosion(difference, delta);
+        }
+        if (infill == 0)
+            result += ConvertPaths2VVPts(cavity, 100);
+        else
+            result += ConvertPaths2VVPts(Fillshape(patternPaths, cavity), 100);
+    }
+    return result;
+}
+
+std::vector<PolygonsPart> TevkLayerFilter::splitIntoParts(Paths paths, bool nonZero) const
+{
+    Clipper clipper;
+    clipper.AddPaths(paths, ptSubject, true);
+    PolyTree tree;
+    const PolyFillType fill = nonZero ? pftNonZero : pftEvenOdd;
+    clipper.Execute(ctUnion, tree, fill, fill);
+    std::vector<PolygonsPart> parts;
+    splitIntoPartsProcessPolyTreenode(&tree, parts);
+    return parts;
+}
+
+void TevkLayerFilter::splitIntoPartsProcessPolyTreenode(PolyNode* node, std::vector<PolygonsPart>& parts) const
+{
+    for (PolyNode* outer : node->Childs) {
+        PolygonsPart part;
+        part.paths.push_back(outer->Contour);
+        for (PolyNode* hole : outer->Childs) {
+            part.paths.push_back(hole->Contour);
+            splitIntoPartsProcessPolyTreenode(hole, parts);
+        }
+        parts.push_back(std::move(part));
+    }
+}
+
+int TevkLayerFilter::comparePaths(Path first, Path second)
+{
+    if (first.empty())
+        return -1;
+    // Apart bounding boxes: no point can lie on the other's edges.
+    if (second.empty())
+        return -1;
+    const Box a = boxOf(first);
+    const Box b = boxOf(second);
+    if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY)
+        return -1;
+    const std::size_t m = second.size();
+    std::size_t off = 0;
+    for (const IntPoint& p : first) {
+        double d = 999.0;
+        for (std::size_t k = 0; k < m && !(d < 1e-5); ++k)
+            d = std::min(d, distBetweenPoint2Line(p, second[k], second[(k + 1) % m]));
+        if (d > 1e-5)
+            ++off;
+    }
+    if (off == first.size())
+        return -1;
+    return off == 0 ? 0 : 1;
+}
+
+double TevkLayerFilter::distBetweenPoint2Line(IntPoint point, IntPoint start, IntPoint end)
+{
+    auto length = [](cInt x, cInt y) { return std::sqrt(double(x) * double(x) + double(y) * double(y)); };
+    if (start == end)
+        return length(point.X - start.X, point.Y - start.Y);
+    const cInt dx = end.X - start.X;
+    const cInt dy = end.Y - start.Y;
+    if (dx * (point.X - start.X) + dy * (point.Y - start.Y) < 0)
+        return length(point.X - start.X, point.Y - start.Y);
+    if (dx * (point.X - end.X) + dy * (point.Y - end.Y) > 0)
+        return length(point.X - end.X, point.Y - end.Y);
+    const cInt cross = dx * (point.Y - start.Y) - dy * (point.X - start.X);
+    return double(cross < 0 ? -cross : cross) / length(dx, dy);
+}
+
+Paths TevkLayerFilter::Convert2Paths(QPainterPath path, int scale)
+{
+    Paths paths;
+    for (const QPolygonF& polygon : path.toSubpathPolygons(QTransform())) {
+        Path converted;
+        converted.reserve(std::size_t(polygon.size()));
+        for (const QPointF& p : polygon)
+            converted.emplace_back(cInt(p.x() * scale), cInt(p.y() * scale));
+        paths.push_back(std::move(converted));
+    }
+    return paths;
+}
+
+QVector<QPolygonF> TevkLayerFilter::ConvertPaths2VVPts(Paths paths, int scale)
+{
+    QVector<QPolygonF> result;
+    result.reserve(int(paths.size()));
+    for (const Path& path : paths) {
+        if (path.empty())
+            continue;
+        QPolygonF polygon;
+        polygon.reserve(int(path.size()) + 1);
+        for (const IntPoint& p : path)
+            polygon.append(QPointF(double(p.X) / scale, double(p.Y) / scale));
+        closePolygon(polygon);
+        result.append(polygon);
+    }
+    return result;
+}
+
+Paths TevkLayerFilter::corrosion(Paths paths, float delta)
+{
+    ClipperOffset offset(2.0, 0.25);
+    offset.AddPaths(paths, jtMiter, etClosedPolygon);
+    Paths solution;
+    offset.Execute(solution, double(delta));
+    ReversePaths(solution);
+    return solution;
+}
+
+Paths TevkLayerFilter::Fillshape(Paths pattern, Paths cavity)
+{
+    Clipper clipper;
+    clipper.AddPaths(cavity, ptSubject, true);
+    clipper.AddPaths(pattern, ptClip, true);
+    Paths difference;
+    clipper.Execute(ctDifference, difference, pftEvenOdd, pftEvenOdd);
+    difference.insert(difference.end(), cavity.begin(), cavity.end());
+    return difference;
+}
+
+QVector<QPolygonF> TevkLayerFilter::createHoleInPolygonList(const QVector<QPolygonF>& polygons, QRectF area,
+                                                            float width, float pitch)
+{
+    Paths subject;
+    for (const QPolygonF& polygon : polygons)
+        subject.push_back(toFlooredPath(polygon));
+    Paths slotPaths;
+    const double half = double(width) / 2.0;
+    const double top = area.y() + area.height();
+    // A pitch too small to move x would never end the row.
+    for (float x = float(pitch + area.x()); pitch > 0.0f && x < area.x() + area.width() - pitch;) {
+        slotPaths.push_back(Path{IntPoint(cInt((x - half) * 100.0), cInt(top * 100.0)),
+                                 IntPoint(cInt((x + half) * 100.0), cInt(top * 100.0)),
+                                 IntPoint(cInt((x + half) * 100.0), cInt(area.y() * 100.0)),
+                                 IntPoint(cInt((x - half) * 100.0), cInt(area.y() * 100.0))});
+        const float following = x + pitch;
+        if (!(following > x))
+            break;
+        x = following;
+    }
+    Clipper clipper;
+    clipper.AddPaths(subject, ptSubject, true);
+    clipper.AddPaths(slotPaths, ptClip, true);
+    Paths difference;
+    clipper.Execute(ctDifference, difference, pftEvenOdd, pftEvenOdd);
+    return ConvertPaths2VVPts(difference, 100);
+}

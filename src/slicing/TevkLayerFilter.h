@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ITevkLayerFilter.h"
+#include "PolygonsPart.h"
+
+#include <QRectF>
+
+#include <vector>
+
+// Turns the raw outlines of one layer into what the job writers draw: drops degenerate polygons,
+// removes repeated and collinear points, erodes each outline by the pixel shrink, hollows model
+// layers with a wall and a lattice, clips to the LCD and measures the net area.
+//
+// Coordinates are plate millimetres, origin at the plate centre, Y up, so counter-clockwise is
+// solid and clockwise a hole; a polygon repeats its first point at the end. Clipper works in
+// units of 0.01 mm. The hollowing adds the cavity as reversed contours instead of changing the
+// outlines, so drawing the layer with the non-zero rule leaves the cavity empty.
+class TevkLayerFilter : public ITevkLayerFilter
+{
+public:
+    TevkLayerFilter() = default;
+    ~TevkLayerFilter() override = default;
+
+    QVector<QPolygonF> filterLayer(const QVector<QPolygonF>& polygons, double, double) override;
+
+    QVector<QPolygonF> filterPolygonList(const QVector<QPolygonF>& polygons);
+    QVector<QPolygonF> filterLayerPolygon(const QPolygonF& polygon);
+    QPolygonF filterSamePoint(const QPolygonF& polygon);
+    QPolygonF filterRedundancePoint(const QPolygonF& polygon);
+    QVector<QPolygonF> corrosionLayerPolygon(const QPolygonF& polygon);
+    QVector<QPolygonF> corrosion(QPolygonF polygon, float distance, bool reverse);
+    QVector<QPolygonF> scissorToTray(const QVector<QPolygonF>& polygons);
+    void computePolygonArea(const QVector<QPolygonF>& polygons);
+    bool checkPolygonPolygon(const QPolygonF& polygon);
+    void reset() { layerArea = 0.0; }
+    QVector<QPolygonF> transformToScreen(const QVector<QPolygonF>& polygons);
+    QVector<QPolygonF> scissorToScreen(const QVector<QPolygonF>& polygons);
+
+    // The area covered by the outlines under the non-zero rule, mm²: outlines that overlap
+    // count once and are not taken for holes, unlike the signed sum of computePolygonArea. The
+    // slicer measures a layer's model and support outlines together with it.
+    static double unionArea(const QVector<QPolygonF>& polygons);
+
+    // Hollowing.
+    QVector<QPolygonF> hollowPolygonList(const QVector<QPolygonF>& polygons);
+    std::vector<PolygonsPart> splitIntoParts(ClipperLib::Paths paths, bool nonZero) const;
+    void splitIntoPartsProcessPolyTreenode(ClipperLib::PolyNode* node, std::vector<PolygonsPart>& parts) const;
+    int comparePaths(ClipperLib::Path first, ClipperLib::Path second);
+    double distBetweenPoint2Line(ClipperLib::IntPoint point, ClipperLib::IntPoint start, ClipperLib::IntPoint end);
+    ClipperLib::Paths Convert2Paths(QPainterPath path, int scale);
+    QVector<QPolygonF> ConvertPaths2VVPts(ClipperLib::Paths paths, int scale);
+    ClipperLib::Paths corrosion(ClipperLib::Paths paths, float delta);
+    ClipperLib::Paths Fillshape(ClipperLib::Paths pattern, ClipperLib::Paths cavity);
+    // Cuts vertical slots of the given width, pitch apart, across area out of every polygon.
+    QVector<QPolygonF> createHoleInPolygonList(const QVector<QPolygonF>& polygons, QRectF area, float width,
+                                               float pitch);
+
+    bool supportLayer = false; // support outlines are neither eroded nor hollowed
+
+private:
+    QVector<QPolygonF> scissorTo(const QVector<QPolygonF>& polygons, const QRectF& rect);
+};

@@ -1,0 +1,365 @@
+#include "TevkSliceCutter.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr quint32 kNone = 0xFFFFFFFFu;
+
+// Below this many half-edges a mesh is cut on the calling thread: starting threads would cost
+// more than they save (support parts have a few hundred).
+constexpr std::size_t kParallelHalfEdges = 60000;
+
+// The last slab whose start is <= z (slab 0 when z lies below the first start), searched from
+// the estimate trunc(z - first start).
+std::size_t slabAtOrBelow(const std::vector<double>& starts, double z)
+{
+    const std::size_t last = starts.size() - 1;
+    const double offset = z - starts.front();
+    std::size_t s = offset <= 0.0 ? 0 : std::min<std::size_t>(last, std::size_t(offset));
+    while (s < last && starts[s + 1] <= z)
+        ++s;
+    while (s > 0 && starts[s] > z)
+        --s;
+    return s;
+}
+
+// The last slab whose start is < z; z lies above the first start.
+std::size_t slabBelow(const std::vector<double>& starts, double z)
+{
+    const std::size_t last = starts.size() - 1;
+    const double offset = z - starts.front();
+    std::size_t s = offset <= 0.0 ? 0 : std::min<std::size_t>(last, std::size_t(offset));
+    while (s < last && starts[s + 1] < z)
+        ++s;
+    while (s > 0 && starts[s] >= z)
+        --s;
+    return s;
+}
+
+// Reads one mesh without trusting its links: a link or vertex index out of range counts as
+// missing, so a damaged half-edge array ends a walk instead of reading past an array.
+struct MeshView
+{
+    const HalfEdge* he;
+    quint32 count;
+    const QVector3D* v;
+    quint32 vertexCount;
+
+    quint32 next(quint32 h) const { return h < count ? he[h].next : kNone; }
+    quint32 twin(quint32 h) const { return h < count ? he[h].twin : kNone; }
+    // The end vertex of h, or null.
+    const QVector3D* end(quint32 h) const
+    {
+        return h < count && he[h].vertex < vertexCount ? &v[he[h].vertex] : nullptr;
+    }
+    // The start vertex of h (the end of next(next(h))), or null.
+    const QVector3D* origin(quint32 h) const
+    {
+        const quint32 n = next(h);
+        return end(n < count ? he[n].next : kNone);
+    }
+    // The heights of h's lower and upper end; false for a horizontal or broken half-edge.
+    bool span(quint32 h, double& low, double& high) const
+    {
+        const QVector3D* a = origin(h);
+        const QVector3D* b = end(h);
+        if (!a || !b || a->z() == b->z())
+            return false;
+        low = std::min(a->z(), b->z());
+        high = std::max(a->z(), b->z());
+        return true;
+    }
+};
+
+// The point of segment lo-hi at height hf, in single precision as the mesh is stored.
+QPointF crossing(const QVector3D& lo, const QVector3D& hi, float hf)
+{
+    const float t = (hf - lo.z()) / (hi.z() - lo.z());
+    return QPointF(lo.x() + t * (hi.x() - lo.x()), lo.y() + t * (hi.y() - lo.y()));
+}
+
+} // namespace
+
+struct TevkSliceCutter::Scratch
+{
+    std::vector<std::uint8_t> marks;              // crossing already traced in this layer
+    std::vector<quint32> marked;                  // what to clear after the layer
+    std::vector<std::vector<quint32>> layerEdges; // per layer of the slab, its crossing half-edges
+};
+
+TevkSliceCutter::TevkSliceCutter() = default;
+TevkSliceCutter::~TevkSliceCutter() = default;
+
+std::vector<double> TevkSliceCutter::layerHeights(const QVector<SliceSegment>& segments, double startHeight,
+                                                  double modelHeight)
+{
+    std::vector<double> heights;
+    // A height that is not finite (from a broken mesh) would never end the loops below.
+    if (!(modelHeight > startHeight) || !std::isfinite(modelHeight) || !std::isfinite(startHeight))
+        return heights;
+    double z = startHeight;
+    for (const SliceSegment& segment : segments) {
+        const double top = segment.upRatio * modelHeight;
+        // A range of zero or negative thickness would never leave its loop.
+        if (!(segment.thickness > 0.0))
+            continue;
+        while (z < top) {
+            heights.push_back(z);
+            z += segment.thickness;
+        }
+    }
+    return heights;
+}
+
+std::vector<double> TevkSliceCutter::slabStarts(double startHeight, double modelHeight)
+{
+    std::vector<double> starts;
+    if (!(modelHeight > startHeight) || !std::isfinite(modelHeight) || !std::isfinite(startHeight))
+        return starts;
+    double x = startHeight;
+    do {
+        starts.push_back(x);
+        x += 1.0;
+    } while (x < modelHeight);
+    return starts;
+}
+
+void TevkSliceCutter::setLayers(std::vector<double> heights, std::vector<double> slabStarts)
+{
+    m_heights = std::move(heights);
+    m_slabStarts = std::move(slabStarts);
+    m_slabLayers.assign(m_slabStarts.size(), {});
+    m_slabEdges.assign(m_slabStarts.size(), {});
+    if (m_slabStarts.empty())
+        return;
+    for (std::size_t i = 0; i < m_heights.size(); ++i)
+        m_slabLayers[slabAtOrBelow(m_slabStarts, m_heights[i])].push_back(quint32(i));
+}
+
+void TevkSliceCutter::reset()
+{
+    std::vector<double>().swap(m_heights);
+    std::vector<double>().swap(m_slabStarts);
+    std::vector<std::vector<quint32>>().swap(m_slabLayers);
+    std::vector<std::vector<quint32>>().swap(m_slabEdges);
+}
+
+void TevkSliceCutter::preprocessHalfEdge(const Mesh& mesh, const Progress& progress, int meshIndex, int meshCount)
+{
+    for (auto& list : m_slabEdges)
+        list.clear();
+    if (m_slabStarts.empty() || !mesh.halfEdges || !mesh.vertices)
+        return;
+    const MeshView m{mesh.halfEdges->data(), quint32(mesh.halfEdges->size()), mesh.vertices->constData(),
+                     quint32(mesh.vertices->size())};
+    const double first = m_slabStarts.front();
+    const std::size_t count = m.count;
+    int counter = 0;
+    for (quint32 h = 0; h < m.count; ++h) {
+        if (progress) {
+            if (counter < 10) {
+                ++counter;
+            } else {
+                progress(float(double(h) / double(count) * 0.5 / meshCount + double(meshIndex) / meshCount));
+                counter = 0;
+            }
+        }
+        double lo, hi;
+        if (!m.span(h, lo, hi) || first >= hi)
+            continue;
+        const std::size_t lower = slabAtOrBelow(m_slabStarts, lo);
+        const std::size_t upper = slabBelow(m_slabStarts, hi);
+        for (std::size_t s = lower; s <= upper; ++s)
+            m_slabEdges[s].push_back(h);
+    }
+}
+
+void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch,
+                              std::vector<QVector<QPolygonF>>& layerOut) const
+{
+    const std::vector<quint32>& layers = m_slabLayers[slab];
+    if (layers.empty())
+        return;
+    const MeshView m{mesh.halfEdges->data(), quint32(mesh.halfEdges->size()), mesh.vertices->constData(),
+                     quint32(mesh.vertices->size())};
+    if (scratch.layerEdges.size() < layers.size())
+        scratch.layerEdges.resize(layers.size());
+    for (std::size_t k = 0; k < layers.size(); ++k)
+        scratch.layerEdges[k].clear();
+
+    // Distribute the slab's edges over its layers: a layer takes the edges with
+    // zmin <= height < zmax, so a lower end on the plane crosses it and an upper end does not.
+    for (quint32 h : m_slabEdges[slab]) {
+        double zmin, zmax;
+        if (!m.span(h, zmin, zmax))
+            continue;
+        for (std::size_t k = 0; k < layers.size(); ++k) {
+            const double hk = m_heights[layers[k]];
+            if (hk >= zmax)
+                break; // heights rise within a slab
+            if (zmin <= hk)
+                scratch.layerEdges[k].push_back(h);
+        }
+    }
+
+    const double tolerance = mesh.mirrored ? kMirroredPointTolerance : kPointTolerance;
+    std::vector<std::uint8_t>& marks = scratch.marks;
+    auto mark = [&scratch, &marks](quint32 h) {
+        marks[h] = 1;
+        scratch.marked.push_back(h);
+    };
+
+    for (std::size_t k = 0; k < layers.size(); ++k) {
+        const quint32 w = layers[k];
+        const double h = m_heights[w];
+        const float hf = float(h);
+        // Crosses the plane upward: ends above it and starts on or below it.
+        auto crossesUp = [&m, h](quint32 e) {
+            const QVector3D* end = m.end(e);
+            const QVector3D* start = m.origin(e);
+            return end && start && end->z() > h && start->z() <= h;
+        };
+        QVector<QPolygonF>& outlines = layerOut[w];
+        for (quint32 e : scratch.layerEdges[k]) {
+            if (marks[e])
+                continue;
+            const QVector3D& a = *m.origin(e);
+            const QVector3D& b = *m.end(e);
+            quint32 start;
+            if (a.z() > b.z()) {
+                mark(e);
+                start = e;
+            } else if (b.z() > a.z()) {
+                const quint32 t = m.twin(e);
+                if (t >= m.count)
+                    continue;
+                mark(t);
+                start = t;
+            } else {
+                continue;
+            }
+            // A mirrored mesh runs the other way round: its points are collected in walk order
+            // here and the outline reversed at the end, which is the same as putting each new
+            // point in front and comparing it with the front.
+            QPolygonF outline;
+            outline.append(crossing(b, a, hf));
+            quint32 c = start;
+            for (;;) {
+                const quint32 n1 = m.next(c);
+                if (n1 == kNone || n1 >= m.count)
+                    break;
+                const quint32 n2 = m.next(n1);
+                quint32 up = kNone;
+                if (crossesUp(n1))
+                    up = n1;
+                else if (n2 < m.count && crossesUp(n2))
+                    up = n2;
+                if (up == kNone || marks[up])
+                    break;
+                const QPointF q = crossing(*m.end(up), *m.origin(up), hf);
+                const QPointF& last = outline.constLast();
+                if (std::fabs(q.x() - last.x()) > tolerance || std::fabs(q.y() - last.y()) > tolerance)
+                    outline.append(q);
+                mark(up);
+                const quint32 t = m.twin(up);
+                if (t >= m.count || marks[t])
+                    break;
+                mark(t);
+                c = t;
+            }
+            if (mesh.mirrored)
+                std::reverse(outline.begin(), outline.end());
+            outlines.append(outline);
+        }
+        for (quint32 e : scratch.marked)
+            marks[e] = 0;
+        scratch.marked.clear();
+        scratch.layerEdges[k].clear();
+    }
+}
+
+int TevkSliceCutter::threadsFor(const Mesh& mesh) const
+{
+    if (m_threadCount == 1 || mesh.halfEdges->size() < kParallelHalfEdges || m_slabStarts.size() < 4)
+        return 1;
+    // Four threads by default: on a busy machine more of them mostly wait for each other at the
+    // end of a mesh (measured in bench_slice).
+    const int wanted = m_threadCount > 0 ? m_threadCount : std::min(4, QThread::idealThreadCount());
+    return std::max(1, std::min<int>(wanted, int(m_slabStarts.size() / 2)));
+}
+
+TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh& mesh, const Progress& progress,
+                                                       int meshIndex, int meshCount, const IsCanceled& isCanceled)
+{
+    const std::size_t slabs = m_slabStarts.size();
+    std::vector<QVector<QPolygonF>> layerOut(m_heights.size());
+    if (slabs > 0 && mesh.halfEdges && mesh.vertices) {
+        const int threads = threadsFor(mesh);
+        std::atomic<std::size_t> nextSlab{0};
+        std::atomic<bool> canceled{false};
+        const std::size_t step = slabs / 100;
+        // Only the calling thread reports, counting the slabs taken by all threads.
+        auto run = [&](bool reports) {
+            Scratch scratch;
+            scratch.marks.assign(mesh.halfEdges->size(), 0);
+            std::size_t counter = 0;
+            for (;;) {
+                if (canceled.load(std::memory_order_relaxed))
+                    return;
+                const std::size_t s = nextSlab.fetch_add(1);
+                if (s >= slabs)
+                    return;
+                if (reports && progress) {
+                    if (counter < step) {
+                        ++counter;
+                    } else {
+                        progress(
+                            float(double(s) / double(slabs) * 0.5 / meshCount + (double(meshIndex) + 0.5) / meshCount));
+                        counter = 0;
+                    }
+                }
+                if (isCanceled && isCanceled()) {
+                    canceled = true;
+                    return;
+                }
+                cutSlab(s, mesh, scratch, layerOut);
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(run, false);
+        run(true);
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (canceled)
+            return Status::Canceled;
+    }
+    // Layers in order, so that entry w holds the outlines of layer w of every mesh, mesh by mesh.
+    if (out.size() < int(layerOut.size()))
+        out.resize(int(layerOut.size()));
+    for (std::size_t w = 0; w < layerOut.size(); ++w) {
+        if (out[int(w)].isEmpty())
+            out[int(w)] = std::move(layerOut[w]);
+        else
+            out[int(w)] += layerOut[w];
+    }
+    return Status::Done;
+}
+
+TevkSliceCutter::Status TevkSliceCutter::cutMeshes(const QVector<Mesh>& meshes, Outlines& out, const Progress& progress,
+                                                   const IsCanceled& isCanceled)
+{
+    for (int t = 0; t < meshes.size(); ++t) {
+        preprocessHalfEdge(meshes[t], progress, t, meshes.size());
+        if (spawnPolygons(out, meshes[t], progress, t, meshes.size(), isCanceled) == Status::Canceled)
+            return Status::Canceled;
+    }
+    return Status::Done;
+}

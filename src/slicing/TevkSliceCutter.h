@@ -1,0 +1,98 @@
+#pragma once
+
+#include "HalfEdge.h"
+#include "SliceSegment.h"
+
+#include <QPolygonF>
+#include <QVector3D>
+#include <QVector>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Cuts triangle meshes, given as plate-coordinate vertices and half-edges, with the horizontal
+// plane of every layer. Plain data in, per-layer outlines out; progress and cancel are callbacks,
+// so the worker, the tests and the benchmark drive it alike.
+//
+// Each mesh's edges are first sorted into 1 mm slabs, so a layer only looks at the edges that
+// reach its slab. Slabs are then cut on several threads when the mesh is large; every layer
+// belongs to one slab and the outlines are gathered in layer order afterwards, so the result is
+// the one of a walk over the slabs from the bottom up. The walk marks crossings in arrays of the
+// cutter, not in the half-edges: the half-edge arrays are shared by all instances of a model and
+// are only read here.
+class TevkSliceCutter
+{
+public:
+    struct Mesh
+    {
+        const QVector<QVector3D>* vertices = nullptr; // plate coordinates, mm
+        const std::vector<HalfEdge>* halfEdges = nullptr;
+        bool mirrored = false; // faces turned inside out: outlines are listed backwards
+    };
+    using Outlines = QVector<QVector<QPolygonF>>; // per layer index, the outlines of every mesh cut
+    using Progress = std::function<void(float)>;  // fraction of the current progress step
+    using IsCanceled = std::function<bool()>;     // polled once per slab, from any cutting thread
+
+    enum class Status
+    {
+        Done,
+        Canceled
+    };
+
+    // Points of one walk closer than this to the point before in both X and Y are dropped.
+    static constexpr double kPointTolerance = 0.035;        // mm
+    static constexpr double kMirroredPointTolerance = 0.02; // mm
+
+    // Cutting heights: from the start height, each range adds layers one thickness apart while
+    // they stay below its top (up ratio x model height); a height equal to a top belongs to the
+    // next range. Empty when the model height is not above the start height.
+    static std::vector<double> layerHeights(const QVector<SliceSegment>& segments, double startHeight,
+                                            double modelHeight);
+    // Slab starts: the start height, then 1 mm apart while below the model height.
+    static std::vector<double> slabStarts(double startHeight, double modelHeight);
+
+    TevkSliceCutter();
+    ~TevkSliceCutter();
+    TevkSliceCutter(const TevkSliceCutter&) = delete;
+    TevkSliceCutter& operator=(const TevkSliceCutter&) = delete;
+
+    // 0 = up to four, as the machine has cores; 1 = cut on the calling thread only.
+    void setThreadCount(int threads) { m_threadCount = threads; }
+
+    // Fixes the layers and slabs of one task and gives every layer its slab.
+    void setLayers(std::vector<double> heights, std::vector<double> slabStarts);
+    const std::vector<double>& heights() const { return m_heights; }
+    const std::vector<double>& slabStartList() const { return m_slabStarts; }
+    const std::vector<std::vector<quint32>>& slabLayerLists() const { return m_slabLayers; }
+    const std::vector<std::vector<quint32>>& slabEdgeLists() const { return m_slabEdges; }
+
+    // The slab index of one mesh: every half-edge that is not horizontal and reaches above the
+    // first slab start goes into the list of each slab its edge spans. Replaces the previous
+    // mesh's lists. Reports (h / count) x 0.5 / meshCount + meshIndex / meshCount.
+    void preprocessHalfEdge(const Mesh& mesh, const Progress& progress = {}, int meshIndex = 0, int meshCount = 1);
+
+    // Cuts the mesh indexed last and appends its outlines of layer w to out[w] (out grows to
+    // the layer count). Reports (s / slabs) x 0.5 / meshCount + (meshIndex + 0.5) / meshCount
+    // about a hundred times. On cancel, out is left with the layers of the earlier meshes.
+    Status spawnPolygons(Outlines& out, const Mesh& mesh, const Progress& progress = {}, int meshIndex = 0,
+                         int meshCount = 1, const IsCanceled& isCanceled = {});
+
+    // Both of the above for each mesh in order.
+    Status cutMeshes(const QVector<Mesh>& meshes, Outlines& out, const Progress& progress = {},
+                     const IsCanceled& isCanceled = {});
+
+    // Releases the slab and layer lists.
+    void reset();
+
+private:
+    struct Scratch;
+    void cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch, std::vector<QVector<QPolygonF>>& layerOut) const;
+    int threadsFor(const Mesh& mesh) const;
+
+    std::vector<double> m_heights;
+    std::vector<double> m_slabStarts;
+    std::vector<std::vector<quint32>> m_slabLayers; // per slab, the layers whose height lies in it
+    std::vector<std::vector<quint32>> m_slabEdges;  // per slab, the half-edges of the current mesh
+    int m_threadCount = 0;
+};

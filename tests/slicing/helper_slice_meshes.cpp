@@ -1,0 +1,169 @@
+#include "helper_slice_meshes.h"
+
+#include "TevkHalfEdgeBuilder.h"
+
+#include <QtMath>
+
+#include <cmath>
+#include <utility>
+
+int TestMesh::addVertex(const QVector3D& v)
+{
+    vertices->append(v);
+    return vertices->size() - 1;
+}
+
+void TestMesh::addTriangle(int a, int b, int c, const QVector3D& outward)
+{
+    const QVector3D& pa = vertices->at(a);
+    const QVector3D normal = QVector3D::crossProduct(vertices->at(b) - pa, vertices->at(c) - pa);
+    if (QVector3D::dotProduct(normal, outward) < 0)
+        std::swap(b, c);
+    indices << unsigned(a) << unsigned(b) << unsigned(c);
+}
+
+void TestMesh::addQuad(int a, int b, int c, int d, const QVector3D& outward)
+{
+    addTriangle(a, b, c, outward);
+    addTriangle(a, c, d, outward);
+}
+
+void TestMesh::finish()
+{
+    bool closed = true;
+    TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), unsigned(vertices->size()), *halfEdges, nullptr,
+                               closed);
+}
+
+TevkSliceCutter::Mesh TestMesh::view() const
+{
+    return TevkSliceCutter::Mesh{vertices.data(), halfEdges.data(), mirrored};
+}
+
+namespace SliceMeshes {
+
+TestMesh prism(const QPolygonF& outline, float z0, float z1, int rows, int openWall)
+{
+    TestMesh mesh;
+    const int n = outline.size();
+    // Rings of vertices from bottom to top.
+    for (int r = 0; r <= rows; ++r) {
+        const float z = z0 + (z1 - z0) * float(r) / float(rows);
+        for (const QPointF& p : outline)
+            mesh.addVertex(QVector3D(float(p.x()), float(p.y()), z));
+    }
+    for (int k = 0; k < n; ++k) {
+        if (k == openWall)
+            continue;
+        const QPointF edge = outline[(k + 1) % n] - outline[k];
+        const QVector3D outward(float(edge.y()), float(-edge.x()), 0.0f);
+        for (int r = 0; r < rows; ++r)
+            mesh.addQuad(r * n + k, r * n + (k + 1) % n, (r + 1) * n + (k + 1) % n, (r + 1) * n + k, outward);
+    }
+    for (int k = 1; k + 1 < n; ++k) {
+        mesh.addTriangle(0, k, k + 1, QVector3D(0, 0, -1));
+        mesh.addTriangle(rows * n, rows * n + k, rows * n + k + 1, QVector3D(0, 0, 1));
+    }
+    mesh.finish();
+    return mesh;
+}
+
+TestMesh box(float side, float height, const QPointF& centre)
+{
+    const double h = side / 2.0;
+    const QPolygonF square =
+        polygonOf({centre + QPointF(-h, -h), centre + QPointF(h, -h), centre + QPointF(h, h), centre + QPointF(-h, h)});
+    return prism(square, 0.0f, height);
+}
+
+TestMesh frame(float outer, float inner, float height)
+{
+    TestMesh mesh;
+    const float o = outer / 2.0f;
+    const float i = inner / 2.0f;
+    const QPointF corner[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    int out[2][4], in[2][4];
+    for (int level = 0; level < 2; ++level) {
+        const float z = level ? height : 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            out[level][k] = mesh.addVertex(QVector3D(float(corner[k].x()) * o, float(corner[k].y()) * o, z));
+            in[level][k] = mesh.addVertex(QVector3D(float(corner[k].x()) * i, float(corner[k].y()) * i, z));
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int l = (k + 1) % 4;
+        const QPointF mid = (corner[k] + corner[l]) / 2.0;
+        const QVector3D away(float(mid.x()), float(mid.y()), 0.0f);
+        mesh.addQuad(out[0][k], out[0][l], out[1][l], out[1][k], away);
+        mesh.addQuad(in[0][k], in[0][l], in[1][l], in[1][k], -away);
+        mesh.addQuad(out[1][k], out[1][l], in[1][l], in[1][k], QVector3D(0, 0, 1));
+        mesh.addQuad(out[0][k], out[0][l], in[0][l], in[0][k], QVector3D(0, 0, -1));
+    }
+    mesh.finish();
+    return mesh;
+}
+
+TestMesh wavyTube(int columns, int rows, float height)
+{
+    TestMesh mesh;
+    for (int r = 0; r <= rows; ++r) {
+        const float z = height * float(r) / float(rows);
+        for (int c = 0; c < columns; ++c) {
+            const double a = 2.0 * M_PI * c / columns;
+            const double radius = 10.0 + 1.5 * std::sin(7.0 * a + z) + 0.5 * std::cos(z * 0.7);
+            mesh.addVertex(QVector3D(float(radius * std::cos(a)), float(radius * std::sin(a)), z));
+        }
+    }
+    const int bottom = mesh.addVertex(QVector3D(0, 0, 0));
+    const int top = mesh.addVertex(QVector3D(0, 0, height));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int d = (c + 1) % columns;
+            const QVector3D& p = mesh.vertices->at(r * columns + c);
+            mesh.addQuad(r * columns + c, r * columns + d, (r + 1) * columns + d, (r + 1) * columns + c,
+                         QVector3D(p.x(), p.y(), 0));
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        const int d = (c + 1) % columns;
+        mesh.addTriangle(bottom, c, d, QVector3D(0, 0, -1));
+        mesh.addTriangle(top, rows * columns + c, rows * columns + d, QVector3D(0, 0, 1));
+    }
+    mesh.finish();
+    return mesh;
+}
+
+TestMesh mirroredInX(const TestMesh& mesh)
+{
+    TestMesh result;
+    for (const QVector3D& v : *mesh.vertices)
+        result.addVertex(QVector3D(-v.x(), v.y(), v.z()));
+    result.indices = mesh.indices;
+    result.finish();
+    result.mirrored = true;
+    return result;
+}
+
+} // namespace SliceMeshes
+
+QPolygonF polygonOf(std::initializer_list<QPointF> points)
+{
+    return QPolygonF(QVector<QPointF>(points));
+}
+
+double signedAreaOf(const QPolygonF& polygon)
+{
+    double sum = 0.0;
+    for (int i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % polygon.size()];
+        sum += a.x() * b.y() - b.x() * a.y();
+    }
+    return sum / 2.0;
+}
+
+bool isClosed(const QPolygonF& polygon, double tolerance)
+{
+    return polygon.size() > 2 && std::fabs(polygon.first().x() - polygon.last().x()) < tolerance &&
+           std::fabs(polygon.first().y() - polygon.last().y()) < tolerance;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HalfEdge.h"
+#include "TevkSliceCutter.h"
+
+#include <QPolygonF>
+#include <QSharedPointer>
+#include <QVector3D>
+#include <QVector>
+
+#include <initializer_list>
+#include <vector>
+
+// Small closed and open meshes with their half-edges, built in memory for the slicer's tests.
+struct TestMesh
+{
+    QSharedPointer<QVector<QVector3D>> vertices = QSharedPointer<QVector<QVector3D>>::create();
+    QSharedPointer<std::vector<HalfEdge>> halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    QVector<unsigned int> indices;
+    bool mirrored = false;
+
+    int addVertex(const QVector3D& v);
+    // A triangle turned so that its normal points along outward.
+    void addTriangle(int a, int b, int c, const QVector3D& outward);
+    // Quad a-b-c-d (in order around it) as two triangles facing outward.
+    void addQuad(int a, int b, int c, int d, const QVector3D& outward);
+    // Builds the half-edges from the triangles added so far.
+    void finish();
+    TevkSliceCutter::Mesh view() const;
+};
+
+namespace SliceMeshes {
+// A convex counter-clockwise polygon extruded from z0 to z1; rows > 1 splits the walls into
+// that many bands. Wall k (from point k to k + 1) is left out when openWall is k.
+TestMesh prism(const QPolygonF& outline, float z0, float z1, int rows = 1, int openWall = -1);
+TestMesh box(float side, float height, const QPointF& centre = QPointF());
+// A square of side outer with a square hole of side inner through it, along Z.
+TestMesh frame(float outer, float inner, float height);
+// A closed wavy tube of many triangles, so that the cutter uses its threads.
+TestMesh wavyTube(int columns, int rows, float height);
+// Every vertex mirrored in X; the faces then turn inward, as on a mirrored instance.
+TestMesh mirroredInX(const TestMesh& mesh);
+} // namespace SliceMeshes
+
+// QPolygonF of Qt 5 takes no brace list.
+QPolygonF polygonOf(std::initializer_list<QPointF> points);
+double signedAreaOf(const QPolygonF& polygon);
+bool isClosed(const QPolygonF& polygon, double tolerance = 1e-4);

@@ -1,0 +1,428 @@
+// The layer filter (cleaning, erosion, clipping, area), the hollowing and the infill lattice.
+#include "TevkInfillLattice.h"
+#include "TevkLayerFilter.h"
+#include "TevkTestEnv.h"
+#include "helper_slice_meshes.h"
+
+#include <QtTest>
+
+namespace {
+
+QPolygonF square(double side, const QPointF& centre = QPointF(), bool clockwise = false)
+{
+    const double h = side / 2.0;
+    QPolygonF p =
+        polygonOf({centre + QPointF(-h, -h), centre + QPointF(h, -h), centre + QPointF(h, h), centre + QPointF(-h, h)});
+    if (clockwise)
+        std::reverse(p.begin(), p.end());
+    p.append(p.first());
+    return p;
+}
+
+QRectF boundsOf(const QPolygonF& polygon)
+{
+    return polygon.boundingRect();
+}
+
+// A filter over a 100 x 100 mm LCD of 50 µm pixels, solid, without erosion.
+void setUp(TevkLayerFilter& filter)
+{
+    filter.pixelSize = 50;
+    filter.resolutionX = 2000;
+    filter.resolutionY = 2000;
+    filter.infill = 10;
+    filter.pixelShrink = 0.0f;
+    filter.wallThickness = 2;
+}
+
+using Polygons = QVector<QPolygonF>;
+
+} // namespace
+
+class TestLayerFilter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void squareKeepsItsSignedArea();
+    void shrinkMovesOutlinesInward();
+    void degeneratePolygonsAreDropped();
+    void samePoints_data();
+    void samePoints();
+    void straightRunsLoseTheirInnerPoints();
+    void supportsAreNeverErodedOrHollowed();
+    void clippingToTheLcd();
+    void overlapsCountOnceInTheUnionArea();
+    void screenMapping();
+    void hollowing_data();
+    void hollowing();
+    void overlappingOutlinesAreMergedBeforeHollowing();
+    void latticeFollowsTheHeight_data();
+    void latticeFollowsTheHeight();
+    void comparePaths();
+    void slotsAreCutFromEveryPolygon();
+    void latticeSpacing_data();
+    void latticeSpacing();
+    void latticeCoversTheBox();
+};
+
+void TestLayerFilter::squareKeepsItsSignedArea()
+{
+    TevkLayerFilter filter;
+    setUp(filter);
+    const Polygons ccw = filter.filterLayer({square(10)}, 0, 0);
+    QCOMPARE(ccw.size(), 1);
+    QCOMPARE(boundsOf(ccw[0]), QRectF(-5, -5, 10, 10));
+    QCOMPARE(filter.layerArea, 100.0);
+    filter.filterLayer({square(10, QPointF(), true)}, 0, 0);
+    QCOMPARE(filter.layerArea, -100.0);
+    filter.filterLayer({}, 0, 0);
+    QCOMPARE(filter.layerArea, 0.0);
+}
+
+void TestLayerFilter::shrinkMovesOutlinesInward()
+{
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = 0.1f;
+    const Polygons shrunk = filter.filterLayer({square(10)}, 0, 0);
+    QCOMPARE(shrunk.size(), 1);
+    QVERIFY(std::fabs(boundsOf(shrunk[0]).width() - 9.8) <= 0.01);
+    QVERIFY(std::fabs(filter.layerArea - 96.04) < 0.2);
+    QVERIFY(signedAreaOf(shrunk[0]) > 0);
+
+    // A hole grows on every side and still runs clockwise.
+    const Polygons ring = filter.filterLayer({square(30), square(10, QPointF(), true)}, 0, 0);
+    QCOMPARE(ring.size(), 2);
+    QVERIFY(signedAreaOf(ring[1]) < 0);
+    QVERIFY(std::fabs(boundsOf(ring[1]).width() - 10.2) <= 0.01);
+    QVERIFY(std::fabs(boundsOf(ring[0]).width() - 29.8) <= 0.01);
+
+    // An outline narrower than twice the shrink disappears.
+    filter.pixelShrink = 0.3f;
+    QVERIFY(filter.filterLayer({square(0.5)}, 0, 0).isEmpty());
+    QCOMPARE(filter.layerArea, 0.0);
+}
+
+void TestLayerFilter::degeneratePolygonsAreDropped()
+{
+    TevkLayerFilter filter;
+    setUp(filter);
+    const QPolygonF twoPoints = polygonOf({{0, 0}, {1, 1}});
+    const QPolygonF collinear = polygonOf({{0, 0}, {1, 1}, {2, 2}, {0, 0}});
+    QVERIFY(!filter.checkPolygonPolygon(twoPoints));
+    QVERIFY(!filter.checkPolygonPolygon(collinear));
+    QVERIFY(filter.checkPolygonPolygon(square(1)));
+    const Polygons kept = filter.filterLayer({twoPoints, collinear, square(2)}, 0, 0);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(filter.layerArea, 4.0);
+}
+
+void TestLayerFilter::samePoints_data()
+{
+    QTest::addColumn<QPointF>("first");
+    QTest::addColumn<QPointF>("second");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("within the tolerance") << QPointF(100, 100) << QPointF(100.0005, 100) << 1;
+    QTest::newRow("beyond it") << QPointF(100, 100) << QPointF(100.01, 100) << 2;
+    QTest::newRow("near an axis") << QPointF(0.001, 5) << QPointF(0.0011, 5) << 2;
+    QTest::newRow("zero only equals zero") << QPointF(0, 5) << QPointF(1e-9, 5) << 2;
+    QTest::newRow("one coordinate equal") << QPointF(3, 5) << QPointF(3, 6) << 2;
+}
+
+void TestLayerFilter::samePoints()
+{
+    QFETCH(QPointF, first);
+    QFETCH(QPointF, second);
+    QFETCH(int, kept);
+    TevkLayerFilter filter;
+    QCOMPARE(filter.filterSamePoint(polygonOf({first, second})).size(), kept);
+    // The closing point of a polygon is not compared with the first.
+    QCOMPARE(filter.filterSamePoint(square(4)).size(), 5);
+}
+
+void TestLayerFilter::straightRunsLoseTheirInnerPoints()
+{
+    TevkLayerFilter filter;
+    // Square with extra points along its bottom edge; the first and last remain although the
+    // first lies on a straight run too.
+    const QPolygonF polygon = polygonOf({{0, 0}, {1, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 2}, {0, 0}});
+    const QPolygonF cleaned = filter.filterRedundancePoint(polygon);
+    QCOMPARE(cleaned, polygonOf({{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}));
+    // A spike that turns back on itself loses its tip.
+    const QPolygonF spike = polygonOf({{0, 0}, {4, 0}, {6, 0}, {4, 0}, {4, 4}, {0, 0}});
+    QVERIFY(!filter.filterRedundancePoint(spike).contains(QPointF(6, 0)));
+}
+
+void TestLayerFilter::supportsAreNeverErodedOrHollowed()
+{
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = 0.5f;
+    filter.infill = 0;
+    filter.wallThickness = 2;
+    filter.supportLayer = true;
+    const Polygons supports = filter.filterLayer({square(20)}, 3.0, 0);
+    QCOMPARE(supports.size(), 1);
+    QCOMPARE(boundsOf(supports[0]), QRectF(-10, -10, 20, 20));
+    QCOMPARE(filter.layerArea, 400.0);
+    // The same outline as a model layer is eroded and hollowed.
+    filter.supportLayer = false;
+    QVERIFY(filter.filterLayer({square(20)}, 0, 0).size() > 1);
+}
+
+void TestLayerFilter::clippingToTheLcd()
+{
+    TevkLayerFilter filter;
+    setUp(filter); // LCD from -50 to 50
+    const Polygons inside{square(10, QPointF(20, 20))};
+    QCOMPARE(filter.filterLayer(inside, 0, 0), inside);
+
+    // Half outside: cut at the LCD edge, still solid.
+    const Polygons cut = filter.filterLayer({square(20, QPointF(50, 0))}, 0, 0);
+    QCOMPARE(cut.size(), 1);
+    QVERIFY(boundsOf(cut[0]).right() <= 50.0 + 1e-9);
+    QVERIFY(std::fabs(std::fabs(filter.layerArea) - 200.0) < 1e-6);
+    QVERIFY(TevkLayerFilter::unionArea(cut) > 199.99);
+
+    QVERIFY(filter.filterLayer({square(10, QPointF(80, 0))}, 0, 0).isEmpty());
+    QCOMPARE(filter.layerArea, 0.0);
+
+    // A hollowed layer keeps its cavity through the clip: the non-zero rule of the image writer.
+    filter.infill = 0;
+    filter.wallThickness = 2;
+    const Polygons hollow = filter.filterLayer({square(20, QPointF(45, 0))}, 0, 0);
+    QVERIFY(std::fabs(TevkLayerFilter::unionArea(hollow) - (15 * 20 - 13 * 16)) < 0.01);
+}
+
+void TestLayerFilter::overlapsCountOnceInTheUnionArea()
+{
+    TevkLayerFilter filter;
+    setUp(filter);
+    const Polygons model = filter.filterLayer({square(10)}, 0, 0);
+    filter.supportLayer = true;
+    const Polygons support = filter.filterLayer({square(10, QPointF(5, 0))}, 1, 0);
+    QCOMPARE(filter.layerArea, 100.0);
+    // Two overlapping solids: the union, not the sum, and the overlap is no hole.
+    QVERIFY(std::fabs(TevkLayerFilter::unionArea(model + support) - 150.0) < 1e-6);
+    QVERIFY(std::fabs(TevkLayerFilter::unionArea({square(10), square(4)}) - 100.0) < 1e-6);
+    // A clockwise hole still subtracts.
+    QVERIFY(std::fabs(TevkLayerFilter::unionArea({square(10), square(4, QPointF(), true)}) - 84.0) < 1e-6);
+}
+
+void TestLayerFilter::screenMapping()
+{
+    TevkLayerFilter filter;
+    filter.pixelSize = 50;
+    filter.resolutionX = 2560;
+    filter.resolutionY = 1440;
+    const Polygons mapped = filter.transformToScreen({polygonOf({{0, 0}, {-64, -36}, {10, 5}})});
+    QCOMPARE(mapped[0][0], QPointF(1280, 720));
+    QCOMPARE(mapped[0][1], QPointF(0, 0));
+    QCOMPARE(mapped[0][2], QPointF(1480, 820)); // Y not mirrored
+    const Polygons clipped = filter.scissorToScreen({polygonOf({{-10, 0}, {10, 0}, {10, 10}, {-10, 10}, {-10, 0}})});
+    QCOMPARE(clipped.size(), 1);
+    QCOMPARE(clipped[0].boundingRect(), QRectF(0, 0, 10, 10));
+}
+
+void TestLayerFilter::hollowing_data()
+{
+    QTest::addColumn<Polygons>("input");
+    QTest::addColumn<int>("wall");
+    QTest::addColumn<Polygons>("added"); // expected contours beyond the input, as squares
+    QTest::addColumn<double>("area");
+
+    QTest::newRow("square, wall 4") << Polygons{square(20)} << 4 << Polygons{square(12, QPointF(), true)} << 256.0;
+    QTest::newRow("wall too thick") << Polygons{square(20)} << 10 << Polygons{} << 400.0;
+    QTest::newRow("ring, wall 2") << Polygons{square(40), square(20, QPointF(), true)} << 2
+                                  << Polygons{square(36, QPointF(), true), square(24)} << 1200.0 - (36 * 36 - 24 * 24);
+    QTest::newRow("two apart") << Polygons{square(10, QPointF(-20, 0)), square(10, QPointF(20, 0))} << 2
+                               << Polygons{square(6, QPointF(-20, 0), true), square(6, QPointF(20, 0), true)}
+                               << 200.0 - 72.0;
+}
+
+void TestLayerFilter::hollowing()
+{
+    QFETCH(Polygons, input);
+    QFETCH(int, wall);
+    QFETCH(Polygons, added);
+    QFETCH(double, area);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.infill = 0;
+    filter.wallThickness = wall;
+    const Polygons result = filter.filterLayer(input, 0, 0);
+    QCOMPARE(result.size(), input.size() + added.size());
+    QCOMPARE(result.mid(0, input.size()), input);
+    for (const QPolygonF& expected : added) {
+        bool found = false;
+        for (const QPolygonF& contour : result.mid(input.size()))
+            found = found || (contour.boundingRect() == expected.boundingRect() &&
+                              std::fabs(signedAreaOf(contour) - signedAreaOf(expected)) < 1e-6);
+        QVERIFY2(found, qPrintable(QString("contour of area %1").arg(signedAreaOf(expected))));
+    }
+    QVERIFY(std::fabs(filter.layerArea - area) < 1e-3);
+    QVERIFY(std::fabs(TevkLayerFilter::unionArea(result) - area) < 1e-3);
+}
+
+void TestLayerFilter::overlappingOutlinesAreMergedBeforeHollowing()
+{
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.infill = 0;
+    filter.wallThickness = 1;
+    // Two overlapping squares: one union outline and its cavity. Side by side, the corners of
+    // both lie on the union's border, yet neither is the union: both are replaced, so the
+    // overlap is not drawn solid inside the cavity.
+    Polygons result = filter.filterLayer({square(10), square(10, QPointF(5, 0))}, 0, 0);
+    QCOMPARE(result.size(), 2);
+    QCOMPARE(result[0].boundingRect(), QRectF(-5, -5, 15, 10));
+    QVERIFY(std::fabs(filter.layerArea - (150.0 - 13 * 8)) < 1e-3);
+    QVERIFY(std::fabs(TevkLayerFilter::unionArea(result) - (150.0 - 13 * 8)) < 1e-3);
+    result = filter.filterLayer({square(10), square(10, QPointF(5, 5))}, 0, 0);
+    QCOMPARE(result.size(), 2);
+    QCOMPARE(result[0].boundingRect(), QRectF(-5, -5, 15, 15));
+    QVERIFY(std::fabs(filter.layerArea - (175.0 - 119.0)) < 1e-3);
+
+    // A counter-clockwise square inside another is swallowed by the union.
+    result = filter.filterLayer({square(20), square(6)}, 0, 0);
+    QCOMPARE(result.size(), 2);
+    QCOMPARE(result[0], square(20));
+    QVERIFY(std::fabs(filter.layerArea - (400.0 - 18 * 18)) < 1e-3);
+
+    // A clockwise one stays as its hole.
+    result = filter.filterLayer({square(20), square(6, QPointF(), true)}, 0, 0);
+    QCOMPARE(result.size(), 4);
+    QVERIFY(std::fabs(filter.layerArea - (400.0 - 36.0 - (18 * 18 - 8 * 8))) < 1e-3);
+}
+
+void TestLayerFilter::latticeFollowsTheHeight_data()
+{
+    QTest::addColumn<double>("z");
+    QTest::addColumn<QPointF>("direction");
+    QTest::newRow("z 0") << 0.0 << QPointF(1, 0);
+    QTest::newRow("z 2.5") << 2.5 << QPointF(0, 1);
+    QTest::newRow("z 5") << 5.0 << QPointF(-1, 0);
+    QTest::newRow("z 10 turns back") << 10.0 << QPointF(1, 0);
+}
+
+void TestLayerFilter::latticeFollowsTheHeight()
+{
+    QFETCH(double, z);
+    QFETCH(QPointF, direction);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.infill = 5;
+    filter.fillStyle = 0;
+    filter.wallThickness = 4;
+    filter.layerZ = z;
+    // One 2 mm cell at the centre: it stays empty inside the cavity, the rest of the cavity is
+    // solid, and the cell moves on a circle of 0.65 x spacing.
+    QPainterPath cell;
+    cell.addPolygon(square(2));
+    filter.infillPattern = cell;
+    const Polygons result = filter.filterLayer({square(20)}, 0, 0);
+    // The pattern's coordinates are truncated to 0.01 mm, so the cell may lose a sliver.
+    QVERIFY(std::fabs(filter.layerArea - (400.0 - 4.0)) < 0.05);
+    const double radius = 0.65 * double(float(float(21.0f / 5) * 0.67));
+    QPointF centre;
+    int found = 0;
+    for (const QPolygonF& contour : result) {
+        if (std::fabs(std::fabs(signedAreaOf(contour)) - 4.0) < 0.05) {
+            centre = contour.boundingRect().center();
+            ++found;
+        }
+    }
+    QCOMPARE(found, 1);
+    QVERIFY2((centre - direction * radius).manhattanLength() < 0.03,
+             qPrintable(QString("%1, %2").arg(centre.x()).arg(centre.y())));
+}
+
+void TestLayerFilter::comparePaths()
+{
+    TevkLayerFilter filter;
+    using ClipperLib::Path;
+    const Path a{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const Path apart{{500, 500}, {600, 500}, {600, 600}};
+    const Path partly{{0, 0}, {50, 0}, {50, 50}}; // two points on a's edges, one inside
+    QCOMPARE(filter.comparePaths(a, a), 0);
+    QCOMPARE(filter.comparePaths(a, apart), -1);
+    QCOMPARE(filter.comparePaths(partly, a), 1);
+    QCOMPARE(filter.comparePaths({}, a), -1);
+    QCOMPARE(filter.distBetweenPoint2Line({50, 30}, {0, 0}, {100, 0}), 30.0);
+    QCOMPARE(filter.distBetweenPoint2Line({-3, 4}, {0, 0}, {100, 0}), 5.0);
+}
+
+void TestLayerFilter::slotsAreCutFromEveryPolygon()
+{
+    TevkLayerFilter filter;
+    const Polygons result = filter.createHoleInPolygonList({square(8, QPointF(-10, 0)), square(8, QPointF(10, 0))},
+                                                           QRectF(-20, -10, 40, 20), 1.0f, 5.0f);
+    // Slots 1 mm wide at x = -15, -10, ... 10; those at -10 and 10 cross the squares.
+    double area = 0.0;
+    for (const QPolygonF& p : result)
+        area += signedAreaOf(p);
+    QVERIFY(std::fabs(area - (128.0 - 2 * 8.0)) < 1e-6);
+    // No pitch, no slots (and no endless row).
+    const Polygons unslotted = filter.createHoleInPolygonList({square(10)}, QRectF(-5, -5, 10, 10), 1.0f, 0.0f);
+    QCOMPARE(unslotted.size(), 1);
+    QCOMPARE(signedAreaOf(unslotted[0]), 100.0);
+}
+
+void TestLayerFilter::latticeSpacing_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<double>("shape");
+    QTest::addColumn<double>("sx");
+    QTest::addColumn<double>("sy");
+    QTest::newRow("triangles") << 0 << 5.0 << 6.732 << 5.830;
+    QTest::newRow("grid") << 1 << 3.35 << 3.076 << 6.152;
+    QTest::newRow("hexagons") << 2 << 2.25 << 4.530 << 4.897;
+}
+
+void TestLayerFilter::latticeSpacing()
+{
+    QFETCH(int, style);
+    QFETCH(double, shape);
+    QFETCH(double, sx);
+    QFETCH(double, sy);
+    const TevkInfillLattice::Spacing s = TevkInfillLattice::spacing(1.0f, 5, style);
+    QVERIFY(std::fabs(s.shapeSize - shape) < 1e-5);
+    QVERIFY(std::fabs(s.columnStep - sx) < 5e-4);
+    QVERIFY(std::fabs(s.rowStep - sy) < 5e-4);
+    // Level 0, 10 and unknown styles give no lattice.
+    const QRectF box(QPointF(-50, -50), QPointF(50, 50));
+    QVERIFY(!TevkInfillLattice::generate(1.0f, 5, style, box).isEmpty());
+    QVERIFY(TevkInfillLattice::generate(1.0f, 0, style, box).isEmpty());
+    QVERIFY(TevkInfillLattice::generate(1.0f, 10, style, box).isEmpty());
+    QVERIFY(TevkInfillLattice::generate(1.0f, 5, 3, box).isEmpty());
+    QVERIFY(TevkInfillLattice::generate(1.0f, 5, -1, box).isEmpty());
+}
+
+void TestLayerFilter::latticeCoversTheBox()
+{
+    const QRectF box(QPointF(-50, -50), QPointF(50, 50));
+    const QPainterPath triangles = TevkInfillLattice::generate(1.0f, 5, 0, box);
+    const QList<QPolygonF> cells = triangles.toSubpathPolygons();
+    const TevkInfillLattice::Spacing s = TevkInfillLattice::spacing(1.0f, 5, 0);
+    const int columns = int(std::ceil(100.0f / s.columnStep));
+    const int rows = int(std::ceil(100.0f / s.rowStep));
+    QCOMPARE(cells.size(), 2 * (columns + 4) * (rows + 4));
+    // The first up triangle starts two steps before the box.
+    QVERIFY((cells.first().first() - QPointF(-50 - 2 * s.columnStep, -50 - 2 * s.rowStep)).manhattanLength() < 1e-4);
+    QVERIFY(triangles.boundingRect().contains(box));
+    // Neighbouring cells never touch: a bar width apart.
+    QVERIFY(!cells[0].intersects(cells[1]));
+
+    // A box of no width still gets the columns 0 to 3 around it.
+    const QPainterPath thin = TevkInfillLattice::generate(1.0f, 5, 1, QRectF(QPointF(0, -10), QPointF(0, 10)));
+    QVERIFY(thin.boundingRect().left() < -2 * 3.0 && thin.boundingRect().right() > 3.0);
+
+    // Level 9 over a 100 mm box: about 1,400 to 1,600 cells for every style.
+    for (int style : {0, 1, 2}) {
+        const int count = TevkInfillLattice::generate(1.0f, 9, style, box).toSubpathPolygons().size();
+        QVERIFY2(count > 1000 && count < 2500, qPrintable(QString("style %1: %2 cells").arg(style).arg(count)));
+    }
+}
+
+TEVK_TEST_MAIN(TestLayerFilter)
+#include "tst_layer_filter.moc"

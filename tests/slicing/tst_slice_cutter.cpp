@@ -1,0 +1,327 @@
+// Layer heights, the slab index and the plane cutting over small in-memory meshes.
+#include "TevkSliceCutter.h"
+#include "TevkTestEnv.h"
+#include "helper_slice_meshes.h"
+
+#include <QSet>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+using Outlines = TevkSliceCutter::Outlines;
+using Ranges = QVector<QPair<double, double>>; // (up ratio, thickness)
+
+QVector<SliceSegment> segmentsOf(const Ranges& ranges)
+{
+    QVector<SliceSegment> segments;
+    for (const auto& range : ranges) {
+        SliceSegment segment;
+        segment.upRatio = range.first;
+        segment.thickness = range.second;
+        segments.append(segment);
+    }
+    return segments;
+}
+
+// Cuts the meshes at the heights of one range of thickness from start up to height.
+Outlines cut(const QVector<TevkSliceCutter::Mesh>& meshes, double start, double thickness, double height,
+             int threads = 1)
+{
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(threads);
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, thickness}}), start, height),
+                     TevkSliceCutter::slabStarts(start, height));
+    Outlines out;
+    const auto status = cutter.cutMeshes(meshes, out);
+    Q_ASSERT(status == TevkSliceCutter::Status::Done);
+    return out;
+}
+
+} // namespace
+
+class TestSliceCutter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layerHeights_data();
+    void layerHeights();
+    void slabsAreOneMillimetreApart();
+    void slabIndexSkipsFlatAndLowEdges();
+    void boxGivesOneClosedSquarePerLayer();
+    void throughHoleGivesOppositeOutlines();
+    void mirroredBoxKeepsItsArea();
+    void openMeshGivesOpenOutlines();
+    void nearPointsAreDropped();
+    void facesLyingInAPlane();
+    void meshesAppendInOrder();
+    void threadsGiveTheSequentialResult();
+    void cancelStopsTheCut();
+    void brokenLinksEndTheWalk();
+};
+
+void TestSliceCutter::layerHeights_data()
+{
+    QTest::addColumn<Ranges>("ranges");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("modelHeight");
+    QTest::addColumn<QVector<double>>("expected"); // heights checked at the given indices
+    QTest::addColumn<QVector<int>>("at");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("one range") << Ranges{{1.0, 0.1}} << 0.05 << 1.0 << QVector<double>{0.05, 0.15, 0.95}
+                               << QVector<int>{0, 1, 9} << 10;
+    // The thinner range starts one old thickness above the last layer of the first.
+    QTest::newRow("two ranges meet") << Ranges{{0.5, 0.1}, {1.0, 0.05}} << 0.05 << 10.0
+                                     << QVector<double>{4.95, 5.05, 5.10, 9.95} << QVector<int>{49, 50, 51, 148} << 149;
+    // Exact binary steps: the layer at 1.0 lies on the first range's top and takes the next
+    // range's thickness.
+    QTest::newRow("height on a range top") << Ranges{{0.5, 0.25}, {1.0, 0.5}} << 0.25 << 2.0
+                                           << QVector<double>{0.75, 1.0, 1.5} << QVector<int>{2, 3, 4} << 5;
+    QTest::newRow("range below the current height") << Ranges{{0.5, 0.25}, {0.25, 0.1}, {1.0, 0.5}} << 0.25 << 2.0
+                                                    << QVector<double>{1.0, 1.5} << QVector<int>{3, 4} << 5;
+    QTest::newRow("no range") << Ranges{} << 0.05 << 10.0 << QVector<double>{} << QVector<int>{} << 0;
+    QTest::newRow("model not above start")
+        << Ranges{{1.0, 0.1}} << 0.05 << 0.05 << QVector<double>{} << QVector<int>{} << 0;
+    QTest::newRow("endless model height")
+        << Ranges{{1.0, 0.1}} << 0.05 << qInf() << QVector<double>{} << QVector<int>{} << 0;
+    QTest::newRow("zero thickness skipped")
+        << Ranges{{0.5, 0.0}, {1.0, 0.5}} << 0.25 << 2.0 << QVector<double>{0.25, 1.75} << QVector<int>{0, 3} << 4;
+}
+
+void TestSliceCutter::layerHeights()
+{
+    QFETCH(Ranges, ranges);
+    QFETCH(double, start);
+    QFETCH(double, modelHeight);
+    QFETCH(QVector<double>, expected);
+    QFETCH(QVector<int>, at);
+    QFETCH(int, count);
+    const std::vector<double> heights = TevkSliceCutter::layerHeights(segmentsOf(ranges), start, modelHeight);
+    QCOMPARE(int(heights.size()), count);
+    for (int i = 0; i < at.size(); ++i)
+        QVERIFY2(std::fabs(heights[std::size_t(at[i])] - expected[i]) < 1e-9,
+                 qPrintable(QString("layer %1 at %2").arg(at[i]).arg(heights[std::size_t(at[i])], 0, 'g', 17)));
+}
+
+void TestSliceCutter::slabsAreOneMillimetreApart()
+{
+    const std::vector<double> starts = TevkSliceCutter::slabStarts(0.05, 10.0);
+    QCOMPARE(int(starts.size()), 10);
+    QCOMPARE(starts.front(), 0.05);
+    QVERIFY(std::fabs(starts.back() - 9.05) < 1e-9);
+    QVERIFY(TevkSliceCutter::slabStarts(0.05, 0.05).empty());
+    QVERIFY(TevkSliceCutter::slabStarts(0.05, qInf()).empty());
+
+    // Each layer sits in the slab that starts at or below it.
+    TevkSliceCutter cutter;
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.1}}), 0.05, 10.0), starts);
+    const auto& slabLayers = cutter.slabLayerLists();
+    QCOMPARE(int(slabLayers.size()), 10);
+    for (std::size_t s = 0; s < slabLayers.size(); ++s) {
+        QVERIFY(!slabLayers[s].empty());
+        for (quint32 layer : slabLayers[s]) {
+            QVERIFY(cutter.heights()[layer] >= starts[s]);
+            QVERIFY(s + 1 == starts.size() || cutter.heights()[layer] < starts[s + 1]);
+        }
+    }
+}
+
+void TestSliceCutter::slabIndexSkipsFlatAndLowEdges()
+{
+    // A box from 0 to 3 mm; slabs from 0.05: edges entirely at or below 0.05 are not indexed
+    // (the bottom face lies at 0), horizontal edges never.
+    TestMesh mesh = SliceMeshes::box(10.0f, 3.0f);
+    TevkSliceCutter cutter;
+    cutter.setLayers({0.05, 1.05, 2.05}, TevkSliceCutter::slabStarts(0.05, 3.0));
+    cutter.preprocessHalfEdge(mesh.view());
+    const auto& slabs = cutter.slabEdgeLists();
+    QCOMPARE(int(slabs.size()), 3);
+    for (const auto& list : slabs) {
+        QVERIFY(!list.empty());
+        for (quint32 h : list) {
+            const HalfEdge& e = mesh.halfEdges->at(h);
+            const float zEnd = mesh.vertices->at(int(e.vertex)).z();
+            const float zStart = mesh.vertices->at(int(mesh.halfEdges->at(mesh.halfEdges->at(e.next).next).vertex)).z();
+            QVERIFY(zEnd != zStart);
+        }
+    }
+    // Every wall edge spans the whole box, so it sits in all three slabs.
+    QCOMPARE(slabs[0].size(), slabs[2].size());
+}
+
+void TestSliceCutter::boxGivesOneClosedSquarePerLayer()
+{
+    const TestMesh mesh = SliceMeshes::box(10.0f, 10.0f);
+    const Outlines out = cut({mesh.view()}, 0.05, 0.1, 10.0);
+    QCOMPARE(out.size(), 100);
+    for (const QVector<QPolygonF>& layer : out) {
+        QCOMPARE(layer.size(), 1);
+        const QPolygonF& square = layer.first();
+        QVERIFY(isClosed(square));
+        QVERIFY(std::fabs(signedAreaOf(square) - 100.0) < 1e-3);
+        for (const QPointF& p : square)
+            QVERIFY(std::fabs(std::fabs(p.x()) - 5.0) < 1e-4 || std::fabs(std::fabs(p.y()) - 5.0) < 1e-4);
+    }
+}
+
+void TestSliceCutter::throughHoleGivesOppositeOutlines()
+{
+    const TestMesh mesh = SliceMeshes::frame(10.0f, 4.0f, 5.0f);
+    const Outlines out = cut({mesh.view()}, 0.05, 0.1, 5.0);
+    QCOMPARE(out.size(), 50);
+    for (const QVector<QPolygonF>& layer : out) {
+        QCOMPARE(layer.size(), 2);
+        QList<double> areas{signedAreaOf(layer[0]), signedAreaOf(layer[1])};
+        std::sort(areas.begin(), areas.end());
+        QVERIFY(std::fabs(areas[0] + 16.0) < 1e-3); // the hole runs clockwise
+        QVERIFY(std::fabs(areas[1] - 100.0) < 1e-3);
+        QVERIFY(isClosed(layer[0]) && isClosed(layer[1]));
+    }
+}
+
+void TestSliceCutter::mirroredBoxKeepsItsArea()
+{
+    const TestMesh plain = SliceMeshes::frame(10.0f, 4.0f, 3.0f);
+    const TestMesh mirrored = SliceMeshes::mirroredInX(plain);
+    QVERIFY(mirrored.mirrored);
+    const Outlines out = cut({mirrored.view()}, 0.05, 0.1, 3.0);
+    QCOMPARE(out.size(), 30);
+    for (const QVector<QPolygonF>& layer : out) {
+        QCOMPARE(layer.size(), 2);
+        const double total = signedAreaOf(layer[0]) + signedAreaOf(layer[1]);
+        QVERIFY2(std::fabs(total - 84.0) < 1e-3, qPrintable(QString::number(total)));
+    }
+    // Without the flag the faces of the mirrored mesh give the solid the wrong sign.
+    TestMesh unflagged = mirrored;
+    unflagged.mirrored = false;
+    const Outlines wrong = cut({unflagged.view()}, 0.05, 0.1, 3.0);
+    QVERIFY(signedAreaOf(wrong[0][0]) + signedAreaOf(wrong[0][1]) < 0);
+}
+
+void TestSliceCutter::openMeshGivesOpenOutlines()
+{
+    // A box without its +X wall: every cut runs from one border of the opening to the other.
+    const QPolygonF square = polygonOf({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}});
+    const TestMesh mesh = SliceMeshes::prism(square, 0.0f, 4.0f, 1, 1);
+    const Outlines out = cut({mesh.view()}, 0.05, 0.1, 4.0);
+    QCOMPARE(out.size(), 40);
+    for (const QVector<QPolygonF>& layer : out) {
+        QVERIFY(!layer.isEmpty());
+        bool endsAtOpening = false;
+        int points = 0;
+        for (const QPolygonF& outline : layer) {
+            QVERIFY(!isClosed(outline));
+            endsAtOpening = endsAtOpening || std::fabs(outline.last().x() - 5.0) < 1e-4;
+            points += outline.size();
+        }
+        QVERIFY(endsAtOpening);
+        QVERIFY(points >= 4); // the four corners of the three walls
+    }
+}
+
+void TestSliceCutter::nearPointsAreDropped()
+{
+    // The top edge has a corner 0.015 mm beside (5, 5): of the crossings at the two corners and on
+    // the wall between them only the first one the walk meets remains, on plain and on mirrored
+    // meshes (whose walk meets them in the other order).
+    const QPolygonF outline = polygonOf({{-5, -5}, {5, -5}, {5, 5}, {4.985, 5}, {-5, 5}});
+    const TestMesh plain = SliceMeshes::prism(outline, 0.0f, 2.0f);
+    const TestMesh mirrored = SliceMeshes::mirroredInX(plain);
+    for (const TestMesh* mesh : {&plain, &mirrored}) {
+        const Outlines out = cut({mesh->view()}, 0.05, 0.5, 2.0);
+        QCOMPARE(out.size(), 4);
+        const double side = mesh->mirrored ? -1.0 : 1.0;
+        for (const QVector<QPolygonF>& layer : out) {
+            QCOMPARE(layer.size(), 1);
+            QVERIFY(std::fabs(signedAreaOf(layer[0]) - 100.0) < 0.1);
+            QSet<qint64> nearCorner;
+            for (const QPointF& p : layer[0]) {
+                if (std::fabs(p.y() - 5.0) < 1e-4 && std::fabs(p.x() * side - 4.9925) < 0.01)
+                    nearCorner.insert(qRound64(p.x() * 1e4));
+            }
+            QCOMPARE(nearCorner.size(), 1);
+        }
+    }
+}
+
+void TestSliceCutter::facesLyingInAPlane()
+{
+    // Bottom face in the plane at 0: cut along its border. Top face in the plane at 5: no outline.
+    const TestMesh mesh = SliceMeshes::box(10.0f, 5.0f);
+    TevkSliceCutter cutter;
+    cutter.setLayers({0.0, 2.5, 5.0}, TevkSliceCutter::slabStarts(0.0, 6.0));
+    Outlines out;
+    cutter.cutMeshes({mesh.view()}, out);
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out[0].size(), 1);
+    QVERIFY(std::fabs(signedAreaOf(out[0][0]) - 100.0) < 1e-3);
+    QCOMPARE(out[1].size(), 1);
+    QVERIFY(out[2].isEmpty()); // the entry exists, without outlines
+}
+
+void TestSliceCutter::meshesAppendInOrder()
+{
+    const TestMesh left = SliceMeshes::box(4.0f, 2.0f, QPointF(-10, 0));
+    const TestMesh right = SliceMeshes::box(4.0f, 1.0f, QPointF(10, 0));
+    const Outlines out = cut({left.view(), right.view()}, 0.05, 0.1, 2.0);
+    QCOMPARE(out.size(), 20);
+    for (int w = 0; w < out.size(); ++w) {
+        QCOMPARE(out[w].size(), w < 10 ? 2 : 1);
+        QVERIFY(out[w][0].first().x() < 0);
+        if (w < 10)
+            QVERIFY(out[w][1].first().x() > 0);
+    }
+}
+
+void TestSliceCutter::threadsGiveTheSequentialResult()
+{
+    const TestMesh tube = SliceMeshes::wavyTube(600, 40, 20.0f);
+    QVERIFY(tube.halfEdges->size() > 100000); // large enough for the threads
+    const TestMesh small = SliceMeshes::box(5.0f, 20.0f, QPointF(30, 0));
+    const Outlines sequential = cut({tube.view(), small.view()}, 0.025, 0.05, 20.0, 1);
+    const Outlines parallel = cut({tube.view(), small.view()}, 0.025, 0.05, 20.0, 4);
+    QCOMPARE(sequential.size(), 400);
+    QCOMPARE(parallel, sequential);
+    for (const QVector<QPolygonF>& layer : sequential) {
+        QCOMPARE(layer.size(), 2);
+        // Crossings 0.05 mm apart: the closing point may fall within the tolerance and be dropped.
+        QVERIFY(isClosed(layer[0], 0.05));
+        QVERIFY(signedAreaOf(layer[0]) > 250.0);
+    }
+}
+
+void TestSliceCutter::cancelStopsTheCut()
+{
+    const TestMesh tube = SliceMeshes::wavyTube(600, 40, 20.0f);
+    for (int threads : {1, 4}) {
+        TevkSliceCutter cutter;
+        cutter.setThreadCount(threads);
+        cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.05}}), 0.025, 20.0),
+                         TevkSliceCutter::slabStarts(0.025, 20.0));
+        std::atomic<int> polls{0};
+        Outlines out;
+        const auto status = cutter.cutMeshes({tube.view()}, out, {}, [&polls] { return ++polls > 3; });
+        QCOMPARE(status, TevkSliceCutter::Status::Canceled);
+        QVERIFY(out.isEmpty());
+        // Within a slab per thread: far fewer polls than the 20 slabs.
+        QVERIFY(polls.load() <= 4 + threads);
+    }
+}
+
+void TestSliceCutter::brokenLinksEndTheWalk()
+{
+    // Links and vertex numbers out of range must end a walk, not read past the arrays.
+    TestMesh mesh = SliceMeshes::box(10.0f, 2.0f);
+    (*mesh.halfEdges)[0].next = 0xFFFFFFF0u;
+    (*mesh.halfEdges)[4].twin = 100000u;
+    (*mesh.halfEdges)[7].vertex = 999u;
+    const Outlines out = cut({mesh.view()}, 0.05, 0.1, 2.0);
+    QCOMPARE(out.size(), 20);
+    for (const QVector<QPolygonF>& layer : out)
+        QVERIFY(!layer.isEmpty());
+}
+
+TEVK_TEST_MAIN(TestSliceCutter)
+#include "tst_slice_cutter.moc"
