@@ -124,9 +124,9 @@ void TevkSTLExport::execute()
     for (const Part& part : qAsConst(m_parts))
         records +=
             quint32(forEachTriangle(part.vertices, part.indices, [](unsigned, unsigned, unsigned) { return true; }));
-    QByteArray header(kRecordsOffset, '\0'); // 80 zero bytes, then the count
-    qToLittleEndian(records, header.data() + 80);
-    writeBytes(header);
+    char count[4];
+    qToLittleEndian(records, count);
+    writeBytes(QByteArray(kRecordsOffset - 4, '\0') + QByteArray(count, 4)); // 80 zero bytes, then the count
 
     const int written = outputBINFile();
     if (isCanceled()) {
@@ -137,6 +137,10 @@ void TevkSTLExport::execute()
     }
     if (quint32(written) != records)
         m_writeFailed = true;
+    // Buffered bytes that do not fit (a full disk, a size limit) fail only here; commit() would
+    // not notice and put the cut-off file in place.
+    if (!m_writeFailed && !m_file.flush())
+        m_writeFailed = true;
     if (m_writeFailed) {
         const QString reason = m_file.errorString();
         m_file.cancelWriting();
@@ -144,7 +148,6 @@ void TevkSTLExport::execute()
         fail(reason);
         return;
     }
-    // Flushes and puts the file in place: a full disk may only show here.
     if (!m_file.commit()) {
         fail(m_file.errorString());
         return;
