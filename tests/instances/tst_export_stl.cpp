@@ -137,6 +137,9 @@ private slots:
 private:
     QSharedPointer<Entry> addInstance(const QVector3D& position, bool selected);
     QString export_(bool expectSuccess = true);
+    // An exporter of the selection to m_path; the caller owns it.
+    TevkSTLExport* newExporter();
+    void writeOlderExport();
     QStringList filesBesideTheExport() const;
 
     QScopedPointer<TevkModelInstanceManager> m_instances;
@@ -171,16 +174,29 @@ QSharedPointer<Entry> TestExportStl::addInstance(const QVector3D& position, bool
     return entry;
 }
 
+TevkSTLExport* TestExportStl::newExporter()
+{
+    auto* exporter = new TevkSTLExport;
+    exporter->setFileName(m_path);
+    exporter->setModelInstanceManager(m_instances.data());
+    exporter->setSupportManager(m_supports.data());
+    return exporter;
+}
+
+void TestExportStl::writeOlderExport()
+{
+    QFile old(m_path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older export");
+}
+
 QString TestExportStl::export_(bool expectSuccess)
 {
-    TevkSTLExport exporter;
-    exporter.setFileName(m_path);
-    exporter.setModelInstanceManager(m_instances.data());
-    exporter.setSupportManager(m_supports.data());
-    QSignalSpy finished(&exporter, &TevkSTLExport::writeFileFinished);
-    QSignalSpy failed(&exporter, &TevkSTLExport::writeFileFailed);
-    QSignalSpy canceled(&exporter, &TevkSTLExport::writeFileCanceled);
-    exporter.execute();
+    QScopedPointer<TevkSTLExport> exporter(newExporter());
+    QSignalSpy finished(exporter.data(), &TevkSTLExport::writeFileFinished);
+    QSignalSpy failed(exporter.data(), &TevkSTLExport::writeFileFailed);
+    QSignalSpy canceled(exporter.data(), &TevkSTLExport::writeFileCanceled);
+    exporter->execute();
     if (finished.count() + failed.count() + canceled.count() != 1)
         return "not exactly one end signal";
     if (expectSuccess != (finished.count() == 1))
@@ -323,10 +339,7 @@ void TestExportStl::overwritesExistingFile()
 void TestExportStl::runsOnItsThread()
 {
     addInstance({0, 0, 0}, true);
-    auto* exporter = new TevkSTLExport;
-    exporter->setFileName(m_path);
-    exporter->setModelInstanceManager(m_instances.data());
-    exporter->setSupportManager(m_supports.data());
+    auto* exporter = newExporter();
     QSignalSpy finished(exporter, &TevkSTLExport::writeFileFinished);
     QPointer<TevkSTLExport> guard(exporter);
     connect(exporter, &QThread::finished, exporter, &QObject::deleteLater);
@@ -350,10 +363,7 @@ void TestExportStl::outputCannotBeOpened()
 void TestExportStl::writeErrorRemovesPartialFile()
 {
     // An older export of the same name survives the failed one whole.
-    QFile old(m_path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("older export");
-    old.close();
+    writeOlderExport();
     // Enough triangles that the records cannot all be written under a 2000-byte file size limit.
     auto entry = addInstance({0, 0, 0}, true);
     auto list = spSupportInstanceList::create();
@@ -388,12 +398,9 @@ void TestExportStl::writesTheSceneAsItWasAtStart()
     spTevkGroup group = spTevkGroup::create();
     QVERIFY(m_supports->onAddSupportToTheInstance(entry->instance.data(), group, list));
 
-    TevkSTLExport exporter;
-    exporter.setFileName(m_path);
-    exporter.setModelInstanceManager(m_instances.data());
-    exporter.setSupportManager(m_supports.data());
-    QSignalSpy finished(&exporter, &TevkSTLExport::writeFileFinished);
-    exporter.takeSnapshot();
+    QScopedPointer<TevkSTLExport> exporter(newExporter());
+    QSignalSpy finished(exporter.data(), &TevkSTLExport::writeFileFinished);
+    exporter->takeSnapshot();
 
     auto* mesh = static_cast<TevkModelData*>(entry->instance->getChild(0).data());
     (*mesh->getVertexArray())[0] = QVector3D(-100, -100, -100); // edited in place
@@ -406,7 +413,7 @@ void TestExportStl::writesTheSceneAsItWasAtStart()
     list.reset();
     group.reset();
 
-    exporter.execute();
+    exporter->execute();
     QCOMPARE(finished.count(), 1);
     const StlFile stl = readStl(m_path);
     QCOMPARE(stl.count, 15u);
@@ -420,14 +427,11 @@ void TestExportStl::threadStartedWithoutSnapshotFails()
     // Started as a plain thread, the export may not read the scene from there: it fails instead
     // of writing an empty file.
     addInstance({0, 0, 0}, true);
-    TevkSTLExport exporter;
-    exporter.setFileName(m_path);
-    exporter.setModelInstanceManager(m_instances.data());
-    exporter.setSupportManager(m_supports.data());
-    QSignalSpy failed(&exporter, &TevkSTLExport::writeFileFailed);
+    QScopedPointer<TevkSTLExport> exporter(newExporter());
+    QSignalSpy failed(exporter.data(), &TevkSTLExport::writeFileFailed);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Saving Error: .*export.stl"));
-    static_cast<QThread&>(exporter).start();
-    QVERIFY(exporter.wait(10000));
+    static_cast<QThread*>(exporter.data())->start();
+    QVERIFY(exporter->wait(10000));
     QCOMPARE(failed.count(), 1);
     QVERIFY(!QFile::exists(m_path));
 }
@@ -442,16 +446,11 @@ void TestExportStl::cancelLeavesNoFile_data()
 void TestExportStl::cancelLeavesNoFile()
 {
     QFETCH(bool, whileWriting);
-    QFile old(m_path);
-    QVERIFY(old.open(QIODevice::WriteOnly));
-    old.write("older export");
-    old.close();
+    writeOlderExport();
     addInstance({0, 0, 0}, true);
     addInstance({20, 0, 0}, true);
-    auto* exporter = new TevkSTLExport;
-    exporter->setFileName(m_path);
-    exporter->setModelInstanceManager(m_instances.data());
-    exporter->setSupportManager(m_supports.data());
+    QScopedPointer<TevkSTLExport> owner(newExporter());
+    TevkSTLExport* exporter = owner.data();
     QSignalSpy finished(exporter, &TevkSTLExport::writeFileFinished);
     QSignalSpy failed(exporter, &TevkSTLExport::writeFileFailed);
     QSignalSpy canceled(exporter, &TevkSTLExport::writeFileCanceled);
@@ -483,7 +482,6 @@ void TestExportStl::cancelLeavesNoFile()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("older export"));
     QCOMPARE(filesBesideTheExport(), QStringList{"export.stl"});
-    delete exporter;
 }
 
 TEVK_TEST_MAIN(TestExportStl)

@@ -65,9 +65,9 @@ private slots:
 
     void keyedChoiceRemembered_data();
     void keyedChoiceRemembered();
-    void firstKeyedMessageWritesVersion();
+    void keyedMessageWritesItsVersion_data();
+    void keyedMessageWritesItsVersion();
     void versionChangeForgetsChoices();
-    void rootVersionKeyIsNotTheBoxes();
     void otherBoxesWriteNoFlag();
     void keyedBoxKeepsKeyWhileAnotherBoxIsOpen();
 
@@ -77,8 +77,8 @@ private slots:
     void closeOnDestroyedRejects();
     void parentDeletedWhileOpen_data();
     void parentDeletedWhileOpen();
-    void shownAtGivenPosition();
-    void nullPositionCentresOverParent();
+    void position_data();
+    void position();
 
 private:
     TevkModalAnswerer m_answerer;
@@ -286,9 +286,23 @@ void TestMessageBox::keyedChoiceRemembered()
     QCOMPARE(keyedInfo("SomeOtherMessage"), 1);
 }
 
-void TestMessageBox::firstKeyedMessageWritesVersion()
+void TestMessageBox::keyedMessageWritesItsVersion_data()
 {
-    QVERIFY(!QSettings().contains(kVersionKey));
+    QTest::addColumn<QVariant>("rootVersion");
+    QTest::newRow("first keyed message ever") << QVariant();
+    // Written by anything else: it must not keep choices remembered under an older version.
+    QTest::newRow("a top-level Version of this version") << QVariant(kThisVersion);
+}
+
+void TestMessageBox::keyedMessageWritesItsVersion()
+{
+    QFETCH(QVariant, rootVersion);
+    if (rootVersion.isValid()) {
+        QSettings settings;
+        settings.setValue("Version", rootVersion);
+        settings.setValue(kVersionKey, "VERSION:2.5.0.3");
+        settings.setValue(kFlagPath + kKey, false);
+    }
     int shown = 0;
     TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
         ++shown;
@@ -297,7 +311,7 @@ void TestMessageBox::firstKeyedMessageWritesVersion()
     QCOMPARE(keyedInfo(), 1);
     QCOMPARE(shown, 1);
     QCOMPARE(QSettings().value(kVersionKey).toString(), kThisVersion);
-    QVERIFY(!QSettings().contains("Version"));
+    QCOMPARE(QSettings().value("Version"), rootVersion);
 }
 
 void TestMessageBox::versionChangeForgetsChoices()
@@ -324,27 +338,6 @@ void TestMessageBox::versionChangeForgetsChoices()
     QVERIFY(!settings.contains(kFlagPath + "Another"));
     QCOMPARE(settings.value("USERLAYOUT/MESSAGEBOX/Unrelated").toInt(), 7);
     QCOMPARE(flag(), QVariant(true));
-}
-
-void TestMessageBox::rootVersionKeyIsNotTheBoxes()
-{
-    // A top-level "Version" that happens to hold this version (written by anything else) does not
-    // keep choices remembered under an older version alive.
-    {
-        QSettings settings;
-        settings.setValue("Version", kThisVersion);
-        settings.setValue(kVersionKey, "VERSION:2.5.0.3");
-        settings.setValue(kFlagPath + kKey, false);
-    }
-    int shown = 0;
-    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
-        ++shown;
-        return clicking("m_pMessageboxBtnYes")(box);
-    });
-    QCOMPARE(keyedInfo(), 1);
-    QCOMPARE(shown, 1);
-    QCOMPARE(QSettings().value(kVersionKey).toString(), kThisVersion);
-    QCOMPARE(QSettings().value("Version").toString(), kThisVersion);
 }
 
 void TestMessageBox::otherBoxesWriteNoFlag()
@@ -475,23 +468,16 @@ void TestMessageBox::parentDeletedWhileOpen()
     QCOMPARE(keyedInfo(), int(TevkMessageBox::Yes));
 }
 
-void TestMessageBox::shownAtGivenPosition()
+void TestMessageBox::position_data()
 {
-    QWidget window;
-    window.setGeometry(200, 150, 900, 700);
-    window.show();
-    QPoint shownAt;
-    m_answerer.act([&](QWidget* dialog) {
-        shownAt = dialog->pos();
-        button(*dialog, "m_pMessageboxBtnYes")->click();
-    });
-    QCOMPARE(TevkMessageBox::warning(&window, QPoint(321, 123), "Warning", "Careful.", "OK"), 1);
-    QVERIFY(m_answerer.answered());
-    QCOMPARE(shownAt, QPoint(321, 123));
+    QTest::addColumn<QPoint>("pos");
+    QTest::newRow("given: its top-left corner there") << QPoint(321, 123);
+    QTest::newRow("null: centred over the parent") << QPoint();
 }
 
-void TestMessageBox::nullPositionCentresOverParent()
+void TestMessageBox::position()
 {
+    QFETCH(QPoint, pos);
     // Within the screen, so that nothing moves the box back onto it.
     QWidget window;
     window.setGeometry(60, 40, 600, 500);
@@ -501,8 +487,12 @@ void TestMessageBox::nullPositionCentresOverParent()
         shownAt = dialog->frameGeometry();
         button(*dialog, "m_pMessageboxBtnYes")->click();
     });
-    QCOMPARE(TevkMessageBox::warning(&window, QPoint(), "Warning", "Careful.", "OK"), 1);
+    QCOMPARE(TevkMessageBox::warning(&window, pos, "Warning", "Careful.", "OK"), 1);
     QVERIFY(m_answerer.answered());
+    if (!pos.isNull()) {
+        QCOMPARE(shownAt.topLeft(), pos);
+        return;
+    }
     const QPoint offset = shownAt.center() - window.frameGeometry().center();
     // Within a few pixels: the window system rounds the centre, and the box settles its height.
     QVERIFY2(qAbs(offset.x()) <= 8 && qAbs(offset.y()) <= 8,
