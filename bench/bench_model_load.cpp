@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         runStats.clock.start();
         timer.start();
-        loader.loadModels(QStringList{file});
+        loader.loadModels(QStringList{file}, loader.makeCancelToken());
         const double ms = timer.nsecsElapsed() / 1e6;
         if (runStats.clock.nsecsElapsed() - runStats.lastNs > runStats.longestGapNs) {
             runStats.longestGapNs = runStats.clock.nsecsElapsed() - runStats.lastNs;
@@ -200,8 +200,8 @@ int main(int argc, char** argv)
                 loop.quit();
             });
             QObject::connect(loader, &TevkModelLoader::loadModelFinished, &loop, [&] { loop.quit(); });
-            QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection,
-                                      Q_ARG(QStringList, QStringList{file}));
+            QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection, Q_ARG(QStringList, QStringList{file}),
+                                      Q_ARG(TevkModelLoader::CancelToken, loader->makeCancelToken()));
             QThread::usleep(static_cast<unsigned long>(at * total * 1000.0));
             sinceCancel.start();
             loader->cancel();

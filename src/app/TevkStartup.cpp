@@ -17,7 +17,7 @@ void prepareBeforeApplication()
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setOrganizationName("TEVK");
     QCoreApplication::setApplicationName("Tevk Desktop");
-    QCoreApplication::setApplicationVersion("VERSION:2.6.1.11");
+    QCoreApplication::setApplicationVersion(QStringLiteral("VERSION:" TEVK_VERSION_NUMBER));
 
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);

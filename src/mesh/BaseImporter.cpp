@@ -9,16 +9,9 @@
 #include <QDebug>
 #include <QFileInfo>
 
-std::atomic_bool BaseImporter::sCancelFlag{false};
-
 BaseImporter::BaseImporter() = default;
 
 BaseImporter::~BaseImporter() = default;
-
-void BaseImporter::setCancelFlag(bool cancel)
-{
-    sCancelFlag.store(cancel, std::memory_order_relaxed);
-}
 
 QString BaseImporter::suffixOf(const QString& path)
 {
@@ -50,14 +43,14 @@ void BaseImporter::reportProgress(float fraction) const
 TevkReadControl BaseImporter::readControl() const
 {
     TevkReadControl control;
-    control.cancelFlag = &sCancelFlag;
+    control.cancelFlag = m_cancel;
     control.progress = [this](float fraction) { reportProgress(fraction); };
     return control;
 }
 
 void BaseImporter::throwOnFailure(TevkReadControl::Status status)
 {
-    if (status == TevkReadControl::Status::Cancelled)
+    if (status == TevkReadControl::Status::Canceled)
         throw BaseImporter::Canceled;
     if (status == TevkReadControl::Status::Failed)
         throw BaseImporter::Failed;

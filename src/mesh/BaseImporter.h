@@ -18,7 +18,8 @@ struct TevkRawMesh;
 //
 // An import ends early only by throwing ImportStatus: Failed after the importer has logged its
 // reason at critical level ("Loading Error:" and the file name), Canceled when it saw the cancel
-// flag. An importer is reused for every file of its format and keeps nothing from one to the next.
+// flag of the request it reads for. An importer is reused for every file of its format and keeps
+// nothing from one to the next.
 class BaseImporter
 {
 public:
@@ -48,11 +49,10 @@ public:
     void setProgressHandler(TevkProgressHandler* handler) { m_progressHandler = handler; }
     TevkProgressHandler* getProgressHandler() const { return m_progressHandler; }
 
-    // Shared by all importers; set from the GUI thread while an import runs on the worker, which
-    // polls it. Importers never clear it: the loading task does at the start of every request.
-    static void setCancelFlag(bool cancel);
-    static bool isCanceled() { return sCancelFlag.load(std::memory_order_relaxed); }
-    static std::atomic_bool sCancelFlag;
+    // The cancel flag of the request this importer reads for: set on the GUI thread, polled while
+    // reading. Owned by the request, which outlives the read. Null: never canceled.
+    void setCancelSource(const std::atomic_bool* cancel) { m_cancel = cancel; }
+    bool isCanceled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     // The lower-cased suffix of a path as canRead compares it.
     static QString suffixOf(const QString& path);
@@ -76,6 +76,7 @@ private:
     static void checkIndices(const QString& name, TevkModelData* model);
 
     TevkProgressHandler* m_progressHandler = nullptr; // not owned
+    const std::atomic_bool* m_cancel = nullptr;       // not owned
 };
 
 // Appends one new importer of each format, in the order the loading task consults them: STL, OBJ,

@@ -389,9 +389,9 @@ void Tevk3MFImporterCore::loadObject(quint32 id, const QMatrix4x4& m, QVector<QV
 
 void Tevk3MFImporterCore::checkCancel(const char* message)
 {
-    if (m_control.isCancelled()) {
+    if (m_control.isCanceled()) {
         qDebug() << message;
-        throw Abort{TevkReadControl::Status::Cancelled};
+        throw Abort{TevkReadControl::Status::Canceled};
     }
 }
 

@@ -378,9 +378,9 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
 
 void TevkAMFImporterCore::checkCancel()
 {
-    if (m_control.isCancelled()) {
+    if (m_control.isCanceled()) {
         qDebug() << "task is canceled";
-        throw Abort{TevkReadControl::Status::Cancelled};
+        throw Abort{TevkReadControl::Status::Canceled};
     }
 }
 

@@ -27,6 +27,7 @@ TevkModelLoader::TevkModelLoader(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<TevkModelLoader::ModelInfo>("TevkModelLoader::ModelInfo");
     qRegisterMetaType<TevkModelLoader::ModelInfo>("LoadItemArray");
+    qRegisterMetaType<TevkModelLoader::CancelToken>("TevkModelLoader::CancelToken");
     m_weld.setStepRange(1, 1);
     registerImporterList(m_importers);
 }
@@ -37,19 +38,25 @@ TevkModelLoader::~TevkModelLoader()
         delete importer;
 }
 
-void TevkModelLoader::cancel()
+TevkModelLoader::CancelToken TevkModelLoader::makeCancelToken()
 {
-    // The project reader's own class-wide flag joins these when project loading comes here.
-    BaseImporter::setCancelFlag(true);
-    m_weld.setCancelFlag(true);
-    m_cancel.store(true, std::memory_order_relaxed);
+    auto token = CancelToken::create(false);
+    QMutexLocker lock(&m_tokensMutex);
+    m_tokens.append(token);
+    return token;
 }
 
-void TevkModelLoader::reset()
+void TevkModelLoader::cancel()
 {
-    BaseImporter::setCancelFlag(false);
-    m_weld.setCancelFlag(false);
-    m_cancel.store(false, std::memory_order_relaxed);
+    QMutexLocker lock(&m_tokensMutex);
+    for (const CancelToken& token : qAsConst(m_tokens))
+        token->store(true, std::memory_order_relaxed);
+}
+
+void TevkModelLoader::forgetToken(const CancelToken& token)
+{
+    QMutexLocker lock(&m_tokensMutex);
+    m_tokens.removeAll(token);
 }
 
 TevkProgressHandler* TevkModelLoader::createProgressHandler()
@@ -70,11 +77,28 @@ void TevkModelLoader::emptyPasses()
 {
     m_weld.clear();
     m_weld.setProgressHandler(nullptr);
+    m_weld.setCancelSource(nullptr);
+    for (BaseImporter* importer : m_importers)
+        importer->setCancelSource(nullptr);
 }
 
-void TevkModelLoader::loadModels(QStringList modelNames)
+void TevkModelLoader::loadModels(QStringList modelNames, TevkModelLoader::CancelToken cancelToken)
 {
-    reset();
+    const CancelToken token = cancelToken ? cancelToken : CancelToken::create(false);
+    // Whatever way the request ends, cancel() no longer reaches it afterwards.
+    struct Forget
+    {
+        TevkModelLoader* loader;
+        CancelToken token;
+        ~Forget() { loader->forgetToken(token); }
+    } forget{this, cancelToken};
+    const std::atomic_bool& cancel = *token;
+    if (cancel.load(std::memory_order_relaxed)) {
+        // Canceled while it waited behind another request.
+        emit taskCanceled();
+        return;
+    }
+
     ModelInfo modelInfo;
     std::unique_ptr<TevkProgressHandler> handler(createProgressHandler());
     handler->title = tr("Loading: ");
@@ -87,7 +111,7 @@ void TevkModelLoader::loadModels(QStringList modelNames)
         // Held here so that a cancelled mesh is released only after the answer has gone out:
         // freeing a large mesh takes time the user should not wait for.
         QSharedPointer<TevkModelData> record;
-        const FileResult result = loadOne(item.path, kStepsPerFile * i, handler.get(), item, record);
+        const FileResult result = loadOne(item.path, kStepsPerFile * i, handler.get(), item, record, cancel);
         emptyPasses();
         if (result == FileResult::Canceled) {
             qDebug() << "TevkModelLoader: loading canceled";
@@ -100,11 +124,14 @@ void TevkModelLoader::loadModels(QStringList modelNames)
 }
 
 TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int firstStep, TevkProgressHandler* handler,
-                                                     LoadItem& item, QSharedPointer<TevkModelData>& record)
+                                                     LoadItem& item, QSharedPointer<TevkModelData>& record,
+                                                     const std::atomic_bool& cancel)
 {
     BaseImporter* importer = importerFor(path);
     if (!importer)
         return FileResult::NotLoaded;
+    importer->setCancelSource(&cancel);
+    m_weld.setCancelSource(&cancel);
 
     record = QSharedPointer<TevkModelData>::create();
     try {
@@ -113,7 +140,7 @@ TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int fi
         importer->readFile(path, record.data());
         importer->setProgressHandler(nullptr);
         item.loaded = true;
-        buildMesh(*record, firstStep, handler, item);
+        buildMesh(*record, firstStep, handler, item, cancel);
     } catch (BaseImporter::ImportStatus status) {
         importer->setProgressHandler(nullptr);
         item.loaded = false;
@@ -147,7 +174,8 @@ TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int fi
 }
 
 // Everything after reading, on the record the importer filled. Throws the passes' cancel status.
-void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgressHandler* handler, LoadItem& item)
+void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgressHandler* handler, LoadItem& item,
+                                const std::atomic_bool& cancel)
 {
     const int corners = record.getIndexArray() ? record.getIndexArray()->size() : 0;
 
@@ -187,7 +215,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     TevkLargeArray::reserve(*indices, welded->size());
     {
         TriangleIndexFunctor<TevkTriangleCheckFunctor> check;
-        check.setCancelSource(&m_cancel);
+        check.setCancelSource(&cancel);
         check.setProgressHandler(handler);
         check.setStepRange(1, kTenths);
         check.setOutputIndexArray(indices.data());
@@ -212,7 +240,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     TevkLargeArray::reserve(*normals, indices->size());
     {
         TriangleFunctor<TevkGenNormalFunctor> normal;
-        normal.setCancelSource(&m_cancel);
+        normal.setCancelSource(&cancel);
         normal.setProgressHandler(handler);
         normal.setStepRange(2, kTenths);
         normal.setOutputNormalArray(normals.data());
@@ -224,7 +252,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     TevkLargeArray::reserve(*colors, indices->size());
     {
         TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
-        color.setCancelSource(&m_cancel);
+        color.setCancelSource(&cancel);
         color.setProgressHandler(handler);
         color.setStepRange(3, kTenths);
         color.setColorArray(colors.data());
@@ -242,7 +270,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     const TevkHalfEdgeBuilder::Status built = TevkHalfEdgeBuilder::build(
         indices->constData(), indices->size(), unsigned(record.getVertexArray()->size()), *halfEdges, overlap.data(),
         closed, [handler, builderStart](float f) { handler->stepUpdate(builderStart + (1.0f - builderStart) * f); },
-        [this] { return m_cancel.load(std::memory_order_relaxed); });
+        [&cancel] { return cancel.load(std::memory_order_relaxed); });
     if (built == TevkHalfEdgeBuilder::Status::Canceled)
         throw PrimitiveIndexFunctor::Canceled;
     if (built == TevkHalfEdgeBuilder::Status::BadIndex) {
@@ -266,7 +294,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     TevkLargeArray::reserve(*faces, std::size_t(indices->size() / 3));
     {
         TriangleIndexFunctor<TevkGenFaceArrayFunctor> face;
-        face.setCancelSource(&m_cancel);
+        face.setCancelSource(&cancel);
         face.setFaceArray(faces);
         record.accept(static_cast<PrimitiveIndexFunctor&>(face));
     }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -22,14 +23,16 @@ class TevkModelInstance;
 class TevkProgressHandler;
 class TevkSupportInstance;
 
-
 // Turns model files into meshes ready to place, on the workspace worker thread: for each file it
 // picks an importer, reads the raw triangles, welds them, drops collapsed triangles, recentres the
 // mesh, derives normals, picking colours, half-edges and face records, decides whether the mesh is
 // closed and stands a new instance of it on the plate. The whole batch is answered in one signal.
 //
 // Every request ends with exactly one signal: loadModels with loadModelFinished or taskCanceled.
-// cancel() may be called from any thread while a request runs.
+//
+// Each request carries a cancel token of its own, made by makeCancelToken() on the GUI thread when
+// the request is sent. cancel() sets the token of every request sent and not yet answered, the
+// one running and those still queued behind it; a request sent after cancel() is not touched.
 class TevkModelLoader : public QObject
 {
     Q_OBJECT
@@ -44,24 +47,21 @@ public:
         bool loaded = false;                        // read and built
     };
     using ModelInfo = QVector<LoadItem>; // one item per requested path, in order
-
-    // Thrown by the project reader to end a request early: 0 cancelled, 1 failed.
-    enum LoaderStatus
-    {
-        Canceled = 0,
-        Failed = 1
-    };
+    // Set: the request it was made for stops at its next check and answers taskCanceled.
+    using CancelToken = QSharedPointer<std::atomic_bool>;
 
     explicit TevkModelLoader(QObject* parent = nullptr);
     ~TevkModelLoader() override;
 
-    // Sets every cancel flag of the loader and its passes. Thread-safe.
+    // The token of a request about to be sent; cancel() reaches it from now until the request
+    // has answered. Thread-safe; called on the sending (GUI) thread.
+    CancelToken makeCancelToken();
+    // Sets the token of every request made and not yet answered. Thread-safe.
     void cancel();
-    // Clears them again; each request does so itself when it starts.
-    void reset();
 
 public slots:
-    void loadModels(QStringList modelNames);
+    // A null token is a request that nothing cancels.
+    void loadModels(QStringList modelNames, TevkModelLoader::CancelToken cancelToken);
 
 signals:
     void loadModelFinished(TevkModelLoader::ModelInfo modelInfo);
@@ -80,16 +80,18 @@ private:
         Canceled
     };
     FileResult loadOne(const QString& path, int firstStep, TevkProgressHandler* handler, LoadItem& item,
-                       QSharedPointer<TevkModelData>& record);
-    void buildMesh(TevkModelData& record, int firstStep, TevkProgressHandler* handler, LoadItem& item);
+                       QSharedPointer<TevkModelData>& record, const std::atomic_bool& cancel);
+    void buildMesh(TevkModelData& record, int firstStep, TevkProgressHandler* handler, LoadItem& item,
+                   const std::atomic_bool& cancel);
     BaseImporter* importerFor(const QString& path) const;
     void emptyPasses();
+    void forgetToken(const CancelToken& token);
 
     std::vector<BaseImporter*> m_importers; // owned
     TriangleFunctor<TevkUnifyVertFunctor> m_weld;
-    // Cancels the passes made afresh for each mesh (check, normals, colours, connectivity, faces),
-    // so that a cancel never waits for a whole pass of a large mesh.
-    std::atomic_bool m_cancel{false};
+    QMutex m_tokensMutex;
+    QVector<CancelToken> m_tokens; // of the requests made and not yet answered
 };
 
 Q_DECLARE_METATYPE(TevkModelLoader::LoadItem)
+Q_DECLARE_METATYPE(TevkModelLoader::CancelToken)

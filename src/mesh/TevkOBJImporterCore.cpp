@@ -89,9 +89,9 @@ TevkReadControl::Status TevkOBJImporterCore::loadOBJ(QIODevice* device, const QS
             control.report(size > 0 ? 0.8f * (float(device->pos()) / float(size)) : 0.0f);
             counter = 0;
         }
-        if (control.isCancelled()) {
+        if (control.isCanceled()) {
             qInfo() << "Loading is cancaled.";
-            return TevkReadControl::Status::Cancelled;
+            return TevkReadControl::Status::Canceled;
         }
         ++state.line;
         // Only spaces separate words; a tab is part of a word.
@@ -110,7 +110,7 @@ TevkReadControl::Status TevkOBJImporterCore::loadOBJ(QIODevice* device, const QS
 
     QVector<unsigned int> triangles;
     if (!TevkOBJTriangulation::trianglateMesh(state.faces, readVertices, &triangles, control))
-        return TevkReadControl::Status::Cancelled;
+        return TevkReadControl::Status::Canceled;
     if (triangles.size() > control.maxIndices) {
         qCritical().noquote() << "Loading Error:" << name << "is too large to load.";
         return TevkReadControl::Status::Failed;

@@ -40,7 +40,7 @@ bool TevkOBJTriangulation::trianglateMesh(const std::vector<Face>& faces, const 
             control.report(0.8f + 0.2f * (float(i) / float(faceCount)));
             counter = 0;
         }
-        if (control.isCancelled()) {
+        if (control.isCanceled()) {
             qDebug() << "task is canceled!";
             return false;
         }
@@ -137,7 +137,7 @@ bool TevkOBJTriangulation::clipEars(const Face& face, const QVector<QVector3D>& 
     while (true) {
         if (++tests >= kEarTestsPerCancelCheck) {
             tests = 0;
-            if (control.isCancelled())
+            if (control.isCanceled())
                 return false;
         }
         int next = cur;

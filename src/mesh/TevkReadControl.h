@@ -14,7 +14,7 @@ struct TevkReadControl
     enum class Status
     {
         Ok,
-        Cancelled,
+        Canceled,
         Failed
     };
 
@@ -23,7 +23,7 @@ struct TevkReadControl
     qint64 maxVertices = 100000000;               // output vertices above this fail the file
     qint64 maxIndices = 300000000;                // output indices above this fail the file
 
-    bool isCancelled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
+    bool isCanceled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
     void report(float fraction) const
     {
         if (!progress)

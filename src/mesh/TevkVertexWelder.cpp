@@ -22,29 +22,10 @@ bool sameBits(const QVector3D& a, const QVector3D& b)
 }
 } // namespace
 
-void TevkVertexWelder::setOutput(QVector<QVector3D>* vertices)
+TevkVertexWelder::TevkVertexWelder(QVector<QVector3D>& vertices) : m_vertices(vertices), m_first(vertices.size())
 {
-    m_vertices = vertices;
-    m_first = vertices ? vertices->size() : 0;
-    m_next.clear();
     m_recent.assign(std::size_t(1) << kRecentBits, Recent());
-    if (m_heads.empty())
-        rehash(1024);
-    else
-        std::fill(m_heads.begin(), m_heads.end(), kNone);
-}
-
-void TevkVertexWelder::clear()
-{
-    m_vertices = nullptr;
-    m_first = 0;
-    m_next.clear();
-    m_next.shrink_to_fit();
-    m_heads.clear();
-    m_heads.shrink_to_fit();
-    m_recent.clear();
-    m_recent.shrink_to_fit();
-    m_shift = 64;
+    rehash(1024);
 }
 
 void TevkVertexWelder::reserve(int positions)
@@ -110,10 +91,8 @@ void TevkVertexWelder::rehash(std::size_t buckets)
     heads.assign(std::size_t(1) << bits, kNone);
     m_heads.swap(heads);
     m_shift = 64 - bits;
-    if (!m_vertices)
-        return;
     // Re-linking in storing order keeps every chain newest first, as weld() builds them.
-    const QVector3D* stored = m_vertices->constData() + m_first;
+    const QVector3D* stored = m_vertices.constData() + m_first;
     for (std::size_t i = 0; i < m_next.size(); ++i) {
         const Cell cell = cellOf(stored[i]);
         const std::size_t b = bucketOf(cell.c[0], cell.c[1], cell.c[2]);
@@ -124,8 +103,6 @@ void TevkVertexWelder::rehash(std::size_t buckets)
 
 void TevkVertexWelder::prefetch(const QVector3D& v) const
 {
-    if (m_heads.empty() || m_recent.empty())
-        return;
     const Recent& recent = m_recent[recentSlot(v)];
     if (recent.index != kNone && sameBits(recent.position, v))
         return; // answered from the cache, no hash lookup to prepare
@@ -154,8 +131,6 @@ quint32 TevkVertexWelder::weld(const QVector3D& v)
     // A mesh file names each corner position several times, mostly within a few hundred
     // triangles: a small cache of exact positions answers those without touching the hash.
     // An answer never changes once given (positions stored later come later in the order).
-    if (m_recent.empty())
-        m_recent.assign(std::size_t(1) << kRecentBits, Recent());
     Recent& recent = m_recent[recentSlot(v)];
     if (recent.index != kNone && sameBits(recent.position, v))
         return recent.index;
@@ -167,9 +142,7 @@ quint32 TevkVertexWelder::weld(const QVector3D& v)
 
 quint32 TevkVertexWelder::weldThroughHash(const QVector3D& v)
 {
-    if (m_heads.empty())
-        rehash(1024);
-    const QVector3D* stored = m_vertices->constData() + m_first;
+    const QVector3D* stored = m_vertices.constData() + m_first;
     const Cell cell = cellOf(v);
 
     // Most corners repeat a stored position exactly. An exact hit is also the earliest stored
@@ -199,7 +172,7 @@ quint32 TevkVertexWelder::weldThroughHash(const QVector3D& v)
         return quint32(m_first) + best;
 
     const quint32 index = quint32(m_next.size());
-    m_vertices->append(v);
+    m_vertices.append(v);
     m_next.push_back(m_heads[home]);
     m_heads[home] = index;
     if (m_next.size() > m_heads.size())

@@ -14,15 +14,20 @@
 // tolerances wide finds the candidates: whatever lies in reach of a position is in its own cell
 // or, where it lies near a cell wall, in the cell behind that wall. Welding is linear in the
 // number of corners and correct for every input.
+//
+// A welder is made for one output array and lives no longer than it: there is no welder without
+// a place to put the positions. Weld the next mesh with a new welder.
 class TevkVertexWelder
 {
 public:
     static constexpr float kTolerance = 1e-5f;
 
-    // The array that receives the welded positions; weld() appends to it. Positions already in
-    // it are not welded against.
-    void setOutput(QVector<QVector3D>* vertices);
-    QVector<QVector3D>* output() const { return m_vertices; }
+    // weld() appends to vertices. Positions already in it are not welded against.
+    explicit TevkVertexWelder(QVector<QVector3D>& vertices);
+    TevkVertexWelder(const TevkVertexWelder&) = delete;
+    TevkVertexWelder& operator=(const TevkVertexWelder&) = delete;
+
+    QVector<QVector3D>& output() const { return m_vertices; }
 
     // The index of the stored position that v welds to, storing v when there is none.
     quint32 weld(const QVector3D& v);
@@ -30,8 +35,6 @@ public:
     // A hint that v will be welded soon: brings its home bucket into the cache.
     void prefetch(const QVector3D& v) const;
 
-    // Forgets every stored position and the output array.
-    void clear();
     // Room for this many stored positions without growing the hash.
     void reserve(int positions);
 
@@ -63,10 +66,10 @@ private:
     static std::size_t recentSlot(const QVector3D& v);
     quint32 weldThroughHash(const QVector3D& v);
 
-    QVector<QVector3D>* m_vertices = nullptr; // not owned
-    int m_first = 0;                          // output entries before this were not stored here
-    std::vector<quint32> m_heads;             // per bucket: most recent stored vertex, or kNone
-    std::vector<quint32> m_next;              // per stored vertex (offset by m_first): next in its bucket
-    int m_shift = 64;                         // 64 - log2(bucket count)
-    std::vector<Recent> m_recent;             // exact positions welded lately, by a hash of their bits
+    QVector<QVector3D>& m_vertices; // not owned
+    int m_first = 0;                // output entries before this were not stored here
+    std::vector<quint32> m_heads;   // per bucket: most recent stored vertex, or kNone
+    std::vector<quint32> m_next;    // per stored vertex (offset by m_first): next in its bucket
+    int m_shift = 64;               // 64 - log2(bucket count)
+    std::vector<Recent> m_recent;   // exact positions welded lately, by a hash of their bits
 };

@@ -13,14 +13,11 @@
 
 #include <QByteArray>
 #include <QDebug>
-#include <QFileInfo>
 #include <QMatrix4x4>
 #include <QVector3D>
 #include <QtEndian>
 
 namespace {
-constexpr int kHeaderBytes = 80;
-constexpr int kCountOffset = 80;
 constexpr int kRecordsOffset = 84;
 constexpr int kRecordBytes = 50;
 // Records gathered before they go to the file in one write.
@@ -31,48 +28,65 @@ void putFloat(char* out, float value)
     qToLittleEndian(value, out);
 }
 
-// Corners a, b, c of every whole index triple, mapped by m, in the order they are to be written.
-template <class Write>
-int exportTriangles(const QVector<QVector3D>* vertices, const QVector<unsigned int>* indices, const QMatrix4x4& m,
-                    bool reverse, Write&& write)
+// Calls visit(ia, ib, ic) for every whole index triple whose corners all name a vertex; a corner
+// that names no vertex is never read from outside the array. Stops early when visit returns false.
+template <class Visit>
+int forEachTriangle(const QVector<QVector3D>& vertices, const QVector<unsigned int>& indices, Visit&& visit)
 {
-    if (!vertices || !indices || indices->isEmpty())
-        return 0;
-    const unsigned int count = unsigned(vertices->size());
-    int written = 0;
-    for (int i = 0; i + 2 < indices->size(); i += 3) {
-        const unsigned int ia = indices->at(i), ib = indices->at(i + 1), ic = indices->at(i + 2);
-        // A corner that names no vertex is never read from outside the array.
+    const unsigned int count = unsigned(vertices.size());
+    int visited = 0;
+    for (int i = 0; i + 2 < indices.size(); i += 3) {
+        const unsigned int ia = indices.at(i), ib = indices.at(i + 1), ic = indices.at(i + 2);
         if (ia >= count || ib >= count || ic >= count)
             continue;
-        const QVector3D a = m.map(vertices->at(int(ia)));
-        const QVector3D b = m.map(vertices->at(int(ib)));
-        const QVector3D c = m.map(vertices->at(int(ic)));
-        if (reverse)
-            write(a, c, b);
-        else
-            write(a, b, c);
-        ++written;
+        if (!visit(ia, ib, ic))
+            break;
+        ++visited;
     }
-    return written;
+    return visited;
 }
 } // namespace
 
 TevkSTLExport::TevkSTLExport() : QThread(nullptr)
 {
     m_progressHandler = TevkProgressHandler::create();
+    m_progressHandler->setParent(this);
     m_progressHandler->title = tr("Saving: ");
 }
 
-TevkSTLExport::~TevkSTLExport()
-{
-    delete m_progressHandler;
-}
+TevkSTLExport::~TevkSTLExport() = default;
 
 void TevkSTLExport::setFileName(const QString& fileName)
 {
     m_fileName = fileName;
     m_file.setFileName(fileName);
+}
+
+void TevkSTLExport::start(QThread::Priority priority)
+{
+    takeSnapshot();
+    QThread::start(priority);
+}
+
+void TevkSTLExport::takeSnapshot()
+{
+    m_parts.clear();
+    const QVector<TevkModelInstance*> selected =
+        m_instanceManager ? m_instanceManager->getSelectedInstance() : QVector<TevkModelInstance*>();
+    m_instances = selected.size();
+    for (int i = 0; i < selected.size(); ++i) {
+        TevkModelInstance* instance = selected.at(i);
+        m_instanceBeingAdded = i + 1;
+        exportInstanceModelData(instance);
+        const spSupportInstanceList supports =
+            m_supportManager ? m_supportManager->getSupportsByInstance(instance) : spSupportInstanceList();
+        if (supports) {
+            for (const QSharedPointer<TevkSupportInstance>& part : *supports)
+                exportSupportData(part.data());
+        }
+    }
+    m_instanceBeingAdded = 0;
+    m_snapshot = true;
 }
 
 void TevkSTLExport::run()
@@ -82,30 +96,61 @@ void TevkSTLExport::run()
 
 void TevkSTLExport::execute()
 {
-    m_cancel.store(false, std::memory_order_relaxed);
     m_writeFailed = false;
     m_progressHandler->step = 1;
     m_progressHandler->stepCount = 1;
     m_progressHandler->stepUpdate(0.0f);
 
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCritical().noquote() << "Loading Error:" << m_fileName << "  cannot be opened.";
+    if (!m_snapshot) {
+        // The scene belongs to the GUI thread: this thread may not read it, and writing nothing
+        // would report an empty file as a success.
+        if (QThread::currentThread() == this) {
+            qCritical().noquote() << "Saving Error:" << m_fileName
+                                  << "the export thread was started without a snapshot.";
+            emit writeFileFailed();
+            return;
+        }
+        takeSnapshot();
+    }
+    if (isCanceled()) {
+        emit writeFileCanceled();
+        return;
+    }
+
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        qCritical().noquote() << "Saving Error:" << m_fileName << "cannot be opened:" << m_file.errorString();
         emit writeFileFailed();
         return;
     }
-    QByteArray header(kRecordsOffset, '\0'); // 80 zero bytes and a count of 0 until the end
-    m_file.seek(0);
-    writeBytes(header);
-
-    const quint32 records = quint32(outputBINFile());
-
+    quint32 records = 0;
+    for (const Part& part : qAsConst(m_parts))
+        records +=
+            quint32(forEachTriangle(part.vertices, part.indices, [](unsigned, unsigned, unsigned) { return true; }));
     char count[4];
     qToLittleEndian(records, count);
-    if (!m_file.seek(kCountOffset))
+    writeBytes(QByteArray(kRecordsOffset - 4, '\0') + QByteArray(count, 4)); // 80 zero bytes, then the count
+
+    const int written = outputBINFile();
+    if (isCanceled()) {
+        m_file.cancelWriting();
+        m_file.commit(); // discards the unfinished file
+        emit writeFileCanceled();
+        return;
+    }
+    if (quint32(written) != records)
         m_writeFailed = true;
-    writeBytes(QByteArray(count, 4));
-    m_file.close(); // flushes: a full disk may only show here
-    if (m_writeFailed || m_file.error() != QFileDevice::NoError) {
+    // Buffered bytes that do not fit (a full disk, a size limit) fail only here; commit() would
+    // not notice and put the cut-off file in place.
+    if (!m_writeFailed && !m_file.flush())
+        m_writeFailed = true;
+    if (m_writeFailed) {
+        const QString reason = m_file.errorString();
+        m_file.cancelWriting();
+        m_file.commit(); // discards the unfinished file
+        fail(reason);
+        return;
+    }
+    if (!m_file.commit()) {
         fail(m_file.errorString());
         return;
     }
@@ -117,27 +162,45 @@ int TevkSTLExport::outputBINFile()
     QByteArray pending;
     pending.reserve(kRecordsPerWrite * kRecordBytes);
     m_pending = &pending;
-    if (!m_file.seek(kRecordsOffset))
-        m_writeFailed = true;
 
     int total = 0;
-    const QVector<TevkModelInstance*> selected =
-        m_instanceManager ? m_instanceManager->getSelectedInstance() : QVector<TevkModelInstance*>();
-    const int k = selected.size();
-    for (int i = 0; i < k; ++i) {
-        TevkModelInstance* instance = selected.at(i);
-        total += exportInstanceModelData(instance);
-        const spSupportInstanceList supports =
-            m_supportManager ? m_supportManager->getSupportsByInstance(instance) : spSupportInstanceList();
-        if (supports) {
-            for (const QSharedPointer<TevkSupportInstance>& part : *supports)
-                total += exportSupportData(part.data());
-        }
-        m_progressHandler->stepUpdate(float(i + 1) / float(k));
+    for (int p = 0; p < m_parts.size() && !isCanceled(); ++p) {
+        const Part& part = m_parts.at(p);
+        total += forEachTriangle(part.vertices, part.indices, [&](unsigned ia, unsigned ib, unsigned ic) {
+            if (isCanceled())
+                return false;
+            const QVector3D a = part.toWorld.map(part.vertices.at(int(ia)));
+            const QVector3D b = part.toWorld.map(part.vertices.at(int(ib)));
+            const QVector3D c = part.toWorld.map(part.vertices.at(int(ic)));
+            if (part.reverse)
+                writeRecord(a, c, b);
+            else
+                writeRecord(a, b, c);
+            return true;
+        });
+        const bool instanceDone = p + 1 == m_parts.size() || m_parts.at(p + 1).instance != part.instance;
+        if (instanceDone && m_instances > 0)
+            m_progressHandler->stepUpdate(float(part.instance) / float(m_instances));
     }
     flushRecords();
     m_pending = nullptr;
     return total;
+}
+
+int TevkSTLExport::addPart(const QVector<QVector3D>* vertices, const QVector<unsigned int>* indices,
+                           const QMatrix4x4& m, bool reverse)
+{
+    if (!vertices || !indices || indices->isEmpty())
+        return 0;
+    Part part;
+    part.vertices = *vertices; // shared, not copied
+    part.indices = *indices;
+    part.toWorld = m;
+    part.reverse = reverse;
+    part.instance = m_instanceBeingAdded;
+    const int count = forEachTriangle(part.vertices, part.indices, [](unsigned, unsigned, unsigned) { return true; });
+    m_parts.append(part);
+    return count;
 }
 
 int TevkSTLExport::exportInstanceModelData(TevkModelInstance* instance)
@@ -152,9 +215,7 @@ int TevkSTLExport::exportInstanceModelData(TevkModelInstance* instance)
     QMatrix4x4 m;
     instance->computeLocalToWorldMatrix(m);
     // A mirroring placement turns the mesh inside out; swapping two corners turns it back.
-    return exportTriangles(
-        model->getVertexArray(), model->getIndexArray(), m, TevkGeometryUtils::isMirroring(m),
-        [this](const QVector3D& p, const QVector3D& q, const QVector3D& r) { writeRecord(p, q, r); });
+    return addPart(model->getVertexArray(), model->getIndexArray(), m, TevkGeometryUtils::isMirroring(m));
 }
 
 int TevkSTLExport::exportSupportData(TevkSupportInstance* part)
@@ -168,9 +229,7 @@ int TevkSTLExport::exportSupportData(TevkSupportInstance* part)
         return 0;
     QMatrix4x4 m;
     part->computeLocalToWorldMatrix(m);
-    return exportTriangles(
-        data->getVertexArray(), data->getIndexArray(), m, TevkGeometryUtils::isMirroring(m),
-        [this](const QVector3D& p, const QVector3D& q, const QVector3D& r) { writeRecord(p, q, r); });
+    return addPart(data->getVertexArray(), data->getIndexArray(), m, TevkGeometryUtils::isMirroring(m));
 }
 
 void TevkSTLExport::writeRecord(const QVector3D& p, const QVector3D& q, const QVector3D& r)
@@ -208,10 +267,7 @@ void TevkSTLExport::writeBytes(const QByteArray& bytes)
 
 void TevkSTLExport::fail(const QString& reason)
 {
+    // The unfinished file was never put in place: whatever had the name before is untouched.
     qCritical().noquote() << "Saving Error:" << m_fileName << "could not be written:" << reason;
-    // A cut-off file would read as a smaller model, or not at all; only a regular file that this
-    // export wrote is removed, never a device or anything else the name may point to.
-    if (QFileInfo(m_fileName).isFile())
-        QFile::remove(m_fileName);
     emit writeFileFailed();
 }

@@ -2,6 +2,8 @@
 
 #include "TevkWorldView.h"
 
+ViewerNameUpdater::ViewerNameUpdater(TevkWorldView* view) : m_view(view) {}
+
 void ViewerNameUpdater::nameChanged(const QString& name)
 {
     if (m_view)

@@ -2,16 +2,18 @@
 
 #include "TevkModelInstanceManager.h"
 
+#include <QPointer>
+
 class TevkWorldView;
 
 // Shows the name the instance manager reports (the model in focus) in the 3D view.
 class ViewerNameUpdater : public TevkModelInstanceManager::NameChangedListener
 {
 public:
-    explicit ViewerNameUpdater(TevkWorldView* view) : m_view(view) {}
+    explicit ViewerNameUpdater(TevkWorldView* view);
 
     void nameChanged(const QString& name) override;
 
 private:
-    TevkWorldView* m_view; // not owned, may be null
+    QPointer<TevkWorldView> m_view; // not owned; null, or gone before the manager stops calling
 };

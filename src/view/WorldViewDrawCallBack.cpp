@@ -2,6 +2,8 @@
 
 #include "TevkWorldView.h"
 
+WorldViewDrawCallBack::WorldViewDrawCallBack(TevkWorldView* view) : m_view(view) {}
+
 void WorldViewDrawCallBack::requestDraw()
 {
     if (m_view)

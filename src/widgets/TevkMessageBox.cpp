@@ -6,11 +6,14 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSettings>
 
 namespace {
 const QString kRegsPrefix = QStringLiteral("TEVK/Gui/messageBox/");
 const QString kRegsGroup = QStringLiteral("TEVK/Gui/messageBox");
+// The program version under which the remembered choices were last cleared, beside them.
+const QString kVersionKey = QStringLiteral("USERLAYOUT/MESSAGEBOX/Version");
 constexpr int kBoxWidth = 440;
 
 TevkMessageBox::AnswerHook& answerHook()
@@ -44,69 +47,71 @@ void TevkMessageBox::setAnswerHook(AnswerHook hook)
 
 int TevkMessageBox::info(QWidget* parent, QPoint pos, QString title, QString text, QString yesText, QWidget* closeOn)
 {
-    Q_UNUSED(pos);
-    return run(Info, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
+    return run(Info, QString(), parent, pos, title, text, yesText, QString(), QString(), closeOn);
 }
 
 int TevkMessageBox::info(QString key, QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
                          QWidget* closeOn)
 {
-    Q_UNUSED(pos);
     const QString regsItem = kRegsPrefix + key;
     if (!isShowMessagebox(regsItem))
         return 0;
-    return run(Info, regsItem, parent, title, text, yesText, QString(), QString(), closeOn);
+    return run(Info, regsItem, parent, pos, title, text, yesText, QString(), QString(), closeOn);
 }
 
 int TevkMessageBox::error(QWidget* parent, QPoint pos, QString title, QString text, QString yesText, QWidget* closeOn)
 {
-    Q_UNUSED(pos);
-    return run(Error, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
+    return run(Error, QString(), parent, pos, title, text, yesText, QString(), QString(), closeOn);
 }
 
 int TevkMessageBox::warning(QWidget* parent, QPoint pos, QString title, QString text, QString yesText, QWidget* closeOn)
 {
-    Q_UNUSED(pos);
-    return run(Warn, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
+    return run(Warn, QString(), parent, pos, title, text, yesText, QString(), QString(), closeOn);
 }
 
 int TevkMessageBox::submit(QWidget* parent, QPoint pos, QString title, QString text, QString yesText, QWidget* closeOn)
 {
-    Q_UNUSED(pos);
-    return run(Right, QString(), parent, title, text, yesText, QString(), QString(), closeOn);
+    return run(Right, QString(), parent, pos, title, text, yesText, QString(), QString(), closeOn);
 }
 
 int TevkMessageBox::choise(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
                            QString cancelText, QWidget* closeOn, QString noText)
 {
-    Q_UNUSED(pos);
-    return run(Choise, QString(), parent, title, text, yesText, cancelText, noText, closeOn);
+    return run(Choise, QString(), parent, pos, title, text, yesText, cancelText, noText, closeOn);
 }
 
-int TevkMessageBox::run(MsgType type, const QString& key, QWidget* parent, const QString& title, const QString& text,
-                        const QString& yesText, const QString& cancelText, const QString& noText, QWidget* closeOn)
+int TevkMessageBox::run(MsgType type, const QString& key, QWidget* parent, QPoint pos, const QString& title,
+                        const QString& text, const QString& yesText, const QString& cancelText, const QString& noText,
+                        QWidget* closeOn)
 {
-    TevkMessageBox box(title, text, parent, yesText, cancelText, noText);
-    box.m_str_RegsItem = key;
+    // On the heap and watched: a parent deleted while the box waits in its nested event loop
+    // deletes the box with it, which must neither free a stack object nor be read afterwards.
+    QPointer<TevkMessageBox> box = new TevkMessageBox(title, text, parent, yesText, cancelText, noText);
+    box->m_str_RegsItem = key;
     if (closeOn)
-        connect(closeOn, &QObject::destroyed, &box, &QDialog::reject);
-    box.setBoxType(type);
+        connect(closeOn, &QObject::destroyed, box.data(), &QDialog::reject);
+    box->setBoxType(type);
     if (!key.isEmpty()) {
-        box.m_ui->m_pCBDontShow->setChecked(false);
-        box.m_ui->m_pCBWidget->show();
+        box->m_ui->m_pCBDontShow->setChecked(false);
+        box->m_ui->m_pCBWidget->show();
     } else {
-        box.m_ui->m_pCBWidget->hide();
+        box->m_ui->m_pCBWidget->hide();
     }
-    box.setFixedWidth(kBoxWidth);
+    box->setFixedWidth(kBoxWidth);
     // The height follows the message wrapped at the fixed width: the box's own size hint is the
     // height of one long line, so ask the layout for the height at this width.
-    QLayout* layout = box.layout();
+    QLayout* layout = box->layout();
     layout->activate();
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(kBoxWidth) : box.sizeHint().height();
-    box.resize(kBoxWidth, qMax(height, box.minimumHeight()));
-    if (answerHook())
-        return answerHook()(box);
-    return box.exec();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(kBoxWidth) : box->sizeHint().height();
+    box->resize(kBoxWidth, qMax(height, box->minimumHeight()));
+    // A moved dialog is not centred over its parent when it shows.
+    if (!pos.isNull())
+        box->move(pos);
+    const int answer = answerHook() ? answerHook()(*box) : box->exec();
+    if (!box)
+        return Closed;
+    delete box.data();
+    return answer;
 }
 
 TevkMessageBox::TevkMessageBox(QString title, QString text, QWidget* parent, QString yesText, QString cancelText,
@@ -169,13 +174,13 @@ bool TevkMessageBox::isShowMessagebox(const QString& regsItem)
 {
     QSettings settings;
     const QString appVersion = QCoreApplication::applicationVersion();
-    if (settings.value(QStringLiteral("Version")).toString() == appVersion) {
+    if (settings.value(kVersionKey).toString() == appVersion) {
         settings.beginGroup(QStringLiteral("USERLAYOUT"));
         settings.beginGroup(QStringLiteral("MESSAGEBOX"));
         return settings.value(regsItem, true).toBool();
     }
     // First keyed message under this version: every remembered choice is forgotten.
-    settings.setValue(QStringLiteral("Version"), appVersion);
+    settings.setValue(kVersionKey, appVersion);
     settings.beginGroup(QStringLiteral("USERLAYOUT"));
     settings.beginGroup(QStringLiteral("MESSAGEBOX"));
     settings.beginGroup(kRegsGroup);
@@ -198,25 +203,25 @@ void TevkMessageBox::updateRegedit()
 void TevkMessageBox::on_m_pMessageboxBtnClose_clicked()
 {
     updateRegedit();
-    reject();
+    done(Closed);
 }
 
 void TevkMessageBox::on_m_pMessageboxBtnNo_clicked()
 {
     updateRegedit();
-    done(3);
+    done(No);
 }
 
 void TevkMessageBox::on_m_pMessageboxBtnYes_clicked()
 {
     updateRegedit();
-    accept();
+    done(Yes);
 }
 
 void TevkMessageBox::on_m_pMessageboxBtnCancel_clicked()
 {
     updateRegedit();
-    done(2);
+    done(Cancel);
 }
 
 void TevkMessageBox::keyPressEvent(QKeyEvent* event)

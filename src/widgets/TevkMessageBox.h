@@ -11,9 +11,8 @@ class Ui_TevkMessageBox;
 
 // The one message box of the application: frameless, modal, 440 pixels wide, with a blue title
 // bar, an icon, a word-wrapped message and up to three answer buttons. It is made only through
-// the static entry points, which return the answer: 1 Yes, 2 Cancel, 3 No, 0 closed. The keyed
-// form of info() adds "Don't show this again" and remembers the choice per message until the
-// program version changes.
+// the static entry points, which return the Answer as an int. The keyed form of info() adds
+// "Don't show this again" and remembers the choice per message until the program version changes.
 class TevkMessageBox : public QDialog
 {
     Q_OBJECT
@@ -27,13 +26,23 @@ public:
         Warn = 5
     };
 
+    // What the entry points return.
+    enum Answer
+    {
+        Closed = 0, // the title bar's close button, closeOn or the parent deleted, or a suppressed keyed box
+        Yes = 1,
+        Cancel = 2,
+        No = 3
+    };
+
     // Runs in place of the modal loop when set, so that tests answer boxes without a person: it
     // may click the box's buttons and returns the answer the entry point gives back.
     using AnswerHook = std::function<int(TevkMessageBox& box)>;
     static void setAnswerHook(AnswerHook hook);
 
-    // pos is not used: the box is centred over its parent's window. While the box is open,
-    // destruction of closeOn (may be null) closes it as rejected.
+    // pos is the box's top-left corner on the screen; a null pos centres the box over its parent's
+    // window. While the box is open, destruction of closeOn (may be null) or of the parent closes
+    // it with Closed.
     static int info(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
                     QWidget* closeOn = nullptr);
     // Returns 0 at once, showing nothing, when the user asked not to see this message again.
@@ -72,8 +81,9 @@ private slots:
     void on_m_pMessageboxBtnCancel_clicked();
 
 private:
-    static int run(MsgType type, const QString& key, QWidget* parent, const QString& title, const QString& text,
-                   const QString& yesText, const QString& cancelText, const QString& noText, QWidget* closeOn);
+    static int run(MsgType type, const QString& key, QWidget* parent, QPoint pos, const QString& title,
+                   const QString& text, const QString& yesText, const QString& cancelText, const QString& noText,
+                   QWidget* closeOn);
     // Whether the keyed message is to be shown; clears every remembered choice when the program
     // version changed since they were stored.
     static bool isShowMessagebox(const QString& regsItem);

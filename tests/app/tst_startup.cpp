@@ -33,6 +33,10 @@ private slots:
 
 void TestStartup::defaultSurfaceFormat()
 {
+    // The test environment names the application too; start from nothing to see start-up do it.
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QString());
+    QCoreApplication::setApplicationVersion(QString());
     TevkStartup::prepareBeforeApplication();
     const QSurfaceFormat f = QSurfaceFormat::defaultFormat();
     QCOMPARE(f.depthBufferSize(), 24);
@@ -40,7 +44,10 @@ void TestStartup::defaultSurfaceFormat()
     QCOMPARE(f.samples(), 4);
     QCOMPARE(QCoreApplication::organizationName(), QString("TEVK"));
     QCOMPARE(QCoreApplication::applicationName(), QString("Tevk Desktop"));
-    QCOMPARE(QCoreApplication::applicationVersion(), QString("VERSION:2.6.1.11"));
+    // The build's project version, under the prefix the per-version settings strip off.
+    QCOMPARE(QCoreApplication::applicationVersion(), QString("VERSION:" TEVK_VERSION_NUMBER));
+    QVERIFY(
+        QRegularExpression("^VERSION:\\d+(\\.\\d+){1,3}$").match(QCoreApplication::applicationVersion()).hasMatch());
 }
 
 void TestStartup::prunesLogFolder()

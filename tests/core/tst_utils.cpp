@@ -288,7 +288,7 @@ void TestUtils::printerTypeIsWrittenToItsKey()
 
 void TestUtils::showHelloPerVersion()
 {
-    const QString key = "DESKTOP/2.6.1.11_showHello";
+    const QString key = QStringLiteral("DESKTOP/" TEVK_VERSION_NUMBER "_showHello");
     QSettings().remove("DESKTOP");
     QVERIFY(TevkUtils::getShowHello());
     QVERIFY(!QSettings().contains(key));
@@ -306,7 +306,7 @@ void TestUtils::showHelloPerVersion()
     QVERIFY(TevkUtils::getShowHello());
     TevkUtils::setShowHello(true);
     QVERIFY(QSettings().contains("DESKTOP/2.7.0.1_showHello"));
-    QCoreApplication::setApplicationVersion("VERSION:2.6.1.11");
+    QCoreApplication::setApplicationVersion(QStringLiteral("VERSION:" TEVK_VERSION_NUMBER));
     QVERIFY(!TevkUtils::getShowHello());
 }
 

@@ -1,3 +1,4 @@
+#include "TevkDefaltProgressHandler.h"
 #include "TevkGroup.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
@@ -130,10 +131,18 @@ private slots:
     void runsOnItsThread();
     void outputCannotBeOpened();
     void writeErrorRemovesPartialFile();
+    void writesTheSceneAsItWasAtStart();
+    void threadStartedWithoutSnapshotFails();
+    void cancelLeavesNoFile_data();
+    void cancelLeavesNoFile();
 
 private:
     QSharedPointer<Entry> addInstance(const QVector3D& position, bool selected);
     QString export_(bool expectSuccess = true);
+    // An exporter of the selection to m_path; the caller owns it.
+    TevkSTLExport* newExporter();
+    void writeOlderExport();
+    QStringList filesBesideTheExport() const;
 
     QScopedPointer<TevkModelInstanceManager> m_instances;
     QScopedPointer<TevkSupportManager> m_supports;
@@ -167,20 +176,39 @@ QSharedPointer<Entry> TestExportStl::addInstance(const QVector3D& position, bool
     return entry;
 }
 
+TevkSTLExport* TestExportStl::newExporter()
+{
+    auto* exporter = new TevkSTLExport;
+    exporter->setFileName(m_path);
+    exporter->setModelInstanceManager(m_instances.data());
+    exporter->setSupportManager(m_supports.data());
+    return exporter;
+}
+
+void TestExportStl::writeOlderExport()
+{
+    QFile old(m_path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("older export");
+}
+
 QString TestExportStl::export_(bool expectSuccess)
 {
-    TevkSTLExport exporter;
-    exporter.setFileName(m_path);
-    exporter.setModelInstanceManager(m_instances.data());
-    exporter.setSupportManager(m_supports.data());
-    QSignalSpy finished(&exporter, &TevkSTLExport::writeFileFinished);
-    QSignalSpy failed(&exporter, &TevkSTLExport::writeFileFailed);
-    exporter.execute();
-    if (finished.count() + failed.count() != 1)
+    QScopedPointer<TevkSTLExport> exporter(newExporter());
+    QSignalSpy finished(exporter.data(), &TevkSTLExport::writeFileFinished);
+    QSignalSpy failed(exporter.data(), &TevkSTLExport::writeFileFailed);
+    QSignalSpy canceled(exporter.data(), &TevkSTLExport::writeFileCanceled);
+    exporter->execute();
+    if (finished.count() + failed.count() + canceled.count() != 1)
         return "not exactly one end signal";
     if (expectSuccess != (finished.count() == 1))
         return "wrong end signal";
     return QString();
+}
+
+QStringList TestExportStl::filesBesideTheExport() const
+{
+    return QFileInfo(m_path).dir().entryList(QDir::Files | QDir::Hidden);
 }
 
 void TestExportStl::nothingSelected()
@@ -341,10 +369,7 @@ void TestExportStl::overwritesExistingFile()
 void TestExportStl::runsOnItsThread()
 {
     addInstance({0, 0, 0}, true);
-    auto* exporter = new TevkSTLExport;
-    exporter->setFileName(m_path);
-    exporter->setModelInstanceManager(m_instances.data());
-    exporter->setSupportManager(m_supports.data());
+    auto* exporter = newExporter();
     QSignalSpy finished(exporter, &TevkSTLExport::writeFileFinished);
     QPointer<TevkSTLExport> guard(exporter);
     connect(exporter, &QThread::finished, exporter, &QObject::deleteLater);
@@ -358,13 +383,17 @@ void TestExportStl::outputCannotBeOpened()
 {
     addInstance({0, 0, 0}, true);
     m_path = TevkTestEnv::home() + "/no/such/folder/export.stl";
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Loading Error: .*export.stl   cannot be opened.$"));
+    // A save that fails is reported as one, naming the file.
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^Saving Error: .*/no/such/folder/export.stl cannot be opened"));
     QCOMPARE(export_(false), QString());
     QVERIFY(!QFile::exists(m_path));
 }
 
 void TestExportStl::writeErrorRemovesPartialFile()
 {
+    // An older export of the same name survives the failed one whole.
+    writeOlderExport();
     // Enough triangles that the records cannot all be written under a 2000-byte file size limit.
     auto entry = addInstance({0, 0, 0}, true);
     auto list = spSupportInstanceList::create();
@@ -383,7 +412,106 @@ void TestExportStl::writeErrorRemovesPartialFile()
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
     QCOMPARE(result, QString());
+    QFile kept(m_path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("older export"));
+    QCOMPARE(filesBesideTheExport(), QStringList{"export.stl"});
+}
+
+void TestExportStl::writesTheSceneAsItWasAtStart()
+{
+    // What is exported is fixed when the export starts: the scene may change, and its instances
+    // and meshes go away, while the file is written.
+    auto entry = addInstance({10, 20, 0}, true);
+    auto list = spSupportInstanceList::create();
+    *list << supportPart(3, 5.0f, {1, 0, 0});
+    spTevkGroup group = spTevkGroup::create();
+    QVERIFY(m_supports->onAddSupportToTheInstance(entry->instance.data(), group, list));
+
+    QScopedPointer<TevkSTLExport> exporter(newExporter());
+    QSignalSpy finished(exporter.data(), &TevkSTLExport::writeFileFinished);
+    exporter->takeSnapshot();
+
+    auto* mesh = static_cast<TevkModelData*>(entry->instance->getChild(0).data());
+    (*mesh->getVertexArray())[0] = QVector3D(-100, -100, -100); // edited in place
+    mesh->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create());
+    entry->instance->setPosition({50, 50, 50});
+    list->clear();
+    m_supports.reset();
+    m_instances.reset();
+    entry.reset();
+    list.reset();
+    group.reset();
+
+    exporter->execute();
+    QCOMPARE(finished.count(), 1);
+    const StlFile stl = readStl(m_path);
+    QCOMPARE(stl.count, 15u);
+    QCOMPARE(stl.records.size(), 15);
+    QCOMPARE(stl.records[0].corners[0], QVector3D(10, 20, 0));
+    QCOMPARE(stl.records[12].corners[0], QVector3D(1, 0, 5));
+}
+
+void TestExportStl::threadStartedWithoutSnapshotFails()
+{
+    // Started as a plain thread, the export may not read the scene from there: it fails instead
+    // of writing an empty file.
+    addInstance({0, 0, 0}, true);
+    QScopedPointer<TevkSTLExport> exporter(newExporter());
+    QSignalSpy failed(exporter.data(), &TevkSTLExport::writeFileFailed);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Saving Error: .*export.stl"));
+    static_cast<QThread*>(exporter.data())->start();
+    QVERIFY(exporter->wait(10000));
+    QCOMPARE(failed.count(), 1);
     QVERIFY(!QFile::exists(m_path));
+}
+
+void TestExportStl::cancelLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("whileWriting");
+    QTest::newRow("before the thread starts") << false;
+    QTest::newRow("after the first instance") << true;
+}
+
+void TestExportStl::cancelLeavesNoFile()
+{
+    QFETCH(bool, whileWriting);
+    writeOlderExport();
+    addInstance({0, 0, 0}, true);
+    addInstance({20, 0, 0}, true);
+    QScopedPointer<TevkSTLExport> owner(newExporter());
+    TevkSTLExport* exporter = owner.data();
+    QSignalSpy finished(exporter, &TevkSTLExport::writeFileFinished);
+    QSignalSpy failed(exporter, &TevkSTLExport::writeFileFailed);
+    QSignalSpy canceled(exporter, &TevkSTLExport::writeFileCanceled);
+    QSignalSpy threadFinished(exporter, &QThread::finished);
+    auto* handler = exporter->findChild<TevkDefaltProgressHandler*>();
+    QVERIFY(handler);
+    QAtomicInt reportsSeen = 0;
+    if (whileWriting) {
+        // Pressed on the export's own thread right after its first instance is written.
+        connect(
+            handler, &TevkDefaltProgressHandler::percentUpdate, exporter,
+            [exporter, &reportsSeen](const QString&, int percent) {
+                reportsSeen.fetchAndAddRelaxed(1);
+                if (percent > 0)
+                    exporter->cancel();
+            },
+            Qt::DirectConnection);
+    }
+    // A cancel pressed before the thread runs is not forgotten when it starts.
+    if (!whileWriting)
+        exporter->cancel();
+    exporter->start();
+    QVERIFY(exporter->wait(10000));
+    QTRY_COMPARE(threadFinished.count(), 1);
+    QCOMPARE(canceled.count(), 1);
+    QCOMPARE(finished.count() + failed.count(), 0);
+    QCOMPARE(reportsSeen.loadRelaxed() > 0, whileWriting);
+    QFile kept(m_path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("older export"));
+    QCOMPARE(filesBesideTheExport(), QStringList{"export.stl"});
 }
 
 TEVK_TEST_MAIN(TestExportStl)

@@ -373,8 +373,7 @@ void Test3mfReader::cancelStopsTheRead()
     TevkReadControl control;
     control.cancelFlag = &cancel;
     TevkRawMesh mesh;
-    QTest::ignoreMessage(QtDebugMsg, "task is canceled...");
-    QCOMPARE(read(package(modelXml(triangleObject(1), item(1))), &mesh, control), Status::Cancelled);
+    QCOMPARE(read(package(modelXml(triangleObject(1), item(1))), &mesh, control), Status::Canceled);
     QVERIFY(mesh.vertices.isEmpty());
 }
 
@@ -406,15 +405,15 @@ void Test3mfReader::importerFillsTheMeshRecord()
     }
     QVERIFY(!broken.getVertexArray());
 
-    BaseImporter::setCancelFlag(true);
-    QTest::ignoreMessage(QtDebugMsg, "task is canceled...");
+    const std::atomic_bool canceled{true};
+    importer.setCancelSource(&canceled);
     try {
         importer.readBuffer(package(modelXml(triangleObject(1), item(1))), "cancelled", &broken);
         QFAIL("a cancelled read finished");
     } catch (BaseImporter::ImportStatus status) {
         QCOMPARE(status, BaseImporter::Canceled);
     }
-    BaseImporter::setCancelFlag(false);
+    importer.setCancelSource(nullptr);
 }
 
 void Test3mfReader::fuzzFixtures_data()
@@ -435,7 +434,7 @@ void Test3mfReader::fuzzFixtures()
     timer.start();
     const Status status = read(path.endsWith(".model") ? package(bytes) : bytes, &mesh);
     QVERIFY(timer.elapsed() < 20000);
-    QVERIFY(status != Status::Cancelled);
+    QVERIFY(status != Status::Canceled);
     if (status != Status::Ok)
         return;
     MeshTest::verifyWholeMesh(mesh);

@@ -359,11 +359,9 @@ void TestAmfReader::cancelStopsTheRead()
     TevkReadControl control;
     control.cancelFlag = &cancel;
     TevkRawMesh mesh;
-    QTest::ignoreMessage(QtDebugMsg, "task is canceled");
-    QCOMPARE(read(fixture("cube.amf"), &mesh, control), Status::Cancelled);
+    QCOMPARE(read(fixture("cube.amf"), &mesh, control), Status::Canceled);
     QVERIFY(mesh.vertices.isEmpty());
-    QTest::ignoreMessage(QtDebugMsg, "task is canceled");
-    QCOMPARE(read(fixture("cube_zipped.amf"), &mesh, control), Status::Cancelled);
+    QCOMPARE(read(fixture("cube_zipped.amf"), &mesh, control), Status::Canceled);
 }
 
 void TestAmfReader::importerFillsTheMeshRecord()
@@ -425,7 +423,7 @@ void TestAmfReader::fuzzFixtures()
     timer.start();
     const Status status = read(bytes, &mesh);
     QVERIFY(timer.elapsed() < 20000);
-    QVERIFY(status != Status::Cancelled);
+    QVERIFY(status != Status::Canceled);
     if (status != Status::Ok)
         return;
     MeshTest::verifyWholeMesh(mesh);

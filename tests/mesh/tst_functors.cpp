@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -270,6 +271,45 @@ private slots:
         QVector<QVector3D> apart;
         welded({{0, 0, 0}, {1, 0, 0}, {0, 0.00002f, 0}, {0, 0, 0.00002f}, {0, 0, 0}, {0.00002f, 0, 0}}, &apart);
         QCOMPARE(apart.size(), 5);
+    }
+
+    void weldNeedsItsOutputs()
+    {
+        // A welder cannot exist without the array it appends to.
+        static_assert(!std::is_default_constructible<TevkVertexWelder>::value, "a welder needs its output");
+        const QVector<QVector3D> corners{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        const QVector<GLuint> order{0, 1, 2, 3, 4, 5};
+        TriangleFunctor<TevkUnifyVertFunctor> weld;
+        weld.setVertexArray(corners.size(), corners.constData());
+        // Before the outputs are set, and with only one of them: nothing is welded.
+        weld.reserve(6);
+        weld.drawElements(GL_TRIANGLES, order.size(), order.constData());
+        QVector<unsigned int> indices;
+        weld.setOutputIndexArray(&indices);
+        weld.drawElements(GL_TRIANGLES, order.size(), order.constData());
+        QVERIFY(indices.isEmpty());
+
+        QVector<QVector3D> first;
+        weld.setOutputVertexArray(&first);
+        weld.drawElements(GL_TRIANGLES, order.size(), order.constData());
+        QCOMPARE(indices, (QVector<unsigned int>{0, 1, 2, 1, 3, 2}));
+        QCOMPARE(first.size(), 4);
+
+        // The next mesh starts from nothing: no index points into the previous mesh's vertices.
+        QVector<QVector3D> second;
+        QVector<unsigned int> secondIndices;
+        weld.setOutputVertexArray(&second);
+        weld.setOutputIndexArray(&secondIndices);
+        const QVector<QVector3D> other{{1, 1, 0}, {0, 1, 0}, {5, 5, 5}};
+        weld.setVertexArray(other.size(), other.constData());
+        weld.drawArrays(GL_TRIANGLES, 0, 3);
+        QCOMPARE(secondIndices, (QVector<unsigned int>{0, 1, 2}));
+        QCOMPARE(second, other);
+
+        weld.clear();
+        weld.drawArrays(GL_TRIANGLES, 0, 3);
+        QCOMPARE(secondIndices.size(), 3);
+        QCOMPARE(first.size(), 4);
     }
 
     void weldIsNotTransitive()

@@ -7,6 +7,7 @@
 #include "TevkTestEnv.h"
 #include "helper_mesh.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -114,14 +115,30 @@ public:
     // Sends the request and waits for its answer; then makes sure nothing else follows it.
     bool load(const QStringList& paths)
     {
+        clear();
+        send(paths);
+        return wait(1);
+    }
+    // Queues a request with its own cancel token, made here as the workspace makes it.
+    void send(const QStringList& paths)
+    {
+        const TevkModelLoader::CancelToken token = loader->makeCancelToken();
+        QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection, Q_ARG(QStringList, paths),
+                                  Q_ARG(TevkModelLoader::CancelToken, token));
+    }
+    void clear()
+    {
         for (QSignalSpy* spy : {&finishedSpy, &canceledSpy, &failedSpy, &progressSpy})
             spy->clear();
         receiver.steps.clear();
         receiver.fractions.clear();
-        QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection, Q_ARG(QStringList, paths));
+    }
+    // Waits for this many answers, then for the worker to go idle; true when exactly so many came.
+    bool wait(int count)
+    {
         QElapsedTimer timer;
         timer.start();
-        while (answers() == 0 && timer.elapsed() < 60000)
+        while (answers() < count && timer.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QMetaObject::invokeMethod(
             loader, [] {}, Qt::BlockingQueuedConnection);
@@ -129,7 +146,7 @@ public:
         finished = finishedSpy.count();
         canceled = canceledSpy.count();
         failed = failedSpy.count();
-        return answers() == 1;
+        return answers() == count;
     }
     int answers() const { return finishedSpy.count() + canceledSpy.count() + failedSpy.count(); }
 
@@ -458,9 +475,48 @@ private slots:
         QVERIFY(run.receiver.info[0].loaded);
     }
 
-    void cancelBeforeTheRequestStarts()
+    void cancelReachesQueuedRequests_data()
     {
-        // A cancel that comes before a queued request starts does not touch that request.
+        QTest::addColumn<bool>("whileFirstRuns");
+        QTest::newRow("both still queued") << false;
+        QTest::newRow("while the first one reads") << true;
+    }
+    void cancelReachesQueuedRequests()
+    {
+        // Cancel pressed while the second request waits behind the first: both end canceled.
+        QFETCH(bool, whileFirstRuns);
+        LoaderRun run;
+        run.clear();
+        QSemaphore holding, release;
+        // Holds the worker until both requests are queued.
+        QMetaObject::invokeMethod(
+            run.loader,
+            [&] {
+                holding.release();
+                release.acquire();
+            },
+            Qt::QueuedConnection);
+        holding.acquire();
+        run.testLoader->cancelAtStep = whileFirstRuns ? 1 : 0;
+        run.send({m_large, m_large});
+        run.send({MeshTest::fixture("cube_binary.stl")});
+        if (!whileFirstRuns)
+            run.loader->cancel();
+        release.release();
+        QVERIFY(run.wait(2));
+        QCOMPARE(run.canceled, 2);
+        QCOMPARE(run.finished, 0);
+        QVERIFY(run.receiver.steps.isEmpty() || run.receiver.steps.last() == 1);
+
+        // A cancel reaches only requests already sent: the next one loads.
+        run.testLoader->cancelAtStep = 0;
+        QVERIFY(run.load({MeshTest::fixture("cube_binary.stl")}));
+        QCOMPARE(run.finished, 1);
+        QVERIFY(run.receiver.info[0].loaded);
+    }
+
+    void cancelWithNothingSentTouchesNoLaterRequest()
+    {
         LoaderRun run;
         run.loader->cancel();
         QVERIFY(run.load({MeshTest::fixture("cube_binary.stl")}));

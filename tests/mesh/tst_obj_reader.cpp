@@ -271,8 +271,7 @@ void TestObjReader::cancelStopsTheRead()
     TevkReadControl control;
     control.cancelFlag = &cancel;
     TevkRawMesh mesh;
-    QTest::ignoreMessage(QtInfoMsg, "Loading is cancaled.");
-    QCOMPARE(read("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", &mesh, control), Status::Cancelled);
+    QCOMPARE(read("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", &mesh, control), Status::Canceled);
     QVERIFY(mesh.vertices.isEmpty());
 }
 
@@ -318,15 +317,15 @@ void TestObjReader::importerFailures()
     }
     QVERIFY(!model.getVertexArray()); // nothing reached the mesh record
 
-    BaseImporter::setCancelFlag(true);
-    QTest::ignoreMessage(QtInfoMsg, "Loading is cancaled.");
+    const std::atomic_bool canceled{true};
+    importer.setCancelSource(&canceled);
     try {
         importer.readBuffer("v 0 0 0\n", "cancelled", &model);
         QFAIL("a cancelled read finished");
     } catch (BaseImporter::ImportStatus status) {
         QCOMPARE(status, BaseImporter::Canceled);
     }
-    BaseImporter::setCancelFlag(false);
+    importer.setCancelSource(nullptr);
 }
 
 void TestObjReader::importersAreRegistered()
@@ -362,7 +361,7 @@ void TestObjReader::fuzzFixtures()
     timer.start();
     const Status status = read(bytes, &mesh);
     QVERIFY(timer.elapsed() < 20000);
-    QVERIFY(status != Status::Cancelled);
+    QVERIFY(status != Status::Canceled);
     if (status != Status::Ok)
         return;
     MeshTest::verifyWholeMesh(mesh);

@@ -170,7 +170,6 @@ void TestObjTriangulation::cancelLeavesOutputUntouched()
     TevkReadControl control;
     control.cancelFlag = &cancel;
     Triangles out{7, 7, 7};
-    QTest::ignoreMessage(QtDebugMsg, "task is canceled!");
     QVERIFY(!TevkOBJTriangulation::trianglateMesh({Face{0, 1, 2}}, v, &out, control));
     QCOMPARE(out, (Triangles{7, 7, 7}));
 }

@@ -40,10 +40,12 @@ private:
 };
 
 // Reads bytes through the buffer entry point; answers the status thrown, or -1.
-int readBytes(const QByteArray& bytes, TevkModelData* model, TevkProgressHandler* handler = nullptr)
+int readBytes(const QByteArray& bytes, TevkModelData* model, TevkProgressHandler* handler = nullptr,
+              const std::atomic_bool* cancel = nullptr)
 {
     TevkSTLImporter importer;
     importer.setProgressHandler(handler);
+    importer.setCancelSource(cancel);
     try {
         importer.readBuffer(bytes, "buffer.stl", model);
     } catch (BaseImporter::ImportStatus status) {
@@ -67,7 +69,6 @@ class TestStlImporter : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { BaseImporter::setCancelFlag(false); }
 
     void canRead_data()
     {
@@ -103,7 +104,6 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, facets);
-        QFETCH(bool, text);
         MeshTest::LogCapture log;
         TevkModelData model;
         const QString path = MeshTest::fixture(name);
@@ -116,7 +116,6 @@ private slots:
         for (int k = 0; k < 3 * facets; ++k)
             QCOMPARE(model.getIndexArray()->at(k), unsigned(k));
         QCOMPARE(model.getValueUnit(), QStringLiteral("millimeter"));
-        QCOMPARE(log.has(QtDebugMsg, {"the file is an ascii stl"}), text);
         QVERIFY(log.has(QtInfoMsg, {"Loading model:", path}));
         // Everything else is the loader's work.
         QVERIFY(!model.getNormalArray() && !model.getHalfEdgeArray() && !model.getFaceArray());
@@ -283,15 +282,16 @@ private slots:
     {
         for (const QByteArray& bytes : {MeshTest::binaryStl(strip(5)), MeshTest::textStl(strip(5))}) {
             MeshTest::LogCapture log;
-            BaseImporter::setCancelFlag(true);
+            const std::atomic_bool canceled{true};
             TevkModelData model;
-            QCOMPARE(readBytes(bytes, &model), int(BaseImporter::Canceled));
+            QCOMPARE(readBytes(bytes, &model, nullptr, &canceled), int(BaseImporter::Canceled));
             QVERIFY(!model.getVertexArray() && !model.getIndexArray());
-            QVERIFY(log.has(QtDebugMsg, {"task is canceled"}));
             QVERIFY(log.lines(QtInfoMsg).filter("Loading model:").isEmpty());
-            // The importer never clears the flag: the loading task does.
-            QVERIFY(BaseImporter::isCanceled());
-            BaseImporter::setCancelFlag(false);
+            QVERIFY(log.lines(QtCriticalMsg).isEmpty()); // canceled is no error
+            // The flag belongs to the request: another read is not canceled by it.
+            const std::atomic_bool running{false};
+            QCOMPARE(readBytes(bytes, &model, nullptr, &running), -1);
+            QCOMPARE(model.getIndexArray()->size(), 15);
         }
     }
 

@@ -24,7 +24,10 @@ void isolate(const char* testName)
     if (!s_home) {
         s_home = new QTemporaryDir(QDir::tempPath() + "/tevk-test-" + QString::fromLatin1(testName) + "-XXXXXX");
         // Removed at exit so repeated runs leave nothing behind.
-        std::atexit([] { delete s_home; s_home = nullptr; });
+        std::atexit([] {
+            delete s_home;
+            s_home = nullptr;
+        });
     }
     const QString root = s_home->path();
     for (const char* sub : {"config", "data", "cache", "runtime", "Documents"})
@@ -42,7 +45,7 @@ void isolate(const char* testName)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + "/config");
     QCoreApplication::setOrganizationName("TEVK");
     QCoreApplication::setApplicationName("Tevk Desktop");
-    QCoreApplication::setApplicationVersion("VERSION:2.6.1.11");
+    QCoreApplication::setApplicationVersion(QStringLiteral("VERSION:" TEVK_VERSION_NUMBER));
 }
 
 QString home()

@@ -25,7 +25,7 @@ class TestViewCallbacks : public QObject
 private slots:
     void repaintRequestsMerge();
     void nameReachesTheLabel();
-    void nullViewIgnoresNames();
+    void callbacksReachOnlyTheirLiveView();
 };
 
 void TestViewCallbacks::repaintRequestsMerge()
@@ -56,12 +56,37 @@ void TestViewCallbacks::nameReachesTheLabel()
     QCOMPARE(view.findChild<QLabel*>("sceneNameLabel")->text(), QString("gear.stl"));
 }
 
-void TestViewCallbacks::nullViewIgnoresNames()
+void TestViewCallbacks::callbacksReachOnlyTheirLiveView()
 {
-    ViewerNameUpdater updater(nullptr);
-    updater.nameChanged("ignored");
-    WorldViewDrawCallBack callback(nullptr);
-    callback.requestDraw();
+    // The managers keep calling the callbacks of a view that has been closed, or of none: the
+    // view that is still open shows only what was sent to its own callbacks.
+    CountingView shown;
+    shown.resize(64, 64);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    QTRY_VERIFY(shown.paints > 0);
+    ViewerNameUpdater shownName(&shown);
+    shownName.nameChanged("gear.stl");
+
+    auto* closed = new CountingView;
+    ViewerNameUpdater closedName(closed);
+    WorldViewDrawCallBack closedDraw(closed);
+    delete closed;
+    ViewerNameUpdater noName(nullptr);
+    WorldViewDrawCallBack noDraw(nullptr);
+    QTest::qWait(50);
+    const int before = shown.paints;
+
+    for (TevkModelInstanceManager::NameChangedListener* listener :
+         std::initializer_list<TevkModelInstanceManager::NameChangedListener*>{&closedName, &noName})
+        listener->nameChanged("other.stl");
+    for (TevkModelInstanceManager::RequestDrawCallBack* callback :
+         std::initializer_list<TevkModelInstanceManager::RequestDrawCallBack*>{&closedDraw, &noDraw})
+        callback->requestDraw();
+    QTest::qWait(100);
+    QCOMPARE(shown.paints, before);
+    QCOMPARE(shown.getViewerShowName(), QString("gear.stl"));
+    QCOMPARE(shown.findChild<QLabel*>("sceneNameLabel")->text(), QString("gear.stl"));
 }
 
 TEVK_TEST_MAIN(TestViewCallbacks)

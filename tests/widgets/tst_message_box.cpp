@@ -1,6 +1,7 @@
 // The message box: the answer of each button, which buttons show, the remembered "Don't show this
-// again" choice in the settings and its reset when the version changes, the fixed width, and the
-// modal path answered through the keyboard and the mouse.
+// again" choice in the settings and its reset when the version changes, the fixed width, the
+// position, the modal path answered through the keyboard and the mouse, and a box whose parent or
+// watched widget goes away while it is open.
 #include "TevkMessageBox.h"
 #include "TevkModalAnswerer.h"
 #include "TevkTestEnv.h"
@@ -17,6 +18,8 @@ using namespace WidgetsTestHelper;
 namespace {
 const QString kKey = "TevkPrintProcessWid::onReceiveMessage";
 const QString kFlagPath = "USERLAYOUT/MESSAGEBOX/TEVK/Gui/messageBox/";
+const QString kVersionKey = "USERLAYOUT/MESSAGEBOX/Version";
+const QString kThisVersion = QStringLiteral("VERSION:" TEVK_VERSION_NUMBER);
 
 QPushButton* button(QWidget& box, const QString& name)
 {
@@ -62,7 +65,8 @@ private slots:
 
     void keyedChoiceRemembered_data();
     void keyedChoiceRemembered();
-    void firstKeyedMessageWritesVersion();
+    void keyedMessageWritesItsVersion_data();
+    void keyedMessageWritesItsVersion();
     void versionChangeForgetsChoices();
     void otherBoxesWriteNoFlag();
     void keyedBoxKeepsKeyWhileAnotherBoxIsOpen();
@@ -71,6 +75,10 @@ private slots:
     void escapeDoesNotCloseReturnAnswers();
     void returnWithoutYesDoesNothing();
     void closeOnDestroyedRejects();
+    void parentDeletedWhileOpen_data();
+    void parentDeletedWhileOpen();
+    void position_data();
+    void position();
 
 private:
     TevkModalAnswerer m_answerer;
@@ -278,9 +286,23 @@ void TestMessageBox::keyedChoiceRemembered()
     QCOMPARE(keyedInfo("SomeOtherMessage"), 1);
 }
 
-void TestMessageBox::firstKeyedMessageWritesVersion()
+void TestMessageBox::keyedMessageWritesItsVersion_data()
 {
-    QVERIFY(!QSettings().contains("Version"));
+    QTest::addColumn<QVariant>("rootVersion");
+    QTest::newRow("first keyed message ever") << QVariant();
+    // Written by anything else: it must not keep choices remembered under an older version.
+    QTest::newRow("a top-level Version of this version") << QVariant(kThisVersion);
+}
+
+void TestMessageBox::keyedMessageWritesItsVersion()
+{
+    QFETCH(QVariant, rootVersion);
+    if (rootVersion.isValid()) {
+        QSettings settings;
+        settings.setValue("Version", rootVersion);
+        settings.setValue(kVersionKey, "VERSION:2.5.0.3");
+        settings.setValue(kFlagPath + kKey, false);
+    }
     int shown = 0;
     TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
         ++shown;
@@ -288,14 +310,15 @@ void TestMessageBox::firstKeyedMessageWritesVersion()
     });
     QCOMPARE(keyedInfo(), 1);
     QCOMPARE(shown, 1);
-    QCOMPARE(QSettings().value("Version").toString(), QString("VERSION:2.6.1.11"));
+    QCOMPARE(QSettings().value(kVersionKey).toString(), kThisVersion);
+    QCOMPARE(QSettings().value("Version"), rootVersion);
 }
 
 void TestMessageBox::versionChangeForgetsChoices()
 {
     {
         QSettings settings;
-        settings.setValue("Version", "VERSION:2.5.0.3");
+        settings.setValue(kVersionKey, "VERSION:2.5.0.3");
         settings.setValue(kFlagPath + kKey, false);
         settings.setValue(kFlagPath + "Another", false);
         settings.setValue("USERLAYOUT/MESSAGEBOX/Unrelated", 7);
@@ -311,7 +334,7 @@ void TestMessageBox::versionChangeForgetsChoices()
     QCOMPARE(keyedInfo(), 1);
     QCOMPARE(flagsWhileShown, QStringList());
     QSettings settings;
-    QCOMPARE(settings.value("Version").toString(), QString("VERSION:2.6.1.11"));
+    QCOMPARE(settings.value(kVersionKey).toString(), kThisVersion);
     QVERIFY(!settings.contains(kFlagPath + "Another"));
     QCOMPARE(settings.value("USERLAYOUT/MESSAGEBOX/Unrelated").toInt(), 7);
     QCOMPARE(flag(), QVariant(true));
@@ -413,6 +436,67 @@ void TestMessageBox::closeOnDestroyedRejects()
     QVERIFY(!flag().isValid());
     TevkMessageBox::setAnswerHook(clicking("m_pMessageboxBtnYes"));
     QCOMPARE(keyedInfo(), 1);
+}
+
+void TestMessageBox::parentDeletedWhileOpen_data()
+{
+    QTest::addColumn<bool>("closeOnParent");
+    QTest::newRow("parent only") << false;
+    QTest::newRow("closeOn is the parent") << true;
+}
+
+void TestMessageBox::parentDeletedWhileOpen()
+{
+    // A panel that goes away (printer disconnected, page closed) while its box waits for the user
+    // takes the box with it; the program goes on.
+    QFETCH(bool, closeOnParent);
+    auto* panel = new QWidget;
+    panel->show();
+    QPointer<QWidget> openBox;
+    m_answerer.act([&](QWidget* dialog) {
+        openBox = dialog;
+        dialog->findChild<QCheckBox*>("m_pCBDontShow")->setChecked(true);
+        QTimer::singleShot(0, [panel] { delete panel; });
+    });
+    const int answer = TevkMessageBox::info(kKey, panel, QPoint(), "No Resin Warning", "Empty.", "OK",
+                                            closeOnParent ? panel : nullptr);
+    QCOMPARE(answer, int(TevkMessageBox::Closed));
+    QVERIFY(m_answerer.answered());
+    QVERIFY(openBox.isNull());
+    QVERIFY(!flag().isValid());
+    TevkMessageBox::setAnswerHook(clicking("m_pMessageboxBtnYes"));
+    QCOMPARE(keyedInfo(), int(TevkMessageBox::Yes));
+}
+
+void TestMessageBox::position_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::newRow("given: its top-left corner there") << QPoint(321, 123);
+    QTest::newRow("null: centred over the parent") << QPoint();
+}
+
+void TestMessageBox::position()
+{
+    QFETCH(QPoint, pos);
+    // Within the screen, so that nothing moves the box back onto it.
+    QWidget window;
+    window.setGeometry(60, 40, 600, 500);
+    window.show();
+    QRect shownAt;
+    m_answerer.act([&](QWidget* dialog) {
+        shownAt = dialog->frameGeometry();
+        button(*dialog, "m_pMessageboxBtnYes")->click();
+    });
+    QCOMPARE(TevkMessageBox::warning(&window, pos, "Warning", "Careful.", "OK"), 1);
+    QVERIFY(m_answerer.answered());
+    if (!pos.isNull()) {
+        QCOMPARE(shownAt.topLeft(), pos);
+        return;
+    }
+    const QPoint offset = shownAt.center() - window.frameGeometry().center();
+    // Within a few pixels: the window system rounds the centre, and the box settles its height.
+    QVERIFY2(qAbs(offset.x()) <= 8 && qAbs(offset.y()) <= 8,
+             qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
 }
 
 TEVK_TEST_MAIN(TestMessageBox)
