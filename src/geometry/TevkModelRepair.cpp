@@ -1,7 +1,7 @@
 #include "TevkModelRepair.h"
 
 #include "TevkCollectSceneInfoVistor.h"
-#include "TevkDefaltProgressHandler.h"
+#include "TevkProgressHandler.h"
 #include "TevkGenNormalFunctor.h"
 #include "TevkGeneratePickColorFunctor.h"
 #include "TevkHalfEdgeBuilder.h"
@@ -29,7 +29,7 @@ void TevkModelRepair::cancel()
 
 TevkProgressHandler* TevkModelRepair::createProgressHandler()
 {
-    return new TevkDefaltProgressHandler(nullptr);
+    return TevkProgressHandler::create();
 }
 
 void TevkModelRepair::setModelInstance(TevkModelRepair::ModelInfo failLoadedItems)

@@ -151,6 +151,9 @@ private:
 
 void TestExportStl::init()
 {
+    // The exporter reports through whatever handler the application installed; the widgets' one
+    // carries the percentages the cancel test listens to.
+    TevkDefaltProgressHandler::install();
     m_instances.reset(new TevkModelInstanceManager);
     m_supports.reset(new TevkSupportManager);
     m_path = TevkTestEnv::home() + "/export.stl";
