@@ -55,22 +55,23 @@ QSharedPointer<QVector<QVector3D>> TevkCollectSliceInfoVisitor::mapVertices(cons
     return world;
 }
 
-void TevkCollectSliceInfoVisitor::apply(TevkModelData& model)
+TevkCollectSliceInfoVisitor::MeshSliceInfo
+TevkCollectSliceInfoVisitor::placedMesh(const QVector<QVector3D>* vertices, std::vector<HalfEdge>* halfEdges) const
 {
     const QMatrix4x4 matrix = m_matrixStack.isEmpty() ? QMatrix4x4() : m_matrixStack.last();
     MeshSliceInfo info;
-    info.worldVertices = mapVertices(model.getVertexArray(), matrix);
-    info.halfEdges = model.getHalfEdgeArray();
+    info.worldVertices = mapVertices(vertices, matrix);
+    info.halfEdges = halfEdges;
     info.mirrored = TevkGeometryUtils::isMirroring(matrix);
-    m_modelMeshes.append(info);
+    return info;
+}
+
+void TevkCollectSliceInfoVisitor::apply(TevkModelData& model)
+{
+    m_modelMeshes.append(placedMesh(model.getVertexArray(), model.getHalfEdgeArray()));
 }
 
 void TevkCollectSliceInfoVisitor::apply(TevkSupportData& data)
 {
-    const QMatrix4x4 matrix = m_matrixStack.isEmpty() ? QMatrix4x4() : m_matrixStack.last();
-    MeshSliceInfo info;
-    info.worldVertices = mapVertices(data.getVertexArray(), matrix);
-    info.halfEdges = data.getHalfEdges();
-    info.mirrored = TevkGeometryUtils::isMirroring(matrix);
-    m_supportMeshes.append(info);
+    m_supportMeshes.append(placedMesh(data.getVertexArray(), data.getHalfEdges()));
 }

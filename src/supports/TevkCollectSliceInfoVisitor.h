@@ -51,6 +51,8 @@ public:
 
 private:
     void enterPlacement(TevkPositionAttitudeTransfrom& node);
+    // The mesh's entry under the current placement.
+    MeshSliceInfo placedMesh(const QVector<QVector3D>* vertices, std::vector<HalfEdge>* halfEdges) const;
     static QSharedPointer<QVector<QVector3D>> mapVertices(const QVector<QVector3D>* vertices, const QMatrix4x4& matrix);
 
     QVector<MeshSliceInfo> m_modelMeshes;

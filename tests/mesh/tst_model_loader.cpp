@@ -2,7 +2,6 @@
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelLoader.h"
-#include "TevkProgressBar.h"
 #include "TevkProgressHandler.h"
 #include "TevkTestEnv.h"
 #include "helper_mesh.h"

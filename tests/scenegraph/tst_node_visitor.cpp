@@ -309,7 +309,7 @@ void TestNodeVisitor::meshIsNotOnNodePath()
     auto mesh = QSharedPointer<TevkModelData>::create();
     instance->addChild(mesh);
 
-    struct MeshPath : TevkNodeVistor
+    struct MeshPath : TevkNodeVistor, TevkVisits<TevkModelData>
     {
         TevkNodePath atMesh;
         int meshes = 0;
