@@ -13,6 +13,7 @@
 #include "TevkFloorInstanceVistor.h"
 #include "TevkGroup.h"
 #include "TevkModelInstance.h"
+#include "TevkModelManager.h"
 #include "TevkPlaneConstraint.h"
 #include "TevkPrinterProperty.h"
 #include "TevkPrinterPropertyManager.h"
@@ -563,6 +564,8 @@ void TevkModelInstanceManager::internalShowInstanceList(const EntryList& entries
         if (instanceContainerNode && !isShown(entry->instance.data()))
             instanceContainerNode->addChild(entry->instance);
     }
+    if (modelManagerWid)
+        modelManagerWid->changeItemsWidgetState(instancesOf(entries), 2);
     if (selectedModelChangedDelegate)
         selectedModelChangedDelegate->onSelectedChanged(instancesOf(selectedEntryList));
     for (TevkUIDelegate* delegate : uiDelegates)
@@ -588,6 +591,8 @@ void TevkModelInstanceManager::internalHideInstanceList(const EntryList& entries
             entry->supportList = list;
         }
     }
+    if (modelManagerWid)
+        modelManagerWid->changeItemsWidgetState(instancesOf(entries), 0);
     for (const auto& entry : entries) {
         if (instanceContainerNode)
             instanceContainerNode->removeChild(entry->instance);
@@ -625,6 +630,12 @@ void TevkModelInstanceManager::internalAddInstanceList(const EntryList& entries)
             selectedEntryList.append(entry);
     }
     for (const auto& entry : entries) {
+        if (modelManagerWid) {
+            modelManagerWid->addModelItem(QFileInfo(entry->name).completeBaseName(), entry->instance.data());
+            // An undone deletion brings selected entries back: their rows must show it too.
+            if (entry->selected)
+                modelManagerWid->setSelectStateModelItem(entry->instance.data(), true);
+        }
         if (instanceContainerNode && !isShown(entry->instance.data()))
             instanceContainerNode->addChild(entry->instance);
     }
@@ -665,6 +676,8 @@ void TevkModelInstanceManager::internalRemoveInstanceList(const EntryList& entri
         selectedEntryList.removeOne(entry); // the entry keeps its selected flag off the plate
         if (instanceContainerNode)
             instanceContainerNode->removeChild(entry->instance);
+        if (modelManagerWid)
+            modelManagerWid->deleteModelItem(QFileInfo(entry->name).completeBaseName(), entry->instance.data());
         if (selectedModelChangedDelegate)
             selectedModelChangedDelegate->onRemoveSupportFromInstance(entry->instance.data());
     }
@@ -689,12 +702,16 @@ void TevkModelInstanceManager::internalSelectInstanceList(const EntryList& entri
     for (const auto& entry : selectedEntryList) {
         entry->selected = false;
         colourInstance(entry->instance.data(), false);
+        if (modelManagerWid)
+            modelManagerWid->setSelectStateModelItem(entry->instance.data(), false);
     }
     selectedEntryList.clear();
     for (const auto& entry : list) {
         selectedEntryList.append(entry);
         entry->selected = true;
         colourInstance(entry->instance.data(), true);
+        if (modelManagerWid)
+            modelManagerWid->setSelectStateModelItem(entry->instance.data(), true);
     }
     if (selectedModelChangedDelegate)
         selectedModelChangedDelegate->onSelectedChanged(instancesOf(list));
@@ -707,6 +724,8 @@ void TevkModelInstanceManager::internalDeselectInstanceList(const EntryList& ent
     for (const auto& entry : entries) {
         selectedEntryList.removeOne(entry);
         colourInstance(entry->instance.data(), false);
+        if (modelManagerWid)
+            modelManagerWid->setSelectStateModelItem(entry->instance.data(), false);
         entry->selected = false;
     }
     if (selectedModelChangedDelegate)

@@ -22,6 +22,7 @@ class QUndoCommand;
 class QUndoStack;
 class TevkGroup;
 class TevkModelInstance;
+class TevkModelManager;
 class TevkSupportManager;
 
 // Keeps the model instances that stand on the build plate and the selection among them. Every
@@ -119,6 +120,7 @@ public:
     void setViewerNameListener(NameChangedListener* listener) { viewerNameListener = listener; }
     void setUndoRedoStack(QUndoStack* stack) { undoRedoStack = stack; }
     void setSupportManager(TevkSupportManager* manager) { supportManager = manager; }
+    void setModelManagerWid(TevkModelManager* panel) { modelManagerWid = panel; }
 
     // A pointer is listed once; listeners hear in registration order.
     void registerUIDelegate(TevkUIDelegate* delegate);
@@ -301,5 +303,6 @@ private:
 
     QUndoStack* undoRedoStack = nullptr;
     QString sceneName;
+    TevkModelManager* modelManagerWid = nullptr;
     TevkSupportManager* supportManager = nullptr;
 };
