@@ -997,6 +997,16 @@ QVector3D TevkModelInstanceManager::findBoxLocation(TevkBoundingBoxf box,
 
 // ---- drags of the 3D view
 
+void TevkModelInstanceManager::recordBeginSupports(TevkModelInstance* instance)
+{
+    spTevkGroup group;
+    spSupportInstanceList list;
+    if (selectedModelChangedDelegate)
+        selectedModelChangedDelegate->onGetInstanceSupportInfo(instance, group, list);
+    beginSupportGroups.insert(instance, group);
+    beginSupportLists.insert(instance, list);
+}
+
 void TevkModelInstanceManager::onBeginMoving()
 {
     moved = false;
@@ -1006,12 +1016,7 @@ void TevkModelInstanceManager::onBeginMoving()
     for (const auto& entry : selectedEntryList) {
         TevkModelInstance* instance = entry->instance.data();
         beginPositions.insert(instance, instance->getPosition());
-        spTevkGroup group;
-        spSupportInstanceList list;
-        if (selectedModelChangedDelegate)
-            selectedModelChangedDelegate->onGetInstanceSupportInfo(instance, group, list);
-        beginSupportGroups.insert(instance, group);
-        beginSupportLists.insert(instance, list);
+        recordBeginSupports(instance);
     }
 }
 
@@ -1070,12 +1075,7 @@ void TevkModelInstanceManager::onBeginRotating()
     for (const auto& entry : selectedEntryList) {
         TevkModelInstance* instance = entry->instance.data();
         beginAttitudes.insert(instance, instance->getAttitude());
-        spTevkGroup group;
-        spSupportInstanceList list;
-        if (selectedModelChangedDelegate)
-            selectedModelChangedDelegate->onGetInstanceSupportInfo(instance, group, list);
-        beginSupportGroups.insert(instance, group);
-        beginSupportLists.insert(instance, list);
+        recordBeginSupports(instance);
     }
 }
 
@@ -1136,12 +1136,7 @@ void TevkModelInstanceManager::onBeginScaling()
     for (const auto& entry : selectedEntryList) {
         TevkModelInstance* instance = entry->instance.data();
         beginScales.insert(instance, instance->getScale());
-        spTevkGroup group;
-        spSupportInstanceList list;
-        if (selectedModelChangedDelegate)
-            selectedModelChangedDelegate->onGetInstanceSupportInfo(instance, group, list);
-        beginSupportGroups.insert(instance, group);
-        beginSupportLists.insert(instance, list);
+        recordBeginSupports(instance);
     }
 }
 

@@ -270,6 +270,8 @@ private:
     void requestDraw();
     void notifySelectionChanged(); // the support manager learns the selection in selection order
     TevkBoundingBoxf boxOfShown(const EntryList& entries) const;
+    // Keeps the instance's supports as they are when a drag begins.
+    void recordBeginSupports(TevkModelInstance* instance);
 
     EntryList instanceEntryList;
     EntryList selectedEntryList; // in selection order
