@@ -22,9 +22,11 @@ function(tevk_use_pch target)
   endif()
 endfunction()
 
-# tevk_add_library(<folder> [DEPS <targets...>])
+# tevk_add_library(<folder> [FOLDERS <other folders...>] [DEPS <targets...>])
 # Builds static library tevk_<folder> from every source, header and form in src/<folder>, and
-# nothing else. DEPS are the libraries it links: the tevk_ libraries below it in the stack (see
+# nothing else. FOLDERS names sibling folders under src/ whose files join the same library, for
+# two subsystems that call each other both ways (the instance and the support managers); each
+# such folder is then built only here and has no CMakeLists.txt of its own. DEPS are the libraries it links: the tevk_ libraries below it in the stack (see
 # the top-level CMakeLists.txt) and the outside libraries its own files use. They are linked
 # PUBLIC, so a library's users see what it sees.
 #
@@ -33,15 +35,21 @@ endfunction()
 # libraries its library links, directly or through them: an include of a library above, or of
 # one beside it that it does not link, does not compile.
 function(tevk_add_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tevk_add_library(${folder}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
-  file(GLOB _srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  set(_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(_other ${ARG_FOLDERS})
+    list(APPEND _dirs ${CMAKE_SOURCE_DIR}/src/${_other})
+  endforeach()
+  set(_srcs "")
+  foreach(_dir ${_dirs})
+    file(GLOB _dir_srcs CONFIGURE_DEPENDS ${_dir}/*.cpp ${_dir}/*.h ${_dir}/*.ui ${_dir}/*.qrc)
+    list(APPEND _srcs ${_dir_srcs})
+  endforeach()
   add_library(tevk_${folder} STATIC ${_srcs})
-  target_include_directories(tevk_${folder} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(tevk_${folder} PUBLIC ${_dirs})
   target_link_libraries(tevk_${folder} PUBLIC tevk_qt ${ARG_DEPS})
   target_compile_options(tevk_${folder} PRIVATE ${TEVK_WARNINGS})
   tevk_use_pch(tevk_${folder})

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "TevkModelInstanceManager.h"
+
+#include <QUndoCommand>
+
+// Puts instances on the plate; undo takes them off again.
+class AddInstanceCommand : public QUndoCommand
+{
+public:
+    AddInstanceCommand(TevkModelInstanceManager* manager, const TevkModelInstanceManager::EntryList& entries);
+    ~AddInstanceCommand() override;
+
+    void undo() override;
+    void redo() override;
+
+private:
+    TevkModelInstanceManager* manager;
+    TevkModelInstanceManager::EntryList entries;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "TevkModelInstanceManager.h"
+
+#include <QUndoCommand>
+
+// Takes instances out of the scene without removing them; their supports wait in their entries.
+class HideInstanceCommand : public QUndoCommand
+{
+public:
+    HideInstanceCommand(TevkModelInstanceManager* manager, const TevkModelInstanceManager::EntryList& entries);
+    ~HideInstanceCommand() override;
+
+    void undo() override;
+    void redo() override;
+
+private:
+    TevkModelInstanceManager* manager;
+    TevkModelInstanceManager::EntryList entries;
+};

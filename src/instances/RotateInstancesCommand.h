@@ -1,0 +1,23 @@
+#pragma once
+
+#include "InstancesRotateInfo.h"
+
+#include <QUndoCommand>
+
+class TevkModelInstanceManager;
+
+// Turns instances. Kept supports (a turn about Z) turn with them; an instance without kept
+// supports is laid on the plate, and undo restores the height it had.
+class RotateInstancesCommand : public QUndoCommand
+{
+public:
+    RotateInstancesCommand(TevkModelInstanceManager* manager, const InstancesRotateInfo& info);
+    ~RotateInstancesCommand() override;
+
+    void undo() override;
+    void redo() override;
+
+private:
+    TevkModelInstanceManager* manager;
+    InstancesRotateInfo info;
+};

@@ -1,0 +1,144 @@
+#include "TevkGroup.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkTestEnv.h"
+#include "helper_instances.h"
+
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace InstanceTesting;
+
+namespace {
+using Instances = QVector<QSharedPointer<TevkModelInstance>>;
+}
+
+class TestFreePlace : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void besideTheFirstModel_data();
+    void besideTheFirstModel();
+    void fullPlate();
+    void aModelAsWideAsThePlateStaysAtTheCentre();
+    void aRaisedModelDoesNotBlock();
+    void boxLocation();
+    void addingTwoModelsPlacesBothInOneStep();
+};
+
+void TestFreePlace::initTestCase()
+{
+    // The default printer's plate, which the figures below are worked out for.
+    const QVector3D area = TevkModelInstanceManager::currentBuildArea();
+    QCOMPARE(area.x(), 192.0f);
+    QCOMPARE(area.y(), 120.0f);
+}
+
+void TestFreePlace::besideTheFirstModel_data()
+{
+    QTest::addColumn<QVector<QPointF>>("standing");
+    QTest::addColumn<QPointF>("expected");
+    QTest::newRow("-X side") << QVector<QPointF>{{0, 0}} << QPointF(-22, 0);
+    QTest::newRow("-X outside the area: +X") << QVector<QPointF>{{-80, 0}} << QPointF(-58, 0);
+    QTest::newRow("-X and +X taken: +Y") << QVector<QPointF>{{0, 0}, {-22, 0}, {22, 0}} << QPointF(0, 22);
+    // A free side at the first model wins over one nearer the centre at a later model.
+    QTest::newRow("first model first") << QVector<QPointF>{{60, 0}, {0, 0}} << QPointF(38, 0);
+}
+
+void TestFreePlace::besideTheFirstModel()
+{
+    QFETCH(QVector<QPointF>, standing);
+    QFETCH(QPointF, expected);
+    TevkModelInstanceManager manager;
+    Instances others;
+    for (const QPointF& p : standing)
+        others << boxInstance(20, 20, 20, float(p.x()), float(p.y()));
+    auto instance = boxInstance(20, 20, 20, 70, 30);
+    instance->setPosition(QVector3D(70, 30, 1.5f));
+    QVERIFY(manager.findInstanceLocation(instance.data(), others, 2.0, false));
+    QCOMPARE(instance->getPosition(), QVector3D(float(expected.x()), float(expected.y()), 1.5f));
+}
+
+void TestFreePlace::fullPlate()
+{
+    TevkModelInstanceManager manager;
+    const Instances full{boxInstance(190, 118, 20)};
+    auto instance = boxInstance(20, 20, 20);
+    // No room inside the area: the place found lies outside it, and the search says so.
+    QVERIFY(!manager.findInstanceLocation(instance.data(), full, 2.0, false));
+    QCOMPARE(instance->getPosition(), QVector3D(-95 - 12, 0, 0));
+    // Without a gap every candidate touches its model: the centre, and the report.
+    instance->setPosition(QVector3D(5, 5, 0));
+    QVERIFY(!manager.findInstanceLocation(instance.data(), full, 0.0, false));
+    QCOMPARE(instance->getPosition(), QVector3D(0, 0, 0));
+    bool inside = true;
+    QCOMPARE(manager.findBoxLocation(TevkBoundingBoxf(0, 0, 0, 20, 20, 20), full, 0.0, false, &inside), QVector3D());
+    QVERIFY(!inside);
+
+    // Adding onto the full plate tells the caller.
+    QUndoStack stack;
+    TevkModelInstanceManager plate;
+    plate.setUndoRedoStack(&stack);
+    auto big = QSharedPointer<Entry>::create();
+    big->instance = full.first();
+    plate.addInstanceEntryListWithoutLocation({big});
+    QVERIFY(!plate.addInstanceEntry(boxInstance(20, 20, 20)));
+    QCOMPARE(plate.getAllInstances().size(), 2);
+}
+
+void TestFreePlace::aModelAsWideAsThePlateStaysAtTheCentre()
+{
+    TevkModelInstanceManager manager;
+    auto wide = boxInstance(192, 10, 10);
+    wide->setPosition(QVector3D(30, 30, 0));
+    QVERIFY(!manager.findInstanceLocation(wide.data(), {boxInstance(20, 20, 20)}, 2.0, false));
+    QCOMPARE(wide->getPosition(), QVector3D(0, 0, 0));
+    // An empty plate: the centre, which is free.
+    auto small = boxInstance(20, 20, 20, 40, 40);
+    QVERIFY(manager.findInstanceLocation(small.data(), {}, 2.0, false));
+    QCOMPARE(small->getPosition(), QVector3D(0, 0, 0));
+}
+
+void TestFreePlace::aRaisedModelDoesNotBlock()
+{
+    TevkModelInstanceManager manager;
+    auto raised = boxInstance(20, 20, 20, -22, 0);
+    raised->setPosition(QVector3D(-22, 0, 50));
+    auto instance = boxInstance(20, 20, 20);
+    QVERIFY(manager.findInstanceLocation(instance.data(), {boxInstance(20, 20, 20), raised}, 2.0, false));
+    QCOMPARE(instance->getPosition(), QVector3D(-22, 0, 0));
+}
+
+void TestFreePlace::boxLocation()
+{
+    TevkModelInstanceManager manager;
+    bool inside = false;
+    // The box's own place does not matter: the answer is the centre it should move to.
+    const QVector3D at = manager.findBoxLocation(TevkBoundingBoxf(100, 100, 0, 120, 120, 20), {boxInstance(20, 20, 20)},
+                                                 2.0, false, &inside);
+    QCOMPARE(at, QVector3D(-22, 0, 0));
+    QVERIFY(inside);
+    QCOMPARE(manager.findBoxLocation(TevkBoundingBoxf(0, 0, 0, 20, 20, 20), {}, 2.0, false), QVector3D());
+}
+
+void TestFreePlace::addingTwoModelsPlacesBothInOneStep()
+{
+    QUndoStack stack;
+    TevkModelInstanceManager manager;
+    manager.setUndoRedoStack(&stack);
+    manager.setInstanceContainerNode(QSharedPointer<TevkGroup>::create());
+    auto a = boxEntry("a.stl");
+    manager.addInstanceEntryListWithoutLocation({a});
+    auto b = boxEntry("b.stl"), c = boxEntry("c.stl");
+    QVERIFY(manager.addInstanceEntryList({b, c}));
+    QCOMPARE(b->instance->getPosition(), QVector3D(-22, 0, 0));
+    QCOMPARE(c->instance->getPosition(), QVector3D(22, 0, 0)); // clear of b as well
+    QCOMPARE(stack.count(), 2);
+    stack.undo();
+    QCOMPARE(manager.getAllInstances(), (QVector<TevkModelInstance*>{a->instance.data()}));
+    QCOMPARE(manager.getSelectedInstance(), (QVector<TevkModelInstance*>{a->instance.data()}));
+}
+
+TEVK_TEST_MAIN(TestFreePlace)
+#include "tst_free_place.moc"

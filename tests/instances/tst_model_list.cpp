@@ -1,0 +1,193 @@
+#include "TevkGroup.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkModelItemWidget.h"
+#include "TevkModelManager.h"
+#include "TevkTestEnv.h"
+#include "helper_instances.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QUndoStack>
+#include <QtTest>
+
+using namespace InstanceTesting;
+
+namespace {
+// The panel wired to the manager as the workspace wires it.
+struct Workspace
+{
+    Workspace()
+    {
+        stack.setUndoLimit(8);
+        manager.setInstanceContainerNode(QSharedPointer<TevkGroup>::create());
+        manager.setUndoRedoStack(&stack);
+        manager.setModelManagerWid(&panel);
+        QObject::connect(&panel, &TevkModelManager::opereteModelInstances,
+                         [this](QVector<TevkModelInstance*> instances, int operation) {
+                             if (operation == 1)
+                                 manager.hideInstances(instances);
+                             else if (operation == 0)
+                                 manager.showInstances(instances);
+                         });
+        QObject::connect(&panel, &TevkModelManager::selectOrNotSelectModelItem,
+                         [this](QVector<TevkModelInstance*> instances, int code) {
+                             if (code == 9)
+                                 manager.selectInstances(instances);
+                         });
+    }
+
+    QStringList rowTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < panel.listWidget()->count(); ++i)
+            texts << qobject_cast<TevkModelItemWidget*>(panel.listWidget()->itemWidget(panel.listWidget()->item(i)))
+                         ->getText();
+        return texts;
+    }
+
+    QUndoStack stack;
+    TevkModelManager panel;
+    TevkModelInstanceManager manager;
+};
+
+QCheckBox* boxOf(TevkModelItemWidget* row)
+{
+    return row->findChild<QCheckBox*>(QStringLiteral("checkBox"));
+}
+} // namespace
+
+class TestModelList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rowsFollowAddDeleteAndUndo();
+    void selectionBothWays();
+    void removingSelectedRowsPushesNoSelection();
+    void checkBoxesHideAndShow();
+    void menuEntries();
+    void screenshot();
+};
+
+void TestModelList::rowsFollowAddDeleteAndUndo()
+{
+    Workspace w;
+    auto a = boxEntry("/m/bracket.final.stl"), b = boxEntry("/m/b.stl"), c = boxEntry("/m/b.stl");
+    w.manager.addInstanceEntryListWithoutLocation({a, b, c});
+    QCOMPARE(w.rowTexts(), (QStringList{"bracket.final", "b", "b"}));
+    QVERIFY(w.panel.rowOf(a->instance.data())->getIsChecked());
+    w.manager.removeInstanceEntry(a);
+    QCOMPARE(w.rowTexts(), (QStringList{"b", "b"}));
+    w.stack.undo(); // an undone deletion comes back at the bottom
+    QCOMPARE(w.rowTexts(), (QStringList{"b", "b", "bracket.final"}));
+    w.stack.undo(); // the addition
+    QCOMPARE(w.panel.listWidget()->count(), 0);
+}
+
+void TestModelList::selectionBothWays()
+{
+    Workspace w;
+    auto a = boxEntry("/m/a.stl"), b = boxEntry("/m/b.stl");
+    w.manager.addInstanceEntryListWithoutLocation({a, b});
+    QSignalSpy reports(&w.panel, &TevkModelManager::selectOrNotSelectModelItem);
+    // The scene's selection shows in the list without coming back.
+    QVERIFY(w.panel.listWidget()->item(0)->isSelected());
+    QVERIFY(w.panel.listWidget()->item(1)->isSelected());
+    w.manager.selectInstanceWithClear(b->instance.data());
+    QVERIFY(!w.panel.listWidget()->item(0)->isSelected());
+    QVERIFY(w.panel.listWidget()->item(1)->isSelected());
+    QCOMPARE(reports.count(), 0);
+
+    // A click on a row is one selection step of the scene.
+    const int steps = w.stack.count();
+    w.panel.listWidget()->setCurrentItem(w.panel.listWidget()->item(0), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(reports.count(), 1);
+    QCOMPARE(w.stack.count(), steps + 1);
+    QCOMPARE(w.manager.getSelectedInstance(), (QVector<TevkModelInstance*>{a->instance.data()}));
+    w.stack.undo();
+    QVERIFY(w.panel.listWidget()->item(1)->isSelected());
+    QVERIFY(!w.panel.listWidget()->item(0)->isSelected());
+}
+
+void TestModelList::removingSelectedRowsPushesNoSelection()
+{
+    Workspace w;
+    auto a = boxEntry("/m/a.stl"), b = boxEntry("/m/b.stl");
+    w.manager.addInstanceEntryListWithoutLocation({a, b});
+    QSignalSpy reports(&w.panel, &TevkModelManager::selectOrNotSelectModelItem);
+    const int steps = w.stack.count();
+    w.manager.removeSelectedInstanceEntryList();
+    QCOMPARE(reports.count(), 0);
+    QCOMPARE(w.stack.count(), steps + 1);
+    QCOMPARE(w.panel.listWidget()->count(), 0);
+    w.stack.undo();
+    QCOMPARE(w.panel.listWidget()->selectedItems().size(), 2);
+}
+
+void TestModelList::checkBoxesHideAndShow()
+{
+    Workspace w;
+    auto a = boxEntry("/m/a.stl"), b = boxEntry("/m/b.stl"), c = boxEntry("/m/c.stl");
+    w.manager.addInstanceEntryListWithoutLocation({a, b, c});
+    w.manager.selectInstances({a->instance.data(), b->instance.data()});
+    const int steps = w.stack.count();
+
+    // An unselected row hides its instance alone.
+    boxOf(w.panel.rowOf(c->instance.data()))->setChecked(false);
+    QVERIFY(!w.manager.isShown(c->instance.data()));
+    QVERIFY(w.manager.isShown(a->instance.data()));
+    QCOMPARE(w.manager.getSelectedInstance().size(), 2);
+
+    // One of the selected rows hides the whole selection in one step.
+    boxOf(w.panel.rowOf(a->instance.data()))->setChecked(false);
+    QVERIFY(!w.manager.isShown(a->instance.data()));
+    QVERIFY(!w.manager.isShown(b->instance.data()));
+    QVERIFY(!w.panel.rowOf(b->instance.data())->getIsChecked());
+    QCOMPARE(w.stack.count(), steps + 2);
+
+    w.stack.undo();
+    QVERIFY(w.panel.rowOf(a->instance.data())->getIsChecked());
+    QVERIFY(w.panel.rowOf(b->instance.data())->getIsChecked());
+    QVERIFY(!w.panel.rowOf(c->instance.data())->getIsChecked());
+}
+
+void TestModelList::menuEntries()
+{
+    TevkModelManager panel;
+    for (const bool enabled : {true, false}) {
+        QMenu menu;
+        // exec() would wait for the user; close the menu as soon as it is up.
+        QTimer::singleShot(0, &menu, &QMenu::close);
+        panel.modelOperateMenu(&menu, enabled);
+        QStringList texts;
+        for (QAction* action : menu.actions()) {
+            texts << action->text();
+            QCOMPARE(action->isEnabled(), enabled);
+        }
+        QCOMPARE(texts, (QStringList{"To Platform", "Centered", "Duplicate", "Mirror X", "Delete"}));
+    }
+}
+
+void TestModelList::screenshot()
+{
+    Workspace w;
+    auto a = boxEntry("/m/bracket.stl"), b = boxEntry("/m/gear.stl"), c = boxEntry("/m/lid.stl");
+    w.manager.addInstanceEntryListWithoutLocation({a, b, c});
+    w.manager.selectInstanceWithClear(b->instance.data());
+    w.manager.hideInstances({c->instance.data()});
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    const QPixmap shot = w.panel.grab();
+    QCOMPARE(shot.size(), QSize(250, 400));
+    const QString dir = qEnvironmentVariable("TEVK_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        QVERIFY(shot.save(QDir(dir).filePath("model_list.png")));
+    }
+}
+
+TEVK_TEST_MAIN(TestModelList)
+#include "tst_model_list.moc"
