@@ -26,9 +26,10 @@ endfunction()
 # Builds static library tevk_<folder> from every source, header and form in src/<folder>, and
 # nothing else. FOLDERS names sibling folders under src/ whose files join the same library, for
 # two subsystems that call each other both ways (the instance and the support managers); each
-# such folder is then built only here and has no CMakeLists.txt of its own. DEPS are the libraries it links: the tevk_ libraries below it in the stack (see
-# the top-level CMakeLists.txt) and the outside libraries its own files use. They are linked
-# PUBLIC, so a library's users see what it sees.
+# such folder is then built only here and has no CMakeLists.txt of its own. DEPS are the
+# libraries it links: the tevk_ libraries below it in the stack (see the top-level
+# CMakeLists.txt) and the outside libraries its own files use. They are linked PUBLIC, so a
+# library's users see what it sees.
 #
 # The library exports its own folder as its only include directory. Headers are included by
 # bare name ("TevkNode.h"), and a file finds exactly the headers of its own folder and of the
