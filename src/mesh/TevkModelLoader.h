@@ -22,7 +22,6 @@ class TevkModelInstance;
 class TevkProgressHandler;
 class TevkSupportInstance;
 
-
 // Turns model files into meshes ready to place, on the workspace worker thread: for each file it
 // picks an importer, reads the raw triangles, welds them, drops collapsed triangles, recentres the
 // mesh, derives normals, picking colours, half-edges and face records, decides whether the mesh is
@@ -42,6 +41,9 @@ public:
         QString path;                               // as requested
         bool closed = false;                        // every half-edge has a twin
         bool loaded = false;                        // read and built
+        // What the user should be told about a loaded model beyond its arrival (the picking
+        // limit); empty: nothing.
+        QString notice;
     };
     using ModelInfo = QVector<LoadItem>; // one item per requested path, in order
 

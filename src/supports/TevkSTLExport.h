@@ -38,8 +38,6 @@ public:
     int outputBINFile();
     int exportInstanceModelData(TevkModelInstance* instance);
     int exportSupportData(TevkSupportInstance* part);
-    // Writes nothing: only the binary form is offered.
-    void outputASCIIFile() {}
     // Recorded only: the export is short and nothing offers to stop it.
     void cancel() { m_cancel.store(true, std::memory_order_relaxed); }
 
