@@ -16,9 +16,9 @@
 class TevkInflateGuard : public QIODevice
 {
 public:
-    // A model part deflates four to ten times; a hundredfold leaves room for the most regular
-    // mesh and none for a bomb, which expands a thousandfold.
-    static constexpr qint64 kMaxRatio = 100;
+    // A model part deflates four to ten times; 32 times leaves room for a very regular mesh and
+    // stops a bomb, which expands a thousandfold, after a small part of it.
+    static constexpr qint64 kMaxRatio = 32;
     // Small entries may expand more: their expansion costs nothing.
     static constexpr qint64 kMinAllowance = qint64(16) << 20;
     // Whatever the ratio, no entry holds more text than this: ten times the largest mesh that

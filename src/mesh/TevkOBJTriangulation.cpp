@@ -16,6 +16,8 @@ constexpr float kOnDiagonal = 1e-5f;
 // Ear tests between two looks at the cancel flag inside one polygon: a polygon with many
 // thousand corners can take long enough for a user to give up on it.
 constexpr int kEarTestsPerCancelCheck = 4096;
+// The sharpest turn to the right, in radians, that a polygon cut as a fan may have.
+constexpr double kFanDent = 1e-2;
 // The cells of the grid that finds the corners near an ear, at most this many along each side.
 constexpr int kMaxGridSide = 1024;
 
@@ -205,6 +207,7 @@ bool TevkOBJTriangulation::clipEars(const Face& face, const QVector<QVector3D>& 
     // A corner turns left (convex) or not; only the others can lie inside an ear.
     std::vector<char> convex(static_cast<size_t>(n));
     int blockers = 0;
+    int dents = 0;        // corners that turn right by more than the rounding of floats explains
     double turning = 0.0; // the sum of the outer angles, a whole turn for a convex polygon
     for (int i = 0; i < n && finite; ++i) {
         const Point2& P = pts[size_t(prev[size_t(i)])];
@@ -213,12 +216,15 @@ bool TevkOBJTriangulation::clipEars(const Face& face, const QVector<QVector3D>& 
         convex[size_t(i)] = turn(P, C, N) > 0.0;
         blockers += convex[size_t(i)] ? 0 : 1;
         const double dot = (C.x - P.x) * (N.x - C.x) + (C.y - P.y) * (N.y - C.y);
-        turning += std::atan2(turn(P, C, N), dot);
+        const double angle = std::atan2(turn(P, C, N), dot);
+        dents += angle < -kFanDent ? 1 : 0;
+        turning += angle;
     }
-    // A convex polygon is a fan from any corner and needs no ear test. So is a polygon with a
-    // corner that is not a finite point: its triangles that touch that corner are dropped later,
-    // and the rest keep their place.
-    if (!finite || (blockers == 0 && std::fabs(turning - 2.0 * M_PI) < 1e-3)) {
+    // A convex polygon is a fan from any corner and needs no ear test, also when the rounding of
+    // its coordinates to floats makes a fine circle look dented here and there. So is a polygon
+    // with a corner that is not a finite point: its triangles that touch that corner are dropped
+    // later, and the rest keep their place.
+    if (!finite || (dents == 0 && std::fabs(turning - 2.0 * M_PI) < 1e-3)) {
         for (int i = 1; i + 1 < n; ++i)
             out.insert(out.end(), {c(0), c(i), c(i + 1)});
         return true;
