@@ -1,5 +1,8 @@
 #include "Tevk3MFImporterCore.h"
 
+#include "TevkInflateGuard.h"
+#include "TevkMeshInputRules.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QRegularExpression>
@@ -14,18 +17,8 @@ namespace {
 // Element steps between two progress reports.
 constexpr int kStepsPerReport = 20480;
 const QString kRelationshipsEntry = QStringLiteral("_rels/.rels");
-
-float finiteOrZero(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-float toFloat(const QStringRef& text)
-{
-    bool ok = false;
-    const float value = text.toFloat(&ok);
-    return ok ? finiteOrZero(value) : 0.0f;
-}
+// A triangle corner that is missing or not a number names no vertex.
+constexpr quint32 kNoIndex = 0xFFFFFFFF;
 } // namespace
 
 const char* const Tevk3MFImporterCore::kModelRelationshipType =
@@ -62,6 +55,7 @@ TevkReadControl::Status Tevk3MFImporterCore::read(QIODevice* device, TevkRawMesh
     } catch (const Abort& abort) {
         m_objects.clear();
         m_reader.setDevice(nullptr);
+        m_guard = nullptr;
         if (device->isOpen())
             device->close();
         return abort.status;
@@ -69,16 +63,16 @@ TevkReadControl::Status Tevk3MFImporterCore::read(QIODevice* device, TevkRawMesh
     m_objects.clear();
     if (device->isOpen())
         device->close();
+    TevkMeshInputRules::keepFinite(result, m_name);
     *out = std::move(result);
     return TevkReadControl::Status::Ok;
 }
 
 QString Tevk3MFImporterCore::getModelFile(QuaZip& zip)
 {
-    if (!zip.open(QuaZip::mdUnzip)) {
-        qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened by QuaZip::mdUnzip.";
-        return QString();
-    }
+    // Every refusal names the file the user chose, and the part of it that failed.
+    if (!zip.open(QuaZip::mdUnzip))
+        fail(QStringLiteral("cannot be opened as a 3MF package."));
     // The root relationships part names the model part. A package without it gets its last
     // entry read in that role, which finds no model part unless that entry names one.
     QString relationships;
@@ -87,14 +81,18 @@ QString Tevk3MFImporterCore::getModelFile(QuaZip& zip)
         if (relationships == kRelationshipsEntry)
             break;
     }
+    if (relationships.isEmpty())
+        fail(QStringLiteral("is an empty package."));
     QuaZipFile entry(&zip);
-    if (relationships.isEmpty() || !zip.setCurrentFile(relationships, QuaZip::csSensitive) ||
-        !entry.open(QIODevice::ReadOnly)) {
-        qCritical().noquote() << "Loading Error:" << relationships << "  cannot be opened.";
-        return QString();
-    }
-    const QString target = parseRelationships(&entry);
+    if (!zip.setCurrentFile(relationships, QuaZip::csSensitive) || !entry.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot open its part \"%1\".").arg(relationships));
+    TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
+    const QString target = parseRelationships(&guard);
+    if (guard.exceeded())
+        failInflated(relationships, guard);
     entry.close();
+    if (target.isEmpty())
+        fail(QStringLiteral("names no model part in \"%1\".").arg(relationships));
     return target;
 }
 
@@ -127,11 +125,13 @@ void Tevk3MFImporterCore::load3MF(QuaZip& zip, TevkRawMesh* out)
     if (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
     QuaZipFile entry(&zip);
-    if (name.isEmpty() || !zip.isOpen() || !zip.setCurrentFile(name, QuaZip::csSensitive) ||
-        !entry.open(QIODevice::ReadOnly))
-        fail(name, QStringLiteral("  cannot be opened."));
+    if (!zip.setCurrentFile(name, QuaZip::csSensitive) || !entry.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot open its model part \"%1\".").arg(name));
     m_modelSize = entry.usize();
-    m_reader.setDevice(&entry);
+    TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
+    m_guard = &guard;
+    m_guardedPart = name;
+    m_reader.setDevice(&guard);
 
     bool sawModel = false;
     while (readToEndElement(QStringLiteral("model"))) {
@@ -155,15 +155,19 @@ void Tevk3MFImporterCore::load3MF(QuaZip& zip, TevkRawMesh* out)
     }
     // A model part that breaks off or is not well-formed may have lost any of its objects or
     // build items, so nothing of it is trusted.
+    if (guard.exceeded())
+        failInflated(name, guard);
     if (m_reader.hasError()) {
-        const QString why = QStringLiteral("is not a well-formed model part (line %1: %2).")
+        const QString why = QStringLiteral("has a model part \"%1\" that is not well-formed (line %2: %3).")
+                                .arg(name)
                                 .arg(m_reader.lineNumber())
                                 .arg(m_reader.errorString());
-        fail(name, why);
+        fail(why);
     }
     if (!sawModel)
-        fail(name, QStringLiteral("holds no model element."));
+        fail(QStringLiteral("has a model part \"%1\" that holds no model element.").arg(name));
     m_reader.setDevice(nullptr);
+    m_guard = nullptr;
     entry.close();
 }
 
@@ -174,7 +178,11 @@ bool Tevk3MFImporterCore::readToEndElement(const QString& name)
         m_control.report(m_modelSize > 0 ? float(m_reader.characterOffset()) / float(m_modelSize) : 0.0f);
     }
     while (true) {
-        switch (m_reader.readNext()) {
+        const QXmlStreamReader::TokenType token = m_reader.readNext();
+        // Whatever was read before the limit, a part that expands past it is refused whole.
+        if (m_guard && m_guard->exceeded())
+            failInflated(m_guardedPart, *m_guard);
+        switch (token) {
         case QXmlStreamReader::StartElement:
             return true;
         case QXmlStreamReader::EndElement:
@@ -197,9 +205,16 @@ quint32 Tevk3MFImporterCore::readUInt(const QString& attribute) const
     return ok ? value : 0;
 }
 
+quint32 Tevk3MFImporterCore::readIndex(const QString& attribute) const
+{
+    bool ok = false;
+    const quint32 value = m_reader.attributes().value(attribute).trimmed().toUInt(&ok, 10);
+    return ok ? value : kNoIndex;
+}
+
 float Tevk3MFImporterCore::readFloat(const QString& attribute) const
 {
-    return toFloat(m_reader.attributes().value(attribute).trimmed());
+    return TevkMeshInputRules::parseCoordinate(m_reader.attributes().value(attribute));
 }
 
 void Tevk3MFImporterCore::parseObject()
@@ -234,7 +249,7 @@ Tevk3MFImporterCore::Mesh Tevk3MFImporterCore::parseMesh()
     const unsigned int count = unsigned(mesh.vertices->size());
     for (unsigned int index : *mesh.indices) {
         if (index >= count)
-            fail(m_name, QStringLiteral("has a triangle whose corner names no vertex of its mesh."));
+            fail(QStringLiteral("has a triangle whose corner names no vertex of its mesh."));
     }
     return mesh;
 }
@@ -246,7 +261,7 @@ QSharedPointer<QVector<QVector3D>> Tevk3MFImporterCore::parseVertices()
         if (m_reader.name() != QLatin1String("vertex"))
             continue;
         if (++m_parsedVertices > m_control.maxVertices)
-            fail(m_name, QStringLiteral("is too large to load."));
+            fail(QStringLiteral("is too large to load."));
         vertices->append(parseVertex());
         checkCancel("task is canceled...");
     }
@@ -265,8 +280,10 @@ QSharedPointer<QVector<unsigned int>> Tevk3MFImporterCore::parseTriangles()
         if (m_reader.name() != QLatin1String("triangle"))
             continue;
         if (indices->size() + 3 > m_control.maxIndices)
-            fail(m_name, QStringLiteral("is too large to load."));
-        *indices << readUInt(QStringLiteral("v1")) << readUInt(QStringLiteral("v2")) << readUInt(QStringLiteral("v3"));
+            fail(QStringLiteral("is too large to load."));
+        // A corner left out names no vertex, and the mesh check refuses the triangle.
+        *indices << readIndex(QStringLiteral("v1")) << readIndex(QStringLiteral("v2"))
+                 << readIndex(QStringLiteral("v3"));
         checkCancel("task is canceled");
     }
     return indices;
@@ -317,7 +334,7 @@ QMatrix4x4 Tevk3MFImporterCore::readTransform()
     QMatrix4x4 matrix;
     const QString text = attributes.value(QLatin1String("transform")).toString();
     if (!parseTransform(text, &matrix))
-        fail(m_name, QStringLiteral("has a transform that is not twelve numbers: \"%1\".").arg(text.left(200)));
+        fail(QStringLiteral("has a transform that is not twelve numbers: \"%1\".").arg(text.left(200)));
     return matrix;
 }
 
@@ -330,7 +347,7 @@ bool Tevk3MFImporterCore::parseTransform(const QString& text, QMatrix4x4* matrix
         return false;
     float m[12];
     for (int i = 0; i < 12; ++i)
-        m[i] = toFloat(pieces.at(i));
+        m[i] = TevkMeshInputRules::parseCoordinate(pieces.at(i));
     // The format writes the matrix for row vectors; ours act on column vectors.
     *matrix = QMatrix4x4(m[0], m[3], m[6], m[9],  //
                          m[1], m[4], m[7], m[10], //
@@ -345,7 +362,7 @@ void Tevk3MFImporterCore::loadObject(quint32 id, const QMatrix4x4& m, QVector<QV
     // Components can place each other many times over; the work is bounded even when the copies
     // hold no geometry or the references lead nowhere.
     if (++m_placements > kMaxPlacements)
-        fail(m_name, QStringLiteral("places its objects too many times to load."));
+        fail(QStringLiteral("places its objects too many times to load."));
     checkCancel("task is canceled");
     // Each kind of refusal is logged once per id: a placed object meets the same faults many
     // times over.
@@ -372,12 +389,12 @@ void Tevk3MFImporterCore::loadObject(quint32 id, const QMatrix4x4& m, QVector<QV
     for (const Mesh& mesh : object.meshes) {
         if (vertices->size() + qint64(mesh.vertices->size()) > m_control.maxVertices ||
             indices->size() + qint64(mesh.indices->size()) > m_control.maxIndices)
-            fail(m_name, QStringLiteral("is too large to load."));
+            fail(QStringLiteral("is too large to load."));
         const unsigned int base = unsigned(vertices->size());
-        for (const QVector3D& v : *mesh.vertices) {
-            const QVector3D p = m.map(v);
-            vertices->append(QVector3D(finiteOrZero(p.x()), finiteOrZero(p.y()), finiteOrZero(p.z())));
-        }
+        // A point that the placement takes past the float range is dropped with its triangles
+        // at the end of the read, like one that the file writes so.
+        for (const QVector3D& v : *mesh.vertices)
+            vertices->append(m.map(v));
         for (unsigned int index : *mesh.indices)
             indices->append(base + index);
     }
@@ -395,8 +412,15 @@ void Tevk3MFImporterCore::checkCancel(const char* message)
     }
 }
 
-void Tevk3MFImporterCore::fail(const QString& name, const QString& why)
+void Tevk3MFImporterCore::fail(const QString& why)
 {
-    qCritical().noquote() << "Loading Error:" << name << why;
+    qCritical().noquote() << "Loading Error:" << m_name << why;
     throw Abort{TevkReadControl::Status::Failed};
+}
+
+void Tevk3MFImporterCore::failInflated(const QString& part, const TevkInflateGuard& guard)
+{
+    fail(QStringLiteral("has a part \"%1\" that expands beyond %2 MB; it is refused as a decompression bomb.")
+             .arg(part)
+             .arg(guard.maxBytes() >> 20));
 }

@@ -15,6 +15,7 @@
 
 class QIODevice;
 class QuaZip;
+class TevkInflateGuard;
 
 // The 3MF reader below the importer: finds the model part through the package relationships,
 // reads its objects and flattens its build into one triangle list in build coordinates. Works on
@@ -78,15 +79,19 @@ private:
     void parseItem(QVector<QVector3D>* vertices, QVector<unsigned int>* indices);
     QMatrix4x4 readTransform();
     quint32 readUInt(const QString& attribute) const;
+    quint32 readIndex(const QString& attribute) const; // 0xFFFFFFFF when missing or not a number
     float readFloat(const QString& attribute) const;
     void loadObject(quint32 id, const QMatrix4x4& m, QVector<QVector3D>* vertices, QVector<unsigned int>* indices,
                     std::vector<quint32>& path);
     void checkCancel(const char* message);
-    [[noreturn]] void fail(const QString& name, const QString& why);
+    [[noreturn]] void fail(const QString& why);
+    [[noreturn]] void failInflated(const QString& part, const TevkInflateGuard& guard);
 
     const TevkReadControl& m_control;
     QString m_name;
     QXmlStreamReader m_reader;
+    const TevkInflateGuard* m_guard = nullptr; // under m_reader while the model part is read
+    QString m_guardedPart;
     qint64 m_modelSize = 0; // bytes of the model part, uncompressed
     qint64 m_parsedVertices = 0;
     qint64 m_placements = 0;

@@ -1,5 +1,8 @@
 #include "TevkAMFImporterCore.h"
 
+#include "TevkInflateGuard.h"
+#include "TevkMeshInputRules.h"
+
 #include <QBuffer>
 #include <QDebug>
 
@@ -14,11 +17,6 @@ namespace {
 constexpr int kStepsPerReport = 20480;
 // A triangle corner that the file leaves out names no vertex.
 constexpr quint32 kNoIndex = 0xFFFFFFFF;
-
-float finiteOrZero(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
 } // namespace
 
 TevkAMFImporterCore::TevkAMFImporterCore(const TevkReadControl& control, const QString& name)
@@ -60,9 +58,14 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
                     qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened.";
                     return TevkReadControl::Status::Failed;
                 }
-                parseAMFFile(&entry, &result);
+                TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
+                m_guard = &guard;
+                m_size = entry.usize();
+                parseAMFFile(&guard, &result);
+                m_guard = nullptr;
                 entry.close();
                 zip.close();
+                TevkMeshInputRules::keepFinite(result, m_name);
                 *out = std::move(result);
                 return TevkReadControl::Status::Ok;
             }
@@ -74,15 +77,18 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
             qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened.";
             return TevkReadControl::Status::Failed;
         }
+        m_size = device->size();
         parseAMFFile(device, &result);
         device->close();
     } catch (const Abort& abort) {
         m_models.clear();
         m_reader.setDevice(nullptr);
+        m_guard = nullptr;
         if (device->isOpen())
             device->close();
         return abort.status;
     }
+    TevkMeshInputRules::keepFinite(result, m_name);
     *out = std::move(result);
     return TevkReadControl::Status::Ok;
 }
@@ -90,7 +96,6 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
 void TevkAMFImporterCore::parseAMFFile(QIODevice* device, TevkRawMesh* out)
 {
     m_reader.setDevice(device);
-    m_size = device->size();
     bool sawRoot = false;
     while (readToEndElement(QStringLiteral("amf"))) {
         const QStringRef name = m_reader.name();
@@ -110,6 +115,9 @@ void TevkAMFImporterCore::parseAMFFile(QIODevice* device, TevkRawMesh* out)
         }
     }
     m_reader.setDevice(nullptr);
+    if (m_guard && m_guard->exceeded())
+        fail(QStringLiteral("expands beyond %1 MB; it is refused as a decompression bomb.")
+                 .arg(m_guard->maxBytes() >> 20));
     // A document that is cut off keeps what was read before the cut; one that never opened an
     // amf element is no AMF document at all.
     if (!sawRoot)
@@ -132,7 +140,12 @@ bool TevkAMFImporterCore::readToEndElement(const QString& name)
         m_control.report(m_size > 0 ? float(m_reader.characterOffset()) / float(m_size) : 0.0f);
     }
     while (true) {
-        switch (m_reader.readNext()) {
+        const QXmlStreamReader::TokenType token = m_reader.readNext();
+        // Whatever was read before the limit, a document that expands past it is refused whole.
+        if (m_guard && m_guard->exceeded())
+            fail(QStringLiteral("expands beyond %1 MB; it is refused as a decompression bomb.")
+                     .arg(m_guard->maxBytes() >> 20));
+        switch (token) {
         case QXmlStreamReader::StartElement:
             return true;
         case QXmlStreamReader::EndElement:
@@ -303,16 +316,15 @@ TevkAMFImporterCore::Instance TevkAMFImporterCore::parseInstance()
 
 float TevkAMFImporterCore::parseNumber()
 {
-    bool ok = false;
-    const float value = m_reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toFloat(&ok);
-    return ok ? finiteOrZero(value) : 0.0f;
+    return TevkMeshInputRules::parseCoordinate(m_reader.readElementText(QXmlStreamReader::SkipChildElements));
 }
 
 quint32 TevkAMFImporterCore::parseIndex()
 {
     bool ok = false;
     const quint32 value = m_reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUInt(&ok, 10);
-    return ok ? value : 0;
+    // Text that is not an index names no vertex, as a corner left out does.
+    return ok ? value : kNoIndex;
 }
 
 void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsigned int>* indices, const Model& model,
@@ -331,10 +343,10 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
                 indices->size() + 3 * triangles > m_control.maxIndices)
                 fail(QStringLiteral("is too large to load."));
             const unsigned int base = unsigned(vertices->size());
-            for (const QVector3D& v : *mesh.vertices) {
-                const QVector3D p = m.map(v);
-                vertices->append(QVector3D(finiteOrZero(p.x()), finiteOrZero(p.y()), finiteOrZero(p.z())));
-            }
+            // A point that the placement takes past the float range is dropped with its
+            // triangles at the end of the read, like one that the file writes so.
+            for (const QVector3D& v : *mesh.vertices)
+                vertices->append(m.map(v));
             for (const auto& volume : mesh.volumes) {
                 for (const Triangle& t : *volume)
                     *indices << base + t[0] << base + t[1] << base + t[2];

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QIODevice;
+class TevkInflateGuard;
 
 // The AMF reader below the importer: the document (plain or as the first entry of a zip archive)
 // to a table of objects and constellations, and the table to one triangle list. Works on any
@@ -90,6 +91,7 @@ private:
     const TevkReadControl& m_control;
     QString m_name;
     QXmlStreamReader m_reader;
+    const TevkInflateGuard* m_guard = nullptr; // under m_reader while a zipped document is read
     qint64 m_size = 0;
     qint64 m_parsedVertices = 0;
     qint64 m_placements = 0;

@@ -4,11 +4,8 @@
 #include "PrimitiveIndexFunctor.h"
 #include "TevkRenderInfo.h"
 
-#include <QDir>
-#include <QFile>
 #include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
-#include <QTextStream>
 #include <algorithm>
 #include <cstring>
 
@@ -167,25 +164,4 @@ void TevkModelData::updateVertexSequence()
         m_positionBuffer.unmap();
     }
     m_positionBuffer.release();
-}
-
-bool TevkModelData::generateMirrorStruct(const QString& folder) const
-{
-    const QDir dir(folder);
-    bool ok = true;
-    for (const char* name : {"topo1.txt", "topo2.txt"}) {
-        QFile file(dir.filePath(QLatin1String(name)));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            ok = false;
-            continue;
-        }
-        QTextStream out(&file);
-        if (m_halfEdges) {
-            for (const HalfEdge& h : *m_halfEdges)
-                out << h.vertex << ' ' << h.next << ' ' << h.twin << "\r\n";
-        }
-        out.flush();
-        ok = ok && out.status() == QTextStream::Ok;
-    }
-    return ok;
 }

@@ -76,9 +76,6 @@ public:
     void correctVertexArray();
     // Rewrites the drawn positions from the current vertex and index arrays.
     void updateVertexSequence();
-    // Debug aid: writes the half-edges, one "vertex next twin" line each, to "topo1.txt" and
-    // "topo2.txt" in the given folder. False when a file cannot be written.
-    bool generateMirrorStruct(const QString& folder) const;
 
 private:
     QVector<QVector3D> cornerPositions() const;

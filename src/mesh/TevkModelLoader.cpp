@@ -8,6 +8,7 @@
 #include "TevkGroup.h"
 #include "TevkHalfEdgeBuilder.h"
 #include "TevkLargeArray.h"
+#include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkProgressHandler.h"
@@ -152,13 +153,13 @@ TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int fi
     } catch (const std::bad_alloc&) {
         importer->setProgressHandler(nullptr);
         qCritical().noquote() << "Loading Error:" << path << " is too large.";
-        item = LoadItem{nullptr, nullptr, nullptr, path, false, false};
+        item = LoadItem{nullptr, nullptr, nullptr, path, false, false, QString()};
         return FileResult::NotLoaded;
     } catch (...) {
         // No exception may leave a slot; whatever else went wrong, this file did not load.
         importer->setProgressHandler(nullptr);
         qCritical().noquote() << "Loading Error:" << path << " cannot be read.";
-        item = LoadItem{nullptr, nullptr, nullptr, path, false, false};
+        item = LoadItem{nullptr, nullptr, nullptr, path, false, false, QString()};
         return FileResult::NotLoaded;
     }
     if (!item.loaded)
@@ -231,6 +232,8 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
         item.loaded = false;
         return;
     }
+
+    item.notice = TevkMeshInputRules::pickingNotice(item.path, indices->size() / 3);
 
     record.correctVertexArray();
 

@@ -45,6 +45,9 @@ public:
         QString path;                               // as requested
         bool closed = false;                        // every half-edge has a twin
         bool loaded = false;                        // read and built
+        // What the user should be told about a loaded model beyond its arrival (the picking
+        // limit); empty: nothing.
+        QString notice;
     };
     using ModelInfo = QVector<LoadItem>; // one item per requested path, in order
     // Set: the request it was made for stops at its next check and answers taskCanceled.

@@ -1,5 +1,6 @@
 #include "TevkOBJImporter.h"
 
+#include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
 #include "TevkOBJImporterCore.h"
 
@@ -19,7 +20,9 @@ void TevkOBJImporter::internalReadFile(const QString& path, TevkModelData* model
         qCritical().noquote() << "Loading Error:" << path << "  cannot be opened.";
         throw BaseImporter::Failed;
     }
-    readDevice(&file, path, model);
+    TevkRawMesh mesh;
+    throwOnFailure(TevkOBJImporterCore::read(&file, path, readControl(), &mesh));
+    storeRawMesh(mesh, model);
 }
 
 void TevkOBJImporter::internalReadBuffer(const QByteArray& bytes, const QString& name, TevkModelData* model)
@@ -27,16 +30,9 @@ void TevkOBJImporter::internalReadBuffer(const QByteArray& bytes, const QString&
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-    readDevice(&buffer, name, model);
-}
-
-void TevkOBJImporter::readDevice(QIODevice* device, const QString& name, TevkModelData* model)
-{
-    loadOBJ(device, name, model);
-    device->close();
-    QVector<QVector3D> normals;
-    genVertexNorm(model, &normals);
-    flipNormalsOutside(model, &normals);
+    TevkRawMesh mesh;
+    throwOnFailure(TevkOBJImporterCore::read(&buffer, name, readControl(), &mesh));
+    storeRawMesh(mesh, model);
 }
 
 void TevkOBJImporter::loadOBJ(QIODevice* device, const QString& name, TevkModelData* model)
@@ -44,15 +40,9 @@ void TevkOBJImporter::loadOBJ(QIODevice* device, const QString& name, TevkModelD
     auto vertices = QSharedPointer<QVector<QVector3D>>::create();
     auto indices = QSharedPointer<QVector<unsigned int>>::create();
     throwOnFailure(TevkOBJImporterCore::loadOBJ(device, name, readControl(), vertices.data(), indices.data()));
+    TevkMeshInputRules::keepFinite(*vertices, *indices, name);
     model->setVertexArray(vertices);
     model->setIndiceArray(indices);
-}
-
-void TevkOBJImporter::trianglateMesh(const std::vector<TevkOBJTriangulation::Face>& faces, QVector<QVector3D>* vertices,
-                                     QVector<unsigned int>* indices)
-{
-    if (!TevkOBJTriangulation::trianglateMesh(faces, *vertices, indices, readControl()))
-        throw BaseImporter::Canceled;
 }
 
 void TevkOBJImporter::genVertexNorm(TevkModelData* model, QVector<QVector3D>* normals)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "BaseImporter.h"
-#include "TevkOBJTriangulation.h"
 #include "TevkReadControl.h"
 
 #include <QVector3D>
@@ -24,14 +23,8 @@ public:
     // Reverses the mesh when its extreme vertices vote that it faces inward; true when it did.
     bool flipNormalsOutside(TevkModelData* model, QVector<QVector3D>* normals);
     void flipMesh(TevkModelData* model);
-    // Appends the triangles of all faces; throws ImportStatus Canceled when cancelled.
-    void trianglateMesh(const std::vector<TevkOBJTriangulation::Face>& faces, QVector<QVector3D>* vertices,
-                        QVector<unsigned int>* indices);
 
 protected:
     void internalReadFile(const QString& path, TevkModelData* model) override;
     void internalReadBuffer(const QByteArray& bytes, const QString& name, TevkModelData* model) override;
-
-private:
-    void readDevice(QIODevice* device, const QString& name, TevkModelData* model);
 };

@@ -3,6 +3,7 @@
 #include "TevkFlipFaceFuctor.h"
 #include "TevkGenFaceNormalFunctor.h"
 #include "TevkGenVertNormalFunctor.h"
+#include "TevkMeshInputRules.h"
 #include "TriangleFunctor.h"
 #include "TriangleIndexFunctor.h"
 
@@ -15,14 +16,6 @@
 namespace {
 // Lines between two progress reports; the cancel flag is read for every line.
 constexpr int kLinesPerReport = 20480;
-
-float readNumber(const QString& word)
-{
-    bool ok = false;
-    const float value = word.toFloat(&ok);
-    // Infinite or NaN coordinates would break every later ordering and bounding-box step.
-    return ok && std::isfinite(value) ? value : 0.0f;
-}
 
 // A sum of unit normals scaled to length 1 in double precision; (0, 0, 0) stays as it is.
 QVector3D unitLength(const QVector3D& v)
@@ -51,6 +44,8 @@ TevkReadControl::Status TevkOBJImporterCore::read(QIODevice* device, const QStri
     const TevkReadControl::Status status = loadOBJ(device, name, control, &vertices, &indices);
     if (status != TevkReadControl::Status::Ok)
         return status;
+    // Before the orientation vote: a point that is not finite would win or spoil it.
+    TevkMeshInputRules::keepFinite(vertices, indices, name);
     const QVector<QVector3D> normals = genVertexNorm(vertices, indices);
     if (isInsideOut(vertices, normals))
         indices = flipMesh(indices);
@@ -94,8 +89,8 @@ TevkReadControl::Status TevkOBJImporterCore::loadOBJ(QIODevice* device, const QS
             return TevkReadControl::Status::Canceled;
         }
         ++state.line;
-        // Only spaces separate words; a tab is part of a word.
-        QStringList words = stream.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // Any run of white space separates two words, tabs included.
+        QStringList words = stream.readLine().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (!words.isEmpty() && words.last() == QLatin1String("\\")) {
             words.removeLast();
             pending.append(words);
@@ -134,7 +129,7 @@ bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& 
         // numbering of the vertices that follow.
         float xyz[3] = {0.0f, 0.0f, 0.0f};
         for (int i = 0; i < 3 && i + 1 < words.size(); ++i)
-            xyz[i] = readNumber(words.at(i + 1));
+            xyz[i] = TevkMeshInputRules::parseCoordinate(words.at(i + 1));
         state.vertices->append(QVector3D(xyz[0], xyz[1], xyz[2]));
     } else if (keyword == QLatin1String("f")) {
         const qint64 vertexCount = state.vertices->size();
@@ -151,7 +146,7 @@ bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& 
             qlonglong index = -1;
             if (ok && n > 0 && n <= vertexCount)
                 index = n - 1;
-            else if (ok && n < 0 && -n <= vertexCount)
+            else if (ok && n < 0 && n >= -vertexCount) // never negated: n may be the lowest value
                 index = vertexCount + n;
             if (index < 0) {
                 qCritical().noquote() << "Loading Error:" << name << "face corner" << words.at(i)

@@ -1,6 +1,7 @@
 #include "TevkSTLImporter.h"
 
 #include "TevkLargeArray.h"
+#include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
 
 #include <QDebug>
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,25 +60,16 @@ bool isFacetWord(std::string_view word)
     return true;
 }
 
-// A number that does not parse as a whole word reads as 0.
-float parseNumber(std::string_view word)
-{
-    const char* begin = word.data();
-    const char* end = begin + word.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    float value = 0.0f;
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || result.ptr != end)
-        return 0.0f;
-    return value;
-}
-
 // White-space separated words of a device, read in large blocks.
 class WordReader
 {
 public:
-    WordReader(QIODevice* device, qint64 byteLimit = -1) : m_device(device), m_left(byteLimit), m_block(1 << 20) {}
+    // The block is never larger than the input: a short input (a fuzzer's, a test's) must not pay
+    // for a megabyte of memory it never fills.
+    WordReader(QIODevice* device, qint64 byteLimit = -1)
+        : m_device(device), m_left(byteLimit), m_size(blockSize(device, byteLimit)), m_block(new char[m_size])
+    {
+    }
 
     // The next word; false at the end of the text.
     bool next(std::string_view& word)
@@ -126,19 +119,30 @@ public:
         std::string_view word;
         if (!next(word))
             return false;
-        value = parseNumber(word);
+        value = TevkMeshInputRules::parseCoordinate(word);
         return true;
     }
 
 private:
+    static std::size_t blockSize(QIODevice* device, qint64 byteLimit)
+    {
+        qint64 size = 1 << 20;
+        const qint64 left = device->size() - device->pos();
+        if (left > 0)
+            size = std::min(size, left);
+        if (byteLimit > 0)
+            size = std::min(size, byteLimit);
+        return std::size_t(std::max<qint64>(size, 64));
+    }
+
     bool fill()
     {
         if (m_left == 0)
             return false;
-        qint64 want = qint64(m_block.size());
+        qint64 want = qint64(m_size);
         if (m_left > 0)
             want = std::min(want, m_left);
-        const qint64 got = m_device->read(m_block.data(), want);
+        const qint64 got = m_device->read(m_block.get(), want);
         if (got <= 0)
             return false;
         if (m_left > 0)
@@ -150,7 +154,8 @@ private:
 
     QIODevice* m_device;
     qint64 m_left; // bytes still allowed; negative: no limit
-    std::vector<char> m_block;
+    std::size_t m_size;
+    std::unique_ptr<char[]> m_block;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     std::string m_long;
@@ -175,11 +180,6 @@ qint64 readFully(QIODevice* device, char* data, qint64 size)
         total += got;
     }
     return total;
-}
-
-bool finite(const QVector3D& v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
 } // namespace
@@ -218,10 +218,18 @@ void TevkSTLImporter::internalReadBuffer(const QByteArray& bytes, const QString&
 
 void TevkSTLImporter::readInput(TevkModelData* model)
 {
-    if (isASCII()) {
-        loadASCIIFile(model);
-    } else if (isBinary()) {
+    // One line for an input that cannot be read at all, not one per test that tried.
+    if (!m_input || !openInput()) {
+        failOpen();
+        throw BaseImporter::Failed;
+    }
+    m_input->close();
+    // The size rule decides first: a binary header may hold any text, "facet" included, while a
+    // text file whose size happens to fit 84 + 50 bytes per facet exactly is vanishingly rare.
+    if (isBinary()) {
         loadBinaryFile(model);
+    } else if (isASCII()) {
+        loadASCIIFile(model);
     } else {
         qCritical().noquote() << "Loading Error:" << m_name << " is not ASCII or Binary.";
         throw BaseImporter::Failed;
@@ -248,6 +256,12 @@ void TevkSTLImporter::fail(const char* reason)
     throw BaseImporter::Failed;
 }
 
+qint64 TevkSTLImporter::maxFacets() const
+{
+    const TevkReadControl limits = readControl();
+    return std::min(limits.maxVertices, limits.maxIndices) / 3;
+}
+
 bool TevkSTLImporter::isASCII()
 {
     if (!m_input || !openInput()) {
@@ -260,10 +274,8 @@ bool TevkSTLImporter::isASCII()
     std::string_view word;
     // Words past the end are empty and count too: a short file has fewer than 50 to look at.
     for (int i = 0; i < kTestWords && words.next(word); ++i) {
-        if (isFacetWord(word)) {
-            qDebug() << "ModelLoader: the file is an ascii stl";
+        if (isFacetWord(word))
             return true;
-        }
     }
     return false;
 }
@@ -293,18 +305,18 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
         throw BaseImporter::Failed;
     }
     CloseOnExit closer{m_input};
-    auto vertices = QSharedPointer<QVector<QVector3D>>::create();
-    auto indices = QSharedPointer<QVector<unsigned int>>::create();
+    const qint64 limit = maxFacets();
+    QVector<QVector3D> vertices;
+    QVector<unsigned int> indices;
     // A text facet takes about 250 bytes; a guess only, to spare most of the regrowing.
-    const qint64 guess = std::min<qint64>(qint64(m_fileSize / 250), kMaxFacets);
-    TevkLargeArray::reserve(*vertices, int(3 * guess));
-    TevkLargeArray::reserve(*indices, int(3 * guess));
+    const qint64 guess = std::min<qint64>(qint64(m_fileSize / 250), limit);
+    TevkLargeArray::reserve(vertices, int(3 * guess));
+    TevkLargeArray::reserve(indices, int(3 * guess));
 
     WordReader words(m_input);
     std::string_view word;
     int sinceReport = 0;
     qint64 facets = 0;
-    qint64 notFinite = 0;
     // A facet is the word "facet" and the twenty words after it: the normal keyword and three
     // numbers, the two loop keywords, three times a vertex keyword and three numbers, and the two
     // closing keywords. Only "facet" is compared; anything between facets (the solid's opening
@@ -330,23 +342,14 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
         }
         if (!whole)
             break; // the text ended inside the facet: it is dropped
-        if (!finite(corner[0]) || !finite(corner[1]) || !finite(corner[2])) {
-            ++notFinite;
-            continue;
-        }
-        if (++facets > kMaxFacets)
+        if (++facets > limit)
             fail("  is too large.");
         for (const QVector3D& v : corner) {
-            indices->append(unsigned(vertices->size()));
-            vertices->append(v);
+            indices.append(unsigned(vertices.size()));
+            vertices.append(v);
         }
     }
-    if (notFinite > 0)
-        qWarning().noquote() << "Loading:" << m_name << "-" << notFinite
-                             << "facets with coordinates that are not numbers were left out.";
-    qDebug() << "read file finished...";
-    model->setVertexArray(vertices);
-    model->setIndiceArray(indices);
+    store(vertices, indices, model);
 }
 
 void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
@@ -359,22 +362,24 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
     if (!m_input->seek(kHeaderBytes))
         fail("  format is wrong.");
     const qint64 expected = m_fileSize > quint64(kHeaderBytes) ? qint64((m_fileSize - kHeaderBytes) / kRecordBytes) : 0;
-    if (expected > kMaxFacets)
+    const qint64 limit = maxFacets();
+    if (expected > limit)
         fail("  is too large.");
-    auto vertices = QSharedPointer<QVector<QVector3D>>::create();
-    auto indices = QSharedPointer<QVector<unsigned int>>::create();
-    TevkLargeArray::reserve(*vertices, int(3 * expected));
-    TevkLargeArray::reserve(*indices, int(3 * expected));
+    QVector<QVector3D> vertices;
+    QVector<unsigned int> indices;
+    TevkLargeArray::reserve(vertices, int(3 * expected));
+    TevkLargeArray::reserve(indices, int(3 * expected));
 
-    // Whole records in each block, so that only the last block can end inside one.
-    constexpr int kBlockRecords = 20480;
-    std::vector<char> block(std::size_t(kBlockRecords) * kRecordBytes);
+    // Whole records in each block, so that only the last block can end inside one; no larger than
+    // the records there are, so that a short input costs no more than it holds.
+    const int blockRecords = int(std::max<qint64>(1, std::min<qint64>(20480, expected + 1)));
+    const qint64 blockBytes = qint64(blockRecords) * kRecordBytes;
+    std::unique_ptr<char[]> block(new char[std::size_t(blockBytes)]);
     qint64 position = kHeaderBytes;
     qint64 facets = 0;
-    qint64 notFinite = 0;
     int sinceReport = 0;
     for (;;) {
-        const qint64 got = readFully(m_input, block.data(), qint64(block.size()));
+        const qint64 got = readFully(m_input, block.get(), blockBytes);
         if (got <= 0)
             break;
         for (qint64 at = 0; at < got; at += kRecordBytes) {
@@ -388,33 +393,27 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
             }
             if (got - at < kRecordGeometryBytes)
                 fail("  format is wrong.");
-            const char* record = block.data() + at + 12; // past the facet normal
-            QVector3D corner[3];
-            for (int k = 0; k < 3; ++k)
-                corner[k] = QVector3D(readFloat(record + 12 * k), readFloat(record + 12 * k + 4),
-                                      readFloat(record + 12 * k + 8));
+            const char* record = block.get() + at + 12; // past the facet normal
             position += std::min<qint64>(kRecordBytes, got - at);
-            if (!finite(corner[0]) || !finite(corner[1]) || !finite(corner[2])) {
-                ++notFinite;
-                continue;
-            }
-            if (++facets > kMaxFacets)
+            if (++facets > limit)
                 fail("  is too large.");
-            const unsigned int first = unsigned(vertices->size());
-            vertices->append(corner[0]);
-            vertices->append(corner[1]);
-            vertices->append(corner[2]);
-            indices->append(first);
-            indices->append(first + 1);
-            indices->append(first + 2);
+            const unsigned int first = unsigned(vertices.size());
+            for (int k = 0; k < 3; ++k)
+                vertices.append(QVector3D(readFloat(record + 12 * k), readFloat(record + 12 * k + 4),
+                                          readFloat(record + 12 * k + 8)));
+            indices.append(first);
+            indices.append(first + 1);
+            indices.append(first + 2);
         }
-        if (got < qint64(block.size()))
+        if (got < blockBytes)
             break;
     }
-    if (notFinite > 0)
-        qWarning().noquote() << "Loading:" << m_name << "-" << notFinite
-                             << "facets with coordinates that are not numbers were left out.";
-    qDebug() << "readFile is finished";
-    model->setVertexArray(vertices);
-    model->setIndiceArray(indices);
+    store(vertices, indices, model);
+}
+
+void TevkSTLImporter::store(QVector<QVector3D>& vertices, QVector<unsigned int>& indices, TevkModelData* model) const
+{
+    TevkMeshInputRules::keepFinite(vertices, indices, m_name);
+    model->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(std::move(vertices)));
+    model->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(std::move(indices)));
 }

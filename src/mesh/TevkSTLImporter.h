@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QVector3D>
+#include <QVector>
 #include <QtGlobal>
 
 class QIODevice;
@@ -12,8 +14,8 @@ class QIODevice;
 // vertices and indices, whether or not its corners repeat earlier ones. The facet normals of the
 // file are never used; the loader derives its own.
 //
-// The text test comes first: a file with the word "facet" among its first 50 words is read as
-// text, even when its size would also fit the binary rule (84 + 50 bytes per facet).
+// A file whose size is exactly 84 + 50 bytes times the facet count of its header is binary,
+// whatever its header says; any other file with the word "facet" among its first 50 words is text.
 class TevkSTLImporter : public BaseImporter
 {
 public:
@@ -27,16 +29,17 @@ public:
     void loadASCIIFile(TevkModelData* model);
     void loadBinaryFile(TevkModelData* model);
 
-    // Facets of an output above this are refused: the arrays of a mesh record hold at most
-    // about 2 GB each.
-    static constexpr qint64 kMaxFacets = 50000000;
-
 protected:
     void internalReadFile(const QString& path, TevkModelData* model) override;
     void internalReadBuffer(const QByteArray& bytes, const QString& name, TevkModelData* model) override;
 
 private:
     void readInput(TevkModelData* model);
+    // Facets above this are refused: the size limits every reader shares, as three vertices and
+    // three indices a facet.
+    qint64 maxFacets() const;
+    // Applies the rule for coordinates that are not finite and hands the arrays to the record.
+    void store(QVector<QVector3D>& vertices, QVector<unsigned int>& indices, TevkModelData* model) const;
     bool openInput();
     void failOpen() const;
     [[noreturn]] void fail(const char* reason);

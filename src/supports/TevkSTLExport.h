@@ -54,8 +54,6 @@ public:
     // Add one instance's mesh, or one support part's, to the snapshot; return its record count.
     int exportInstanceModelData(TevkModelInstance* instance);
     int exportSupportData(TevkSupportInstance* part);
-    // Writes nothing: only the binary form is offered.
-    void outputASCIIFile() {}
     // Any thread, any time: the export stops at its next record and leaves no file behind.
     void cancel() { m_cancel.store(true, std::memory_order_relaxed); }
 

@@ -100,6 +100,9 @@ private slots:
     void brokenPackagesFail_data();
     void brokenPackagesFail();
     void componentCycleIsSkipped();
+    void nonFiniteVerticesDropTheirTriangles();
+    void inflationIsCapped_data();
+    void inflationIsCapped();
     void fanOutIsBounded();
     void cancelStopsTheRead();
     void importerFillsTheMeshRecord();
@@ -227,10 +230,14 @@ void Test3mfReader::relationships()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, ok);
     TevkRawMesh mesh;
-    if (!ok)
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("cannot be opened\\.$"));
+    MeshTest::LogCapture log;
     QCOMPARE(read(bytes, &mesh), ok ? Status::Ok : Status::Failed);
     QCOMPARE(mesh.vertices.size(), ok ? 3 : 0);
+    // A refusal is one line that names the file.
+    const QStringList errors = log.lines(QtCriticalMsg);
+    QCOMPARE(errors.size(), ok ? 0 : 1);
+    if (!ok)
+        QVERIFY2(errors.first().startsWith("Loading Error: <buffer> "), qPrintable(errors.first()));
 }
 
 void Test3mfReader::objectsAndItems()
@@ -262,7 +269,7 @@ void Test3mfReader::meshParts()
     const QByteArray resources =
         "<object id=\"1\"><mesh><triangles><triangle v1=\"2\" v2=\"1\" v3=\"0\"/></triangles>"
         "<vertices><vertex x=\"9\" y=\"9\" z=\"9\"/></vertices>"
-        "<vertices><vertex x=\"1\" y=\"2\"/><vertex x=\"a\" y=\"nan\" z=\"1e39\"/><vertex x=\"0\" y=\"0\" z=\"1\"/>"
+        "<vertices><vertex x=\"1\" y=\"2\"/><vertex x=\"a\" y=\"\" z=\" 1e-50 \"/><vertex x=\"0\" y=\"0\" z=\"1\"/>"
         "</vertices></mesh>"
         "<mesh><vertices><vertex x=\"5\" y=\"0\" z=\"0\"/><vertex x=\"6\" y=\"0\" z=\"0\"/>"
         "<vertex x=\"5\" y=\"1\" z=\"0\"/></vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"2\"/></triangles>"
@@ -291,14 +298,27 @@ void Test3mfReader::brokenPackagesFail_data()
     QTest::addColumn<QString>("message");
     const QByteArray model = modelXml(triangleObject(1), item(1));
 
-    QTest::newRow("not a zip archive") << QByteArray("solid x\nendsolid x\n") << "  cannot be opened.";
-    QTest::newRow("empty file") << QByteArray() << "  cannot be opened.";
+    QTest::newRow("not a zip archive") << QByteArray("solid x\nendsolid x\n") << "cannot be opened as a 3MF package.";
+    QTest::newRow("empty file") << QByteArray() << "cannot be opened as a 3MF package.";
     QTest::newRow("model part cut off") << package(model.left(model.indexOf("<build>") + 20))
-                                        << "is not a well-formed model part";
+                                        << "that is not well-formed";
     QTest::newRow("mismatched tags") << package(QByteArray(model).replace("</resources>", "</resource>"))
-                                     << "is not a well-formed model part";
-    QTest::newRow("not XML at all") << package("\x01\x02 binary") << "is not a well-formed model part";
+                                     << "that is not well-formed";
+    QTest::newRow("not XML at all") << package("\x01\x02 binary") << "that is not well-formed";
     QTest::newRow("no model element") << package("<?xml version=\"1.0\"?><other/>") << "holds no model element.";
+    // A corner left out names no vertex; it never stands for vertex 0.
+    QTest::newRow("triangle without v2")
+        << package(modelXml("<object id=\"1\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" "
+                            "z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles><triangle v1=\"1\" "
+                            "v3=\"2\"/></triangles></mesh></object>",
+                            item(1)))
+        << "has a triangle whose corner names no vertex of its mesh.";
+    QTest::newRow("corner that is no number")
+        << package(modelXml("<object id=\"1\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" "
+                            "z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles><triangle v1=\"1\" "
+                            "v2=\"x\" v3=\"2\"/></triangles></mesh></object>",
+                            item(1)))
+        << "has a triangle whose corner names no vertex of its mesh.";
     QTest::newRow("triangle beyond its mesh")
         << package(modelXml("<object id=\"1\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/></vertices>"
                             "<triangles><triangle v1=\"0\" v2=\"0\" v3=\"1\"/></triangles></mesh></object>",
@@ -321,12 +341,14 @@ void Test3mfReader::brokenPackagesFail()
     QFETCH(QString, message);
     TevkRawMesh mesh;
     mesh.vertices << QVector3D(9, 9, 9);
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QRegularExpression::escape(message)));
-    // A package that is no zip archive is also reported as one whose model part cannot be opened.
-    if (message.startsWith("  cannot"))
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("cannot be opened by QuaZip::mdUnzip"));
+    MeshTest::LogCapture log;
     QCOMPARE(read(bytes, &mesh), Status::Failed);
     QCOMPARE(mesh.vertices.size(), 1);
+    // One line, naming the file.
+    const QStringList errors = log.lines(QtCriticalMsg);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith("Loading Error: <buffer> ") && errors.first().contains(message),
+             qPrintable(errors.first()));
 }
 
 void Test3mfReader::componentCycleIsSkipped()
@@ -350,6 +372,54 @@ void Test3mfReader::componentCycleIsSkipped()
     QCOMPARE(read(package(modelXml(resources, item(2))), &fromTwo), Status::Ok);
     QCOMPARE(fromTwo.vertices.size(), 3);
     QCOMPARE(fromTwo.vertices[0], QVector3D(1, 0, 10));
+}
+
+void Test3mfReader::nonFiniteVerticesDropTheirTriangles()
+{
+    // Written beyond the float range, or taken there by a placement: the triangles that use such
+    // a point are left out, with one warning, as in every other format.
+    const QByteArray resources =
+        "<object id=\"1\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>"
+        "<vertex x=\"0\" y=\"1\" z=\"0\"/><vertex x=\"0\" y=\"0\" z=\"1e39\"/><vertex x=\"1e30\" y=\"0\" z=\"1\"/>"
+        "</vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"2\"/><triangle v1=\"0\" v2=\"1\" v3=\"3\"/>"
+        "<triangle v1=\"0\" v2=\"2\" v3=\"4\"/></triangles></mesh></object>";
+    MeshTest::LogCapture log;
+    TevkRawMesh mesh;
+    QCOMPARE(read(package(modelXml(resources, item(1) + item(1, "1e10 0 0 0 1 0 0 0 1 0 0 0"))), &mesh), Status::Ok);
+    // The first placement keeps two triangles, the second (x scaled past the range at vertex 4) one.
+    QCOMPARE(mesh.indices.size(), 9);
+    QCOMPARE(mesh.vertices.size(), 7);
+    MeshTest::verifyWholeMesh(mesh);
+    QCOMPARE(mesh.vertices[3], QVector3D(1e30f, 0, 1));
+    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+    QVERIFY(log.has(QtWarningMsg, {"<buffer>", "3", "not a finite number"}));
+}
+
+void Test3mfReader::inflationIsCapped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray head = "<model unit=\"millimeter\"><resources><object id=\"1\"><mesh><vertices>";
+    const QByteArray tail = "</vertices></mesh></object></resources><build>" + item(1) + "</build></model>";
+    // Each expands about a thousandfold, past the floor of the cap, and is built here, not stored.
+    QTest::newRow("white space") << package(head + QByteArray(40 << 20, ' ') + tail);
+    QTest::newRow("vertices") << package(head + QByteArray("<vertex x=\"0\" y=\"0\" z=\"0\"/>").repeated(1 << 20) +
+                                         tail);
+    QTest::newRow("relationships part") << zipOf(
+        {{"_rels/.rels", "<Relationships>" + QByteArray(40 << 20, '\n') + "</Relationships>"}});
+}
+
+void Test3mfReader::inflationIsCapped()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(bytes.size() < (1 << 20));
+    MeshTest::LogCapture log;
+    TevkRawMesh mesh;
+    QCOMPARE(read(bytes, &mesh), Status::Failed);
+    QVERIFY(mesh.vertices.isEmpty());
+    const QStringList errors = log.lines(QtCriticalMsg);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith("Loading Error: <buffer> ") && errors.first().contains("decompression bomb"),
+             qPrintable(errors.first()));
 }
 
 void Test3mfReader::fanOutIsBounded()
@@ -395,8 +465,9 @@ void Test3mfReader::importerFillsTheMeshRecord()
     QCOMPARE(plain.getIndexArray()->size(), 3);
 
     TevkModelData broken;
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("missing.3mf   cannot be opened by QuaZip::mdUnzip."));
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Loading Error:    cannot be opened.$"));
+    // A missing file is one line that names it.
+    QTest::ignoreMessage(QtCriticalMsg,
+                         QRegularExpression("^Loading Error: .*missing.3mf cannot be opened as a 3MF package.$"));
     try {
         importer.readFile(TevkTestEnv::home() + "/missing.3mf", &broken);
         QFAIL("a missing file was read");

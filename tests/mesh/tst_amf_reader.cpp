@@ -88,6 +88,7 @@ private slots:
     void objectsInIdOrderFirstIdWins();
     void secondMeshIndicesAreItsOwn();
     void missingCoordinatesAndBadNumbers();
+    void zippedInflationIsCapped();
     void truncatedDocumentKeepsWhatWasRead();
     void brokenFilesFail_data();
     void brokenFilesFail();
@@ -231,18 +232,52 @@ void TestAmfReader::secondMeshIndicesAreItsOwn()
 
 void TestAmfReader::missingCoordinatesAndBadNumbers()
 {
+    // A missing coordinate and one that is no number read as 0, so that the vertex keeps its
+    // place; a point that is not finite (NaN, or beyond the float range) takes its triangles out,
+    // with one warning.
+    MeshTest::LogCapture log;
     TevkRawMesh mesh;
     const QByteArray doc = amf("<object id=\"0\"><mesh><vertices>"
                                "<vertex><coordinates><x>1</x><z>3</z></coordinates></vertex>"
                                "<vertex><metadata>no coordinates</metadata></vertex>"
-                               "<vertex><coordinates><x>abc</x><y>nan</y><z>1e39</z></coordinates></vertex>"
+                               "<vertex><coordinates><x>abc</x><y>5</y><z>6</z></coordinates></vertex>"
+                               "<vertex><coordinates><x>4</x><y>nan</y><z>6</z></coordinates></vertex>"
+                               "<vertex><coordinates><x>-1e39</x><y>5</y><z>6</z></coordinates></vertex>"
                                "<vertex><coordinates><x> 4 </x><y>5</y><z>6</z></coordinates></vertex>"
-                               "</vertices><volume><triangle><v1>1</v1><v2>2</v2><v3>3</v3></triangle>"
-                               "<triangle><v1>x</v1><v2>1</v2><v3>3</v3></triangle></volume></mesh></object>");
+                               "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle>"
+                               "<triangle><v1>1</v1><v2>3</v2><v3>5</v3></triangle>"
+                               "<triangle><v1>4</v1><v2>2</v2><v3>5</v3></triangle>"
+                               "<triangle><v1>0</v1><v2>2</v2><v3>5</v3></triangle></volume></mesh></object>");
     QCOMPARE(read(doc, &mesh), Status::Ok);
     QCOMPARE(mesh.vertices,
-             (QVector<QVector3D>{QVector3D(1, 0, 3), QVector3D(0, 0, 0), QVector3D(0, 0, 0), QVector3D(4, 5, 6)}));
-    QCOMPARE(mesh.indices, (Indices{1, 2, 3, 0, 1, 3}));
+             (QVector<QVector3D>{QVector3D(1, 0, 3), QVector3D(0, 0, 0), QVector3D(0, 5, 6), QVector3D(4, 5, 6)}));
+    QCOMPARE(mesh.indices, (Indices{0, 1, 2, 0, 2, 3}));
+    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+    QVERIFY(log.has(QtWarningMsg, {"<buffer>", "2", "not a finite number"}));
+}
+
+void TestAmfReader::zippedInflationIsCapped()
+{
+    // About a thousandfold, built here rather than stored: refused with one clear line, and no
+    // run of white space is ever held whole.
+    const QByteArray body = triangleObject(1) + QByteArray(40 << 20, ' ') + triangleObject(2);
+    const QByteArray bomb = zipOf({{"model.amf", amf(body)}});
+    QVERIFY(bomb.size() < (1 << 20));
+    MeshTest::LogCapture log;
+    TevkRawMesh mesh;
+    QCOMPARE(read(bomb, &mesh), Status::Failed);
+    QVERIFY(mesh.vertices.isEmpty());
+    const QStringList errors = log.lines(QtCriticalMsg);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith("Loading Error: <buffer> ") && errors.first().contains("decompression bomb"),
+             qPrintable(errors.first()));
+
+    // The same document, of an ordinary size, reads whole through the same guard.
+    TevkRawMesh small;
+    QCOMPARE(
+        read(zipOf({{"model.amf", amf(triangleObject(1) + QByteArray(1 << 20, '\n') + triangleObject(2))}}), &small),
+        Status::Ok);
+    QCOMPARE(small.indices.size(), 6);
 }
 
 void TestAmfReader::truncatedDocumentKeepsWhatWasRead()
@@ -275,6 +310,10 @@ void TestAmfReader::brokenFilesFail_data()
         << "has a triangle whose corner names no vertex of its mesh.";
     QTest::newRow("corner left out") << amf(tri + "<triangle><v1>0</v1><v2>1</v2></triangle></volume></mesh></object>")
                                      << "has a triangle whose corner names no vertex of its mesh.";
+    // A corner that is no number names no vertex either; it never stands for vertex 0.
+    QTest::newRow("corner that is no number")
+        << amf(tri + "<triangle><v1>x</v1><v2>1</v2><v3>2</v3></triangle></volume></mesh></object>")
+        << "has a triangle whose corner names no vertex of its mesh.";
     QTest::newRow("not XML") << QByteArray("solid cube\nfacet normal 0 0 1\n") << "is not an AMF document.";
     QTest::newRow("other XML") << QByteArray("<?xml version=\"1.0\"?><svg><object id=\"1\"/></svg>")
                                << "is not an AMF document.";

@@ -4,7 +4,6 @@
 #include "TriangleFunctor.h"
 #include "TriangleIndexFunctor.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cfloat>
@@ -126,22 +125,6 @@ private slots:
         QCOMPARE(mesh.getFaceArray(), faces.data());
         mesh.setValueUnit("inch");
         QCOMPARE(mesh.getValueUnit(), QStringLiteral("inch"));
-    }
-
-    void mirrorStructureGoesWhereTheCallerSays()
-    {
-        QTemporaryDir dir;
-        TevkModelData mesh;
-        mesh.setHalfEdgeArray(QSharedPointer<std::vector<HalfEdge>>::create(
-            std::vector<HalfEdge>{HalfEdge{2, 0xFFFFFFFFu, 1, false}, HalfEdge{0, 5, 2, true}}));
-        QVERIFY(mesh.generateMirrorStruct(dir.path()));
-        for (const char* name : {"topo1.txt", "topo2.txt"}) {
-            QFile file(dir.filePath(name));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll(), QByteArray("2 1 4294967295\r\n0 2 5\r\n"));
-        }
-        QVERIFY(!QFile::exists("topo1.txt"));
-        QVERIFY(!mesh.generateMirrorStruct(dir.filePath("no/such/folder")));
     }
 };
 

@@ -83,6 +83,9 @@ private slots:
     void brokenCornersFail_data();
     void brokenCornersFail();
     void shortVertexKeepsNumbering();
+    void nonFiniteCoordinatesDropTheirTriangles_data();
+    void nonFiniteCoordinatesDropTheirTriangles();
+    void tinyNumbersReadAsZero();
     void insideOutCubeIsTurned_data();
     void insideOutCubeIsTurned();
     void outwardCubeIsKept();
@@ -115,8 +118,10 @@ void TestObjReader::statements_data()
     QTest::newRow("runs of spaces") << QByteArray("v   0  0 0\nv 1 0 0\nv 0 1 0\nf  1   2 3  \n") << 3
                                     << Indices{0, 1, 2};
     QTest::newRow("CRLF lines") << QByteArray("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n") << 3 << Indices{0, 1, 2};
-    // A tab is no separator and the keywords are case-sensitive: these statements are ignored.
-    QTest::newRow("tab separated vertex") << three + "v\t5\t5\t5\nf 1 2 3\n" << 3 << Indices{0, 1, 2};
+    // Any white space separates words, as exporters that write tabs expect.
+    QTest::newRow("tabs") << QByteArray("v\t0\t0 0\nv 1\t 0\t0\nv\t0 1 0\nf\t1\t2\t3\t\n") << 3 << Indices{0, 1, 2};
+    QTest::newRow("tab separated vertex") << three + "v\t5\t5\t5\nf 1 2 3\n" << 4 << Indices{0, 1, 2};
+    // The keywords are case-sensitive: this statement is ignored.
     QTest::newRow("capital V") << three + "V 5 5 5\nf 1 2 3\n" << 3 << Indices{0, 1, 2};
     QTest::newRow("other statements") << three + "vt 0 0\nvn 0 0 1\ng a\nusemtl m\ns off\nf 1 2 3\n"
                                       << 3 << Indices{0, 1, 2};
@@ -148,6 +153,9 @@ void TestObjReader::brokenCornersFail_data()
     QTest::newRow("not a number") << three + "f 1 2 x\n";
     QTest::newRow("only slashes") << three + "f 1 2 //\n";
     QTest::newRow("huge index") << three + "f 1 2 99999999999999999999\n";
+    // The lowest 64-bit number cannot be negated; it is compared, never turned round.
+    QTest::newRow("lowest 64-bit index") << three + "f 1 2 -9223372036854775808\n";
+    QTest::newRow("below the 64-bit range") << three + "f 1 2 -9223372036854775809\n";
     QTest::newRow("no vertices at all") << QByteArray("f 1 2 3\n");
 }
 
@@ -164,12 +172,49 @@ void TestObjReader::brokenCornersFail()
 void TestObjReader::shortVertexKeepsNumbering()
 {
     // A vertex statement with fewer than three numbers still takes its place in the numbering;
-    // the missing coordinates and words that are not numbers read as 0, and so do non-finite ones.
+    // the missing coordinates and words that are not numbers read as 0.
     TevkRawMesh mesh;
-    QCOMPARE(load("v 1\nv 2 x nan\nv 3 4 inf\nv 5 6 7\nf 2 3 4\n", &mesh), Status::Ok);
+    QCOMPARE(load("v 1\nv 2 x\nv 3 4\nv 5 6 7\nf 2 3 4\n", &mesh), Status::Ok);
     QCOMPARE(mesh.vertices,
              (QVector<QVector3D>{QVector3D(1, 0, 0), QVector3D(2, 0, 0), QVector3D(3, 4, 0), QVector3D(5, 6, 7)}));
     QCOMPARE(mesh.indices, (Indices{1, 2, 3}));
+}
+
+void TestObjReader::nonFiniteCoordinatesDropTheirTriangles_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::newRow("beyond the float range") << QByteArray("1e39");
+    QTest::newRow("beyond it, negative") << QByteArray("-1e39");
+    QTest::newRow("beyond the double range") << QByteArray("1e400");
+    QTest::newRow("infinity") << QByteArray("inf");
+    QTest::newRow("not a number") << QByteArray("nan");
+}
+
+void TestObjReader::nonFiniteCoordinatesDropTheirTriangles()
+{
+    // The same rule as every other format: the triangles that use such a point are left out, the
+    // rest keeps its numbering, and one warning names the file.
+    QFETCH(QByteArray, number);
+    const QByteArray text =
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 " + number + " 0\nv 0 0 1\n" + "f 1 2 3\nf 1 2 4\nf 4 2 3\nf 1 3 5\n";
+    MeshTest::LogCapture log;
+    TevkRawMesh mesh;
+    QCOMPARE(read(text, &mesh), Status::Ok);
+    QCOMPARE(mesh.vertices,
+             (QVector<QVector3D>{QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0), QVector3D(0, 0, 1)}));
+    QCOMPARE(mesh.indices.size(), 6);
+    QCOMPARE(QSet<unsigned int>(mesh.indices.begin(), mesh.indices.end()), (QSet<unsigned int>{0, 1, 2, 3}));
+    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+    QVERIFY(log.has(QtWarningMsg, {"2", "not a finite number"}));
+}
+
+void TestObjReader::tinyNumbersReadAsZero()
+{
+    TevkRawMesh mesh;
+    QCOMPARE(load("v 1e-50 0 0\nv 1 -1e-400 0\nv 0 1 0\nf 1 2 3\n", &mesh), Status::Ok);
+    QCOMPARE(mesh.vertices.size(), 3);
+    QCOMPARE(mesh.vertices.at(0), QVector3D(0, 0, 0));
+    QCOMPARE(mesh.vertices.at(1), QVector3D(1, 0, 0));
 }
 
 void TestObjReader::insideOutCubeIsTurned_data()

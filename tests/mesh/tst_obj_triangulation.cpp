@@ -1,9 +1,11 @@
 #include "TevkOBJTriangulation.h"
 #include "TevkTestEnv.h"
+#include "helper_mesh.h"
 
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 
 using Face = TevkOBJTriangulation::Face;
 using Triangles = QVector<unsigned int>;
@@ -58,6 +60,9 @@ private slots:
     void knownSplits();
     void keepsWindingAndArea_data();
     void keepsWindingAndArea();
+    void largeFacesKeepEveryTriangle_data();
+    void largeFacesKeepEveryTriangle();
+    void selfCrossingFacesLoseNoCorner();
     void repeatedCornerDoesNotBlockEars();
     void shortFacesGiveNothing();
     void cancelLeavesOutputUntouched();
@@ -75,13 +80,18 @@ void TestObjTriangulation::knownSplits_data()
     // Corner 2 is pushed inside: the only diagonal inside the quad leaves from it.
     QTest::newRow("concave quad at corner 2")
         << points2d({{0, 0}, {4, 0}, {1, 1}, {0, 4}}) << iota(4) << Triangles{2, 3, 0, 2, 0, 1};
+    // A convex polygon is a fan from its first corner.
     QTest::newRow("convex pentagon") << points2d({{0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}}) << iota(5)
-                                     << Triangles{4, 0, 1, 4, 1, 2, 2, 3, 4};
-    // No corner is convex, so no ear is ever found: one triangle of the first three corners.
+                                     << Triangles{0, 1, 2, 0, 2, 3, 0, 3, 4};
+    // No corner is convex, so no ear is ever found: corners are cut all the same, and every one
+    // of them is in a triangle.
     QTest::newRow("collinear polygon") << points2d({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}) << iota(5)
-                                       << Triangles{0, 1, 2};
+                                       << Triangles{4, 0, 1, 4, 1, 2, 4, 2, 3};
     QTest::newRow("corners name other vertices") << points2d({{9, 9}, {0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}})
-                                                 << Face{1, 2, 3, 4, 5} << Triangles{5, 1, 2, 5, 2, 3, 3, 4, 5};
+                                                 << Face{1, 2, 3, 4, 5} << Triangles{1, 2, 3, 1, 3, 4, 1, 4, 5};
+    // Concave: the corner pushed in (3) lies inside the would-be ears at corners 0 and 1.
+    QTest::newRow("arrow") << points2d({{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}) << iota(5)
+                           << Triangles{1, 2, 3, 3, 4, 0, 3, 0, 1};
 }
 
 void TestObjTriangulation::knownSplits()
@@ -89,9 +99,11 @@ void TestObjTriangulation::knownSplits()
     QFETCH(QVector<QVector3D>, vertices);
     QFETCH(Face, face);
     QFETCH(Triangles, expected);
-    if (QByteArray(QTest::currentDataTag()) == "collinear polygon")
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("find ear is fail"));
+    MeshTest::LogCapture log;
     QCOMPARE(run({face}, vertices), expected);
+    // One line for a polygon that could not be cut cleanly, none for the others.
+    const bool clean = QByteArray(QTest::currentDataTag()) != "collinear polygon";
+    QCOMPARE(log.lines(QtInfoMsg).size(), clean ? 0 : 1);
 }
 
 void TestObjTriangulation::keepsWindingAndArea_data()
@@ -142,6 +154,72 @@ void TestObjTriangulation::keepsWindingAndArea()
         covered += signedArea;
     }
     QVERIFY(qAbs(covered - polygon) < 1e-4f);
+}
+
+void TestObjTriangulation::largeFacesKeepEveryTriangle_data()
+{
+    QTest::addColumn<int>("corners");
+    QTest::addColumn<double>("inner"); // radius of the odd corners; 1: a circle
+    QTest::newRow("circle of 100 000 corners") << 100000 << 1.0;
+    QTest::newRow("star of 20 000 corners") << 20000 << 0.6;
+    QTest::newRow("shallow star of 20 000 corners") << 20000 << 0.999;
+}
+
+void TestObjTriangulation::largeFacesKeepEveryTriangle()
+{
+    // Corners this close are where rounding makes neighbours look collinear or turned back:
+    // the cut must still use every corner and fold no triangle over another.
+    QFETCH(int, corners);
+    QFETCH(double, inner);
+    QVector<QVector3D> v;
+    v.reserve(corners);
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2.0 * M_PI * i / corners;
+        const double r = 100.0 * (i % 2 ? inner : 1.0);
+        v << QVector3D(float(r * std::cos(a)), float(r * std::sin(a)), 3.0f);
+    }
+    const Face face = iota(corners);
+    MeshTest::LogCapture log;
+    const Triangles t = run({face}, v);
+    QCOMPARE(t.size(), 3 * (corners - 2));
+    QVector<int> uses(corners);
+    double covered = 0.0;
+    int folded = 0;
+    const double polygon = double(polygonArea2(v, face, QVector3D(0, 0, 1)));
+    for (int i = 0; i < t.size() / 3; ++i) {
+        const float z = triangleNormal(v, t, i).z();
+        // A sliver whose corners are collinear but for the rounding to floats may come out
+        // either way; a fold is a triangle of real area turned over.
+        folded += z < -1e-7 * polygon ? 1 : 0;
+        covered += double(z);
+        for (int k = 0; k < 3; ++k)
+            ++uses[int(t[3 * i + k])];
+    }
+    QCOMPARE(folded, 0);
+    QVERIFY(!uses.contains(0));
+    QVERIFY2(std::fabs(covered - polygon) < 1e-3 * polygon, qPrintable(QString("%1 %2").arg(covered).arg(polygon)));
+    // No line per corner or per ear: at most the one summary line.
+    QVERIFY(log.lines(QtDebugMsg).size() + log.lines(QtInfoMsg).size() <= 1);
+}
+
+void TestObjTriangulation::selfCrossingFacesLoseNoCorner()
+{
+    // A bow tie, a figure that doubles back over itself and outlines without a convex corner have
+    // no clean cut; every corner still ends in a triangle.
+    const QVector<QVector3D> v = points2d(
+        {{0, 0}, {2, 2}, {2, 0}, {0, 2}, {1, 3}, {5, 0}, {5, 5}, {-2, 5}, {3, -1}, {7, 7}, {8, 8}, {9, 9}, {10, 10}});
+    const std::vector<Face> faces = {Face{0, 1, 2, 3, 4}, Face{5, 6, 7, 8, 5, 6}, Face{9, 10, 11, 12, 11},
+                                     Face{12, 11, 10, 9, 10}};
+    MeshTest::LogCapture log;
+    const Triangles t = run(faces, v);
+    QCOMPARE(t.size(), 3 * (3 + 4 + 3 + 3));
+    for (const Face& face : faces) {
+        for (unsigned int corner : face)
+            QVERIFY(t.contains(corner));
+    }
+    // At most one line for the whole load, never one per face or corner.
+    QVERIFY(log.lines(QtInfoMsg).size() <= 1);
+    QCOMPARE(log.lines(QtDebugMsg).size(), 0);
 }
 
 void TestObjTriangulation::repeatedCornerDoesNotBlockEars()

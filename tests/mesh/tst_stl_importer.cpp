@@ -93,12 +93,11 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("facets");
-        QTest::addColumn<bool>("text");
-        QTest::newRow("binary cube") << "cube_binary.stl" << 12 << false;
-        QTest::newRow("text cube, CRLF, upper-case keywords") << "cube_text_crlf_upper.stl" << 12 << true;
-        QTest::newRow("text, two triangles") << "two_triangles.stl" << 2 << true;
-        QTest::newRow("binary with a header starting with solid") << "binary_solid_header.stl" << 2 << false;
-        QTest::newRow("binary, 84 bytes, no facets") << "empty_binary.stl" << 0 << false;
+        QTest::newRow("binary cube") << "cube_binary.stl" << 12;
+        QTest::newRow("text cube, CRLF, upper-case keywords") << "cube_text_crlf_upper.stl" << 12;
+        QTest::newRow("text, two triangles") << "two_triangles.stl" << 2;
+        QTest::newRow("binary with a header starting with solid") << "binary_solid_header.stl" << 2;
+        QTest::newRow("binary, 84 bytes, no facets") << "empty_binary.stl" << 0;
     }
     void readsFixtures()
     {
@@ -144,10 +143,8 @@ private slots:
             << MeshTest::fixture("truncated_binary.stl") << QStringList{" is not ASCII or Binary."};
         QTest::newRow("size fits no format")
             << MeshTest::fixture("bad_size.stl") << QStringList{" is not ASCII or Binary."};
-        QTest::newRow("missing file") << MeshTest::fixture("no_such_file.stl")
-                                      << QStringList{"  cannot be opened.", " is not ASCII or Binary."};
-        QTest::newRow("a folder") << QString(TEVK_FIXTURES_DIR "/mesh.stl")
-                                  << QStringList{"  cannot be opened.", " is not ASCII or Binary."};
+        QTest::newRow("missing file") << MeshTest::fixture("no_such_file.stl") << QStringList{"  cannot be opened."};
+        QTest::newRow("a folder") << QString(TEVK_FIXTURES_DIR "/mesh.stl") << QStringList{"  cannot be opened."};
     }
     void rejectsBrokenFiles()
     {
@@ -166,6 +163,8 @@ private slots:
         if (path.endsWith("mesh.stl"))
             QDir().rmdir(path);
         QCOMPARE(status, int(BaseImporter::Failed));
+        // One clear line per file, naming it.
+        QCOMPARE(log.lines(QtCriticalMsg).size(), errors.size());
         for (const QString& error : errors)
             QVERIFY2(log.has(QtCriticalMsg, {"Loading Error:", path, error}), qPrintable(error));
         QVERIFY(log.lines(QtInfoMsg).filter("Loading model:").isEmpty());
@@ -233,19 +232,47 @@ private slots:
                  (QVector<QVector3D>{QVector3D(1, 2, 3), QVector3D(15, 2, 0), QVector3D(4, 5, 0)}));
     }
 
-    void facetsThatAreNotNumbersAreLeftOut()
+    void nonFiniteFacetsAreLeftOut()
     {
         // A NaN or infinite corner would poison every bounding box the mesh takes part in.
         QVector<Facet> facets = strip(3);
         facets[1][2] = QVector3D(0, std::numeric_limits<float>::quiet_NaN(), 0);
         facets[2][0] = QVector3D(std::numeric_limits<float>::infinity(), 0, 0);
-        for (const QByteArray& bytes : {MeshTest::binaryStl(facets), MeshTest::textStl(facets)}) {
+        // In text, a number beyond the float range is such a corner too, not 0.
+        auto facet = [](const char* a, const char* b, const char* c) {
+            return QByteArray("facet normal 0 0 1\nouter loop\nvertex ") + a + "\nvertex " + b + "\nvertex " + c +
+                   "\nendloop\nendfacet\n";
+        };
+        const QByteArray beyond = "solid x\n" + facet("0 0 0", "1 0 0.5", "0 1 0.25") +
+                                  facet("1 0 0", "1e39 0 0", "1 1 0") + facet("2 0 0", "3 0 0", "2 -3.5e38 0") +
+                                  "endsolid x\n";
+        for (const QByteArray& bytes : {MeshTest::binaryStl(facets), MeshTest::textStl(facets), beyond}) {
             MeshTest::LogCapture log;
             TevkModelData model;
             QCOMPARE(readBytes(bytes, &model), -1);
-            QCOMPARE(model.getVertexArray()->size(), 3);
-            QCOMPARE(model.getVertexArray()->at(1), facets[0][1]);
-            QVERIFY(log.has(QtWarningMsg, {"2", "facets with coordinates that are not numbers"}));
+            // Only the first facet is left; the finite corners of the others may stay unused.
+            QCOMPARE(model.getIndexArray()->size(), 3);
+            for (int k = 0; k < 3; ++k)
+                QCOMPARE(model.getVertexArray()->at(int(model.getIndexArray()->at(k))), facets[0][size_t(k)]);
+            for (const QVector3D& v : *model.getVertexArray())
+                QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
+            QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+            QVERIFY(log.has(QtWarningMsg, {"buffer.stl", "2", "not a finite number"}));
+        }
+    }
+
+    void binarySizeWinsOverFacetInHeader()
+    {
+        // Exporters write all sorts into the 80-byte header; the size rule is exact, so a file
+        // that fits it is binary even when its header reads like text.
+        const QVector<Facet> facets = strip(2);
+        const QByteArray bytes = MeshTest::binaryStl(facets, "solid x facet normal 0 0 1 outer loop vertex 1 2 3");
+        TevkModelData model;
+        QCOMPARE(readBytes(bytes, &model), -1);
+        QCOMPARE(model.getVertexArray()->size(), 6);
+        for (int f = 0; f < 2; ++f) {
+            for (int k = 0; k < 3; ++k)
+                QCOMPARE(model.getVertexArray()->at(3 * f + k), facets[f][size_t(k)]);
         }
     }
 

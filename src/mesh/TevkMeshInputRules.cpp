@@ -1,0 +1,170 @@
+#include "TevkMeshInputRules.h"
+
+#include "TevkRawMesh.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QStringRef>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+// Numbers up to this many characters are parsed from a buffer on the stack.
+constexpr int kMaxNumberChars = 128;
+
+bool isFinite(const QVector3D& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+float parseUtf16(const QChar* data, int size)
+{
+    char shortText[kMaxNumberChars];
+    // Surrounding white space belongs to the layout of the file, not to the number.
+    while (size > 0 && data->isSpace()) {
+        ++data;
+        --size;
+    }
+    while (size > 0 && data[size - 1].isSpace())
+        --size;
+    // Long text is still a number when it is all digits; it only needs a buffer of its own.
+    std::string longText;
+    char* text = shortText;
+    if (size > kMaxNumberChars) {
+        longText.resize(std::size_t(size));
+        text = &longText[0];
+    }
+    for (int i = 0; i < size; ++i) {
+        const ushort c = data[i].unicode();
+        if (c > 0x7F)
+            return 0.0f;
+        text[i] = char(c);
+    }
+    return TevkMeshInputRules::parseCoordinate(std::string_view(text, std::size_t(size)));
+}
+} // namespace
+
+QString TevkMeshInputRules::pickingNotice(const QString& path, qint64 triangles)
+{
+    if (triangles <= kMaxPickableTriangles)
+        return QString();
+    qWarning().noquote() << "Loading:" << path << "-" << triangles << "triangles, more than" << kMaxPickableTriangles
+                         << "can be picked one by one.";
+    return QCoreApplication::translate("TevkMeshInputRules",
+                                       "%1 has %2 triangles. In a model of more than %3 triangles a click cannot "
+                                       "always tell them apart: supports placed or a face laid on the plate by "
+                                       "clicking may land on another triangle.")
+        .arg(QFileInfo(path).fileName())
+        .arg(triangles)
+        .arg(kMaxPickableTriangles);
+}
+
+float TevkMeshInputRules::parseCoordinate(std::string_view text)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const bool negative = begin != end && *begin == '-';
+    if (begin != end && *begin == '+')
+        ++begin;
+    float value = 0.0f;
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ptr != end)
+        return 0.0f;
+    if (result.ec == std::errc())
+        return value;
+    if (result.ec != std::errc::result_out_of_range)
+        return 0.0f;
+    // Beyond the float range: an overflow is an infinity, an underflow zero. The magnitude decides
+    // which; a number beyond even the double range is told by the sign of its exponent.
+    double wide = 0.0;
+    const auto again = std::from_chars(begin, end, wide);
+    bool overflow;
+    if (again.ec == std::errc())
+        overflow = std::fabs(wide) > 1.0;
+    else {
+        const std::string_view digits(begin, std::size_t(end - begin));
+        const std::size_t e = digits.find_first_of("eE");
+        overflow = e == std::string_view::npos || e + 1 >= digits.size() || digits[e + 1] != '-';
+    }
+    if (!overflow)
+        return negative ? -0.0f : 0.0f;
+    const float inf = std::numeric_limits<float>::infinity();
+    return negative ? -inf : inf;
+}
+
+float TevkMeshInputRules::parseCoordinate(const QStringRef& text)
+{
+    return parseUtf16(text.unicode(), text.size());
+}
+
+float TevkMeshInputRules::parseCoordinate(const QString& text)
+{
+    return parseUtf16(text.unicode(), text.size());
+}
+
+qint64 TevkMeshInputRules::dropNonFinite(QVector<QVector3D>& vertices, QVector<unsigned int>& indices)
+{
+    int firstBad = 0;
+    while (firstBad < vertices.size() && isFinite(vertices.at(firstBad)))
+        ++firstBad;
+    if (firstBad == vertices.size())
+        return 0;
+
+    // New numbers of the vertices kept; a vertex that is dropped maps to kDropped.
+    constexpr unsigned int kDropped = 0xFFFFFFFFu;
+    std::vector<unsigned int> renumber(std::size_t(vertices.size()));
+    int kept = 0;
+    for (int i = 0; i < vertices.size(); ++i) {
+        if (isFinite(vertices.at(i))) {
+            renumber[std::size_t(i)] = unsigned(kept);
+            vertices[kept++] = vertices.at(i);
+        } else {
+            renumber[std::size_t(i)] = kDropped;
+        }
+    }
+    vertices.resize(kept);
+
+    qint64 dropped = 0;
+    int out = 0;
+    const int whole = indices.size() - indices.size() % 3;
+    for (int t = 0; t < whole; t += 3) {
+        unsigned int corner[3];
+        bool ok = true;
+        for (int k = 0; k < 3; ++k) {
+            const unsigned int index = indices.at(t + k);
+            // An index that names no vertex is left for the caller's own check to refuse.
+            corner[k] = index < renumber.size() ? renumber[index] : index;
+            ok = ok && !(index < renumber.size() && corner[k] == kDropped);
+        }
+        if (!ok) {
+            ++dropped;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k)
+            indices[out++] = corner[k];
+    }
+    for (int t = whole; t < indices.size(); ++t) {
+        const unsigned int index = indices.at(t);
+        indices[out++] = index < renumber.size() ? renumber[index] : index;
+    }
+    indices.resize(out);
+    return dropped;
+}
+
+void TevkMeshInputRules::keepFinite(QVector<QVector3D>& vertices, QVector<unsigned int>& indices, const QString& name)
+{
+    const qint64 dropped = dropNonFinite(vertices, indices);
+    if (dropped > 0)
+        qWarning().noquote() << "Loading:" << name << "-" << dropped
+                             << "triangles with a coordinate that is not a finite number were left out.";
+}
+
+void TevkMeshInputRules::keepFinite(TevkRawMesh& mesh, const QString& name)
+{
+    keepFinite(mesh.vertices, mesh.indices, name);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QVector3D>
+#include <QVector>
+#include <QtGlobal>
+
+#include <string_view>
+
+class QStringRef;
+struct TevkRawMesh;
+
+// What every model file reader does the same way, whatever the format: how a coordinate is read,
+// what happens to a point that is not a finite number, and how many triangles can still be told
+// apart by the picking colours.
+class TevkMeshInputRules
+{
+public:
+    // Triangle t is picked as the colour t in 24 bits, and 16 777 215 is the white background.
+    static constexpr qint64 kMaxPickableTriangles = 16777214;
+
+    // What the user is told on loading a model of this many triangles, with a warning in the
+    // log: past the limit two triangles share a picking colour, and a click on one can act on the
+    // other. Empty (and nothing logged) up to the limit.
+    static QString pickingNotice(const QString& path, qint64 triangles);
+
+    // A decimal number as written in a model file. Text that is not a number reads as 0, so that
+    // a short or garbled statement keeps its place; a number beyond the float range reads as an
+    // infinity of its sign (and then falls under the rule below), one too small to hold as 0.
+    static float parseCoordinate(std::string_view text);
+    static float parseCoordinate(const QStringRef& text);
+    static float parseCoordinate(const QString& text);
+
+    // Drops the triangles that use a vertex with a coordinate that is not finite, and the
+    // vertices themselves, renumbering the rest. Returns the number of triangles dropped.
+    static qint64 dropNonFinite(QVector<QVector3D>& vertices, QVector<unsigned int>& indices);
+    // The same, with one warning naming the file when anything was dropped.
+    static void keepFinite(QVector<QVector3D>& vertices, QVector<unsigned int>& indices, const QString& name);
+    static void keepFinite(TevkRawMesh& mesh, const QString& name);
+};
