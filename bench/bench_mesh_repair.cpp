@@ -81,7 +81,7 @@ int measure(const QString& path)
                      [&](TevkModelRepair::ModelInfo info) { repaired = info; });
     QElapsedTimer clock;
     clock.start();
-    loader.loadModels({path});
+    loader.loadModels({path}, loader.makeCancelToken());
     const qint64 loadNs = clock.nsecsElapsed();
     if (loaded.isEmpty() || !loaded[0].loaded) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(path));

@@ -47,7 +47,7 @@ QSharedPointer<TevkModelInstance> load(const QString& path)
     TevkModelLoader::ModelInfo result;
     QObject::connect(&loader, &TevkModelLoader::loadModelFinished,
                      [&result](const TevkModelLoader::ModelInfo& info) { result = info; });
-    loader.loadModels(QStringList{path});
+    loader.loadModels(QStringList{path}, loader.makeCancelToken());
     if (result.size() != 1 || !result[0].loaded)
         return {};
     return result[0].instance;
