@@ -1,7 +1,6 @@
 #include "TevkModelRepair.h"
 
 #include "TevkCollectSceneInfoVistor.h"
-#include "TevkProgressHandler.h"
 #include "TevkGenNormalFunctor.h"
 #include "TevkGeneratePickColorFunctor.h"
 #include "TevkHalfEdgeBuilder.h"
@@ -9,6 +8,7 @@
 #include "TevkMeshRepairer.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
+#include "TevkProgressHandler.h"
 
 #include <QDebug>
 #include <QHash>

@@ -1,13 +1,13 @@
 #include "TevkSliceWoker.h"
 
 #include "TevkCollectSliceInfoVisitor.h"
-#include "TevkProgressHandler.h"
 #include "TevkGroup.h"
 #include "TevkInfillLattice.h"
 #include "TevkLayerFilter.h"
 #include "TevkOSWrapperFunctions.h"
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkProgressHandler.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>

@@ -100,7 +100,7 @@ private:
     int m_instances = 0;     // selected instances in the snapshot
     bool m_snapshot = false; // taken
     int m_instanceBeingAdded = 0;
-    TevkProgressHandler* m_progressHandler = nullptr;       // a child
-    QByteArray* m_pending = nullptr;                        // records not yet handed to the file
+    TevkProgressHandler* m_progressHandler = nullptr; // a child
+    QByteArray* m_pending = nullptr;                  // records not yet handed to the file
     bool m_writeFailed = false;
 };
