@@ -22,9 +22,14 @@ TevkModelRepair::TevkModelRepair(QObject* parent) : QObject(parent)
 
 TevkModelRepair::~TevkModelRepair() = default;
 
+TevkCancelTokens::Token TevkModelRepair::makeCancelToken()
+{
+    return m_tokens.make();
+}
+
 void TevkModelRepair::cancel()
 {
-    m_cancel.store(true, std::memory_order_relaxed);
+    m_tokens.cancelAll();
 }
 
 TevkProgressHandler* TevkModelRepair::createProgressHandler()
@@ -37,11 +42,26 @@ void TevkModelRepair::setModelInstance(TevkModelRepair::ModelInfo failLoadedItem
     m_fromScene = failLoadedItems.fromScene;
     m_pending.items.clear();
     m_pending.items += failLoadedItems.items;
+    m_pending.cancelToken = failLoadedItems.cancelToken;
 }
 
 void TevkModelRepair::repair()
 {
-    m_cancel.store(false, std::memory_order_relaxed);
+    // A request sent without a token gets one now, so that a cancel() during the run reaches it.
+    const TevkCancelTokens::Token token = m_pending.cancelToken ? m_pending.cancelToken : m_tokens.make();
+    m_pending.cancelToken.reset();
+    struct Forget
+    {
+        TevkModelRepair* task;
+        TevkCancelTokens::Token token;
+        ~Forget() { task->m_tokens.forget(token); }
+    } forget{this, token};
+    const std::atomic_bool& cancel = *token;
+    if (cancel.load(std::memory_order_relaxed)) {
+        // Canceled while it waited behind another request.
+        emit cancelRepairTask();
+        return;
+    }
     std::unique_ptr<TevkProgressHandler> handler(createProgressHandler());
     handler->title = tr("Repairing: ");
     handler->stepCount = m_pending.items.size();
@@ -73,7 +93,7 @@ void TevkModelRepair::repair()
         }
         repairedBy.insert(record, i);
         bool closed = false;
-        const MeshResult result = repairMesh(*record, item.path, handler.get(), closed);
+        const MeshResult result = repairMesh(*record, item.path, handler.get(), cancel, closed);
         if (result == MeshResult::Canceled) {
             qDebug() << "TevkModelRepair: repair canceled";
             emit cancelRepairTask();
@@ -88,7 +108,8 @@ void TevkModelRepair::repair()
 }
 
 TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, const QString& path,
-                                                        TevkProgressHandler* handler, bool& closed)
+                                                        TevkProgressHandler* handler, const std::atomic_bool& cancel,
+                                                        bool& closed)
 {
     if (!record.getVertexArray() || !record.getIndexArray() || !record.getHalfEdgeArray() || !record.getFaceArray()) {
         qWarning() << "Repair: a mesh without its arrays was skipped";
@@ -124,7 +145,7 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     TevkMeshRepairer repairer;
     const TevkMeshRepairer::Status status = repairer.repair(
         mesh, [handler](float fraction) { handler->stepUpdate(fraction); },
-        [this] { return m_cancel.load(std::memory_order_relaxed); });
+        [&cancel] { return cancel.load(std::memory_order_relaxed); });
     if (status == TevkMeshRepairer::Status::Canceled)
         return MeshResult::Canceled;
     if (status == TevkMeshRepairer::Status::BadMesh) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TevkCancelTokens.h"
 #include "TevkModelLoader.h"
 
 #include <QMetaType>
@@ -19,7 +20,7 @@ class TevkProgressHandler;
 //
 // Each mesh is repaired once however many items show it, on copies of its arrays that replace
 // the record's contents only when that mesh is done: a cancel leaves the mesh it interrupted as
-// it was. cancel() may be called from any thread.
+// it was. cancel() may be called from any thread and also reaches a request still queued.
 class TevkModelRepair : public QObject
 {
     Q_OBJECT
@@ -28,11 +29,18 @@ public:
     {
         TevkModelLoader::ModelInfo items;
         bool fromScene = false; // the items come from a project file; passed back unchanged
+        // From makeCancelToken() when the request is sent; null: only a cancel() during the run
+        // reaches it.
+        TevkCancelTokens::Token cancelToken = {};
     };
 
     explicit TevkModelRepair(QObject* parent = nullptr);
     ~TevkModelRepair() override;
 
+    // The token of a request about to be sent. Thread-safe; called on the sending (GUI) thread.
+    TevkCancelTokens::Token makeCancelToken();
+    // Stops the run and every request sent and not yet answered; a request sent later runs.
+    // Thread-safe.
     void cancel();
 
 public slots:
@@ -59,11 +67,12 @@ private:
     // removed triangles' entries dropped, new triangles' appended, colours renumbered.
     static void updateNormalsAndColors(TevkModelData& record, const QVector<unsigned int>& indices,
                                        const std::vector<unsigned int>& removed, int oldTriangles);
-    MeshResult repairMesh(TevkModelData& record, const QString& path, TevkProgressHandler* handler, bool& closed);
+    MeshResult repairMesh(TevkModelData& record, const QString& path, TevkProgressHandler* handler,
+                          const std::atomic_bool& cancel, bool& closed);
 
     ModelInfo m_pending;
     bool m_fromScene = false;
-    std::atomic_bool m_cancel{false};
+    TevkCancelTokens m_tokens; // of the requests sent and not yet answered
 };
 
 Q_DECLARE_METATYPE(TevkModelRepair::ModelInfo)

@@ -41,23 +41,12 @@ TevkModelLoader::~TevkModelLoader()
 
 TevkModelLoader::CancelToken TevkModelLoader::makeCancelToken()
 {
-    auto token = CancelToken::create(false);
-    QMutexLocker lock(&m_tokensMutex);
-    m_tokens.append(token);
-    return token;
+    return m_tokens.make();
 }
 
 void TevkModelLoader::cancel()
 {
-    QMutexLocker lock(&m_tokensMutex);
-    for (const CancelToken& token : qAsConst(m_tokens))
-        token->store(true, std::memory_order_relaxed);
-}
-
-void TevkModelLoader::forgetToken(const CancelToken& token)
-{
-    QMutexLocker lock(&m_tokensMutex);
-    m_tokens.removeAll(token);
+    m_tokens.cancelAll();
 }
 
 TevkProgressHandler* TevkModelLoader::createProgressHandler()
@@ -91,7 +80,7 @@ void TevkModelLoader::loadModels(QStringList modelNames, TevkModelLoader::Cancel
     {
         TevkModelLoader* loader;
         CancelToken token;
-        ~Forget() { loader->forgetToken(token); }
+        ~Forget() { loader->m_tokens.forget(token); }
     } forget{this, cancelToken};
     const std::atomic_bool& cancel = *token;
     if (cancel.load(std::memory_order_relaxed)) {

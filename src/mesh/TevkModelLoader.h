@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TevkCancelTokens.h"
 #include "TevkSceneHandles.h"
 
 #include "TevkUnifyVertFunctor.h"
@@ -7,7 +8,6 @@
 
 #include <QList>
 #include <QMetaType>
-#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -51,7 +51,7 @@ public:
     };
     using ModelInfo = QVector<LoadItem>; // one item per requested path, in order
     // Set: the request it was made for stops at its next check and answers taskCanceled.
-    using CancelToken = QSharedPointer<std::atomic_bool>;
+    using CancelToken = TevkCancelTokens::Token;
 
     explicit TevkModelLoader(QObject* parent = nullptr);
     ~TevkModelLoader() override;
@@ -88,12 +88,10 @@ private:
                    const std::atomic_bool& cancel);
     BaseImporter* importerFor(const QString& path) const;
     void emptyPasses();
-    void forgetToken(const CancelToken& token);
 
     std::vector<BaseImporter*> m_importers; // owned
     TriangleFunctor<TevkUnifyVertFunctor> m_weld;
-    QMutex m_tokensMutex;
-    QVector<CancelToken> m_tokens; // of the requests made and not yet answered
+    TevkCancelTokens m_tokens; // of the requests made and not yet answered
 };
 
 Q_DECLARE_METATYPE(TevkModelLoader::LoadItem)

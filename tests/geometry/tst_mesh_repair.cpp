@@ -148,6 +148,7 @@ private slots:
     void taskKeepsNormalsAndColoursInLine();
     void itemWithoutMeshIsSkipped();
     void cancelLeavesCurrentMeshUntouched();
+    void cancelReachesAQueuedRequestOnly();
 };
 
 void TestMeshRepair::cleanMeshIsLeftAlone()
@@ -632,6 +633,40 @@ void TestMeshRepair::cancelLeavesCurrentMeshUntouched()
     QVERIFY(sameHalfEdges(*record->getHalfEdgeArray(), halfEdges));
     QVERIFY(sameFaces(*record->getFaceArray(), faces));
     QCOMPARE(*record->getOverlapTriangle(), overlap);
+}
+
+void TestMeshRepair::cancelReachesAQueuedRequestOnly()
+{
+    // Cancel pressed while the request waits behind other work on the worker thread: the request
+    // answers canceled and leaves its mesh alone; the next request, sent after the cancel, runs.
+    Soup broken = RepairTest::cube();
+    broken.remove(7);
+    auto instance = RepairTest::instanceOf(broken);
+    TevkModelData* record = RepairTest::recordOf(instance);
+    const QVector<unsigned int> before = *record->getIndexArray();
+
+    QThread thread;
+    auto* task = new TestRepair;
+    task->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, task, &QObject::deleteLater);
+    QSignalSpy finished(task, &TevkModelRepair::repairFinished);
+    QSignalSpy canceled(task, &TevkModelRepair::cancelRepairTask);
+    auto send = [task, &instance] {
+        TevkModelRepair::ModelInfo info{{itemOf(instance, "cube.stl")}, false, task->makeCancelToken()};
+        QMetaObject::invokeMethod(task, "setModelInstance", Qt::QueuedConnection,
+                                  Q_ARG(TevkModelRepair::ModelInfo, info));
+        QMetaObject::invokeMethod(task, "repair", Qt::QueuedConnection);
+    };
+    send(); // queued: the thread has not started yet
+    task->cancel();
+    send();
+    thread.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count() + canceled.count(), 2, 10000);
+    thread.quit();
+    thread.wait();
+    QCOMPARE(canceled.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(record->getIndexArray()->size(), before.size() + 3);
 }
 
 TEVK_TEST_MAIN(TestMeshRepair)
