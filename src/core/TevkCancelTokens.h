@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QMutex>
 #include <QSharedPointer>
 #include <QVector>
@@ -26,3 +27,5 @@ private:
     QMutex m_mutex;
     QVector<Token> m_tokens;
 };
+
+Q_DECLARE_METATYPE(TevkCancelTokens::Token)

@@ -95,4 +95,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(TevkModelLoader::LoadItem)
-Q_DECLARE_METATYPE(TevkModelLoader::CancelToken)

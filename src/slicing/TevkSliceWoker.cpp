@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent), m_layerFilter(new TevkLayerFilter)
@@ -20,6 +21,7 @@ TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent), m_layerFilter
     qRegisterMetaType<SliderInfo>("SliderInfo");
     qRegisterMetaType<SliceTaskInfo>("SliceTaskInfo");
     qRegisterMetaType<SliceTaskInfo>("TevkSliceWoker::SliceTaskInfo");
+    qRegisterMetaType<TevkCancelTokens::Token>("TevkCancelTokens::Token");
     TevkPrinterTypeMgr* types = TevkPrinterTypeMgr::getInstance();
     // The type chosen before the worker existed counts too, not only later changes.
     m_printerType = types->getPrinterType();
@@ -49,9 +51,14 @@ void TevkSliceWoker::nameChanged(const QString& name)
     m_sceneName = name;
 }
 
+TevkCancelTokens::Token TevkSliceWoker::makeCancelToken()
+{
+    return m_tokens.make();
+}
+
 void TevkSliceWoker::cancel()
 {
-    m_cancel.store(true);
+    m_tokens.cancelAll();
 }
 
 void TevkSliceWoker::resetEnvironment()
@@ -94,8 +101,27 @@ QPainterPath TevkSliceWoker::generateInfillMesh(float barWidth, int infillLevel,
 
 void TevkSliceWoker::onSlicingModel()
 {
+    onSlicingModel({});
+}
+
+void TevkSliceWoker::onSlicingModel(TevkCancelTokens::Token cancelToken)
+{
     resetEnvironment();
-    m_cancel.store(false);
+    m_cancel = cancelToken ? cancelToken : m_tokens.make();
+    struct Forget
+    {
+        TevkSliceWoker* worker;
+        ~Forget()
+        {
+            worker->m_tokens.forget(worker->m_cancel);
+            worker->m_cancel.reset();
+        }
+    } forget{this};
+    if (isCanceled()) {
+        // Canceled while it waited behind other work.
+        emit sliceWorkFailed(int(WorkCanceled));
+        return;
+    }
     {
         // The GUI thread may change these while the task runs; the task keeps what it started with.
         QMutexLocker lock(&m_sharedLock);
@@ -205,7 +231,9 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
     std::vector<LayerInfo> layers;
     layers.reserve(m_cutter.heights().size());
     int layer = 0;
-    if (!m_segments.isEmpty() && m_modelHeight > m_startHeight) {
+    // Non-finite heights would never reach the top of a range (the cutter gives them no layers).
+    if (!m_segments.isEmpty() && std::isfinite(m_modelHeight) && std::isfinite(m_startHeight) &&
+        m_modelHeight > m_startHeight) {
         const double firstThickness = m_segments.first().thickness;
         const int interval = firstThickness > 0.0 ? int(m_modelHeight / firstThickness * 0.01) : 0;
         int counter = 0;

@@ -2,6 +2,7 @@
 
 #include "SliceSegment.h"
 #include "SliderInfo.h"
+#include "TevkCancelTokens.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeUpdater.h"
 #include "TevkSliceCutter.h"
@@ -68,8 +69,11 @@ public:
     void updateType(const QString& type) override;
     void nameChanged(const QString& name) override;
 
-    // Asks the running task to stop at its next check; callable from any thread. A cancel made
-    // before a queued request starts does not reach that request.
+    // The token of a slicing request about to be sent (onSlicingModel(token)). Thread-safe;
+    // called on the sending (GUI) thread.
+    TevkCancelTokens::Token makeCancelToken();
+    // Stops the running task at its next check and every request sent with a token and not yet
+    // answered; a request sent later runs. Callable from any thread.
     void cancel();
 
     // The job path in the temporary folder: scene name + extension, or scene name + "(n)" +
@@ -90,7 +94,9 @@ public:
 
 public slots:
     void onSliderInfoChanged(SliderInfo info);
+    // A request sent without a token: only a cancel() during the run reaches it.
     void onSlicingModel();
+    void onSlicingModel(TevkCancelTokens::Token cancelToken);
 
 signals:
     void sliceWorkFinished(TevkSliceWoker::SliceTaskInfo info);
@@ -104,7 +110,7 @@ protected:
 private:
     void spawnPreprocessLayers(TevkProgressHandler* handler);
     void postprocessLayers(SliceTaskInfo& info, TevkProgressHandler* handler);
-    bool isCanceled() const { return m_cancel.load(std::memory_order_relaxed); }
+    bool isCanceled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     std::unique_ptr<TevkLayerFilter> m_layerFilter;
     TevkModelInstanceManager* m_instanceManager = nullptr; // not owned
@@ -128,7 +134,8 @@ private:
     QString m_taskSceneName;
     TevkSliceJobSettings m_taskSettings;
 
-    std::atomic_bool m_cancel{false};
+    TevkCancelTokens m_tokens;        // of the requests sent and not yet answered
+    TevkCancelTokens::Token m_cancel; // of the running task
 };
 
 Q_DECLARE_METATYPE(TevkSliceWoker::SliceTaskInfo)

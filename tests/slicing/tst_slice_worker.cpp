@@ -259,14 +259,19 @@ void TestSliceWorker::wholeTask()
     Results results(worker, this);
     {
         WorkerThread thread(worker);
-        // The later of two slider reports counts; a cancel made before the request is lost.
+        // The later of two slider reports counts. A cancel pressed while a request waits in the
+        // queue reaches it; the request sent after the cancel runs.
         QMetaObject::invokeMethod(worker, "onSliderInfoChanged", Qt::QueuedConnection,
                                   Q_ARG(SliderInfo, sliderOf(0.05, 10.0)));
         QMetaObject::invokeMethod(worker, "onSliderInfoChanged", Qt::QueuedConnection,
                                   Q_ARG(SliderInfo, sliderOf(0.1, 10.0, 0)));
+        QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection,
+                                  Q_ARG(TevkCancelTokens::Token, worker->makeCancelToken()));
         worker->cancel();
-        QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection,
+                                  Q_ARG(TevkCancelTokens::Token, worker->makeCancelToken()));
         QTRY_COMPARE_WITH_TIMEOUT(results.finished.size(), 1, 20000);
+        QCOMPARE(results.failures, QVector<int>{5});
         QMetaObject::invokeMethod(worker, "onSliderInfoChanged", Qt::QueuedConnection,
                                   Q_ARG(SliderInfo, sliderOf(0.5, 10.0)));
         QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection);
@@ -275,7 +280,7 @@ void TestSliceWorker::wholeTask()
         QCOMPARE(worker->layerHeights().size(), std::size_t(20));
         QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
     }
-    QVERIFY(results.failures.isEmpty());
+    QCOMPARE(results.failures, QVector<int>{5});
     const TevkSliceWoker::SliceTaskInfo first = results.finished.at(0);
     const TevkSliceWoker::SliceTaskInfo second = results.finished.at(1);
     QCOMPARE(first.layerCount, 100);
