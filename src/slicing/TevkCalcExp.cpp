@@ -92,9 +92,13 @@ double TevkCalcExp::numberSplicing(const char* text)
     return value;
 }
 
-double TevkCalcExp::calcExp(const char* expression)
+double TevkCalcExp::calcExp(const char* expression, bool* ok)
 {
+    if (ok)
+        *ok = true;
     if (!expression) {
+        if (ok)
+            *ok = false;
         message(kBadInput);
         return 0.0;
     }
@@ -110,7 +114,9 @@ double TevkCalcExp::calcExp(const char* expression)
 
     // Every malformed case (missing operand, stray ")", lone number, over-long number) ends
     // here rather than reading past a stack or the buffer.
-    auto fail = [] {
+    auto fail = [ok] {
+        if (ok)
+            *ok = false;
         message(kBadInput);
         return 0.0;
     };
@@ -137,7 +143,12 @@ double TevkCalcExp::calcExp(const char* expression)
         }
         if (ops.empty())
             return fail();
-        switch (priority(ops.back(), c)) {
+        const int order = priority(ops.back(), c);
+        // A pair closes only as "(" with ")" or the end marker with itself; any other 0 is an
+        // error priority() has already named.
+        if (order == 0 && !((ops.back() == '(' && c == ')') || (ops.back() == '=' && c == '=')) && ok)
+            *ok = false;
+        switch (order) {
         case -1:
             ops.push_back(c);
             c = *read;
@@ -159,6 +170,8 @@ double TevkCalcExp::calcExp(const char* expression)
             numbers.pop_back();
             const double a = numbers.back();
             numbers.pop_back();
+            if (op == '/' && b == 0.0 && ok)
+                *ok = false;
             numbers.push_back(calculate(a, op, b));
             break;
         }

@@ -16,7 +16,8 @@ QStringList parts(const QString& templ)
 }
 
 // Evaluates "{...}" in place; an expression too short to be a sum of two numbers stays as it is.
-QString evaluateBraces(QString command)
+// One that does not evaluate clears *ok: its 0 would send the plate to Z0.
+QString evaluateBraces(QString command, bool* ok)
 {
     while (command.contains(QLatin1Char('{')) && command.contains(QLatin1Char('}'))) {
         const int open = command.indexOf(QLatin1Char('{'));
@@ -27,7 +28,10 @@ QString evaluateBraces(QString command)
         const QString expression = inner + QLatin1Char('=');
         if (expression.size() < 5)
             break;
-        const double value = TevkCalcExp::calcExp(expression.toLatin1().constData());
+        bool evaluated = true;
+        const double value = TevkCalcExp::calcExp(expression.toLatin1().constData(), &evaluated);
+        if (!evaluated)
+            *ok = false;
         command.replace(QLatin1Char('{') + inner + QLatin1Char('}'), QString::number(value, 'f', 3));
     }
     return command;
@@ -67,8 +71,9 @@ QStringList TevkCommandFileWriter::endCommands()
     return out;
 }
 
-QStringList TevkCommandFileWriter::layerCommands(const TevkCommandLayer& layer)
+QStringList TevkCommandFileWriter::layerCommands(const TevkCommandLayer& layer, bool* ok)
 {
+    bool evaluated = true;
     namespace P = TevkGcodePlaceholders;
     const float e = layer.exposureS;
     const float r = layer.flickerRatio;
@@ -90,7 +95,7 @@ QStringList TevkCommandFileWriter::layerCommands(const TevkCommandLayer& layer)
     for (QString command : parts(liftTemplate)) {
         for (const auto& v : values)
             command.replace(v.first, v.second);
-        out << evaluateBraces(command) + QLatin1Char(';');
+        out << evaluateBraces(command, &evaluated) + QLatin1Char(';');
     }
     if (layer.flicker) {
         for (QString command : parts(noLiftTemplate)) {
@@ -100,6 +105,8 @@ QStringList TevkCommandFileWriter::layerCommands(const TevkCommandLayer& layer)
             out << command + QLatin1Char(';');
         }
     }
+    if (ok)
+        *ok = evaluated;
     return out;
 }
 
@@ -119,7 +126,13 @@ bool TevkCommandFileWriter::open(const QString& path)
 
 bool TevkCommandFileWriter::writeLayer(const TevkCommandLayer& layer)
 {
-    return writeCommands(layerCommands(layer));
+    bool evaluated = true;
+    const QStringList commands = layerCommands(layer, &evaluated);
+    if (!evaluated) {
+        fail(QStringLiteral("a lift height of layer %1 does not evaluate").arg(layer.layerNr));
+        return false;
+    }
+    return writeCommands(commands);
 }
 
 bool TevkCommandFileWriter::finish()

@@ -52,7 +52,8 @@ public:
     // The plain commands of one block, before enciphering (";" appended).
     static QStringList startCommands();
     static QStringList endCommands();
-    static QStringList layerCommands(const TevkCommandLayer& layer);
+    // *ok (when given) is cleared when an expression in braces does not evaluate.
+    static QStringList layerCommands(const TevkCommandLayer& layer, bool* ok = nullptr);
 
 private:
     bool writeCommands(const QStringList& commands);

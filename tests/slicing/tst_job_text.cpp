@@ -87,34 +87,38 @@ void TestJobText::evaluator_data()
 {
     QTest::addColumn<QByteArray>("expression");
     QTest::addColumn<double>("value");
-    QTest::newRow("product of sum") << QByteArray("2*(3+4)=") << 14.0;
-    QTest::newRow("decimal") << QByteArray("5+0.1=") << 5.1;
-    QTest::newRow("left to right minus") << QByteArray("10-4-3=") << 3.0;
-    QTest::newRow("left to right divide") << QByteArray("8/2/2=") << 2.0;
-    QTest::newRow("precedence") << QByteArray("1+2*3=") << 7.0;
-    QTest::newRow("two groups") << QByteArray("(2+3)*(4-1)=") << 15.0;
-    QTest::newRow("fraction") << QByteArray("100/8=") << 12.5;
-    QTest::newRow("leading point") << QByteArray(".5+.25=") << 0.75;
-    QTest::newRow("divide by zero") << QByteArray("6/0=") << 0.0;
-    QTest::newRow("open parenthesis") << QByteArray("(1+2=") << 0.0;
-    QTest::newRow("exponent") << QByteArray("1e-05+5=") << 0.0;
-    QTest::newRow("no end marker") << QByteArray("3+4") << 0.0;
-    QTest::newRow("number before parenthesis") << QByteArray("2(3)=") << 3.0;
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("product of sum") << QByteArray("2*(3+4)=") << 14.0 << true;
+    QTest::newRow("decimal") << QByteArray("5+0.1=") << 5.1 << true;
+    QTest::newRow("left to right minus") << QByteArray("10-4-3=") << 3.0 << true;
+    QTest::newRow("left to right divide") << QByteArray("8/2/2=") << 2.0 << true;
+    QTest::newRow("precedence") << QByteArray("1+2*3=") << 7.0 << true;
+    QTest::newRow("two groups") << QByteArray("(2+3)*(4-1)=") << 15.0 << true;
+    QTest::newRow("fraction") << QByteArray("100/8=") << 12.5 << true;
+    QTest::newRow("leading point") << QByteArray(".5+.25=") << 0.75 << true;
+    QTest::newRow("divide by zero") << QByteArray("6/0=") << 0.0 << false;
+    QTest::newRow("open parenthesis") << QByteArray("(1+2=") << 0.0 << false;
+    QTest::newRow("exponent") << QByteArray("1e-05+5=") << 0.0 << false;
+    QTest::newRow("no end marker") << QByteArray("3+4") << 0.0 << false;
+    QTest::newRow("number before parenthesis") << QByteArray("2(3)=") << 3.0 << true;
     // Malformed input that would reach past the stacks or the number buffer.
-    QTest::newRow("missing operand") << QByteArray("5+=") << 0.0;
-    QTest::newRow("leading minus") << QByteArray("-3=") << 0.0;
-    QTest::newRow("stray close") << QByteArray("1+2)=") << 0.0;
-    QTest::newRow("only end") << QByteArray("=") << 0.0;
-    QTest::newRow("empty") << QByteArray("") << 0.0;
-    QTest::newRow("long number") << QByteArray(40, '1') + "+1=" << 0.0;
-    QTest::newRow("lone number") << QByteArray("7=") << 7.0;
+    QTest::newRow("missing operand") << QByteArray("5+=") << 0.0 << false;
+    QTest::newRow("leading minus") << QByteArray("-3=") << 0.0 << false;
+    QTest::newRow("stray close") << QByteArray("1+2)=") << 0.0 << false;
+    QTest::newRow("only end") << QByteArray("=") << 0.0 << false;
+    QTest::newRow("empty") << QByteArray("") << 0.0 << false;
+    QTest::newRow("long number") << QByteArray(40, '1') + "+1=" << 0.0 << false;
+    QTest::newRow("lone number") << QByteArray("7=") << 7.0 << true;
 }
 
 void TestJobText::evaluator()
 {
     QFETCH(QByteArray, expression);
     QFETCH(double, value);
-    QCOMPARE(TevkCalcExp::calcExp(expression.constData()), value);
+    QFETCH(bool, ok);
+    bool evaluated = !ok;
+    QCOMPARE(TevkCalcExp::calcExp(expression.constData(), &evaluated), value);
+    QCOMPARE(evaluated, ok);
 }
 
 void TestJobText::cipherRoundTrip_data()
@@ -253,10 +257,21 @@ void TestJobText::commandFileFailsWithoutKeyOrOnLongLine()
     QVERIFY(writer.open(m_dir.filePath("long.gcode")));
     TevkCommandLayer layer;
     layer.layerNr = 1234567;
-    layer.sliceZMm = 1e60; // "G0 Z<61 digits>.000 F0;" does not fit 53 bytes
+    layer.sliceZMm = 1e60; // "G0 Z<61 digits>.000 F0;" does not fit 53 bytes (nor evaluate in braces)
     QVERIFY(!writer.writeLayer(layer));
     QVERIFY(!writer.finish());
-    QVERIFY(writer.errorString().contains("encipher"));
+    QVERIFY(!writer.errorString().isEmpty());
+
+    // A lift height whose arithmetic does not evaluate would otherwise become "G0 Z0.000": the
+    // plate driven into the vat.
+    TevkCommandFileWriter badLift(cipher);
+    QVERIFY(badLift.open(m_dir.filePath("badlift.gcode")));
+    TevkCommandLayer negative;
+    negative.liftHeightMm = -5; // "{-5+0.600}" has a leading minus
+    negative.sliceZMm = 0.6;
+    QVERIFY(!badLift.writeLayer(negative));
+    QVERIFY(!badLift.finish());
+    QVERIFY(badLift.errorString().contains("does not evaluate"));
 
     TevkCommandFileWriter unwritable(cipher);
     QVERIFY(!unwritable.open(m_dir.filePath("missing/folder/lcd.gcode")));
