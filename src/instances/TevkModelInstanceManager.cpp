@@ -707,6 +707,8 @@ void TevkModelInstanceManager::internalSelectInstanceList(const EntryList& entri
     }
     selectedEntryList.clear();
     for (const auto& entry : list) {
+        if (entry->selected)
+            continue; // named twice: selected once, or a move would move it twice
         selectedEntryList.append(entry);
         entry->selected = true;
         colourInstance(entry->instance.data(), true);

@@ -64,6 +64,9 @@ void TevkSTLExport::setFileName(const QString& fileName)
 
 void TevkSTLExport::start(QThread::Priority priority)
 {
+    // A second Save while one runs: the snapshot the thread is writing must not be replaced.
+    if (isRunning())
+        return;
     takeSnapshot();
     QThread::start(priority);
 }
