@@ -14,7 +14,7 @@
 namespace TevkLog {
 
 LogManager* LogManager::m_ins = nullptr;
-qint32 LogManager::m_level = -1;
+std::atomic<qint32> LogManager::m_level{-1};
 
 namespace {
 
@@ -47,10 +47,7 @@ QString oneLine(const QString& message)
 
 } // namespace
 
-LogManager::LogManager()
-{
-    m_level = -1;
-}
+LogManager::LogManager() = default;
 
 LogManager* LogManager::getInstance()
 {
@@ -77,7 +74,7 @@ void LogManager::pruneLogFolder(const QString& folder)
 
 void LogManager::setOutputLevel(int level)
 {
-    m_level = level;
+    m_level.store(level, std::memory_order_relaxed);
 }
 
 QString LogManager::getLogFilePath() const
@@ -114,7 +111,7 @@ void LogManager::logCallback(QtMsgType type, const QMessageLogContext& context, 
         least = 4;
         break;
     }
-    if (!word || static_cast<quint32>(m_level) > least)
+    if (!word || static_cast<quint32>(m_level.load(std::memory_order_relaxed)) > least)
         return;
 
     const QString line = QCoreApplication::translate("TevkLog::LogManager", "[%1][%2][%3][%4]")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QObject>
 #include <QString>
 
@@ -32,7 +34,8 @@ private:
     LogManager();
 
     static LogManager* m_ins;
-    static qint32 m_level;
+    // Read by the handler on any thread; -1 lets nothing through until setOutputLevel().
+    static std::atomic<qint32> m_level;
 };
 
 } // namespace TevkLog

@@ -1,5 +1,7 @@
 #include "TevkTessellator.h"
 
+#include <QDebug>
+
 #include <GL/glu.h>
 #include <QHash>
 
@@ -113,8 +115,19 @@ void TevkTessellator::collectTessellation(const QSharedPointer<QVector<QVector3D
     for (const Record* record : qAsConst(m_records)) {
         auto indices = QSharedPointer<QVector<unsigned int>>::create();
         indices->reserve(record->vertices.size());
-        for (QVector3D* v : record->vertices)
-            indices->append(indexOf.value(v, 0));
+        bool known = true;
+        for (QVector3D* v : record->vertices) {
+            const auto found = indexOf.constFind(v);
+            if (found == indexOf.constEnd()) {
+                known = false; // not of the caller's array: a wrong corner is worse than none
+                break;
+            }
+            indices->append(found.value());
+        }
+        if (!known) {
+            qWarning() << "Tessellator: a primitive with a corner outside the vertex array was dropped";
+            continue;
+        }
         primitives.append(TessPrimitive{record->mode, indices});
     }
 }
