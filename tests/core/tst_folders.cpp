@@ -6,6 +6,7 @@
 #include "TevkTestEnv.h"
 
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {

@@ -4,6 +4,7 @@
 #include "TriangleFunctor.h"
 #include "TriangleIndexFunctor.h"
 
+#include <QMatrix4x4>
 #include <QtTest>
 
 #include <cfloat>

@@ -8,6 +8,8 @@
 #include "TevkStateSet.h"
 #include "Uniform.h"
 
+#include <QOpenGLFunctions>
+
 namespace {
 class FixedTechnique : public TevkTechnique
 {

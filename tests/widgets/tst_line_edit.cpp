@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QValidator>
 
 using namespace WidgetsTestHelper;
 
