@@ -1,0 +1,66 @@
+#pragma once
+
+#include "TevkFramedSettingsDialog.h"
+
+#include <QLocale>
+#include <QPoint>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QVBoxLayout;
+class TevkAdvanceSettingModel;
+class TevkTextButton;
+
+// "Advanced Settings": hollowing wall thickness and fill style, print reports and their folder,
+// the manipulators of the 3D view and the print log. OK writes the first four; the reports
+// folder and the print log are written the moment they change.
+class TevkAdvancedSettingDlg : public TevkFramedSettingsDialog
+{
+    Q_OBJECT
+public:
+    // The locale name chooses the wider layout that Spanish texts need.
+    explicit TevkAdvancedSettingDlg(QWidget* parent = nullptr, const QString& localeName = QLocale::system().name());
+
+    void init();
+    void readIni();
+    void readregistry();
+
+    // Label width and dialog size for a locale name ("es_" takes the wider layout).
+    static int labelWidthFor(const QString& localeName);
+    static QSize dialogSizeFor(const QString& localeName);
+
+private slots:
+    void change_reportsDirectory();
+    void submit_clicked();
+    void cancle_clicked();
+    void printLog_clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void drawShadow(QPainter& painter);
+
+    TevkAdvanceSettingModel* m_model = nullptr;
+    QString m_localeName;
+    QLabel* m_titleLabel = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QSpinBox* m_wallThicknessBox = nullptr;
+    QComboBox* m_fillStyleBox = nullptr;
+    QCheckBox* m_reportsBox = nullptr;
+    TevkTextButton* m_folderButton = nullptr;
+    QCheckBox* m_manipulatorsBox = nullptr;
+    QCheckBox* m_printLogBox = nullptr;
+    TevkTextButton* m_cancelButton = nullptr;
+    TevkTextButton* m_okButton = nullptr;
+    QVBoxLayout* m_mainLayout = nullptr;
+    QString m_startFolder; // where the folder chooser starts; empty = its own default
+    QPoint m_pressPoint;   // dialog coordinates at the press that began the drag
+};
