@@ -484,7 +484,7 @@ void Dialog::onTreeViewDoubleClicked(const QModelIndex& index)
 
 bool Dialog::isResinNameEmpty() const
 {
-    return m_resinSetting.name.isEmpty() || m_ui->resinLineEdit->text().trimmed().isEmpty();
+    return m_resinSetting.name.trimmed().isEmpty() || m_ui->resinLineEdit->text().trimmed().isEmpty();
 }
 
 bool Dialog::isResinNameValid() const
@@ -495,7 +495,7 @@ bool Dialog::isResinNameValid() const
 
 bool Dialog::isResinNameRepeated() const
 {
-    return m_existedNames.contains(m_resinSetting.name);
+    return m_existedNames.contains(m_resinSetting.name.trimmed());
 }
 
 bool Dialog::isThicknessSettingEmpty() const
@@ -518,6 +518,8 @@ void Dialog::on_ok_clicked()
         TevkMessageBox::warning(nullptr, QPoint(0, 0), tr("Warning"), message, tr("OK"), this);
         return;
     }
+    // A loaded name may still carry the blanks that typing trims away.
+    m_resinSetting.name = m_resinSetting.name.trimmed();
     accept();
 }
 
