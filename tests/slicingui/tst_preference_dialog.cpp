@@ -266,14 +266,16 @@ private slots:
 
     void ratioTextsExistForNineteenKeys()
     {
+        // Through a user resin's "Others" row, which is rebuilt on every change of the resin.
+        ResinSetting resin;
+        resin.name = "Ratios";
+        const int id = m_resins->addResinSetting(resin);
         QList<int> keys;
         for (int ratio = 0; ratio <= 120; ++ratio) {
-            SliceInfo info = infoFor(3);
-            info.flickerRatio = float(ratio);
-            m_dialog->onReceiveCurrentSliceInfo(info);
-            m_dialog->findChild<QPushButton*>("addButton")->click();
-            QStandardItem* resin = resinRow(3);
-            if (!values(resin->child(resin->rowCount() - 1, 0)).value("Edge Edgexposure Dosage").isEmpty())
+            resin = m_resins->getResinSetting(id);
+            resin.others.parameter.flickerRatio = float(ratio);
+            m_resins->modifyResinSetting(id, resin);
+            if (!values(resinRow(id)->child(1, 0)).value("Edge Edgexposure Dosage").isEmpty())
                 keys << ratio;
         }
         QCOMPARE(keys, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 16, 19, 24, 32, 49, 99}));
