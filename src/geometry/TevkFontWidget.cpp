@@ -32,6 +32,14 @@ TevkFontWidget::TevkFontWidget(QWidget* parent) : TevkFrameWidget(parent)
     m_sizeBox->setValue(1.0);
 }
 
+TevkFontWidget::~TevkFontWidget()
+{
+    // The base class deletes the controls after this object's members are gone; a line edit
+    // that has the focus then finishes its editing, which must not reach captureString.
+    for (QObject* control : children())
+        control->disconnect(this);
+}
+
 void TevkFontWidget::initWidget()
 {
     m_contentLabel = new QLabel(tr("Content:"), this);

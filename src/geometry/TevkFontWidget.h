@@ -19,6 +19,7 @@ class TevkFontWidget : public TevkFrameWidget
     Q_OBJECT
 public:
     explicit TevkFontWidget(QWidget* parent = nullptr);
+    ~TevkFontWidget() override;
 
     void initWidget();
     void initConnect();
