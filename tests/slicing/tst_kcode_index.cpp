@@ -202,8 +202,8 @@ void TestKcodeIndex::unusualCommandFiles()
     gcode = encipher(gcode);
     QBuffer buffer(&gcode);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
-    QVector<TevkSliceWoker::LayerInfo> layers;
-    QVERIFY(TevkParseKcode::parseCommands(buffer, layers));
+    QVector<TevkSliceLayerInfo> layers;
+    QVERIFY(TevkParseKcode::parseCommands(buffer, layers, TevkRSATools()));
     QCOMPARE(layers.size(), count);
     QCOMPARE(layers.last().thickness, lastThickness);
     QCOMPARE(layers.last().exposure, 8.0f);
