@@ -100,8 +100,14 @@ bool TevkParseKcode::visitEntries(const std::function<bool(QIODevice&)>& onComma
             continue;
         }
         if (name == kTaskFile) {
-            // Read one byte past the cap: the size in the header is the writer's word, not a fact.
-            const QByteArray bytes = entry.read(maxTaskBytes + 1);
+            // Read up to one chunk past the cap: the size in the header is the writer's word, not a fact.
+            QByteArray bytes;
+            while (bytes.size() <= maxTaskBytes) {
+                const QByteArray chunk = entry.read(64 * 1024);
+                if (chunk.isEmpty())
+                    break;
+                bytes += chunk;
+            }
             entry.close();
             if (bytes.size() > maxTaskBytes || entry.getZipError() != UNZ_OK)
                 continue; // a damaged description is no description

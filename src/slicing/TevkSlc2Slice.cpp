@@ -109,10 +109,11 @@ bool TevkSlc2Slice::convertFile()
     const bool seriesOne = TevkPrinterTypeMgr::isSeriesOne(type);
     m_jobFile = m_jobPath + (imageJob ? QStringLiteral(".kcode") : QStringLiteral(".kstl"));
 
+    // One copy, so that the thickness list and the parameters come from the same record.
     m_resin = m_configModel->getResinSetting(m_resinId);
     m_thicknesses.clear();
-    for (const QString& text : m_configModel->getThicknessList(m_resinId))
-        m_thicknesses << text.toDouble();
+    for (const ThicknessItem& item : qAsConst(m_resin.thicknessSetting))
+        m_thicknesses << item.thickness.toDouble();
 
     const TevkPrinterProperty property = TevkPrinterPropertyManager::getInstance()->getPrinterProperty(type);
     const int sliceScale = m_settingModel->searchSliceScale(type);
