@@ -145,8 +145,8 @@ TevkSlcReader::Status TevkSlcReader::next(Layer* layer)
                 float y = 0.0f;
                 if (!readF32(&x) || !readF32(&y))
                     return Status::Error;
-                if (!std::isfinite(x) || !std::isfinite(y)) {
-                    fail(QStringLiteral("a vertex at byte %1 is not a number").arg(m_pos - 8));
+                if (!(std::fabs(x) <= maxCoordinateMm) || !(std::fabs(y) <= maxCoordinateMm)) {
+                    fail(QStringLiteral("a vertex at byte %1 is not a number or out of reach").arg(m_pos - 8));
                     return Status::Error;
                 }
                 polygon.append(QPointF(x, y));

@@ -14,7 +14,8 @@ class QIODevice;
 //
 // The file comes from outside: every count is checked against the bytes left before anything is
 // allocated, so a read never holds more than about twice the file's size, and a file that ends
-// early, claims more than it holds or carries non-finite numbers is an error.
+// early, claims more than it holds or carries non-finite numbers (or vertices beyond
+// maxCoordinateMm) is an error.
 class TevkSlcReader
 {
 public:
@@ -31,6 +32,10 @@ public:
         End,   // the end record was read
         Error  // see errorString(); nothing more can be read
     };
+
+    // Farther from the origin than any printer reaches by orders of magnitude; such a vertex
+    // marks a damaged file, and its value would overflow the integer fields of a job.
+    static constexpr double maxCoordinateMm = 1.0e6;
 
     // `in` must be open for reading and report its size.
     explicit TevkSlcReader(QIODevice& in);

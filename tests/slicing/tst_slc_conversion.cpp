@@ -267,6 +267,10 @@ void TestSlcConversion::readerBounds_data()
     inf.layer(0.05f, {QPolygonF({{0, 0}, {std::numeric_limits<double>::infinity(), 0}, {0, 1}})});
     inf.end(1.0f);
     QTest::newRow("vertex not a number") << inf.bytes() << false << 0;
+    SlcFile far;
+    far.layer(0.05f, {QPolygonF({{0, 0}, {3.0e38, 0}, {0, 1}})});
+    far.end(1.0f);
+    QTest::newRow("vertex out of reach") << far.bytes() << false << 0;
 }
 
 void TestSlcConversion::readerBounds()
