@@ -4,32 +4,18 @@
 #include "TevkParseKcode.h"
 #include "TevkRSATools.h"
 #include "TevkTestEnv.h"
+#include "helper_job_packages.h"
 
 #include <QDomDocument>
 #include <QSettings>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
-
 namespace {
 
-using Entries = QList<QPair<QString, QByteArray>>;
+using Entries = TestZipEntries;
 
 bool writeZip(const QString& path, const Entries& entries)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const auto& e : entries) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(e.first)))
-            return false;
-        file.write(e.second);
-        file.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
+    return writeTestZip(path, entries);
 }
 
 QByteArray encipher(const QStringList& commands, const TevkRSATools& cipher)
