@@ -9,6 +9,7 @@
 #include "TevkSliceConfigureModel.h"
 #include "TevkSliceInfoWriter.h"
 #include "TevkSliceSettingManager.h"
+#include "TevkSliceSettingModel.h"
 #include "TevkTestEnv.h"
 
 #include <QImage>
@@ -148,6 +149,7 @@ private slots:
     void firstSeriesPointsAvoidMarkers();
     void imageJob();
     void imageJobWithoutLayers();
+    void automaticValuesFollowEachLayersArea();
     void thicknessFollowsSamplingTableAndResinList_data();
     void thicknessFollowsSamplingTableAndResinList();
     void badInputLeavesNothing_data();
@@ -163,7 +165,8 @@ private:
     QTemporaryDir m_dir;
     QString m_work; // a fresh folder per test function
     int m_resin = 0;
-    int m_resinCoarse = 0; // lists only 0.05 and 0.1
+    int m_resinCoarse = 0; // lists 0.1, 0.05 and 0.2, in that order
+    int m_resinAuto = 0;   // automatic lift and cooldown after the first three layers
 };
 
 void TestSlcConversion::initTestCase()
@@ -190,6 +193,12 @@ void TestSlcConversion::initTestCase()
     r.name = "slc coarse";
     r.thicknessSetting = {{"0.1", "10", "40", "1", "0"}, {"0.05", "8", "30", "1", "0"}, {"0.2", "12", "40", "1", "0"}};
     m_resinCoarse = model->addResinSetting(r);
+    r.name = "slc auto";
+    r.thicknessSetting = {{"0.05", "8", "30", "1", "0"}};
+    r.others.parameter.speed = -1;
+    r.others.parameter.liftHeight = -1;
+    r.others.parameter.cooldown = -1;
+    m_resinAuto = model->addResinSetting(r);
 }
 
 void TestSlcConversion::init()
@@ -488,6 +497,37 @@ void TestSlcConversion::imageJobWithoutLayers()
     QVERIFY(task.contains("<layers>0</layers>"));
     QVERIFY(task.contains("exposure=\"0\""));
     QVERIFY(task.contains("thickness=\"0.000\""));
+}
+
+void TestSlcConversion::automaticValuesFollowEachLayersArea()
+{
+    // Layers 4 and 5 take the automatic values, each looked up with its own area.
+    const QList<double> sides = {10, 10, 10, 2, 60};
+    SlcFile slc;
+    for (int i = 0; i < sides.size(); ++i)
+        slc.layer(0.05f * float(i + 1), {square(sides[i])});
+    slc.end(1.0f);
+    QString job;
+    QVERIFY(convert("TORVU C", slc.bytes(), "job", m_resinAuto, &job).ok);
+    TevkParseKcode reader(job);
+    TevkParseKcode::Layers layers;
+    QVERIFY2(reader.executeParse(layers), qPrintable(reader.errorString()));
+    QCOMPARE(layers->size(), sides.size());
+    const TevkSliceSettingModel* lookups = TevkSliceSettingManager::getInstance()->getSliceSettingModel();
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(layers->at(i).liftSpeed, 3);
+        QCOMPARE(layers->at(i).liftHeight, 5);
+        QCOMPARE(layers->at(i).cooldown, 2.0f);
+    }
+    for (int i = 3; i < sides.size(); ++i) {
+        const float area = float(sides[i] * sides[i]);
+        QCOMPARE(layers->at(i).liftSpeed, lookups->searchMoterSpeed(area, "TORVU C"));
+        QCOMPARE(layers->at(i).liftHeight, lookups->searchLiftHeight(area, "TORVU C"));
+        QCOMPARE(layers->at(i).cooldown, float(lookups->searchCooldown(area, "TORVU C")));
+    }
+    // The two areas lie on either side of the lookups' bounds, so the layers differ.
+    QVERIFY(layers->at(3).liftSpeed != layers->at(4).liftSpeed ||
+            layers->at(3).liftHeight != layers->at(4).liftHeight || layers->at(3).cooldown != layers->at(4).cooldown);
 }
 
 void TestSlcConversion::thicknessFollowsSamplingTableAndResinList_data()
