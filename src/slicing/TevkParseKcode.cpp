@@ -2,68 +2,306 @@
 
 #include "TevkRSATools.h"
 
+#include <QBuffer>
+#include <QDomDocument>
+#include <QDomElement>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QXmlStreamReader>
 
 #include <quazip.h>
 #include <quazipfile.h>
+#include <quazipfileinfo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace {
 const QString kCommandFile = QStringLiteral("lcd.gcode");
+const QString kTaskFile = QStringLiteral("task.xml");
+
+// A value from a job file as an int; out-of-range and non-finite values are clamped, not left to
+// an undefined conversion.
+int toInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
 }
+
+float attr(const QDomElement& e, const char* name)
+{
+    return e.attribute(QLatin1String(name)).toFloat();
+}
+} // namespace
 
 TevkParseKcode::TevkParseKcode(const QString& packagePath) : m_packagePath(packagePath) {}
 
-bool TevkParseKcode::executeParse(QSharedPointer<QVector<TevkSliceWoker::LayerInfo>>& layers)
+TevkParseKcode TevkParseKcode::fromBytes(const QByteArray& package)
 {
-    if (!QFile::exists(m_packagePath))
-        return false;
-    QuaZip zip(m_packagePath);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    TevkParseKcode reader;
+    reader.m_packageBytes = package;
+    reader.m_fromBytes = true;
+    return reader;
+}
+
+void TevkParseKcode::fail(const QString& why)
+{
+    m_error = why;
+}
+
+bool TevkParseKcode::visitEntries(const std::function<bool(QIODevice&)>& onCommandFile)
+{
+    QBuffer buffer;
+    std::unique_ptr<QuaZip> zip;
+    if (m_fromBytes) {
+        buffer.setData(m_packageBytes);
+        zip = std::make_unique<QuaZip>(&buffer);
+    } else {
+        if (!QFileInfo(m_packagePath).isFile()) {
+            fail(QStringLiteral("no package at %1").arg(m_packagePath));
+            return false;
+        }
+        zip = std::make_unique<QuaZip>(m_packagePath);
+    }
+    if (!zip->open(QuaZip::mdUnzip)) {
         qCritical("Could not open kcode.");
+        fail(QStringLiteral("not a readable package"));
         return false;
     }
-    if (!zip.setCurrentFile(kCommandFile, QuaZip::csSensitive))
+    for (bool more = zip->goToFirstFile(); more; more = zip->goToNextFile()) {
+        const QString name = zip->getCurrentFileName();
+        if (name != kTaskFile && name != kCommandFile)
+            continue;
+        QuaZipFileInfo64 info;
+        if (!zip->getCurrentFileInfo(&info))
+            continue;
+        const qint64 cap = name == kTaskFile ? maxTaskBytes : maxCommandBytes;
+        if (info.uncompressedSize > quint64(cap)) {
+            fail(QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(cap));
+            if (name == kCommandFile)
+                return false;
+            continue;
+        }
+        QuaZipFile entry(zip.get());
+        if (!entry.open(QIODevice::ReadOnly)) {
+            qDebug("ZipFile opens fail!");
+            fail(QStringLiteral("%1 cannot be opened").arg(name));
+            if (name == kCommandFile)
+                return false;
+            continue;
+        }
+        if (name == kTaskFile) {
+            // Read up to one chunk past the cap: the size in the header is the writer's word, not a fact.
+            QByteArray bytes;
+            while (bytes.size() <= maxTaskBytes) {
+                const QByteArray chunk = entry.read(64 * 1024);
+                if (chunk.isEmpty())
+                    break;
+                bytes += chunk;
+            }
+            entry.close();
+            if (bytes.size() > maxTaskBytes || entry.getZipError() != UNZ_OK)
+                continue; // a damaged description is no description
+            m_task = bytes;
+            m_taskRead = true;
+            continue;
+        }
+        const bool ok = onCommandFile(entry);
+        entry.close();
+        if (ok && entry.getZipError() != UNZ_OK) {
+            fail(QStringLiteral("lcd.gcode is damaged"));
+            return false;
+        }
+        return ok;
+    }
+    if (zip->getZipError() != UNZ_OK && zip->getZipError() != UNZ_END_OF_LIST_OF_FILE) {
+        fail(QStringLiteral("the package is damaged"));
         return false;
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly))
-        return false;
+    }
+    fail(QStringLiteral("the package has no lcd.gcode"));
+    return false;
+}
 
-    // Parsed into a vector of our own first, so a failure leaves the caller's list unchanged.
-    QVector<TevkSliceWoker::LayerInfo> parsed;
-    const bool ok = parseCommands(entry, parsed);
-    const bool readError = entry.getZipError() != UNZ_OK;
-    entry.close();
-    if (!ok || readError || entry.getZipError() != UNZ_OK)
+bool TevkParseKcode::executeParse(Layers& layers)
+{
+    m_error.clear();
+    std::unique_ptr<TevkRSATools> ownCipher;
+    const TevkRSATools* cipher = m_cipher;
+    if (!cipher) {
+        ownCipher = std::make_unique<TevkRSATools>(TevkRSATools::KeyUse::Read);
+        cipher = ownCipher.get();
+    }
+    if (!cipher->canDecrypt()) {
+        fail(QStringLiteral("no public job key to read lcd.gcode with (%1)").arg(TevkRSATools::publicKeyPath()));
+        qWarning("%s", qPrintable(m_error));
         return false;
+    }
+    // Parsed into a vector of our own first, so a failure leaves the caller's list unchanged.
+    QVector<LayerInfo> parsed;
+    const bool ok = visitEntries([&](QIODevice& commandFile) {
+        QString error;
+        if (parseCommands(commandFile, parsed, *cipher, &error))
+            return true;
+        fail(error);
+        return false;
+    });
+    if (!ok) {
+        qWarning("Job %s: %s", qPrintable(m_packagePath), qPrintable(m_error));
+        return false;
+    }
     if (!layers)
-        layers = QSharedPointer<QVector<TevkSliceWoker::LayerInfo>>::create();
+        layers = Layers::create();
     *layers += parsed;
     return true;
 }
 
+bool TevkParseKcode::parseTask()
+{
+    m_error.clear();
+    if (!m_taskRead) {
+        // Only the description is wanted: the command file ends the visit unread.
+        visitEntries([](QIODevice&) { return true; });
+    }
+    if (!m_taskRead) {
+        fail(QStringLiteral("the package has no task.xml before its lcd.gcode"));
+        return false;
+    }
+    m_error.clear();
+    QXmlStreamReader xml(m_task); // expands entities only within its own limit
+    QDomDocument document;
+    QString message;
+    if (!document.setContent(&xml, false, &message)) {
+        fail(QStringLiteral("task.xml: %1").arg(message));
+        return false;
+    }
+    for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.tagName() == QLatin1String("Job"))
+            parseValueFromJob(e);
+    }
+    return true;
+}
+
+bool TevkParseKcode::parseValueFromJob(const QDomElement& job)
+{
+    for (QDomElement e = job.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.nodeName();
+        const QString text = e.text();
+        if (tag == QLatin1String("name"))
+            m_job.name = text;
+        else if (tag == QLatin1String("previewImage"))
+            m_job.previewImage = text;
+        else if (tag == QLatin1String("layers"))
+            m_job.layers = text.toInt();
+        else if (tag == QLatin1String("time"))
+            m_job.time = text.toInt();
+        else if (tag == QLatin1String("volumn"))
+            m_job.volume = text.toFloat();
+        else if (tag == QLatin1String("price"))
+            m_job.price = text.toFloat();
+        else if (tag == QLatin1String("weight"))
+            m_job.weight = text.toFloat();
+    }
+    return true;
+}
+
+void TevkParseKcode::parseProfile(int layerCount, float modelHeight, const QDomElement& profile, Layers& layers)
+{
+    if (!layers)
+        layers = Layers::create();
+    if (profile.tagName() != QLatin1String("Profile"))
+        return;
+    auto entry = [](const QDomElement& e, const char* thickness, const char* exposure, const char* cooldown,
+                    const char* speed, const char* height) {
+        LayerInfo info;
+        info.thickness = attr(e, thickness);
+        info.exposure = attr(e, exposure);
+        info.cooldown = attr(e, cooldown);
+        info.liftSpeed = toInt(attr(e, speed));
+        info.liftHeight = toInt(attr(e, height));
+        info.flicker = e.attribute(QStringLiteral("flicker")).toInt() > 0;
+        info.flickerValue = attr(e, "flicker_value");
+        info.flickerRatio = attr(e, "flicker_ratio");
+        info.pixelShrink = attr(e, "shrink");
+        return info;
+    };
+    const int room = std::max(0, maxProfileLayers - layers->size());
+    int added = 0;
+    const QDomElement firstSegment = profile.firstChildElement(QStringLiteral("Segment"));
+    if (!firstSegment.isNull()) {
+        for (QDomElement s = firstSegment; !s.isNull(); s = s.nextSiblingElement(QStringLiteral("Segment"))) {
+            const double up = double(attr(s, "upratio")) * modelHeight;
+            const double down = double(attr(s, "downratio")) * modelHeight;
+            const double step = attr(s, "thickness");
+            // A step that does not advance would never end the range.
+            if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(up) || !std::isfinite(down))
+                continue;
+            const LayerInfo info = entry(s, "thickness", "exposure", "cooldown", "speed", "height");
+            for (double z = down + step / 2; up > z && added < room; z += step, ++added)
+                layers->append(info);
+        }
+        return;
+    }
+    const QDomElement slice = profile.firstChildElement(QStringLiteral("Slice"));
+    if (slice.isNull())
+        return;
+    const int total = std::min(layerCount, room);
+    const int bottom = std::min(slice.attribute(QStringLiteral("bottom_layers")).toInt(), total);
+    const LayerInfo bottomInfo =
+        entry(slice, "thickness", "exposure_bottom", "cooldown_bottom", "speed_bottom", "height_bottom");
+    const LayerInfo plainInfo = entry(slice, "thickness", "exposure", "cooldown", "speed", "height");
+    for (int i = 0; i < bottom; ++i)
+        layers->append(bottomInfo);
+    for (int i = std::max(bottom, 0); i < total; ++i)
+        layers->append(plainInfo);
+}
+
 QString TevkParseKcode::decodeCommandLine(const QByteArray& line)
 {
-    return decodeCommandLine(line, TevkRSATools());
+    return decodeCommandLine(line, TevkRSATools(TevkRSATools::KeyUse::Read));
 }
 
 QString TevkParseKcode::decodeCommandLine(const QByteArray& line, const TevkRSATools& cipher)
 {
-    // A line that does not decipher comes back empty and is passed over like any other unknown line.
     QByteArray text = line;
+    const int nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
     while (text.endsWith('\n') || text.endsWith('\r'))
         text.chop(1);
     return cipher.decrypt(QString::fromLatin1(text));
 }
 
-bool TevkParseKcode::parseCommands(QIODevice& commandFile, QVector<TevkSliceWoker::LayerInfo>& result)
+bool TevkParseKcode::parseCommands(QIODevice& commandFile, QVector<LayerInfo>& layers, const TevkRSATools& cipher,
+                                   QString* error)
 {
+    return parseCommandLines(
+        commandFile, layers,
+        [&cipher](const QByteArray& line, QString* command) {
+            *command = decodeCommandLine(line, cipher);
+            return !command->isEmpty();
+        },
+        error);
+}
+
+bool TevkParseKcode::parseCommandLines(QIODevice& commandFile, QVector<LayerInfo>& result, const LineDecoder& decode,
+                                       QString* error)
+{
+    auto failWith = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     // Gathered in a std::vector: QVector::append inlined here trips a false GCC 12 overflow warning.
-    std::vector<TevkSliceWoker::LayerInfo> layers;
+    std::vector<LayerInfo> layers;
     bool ledOff = false;
     float exposureMs = 0.0f;
     float cooldownMs = 0.0f;
@@ -77,25 +315,35 @@ bool TevkParseKcode::parseCommands(QIODevice& commandFile, QVector<TevkSliceWoke
     auto closeLayer = [&]() {
         if (!(h1 > 0.0f && h2 > 0.0f))
             return false;
-        TevkSliceWoker::LayerInfo info;
+        LayerInfo info;
         const float low = std::min(h1, h2);
         info.thickness = low - previousHeight;
         info.cooldown = cooldownMs * 0.001f;
         info.exposure = exposureMs * 0.001f;
-        info.liftSpeed = static_cast<int>(liftSpeed);
-        info.liftHeight = static_cast<int>(std::fabs(h1 - h2));
+        info.liftSpeed = toInt(liftSpeed);
+        info.liftHeight = toInt(std::fabs(h1 - h2));
         previousHeight = low;
         layers.push_back(info);
         return true;
     };
 
-    // The key is parsed once for the whole file, not once per line.
-    const TevkRSATools cipher;
+    qint64 total = 0;
+    int lineNr = 0;
     while (!commandFile.atEnd()) {
-        const QByteArray line = commandFile.readLine();
+        const QByteArray line = commandFile.readLine(maxLineBytes + 1);
+        ++lineNr;
         if (line.isEmpty() && !commandFile.atEnd())
-            return false; // read error inside the file
-        const QString command = decodeCommandLine(line, cipher);
+            return failWith(QStringLiteral("lcd.gcode cannot be read at line %1").arg(lineNr));
+        total += line.size();
+        if (total > maxCommandBytes)
+            return failWith(QStringLiteral("lcd.gcode is larger than %1 bytes").arg(maxCommandBytes));
+        if (!line.endsWith('\n') && !commandFile.atEnd())
+            return failWith(QStringLiteral("line %1 of lcd.gcode is too long").arg(lineNr));
+        if (line.trimmed().isEmpty())
+            continue;
+        QString command;
+        if (!decode(line, &command))
+            return failWith(QStringLiteral("line %1 of lcd.gcode does not decipher with the job key").arg(lineNr));
         const QStringList parts = command.split(QLatin1Char(' '));
 
         if (command.startsWith(QLatin1String("M106 S")) && parts.size() == 2) {
@@ -112,7 +360,7 @@ bool TevkParseKcode::parseCommands(QIODevice& commandFile, QVector<TevkSliceWoke
                 // A flicker layer is exposed twice (the "_f" image, then the plain one); its record
                 // carries the sum, the layer's whole exposure.
                 if (flickerEntry >= 0) {
-                    layers[flickerEntry].exposure += dwellMs * 0.001f;
+                    layers[size_t(flickerEntry)].exposure += dwellMs * 0.001f;
                     flickerEntry = -1;
                 }
             }
@@ -133,7 +381,7 @@ bool TevkParseKcode::parseCommands(QIODevice& commandFile, QVector<TevkSliceWoke
             const bool closed = closeLayer();
             if (closed && flickerImage) {
                 flickerEntry = static_cast<int>(layers.size()) - 1;
-                layers[flickerEntry].flicker = true;
+                layers[size_t(flickerEntry)].flicker = true;
             }
             flickerImage = image.endsWith(QLatin1String("_f"));
             h1 = -1.0f;
@@ -142,7 +390,7 @@ bool TevkParseKcode::parseCommands(QIODevice& commandFile, QVector<TevkSliceWoke
     }
     closeLayer();
     result.reserve(result.size() + static_cast<int>(layers.size()));
-    for (const TevkSliceWoker::LayerInfo& info : layers)
+    for (const LayerInfo& info : layers)
         result.append(info);
     return true;
 }

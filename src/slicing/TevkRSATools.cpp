@@ -99,10 +99,14 @@ struct TevkRSATools::Keys
     }
 };
 
-TevkRSATools::TevkRSATools() : m_keys(std::make_unique<Keys>())
+TevkRSATools::TevkRSATools(KeyUse use) : m_keys(std::make_unique<Keys>())
 {
-    const QString priv = privateKeyPath();
     const QString pub = publicKeyPath();
+    if (use == KeyUse::Read) {
+        m_keys->publicKey = readKey(readFile(pub), false);
+        return;
+    }
+    const QString priv = privateKeyPath();
     {
         QMutexLocker lock(&keyCreation());
         if (!QFileInfo::exists(priv) && !QFileInfo::exists(pub))
@@ -187,7 +191,7 @@ QString TevkRSATools::rsa_pri_encrypt_base64(const QString& text)
 
 QString TevkRSATools::rsa_pub_decrypt_base64(const QString& text)
 {
-    return TevkRSATools().decrypt(text);
+    return TevkRSATools(KeyUse::Read).decrypt(text);
 }
 
 QString TevkRSATools::privateKeyPath()

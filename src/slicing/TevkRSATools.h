@@ -17,8 +17,16 @@ class TevkRSATools : public QObject
 {
     Q_OBJECT
 public:
-    // Loads the configured pair once (making it on first use). Check isValid().
-    TevkRSATools();
+    enum class KeyUse
+    {
+        Write, // both halves; a fresh install makes its pair here
+        Read   // the public half only; never makes a key
+    };
+
+    // Loads the configured keys once. A writer makes the pair on first use; a reader that finds
+    // no public key can decipher nothing (canDecrypt() is false), so a job is never read with a
+    // key made up on the spot.
+    explicit TevkRSATools(KeyUse use = KeyUse::Write);
     // From PEM texts; either may be empty when only the other direction is needed.
     TevkRSATools(const QByteArray& privatePem, const QByteArray& publicPem);
     ~TevkRSATools() override;
@@ -32,7 +40,7 @@ public:
     // The text one Base64 block holds; empty on any failure.
     QString decrypt(const QString& text) const;
 
-    // One-shot forms; each loads the configured pair.
+    // One-shot forms; each loads the configured keys (deciphering in the reading form).
     static QString rsa_pri_encrypt_base64(const QString& text);
     static QString rsa_pub_decrypt_base64(const QString& text);
 

@@ -21,4 +21,11 @@ public:
                               const QVector<TevkJobSegment>& segments, const QVector<TevkSliceLayerInfo>& layers,
                               const TevkJobSummary& summary, float density, float price,
                               const std::function<void(float)>& progress = {});
+
+    // SLC form: no ranges; `layer` (automatic values resolved) stands for every layer, in the
+    // plain and the bottom values alike, and the light power is always 300. False when the file
+    // cannot be written; then no file is left at `path`.
+    static bool saveSliceInfo(const QString& path, const QString& printerType, const TevkPrinterProperty& property,
+                              const TevkJobSummary& summary, const TevkSliceLayerInfo& layer, float density,
+                              float price);
 };

@@ -5,15 +5,12 @@
 #include "TevkTestEnv.h"
 #include "TevkUtils.h"
 #include "TevkUtilsKcodeIndex.h"
-
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
+#include "helper_job_packages.h"
 
 namespace {
 
 using Layers = QSharedPointer<QVector<TevkSliceLayerInfo>>;
-using Entries = QList<QPair<QString, QByteArray>>;
+using Entries = TestZipEntries;
 
 // The command file as a job writer stores it: each line enciphered with the configured key,
 // line endings kept. "noise" lines are enciphered too, so they decipher to text the walk skips.
@@ -39,18 +36,12 @@ QByteArray encipher(const QByteArray& plain)
 
 bool writeZip(const QString& path, const Entries& entries)
 {
-    QuaZip zip(path);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const auto& e : entries) {
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(e.first)))
-            return false;
-        file.write(e.first.endsWith(QLatin1String("gcode"), Qt::CaseInsensitive) ? encipher(e.second) : e.second);
-        file.close();
+    Entries stored = entries;
+    for (auto& e : stored) {
+        if (e.first.endsWith(QLatin1String("gcode"), Qt::CaseInsensitive))
+            e.second = encipher(e.second);
     }
-    zip.close();
-    return zip.getZipError() == 0;
+    return writeTestZip(path, stored);
 }
 
 // The command blocks an image job holds, as plain commands, one per line.
@@ -202,8 +193,8 @@ void TestKcodeIndex::unusualCommandFiles()
     gcode = encipher(gcode);
     QBuffer buffer(&gcode);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
-    QVector<TevkSliceWoker::LayerInfo> layers;
-    QVERIFY(TevkParseKcode::parseCommands(buffer, layers));
+    QVector<TevkSliceLayerInfo> layers;
+    QVERIFY(TevkParseKcode::parseCommands(buffer, layers, TevkRSATools()));
     QCOMPARE(layers.size(), count);
     QCOMPARE(layers.last().thickness, lastThickness);
     QCOMPARE(layers.last().exposure, 8.0f);
