@@ -11,8 +11,8 @@ QPolygonF TevkGenerateNFP::generateProjectPath(const QPair<TevkModelInstance*, T
 {
     if (!pair.first || !pair.second || !pair.second->getVertexArray())
         return QPolygonF();
-    return generateProjectPath(*pair.second->getVertexArray(), pair.first->getMirrorFlag(),
-                               pair.first->getAttitude(), pair.first->getScale());
+    return generateProjectPath(*pair.second->getVertexArray(), pair.first->getMirrorFlag(), pair.first->getAttitude(),
+                               pair.first->getScale());
 }
 
 QPolygonF TevkGenerateNFP::generateProjectPath(const QVector<QVector3D>& vertices, int mirrorFlag,
@@ -31,9 +31,8 @@ QPolygonF TevkGenerateNFP::generateProjectPath(const QVector<QVector3D>& vertice
         const QVector3D p = matrix.map(vertex);
         points.append(QPointF(p.x(), p.y()));
     }
-    std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) {
-        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
-    });
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
     if (points.size() < 3)
         return QPolygonF();
 

@@ -2,11 +2,11 @@
 
 #include "AddInstanceCommand.h"
 #include "ArrangeInstancesCommand.h"
-#include "InstancesArrangeInfo.h"
-#include "MirrorInstanceCommand.h"
 #include "DeleteInstanceCommand.h"
 #include "DeselectInstanceCommand.h"
 #include "HideInstanceCommand.h"
+#include "InstancesArrangeInfo.h"
+#include "MirrorInstanceCommand.h"
 #include "MoveInstancesCommand.h"
 #include "RotateInstancesCommand.h"
 #include "ScaleInstancesCommand.h"
@@ -1211,6 +1211,25 @@ void TevkModelInstanceManager::rotateInstance(TevkModelInstance* instance, const
 
 // ---- typed edits of the panels
 
+namespace {
+// Records the instance's supports as they are; keep decides whether they follow the edit or
+// leave the scene with it (and come back on undo). newEntry false leaves no new entry at all.
+template <typename Info>
+void recordSupports(const TevkModelInstanceManager& manager, Info& info, TevkModelInstance* instance, bool keep,
+                    bool newEntry = true)
+{
+    spTevkGroup group;
+    spSupportInstanceList list;
+    manager.supportsOf(instance, group, list);
+    info.oldSupportInfo.insert(instance, group);
+    info.oldSupportInstanceListInfo.insert(instance, list);
+    if (!newEntry)
+        return;
+    info.newSupportInfo.insert(instance, keep ? group : spTevkGroup());
+    info.newSupportInstanceListInfo.insert(instance, keep ? list : spSupportInstanceList());
+}
+} // namespace
+
 void TevkModelInstanceManager::supportsOf(TevkModelInstance* instance, spTevkGroup& group,
                                           spSupportInstanceList& list) const
 {
@@ -1242,17 +1261,9 @@ void TevkModelInstanceManager::updateMove(const MoveCommand& command)
     InstancesPositionInfo info;
     for (const auto& entry : selectedEntryList) {
         TevkModelInstance* instance = entry->instance.data();
-        spTevkGroup group;
-        spSupportInstanceList list;
-        supportsOf(instance, group, list);
         info.oldPositions.insert(instance, instance->getPosition());
         info.newPositions.insert(instance, instance->getPosition() + delta);
-        info.oldSupportInfo.insert(instance, group);
-        info.oldSupportInstanceListInfo.insert(instance, list);
-        if (keepSupports) {
-            info.newSupportInfo.insert(instance, group);
-            info.newSupportInstanceListInfo.insert(instance, list);
-        }
+        recordSupports(*this, info, instance, true, keepSupports);
     }
     push(new MoveInstancesCommand(this, info));
 }
@@ -1264,17 +1275,13 @@ void TevkModelInstanceManager::floor()
     InstancesPositionInfo info;
     for (const auto& entry : selectedEntryList) {
         TevkModelInstance* instance = entry->instance.data();
-        spTevkGroup group;
-        spSupportInstanceList list;
-        supportsOf(instance, group, list);
         const TevkBoundingBoxf box = instance->getBoundingBox();
         QVector3D position = instance->getPosition();
         info.oldPositions.insert(instance, position);
         if (box.valid())
             position.setZ(position.z() - box.zMin);
         info.newPositions.insert(instance, position);
-        info.oldSupportInfo.insert(instance, group);
-        info.oldSupportInstanceListInfo.insert(instance, list);
+        recordSupports(*this, info, instance, false, false);
     }
     push(new MoveInstancesCommand(this, info));
 }
@@ -1299,17 +1306,11 @@ void TevkModelInstanceManager::updateRotate(const RotateCommand& command)
     InstancesRotateInfo info;
     for (const auto& entry : selectedEntryList) {
         TevkModelInstance* instance = entry->instance.data();
-        spTevkGroup group;
-        spSupportInstanceList list;
-        supportsOf(instance, group, list);
         info.oldAttitudes.insert(instance, instance->getAttitude());
         // On the left: the turn is about the world axis, not the model's own.
         info.newAttitudes.insert(instance, turn * instance->getAttitude());
         info.positions.insert(instance, instance->getPosition());
-        info.oldSupportInfo.insert(instance, group);
-        info.oldSupportInstanceListInfo.insert(instance, list);
-        info.newSupportInfo.insert(instance, keepSupports ? group : spTevkGroup());
-        info.newSupportInstanceListInfo.insert(instance, keepSupports ? list : spSupportInstanceList());
+        recordSupports(*this, info, instance, keepSupports);
     }
     push(new RotateInstancesCommand(this, info));
 }
@@ -1321,16 +1322,10 @@ void TevkModelInstanceManager::resetRotate()
     InstancesRotateInfo info;
     for (const auto& entry : selectedEntryList) {
         TevkModelInstance* instance = entry->instance.data();
-        spTevkGroup group;
-        spSupportInstanceList list;
-        supportsOf(instance, group, list);
         info.oldAttitudes.insert(instance, instance->getAttitude());
         info.newAttitudes.insert(instance, QQuaternion());
         info.positions.insert(instance, instance->getPosition());
-        info.oldSupportInfo.insert(instance, group);
-        info.oldSupportInstanceListInfo.insert(instance, list);
-        info.newSupportInfo.insert(instance, spTevkGroup());
-        info.newSupportInstanceListInfo.insert(instance, spSupportInstanceList());
+        recordSupports(*this, info, instance, false);
     }
     push(new RotateInstancesCommand(this, info));
 }
@@ -1380,16 +1375,10 @@ void TevkModelInstanceManager::updateScale(const ScaleCommand& command)
             instance->setUnitScale(1.0f);
         }
         info.newUnits.insert(instance, qMakePair(instance->getValueUnit(), instance->getUnitScale()));
-        spTevkGroup group;
-        spSupportInstanceList list;
-        supportsOf(instance, group, list);
+        recordSupports(*this, info, instance, false);
         info.oldScales.insert(instance, instance->getScale());
         info.newScales.insert(instance, instance->getScale() * float(factor));
         info.positions.insert(instance, instance->getPosition());
-        info.oldSupportInfo.insert(instance, group);
-        info.oldSupportInstanceListInfo.insert(instance, list);
-        info.newSupportInfo.insert(instance, spTevkGroup());
-        info.newSupportInstanceListInfo.insert(instance, spSupportInstanceList());
     }
     info.oldScaleValue = scaleValue;
     info.newScaleValue = float(factor * double(scaleValue));
@@ -1406,16 +1395,10 @@ void TevkModelInstanceManager::resetScale()
         info.oldUnits.insert(instance, qMakePair(instance->getValueUnit(), instance->getUnitScale()));
         instance->setUnitScale(1.0f);
         info.newUnits.insert(instance, qMakePair(instance->getValueUnit(), 1.0f));
-        spTevkGroup group;
-        spSupportInstanceList list;
-        supportsOf(instance, group, list);
+        recordSupports(*this, info, instance, false);
         info.oldScales.insert(instance, instance->getScale());
         info.newScales.insert(instance, instance->getScale() / scaleValue);
         info.positions.insert(instance, instance->getPosition());
-        info.oldSupportInfo.insert(instance, group);
-        info.oldSupportInstanceListInfo.insert(instance, list);
-        info.newSupportInfo.insert(instance, spTevkGroup());
-        info.newSupportInstanceListInfo.insert(instance, spSupportInstanceList());
     }
     info.oldScaleValue = scaleValue;
     info.newScaleValue = 1.0f;
@@ -1489,19 +1472,12 @@ void TevkModelInstanceManager::updateArrange(QMap<TevkModelInstance*, QPair<QVec
         const QQuaternion& q = it.value().second;
         // Exact: a result that moves a model by a hair is still a change the user can undo.
         if (position.x() != p.x() || position.y() != p.y() || position.z() != p.z() ||
-            attitude.scalar() != q.scalar() || attitude.x() != q.x() || attitude.y() != q.y() ||
-            attitude.z() != q.z())
+            attitude.scalar() != q.scalar() || attitude.x() != q.x() || attitude.y() != q.y() || attitude.z() != q.z())
             changed = true;
         info.oldPostures.insert(instance, qMakePair(position, attitude));
         info.newPostures.insert(instance, it.value());
-        spTevkGroup group;
-        spSupportInstanceList list;
-        supportsOf(instance, group, list);
-        info.oldSupportInfo.insert(instance, group);
-        info.oldSupportInstanceListInfo.insert(instance, list);
+        recordSupports(*this, info, instance, true); // supports always follow their instance
     }
-    info.newSupportInfo = info.oldSupportInfo;
-    info.newSupportInstanceListInfo = info.oldSupportInstanceListInfo;
     if (changed)
         push(new ArrangeInstancesCommand(this, info));
 }

@@ -119,8 +119,7 @@ void TevkModelLayout::run(int mode, double spacing)
         posture.scale = posture.instance->getScale();
         posture.mirrorFlag = posture.instance->getMirrorFlag();
         if (mode == 1 && posture.mesh) {
-            const QQuaternion down =
-                TevkInstanceRedirection::calculateBottomPlane(*posture.mesh, posture.matrix(true));
+            const QQuaternion down = TevkInstanceRedirection::calculateBottomPlane(*posture.mesh, posture.matrix(true));
             posture.attitude = down * posture.attitude;
             posture.attitude = TevkInstanceRedirection::redirectedTurn() * posture.attitude;
             posture.position.setZ(floorHeight(posture));

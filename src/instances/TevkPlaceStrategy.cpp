@@ -41,8 +41,7 @@ constexpr double largestUnits = double(std::numeric_limits<std::int32_t>::max())
 
 IndexBox indexBox(const Box& box)
 {
-    return IndexBox(IndexPoint(box.minCorner().X, box.minCorner().Y),
-                    IndexPoint(box.maxCorner().X, box.maxCorner().Y));
+    return IndexBox(IndexPoint(box.minCorner().X, box.minCorner().Y), IndexPoint(box.maxCorner().X, box.maxCorner().Y));
 }
 
 Box boundingBox(const Box& a, const Box& b)
@@ -191,8 +190,7 @@ private:
                 const double circ = hullPerimeter(std::move(points));
                 score = 0.5 * circ / norm + 0.5 * 2.0 * (double(fullBox.width()) + double(fullBox.height())) / norm;
             } else {
-                const double density =
-                    std::sqrt((double(fullBox.width()) / norm) * (double(fullBox.height()) / norm));
+                const double density = std::sqrt((double(fullBox.width()) / norm) * (double(fullBox.height()) / norm));
                 std::vector<IndexEntry> hits;
                 const SpatialIndex& index = bigByArea ? bigIndex : allIndex;
                 index.query(bgi::intersects(indexBox(ibb)), std::back_inserter(hits));
@@ -201,8 +199,8 @@ private:
                     const double area = packedAreas[hit.second];
                     if (std::abs(1.0 - area / itemArea) < 1e-6) {
                         const Box bb = boundingBox(packedBoxes[hit.second], ibb);
-                        alignment = std::min(alignment,
-                                             1.0 - (itemArea + area) / (double(bb.width()) * double(bb.height())));
+                        alignment =
+                            std::min(alignment, 1.0 - (itemArea + area) / (double(bb.width()) * double(bb.height())));
                     }
                 }
                 score = hits.empty() ? 0.5 * dist + 0.5 * density : 0.4 * dist + 0.4 * density + 0.2 * alignment;

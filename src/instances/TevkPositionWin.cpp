@@ -1,6 +1,7 @@
 #include "TevkPositionWin.h"
 
 #include "IMoveModifyObserver.h"
+#include "TevkPanelFields.h"
 #include "TevkTextButton.h"
 
 #include <QCheckBox>
@@ -12,31 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QDoubleSpinBox* numberField(QWidget* parent, double minimum, double maximum, double step, int decimals,
-                            const QString& suffix, double value)
-{
-    auto* field = new QDoubleSpinBox(parent);
-    field->setRange(minimum, maximum);
-    field->setSingleStep(step);
-    field->setDecimals(decimals);
-    field->setSuffix(suffix);
-    field->setValue(value);
-    // A value goes out on Enter, on leaving the field or on a step, not at every key.
-    field->setKeyboardTracking(false);
-    field->setAlignment(Qt::AlignCenter);
-    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return field;
-}
-
-QLabel* caption(QWidget* parent, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setLayoutDirection(Qt::LeftToRight);
-    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    return label;
-}
-
 QString arrangeCaption()
 {
     return QCoreApplication::translate("QObject", "Auto Arrange");
@@ -61,16 +37,14 @@ TevkPositionWin::~TevkPositionWin() = default;
 void TevkPositionWin::initWidget()
 {
     setFixedWidth(224);
-    title = new QLabel(tr("Position"), this);
-    title->setObjectName(QStringLiteral("title_label"));
-    xCaption = caption(this, tr("X: "));
-    yCaption = caption(this, tr("Y: "));
-    zCaption = caption(this, tr("Z: "));
-    spacingCaption = caption(this, tr("Spacing: "));
-    xField = numberField(this, -1000, 1000, 1, 2, tr("mm"), 0);
-    yField = numberField(this, -1000, 1000, 1, 2, tr("mm"), 0);
-    zField = numberField(this, -1000, 1000, 1, 2, QStringLiteral("mm"), 0);
-    spacingField = numberField(this, 0.5, 50, 0.5, 1, QStringLiteral("  mm"), 2.0);
+    xCaption = TevkPanelFields::caption(this, tr("X: "));
+    yCaption = TevkPanelFields::caption(this, tr("Y: "));
+    zCaption = TevkPanelFields::caption(this, tr("Z: "));
+    spacingCaption = TevkPanelFields::caption(this, tr("Spacing: "));
+    xField = TevkPanelFields::numberField(this, -1000, 1000, 1, 2, tr("mm"), 0);
+    yField = TevkPanelFields::numberField(this, -1000, 1000, 1, 2, tr("mm"), 0);
+    zField = TevkPanelFields::numberField(this, -1000, 1000, 1, 2, QStringLiteral("mm"), 0);
+    spacingField = TevkPanelFields::numberField(this, 0.5, 50, 0.5, 1, QStringLiteral("  mm"), 2.0);
 
     toPlatformButton = new TevkTextButton(this);
     toPlatformButton->setText(tr("To Platform"));
@@ -90,21 +64,12 @@ void TevkPositionWin::initWidget()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(18, 8, 16, 8);
     outer->setSpacing(3);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(title, 0, Qt::AlignLeft);
-    outer->addLayout(titleRow);
-
-    auto* grid = new QGridLayout;
+    title = TevkPanelFields::addTitle(outer, this, tr("Position"));
+    QLabel* const captions[3] = {xCaption, yCaption, zCaption};
+    QDoubleSpinBox* const axisFields[3] = {xField, yField, zField};
+    QGridLayout* grid = TevkPanelFields::axisGrid(captions, axisFields);
     grid->setContentsMargins(0, 6, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(3);
     grid->setSizeConstraint(QLayout::SetMinimumSize);
-    grid->addWidget(xCaption, 0, 0);
-    grid->addWidget(xField, 0, 1);
-    grid->addWidget(yCaption, 1, 0);
-    grid->addWidget(yField, 1, 1);
-    grid->addWidget(zCaption, 2, 0);
-    grid->addWidget(zField, 2, 1);
     outer->addLayout(grid);
 
     auto* buttons = new QVBoxLayout;

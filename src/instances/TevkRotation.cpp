@@ -1,6 +1,7 @@
 #include "TevkRotation.h"
 
 #include "IRotateModifyObserver.h"
+#include "TevkPanelFields.h"
 #include "TevkPushButton.h"
 #include "TevkTextButton.h"
 
@@ -13,24 +14,7 @@
 namespace {
 QDoubleSpinBox* angleField(QWidget* parent)
 {
-    auto* field = new QDoubleSpinBox(parent);
-    field->setRange(-360, 360);
-    field->setSingleStep(1);
-    field->setDecimals(2);
-    field->setSuffix(QStringLiteral("  \u00b0"));
-    field->setValue(0);
-    field->setKeyboardTracking(false);
-    field->setAlignment(Qt::AlignCenter);
-    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return field;
-}
-
-QLabel* axisCaption(QWidget* parent, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    return label;
+    return TevkPanelFields::numberField(parent, -360, 360, 1, 2, QStringLiteral("  \u00b0"), 0);
 }
 } // namespace
 
@@ -55,29 +39,19 @@ void TevkRotation::initWidget()
     resetButton = new TevkPushButton(this);
     resetButton->loadPixmap(QStringLiteral(":/image/btn_reset.png"), false);
     resetButton->setToolTip(tr("Reset Rotation"));
-    title = new QLabel(tr("Rotation"), this);
-    title->setObjectName(QStringLiteral("title_label"));
-    xCaption = axisCaption(this, QStringLiteral("X: "));
-    yCaption = axisCaption(this, QStringLiteral("Y: "));
-    zCaption = axisCaption(this, QStringLiteral("Z: "));
+    xCaption = TevkPanelFields::caption(this, QStringLiteral("X: "));
+    yCaption = TevkPanelFields::caption(this, QStringLiteral("Y: "));
+    zCaption = TevkPanelFields::caption(this, QStringLiteral("Z: "));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(18, 8, 16, 8);
     outer->setSpacing(3);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(title, 0, Qt::AlignLeft);
-    outer->addLayout(titleRow);
-    auto* grid = new QGridLayout;
+    title = TevkPanelFields::addTitle(outer, this, tr("Rotation"));
+    QLabel* const captions[3] = {xCaption, yCaption, zCaption};
+    QDoubleSpinBox* const axisFields[3] = {xField, yField, zField};
+    QGridLayout* grid = TevkPanelFields::axisGrid(captions, axisFields);
     grid->setContentsMargins(0, 6, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(3);
     grid->setSizeConstraint(QLayout::SetMinimumSize);
-    grid->addWidget(xCaption, 0, 0);
-    grid->addWidget(xField, 0, 1);
-    grid->addWidget(yCaption, 1, 0);
-    grid->addWidget(yField, 1, 1);
-    grid->addWidget(zCaption, 2, 0);
-    grid->addWidget(zField, 2, 1);
     outer->addLayout(grid);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addWidget(selectFaceButton);

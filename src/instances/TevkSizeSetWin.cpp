@@ -1,6 +1,7 @@
 #include "TevkSizeSetWin.h"
 
 #include "IScaleModifyObserver.h"
+#include "TevkPanelFields.h"
 #include "TevkPushButton.h"
 
 #include <QDoubleSpinBox>
@@ -13,27 +14,6 @@
 
 namespace {
 const QString inchSuffix = QStringLiteral("  in");
-
-QDoubleSpinBox* numberField(QWidget* parent, double minimum, double maximum, double step, int decimals, double value)
-{
-    auto* field = new QDoubleSpinBox(parent);
-    field->setRange(minimum, maximum);
-    field->setSingleStep(step);
-    field->setDecimals(decimals);
-    field->setValue(value);
-    field->setKeyboardTracking(false);
-    field->setAlignment(Qt::AlignCenter);
-    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return field;
-}
-
-QLabel* axisCaption(QWidget* parent, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    return label;
-}
 
 QLabel* bracket(QWidget* parent, const QString& path)
 {
@@ -55,18 +35,16 @@ TevkSizeSetWin::~TevkSizeSetWin() = default;
 void TevkSizeSetWin::initWidget()
 {
     setFixedWidth(224);
-    title = new QLabel(tr("Size"), this);
-    title->setObjectName(QStringLiteral("title_label"));
-    xCaption = axisCaption(this, QStringLiteral("X: "));
-    yCaption = axisCaption(this, QStringLiteral("Y: "));
-    zCaption = axisCaption(this, QStringLiteral("Z: "));
+    xCaption = TevkPanelFields::caption(this, QStringLiteral("X: "));
+    yCaption = TevkPanelFields::caption(this, QStringLiteral("Y: "));
+    zCaption = TevkPanelFields::caption(this, QStringLiteral("Z: "));
     upperBracket = bracket(this, QStringLiteral(":/image/size_label_curveup"));
     lowerBracket = bracket(this, QStringLiteral(":/image/size_label_curvedown"));
     scaleCaption = new QLabel(tr("Scale: "), this);
-    xField = numberField(this, 0.01, 1000, 1, 2, 0.01);
-    yField = numberField(this, 0.01, 1000, 1, 2, 0.01);
-    zField = numberField(this, 0.01, 1000, 1, 2, 0.01);
-    scaleField = numberField(this, 0.001, 1000, 0.1, 3, 1.0);
+    xField = TevkPanelFields::numberField(this, 0.01, 1000, 1, 2, QString(), 0.01);
+    yField = TevkPanelFields::numberField(this, 0.01, 1000, 1, 2, QString(), 0.01);
+    zField = TevkPanelFields::numberField(this, 0.01, 1000, 1, 2, QString(), 0.01);
+    scaleField = TevkPanelFields::numberField(this, 0.001, 1000, 0.1, 3, QString(), 1.0);
     lockButton = new TevkPushButton(this);
     lockButton->setFlat(true);
     lockButton->loadPixmap(QStringLiteral(":/image/size_btn_locked.png"), false);
@@ -83,23 +61,14 @@ void TevkSizeSetWin::initWidget()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 8, 16, 8);
     outer->setSpacing(3);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(title, 0, Qt::AlignLeft);
-    outer->addLayout(titleRow);
+    title = TevkPanelFields::addTitle(outer, this, tr("Size"));
 
     auto* sizeRow = new QHBoxLayout;
     sizeRow->setSpacing(6);
     sizeRow->setContentsMargins(0, 6, 0, 0);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(3);
-    grid->addWidget(xCaption, 0, 0);
-    grid->addWidget(xField, 0, 1);
-    grid->addWidget(yCaption, 1, 0);
-    grid->addWidget(yField, 1, 1);
-    grid->addWidget(zCaption, 2, 0);
-    grid->addWidget(zField, 2, 1);
-    sizeRow->addLayout(grid);
+    QLabel* const captions[3] = {xCaption, yCaption, zCaption};
+    QDoubleSpinBox* const axisFields[3] = {xField, yField, zField};
+    sizeRow->addLayout(TevkPanelFields::axisGrid(captions, axisFields));
     auto* lockColumn = new QVBoxLayout;
     lockColumn->setSpacing(0);
     lockColumn->addWidget(upperBracket);
@@ -211,7 +180,9 @@ void TevkSizeSetWin::onSelectedModel(const NotifySelectModelArgs& args)
 void TevkSizeSetWin::onDeselectedModel()
 {
     setEditWidgetsEnabled(false);
-    setUnitText(inButton->isChecked() ? QStringLiteral("in") : mmButton->isChecked() ? QStringLiteral("mm") : QString());
+    setUnitText(inButton->isChecked()   ? QStringLiteral("in")
+                : mmButton->isChecked() ? QStringLiteral("mm")
+                                        : QString());
     updateSizeWithoutNotify(QVector3D(0.01f, 0.01f, 0.01f));
     updateScaleWithoutNotify(1.0f);
 }

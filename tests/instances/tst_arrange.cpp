@@ -23,7 +23,8 @@ using Fate = TevkPlaceStrategy::Fate;
 namespace {
 QPolygonF rectangle(double w, double h)
 {
-    return QPolygonF(QVector<QPointF>{{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}, {-w / 2, -h / 2}});
+    return QPolygonF(
+        QVector<QPointF>{{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}, {-w / 2, -h / 2}});
 }
 
 // Smallest distance between two axis-aligned rectangles given by their centres and sizes.
@@ -137,11 +138,11 @@ void TestArrange::degenerateOutlines()
     // All points on one line: three points, zero area; fewer than three vertices: nothing.
     const QVector<QVector3D> line{{0, 0, 0}, {1, 1, 0}, {2, 2, 5}, {3, 3, 0}};
     QCOMPARE(TevkGenerateNFP::generateProjectPath(line, 0, QQuaternion(), QVector3D(1, 1, 1)).size(), 3);
-    QVERIFY(TevkGenerateNFP::generateProjectPath({{0, 0, 0}, {1, 0, 0}}, 0, QQuaternion(), QVector3D(1, 1, 1))
-                .isEmpty());
+    QVERIFY(
+        TevkGenerateNFP::generateProjectPath({{0, 0, 0}, {1, 0, 0}}, 0, QQuaternion(), QVector3D(1, 1, 1)).isEmpty());
     // Such outlines keep their place rather than reach the nester.
-    const auto outcome = TevkPlaceStrategy::arrangeOutlines({QPolygonF(), rectangle(20, 20)}, plate, 2.0, false,
-                                                            nullptr, nullptr);
+    const auto outcome =
+        TevkPlaceStrategy::arrangeOutlines({QPolygonF(), rectangle(20, 20)}, plate, 2.0, false, nullptr, nullptr);
     QCOMPARE(outcome.placements[0].fate, Fate::NoOutline);
     QCOMPARE(outcome.placements[1].fate, Fate::Nested);
 }
@@ -171,7 +172,8 @@ void TestArrange::fourSquaresKeepTheGap()
         for (size_t j = i + 1; j < 4; ++j) {
             const auto& q = outcome.placements[j];
             const double gap = gapBetween({p.xMm, p.yMm}, {20, 20}, {q.xMm, q.yMm}, {20, 20});
-            QVERIFY2(gap >= spacing - 2e-4, qPrintable(QStringLiteral("gap %1 between %2 and %3").arg(gap).arg(i).arg(j)));
+            QVERIFY2(gap >= spacing - 2e-4,
+                     qPrintable(QStringLiteral("gap %1 between %2 and %3").arg(gap).arg(i).arg(j)));
         }
     }
 }
@@ -202,8 +204,8 @@ void TestArrange::tooLargeGoesBeyondThePlate()
     QFETCH(double, width);
     QFETCH(double, depth);
     QFETCH(int, fate);
-    const auto outcome =
-        TevkPlaceStrategy::arrangeOutlines({rectangle(width, depth), rectangle(20, 20)}, plate, 2.0, false, nullptr, nullptr);
+    const auto outcome = TevkPlaceStrategy::arrangeOutlines({rectangle(width, depth), rectangle(20, 20)}, plate, 2.0,
+                                                            false, nullptr, nullptr);
     QCOMPARE(int(outcome.placements[0].fate), fate);
     QCOMPARE(outcome.placements[1].fate, Fate::Nested);
     if (Fate(fate) == Fate::TooLarge) {
@@ -235,9 +237,9 @@ void TestArrange::partsThatDoNotFitOpenFurtherBins()
 void TestArrange::stopWritesNoNestedPlacement()
 {
     int asked = 0;
-    const auto outcome = TevkPlaceStrategy::arrangeOutlines(
-        {rectangle(20, 20), rectangle(20, 20), rectangle(300, 20)}, plate, 2.0, false, nullptr,
-        [&asked]() { return ++asked > 1; });
+    const auto outcome =
+        TevkPlaceStrategy::arrangeOutlines({rectangle(20, 20), rectangle(20, 20), rectangle(300, 20)}, plate, 2.0,
+                                           false, nullptr, [&asked]() { return ++asked > 1; });
     QVERIFY(outcome.cancelled);
     QCOMPARE(outcome.placements[0].fate, Fate::NotPlaced);
     QCOMPARE(outcome.placements[1].fate, Fate::NotPlaced);

@@ -167,9 +167,9 @@ void TestTransformPanels::positionButtons()
     fields(&panel)[3]->setValue(3.5);
     button(&panel, QStringLiteral("Duplicate"))->click();
     button(&panel, QStringLiteral("Mirror X"))->click();
-    QCOMPARE(observer.calls, (QStringList{QStringLiteral("move 0 0 5"), QStringLiteral("floor"),
-                                          QStringLiteral("duplicate 0 2"), QStringLiteral("duplicate 1 3.5"),
-                                          QStringLiteral("mirror 1")}));
+    QCOMPARE(observer.calls,
+             (QStringList{QStringLiteral("move 0 0 5"), QStringLiteral("floor"), QStringLiteral("duplicate 0 2"),
+                          QStringLiteral("duplicate 1 3.5"), QStringLiteral("mirror 1")}));
 }
 
 void TestTransformPanels::autoArrangeButtonIsItsState()
