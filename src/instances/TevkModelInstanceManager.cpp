@@ -1387,7 +1387,7 @@ void TevkModelInstanceManager::updateScale(const ScaleCommand& command)
 
 void TevkModelInstanceManager::resetScale()
 {
-    if (selectedEntryList.isEmpty() || !(std::fabs(scaleValue) > 1e-6f) || !std::isfinite(scaleValue))
+    if (selectedEntryList.isEmpty() || !(scaleValue > 1e-6f) || !std::isfinite(scaleValue))
         return;
     InstancesScaleInfo info;
     for (const auto& entry : selectedEntryList) {
@@ -1503,10 +1503,8 @@ void TevkModelInstanceManager::duplicate(bool relative, double gapMm)
         }
     } else {
         TevkBoundingBoxf block;
-        QVector<QVector3D> centres;
         for (const auto& entry : selectedEntryList) {
             const TevkBoundingBoxf box = entry->instance->getBoundingBox();
-            centres.append(box.center());
             if (box.valid())
                 block.expandBy(box);
         }
@@ -1515,7 +1513,9 @@ void TevkModelInstanceManager::duplicate(bool relative, double gapMm)
             const QVector3D shift(place.x() - block.center().x(), place.y() - block.center().y(), 0.0f);
             for (int i = 0; i < selectedEntryList.size(); ++i) {
                 auto copy = makeCopy(selectedEntryList[i]);
-                copy->instance->setPosition(centres[i] + shift);
+                // Each copy keeps its place in the block: its origin moves by the block's shift,
+                // whether or not the origin is the centre of its box.
+                copy->instance->setPosition(selectedEntryList[i]->instance->getPosition() + shift);
                 copies.append(copy);
             }
         }

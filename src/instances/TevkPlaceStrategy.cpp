@@ -1,10 +1,5 @@
 #include "TevkPlaceStrategy.h"
 
-#include "TevkGenerateNFP.h"
-#include "TevkModelData.h"
-#include "TevkModelInstance.h"
-#include "TevkModelInstanceManager.h"
-
 #include <libnest2d/libnest2d.hpp>
 
 #include <boost/geometry.hpp>
@@ -337,32 +332,4 @@ TevkPlaceStrategy::Outcome TevkPlaceStrategy::arrangeOutlines(const std::vector<
         placement.yMm = double(t.Y) / unitsPerMm;
     }
     return outcome;
-}
-
-bool TevkPlaceStrategy::arrange(QVector<QPair<TevkModelInstance*, TevkModelData*>>& instances,
-                                QMap<TevkModelInstance*, QPair<QVector3D, QQuaternion>>& postures, double spacingMm,
-                                bool firstBinOnly, const Progress& progress, const Stop& stop)
-{
-    std::vector<QPolygonF> outlines;
-    outlines.reserve(size_t(instances.size()));
-    for (const auto& pair : qAsConst(instances))
-        outlines.push_back(TevkGenerateNFP::generateProjectPath(pair));
-    const QVector3D area = TevkModelInstanceManager::currentBuildArea();
-    const Outcome outcome =
-        arrangeOutlines(outlines, QSizeF(area.x(), area.y()), spacingMm, firstBinOnly, progress, stop);
-    for (int i = 0; i < instances.size(); ++i) {
-        TevkModelInstance* instance = instances[i].first;
-        const Placement& placement = outcome.placements[size_t(i)];
-        QVector3D position = instance->getPosition();
-        if (placement.fate == Fate::Nested) {
-            position.setX(float(placement.xMm));
-            position.setY(float(placement.yMm));
-        } else if (placement.fate == Fate::TooLarge) {
-            position.setY(float(placement.yMm));
-        } else {
-            continue;
-        }
-        postures.insert(instance, qMakePair(position, instance->getAttitude()));
-    }
-    return !outcome.cancelled && outcome.bins == 1;
 }

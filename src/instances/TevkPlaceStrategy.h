@@ -1,18 +1,10 @@
 #pragma once
 
-#include <QMap>
-#include <QPair>
 #include <QPolygonF>
-#include <QQuaternion>
 #include <QSizeF>
-#include <QVector3D>
-#include <QVector>
 
 #include <functional>
 #include <vector>
-
-class TevkModelData;
-class TevkModelInstance;
 
 // Places flat outlines on the build plate by no-fit-polygon nesting. The core works on plain
 // outlines in millimetres (plate coordinates, origin at the plate centre) and never touches a
@@ -53,13 +45,6 @@ public:
     // area's width and depth in millimetres; spacing is the gap kept between parts.
     static Outcome arrangeOutlines(const std::vector<QPolygonF>& outlines, const QSizeF& plateMm, double spacingMm,
                                    bool firstBinOnly, const Progress& progress, const Stop& stop);
-
-    // The instance form: reads each instance's outline and writes the new position and attitude
-    // of every placed instance into the posture map. True when all nested parts are on the
-    // plate.
-    static bool arrange(QVector<QPair<TevkModelInstance*, TevkModelData*>>& instances,
-                        QMap<TevkModelInstance*, QPair<QVector3D, QQuaternion>>& postures, double spacingMm,
-                        bool firstBinOnly, const Progress& progress, const Stop& stop);
 
     // Nest units per millimetre.
     static constexpr double unitsPerMm = 10000.0;

@@ -451,6 +451,9 @@ void TestTypedEdits::duplicateBlockKeepsArrangement()
     const QVector3D offsetB = copies[1]->instance->getPosition() - b->instance->getPosition();
     QVERIFY(near(offsetA, offsetB));
     QVERIFY(offsetA.length() > 10.0f);
+    // The origins stand at the bottom of the boxes: the copies stand on the plate all the same.
+    QCOMPARE(offsetA.z(), 0.0f);
+    QCOMPARE(copies[0]->instance->getBoundingBox().zMin, 0.0f);
 }
 
 void TestTypedEdits::duplicateOfNothingPushesNothing()
