@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QDoubleSpinBox>
 #include <QString>
 
 class QBoxLayout;
-class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
 class QWidget;
@@ -20,4 +20,19 @@ public:
     static QLabel* addTitle(QBoxLayout* layout, QWidget* parent, const QString& text);
     // Rows X, Y, Z: caption in column 0, field in column 1.
     static QGridLayout* axisGrid(QLabel* const captions[3], QDoubleSpinBox* const fields[3]);
+
+    // Makes or undoes the value connections of the three axis fields; a panel shows a value with
+    // them undone so that showing never sends an edit back.
+    template <typename Panel>
+    static void connectValues(bool on, QDoubleSpinBox* const (&fields)[3], Panel* panel,
+                              void (Panel::*const (&receivers)[3])(double))
+    {
+        const auto signal = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
+        for (int i = 0; i < 3; ++i) {
+            if (on)
+                QObject::connect(fields[i], signal, panel, receivers[i]);
+            else
+                QObject::disconnect(fields[i], signal, panel, receivers[i]);
+        }
+    }
 };

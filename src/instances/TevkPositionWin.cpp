@@ -108,16 +108,9 @@ void TevkPositionWin::initConn()
 
 void TevkPositionWin::connectFields(bool on)
 {
-    const auto signal = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
-    if (on) {
-        connect(xField, signal, this, &TevkPositionWin::onXLineEditFinished);
-        connect(yField, signal, this, &TevkPositionWin::onYLineEditFinished);
-        connect(zField, signal, this, &TevkPositionWin::onZLineEditFinished);
-    } else {
-        disconnect(xField, signal, this, &TevkPositionWin::onXLineEditFinished);
-        disconnect(yField, signal, this, &TevkPositionWin::onYLineEditFinished);
-        disconnect(zField, signal, this, &TevkPositionWin::onZLineEditFinished);
-    }
+    TevkPanelFields::connectValues(on, {xField, yField, zField}, this,
+                                   {&TevkPositionWin::onXLineEditFinished, &TevkPositionWin::onYLineEditFinished,
+                                    &TevkPositionWin::onZLineEditFinished});
 }
 
 void TevkPositionWin::setSelectionWidgetsEnabled(bool enabled)

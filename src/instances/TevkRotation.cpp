@@ -71,16 +71,9 @@ void TevkRotation::initConn()
 
 void TevkRotation::connectFields(bool on)
 {
-    const auto signal = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
-    if (on) {
-        connect(xField, signal, this, &TevkRotation::onXLineEditChanged);
-        connect(yField, signal, this, &TevkRotation::onYLineEditChanged);
-        connect(zField, signal, this, &TevkRotation::onZLineEditChanged);
-    } else {
-        disconnect(xField, signal, this, &TevkRotation::onXLineEditChanged);
-        disconnect(yField, signal, this, &TevkRotation::onYLineEditChanged);
-        disconnect(zField, signal, this, &TevkRotation::onZLineEditChanged);
-    }
+    TevkPanelFields::connectValues(
+        on, {xField, yField, zField}, this,
+        {&TevkRotation::onXLineEditChanged, &TevkRotation::onYLineEditChanged, &TevkRotation::onZLineEditChanged});
 }
 
 void TevkRotation::onHaveModel()

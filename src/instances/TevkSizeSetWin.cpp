@@ -110,16 +110,9 @@ void TevkSizeSetWin::initConn()
 
 void TevkSizeSetWin::connectSizeFields(bool on)
 {
-    const auto signal = QOverload<double>::of(&QDoubleSpinBox::valueChanged);
-    if (on) {
-        connect(xField, signal, this, &TevkSizeSetWin::onFinishEditX);
-        connect(yField, signal, this, &TevkSizeSetWin::onFinishEditY);
-        connect(zField, signal, this, &TevkSizeSetWin::onFinishEditZ);
-    } else {
-        disconnect(xField, signal, this, &TevkSizeSetWin::onFinishEditX);
-        disconnect(yField, signal, this, &TevkSizeSetWin::onFinishEditY);
-        disconnect(zField, signal, this, &TevkSizeSetWin::onFinishEditZ);
-    }
+    TevkPanelFields::connectValues(
+        on, {xField, yField, zField}, this,
+        {&TevkSizeSetWin::onFinishEditX, &TevkSizeSetWin::onFinishEditY, &TevkSizeSetWin::onFinishEditZ});
 }
 
 void TevkSizeSetWin::connectScaleField(bool on)
