@@ -3,7 +3,8 @@
 #include "TevkSceneHandles.h"
 
 #include <QMap>
-
+#include <QPair>
+#include <QString>
 #include <QVector3D>
 
 class TevkModelInstance;
@@ -20,6 +21,10 @@ struct InstancesScaleInfo
     QMap<TevkModelInstance*, QVector3D> positions;
     float oldScaleValue = -1.0f; // the manager's uniform scale value before
     float newScaleValue = -1.0f;
+    // Unit name and unit scale of each instance before and after a unit switch or a reset, so
+    // that undo gives the unit back with the size. Empty for drags, which leave units alone.
+    QMap<TevkModelInstance*, QPair<QString, float>> oldUnits;
+    QMap<TevkModelInstance*, QPair<QString, float>> newUnits;
 
     QMap<TevkModelInstance*, spTevkGroup> getOldSupportInfo() const { return oldSupportInfo; }
     QMap<TevkModelInstance*, spTevkGroup> getNewSupportInfo() const { return newSupportInfo; }

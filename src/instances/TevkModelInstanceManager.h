@@ -246,6 +246,30 @@ public:
     void onEndScaling();
     void rotateInstance(TevkModelInstance* instance, const QQuaternion& rotation);
 
+    // Typed edits of the position, rotation and size panels: each is one undo step.
+    void updateMove(const MoveCommand& command) override;
+    void floor() override;
+    void duplicate(bool relative, double gapMm) override;
+    void mirror(int axis) override;
+    void updateRotate(const RotateCommand& command) override;
+    void resetRotate() override;
+    void updateScale(const ScaleCommand& command) override;
+    void resetScale() override;
+    void updateModelHeight(const float& heightMm) override;
+    void onRemoveAllSupports() override;
+    void onRemoveAllSupportsOnSelectedModel() override;
+
+    // Mirroring given instances along X (1), Y (2) or Z (4); one step, none for another code.
+    void mirrorInstances(QVector<TevkModelInstance*> instances, int axis);
+    // Carried out by the mirror step: toggles the flag bit; a Z mirror takes the supports out of
+    // the scene (the step keeps them for its undo).
+    void internalMirrorInstanceList(const EntryList& entries, int axis);
+    // The arrangement result becomes one step when it changes anything.
+    void updateArrange(QMap<TevkModelInstance*, QPair<QVector3D, QQuaternion>>& result);
+
+    // The instance's support group and list as the support manager holds them; null without.
+    void supportsOf(TevkModelInstance* instance, spTevkGroup& group, spSupportInstanceList& list) const;
+
     // The conjugate over the squared length; zero for a (near) zero quaternion.
     static QQuaternion inverted(const QQuaternion& q);
     // Stands the instance on the plate: its lowest point goes to z = 0.
