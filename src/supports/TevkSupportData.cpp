@@ -203,6 +203,9 @@ void TevkSupportData::formDrawBuffer(TevkSupportData* data)
     data->accept(corners);
     data->initializeOpenGLFunctions();
     const QVector<QVector3D>& positions = corners.vertexes();
+    data->m_vertexEntries = positions.size();
+    data->m_normalEntries = data->m_normals ? data->m_normals->size() : 0;
+    data->m_colorEntries = data->m_colors ? data->m_colors->size() : 0;
     data->m_vertexBuffer = makeBuffer(QOpenGLBuffer::VertexBuffer, positions.constData(),
                                       int(positions.size() * int(sizeof(QVector3D))));
     const QVector<unsigned int> noIndices;
@@ -237,16 +240,17 @@ void TevkSupportData::draw(TevkRenderInfo& renderInfo)
         const char* name;
         QOpenGLBuffer* buffer;
         int tupleSize;
-    } attributes[] = {{"a_position", m_vertexBuffer.data(), 3},
-                      {"a_normal", m_normalBuffer.data(), 3},
-                      {"a_color", m_colorBuffer.data(), 4}};
+        int entries;
+    } attributes[] = {{"a_position", m_vertexBuffer.data(), 3, m_vertexEntries},
+                      {"a_normal", m_normalBuffer.data(), 3, m_normalEntries},
+                      {"a_color", m_colorBuffer.data(), 4, m_colorEntries}};
     int count = m_indices ? m_indices->size() : 0;
     for (const auto& attribute : attributes) {
         const int location = program->attributeLocation(attribute.name);
         if (location == -1 || !attribute.buffer)
             continue;
         // Never read past a buffer's end: an attribute array shorter than the corners bounds them.
-        count = std::min(count, attribute.buffer->size() / (attribute.tupleSize * int(sizeof(float))));
+        count = std::min(count, attribute.entries);
         attribute.buffer->bind();
         program->enableAttributeArray(location);
         program->setAttributeBuffer(location, GL_FLOAT, 0, attribute.tupleSize, attribute.tupleSize * int(sizeof(float)));

@@ -77,6 +77,9 @@ private:
     QSharedPointer<QOpenGLBuffer> m_indexBuffer;
     QSharedPointer<QOpenGLBuffer> m_normalBuffer;
     QSharedPointer<QOpenGLBuffer> m_colorBuffer;
+    int m_vertexEntries = 0; // corners in each array buffer, as made
+    int m_normalEntries = 0;
+    int m_colorEntries = 0;
     TevkBoundingBoxf m_box;
     bool m_buffersFormed = false;
 };
