@@ -1,6 +1,7 @@
 #include "TevkSupportManager.h"
 
 #include "AddSupportGroupsCommand.h"
+#include "ChangedTouchHeadRateCommand.h"
 #include "DeleteSupportInfo.h"
 #include "DeleteSupportInstanceCommand.h"
 #include "RemoveSupportGroupsCommand.h"
@@ -722,6 +723,27 @@ void TevkSupportManager::updateTouchHeadRate(float rate, TevkSupportInstance* no
         return;
     head->upRadius = rate * record->upRadius;
     rebuildHead(head);
+}
+
+void TevkSupportManager::editSupportTouchAndHeadRate(float, float newRate)
+{
+    ValueMap oldValues, newValues;
+    for (const spSupportInstanceList& list : qAsConst(selectedSupports)) {
+        if (!list)
+            continue;
+        for (const QSharedPointer<TevkSupportInstance>& node : *list) {
+            if (!node || !isTouchPart(node.data()))
+                continue;
+            const Record* touch = node->treeRelation().data();
+            const Record* head = headOfTouch(node->treeRelation().data());
+            // A touch point of radius 0 has no rate to go back to.
+            if (!head || !(touch->upRadius > 0.0f))
+                continue;
+            oldValues.insert(node.data(), head->upRadius / touch->upRadius);
+            newValues.insert(node.data(), newRate);
+        }
+    }
+    push(new ChangedTouchHeadRateCommand(this, oldValues, newValues));
 }
 
 void TevkSupportManager::onInternalChangedSupportTouchPoint(ValueMap values)

@@ -126,6 +126,8 @@ public:
     void updateBodyRadius(float radius, TevkSupportInstance* node);
     void updateBodyRadius(float radius, TevkSupportTreeData* record);
     void updateTouchHeadRate(float rate, TevkSupportInstance* node);
+    // One step that gives every selected touch point's head the new rate.
+    void editSupportTouchAndHeadRate(float oldRate, float newRate) override;
 
     // Added and deleted supports as undo targets.
     void onInternalEditAddSupports(GroupMap groups, SupportMap lists);
