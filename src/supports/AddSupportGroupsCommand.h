@@ -12,7 +12,8 @@ class TevkSupportManager;
 class AddSupportGroupsCommand : public QUndoCommand
 {
 public:
-    AddSupportGroupsCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spTevkGroup>& groups, const QMap<TevkModelInstance*, spSupportInstanceList>& lists);
+    AddSupportGroupsCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spTevkGroup>& groups,
+                            const QMap<TevkModelInstance*, spSupportInstanceList>& lists);
 
     void undo() override;
     void redo() override;

@@ -2,7 +2,10 @@
 
 #include "TevkSupportManager.h"
 
-BoxSelectedCommand::BoxSelectedCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spSupportInstanceList>& oldSelection, const QMap<TevkModelInstance*, spSupportInstanceList>& newSelection) : m_manager(manager), m_oldSelection(oldSelection), m_newSelection(newSelection)
+BoxSelectedCommand::BoxSelectedCommand(TevkSupportManager* manager,
+                                       const QMap<TevkModelInstance*, spSupportInstanceList>& oldSelection,
+                                       const QMap<TevkModelInstance*, spSupportInstanceList>& newSelection)
+    : m_manager(manager), m_oldSelection(oldSelection), m_newSelection(newSelection)
 {
 }
 

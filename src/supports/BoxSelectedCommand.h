@@ -12,7 +12,8 @@ class TevkSupportManager;
 class BoxSelectedCommand : public QUndoCommand
 {
 public:
-    BoxSelectedCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spSupportInstanceList>& oldSelection, const QMap<TevkModelInstance*, spSupportInstanceList>& newSelection);
+    BoxSelectedCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spSupportInstanceList>& oldSelection,
+                       const QMap<TevkModelInstance*, spSupportInstanceList>& newSelection);
 
     void undo() override;
     void redo() override;

@@ -2,7 +2,10 @@
 
 #include "TevkSupportManager.h"
 
-ChangedHeadLengthCommand::ChangedHeadLengthCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues, const QMap<TevkSupportInstance*, float>& newValues) : m_manager(manager), m_oldValues(oldValues), m_newValues(newValues)
+ChangedHeadLengthCommand::ChangedHeadLengthCommand(TevkSupportManager* manager,
+                                                   const QMap<TevkSupportInstance*, float>& oldValues,
+                                                   const QMap<TevkSupportInstance*, float>& newValues)
+    : m_manager(manager), m_oldValues(oldValues), m_newValues(newValues)
 {
 }
 

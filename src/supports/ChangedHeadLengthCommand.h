@@ -11,7 +11,8 @@ class TevkSupportManager;
 class ChangedHeadLengthCommand : public QUndoCommand
 {
 public:
-    ChangedHeadLengthCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues, const QMap<TevkSupportInstance*, float>& newValues);
+    ChangedHeadLengthCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues,
+                             const QMap<TevkSupportInstance*, float>& newValues);
 
     void undo() override;
     void redo() override;

@@ -11,7 +11,8 @@ class TevkSupportManager;
 class ChangedSupportBodyRadiusCommand : public QUndoCommand
 {
 public:
-    ChangedSupportBodyRadiusCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues, const QMap<TevkSupportInstance*, float>& newValues);
+    ChangedSupportBodyRadiusCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues,
+                                    const QMap<TevkSupportInstance*, float>& newValues);
 
     void undo() override;
     void redo() override;

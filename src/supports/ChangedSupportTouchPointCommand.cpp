@@ -2,7 +2,10 @@
 
 #include "TevkSupportManager.h"
 
-ChangedSupportTouchPointCommand::ChangedSupportTouchPointCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues, const QMap<TevkSupportInstance*, float>& newValues) : m_manager(manager), m_oldValues(oldValues), m_newValues(newValues)
+ChangedSupportTouchPointCommand::ChangedSupportTouchPointCommand(TevkSupportManager* manager,
+                                                                 const QMap<TevkSupportInstance*, float>& oldValues,
+                                                                 const QMap<TevkSupportInstance*, float>& newValues)
+    : m_manager(manager), m_oldValues(oldValues), m_newValues(newValues)
 {
 }
 

@@ -11,7 +11,8 @@ class TevkSupportManager;
 class ChangedSupportTouchPointCommand : public QUndoCommand
 {
 public:
-    ChangedSupportTouchPointCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues, const QMap<TevkSupportInstance*, float>& newValues);
+    ChangedSupportTouchPointCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues,
+                                    const QMap<TevkSupportInstance*, float>& newValues);
 
     void undo() override;
     void redo() override;

@@ -11,7 +11,8 @@ class TevkSupportManager;
 class ChangedTouchHeadRateCommand : public QUndoCommand
 {
 public:
-    ChangedTouchHeadRateCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues, const QMap<TevkSupportInstance*, float>& newValues);
+    ChangedTouchHeadRateCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues,
+                                const QMap<TevkSupportInstance*, float>& newValues);
 
     void undo() override;
     void redo() override;

@@ -54,9 +54,9 @@ public:
                     polygon.emplace_back(t.e3.p1, t.e3.p2);
                 }
             }
-            _triangles.erase(std::remove_if(_triangles.begin(), _triangles.end(),
-                                            [](const TriangleType& t) { return t.isBad; }),
-                             _triangles.end());
+            _triangles.erase(
+                std::remove_if(_triangles.begin(), _triangles.end(), [](const TriangleType& t) { return t.isBad; }),
+                _triangles.end());
             for (std::size_t i = 0; i < polygon.size(); ++i)
                 for (std::size_t j = i + 1; j < polygon.size(); ++j)
                     if (almostEqual(polygon[i], polygon[j])) {
@@ -70,8 +70,7 @@ public:
         }
         _triangles.erase(std::remove_if(_triangles.begin(), _triangles.end(),
                                         [&](const TriangleType& t) {
-                                            return t.containsVertex(s1) || t.containsVertex(s2) ||
-                                                   t.containsVertex(s3);
+                                            return t.containsVertex(s1) || t.containsVertex(s2) || t.containsVertex(s3);
                                         }),
                          _triangles.end());
         for (const TriangleType& t : _triangles) {

@@ -2,7 +2,8 @@
 
 #include "TevkSupportManager.h"
 
-DeleteSupportInstanceCommand::DeleteSupportInstanceCommand(TevkSupportManager* manager, const DeleteSupportInfo& info) : m_manager(manager), m_info(info)
+DeleteSupportInstanceCommand::DeleteSupportInstanceCommand(TevkSupportManager* manager, const DeleteSupportInfo& info)
+    : m_manager(manager), m_info(info)
 {
 }
 

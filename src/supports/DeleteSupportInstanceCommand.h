@@ -5,7 +5,8 @@
 
 class TevkSupportManager;
 
-// Deleted supports: redo takes them out and cuts their braces and the links to the records that stay; undo puts everything back.
+// Deleted supports: redo takes them out and cuts their braces and the links to the records that stay; undo puts
+// everything back.
 class DeleteSupportInstanceCommand : public QUndoCommand
 {
 public:

@@ -2,7 +2,8 @@
 
 #include "TevkSupportManager.h"
 
-EditAddSupportsCommand::EditAddSupportsCommand(TevkSupportManager* manager, const EditInstanceAddedSupportInfo& info) : m_manager(manager), m_info(info)
+EditAddSupportsCommand::EditAddSupportsCommand(TevkSupportManager* manager, const EditInstanceAddedSupportInfo& info)
+    : m_manager(manager), m_info(info)
 {
 }
 

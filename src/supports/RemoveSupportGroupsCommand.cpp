@@ -2,7 +2,10 @@
 
 #include "TevkSupportManager.h"
 
-RemoveSupportGroupsCommand::RemoveSupportGroupsCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spTevkGroup>& groups, const QMap<TevkModelInstance*, spSupportInstanceList>& lists) : m_manager(manager), m_groups(groups), m_lists(lists)
+RemoveSupportGroupsCommand::RemoveSupportGroupsCommand(TevkSupportManager* manager,
+                                                       const QMap<TevkModelInstance*, spTevkGroup>& groups,
+                                                       const QMap<TevkModelInstance*, spSupportInstanceList>& lists)
+    : m_manager(manager), m_groups(groups), m_lists(lists)
 {
 }
 

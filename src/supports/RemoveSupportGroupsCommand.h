@@ -12,7 +12,8 @@ class TevkSupportManager;
 class RemoveSupportGroupsCommand : public QUndoCommand
 {
 public:
-    RemoveSupportGroupsCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spTevkGroup>& groups, const QMap<TevkModelInstance*, spSupportInstanceList>& lists);
+    RemoveSupportGroupsCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spTevkGroup>& groups,
+                               const QMap<TevkModelInstance*, spSupportInstanceList>& lists);
 
     void undo() override;
     void redo() override;

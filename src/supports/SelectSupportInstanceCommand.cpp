@@ -2,7 +2,9 @@
 
 #include "TevkSupportManager.h"
 
-SelectSupportInstanceCommand::SelectSupportInstanceCommand(TevkSupportManager* manager, const SupportInstanceSelectedInfo& info) : m_manager(manager), m_info(info)
+SelectSupportInstanceCommand::SelectSupportInstanceCommand(TevkSupportManager* manager,
+                                                           const SupportInstanceSelectedInfo& info)
+    : m_manager(manager), m_info(info)
 {
 }
 

@@ -5,7 +5,8 @@
 
 class TevkSupportManager;
 
-// A click that selects the supports of one instance. Undo restores the first entry of the earlier selection, or clears the selection when there was none.
+// A click that selects the supports of one instance. Undo restores the first entry of the earlier selection, or clears
+// the selection when there was none.
 class SelectSupportInstanceCommand : public QUndoCommand
 {
 public:

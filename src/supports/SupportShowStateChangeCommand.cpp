@@ -2,7 +2,10 @@
 
 #include "TevkSupportManager.h"
 
-SupportShowStateChangeCommand::SupportShowStateChangeCommand(TevkSupportManager* manager, const TevkSupportInstance::SupportShowState& before, const TevkSupportInstance::SupportShowState& after) : m_manager(manager), m_after(after), m_before(before)
+SupportShowStateChangeCommand::SupportShowStateChangeCommand(TevkSupportManager* manager,
+                                                             const TevkSupportInstance::SupportShowState& before,
+                                                             const TevkSupportInstance::SupportShowState& after)
+    : m_manager(manager), m_after(after), m_before(before)
 {
 }
 

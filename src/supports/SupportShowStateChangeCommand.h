@@ -9,7 +9,8 @@ class TevkSupportManager;
 class SupportShowStateChangeCommand : public QUndoCommand
 {
 public:
-    SupportShowStateChangeCommand(TevkSupportManager* manager, const TevkSupportInstance::SupportShowState& before, const TevkSupportInstance::SupportShowState& after);
+    SupportShowStateChangeCommand(TevkSupportManager* manager, const TevkSupportInstance::SupportShowState& before,
+                                  const TevkSupportInstance::SupportShowState& after);
 
     void undo() override;
     void redo() override;

@@ -2,7 +2,8 @@
 
 #include "TevkSupportBody.h"
 
-TevkBodyPositionChangedVistor::TevkBodyPositionChangedVistor(float radius, QVector3D startPoint, QVector3D endPoint) : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_radius(radius), m_startPoint(startPoint), m_endPoint(endPoint)
+TevkBodyPositionChangedVistor::TevkBodyPositionChangedVistor(float radius, QVector3D startPoint, QVector3D endPoint)
+    : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_radius(radius), m_startPoint(startPoint), m_endPoint(endPoint)
 {
 }
 

@@ -6,7 +6,8 @@
 
 class TevkSupportBody;
 
-// Moves the ends of a body or brace; the radius is carried, not applied. Acts on the node that accepts it and goes no further.
+// Moves the ends of a body or brace; the radius is carried, not applied. Acts on the node that accepts it and goes no
+// further.
 class TevkBodyPositionChangedVistor : public TevkNodeVistor, public TevkVisits<TevkSupportBody>
 {
 public:

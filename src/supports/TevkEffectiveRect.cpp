@@ -45,8 +45,7 @@ bool TevkEffectiveRect::EffectiveRealPoint(long, const QVector3D& p, float spaci
     return true;
 }
 
-void TevkEffectiveRect::addOtherValid3DPoint(const QVector3D& p, const QPointF&, float spacing,
-                                             const QVector3D& normal)
+void TevkEffectiveRect::addOtherValid3DPoint(const QVector3D& p, const QPointF&, float spacing, const QVector3D& normal)
 {
     if (QVector3D::dotProduct(normal, QVector3D(0, 0, -1)) < 0.5f)
         return;

@@ -2,7 +2,8 @@
 
 #include "TevkSupportFoot.h"
 
-TevkFootPositionChangedVistor::TevkFootPositionChangedVistor(QVector3D startPoint, QVector3D endPoint) : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_startPoint(startPoint), m_endPoint(endPoint)
+TevkFootPositionChangedVistor::TevkFootPositionChangedVistor(QVector3D startPoint, QVector3D endPoint)
+    : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_startPoint(startPoint), m_endPoint(endPoint)
 {
 }
 

@@ -2,7 +2,8 @@
 
 #include "TevkSupportJoint.h"
 
-TevkJointPositionChangedVistor::TevkJointPositionChangedVistor(QVector3D position) : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_position(position)
+TevkJointPositionChangedVistor::TevkJointPositionChangedVistor(QVector3D position)
+    : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_position(position)
 {
 }
 

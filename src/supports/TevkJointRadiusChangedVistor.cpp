@@ -2,7 +2,8 @@
 
 #include "TevkSupportJoint.h"
 
-TevkJointRadiusChangedVistor::TevkJointRadiusChangedVistor(float radius) : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_radius(radius)
+TevkJointRadiusChangedVistor::TevkJointRadiusChangedVistor(float radius)
+    : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_radius(radius)
 {
 }
 

@@ -31,8 +31,8 @@ ClipperLib::Path hexagon(float x, float y)
     const float r = 0.1f;
     for (int k = 0; k <= 6; ++k) {
         const double angle = double(k % 6) * kPi / 3.0;
-        path.push_back(toInt(float(double(x) + double(r) * std::cos(angle)),
-                             float(double(y) + double(r) * std::sin(angle))));
+        path.push_back(
+            toInt(float(double(x) + double(r) * std::cos(angle)), float(double(y) + double(r) * std::sin(angle))));
     }
     return path;
 }

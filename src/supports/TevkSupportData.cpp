@@ -206,21 +206,21 @@ void TevkSupportData::formDrawBuffer(TevkSupportData* data)
     data->m_vertexEntries = positions.size();
     data->m_normalEntries = data->m_normals ? data->m_normals->size() : 0;
     data->m_colorEntries = data->m_colors ? data->m_colors->size() : 0;
-    data->m_vertexBuffer = makeBuffer(QOpenGLBuffer::VertexBuffer, positions.constData(),
-                                      int(positions.size() * int(sizeof(QVector3D))));
+    data->m_vertexBuffer =
+        makeBuffer(QOpenGLBuffer::VertexBuffer, positions.constData(), int(positions.size() * int(sizeof(QVector3D))));
     const QVector<unsigned int> noIndices;
     const QVector<unsigned int>& indices = data->m_indices ? *data->m_indices : noIndices;
-    data->m_indexBuffer = makeBuffer(QOpenGLBuffer::IndexBuffer, indices.constData(),
-                                     int(indices.size() * int(sizeof(unsigned int))));
+    data->m_indexBuffer =
+        makeBuffer(QOpenGLBuffer::IndexBuffer, indices.constData(), int(indices.size() * int(sizeof(unsigned int))));
     data->m_indexBuffer->release();
     const QVector<QVector3D> noNormals;
     const QVector<QVector3D>& normals = data->m_normals ? *data->m_normals : noNormals;
-    data->m_normalBuffer = makeBuffer(QOpenGLBuffer::VertexBuffer, normals.constData(),
-                                      int(normals.size() * int(sizeof(QVector3D))));
+    data->m_normalBuffer =
+        makeBuffer(QOpenGLBuffer::VertexBuffer, normals.constData(), int(normals.size() * int(sizeof(QVector3D))));
     const QVector<QVector4D> noColors;
     const QVector<QVector4D>& colors = data->m_colors ? *data->m_colors : noColors;
-    data->m_colorBuffer = makeBuffer(QOpenGLBuffer::VertexBuffer, colors.constData(),
-                                     int(colors.size() * int(sizeof(QVector4D))));
+    data->m_colorBuffer =
+        makeBuffer(QOpenGLBuffer::VertexBuffer, colors.constData(), int(colors.size() * int(sizeof(QVector4D))));
     data->m_colorBuffer->release();
 }
 
@@ -253,7 +253,8 @@ void TevkSupportData::draw(TevkRenderInfo& renderInfo)
         count = std::min(count, attribute.entries);
         attribute.buffer->bind();
         program->enableAttributeArray(location);
-        program->setAttributeBuffer(location, GL_FLOAT, 0, attribute.tupleSize, attribute.tupleSize * int(sizeof(float)));
+        program->setAttributeBuffer(location, GL_FLOAT, 0, attribute.tupleSize,
+                                    attribute.tupleSize * int(sizeof(float)));
         attribute.buffer->release();
     }
     count -= count % 3;

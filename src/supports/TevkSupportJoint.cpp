@@ -15,10 +15,7 @@ TevkSupportJoint::TevkSupportJoint(QVector3D center, float radius)
     replaceMesh({}, director.StartMakeSupport(TevkSupportParam::Plus));
 }
 
-TevkSupportJoint::TevkSupportJoint(const TevkSupportJoint& other)
-    : TevkSupportInstance(other), radius(other.radius)
-{
-}
+TevkSupportJoint::TevkSupportJoint(const TevkSupportJoint& other) : TevkSupportInstance(other), radius(other.radius) {}
 
 void TevkSupportJoint::accept(TevkNodeVistor& visitor)
 {

@@ -76,7 +76,8 @@ public:
     void onRemoveSupportFromInstance(TevkModelInstance* instance) override;
     void onRemoveSupportsFromInstance(QVector<TevkModelInstance*> instances) override;
     void onRemoveSupportsDetached() override;
-    void onGetInstanceSupportInfo(TevkModelInstance* instance, spTevkGroup& group, spSupportInstanceList& list) override;
+    void onGetInstanceSupportInfo(TevkModelInstance* instance, spTevkGroup& group,
+                                  spSupportInstanceList& list) override;
     TevkBoundingBoxf onGetSelectedBoundingBox() override;
     TevkBoundingBoxf onGetAllBoundingBox() override;
 
@@ -206,8 +207,8 @@ private:
     bool supportGrowVertical = false;
     int currentOperationMode = 0;
     spTevkGroup supportContainerNode;
-    QUndoStack* undoRedoStack = nullptr;                                         // not owned
-    QVector<TevkUIDelegate*> uiDelegates;                                        // not owned
+    QUndoStack* undoRedoStack = nullptr;                                          // not owned
+    QVector<TevkUIDelegate*> uiDelegates;                                         // not owned
     TevkModelInstanceManager::RequestDrawCallBack* requestDrawCallBack = nullptr; // not owned
     float transparency = 1.0f; // alpha of non-touch parts in support editing
     float angleValue = 0.0f;

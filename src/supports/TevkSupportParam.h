@@ -129,6 +129,6 @@ private:
     QMap<SupportShape, QString> m_shapeNames;
     QMap<BaseStyle, QString> m_baseStyleNames;
     QMap<EditMode, QString> m_editModeNames;
-    QMap<QString, QString> m_rateNames; // rate text -> percentage text
+    QMap<QString, QString> m_rateNames;           // rate text -> percentage text
     QList<TevkSupportParamDelegate*> m_delegates; // not owned
 };

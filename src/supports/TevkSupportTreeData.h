@@ -42,10 +42,10 @@ public:
     int type = Unset; // SupportDataType
     int shape = TevkSupportParam::Plus;
     int baseStyle = TevkSupportParam::Point;
-    QVector<QSharedPointer<TevkSupportTreeData>> previous; // records directly above (owned)
-    QWeakPointer<TevkSupportTreeData> next;                // record directly below
-    QVector<QVector3D> basePoints;                         // base record only
-    QWeakPointer<TevkSupportInstance> supportInstance;     // the node built from this record
+    QVector<QSharedPointer<TevkSupportTreeData>> previous;    // records directly above (owned)
+    QWeakPointer<TevkSupportTreeData> next;                   // record directly below
+    QVector<QVector3D> basePoints;                            // base record only
+    QWeakPointer<TevkSupportInstance> supportInstance;        // the node built from this record
     QVector<QSharedPointer<TevkSupportTreeData>> connections; // on a body: its braces
     QVector<TevkSupportTreeData*> connectedParts;             // on a brace: the two bodies, not owned
 

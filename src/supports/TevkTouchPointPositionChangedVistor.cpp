@@ -2,7 +2,8 @@
 
 #include "TevkTouchSupportInstance.h"
 
-TevkTouchPointPositionChangedVistor::TevkTouchPointPositionChangedVistor(QVector3D position) : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_position(position)
+TevkTouchPointPositionChangedVistor::TevkTouchPointPositionChangedVistor(QVector3D position)
+    : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_position(position)
 {
 }
 

@@ -2,7 +2,8 @@
 
 #include "TevkTouchSupportInstance.h"
 
-TevkTouchPointRadiusChangedVistor::TevkTouchPointRadiusChangedVistor(float radius) : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_radius(radius)
+TevkTouchPointRadiusChangedVistor::TevkTouchPointRadiusChangedVistor(float radius)
+    : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_radius(radius)
 {
 }
 

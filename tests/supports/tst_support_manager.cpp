@@ -10,8 +10,8 @@
 #include "EditAddSupportsCommand.h"
 #include "SelectSupportInstanceCommand.h"
 #include "SupportShowStateChangeCommand.h"
-#include "TevkBodyRadiusChangedVistor.h"
 #include "TevkBodyPositionChangedVistor.h"
+#include "TevkBodyRadiusChangedVistor.h"
 #include "TevkFootDataChangedVistor.h"
 #include "TevkGroup.h"
 #include "TevkHeadChangedVistor.h"
@@ -187,10 +187,14 @@ void TestSupportManager::stateSets()
     QFETCH(unsigned int, flag);
     QFETCH(bool, transparent);
     TevkSupportManager m;
-    const QSharedPointer<TevkStateSet> sets[] = {m.editSelectedTransparentStateSet, m.editUnselectedTransparentStateSet,
-                                                 m.editSelectedStateSet, m.editUnselectedStateSet,
-                                                 m.editUnselectedOverrideStateSet, m.generalSelectedStateSet,
-                                                 m.generalUnselectedStateSet, m.sliceModeStateSet};
+    const QSharedPointer<TevkStateSet> sets[] = {m.editSelectedTransparentStateSet,
+                                                 m.editUnselectedTransparentStateSet,
+                                                 m.editSelectedStateSet,
+                                                 m.editUnselectedStateSet,
+                                                 m.editUnselectedOverrideStateSet,
+                                                 m.generalSelectedStateSet,
+                                                 m.generalUnselectedStateSet,
+                                                 m.sliceModeStateSet};
     const QSharedPointer<TevkStateSet> set = sets[which];
     QCOMPARE(colourOf(set, "material.ambient"), rgb);
     QCOMPARE(colourOf(set, "material.diffuse"), rgb);
@@ -425,8 +429,8 @@ void TestSupportManager::selectedLookAndThreshold()
     if (!allCyan)
         QCOMPARE(body, w.supports.editUnselectedTransparentStateSet);
     w.supports.changeSupportTransparentValue();
-    QCOMPARE(s.chains[0].nodes[3]->getStateSet(), allCyan ? w.supports.editSelectedTransparentStateSet
-                                                          : w.supports.editUnselectedTransparentStateSet);
+    QCOMPARE(s.chains[0].nodes[3]->getStateSet(),
+             allCyan ? w.supports.editSelectedTransparentStateSet : w.supports.editUnselectedTransparentStateSet);
 }
 
 void TestSupportManager::selectionCommand()
@@ -475,7 +479,8 @@ void TestSupportManager::boxSelectionCommand()
     before.insert(b->instance.data(), spSupportInstanceList::create(sb.chains[0].nodes));
     w.supports.onInternalBoxSeleteSupport(before);
     TevkSupportManager::SupportMap after;
-    after.insert(b->instance.data(), spSupportInstanceList::create(QList<QSharedPointer<TevkSupportInstance>>{sb.chains[0].nodes[0]}));
+    after.insert(b->instance.data(),
+                 spSupportInstanceList::create(QList<QSharedPointer<TevkSupportInstance>>{sb.chains[0].nodes[0]}));
     w.stack.push(new BoxSelectedCommand(&w.supports, before, after));
     QCOMPARE(w.supports.getSelectedSupports(), after);
     w.stack.undo();

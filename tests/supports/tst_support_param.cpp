@@ -84,14 +84,38 @@ void TestSupportParam::notifyFlag()
     Listener listener;
     p->registerParamDelegate(&listener);
     switch (which) {
-    case 0: p->setSupportStyle(TevkSupportParam::Single, notify); QCOMPARE(p->supportStyle(), TevkSupportParam::Single); break;
-    case 1: p->setCurrentTouchHeadRate(0.8f, notify); QCOMPARE(p->currentTouchHeadRate(), 0.8f); break;
-    case 2: p->setSupportTouchHeadTouchRate(0.9f, notify); QCOMPARE(p->currentTouchHeadRate(), 0.9f); break;
-    case 3: p->setSupportPointSpace(3.0f, notify); QCOMPARE(p->supportPointSpace(), 3.0f); break;
-    case 4: p->setSupportBodyRadius(0.0f, notify); QCOMPARE(p->supportBodyRadius(), 0.0f); break;
-    case 5: p->setTiltAngle(12.0f, notify); QCOMPARE(p->tiltAngle(), 12.0f); break;
-    case 6: p->setFootHeight(2.0f, notify); QCOMPARE(p->footHeight(), 2.0f); break;
-    case 7: p->setBaseStyle(QStringLiteral("Full"), notify); QCOMPARE(p->baseStyle(), TevkSupportParam::Full); break;
+    case 0:
+        p->setSupportStyle(TevkSupportParam::Single, notify);
+        QCOMPARE(p->supportStyle(), TevkSupportParam::Single);
+        break;
+    case 1:
+        p->setCurrentTouchHeadRate(0.8f, notify);
+        QCOMPARE(p->currentTouchHeadRate(), 0.8f);
+        break;
+    case 2:
+        p->setSupportTouchHeadTouchRate(0.9f, notify);
+        QCOMPARE(p->currentTouchHeadRate(), 0.9f);
+        break;
+    case 3:
+        p->setSupportPointSpace(3.0f, notify);
+        QCOMPARE(p->supportPointSpace(), 3.0f);
+        break;
+    case 4:
+        p->setSupportBodyRadius(0.0f, notify);
+        QCOMPARE(p->supportBodyRadius(), 0.0f);
+        break;
+    case 5:
+        p->setTiltAngle(12.0f, notify);
+        QCOMPARE(p->tiltAngle(), 12.0f);
+        break;
+    case 6:
+        p->setFootHeight(2.0f, notify);
+        QCOMPARE(p->footHeight(), 2.0f);
+        break;
+    case 7:
+        p->setBaseStyle(QStringLiteral("Full"), notify);
+        QCOMPARE(p->baseStyle(), TevkSupportParam::Full);
+        break;
     }
     p->unRegisterParamDelegate(&listener);
     QCOMPARE(listener.calls, notify ? 1 : 0);

@@ -17,9 +17,9 @@
 #include "TevkTestEnv.h"
 #include "TevkTouchSupportInstance.h"
 
+#include <QMatrix4x4>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QMatrix4x4>
 #include <QtTest>
 #include <cmath>
 
@@ -128,14 +128,16 @@ void TestSupportParts::nodeTransforms()
     QCOMPARE(touch->getScale(), QVector3D(0.5f, 0.5f, 0.5f));
     QCOMPARE(touch->getRadius(), 0.5f);
 
-    auto body = factory.createSupportBodyInstance(TevkSupportParam::Plus, QVector3D(0, 0, 10), QVector3D(0, 0, 2), 1.0f);
+    auto body =
+        factory.createSupportBodyInstance(TevkSupportParam::Plus, QVector3D(0, 0, 10), QVector3D(0, 0, 2), 1.0f);
     QCOMPARE(body->getScale(), QVector3D(2, 2, 8));
     QCOMPARE(body->getPosition(), QVector3D(0, 0, 6));
     QVERIFY(qFuzzyCompare(body->getAttitude(), QQuaternion()));
     QCOMPARE(body->radius(), 1.0f);
 
     // Upside down: +Z must point from the end to the start, a half turn.
-    auto flipped = factory.createSupportBodyInstance(TevkSupportParam::Plus, QVector3D(0, 0, 2), QVector3D(0, 0, 10), 1.0f);
+    auto flipped =
+        factory.createSupportBodyInstance(TevkSupportParam::Plus, QVector3D(0, 0, 2), QVector3D(0, 0, 10), 1.0f);
     QVERIFY(fuzzy(flipped->getAttitude().rotatedVector(QVector3D(0, 0, 1)), QVector3D(0, 0, -1)));
 
     auto foot = factory.createSupportFootInstance(TevkSupportParam::Plus, QVector3D(5, 5, 1), QVector3D(5, 5, 0), 1.0f);
@@ -404,8 +406,8 @@ void TestSupportParts::weldTolerance()
     QFETCH(float, apart);
     QFETCH(int, vertices);
     TevkSupportData mesh;
-    auto v = QSharedPointer<QVector<QVector3D>>::create(QVector<QVector3D>{
-        {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {apart, apart, apart}, {0, 1, 0}, {-1, 0, 0}});
+    auto v = QSharedPointer<QVector<QVector3D>>::create(
+        QVector<QVector3D>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {apart, apart, apart}, {0, 1, 0}, {-1, 0, 0}});
     auto i = QSharedPointer<QVector<unsigned int>>::create(QVector<unsigned int>{0, 1, 2, 3, 4, 5});
     mesh.setVertexArray(v);
     mesh.setIndiceArray(i);
@@ -459,8 +461,8 @@ void TestSupportParts::stlLoader_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("exact") << stl(2, 2) << true << 2 << "read support File is finished";
     QTest::newRow("shorter than announced") << stl(3, 2) << false << 0 << "support attachment not legal!";
-    QTest::newRow("extra incomplete record") << stl(2, 2, 30) << false << 0
-                                             << "ModelLoader: end of file before triangle done reading";
+    QTest::newRow("extra incomplete record")
+        << stl(2, 2, 30) << false << 0 << "ModelLoader: end of file before triangle done reading";
     QTest::newRow("extra complete record") << stl(2, 3) << true << 3 << "read support File is finished";
     QTest::newRow("no header") << QByteArray(60, 'x') << false << 0
                                << "ModelLoader: error reading binary header triangle count";

@@ -135,7 +135,8 @@ void TestSupportRaft::twoPointsStrip()
 
 void TestSupportRaft::collinearPointsActAsTwo()
 {
-    const Built five = buildRaft({{0, 0, 0}, {2.5f, 0, 0}, {5, 0, 0}, {7.5f, 0, 0}, {10, 0, 0}}, TevkSupportParam::Linear);
+    const Built five =
+        buildRaft({{0, 0, 0}, {2.5f, 0, 0}, {5, 0, 0}, {7.5f, 0, 0}, {10, 0, 0}}, TevkSupportParam::Linear);
     const Built two = buildRaft({{0, 0, 0}, {10, 0, 0}}, TevkSupportParam::Linear);
     QCOMPARE(five.outline, two.outline);
 }
@@ -283,7 +284,8 @@ void TestSupportRaft::spanningTreeOverManyPoints()
     const int side = 101;
     for (int i = 0; i < side; ++i)
         for (int j = 0; j < side; ++j)
-            points.append(QVector3D(i * 3.0f + 0.37f * float((i * 7 + j * 13) % 5), j * 3.0f + 0.29f * float((i * 11 + j * 3) % 7), 0));
+            points.append(QVector3D(i * 3.0f + 0.37f * float((i * 7 + j * 13) % 5),
+                                    j * 3.0f + 0.29f * float((i * 11 + j * 3) % 7), 0));
     QVERIFY(points.size() > 10008);
     const RaftSkeleton skeleton = RaftSkeleton::build(points, TevkSupportParam::Linear);
     QVERIFY(!skeleton.none);
