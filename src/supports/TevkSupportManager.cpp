@@ -923,45 +923,70 @@ void TevkSupportManager::removeFromScene(TevkModelInstance* instance, const QSha
     }
 }
 
-void TevkSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo& info)
+namespace {
+
+// Links or unlinks a brace and one of the bodies it joins, on both records.
+void linkBrace(Record* body, const QSharedPointer<Record>& brace, bool linked)
 {
-    const SupportMap selected = info.selectedSupInfo();
-    for (auto it = selected.cbegin(); it != selected.cend(); ++it) {
+    if (!body || !brace)
+        return;
+    if (linked) {
+        if (!body->connections.contains(brace))
+            body->connections.append(brace);
+        if (!brace->connectedParts.contains(body))
+            brace->connectedParts.append(body);
+    } else {
+        body->connections.removeAll(brace);
+        brace->connectedParts.removeAll(body);
+    }
+}
+
+// Calls f(body node, body record, brace node, brace record) for every brace of the map.
+template <typename F> void forEachBrace(const TevkSupportManager::ConnectionMap& map, F f)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        Record* body = it.key() ? it.key()->treeRelation().data() : nullptr;
         if (!it.value())
             continue;
-        // A copy: the detached list may be the very list being emptied.
+        for (const QSharedPointer<TevkSupportInstance>& brace : *it.value())
+            f(it.key(), body, brace, brace ? brace->treeRelation() : QSharedPointer<Record>());
+    }
+}
+
+// Calls f(instance, node) for every node of the map. A copy of each list: the detached list may
+// be the very list being changed.
+template <typename F> void forEachNode(const TevkSupportManager::SupportMap& map, F f)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!it.value())
+            continue;
         const QList<QSharedPointer<TevkSupportInstance>> nodes = *it.value();
         for (const QSharedPointer<TevkSupportInstance>& node : nodes)
-            removeFromScene(it.key(), node);
+            f(it.key(), node);
     }
-    const ConnectionMap own = info.getSupportConnMap();
-    for (auto it = own.cbegin(); it != own.cend(); ++it) {
-        Record* body = it.key() ? it.key()->treeRelation().data() : nullptr;
-        if (!it.value())
-            continue;
-        for (const QSharedPointer<TevkSupportInstance>& brace : *it.value()) {
-            const QSharedPointer<Record> braceRecord = brace ? brace->treeRelation() : nullptr;
-            if (body && braceRecord) {
-                body->connections.removeAll(braceRecord);
-                braceRecord->connectedParts.removeAll(body);
-            }
-            removeFromScene(it.key() ? it.key()->instance() : nullptr, brace);
-        }
-    }
-    const ConnectionMap far = info.getAnotherSupportConnMap();
-    for (auto it = far.cbegin(); it != far.cend(); ++it) {
-        Record* body = it.key() ? it.key()->treeRelation().data() : nullptr;
-        if (!it.value())
-            continue;
-        for (const QSharedPointer<TevkSupportInstance>& brace : *it.value()) {
-            const QSharedPointer<Record> braceRecord = brace ? brace->treeRelation() : nullptr;
-            if (body && braceRecord) {
-                braceRecord->connectedParts.removeAll(body);
-                body->connections.removeAll(braceRecord);
-            }
-            removeFromScene(nullptr, brace);
-        }
-    }
+}
+
+} // namespace
+
+void TevkSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo& info)
+{
+    forEachNode(info.selectedSupInfo(),
+                [this](TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node) {
+                    removeFromScene(instance, node);
+                });
+    forEachBrace(info.getSupportConnMap(),
+                 [this](const QSharedPointer<TevkSupportInstance>& bodyNode, Record* body,
+                        const QSharedPointer<TevkSupportInstance>& brace, const QSharedPointer<Record>& braceRecord) {
+                     linkBrace(body, braceRecord, false);
+                     removeFromScene(bodyNode ? bodyNode->instance() : nullptr, brace);
+                 });
+    forEachBrace(info.getAnotherSupportConnMap(),
+                 [this](const QSharedPointer<TevkSupportInstance>&, Record* body,
+                        const QSharedPointer<TevkSupportInstance>& brace, const QSharedPointer<Record>& braceRecord) {
+                     linkBrace(body, braceRecord, false);
+                     // Braces of attached supports already left their instance above.
+                     removeFromScene(nullptr, brace);
+                 });
     const DeleteSupportInfo::RecordMap below = info.getPreNextTreeData();
     for (auto it = below.cbegin(); it != below.cend(); ++it) {
         if (!it.key())
@@ -974,64 +999,41 @@ void TevkSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo
     requestDraw();
 }
 
+void TevkSupportManager::putBack(TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node)
+{
+    if (!node)
+        return;
+    if (instance) {
+        const spTevkGroup group = instanceSupportGroups.value(instance);
+        const spSupportInstanceList list = instanceSupportLists.value(instance);
+        if (group && !hasChild(group, asNode(node)))
+            group->addChild(node);
+        if (list && !list->contains(node))
+            list->append(node);
+    } else {
+        if (!detachedSupports->contains(node))
+            detachedSupports->append(node);
+        if (supportContainerNode && !hasChild(supportContainerNode, asNode(node)))
+            supportContainerNode->addChild(node);
+    }
+}
+
 void TevkSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo& info)
 {
-    auto putBack = [this](TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node) {
-        if (!node)
-            return;
-        if (instance) {
-            const spTevkGroup group = instanceSupportGroups.value(instance);
-            const spSupportInstanceList list = instanceSupportLists.value(instance);
-            if (group && !hasChild(group, asNode(node)))
-                group->addChild(node);
-            if (list && !list->contains(node))
-                list->append(node);
-        } else {
-            if (!detachedSupports->contains(node))
-                detachedSupports->append(node);
-            if (supportContainerNode && !hasChild(supportContainerNode, asNode(node)))
-                supportContainerNode->addChild(node);
-        }
-    };
-    const SupportMap selected = info.selectedSupInfo();
-    for (auto it = selected.cbegin(); it != selected.cend(); ++it) {
-        if (!it.value())
-            continue;
-        const QList<QSharedPointer<TevkSupportInstance>> nodes = *it.value();
-        for (const QSharedPointer<TevkSupportInstance>& node : nodes)
-            putBack(it.key(), node);
-    }
-    const ConnectionMap own = info.getSupportConnMap();
-    for (auto it = own.cbegin(); it != own.cend(); ++it) {
-        Record* body = it.key() ? it.key()->treeRelation().data() : nullptr;
-        if (!it.value())
-            continue;
-        for (const QSharedPointer<TevkSupportInstance>& brace : *it.value()) {
-            const QSharedPointer<Record> braceRecord = brace ? brace->treeRelation() : nullptr;
-            if (body && braceRecord) {
-                if (!body->connections.contains(braceRecord))
-                    body->connections.append(braceRecord);
-                if (!braceRecord->connectedParts.contains(body))
-                    braceRecord->connectedParts.append(body);
-            }
-            putBack(it.key() ? it.key()->instance() : nullptr, brace);
-        }
-    }
-    const ConnectionMap far = info.getAnotherSupportConnMap();
-    for (auto it = far.cbegin(); it != far.cend(); ++it) {
-        Record* body = it.key() ? it.key()->treeRelation().data() : nullptr;
-        if (!it.value() || !body)
-            continue;
-        for (const QSharedPointer<TevkSupportInstance>& brace : *it.value()) {
-            const QSharedPointer<Record> braceRecord = brace ? brace->treeRelation() : nullptr;
-            if (!braceRecord)
-                continue;
-            if (!body->connections.contains(braceRecord))
-                body->connections.append(braceRecord);
-            if (!braceRecord->connectedParts.contains(body))
-                braceRecord->connectedParts.append(body);
-        }
-    }
+    forEachNode(info.selectedSupInfo(),
+                [this](TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node) {
+                    putBack(instance, node);
+                });
+    forEachBrace(info.getSupportConnMap(),
+                 [this](const QSharedPointer<TevkSupportInstance>& bodyNode, Record* body,
+                        const QSharedPointer<TevkSupportInstance>& brace, const QSharedPointer<Record>& braceRecord) {
+                     linkBrace(body, braceRecord, true);
+                     putBack(bodyNode ? bodyNode->instance() : nullptr, brace);
+                 });
+    forEachBrace(info.getAnotherSupportConnMap(),
+                 [](const QSharedPointer<TevkSupportInstance>&, Record* body,
+                    const QSharedPointer<TevkSupportInstance>&,
+                    const QSharedPointer<Record>& braceRecord) { linkBrace(body, braceRecord, true); });
     const DeleteSupportInfo::RecordMap below = info.getPreNextTreeData();
     for (auto it = below.cbegin(); it != below.cend(); ++it) {
         if (!it.key() || !it.value())

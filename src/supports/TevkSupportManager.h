@@ -189,6 +189,8 @@ private:
     void rebuildBase(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m);
     void mirrorRecord(const QSharedPointer<TevkSupportTreeData>& record, float centre, int axis);
     void removeFromScene(TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node);
+    // Into the instance's group and list, or among the detached supports, unless already there.
+    void putBack(TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node);
 
     float transparencyThreshold = 0.5f;
     GroupMap generatedSupportGroups;
