@@ -126,6 +126,8 @@ private slots:
     void coloursByMode();
     void selectedLookAndThreshold_data();
     void selectedLookAndThreshold();
+    void dragReset_data();
+    void dragReset();
     void selectionCommand();
     void boxSelectionCommand();
     void touchSizeUsesThePanelRate();
@@ -431,6 +433,37 @@ void TestSupportManager::selectedLookAndThreshold()
     w.supports.changeSupportTransparentValue();
     QCOMPARE(s.chains[0].nodes[3]->getStateSet(),
              allCyan ? w.supports.editSelectedTransparentStateSet : w.supports.editUnselectedTransparentStateSet);
+}
+
+void TestSupportManager::dragReset_data()
+{
+    QTest::addColumn<float>("transparency");
+    QTest::addColumn<bool>("everyPart");
+    QTest::newRow("exactly 0.999") << 0.999f << true;
+    QTest::newRow("below") << 0.998f << false;
+}
+
+void TestSupportManager::dragReset()
+{
+    QFETCH(float, transparency);
+    QFETCH(bool, everyPart);
+    Workspace w;
+    auto a = w.add();
+    TestSupports s = w.generate(a->instance.data(), {{0, 0, 10}});
+    w.supports.setSupportTransparentValue(transparency);
+    for (const auto& node : s.chains[0].nodes)
+        node->setStateSet(w.supports.editSelectedStateSet);
+    TevkSupportManager::SupportMap map;
+    map.insert(a->instance.data(), spSupportInstanceList::create(s.chains[0].nodes));
+    w.supports.resetSelectedAttribute(map);
+    QCOMPARE(s.chains[0].nodes[0]->getStateSet(), w.supports.editUnselectedStateSet); // touch point
+    QCOMPARE(s.chains[0].nodes[3]->getStateSet(),
+             everyPart ? w.supports.editUnselectedStateSet : w.supports.editSelectedStateSet);
+    // Deselecting gives the unselected look of the mode and empties the selection.
+    w.supports.onInternalSelectedSupport(a->instance.data(), map.first());
+    w.supports.onInternalDeselectSupport();
+    QVERIFY(w.supports.getSelectedSupports().isEmpty());
+    QCOMPARE(s.chains[0].nodes[3]->getStateSet(), w.supports.editUnselectedStateSet);
 }
 
 void TestSupportManager::selectionCommand()
