@@ -73,5 +73,7 @@ void TevkCollectSliceInfoVisitor::apply(TevkModelData& model)
 
 void TevkCollectSliceInfoVisitor::apply(TevkSupportData& data)
 {
+    if (!data.getVertexArray() || data.getVertexArray()->isEmpty())
+        return; // a part whose mesh could not be made has nothing to cut
     m_supportMeshes.append(placedMesh(data.getVertexArray(), data.getHalfEdges()));
 }

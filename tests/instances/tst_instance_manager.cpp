@@ -84,9 +84,11 @@ void TestInstanceManager::supportsByInstance()
 {
     TevkSupportManager supports;
     auto container = spTevkGroup::create();
-    supports.setSupportContainerNode(container);
+    supports.setPSupportContainerNode(container);
     TevkModelInstance instance, other;
-    QVERIFY(supports.getSupportsByInstance(&instance).isNull());
+    // An instance without supports has an empty list, never a null one.
+    QVERIFY(supports.getSupportsByInstance(&instance));
+    QVERIFY(supports.getSupportsByInstance(&instance)->isEmpty());
 
     spTevkGroup group = spTevkGroup::create();
     spSupportInstanceList list = spSupportInstanceList::create();
@@ -96,10 +98,11 @@ void TestInstanceManager::supportsByInstance()
     // A second group for the same instance is refused.
     spTevkGroup another = spTevkGroup::create();
     QVERIFY(!supports.onAddSupportToTheInstance(&instance, another, list));
-    QVERIFY(supports.getSupportsByInstance(&other).isNull());
+    QVERIFY(supports.getSupportsByInstance(&other)->isEmpty());
 
     supports.onRemoveSupportFromInstance(&instance);
-    QVERIFY(supports.getSupportsByInstance(&instance).isNull());
+    QVERIFY(supports.getSupportsByInstance(&instance)->isEmpty());
+    QVERIFY(supports.getSupportsByInstance(&instance) != list);
     QCOMPARE(container->getNumChildren(), 0u);
     QVERIFY(!list.isNull()); // whoever shares the list keeps it
 }

@@ -245,8 +245,9 @@ void TestSupportMeshes::jointIsACoarseBall()
         hi = std::max(hi, double(p.length()));
         sum += p;
     }
-    QVERIFY2(lo >= 1.03 - 1e-4 && hi <= 1.11 + 1e-4, qPrintable(QString("%1 .. %2").arg(lo).arg(hi)));
-    QVERIFY(hi - lo > 0.05); // coarse, not a smooth sphere
+    // Every vertex 1.05 to 1.10 from the centre, as the support parts expect of the ball.
+    QVERIFY2(lo >= 1.05 - 1e-4 && hi <= 1.10 + 1e-4, qPrintable(QString("%1 .. %2").arg(lo).arg(hi)));
+    QVERIFY(hi - lo > 0.01); // coarse, not a smooth sphere
     QVERIFY((sum / float(pts.size())).length() < 0.01f);
 }
 

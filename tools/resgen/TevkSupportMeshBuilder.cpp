@@ -125,10 +125,12 @@ TevkSupportMeshBuilder::Mesh TevkSupportMeshBuilder::footOctagon()
 TevkSupportMeshBuilder::Mesh TevkSupportMeshBuilder::joint()
 {
     // 13 meridians and four parallels: 2 x 13 pole triangles + 3 bands x 26 = 104. The radius
-    // alternates by parallel between 1.03 and 1.11, which keeps the ball coarse and round.
+    // alternates by parallel between 1.065 and 1.085, so that every vertex lies 1.05 to 1.10 from
+    // the centre of the box the loader centres the ball on (an odd number of meridians puts that
+    // centre up to 0.015 off the ball's own).
     const int meridians = 13;
     const double polarAngles[4] = {kPi / 5, 2 * kPi / 5, 3 * kPi / 5, 4 * kPi / 5};
-    const double radii[4] = {1.11, 1.03, 1.03, 1.11};
+    const double radii[4] = {1.085, 1.065, 1.065, 1.085};
     QVector<QVector<QVector3D>> rings;
     for (int k = 0; k < 4; ++k) {
         const double r = radii[k] * std::sin(polarAngles[k]);

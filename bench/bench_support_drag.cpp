@@ -1,0 +1,118 @@
+// A drag of a model with its supports on a Full raft: every step moves every support node and
+// record and rebuilds the raft, then the boxes with supports are computed as the instance
+// manager does after a step. Reports the time per step for 50, 500 and 2000 supports, split into
+// the raft (skeleton and Clipper outline, then the slab: tessellation and mesh finishing) and the
+// rest. The budget is the view's 16 ms frame.
+//
+//   bench_support_drag [--steps 60] [--counts 50,500,2000]
+
+#include "RaftSkeleton.h"
+#include "TevkGroup.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkSupportBaseBuilder.h"
+#include "TevkSupportData.h"
+#include "TevkSupportManager.h"
+#include "helper_supports.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Support tops on a jittered grid 4.8 mm apart (the default point spacing), 10 to 14 mm up.
+QVector<QVector3D> grid(int count)
+{
+    QVector<QVector3D> tops;
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    for (int i = 0; i < count; ++i) {
+        const int x = i % side, y = i / side;
+        const float jitter = 0.7f * float((x * 7 + y * 13) % 5) / 5.0f;
+        tops.append(QVector3D(x * 4.8f + jitter, y * 4.8f - jitter, 10.0f + float((x + y) % 5)));
+    }
+    return tops;
+}
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int steps = 60;
+    QList<int> counts{50, 500, 2000};
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--steps")
+            steps = args[i + 1].toInt();
+        else if (args[i] == "--counts") {
+            counts.clear();
+            for (const QString& c : args[i + 1].split(','))
+                counts.append(c.toInt());
+        }
+    }
+    std::printf("%8s %10s %10s %12s %12s %12s %10s\n", "supports", "step ms", "raft ms", "outline ms", "skeleton ms",
+                "slab ms", "rest ms");
+    for (int count : counts) {
+        TevkModelInstanceManager instances;
+        TevkSupportManager supports;
+        auto container = spTevkGroup::create();
+        instances.setInstanceContainerNode(container);
+        supports.setPSupportContainerNode(container);
+        instances.setSelectedModelChangedDelegate(&supports);
+        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+        entry->instance = QSharedPointer<TevkModelInstance>::create();
+        instances.internalAddInstanceList({entry});
+        instances.internalSelectInstanceList({entry});
+        TestSupports s = makeSupports(entry->instance.data(), grid(count), true);
+        supports.onAddSupportsToInstance(entry->instance.data(), s.group, s.list);
+        supports.onGenerateSupportCommand();
+
+        QElapsedTimer timer;
+        qint64 total = 0, outline = 0, slab = 0, skeleton = 0;
+        const QVector3D step(0.5f, 0.25f, 0.0f);
+        for (int k = 0; k < steps; ++k) {
+            timer.start();
+            instances.internalMoveSupportByInstance(entry->instance.data(), step);
+            instances.updateSelectBoundingBox();
+            instances.updateAllBoundingBox();
+            total += timer.nsecsElapsed();
+
+            // The raft alone, on the points the step left, split in its two stages.
+            TevkSupportBaseBuilder builder;
+            builder.setPoints(s.base->basePoints);
+            builder.setBaseType(TevkSupportParam::Full);
+            builder.setThickness(s.base->length);
+            builder.setRadius(s.base->upRadius);
+            timer.start();
+            RaftSkeleton::build(s.base->basePoints, TevkSupportParam::Full);
+            skeleton += timer.nsecsElapsed();
+            timer.start();
+            const RaftOutline shape = builder.buildSubface(TevkSupportParam::Full);
+            outline += timer.nsecsElapsed();
+            timer.start();
+            auto vertices = QSharedPointer<QVector<QVector3D>>::create();
+            auto indices = QSharedPointer<QVector<unsigned int>>::create();
+            builder.buildRaftFace(shape, TevkSupportParam::Full, vertices, indices);
+            TevkSupportData mesh;
+            mesh.setVertexArray(vertices);
+            mesh.setIndiceArray(indices);
+            TevkSupportData::finishMesh(&mesh);
+            slab += timer.nsecsElapsed();
+        }
+        const double perStep = ms(total) / steps;
+        const double raft = ms(outline + slab) / steps;
+        std::printf("%8d %10.2f %10.2f %12.2f %12.2f %12.2f %10.2f\n", count, perStep, raft, ms(outline) / steps,
+                    ms(skeleton) / steps, ms(slab) / steps, std::max(0.0, perStep - raft));
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMap>
+
+class TevkSupportInstance;
+#include <QUndoCommand>
+
+class TevkSupportManager;
+
+// An edit of the body radii of some supports: the values before and after, per support.
+class ChangedSupportBodyRadiusCommand : public QUndoCommand
+{
+public:
+    ChangedSupportBodyRadiusCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues,
+                                    const QMap<TevkSupportInstance*, float>& newValues);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    TevkSupportManager* m_manager; // not owned
+    QMap<TevkSupportInstance*, float> m_oldValues;
+    QMap<TevkSupportInstance*, float> m_newValues;
+};

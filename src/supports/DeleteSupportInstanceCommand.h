@@ -1,0 +1,21 @@
+#pragma once
+
+#include "DeleteSupportInfo.h"
+#include <QUndoCommand>
+
+class TevkSupportManager;
+
+// Deleted supports: redo takes them out and cuts their braces and the links to the records that stay; undo puts
+// everything back.
+class DeleteSupportInstanceCommand : public QUndoCommand
+{
+public:
+    DeleteSupportInstanceCommand(TevkSupportManager* manager, const DeleteSupportInfo& info);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    TevkSupportManager* m_manager; // not owned
+    DeleteSupportInfo m_info;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "TevkSupportInstance.h"
+#include <QUndoCommand>
+
+class TevkSupportManager;
+
+// Records that the show state of supports changed; both directions clear the support selection.
+class SupportShowStateChangeCommand : public QUndoCommand
+{
+public:
+    SupportShowStateChangeCommand(TevkSupportManager* manager, const TevkSupportInstance::SupportShowState& before,
+                                  const TevkSupportInstance::SupportShowState& after);
+
+    void undo() override;
+    void redo() override;
+
+private:
+    TevkSupportManager* m_manager; // not owned
+    TevkSupportInstance::SupportShowState m_after;
+    TevkSupportInstance::SupportShowState m_before;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+// Small hand-built supports for the manager tests: one chain touch point, head, joint, body,
+// foot per support, records linked top to bottom, nodes made by the factory, and a Full raft.
+#include "TevkSceneHandles.h"
+#include "TevkSupportTreeData.h"
+
+#include <QSharedPointer>
+#include <QVector3D>
+#include <QVector>
+
+class TevkModelInstance;
+class TevkSupportInstance;
+
+struct TestChain
+{
+    QSharedPointer<TevkSupportTreeData> touch, head, joint, body, foot;
+    QList<QSharedPointer<TevkSupportInstance>> nodes; // in the order above
+};
+
+struct TestSupports
+{
+    spTevkGroup group;
+    spSupportInstanceList list;
+    QVector<TestChain> chains;
+    QSharedPointer<TevkSupportTreeData> base; // null without a raft
+    QSharedPointer<TevkSupportInstance> baseNode;
+};
+
+// A chain whose touch point is at top; the head is 2 long, the foot 1 high.
+TestChain makeChain(TevkModelInstance* instance, const QVector3D& top, float touchRadius = 0.3f,
+                    float tipRadius = 0.15f);
+// Chains at the tops, with a Full raft under their feet when withBase.
+TestSupports makeSupports(TevkModelInstance* instance, const QVector<QVector3D>& tops, bool withBase);
+// Links a brace between the bodies of two chains and returns its node.
+QSharedPointer<TevkSupportInstance> brace(TestChain& a, TestChain& b, TevkModelInstance* instance);
