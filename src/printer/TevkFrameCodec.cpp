@@ -99,7 +99,7 @@ Assembler::Status Assembler::consume(const unsigned char* data, qint64 size, qin
         }
         if (size - at < m_pending - 4)
             break;
-        frames->append(fromWire(m_pending, data + at));
+        frames->append(fromWire(m_pending, data + at + 4)); // the checksum is not checked
         at += m_pending - 4;
         m_pending = -1;
     }

@@ -6,8 +6,8 @@ UsbBackend::Status TevkLibUsbBackend::bulkTransfer(void* handle, unsigned char e
                                                    int length, int* transferred, unsigned int timeoutMs)
 {
     *transferred = 0;
-    const int rc = libusb_bulk_transfer(static_cast<libusb_device_handle*>(handle), endpoint, data, length,
-                                        transferred, timeoutMs);
+    const int rc = libusb_bulk_transfer(static_cast<libusb_device_handle*>(handle), endpoint, data, length, transferred,
+                                        timeoutMs);
     if (rc == 0)
         return Status::Ok;
     if (rc == LIBUSB_ERROR_TIMEOUT)

@@ -7,5 +7,7 @@
 // block whose ownership travels with a request.
 namespace TevkPayload {
 void* allocate(std::size_t bytes); // zero-filled
-void release(void* block);
+void release(void* block);         // null is fine
+// Blocks allocated and not yet released: a request path that forgets one shows here.
+int liveBlocks();
 } // namespace TevkPayload

@@ -4,7 +4,6 @@
 #include "TevkPrinterTypes.h"
 #include "WinUSBCommand.h"
 
-
 TevkPrinterWorker::TevkPrinterWorker(WinUSBCommand* command, QObject* parent) : QObject(parent), m_command(command)
 {
     TevkPrinterTypes::registerMetaTypes();
@@ -44,13 +43,26 @@ void TevkPrinterWorker::execGeneralCommand(int commandType)
         return;
     WinUSBCommand* c = m_command;
     switch (commandType) {
-    case 1: c->startPrint(); break;
-    case 2: c->suspendJob(); break;
-    case 4: c->terminalJob(); break;
-    case 7: c->queryDeviceStatus(); break;
-    case 8: c->redLedFlicker(); break;
-    case 9: c->sendFile(); break;
-    default: break;
+    case 1:
+        c->startPrint();
+        break;
+    case 2:
+        c->suspendJob();
+        break;
+    case 4:
+        c->terminalJob();
+        break;
+    case 7:
+        c->queryDeviceStatus();
+        break;
+    case 8:
+        c->redLedFlicker();
+        break;
+    case 9:
+        c->sendFile();
+        break;
+    default:
+        break;
     }
 }
 
@@ -59,9 +71,14 @@ void TevkPrinterWorker::execGeneralCommand(int commandType, int intPara)
     if (!bound())
         return;
     switch (commandType) {
-    case 3: m_command->recoverJob(char(intPara & 0xFF)); break;
-    case 5: m_command->changeSliceType(uchar(intPara & 0xFF)); break;
-    default: break;
+    case 3:
+        m_command->recoverJob(char(intPara & 0xFF));
+        break;
+    case 5:
+        m_command->changeSliceType(uchar(intPara & 0xFF));
+        break;
+    default:
+        break;
     }
 }
 
@@ -87,15 +104,18 @@ void TevkPrinterWorker::execUserCommand(int commandType)
         return;
     using Op = int (WinUSBCommand::*)();
     static const Op ops[] = {
-        &WinUSBCommand::fillGum,          // 0
-        &WinUSBCommand::redrawGum,        // 1
-        &WinUSBCommand::stopGum,          // 2
-        nullptr,                          // 3 (int, int)
-        nullptr,                          // 4 (int, int)
-        &WinUSBCommand::resetZ,           // 5
-        &WinUSBCommand::releaseZ,         // 6
+        &WinUSBCommand::fillGum,           // 0
+        &WinUSBCommand::redrawGum,         // 1
+        &WinUSBCommand::stopGum,           // 2
+        nullptr,                           // 3 (int, int)
+        nullptr,                           // 4 (int, int)
+        &WinUSBCommand::resetZ,            // 5
+        &WinUSBCommand::releaseZ,          // 6
         &WinUSBCommand::getFineAdjustment, // 7
-        nullptr, nullptr, nullptr, nullptr, // 8-11 take arguments
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,                          // 8-11 take arguments
         nullptr,                          // 12 showLogo, below
         &WinUSBCommand::QueryVersion,     // 13
         &WinUSBCommand::UpgradeFirmware,  // 14
@@ -121,12 +141,23 @@ void TevkPrinterWorker::execUserCommand(int commandType, int intPara)
     if (!bound())
         return;
     switch (commandType) {
-    case 3: m_command->cleanPool(char(intPara & 0xFF)); break;
-    case 4: m_command->mixPool(char(intPara & 0xFF)); break;
-    case 8: m_command->setFineAdjustment(intPara); break;
-    case 10: m_command->setRMStatus(intPara != 0); break;
-    case 11: m_command->setAutoPump(intPara != 0); break;
-    default: break;
+    case 3:
+        m_command->cleanPool(char(intPara & 0xFF));
+        break;
+    case 4:
+        m_command->mixPool(char(intPara & 0xFF));
+        break;
+    case 8:
+        m_command->setFineAdjustment(intPara);
+        break;
+    case 10:
+        m_command->setRMStatus(intPara != 0);
+        break;
+    case 11:
+        m_command->setAutoPump(intPara != 0);
+        break;
+    default:
+        break;
     }
 }
 
@@ -189,11 +220,20 @@ void TevkPrinterWorker::execFactoryCommand(int commandType, int intPara)
     if (!bound())
         return;
     switch (commandType) {
-    case 6: m_command->AdjustBottle(intPara); break;
-    case 8: m_command->AdjustLevel(intPara); break;
-    case 13: m_command->SetPower(intPara); break;
-    case 14: m_command->SetCalibration(intPara); break;
-    default: break;
+    case 6:
+        m_command->AdjustBottle(intPara);
+        break;
+    case 8:
+        m_command->AdjustLevel(intPara);
+        break;
+    case 13:
+        m_command->SetPower(intPara);
+        break;
+    case 14:
+        m_command->SetCalibration(intPara);
+        break;
+    default:
+        break;
     }
 }
 

@@ -10,15 +10,14 @@ TevkWifiDevice::TevkWifiDevice(QObject* parent, quint16 localPort, quint16 print
 {
     TevkPrinterTypes::registerMetaTypes();
     // Every panel's channel binds the same port: shared, so that several panels connect.
-    if (localPort != 0
-        && !m_socket->bind(QHostAddress::Any, localPort, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+    if (localPort != 0 && !m_socket->bind(QHostAddress::Any, localPort,
+                                          QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
         qWarning().noquote() << "TCP channel: local port" << localPort << "not bound:" << m_socket->errorString();
     m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     connect(m_socket, &QTcpSocket::readyRead, this, &TevkWifiDevice::onReadyRead);
     connect(m_socket, &QTcpSocket::connected, this, &TevkWifiDevice::onConnected);
     connect(m_socket, &QTcpSocket::disconnected, this, &TevkWifiDevice::onDisconnected);
-    connect(m_socket, &QAbstractSocket::errorOccurred, this,
-            &TevkWifiDevice::onError);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, &TevkWifiDevice::onError);
 }
 
 void TevkWifiDevice::connectToHost()
@@ -60,8 +59,8 @@ void TevkWifiDevice::onReadyRead()
         return;
     QList<GeneralTransferFrame> frames;
     qint64 consumed = 0;
-    const auto status = m_assembler.consume(reinterpret_cast<const unsigned char*>(m_readBuffer.constData()),
-                                            peeked, &consumed, &frames);
+    const auto status = m_assembler.consume(reinterpret_cast<const unsigned char*>(m_readBuffer.constData()), peeked,
+                                            &consumed, &frames);
     m_socket->skip(consumed);
     for (const GeneralTransferFrame& frame : frames)
         emit receivedData(frame);

@@ -18,8 +18,8 @@ public:
 
     // One bulk transfer on `endpoint` (bit 7 set: printer to host). `transferred` receives the
     // number of bytes moved, also on a time-out.
-    virtual Status bulkTransfer(void* handle, unsigned char endpoint, unsigned char* data, int length,
-                                int* transferred, unsigned int timeoutMs) = 0;
+    virtual Status bulkTransfer(void* handle, unsigned char endpoint, unsigned char* data, int length, int* transferred,
+                                unsigned int timeoutMs) = 0;
     // The ASCII form of a string descriptor: its length, or a negative number on failure.
     virtual int stringDescriptorAscii(void* handle, quint8 index, unsigned char* buffer, int length) = 0;
     virtual void close(void* handle) = 0;

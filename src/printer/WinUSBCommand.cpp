@@ -122,12 +122,30 @@ int WinUSBCommand::sendInt(quint16 commandClass, quint16 command, int value)
 }
 
 // Job class.
-int WinUSBCommand::queryDeviceStatus() { return sendByte(kJobClass, 0x04, 0x01); }
-int WinUSBCommand::suspendJob() { return sendByte(kJobClass, 0x06, 0x02); }
-int WinUSBCommand::recoverJob(char value) { return sendByte(kJobClass, 0x07, uchar(value)); }
-int WinUSBCommand::terminalJob() { return sendByte(kJobClass, 0x08, 0x01); }
-int WinUSBCommand::changeSliceType(unsigned char type) { return sendByte(kJobClass, 0x0D, type); }
-int WinUSBCommand::redLedFlicker() { return sendByte(kJobClass, 0x0F, 0x01); }
+int WinUSBCommand::queryDeviceStatus()
+{
+    return sendByte(kJobClass, 0x04, 0x01);
+}
+int WinUSBCommand::suspendJob()
+{
+    return sendByte(kJobClass, 0x06, 0x02);
+}
+int WinUSBCommand::recoverJob(char value)
+{
+    return sendByte(kJobClass, 0x07, uchar(value));
+}
+int WinUSBCommand::terminalJob()
+{
+    return sendByte(kJobClass, 0x08, 0x01);
+}
+int WinUSBCommand::changeSliceType(unsigned char type)
+{
+    return sendByte(kJobClass, 0x0D, type);
+}
+int WinUSBCommand::redLedFlicker()
+{
+    return sendByte(kJobClass, 0x0F, 0x01);
+}
 
 void WinUSBCommand::setPrinterName(const QString& name)
 {
@@ -135,26 +153,86 @@ void WinUSBCommand::setPrinterName(const QString& name)
 }
 
 // Maintenance class.
-int WinUSBCommand::cleanPool(char duration) { return sendByte(kMaintenanceClass, 0x07, uchar(duration)); }
-int WinUSBCommand::redrawGum() { return sendByte(kMaintenanceClass, 0x0A, 0x01); }
-int WinUSBCommand::fillGum() { return sendByte(kMaintenanceClass, 0x0B, 0x01); }
-int WinUSBCommand::stopGum() { return sendByte(kMaintenanceClass, 0x0C, 0x01); }
-int WinUSBCommand::resetZ() { return sendByte(kMaintenanceClass, 0x0D, 0x03); }
-int WinUSBCommand::releaseZ() { return sendByte(kMaintenanceClass, 0x0D, 0x05); }
-int WinUSBCommand::QueryVersion() { return sendByte(kMaintenanceClass, 0x0D, 0x06); }
-int WinUSBCommand::UpgradeFirmware() { return sendByte(kMaintenanceClass, 0x0D, 0x07); }
-int WinUSBCommand::setAutoPump(bool on) { return sendByte(kMaintenanceClass, on ? 0x0E : 0x0F, 0x01); }
-int WinUSBCommand::setFineAdjustment(int value) { return sendInt(kMaintenanceClass, 0x10, value); }
-int WinUSBCommand::setRMStatus(bool on) { return sendByte(kMaintenanceClass, 0x12, on ? 0x01 : 0x02); }
-int WinUSBCommand::getFineAdjustment() { return sendByte(kMaintenanceClass, 0x14, 0x01); }
-int WinUSBCommand::ReclockLED() { return sendByte(kMaintenanceClass, 0x18, 0x01); }
-int WinUSBCommand::ReclockResinPump() { return sendByte(kMaintenanceClass, 0x19, 0x01); }
-int WinUSBCommand::ReclockWaterPump() { return sendByte(kMaintenanceClass, 0x1A, 0x01); }
-int WinUSBCommand::ReclockAirPump() { return sendByte(kMaintenanceClass, 0x1B, 0x01); }
-int WinUSBCommand::ReclockLCD() { return sendByte(kMaintenanceClass, 0x1C, 0x01); }
-int WinUSBCommand::mixPool(char duration) { return sendByte(kMaintenanceClass, 0x1E, uchar(duration)); }
-int WinUSBCommand::lockTray() { return sendByte(kMaintenanceClass, 0x1F, 0x01); }
-int WinUSBCommand::unlockTray() { return sendByte(kMaintenanceClass, 0x20, 0x01); }
+int WinUSBCommand::cleanPool(char duration)
+{
+    return sendByte(kMaintenanceClass, 0x07, uchar(duration));
+}
+int WinUSBCommand::redrawGum()
+{
+    return sendByte(kMaintenanceClass, 0x0A, 0x01);
+}
+int WinUSBCommand::fillGum()
+{
+    return sendByte(kMaintenanceClass, 0x0B, 0x01);
+}
+int WinUSBCommand::stopGum()
+{
+    return sendByte(kMaintenanceClass, 0x0C, 0x01);
+}
+int WinUSBCommand::resetZ()
+{
+    return sendByte(kMaintenanceClass, 0x0D, 0x03);
+}
+int WinUSBCommand::releaseZ()
+{
+    return sendByte(kMaintenanceClass, 0x0D, 0x05);
+}
+int WinUSBCommand::QueryVersion()
+{
+    return sendByte(kMaintenanceClass, 0x0D, 0x06);
+}
+int WinUSBCommand::UpgradeFirmware()
+{
+    return sendByte(kMaintenanceClass, 0x0D, 0x07);
+}
+int WinUSBCommand::setAutoPump(bool on)
+{
+    return sendByte(kMaintenanceClass, on ? 0x0E : 0x0F, 0x01);
+}
+int WinUSBCommand::setFineAdjustment(int value)
+{
+    return sendInt(kMaintenanceClass, 0x10, value);
+}
+int WinUSBCommand::setRMStatus(bool on)
+{
+    return sendByte(kMaintenanceClass, 0x12, on ? 0x01 : 0x02);
+}
+int WinUSBCommand::getFineAdjustment()
+{
+    return sendByte(kMaintenanceClass, 0x14, 0x01);
+}
+int WinUSBCommand::ReclockLED()
+{
+    return sendByte(kMaintenanceClass, 0x18, 0x01);
+}
+int WinUSBCommand::ReclockResinPump()
+{
+    return sendByte(kMaintenanceClass, 0x19, 0x01);
+}
+int WinUSBCommand::ReclockWaterPump()
+{
+    return sendByte(kMaintenanceClass, 0x1A, 0x01);
+}
+int WinUSBCommand::ReclockAirPump()
+{
+    return sendByte(kMaintenanceClass, 0x1B, 0x01);
+}
+int WinUSBCommand::ReclockLCD()
+{
+    return sendByte(kMaintenanceClass, 0x1C, 0x01);
+}
+int WinUSBCommand::mixPool(char duration)
+{
+    return sendByte(kMaintenanceClass, 0x1E, uchar(duration));
+}
+int WinUSBCommand::lockTray()
+{
+    return sendByte(kMaintenanceClass, 0x1F, 0x01);
+}
+int WinUSBCommand::unlockTray()
+{
+    return sendByte(kMaintenanceClass, 0x20, 0x01);
+}
 
 void WinUSBCommand::showLogo()
 {
@@ -174,39 +252,138 @@ void WinUSBCommand::setRMToken(const QString& first, const QString& second)
 }
 
 // Factory class.
-int WinUSBCommand::PumpPositive() { return sendByte(kFactoryClass, 0x01, 0x01); }
-int WinUSBCommand::PumpNegative() { return sendByte(kFactoryClass, 0x02, 0x01); }
-int WinUSBCommand::PumpStop() { return sendByte(kFactoryClass, 0x03, 0x01); }
-int WinUSBCommand::SetLedOn() { return sendByte(kFactoryClass, 0x04, 0x01); }
-int WinUSBCommand::SetLedOff() { return sendByte(kFactoryClass, 0x05, 0x01); }
-int WinUSBCommand::GetBottle() { return sendByte(kFactoryClass, 0x06, 0x01); }
-int WinUSBCommand::AdjustBottle(int value) { return sendInt(kFactoryClass, 0x07, value); }
-int WinUSBCommand::GetLevel() { return sendByte(kFactoryClass, 0x08, 0x01); }
-int WinUSBCommand::AdjustLevel(int value) { return sendInt(kFactoryClass, 0x09, value); }
-int WinUSBCommand::GetSN() { return sendByte(kFactoryClass, 0x0A, 0x01); }
-int WinUSBCommand::GetWLAN() { return sendByte(kFactoryClass, 0x0B, 0x01); }
-int WinUSBCommand::SetPower(int value) { return sendInt(kFactoryClass, 0x0C, value); }
-int WinUSBCommand::SetCalibration(int value) { return sendInt(kFactoryClass, 0x0D, value); }
-int WinUSBCommand::GetRFID() { return sendByte(kFactoryClass, 0x0E, 0x01); }
-int WinUSBCommand::SetZPositive() { return sendByte(kFactoryClass, 0x0F, 0x01); }
-int WinUSBCommand::SetZNegative() { return sendByte(kFactoryClass, 0x10, 0x01); }
-int WinUSBCommand::SetZStop() { return sendByte(kFactoryClass, 0x11, 0x01); }
-int WinUSBCommand::GetMicromotion() { return sendByte(kFactoryClass, 0x12, 0x01); }
-int WinUSBCommand::SetWaterPumpStart() { return sendByte(kFactoryClass, 0x13, 0x01); }
-int WinUSBCommand::SetWaterPumpStop() { return sendByte(kFactoryClass, 0x14, 0x01); }
-int WinUSBCommand::GetTemperature() { return sendByte(kFactoryClass, 0x15, 0x01); }
-int WinUSBCommand::SetCoolFanHigh() { return sendByte(kFactoryClass, 0x16, 0x01); }
-int WinUSBCommand::SetCoolFanLow() { return sendByte(kFactoryClass, 0x17, 0x01); }
-int WinUSBCommand::SetCleanFanOpen() { return sendByte(kFactoryClass, 0x18, 0x01); }
-int WinUSBCommand::SetCleanFanClose() { return sendByte(kFactoryClass, 0x19, 0x01); }
-int WinUSBCommand::GetSlienceSwitch() { return sendByte(kFactoryClass, 0x1A, 0x01); }
-int WinUSBCommand::GetResetSwitch() { return sendByte(kFactoryClass, 0x1B, 0x01); }
-int WinUSBCommand::SetButtonRed() { return sendByte(kFactoryClass, 0x1C, 0x01); }
-int WinUSBCommand::GetLidStatus() { return sendByte(kFactoryClass, 0x1D, 0x01); }
-int WinUSBCommand::testCamera() { return sendByte(kFactoryClass, 0x1E, 0x01); }
-int WinUSBCommand::GetW8Temperature() { return sendByte(kFactoryClass, 0x20, 0x01); }
-int WinUSBCommand::AdjustLevelSensorTORVU2() { return sendByte(kFactoryClass, 0x31, 0x01); }
-int WinUSBCommand::GetLevelSensorTORVU2() { return sendByte(kFactoryClass, 0x3B, 0x01); }
+int WinUSBCommand::PumpPositive()
+{
+    return sendByte(kFactoryClass, 0x01, 0x01);
+}
+int WinUSBCommand::PumpNegative()
+{
+    return sendByte(kFactoryClass, 0x02, 0x01);
+}
+int WinUSBCommand::PumpStop()
+{
+    return sendByte(kFactoryClass, 0x03, 0x01);
+}
+int WinUSBCommand::SetLedOn()
+{
+    return sendByte(kFactoryClass, 0x04, 0x01);
+}
+int WinUSBCommand::SetLedOff()
+{
+    return sendByte(kFactoryClass, 0x05, 0x01);
+}
+int WinUSBCommand::GetBottle()
+{
+    return sendByte(kFactoryClass, 0x06, 0x01);
+}
+int WinUSBCommand::AdjustBottle(int value)
+{
+    return sendInt(kFactoryClass, 0x07, value);
+}
+int WinUSBCommand::GetLevel()
+{
+    return sendByte(kFactoryClass, 0x08, 0x01);
+}
+int WinUSBCommand::AdjustLevel(int value)
+{
+    return sendInt(kFactoryClass, 0x09, value);
+}
+int WinUSBCommand::GetSN()
+{
+    return sendByte(kFactoryClass, 0x0A, 0x01);
+}
+int WinUSBCommand::GetWLAN()
+{
+    return sendByte(kFactoryClass, 0x0B, 0x01);
+}
+int WinUSBCommand::SetPower(int value)
+{
+    return sendInt(kFactoryClass, 0x0C, value);
+}
+int WinUSBCommand::SetCalibration(int value)
+{
+    return sendInt(kFactoryClass, 0x0D, value);
+}
+int WinUSBCommand::GetRFID()
+{
+    return sendByte(kFactoryClass, 0x0E, 0x01);
+}
+int WinUSBCommand::SetZPositive()
+{
+    return sendByte(kFactoryClass, 0x0F, 0x01);
+}
+int WinUSBCommand::SetZNegative()
+{
+    return sendByte(kFactoryClass, 0x10, 0x01);
+}
+int WinUSBCommand::SetZStop()
+{
+    return sendByte(kFactoryClass, 0x11, 0x01);
+}
+int WinUSBCommand::GetMicromotion()
+{
+    return sendByte(kFactoryClass, 0x12, 0x01);
+}
+int WinUSBCommand::SetWaterPumpStart()
+{
+    return sendByte(kFactoryClass, 0x13, 0x01);
+}
+int WinUSBCommand::SetWaterPumpStop()
+{
+    return sendByte(kFactoryClass, 0x14, 0x01);
+}
+int WinUSBCommand::GetTemperature()
+{
+    return sendByte(kFactoryClass, 0x15, 0x01);
+}
+int WinUSBCommand::SetCoolFanHigh()
+{
+    return sendByte(kFactoryClass, 0x16, 0x01);
+}
+int WinUSBCommand::SetCoolFanLow()
+{
+    return sendByte(kFactoryClass, 0x17, 0x01);
+}
+int WinUSBCommand::SetCleanFanOpen()
+{
+    return sendByte(kFactoryClass, 0x18, 0x01);
+}
+int WinUSBCommand::SetCleanFanClose()
+{
+    return sendByte(kFactoryClass, 0x19, 0x01);
+}
+int WinUSBCommand::GetSlienceSwitch()
+{
+    return sendByte(kFactoryClass, 0x1A, 0x01);
+}
+int WinUSBCommand::GetResetSwitch()
+{
+    return sendByte(kFactoryClass, 0x1B, 0x01);
+}
+int WinUSBCommand::SetButtonRed()
+{
+    return sendByte(kFactoryClass, 0x1C, 0x01);
+}
+int WinUSBCommand::GetLidStatus()
+{
+    return sendByte(kFactoryClass, 0x1D, 0x01);
+}
+int WinUSBCommand::testCamera()
+{
+    return sendByte(kFactoryClass, 0x1E, 0x01);
+}
+int WinUSBCommand::GetW8Temperature()
+{
+    return sendByte(kFactoryClass, 0x20, 0x01);
+}
+int WinUSBCommand::AdjustLevelSensorTORVU2()
+{
+    return sendByte(kFactoryClass, 0x31, 0x01);
+}
+int WinUSBCommand::GetLevelSensorTORVU2()
+{
+    return sendByte(kFactoryClass, 0x3B, 0x01);
+}
 
 int WinUSBCommand::AdjustAutoLevel(int first, int second)
 {

@@ -20,7 +20,7 @@ class WinUSBCommand : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kChunkData = 3960; // file bytes per chunk frame
+    static constexpr int kChunkData = 3960;                      // file bytes per chunk frame
     static constexpr qint64 kMaxJobSize = Q_INT64_C(0xFFFFFFFF); // sizes and offsets are 32-bit
 
     explicit WinUSBCommand(QObject* parent = nullptr);
