@@ -130,7 +130,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QThread::msleep(50);
-    QMetaObject::invokeMethod(worker, [&] { worker->onBindWifiDevice(wifi); if (qEnvironmentVariableIsSet("NODELAY")) wifi->socket()->setSocketOption(QAbstractSocket::LowDelayOption, 1); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [&] { worker->onBindWifiDevice(wifi); }, Qt::BlockingQueuedConnection);
 
     std::vector<double> md5Wall, md5Cpu, sendWall, sendCpu, rawWall, rawCpu, md5sumWall;
     for (int r = 0; r < runs + 1; ++r) { // the first run warms the page cache and is not counted
@@ -195,7 +196,8 @@ int main(int argc, char** argv)
         rawWall.push_back(t.wall);
         rawCpu.push_back(t.cpu);
     }
-    QMetaObject::invokeMethod(&rawContext, [&] { delete raw; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &rawContext, [&] { delete raw; }, Qt::BlockingQueuedConnection);
     rawThread.quit();
     rawThread.wait();
 
@@ -208,8 +210,8 @@ int main(int argc, char** argv)
                     mb / median(md5sumWall), "-");
     std::printf("%-36s %9.3f %9.1f %9.3f\n", "transfer: worker -> simulator", median(sendWall), mb / median(sendWall),
                 median(sendCpu));
-    std::printf("%-36s %9.3f %9.1f %9.3f\n", "raw socket, same 4000-byte frames", median(rawWall),
-                mb / median(rawWall), median(rawCpu));
+    std::printf("%-36s %9.3f %9.1f %9.3f\n", "raw socket, same 4000-byte frames", median(rawWall), mb / median(rawWall),
+                median(rawCpu));
     std::printf("transfer / raw socket: %.2fx", median(sendWall) / median(rawWall));
     if (!md5sumWall.empty())
         std::printf("   MD5 pass / md5sum: %.2fx", median(md5Wall) / median(md5sumWall));

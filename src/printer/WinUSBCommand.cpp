@@ -516,19 +516,19 @@ int WinUSBCommand::sendFileData()
     const qint64 left = m_jobSize - m_transferSent;
     if (left <= 0)
         return 0;
-    QByteArray payload(24 + int(qMin<qint64>(left, kChunkData)), Qt::Uninitialized);
-    unsigned char* out = reinterpret_cast<unsigned char*>(payload.data());
-    const qint64 got = m_transferFile->read(payload.data() + 24, payload.size() - 24);
+    const int want = int(qMin<qint64>(left, kChunkData));
+    auto* block = static_cast<unsigned char*>(TevkPayload::allocate(size_t(24 + want)));
+    const qint64 got = m_transferFile->read(reinterpret_cast<char*>(block) + 24, want);
     if (got <= 0) {
         // The file ended before the announced size, or cannot be read.
+        TevkPayload::release(block);
         qWarning().noquote() << "Job file read failed at" << m_transferSent << "of" << m_jobSize;
         return -1;
     }
-    payload.resize(24 + int(got));
-    std::memcpy(out, m_jobDigest.constData(), 16);
-    TevkFrameCodec::writeBigEndian32(out + 16, quint32(m_transferSent));
-    TevkFrameCodec::writeBigEndian32(out + 20, quint32(m_jobSize));
-    if (sendBytes(kJobClass, 0x0A, payload) < 0)
+    std::memcpy(block, m_jobDigest.constData(), 16);
+    TevkFrameCodec::writeBigEndian32(block + 16, quint32(m_transferSent));
+    TevkFrameCodec::writeBigEndian32(block + 20, quint32(m_jobSize));
+    if (sendBlock(kJobClass, 0x0A, block, 24 + int(got)) < 0)
         return -1;
     m_transferSent += got;
     return int(got);
@@ -543,7 +543,8 @@ int WinUSBCommand::sendFile()
     }
     delete m_transferFile;
     m_transferFile = new QFile(m_jobPath);
-    if (!m_transferFile->open(QIODevice::ReadOnly)) {
+    // Unbuffered: each chunk is one read straight into its frame.
+    if (!m_transferFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         qDebug().noquote() << "Open file error ..." << m_jobPath;
         delete m_transferFile;
         m_transferFile = nullptr;
