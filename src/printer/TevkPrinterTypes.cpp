@@ -2,6 +2,8 @@
 
 #include "GeneralTransferFrame.h"
 #include "TevkPrinterCommandTypes.h"
+#include "TevkWifiDevice.h"
+#include "USBDevice.h"
 
 #include <QAbstractSocket>
 
@@ -18,5 +20,8 @@ void TevkPrinterTypes::registerMetaTypes()
         qRegisterMetaType<USER_DEBUG_COMMAND>("USER_DEBUG_COMMAND");
         qRegisterMetaType<GENERAL_COMMAND>("GENERAL_COMMAND");
         qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+        // The channels travel as pointers in queued binds to the panel's worker.
+        qRegisterMetaType<USBDevice*>("USBDevice*");
+        qRegisterMetaType<TevkWifiDevice*>("TevkWifiDevice*");
     });
 }

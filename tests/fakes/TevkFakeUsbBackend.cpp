@@ -30,7 +30,7 @@ UsbBackend::Status TevkFakeUsbPrinter::read(unsigned char* data, int length, int
             break;
     }
     --m_readersInside;
-    if (m_failRead || m_closed) {
+    if (m_failRead || m_closed || m_unplugged) {
         m_failRead = false;
         return UsbBackend::Status::Failed;
     }
@@ -45,7 +45,7 @@ UsbBackend::Status TevkFakeUsbPrinter::read(unsigned char* data, int length, int
 
 UsbBackend::Status TevkFakeUsbPrinter::write(const unsigned char* data, int length, int* transferred)
 {
-    if (m_writeFails || m_closed)
+    if (m_writeFails || m_closed || m_unplugged)
         return UsbBackend::Status::Failed;
     const int taken = m_writeLimit >= 0 ? qMin(m_writeLimit, length) : length;
     *transferred = taken;
@@ -84,7 +84,140 @@ void TevkFakeUsbBackend::close(void* handle)
 {
     auto* printer = static_cast<TevkFakeUsbPrinter*>(handle);
     printer->m_readerActiveAtClose = printer->m_readersInside > 0;
+    ++printer->m_closes;
     QMutexLocker lock(&printer->m_mutex);
-    printer->m_closed = true;
+    // The last handle closed: the device is closed (a channel made directly holds one).
+    if (printer->m_closes >= qMax(1, int(printer->m_opens))) {
+        printer->m_closed = true;
+        printer->m_claimed = false;
+    }
     printer->m_ready.wakeAll();
+}
+
+void TevkFakeUsbBackend::plug(TevkFakeUsbPrinter* printer)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_present.append(printer);
+    }
+    raise(printer, true);
+}
+
+void TevkFakeUsbBackend::unplug(TevkFakeUsbPrinter* printer)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_present.removeAll(printer);
+    }
+    printer->m_unplugged = true;
+    printer->failNextRead(); // wakes a waiting read, which then fails
+    raise(printer, false);
+}
+
+void TevkFakeUsbBackend::repeatArrival(TevkFakeUsbPrinter* printer)
+{
+    raise(printer, true);
+}
+
+void TevkFakeUsbBackend::raise(TevkFakeUsbPrinter* printer, bool arrived)
+{
+    QMutexLocker lock(&m_mutex);
+    // Before anything is registered there is nobody to tell: a printer present then is
+    // reported by the registration's enumeration instead.
+    if ((arrived ? m_arrivalCallbacks : m_departureCallbacks).isEmpty())
+        return;
+    m_events.append({printer, arrived});
+    m_eventReady.wakeAll();
+}
+
+bool TevkFakeUsbBackend::init()
+{
+    return !m_initFails;
+}
+
+bool TevkFakeUsbBackend::registerHotplug(bool arrivals, quint16, quint16, bool enumerate,
+                                         const HotplugCallback& callback)
+{
+    if (m_hotplugFails)
+        return false;
+    QList<TevkFakeUsbPrinter*> present;
+    {
+        QMutexLocker lock(&m_mutex);
+        (arrivals ? m_arrivalCallbacks : m_departureCallbacks).append(callback);
+        present = m_present;
+    }
+    if (arrivals && enumerate) {
+        for (TevkFakeUsbPrinter* printer : present)
+            callback(printer, true);
+    }
+    return true;
+}
+
+void TevkFakeUsbBackend::handleEvents(int timeoutMs)
+{
+    ++m_handleCalls;
+    QList<QPair<TevkFakeUsbPrinter*, bool>> events;
+    QList<HotplugCallback> arrivals, departures;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_events.isEmpty())
+            m_eventReady.wait(&m_mutex, QDeadlineTimer(timeoutMs));
+        events.swap(m_events);
+        arrivals = m_arrivalCallbacks;
+        departures = m_departureCallbacks;
+    }
+    for (const auto& e : events) {
+        for (const HotplugCallback& cb : e.second ? arrivals : departures)
+            cb(e.first, e.second);
+    }
+}
+
+bool TevkFakeUsbBackend::deviceDescriptor(void* device, UsbDeviceDescriptor* descriptor)
+{
+    auto* printer = static_cast<TevkFakeUsbPrinter*>(device);
+    if (printer->m_deviceDescriptorFails)
+        return false;
+    descriptor->idVendor = 0x8888;
+    descriptor->idProduct = 0x0009;
+    descriptor->iProduct = kProductIndex;
+    descriptor->iSerialNumber = kSerialIndex;
+    return true;
+}
+
+int TevkFakeUsbBackend::open(void* device, void** handle)
+{
+    auto* printer = static_cast<TevkFakeUsbPrinter*>(device);
+    if (printer->m_openFails || printer->m_unplugged)
+        return -3;
+    ++printer->m_opens;
+    printer->m_closed = false;
+    *handle = printer;
+    return 0;
+}
+
+int TevkFakeUsbBackend::claimInterface(void* handle, int)
+{
+    auto* printer = static_cast<TevkFakeUsbPrinter*>(handle);
+    QMutexLocker lock(&printer->m_mutex);
+    if (printer->m_claimFails || printer->m_claimed)
+        return -6; // busy
+    printer->m_claimed = true;
+    return 0;
+}
+
+void TevkFakeUsbBackend::refDevice(void* device)
+{
+    ++static_cast<TevkFakeUsbPrinter*>(device)->m_refs;
+}
+
+void TevkFakeUsbBackend::unrefDevice(void* device)
+{
+    --static_cast<TevkFakeUsbPrinter*>(device)->m_refs;
+}
+
+void TevkFakeUsbBackend::exit()
+{
+    QMutexLocker lock(&m_mutex);
+    m_arrivalCallbacks.clear();
+    m_departureCallbacks.clear();
 }
