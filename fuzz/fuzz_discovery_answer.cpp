@@ -1,17 +1,13 @@
 // libFuzzer target: one answer datagram to the printer discovery broadcast.
+#include "FuzzQuiet.h"
 #include "TevkDiscoveryAnswer.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qInstallMessageHandler(dropMessage);
-    return 0;
+    return FuzzQuiet::silence();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

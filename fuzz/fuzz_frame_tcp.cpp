@@ -1,5 +1,6 @@
 // libFuzzer target: a TCP byte stream from a printer, joined into frames. The first input byte
 // chooses how the stream is cut into arriving pieces, as a socket would deliver it.
+#include "FuzzQuiet.h"
 #include "TevkFrameCodec.h"
 
 #include <QtGlobal>
@@ -9,14 +10,9 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qInstallMessageHandler(dropMessage);
-    return 0;
+    return FuzzQuiet::silence();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -46,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const GeneralTransferFrame& f : frames) {
             if (f.length < 16 || f.length > 4096 || f.payloadBuffer.size() != f.length - 16)
                 abort();
-            if (f.payloadLength() > 0 && f.payload != reinterpret_cast<const unsigned char*>(f.payloadBuffer.constData()))
+            if (f.payloadLength() > 0 &&
+                f.payload != reinterpret_cast<const unsigned char*>(f.payloadBuffer.constData()))
                 abort();
         }
         if (status == TevkFrameCodec::Assembler::Status::BadLength)

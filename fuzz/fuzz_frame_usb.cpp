@@ -1,5 +1,6 @@
 // libFuzzer target: USB blocks from a printer, and frames built by the writer and read back.
 // Every 4096 input bytes are one block; a shorter tail is zero-padded as a device would send it.
+#include "FuzzQuiet.h"
 #include "TevkFrameCodec.h"
 
 #include <QtGlobal>
@@ -8,14 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qInstallMessageHandler(dropMessage);
-    return 0;
+    return FuzzQuiet::silence();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

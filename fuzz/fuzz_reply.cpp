@@ -1,6 +1,7 @@
 // libFuzzer target: a printer reply as (class, command, payload) through every decoder. The
 // first four input bytes are the class and the command (big-endian), the rest the payload. The
 // sink reads every pointer it is handed for its whole count, so a count past the payload shows.
+#include "FuzzQuiet.h"
 #include "TevkReplyDecoder.h"
 #include "TevkReplySink.h"
 
@@ -9,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 class ReadingSink : public TevkReplySink
 {
@@ -53,8 +52,7 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    qInstallMessageHandler(dropMessage);
-    return 0;
+    return FuzzQuiet::silence();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

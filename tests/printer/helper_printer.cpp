@@ -16,6 +16,23 @@ QByteArray goldenFrame(const QString& name)
     return QByteArray::fromHex(file.readAll().simplified().replace(' ', ""));
 }
 
+QByteArray withLengthField(QByteArray frame, qint32 length)
+{
+    for (int i = 0; i < 4; ++i)
+        frame[i] = char(quint32(length) >> (24 - 8 * i));
+    return frame;
+}
+
+bool waitForFrames(const TevkPrinterSimulator& engine, int count, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (engine.frameCount() < count && t.elapsed() < timeoutMs)
+        QTest::qWait(2);
+    QTest::qWait(30);
+    return engine.frameCount() == count;
+}
+
 PrinterRig::PrinterRig()
 {
     server = std::make_unique<TevkFakePrinterServer>(&tcpEngine);

@@ -19,6 +19,13 @@ class WinUSBCommand;
 // Reads a golden frame of tests/fixtures/printer (hexadecimal bytes separated by blanks).
 QByteArray goldenFrame(const QString& name);
 
+// `frame` with its length field (bytes 0-3) replaced.
+QByteArray withLengthField(QByteArray frame, qint32 length);
+
+// Waits until `engine` has logged `count` frames, then a little longer, so that a frame too
+// many shows; true when exactly `count` are there.
+bool waitForFrames(const TevkPrinterSimulator& engine, int count, int timeoutMs = 10000);
+
 // A printer panel's link without the panel: command writer, worker and TCP channel on a worker
 // thread of their own, a simulated printer on 127.0.0.1 and a second one behind a fake USB
 // device.

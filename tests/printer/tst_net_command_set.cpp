@@ -129,17 +129,6 @@ class TestCommandSet : public QObject
 private:
     std::unique_ptr<PrinterRig> rig;
 
-    // Waits until the simulator has `count` frames.
-    bool waitFrames(TevkPrinterSimulator& engine, int count)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (engine.frameCount() < count && t.elapsed() < 5000)
-            QTest::qWait(2);
-        QTest::qWait(20); // and nothing more arrives
-        return engine.frameCount() == count;
-    }
-
 private slots:
     void init()
     {
@@ -161,7 +150,7 @@ private slots:
         const Case c = sendingCases().at(index);
         const int live = TevkPayload::liveBlocks();
         rig->onWorker([&] { c.op(rig->worker); });
-        QVERIFY(waitFrames(rig->tcpEngine, 1));
+        QVERIFY(waitForFrames(rig->tcpEngine, 1));
         const TevkPrinterSimulator::Frame f = rig->tcpEngine.frames().first();
         QCOMPARE(f.bytes.size(), 16 + c.payload.size());
         QCOMPARE(f.bytes.mid(8, 4), QByteArray::fromHex("00000001"));
@@ -188,7 +177,7 @@ private slots:
             op(rig->worker);
             rig->worker->execGeneralCommand(8);
         });
-        QVERIFY(waitFrames(rig->tcpEngine, 1));
+        QVERIFY(waitForFrames(rig->tcpEngine, 1));
         QCOMPARE(rig->tcpEngine.frames().first().command(), quint16(0x0F));
         QCOMPARE(TevkPayload::liveBlocks(), live);
     }
@@ -210,7 +199,7 @@ private slots:
             else
                 rig->worker->execUserCommand(8, -1);
         });
-        QVERIFY(waitFrames(rig->tcpEngine, 1));
+        QVERIFY(waitForFrames(rig->tcpEngine, 1));
         QCOMPARE(rig->tcpEngine.frames().first().bytes.toHex(' '), goldenFrame(file).toHex(' '));
     }
 
@@ -225,11 +214,11 @@ private slots:
         QCOMPARE(f.block.size(), 4096);
         QCOMPARE(f.block.left(17).toHex(' '), goldenFrame("status_query.hex").toHex(' '));
         QCOMPARE(f.block.mid(17), QByteArray(4096 - 17, '\0'));
-        QVERIFY(waitFrames(rig->tcpEngine, 0));
+        QVERIFY(waitForFrames(rig->tcpEngine, 0));
 
         rig->unbindUsb();
         rig->onWorker([&] { rig->worker->execGeneralCommand(7); });
-        QVERIFY(waitFrames(rig->tcpEngine, 1));
+        QVERIFY(waitForFrames(rig->tcpEngine, 1));
         QCOMPARE(rig->usbEngine.frameCount(), 1);
     }
 
@@ -247,7 +236,7 @@ private slots:
             result = rig->command->queryDeviceStatus();
         });
         QCOMPARE(result, -1);
-        QVERIFY(waitFrames(rig->tcpEngine, 0));
+        QVERIFY(waitForFrames(rig->tcpEngine, 0));
         QCOMPARE(TevkPayload::liveBlocks(), live);
     }
 
@@ -257,7 +246,7 @@ private slots:
         const QString first = QString(62, 'a') + QString::fromUtf8("\xc3\xa9"); // 64 bytes
         const QString second = QString(70, 'b');
         rig->onWorker([&] { rig->worker->execUserCommand(9, first, second); });
-        QVERIFY(waitFrames(rig->tcpEngine, 1));
+        QVERIFY(waitForFrames(rig->tcpEngine, 1));
         const QByteArray payload = rig->tcpEngine.frames().first().payload();
         QCOMPARE(payload.size(), 128);
         QCOMPARE(payload.left(64), QByteArray(62, 'a') + QByteArray(2, '\0'));

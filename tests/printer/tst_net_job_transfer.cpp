@@ -44,15 +44,7 @@ private:
         return f.fileName();
     }
 
-    bool settle(int count)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (rig->tcpEngine.frameCount() < count && t.elapsed() < 10000)
-            QTest::qWait(2);
-        QTest::qWait(30);
-        return rig->tcpEngine.frameCount() == count;
-    }
+    bool settle(int count) { return waitForFrames(rig->tcpEngine, count); }
 
     QList<int> percents(const QSignalSpy& spy)
     {

@@ -4,6 +4,7 @@
 #include "TevkPrinterSimulator.h"
 #include "TevkTestEnv.h"
 #include "TevkWifiDevice.h"
+#include "helper_printer.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -17,10 +18,7 @@ QByteArray frame(int payloadSize, char fill, quint16 cmd = 0x04)
 
 QByteArray withLength(qint32 length)
 {
-    QByteArray f = frame(8, 'x');
-    for (int i = 0; i < 4; ++i)
-        f[i] = char(quint32(length) >> (24 - 8 * i));
-    return f;
+    return withLengthField(frame(8, 'x'), length);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "TevkPrinterSimulator.h"
 #include "TevkTestEnv.h"
 #include "USBDevice.h"
+#include "helper_printer.h"
 
 #include <QElapsedTimer>
 
@@ -11,10 +12,7 @@ namespace {
 
 QByteArray blockWithLength(qint32 length)
 {
-    QByteArray b = TevkPrinterSimulator::buildBlock(0x12, 0x04, QByteArray(64, 'p'));
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(quint32(length) >> (24 - 8 * i));
-    return b;
+    return withLengthField(TevkPrinterSimulator::buildBlock(0x12, 0x04, QByteArray(64, 'p')), length);
 }
 
 } // namespace
