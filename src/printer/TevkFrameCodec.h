@@ -1,0 +1,54 @@
+#pragma once
+
+#include "GeneralTransferFrame.h"
+
+#include <QList>
+
+// Frames to and from bytes, as plain code over byte buffers so that tests and fuzz targets can
+// drive it without a socket or a USB device.
+namespace TevkFrameCodec {
+
+constexpr int kHeaderSize = 16;
+constexpr int kBlockSize = 4096; // one USB transfer; also the largest frame
+constexpr int kMaxPayload = kBlockSize - kHeaderSize;
+
+// Writes the frame into `block` (kBlockSize bytes): header, payload, zeros up to the end of the
+// block, then the checksum. The checksum is the CRC-32 of bytes 6 .. length - 1 taken while
+// bytes 4-7 are zero; it is stored big-endian in bytes 4-7. Returns the frame length, or -1
+// (block untouched) when the length is below 16 or above 4096 or a payload is missing.
+int encode(const GeneralTransferFrame& frame, unsigned char* block);
+
+quint32 readBigEndian32(const unsigned char* p);
+void writeBigEndian32(unsigned char* p, quint32 value);
+
+// A received frame from its length and the bytes from offset 8 on (`rest` holds at least
+// `length` - 8 bytes).
+GeneralTransferFrame fromWire(qint32 length, const unsigned char* rest);
+
+// One whole 4096-byte USB block. False when its length field is below 16 or above 4096: the
+// block holds no frame. The payload is the length rounded up to a multiple of four, minus 16.
+bool parseUsbBlock(const unsigned char* block, GeneralTransferFrame* frame);
+
+// Joins a TCP byte stream into frames. Each frame is its exact length on the wire.
+class Assembler
+{
+public:
+    enum class Status
+    {
+        Ok,
+        BadLength, // the stream cannot be trusted any more: drop the connection
+    };
+
+    // Takes whole frames from the front of `data`. A length prefix is consumed as soon as its
+    // four bytes are there; the rest of its frame once all of it is there. `consumed` is the
+    // number of bytes taken from `data`; the caller keeps the others for the next call.
+    Status consume(const unsigned char* data, qint64 size, qint64* consumed, QList<GeneralTransferFrame>* frames);
+    // A frame whose length was read and whose rest has not arrived yet: -1 when none.
+    int pendingLength() const { return m_pending; }
+    void reset() { m_pending = -1; }
+
+private:
+    int m_pending = -1;
+};
+
+} // namespace TevkFrameCodec

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "GeneralTransferFrame.h"
+#include "TevkPrinterCommandTypes.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+class QFile;
+class TevkWifiDevice;
+class USBDevice;
+
+// The printer panel's command writer: one operation per printer request, the job transfer, and
+// the frame writer that sends over the bound USB channel, else the bound TCP channel. Lives on
+// the panel's worker thread; only the command worker calls it (setCancelTransferFile excepted).
+class WinUSBCommand : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kChunkData = 3960;                      // file bytes per chunk frame
+    static constexpr qint64 kMaxJobSize = Q_INT64_C(0xFFFFFFFF); // sizes and offsets are 32-bit
+
+    explicit WinUSBCommand(QObject* parent = nullptr);
+    ~WinUSBCommand() override;
+
+    void bindUSBDevice(USBDevice* device) { m_usb = device; }
+    void unbindUSBDevice() { m_usb = nullptr; }
+    void bindWifiDevice(TevkWifiDevice* device) { m_wifi = device; }
+    void unbindWifiDevice() { m_wifi = nullptr; }
+
+    // Job class 0x12.
+    int queryDeviceStatus();
+    int suspendJob();
+    int recoverJob(char value);
+    int terminalJob();
+    int changeSliceType(unsigned char type);
+    void setPrinterName(const QString& name);
+    int redLedFlicker();
+
+    // Maintenance class 0x13.
+    int cleanPool(char duration);
+    int redrawGum();
+    int fillGum();
+    int stopGum();
+    int resetZ();
+    void showLogo();
+    int releaseZ();
+    int QueryVersion();
+    int UpgradeFirmware();
+    int setAutoPump(bool on);
+    int setFineAdjustment(int value);
+    void setRMToken(const QString& first, const QString& second);
+    int setRMStatus(bool on);
+    int getFineAdjustment();
+    int ReclockLED();
+    int ReclockResinPump();
+    int ReclockWaterPump();
+    int ReclockAirPump();
+    int ReclockLCD();
+    int mixPool(char duration);
+    int lockTray();
+    int unlockTray();
+
+    // Factory class 0x15.
+    int PumpPositive();
+    int PumpNegative();
+    int PumpStop();
+    int SetLedOn();
+    int SetLedOff();
+    int GetBottle();
+    int AdjustBottle(int value);
+    int GetLevel();
+    int AdjustLevel(int value);
+    int GetSN();
+    int GetWLAN();
+    int SetPower(int value);
+    int SetCalibration(int value);
+    int GetRFID();
+    int SetZPositive();
+    int SetZNegative();
+    int SetZStop();
+    int GetMicromotion();
+    int SetWaterPumpStart();
+    int SetWaterPumpStop();
+    int GetTemperature();
+    int SetCoolFanHigh();
+    int SetCoolFanLow();
+    int SetCleanFanOpen();
+    int SetCleanFanClose();
+    int GetSlienceSwitch();
+    int GetResetSwitch();
+    int SetButtonRed();
+    int GetLidStatus();
+    int testCamera();
+    int AdjustAutoLevel(int first, int second);
+    int GetW8Temperature();
+    void SetSN(const QString& serialNumber);
+    int AdjustLevelSensorTORVU2();
+    int GetLevelSensorTORVU2();
+
+    // Typed requests. `data` was allocated with TevkPayload::allocate and belongs to the writer
+    // from here on, also when nothing is sent.
+    int runWifiCommand(WIFI_COMMAND type, void* data);
+    int runEthnetCommand(ETHNET_COMMAND type, void* data, int dataSize);
+    int runUpdateCommand(UPDATE_COMMAND type, void* data, int dataSize);
+
+    // Job transfer: announcement (0x05), chunks (0x0A), start (0x09).
+    void startPrintJob(const QString& path, const QString& name);
+    int sendFile();
+    int sendFileData();
+    int startPrint();
+    void setCancelTransferFile(bool cancel) { m_cancel = cancel; }
+
+    // The announced job: empty path and digest until an announcement has read its file.
+    QString jobPath() const { return m_jobPath; }
+    qint64 jobSize() const { return m_jobSize; }
+    QByteArray jobDigest() const { return m_jobDigest; }
+
+signals:
+    void changeProgressColor(int color);
+    void sendPercent(int percent);
+    void transferingFile(bool transfering);
+    void sendFileFailed();
+
+private slots:
+    int sendData(GeneralTransferFrame* message);
+
+private:
+    // A frame of the given class and command with a copy of `payload`.
+    int sendBytes(quint16 commandClass, quint16 command, const QByteArray& payload);
+    int sendByte(quint16 commandClass, quint16 command, unsigned char value);
+    int sendInt(quint16 commandClass, quint16 command, int value);
+    // A frame whose payload is the caller's block; the block is released in every case.
+    int sendBlock(quint16 commandClass, quint16 command, void* data, int size);
+
+    USBDevice* m_usb = nullptr;
+    TevkWifiDevice* m_wifi = nullptr;
+
+    QString m_jobPath;
+    qint64 m_jobSize = 0;
+    QByteArray m_jobDigest;
+    QFile* m_transferFile = nullptr;
+    qint64 m_transferSent = 0;
+    std::atomic_bool m_cancel{false};
+};

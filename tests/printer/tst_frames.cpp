@@ -1,0 +1,214 @@
+// Frames as bytes: the checksum, the frame writer's block, the USB block parser and the TCP
+// stream assembler, without any channel.
+#include "TevkCCRC32.h"
+#include "TevkFrameCodec.h"
+#include "TevkPayload.h"
+#include "TevkPrinterSimulator.h"
+#include "TevkTestEnv.h"
+#include "WinUSBCommand.h"
+#include "helper_printer.h"
+
+#include <cstring>
+
+using TevkFrameCodec::Assembler;
+
+namespace {
+
+QByteArray header(qint32 length, quint16 cls = 0x12, quint16 cmd = 0x04)
+{
+    QByteArray h;
+    for (int s = 24; s >= 0; s -= 8)
+        h.append(char(quint32(length) >> s));
+    h.append(QByteArray::fromHex("0000000000000001"));
+    h.append(char(cls >> 8)).append(char(cls)).append(char(cmd >> 8)).append(char(cmd));
+    return h;
+}
+
+QByteArray frameBytes(qint32 length, char fill = 'x')
+{
+    return header(length) + QByteArray(qMax(0, length - 16), fill);
+}
+
+} // namespace
+
+class TestFrames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void crc_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<quint32>("crc");
+        QTest::newRow("check value") << QByteArray("123456789") << quint32(0xCBF43926);
+        QTest::newRow("empty") << QByteArray() << quint32(0);
+        QTest::newRow("one zero byte") << QByteArray(1, '\0') << quint32(0xD202EF8D);
+    }
+    void crc()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(quint32, crc);
+        TevkCCRC32 table;
+        QCOMPARE(table.FullCRC(reinterpret_cast<const unsigned char*>(data.constData()), data.size()), crc);
+        QCOMPARE(table.tableEntry(1), quint32(0x77073096));
+    }
+
+    // The block the writer builds: golden bytes, then zeros to the end of the block.
+    void encodeGolden()
+    {
+        const QByteArray golden = goldenFrame("status_query.hex");
+        QCOMPARE(golden.size(), 17);
+        GeneralTransferFrame frame;
+        frame.length = 17;
+        frame.commandClass = 0x12;
+        frame.command = 0x04;
+        unsigned char payload = 0x01;
+        frame.payload = &payload;
+        unsigned char block[4096];
+        std::memset(block, 0xAA, sizeof(block));
+        QCOMPARE(TevkFrameCodec::encode(frame, block), 17);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(block), 17), golden);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(block) + 17, 4096 - 17), QByteArray(4096 - 17, '\0'));
+    }
+
+    void encodeRefusesSizes_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("withPayload");
+        QTest::newRow("4097") << 4097 << true;
+        QTest::newRow("15") << 15 << true;
+        QTest::newRow("negative") << -1 << true;
+        QTest::newRow("payload missing") << 20 << false;
+    }
+    void encodeRefusesSizes()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, withPayload);
+        QByteArray payload(8192, 'p');
+        GeneralTransferFrame frame;
+        frame.length = length;
+        frame.payload = withPayload ? reinterpret_cast<unsigned char*>(payload.data()) : nullptr;
+        unsigned char block[4096];
+        std::memset(block, 0xAA, sizeof(block));
+        QCOMPARE(TevkFrameCodec::encode(frame, block), -1);
+        QCOMPARE(int(block[0]), 0xAA);
+    }
+
+    // A request over 4096 bytes is refused, sends nothing and still frees its payload.
+    void writerRefusesLongFrame()
+    {
+        const int before = TevkPayload::liveBlocks();
+        WinUSBCommand command;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused"));
+        QCOMPARE(command.runUpdateCommand(UPDATE_FIRMWARE_CHUNK, TevkPayload::allocate(4081), 4081), -1);
+        QCOMPARE(TevkPayload::liveBlocks(), before);
+    }
+
+    void usbBlock_data()
+    {
+        QTest::addColumn<qint32>("length");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("payloadBytes");
+        QTest::newRow("15") << 15 << false << 0;
+        QTest::newRow("16") << 16 << true << 0;
+        QTest::newRow("17 padded to a word") << 17 << true << 4;
+        QTest::newRow("4095") << 4095 << true << 4080;
+        QTest::newRow("4096") << 4096 << true << 4080;
+        QTest::newRow("4097") << 4097 << false << 0;
+        QTest::newRow("all ones") << qint32(-1) << false << 0;
+        QTest::newRow("most negative") << qint32(0x80000000) << false << 0;
+    }
+    void usbBlock()
+    {
+        QFETCH(qint32, length);
+        QFETCH(bool, accepted);
+        QFETCH(int, payloadBytes);
+        QByteArray block = header(length, 0x13, 0x0D);
+        block.append(QByteArray(4096 - block.size(), 'z'));
+        GeneralTransferFrame frame;
+        QCOMPARE(TevkFrameCodec::parseUsbBlock(reinterpret_cast<const unsigned char*>(block.constData()), &frame),
+                 accepted);
+        if (!accepted)
+            return;
+        QCOMPARE(frame.length, length);
+        QCOMPARE(frame.commandClass, quint16(0x13));
+        QCOMPARE(frame.command, quint16(0x0D));
+        QCOMPARE(frame.payloadBuffer.size(), payloadBytes);
+        QCOMPARE(frame.flags[3], quint8(1));
+    }
+
+    // Each row: the stream, then how much is consumed, the frames taken and the status.
+    void assembler_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<int>("consumed");
+        QTest::addColumn<QList<int>>("lengths");
+        QTest::addColumn<bool>("bad");
+        QTest::addColumn<int>("pending");
+        const QByteArray a = frameBytes(17, 'a'), b = frameBytes(20, 'b');
+        QTest::newRow("two frames in one segment") << a + b << a.size() + b.size() << QList<int>{17, 20} << false << -1;
+        QTest::newRow("first six bytes") << a.left(6) << 4 << QList<int>{} << false << 17;
+        QTest::newRow("three bytes") << a.left(3) << 0 << QList<int>{} << false << -1;
+        QTest::newRow("length 16") << frameBytes(16) << 16 << QList<int>{16} << false << -1;
+        QTest::newRow("frame and a half") << a + b.left(10) << a.size() + 4 << QList<int>{17} << false << 20;
+        QTest::newRow("length 15") << frameBytes(15) << 0 << QList<int>{} << true << -1;
+        QTest::newRow("length 4097") << a + header(4097) << a.size() << QList<int>{17} << true << -1;
+        QTest::newRow("negative length") << QByteArray::fromHex("ffffffff") << 0 << QList<int>{} << true << -1;
+    }
+    void assembler()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(int, consumed);
+        QFETCH(QList<int>, lengths);
+        QFETCH(bool, bad);
+        QFETCH(int, pending);
+        Assembler assembler;
+        QList<GeneralTransferFrame> frames;
+        qint64 taken = -1;
+        const auto status = assembler.consume(reinterpret_cast<const unsigned char*>(stream.constData()), stream.size(),
+                                              &taken, &frames);
+        QCOMPARE(status == Assembler::Status::BadLength, bad);
+        QCOMPARE(int(taken), consumed);
+        QCOMPARE(frames.size(), lengths.size());
+        for (int i = 0; i < frames.size(); ++i) {
+            QCOMPARE(frames[i].length, lengths[i]);
+            QCOMPARE(frames[i].payloadBuffer.size(), lengths[i] - 16);
+            if (lengths[i] > 16)
+                QCOMPARE(char(frames[i].payload[0]), i == 0 ? stream.at(16) : 'b');
+        }
+        if (!bad)
+            QCOMPARE(assembler.pendingLength(), pending);
+    }
+
+    // The rest of a frame whose length came in an earlier call completes it.
+    void assemblerResumes()
+    {
+        const QByteArray a = frameBytes(30, 'q');
+        Assembler assembler;
+        QList<GeneralTransferFrame> frames;
+        qint64 taken = 0;
+        assembler.consume(reinterpret_cast<const unsigned char*>(a.constData()), 6, &taken, &frames);
+        QCOMPARE(taken, qint64(4));
+        const QByteArray rest = a.mid(4);
+        assembler.consume(reinterpret_cast<const unsigned char*>(rest.constData()), rest.size(), &taken, &frames);
+        QCOMPARE(taken, qint64(rest.size()));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames[0].length, 30);
+        QCOMPARE(frames[0].payloadBuffer, QByteArray(14, 'q'));
+    }
+
+    // A received frame keeps its bytes while any copy lives, and only then.
+    void receivedPayloadIsShared()
+    {
+        const QByteArray a = frameBytes(20, 'k');
+        Assembler assembler;
+        QList<GeneralTransferFrame> frames;
+        qint64 taken = 0;
+        assembler.consume(reinterpret_cast<const unsigned char*>(a.constData()), a.size(), &taken, &frames);
+        GeneralTransferFrame copy = frames.takeFirst();
+        QCOMPARE(copy.payloadLength(), 4);
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(copy.payload), 4), QByteArray(4, 'k'));
+    }
+};
+
+TEVK_TEST_MAIN(TestFrames)
+#include "tst_frames.moc"
