@@ -7,6 +7,8 @@
 //
 //   bench_mesh_repair [--part model.stl] [--triangles N] [--runs R] [--no-admesh]
 //   bench_mesh_repair --measure file.stl   (one load + repair; used by the runs above)
+//   bench_mesh_repair [--part model.stl] --write DIR   (only writes the inputs into DIR, e.g. for
+//                                                       a profiler or another tool)
 //
 // Each run is a child process of its own, so that its peak memory (wait4's maxrss) is its own;
 // ours and admesh's runs alternate so that both see the same machine load.
@@ -19,6 +21,7 @@
 #include "TevkTorusStl.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -393,6 +396,7 @@ int main(int argc, char** argv)
     std::uint32_t triangles = 1000000;
     int runs = 3;
     bool withAdmesh = true;
+    QString writeTo;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--part" && i + 1 < args.size())
             part = args[++i];
@@ -402,17 +406,23 @@ int main(int argc, char** argv)
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == "--no-admesh")
             withAdmesh = false;
+        else if (args[i] == "--write" && i + 1 < args.size())
+            writeTo = args[++i];
     }
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    QTemporaryDir tempDir;
+    if (!tempDir.isValid())
         return 1;
+    const QDir dir(writeTo.isEmpty() ? tempDir.path() : writeTo);
+    if (!writeTo.isEmpty())
+        withAdmesh = false, runs = -1;
     if (!part.isEmpty()) {
         const QString copies = dir.filePath("six_copies.stl");
         if (!writeCopies(part, copies, 6, 30.0f)) {
             std::fprintf(stderr, "cannot read %s as binary STL\n", qPrintable(part));
             return 1;
         }
-        compare(argv[0], "(a) six copies of " + QFileInfo(part).fileName(), copies, runs, withAdmesh);
+        if (runs >= 0)
+            compare(argv[0], "(a) six copies of " + QFileInfo(part).fileName(), copies, runs, withAdmesh);
     } else {
         std::printf("no --part given: case (a) skipped (scripts/bench passes the robot of Debian's cura)\n");
     }
@@ -421,6 +431,10 @@ int main(int argc, char** argv)
     if (!writeDefective(generated, triangles, d)) {
         std::fprintf(stderr, "cannot write the generated mesh\n");
         return 1;
+    }
+    if (runs < 0) {
+        std::printf("inputs written to %s\n", qPrintable(dir.path()));
+        return 0;
     }
     compare(argv[0],
             QString("(b) torus with %1 holes (%2 edges), %3 doubled, %4 flipped, %5 crack edges")
