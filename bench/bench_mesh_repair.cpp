@@ -106,6 +106,7 @@ int measure(const QString& path)
 struct ChildRun
 {
     double seconds = 0;
+    double cpuSeconds = 0; // user + system time of the whole process
     long maxRssKb = 0;
     std::string out;
     bool ok = false;
@@ -143,6 +144,8 @@ ChildRun runChild(const std::vector<std::string>& argv)
     wait4(pid, &status, 0, &usage);
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.maxRssKb = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -338,7 +341,7 @@ void compare(const char* self, const QString& label, const QString& file, int ru
     std::printf("\n%s: %s (%.1f MB)\n", qPrintable(label), qPrintable(QFileInfo(file).fileName()),
                 QFileInfo(file).size() / 1e6);
     const QString admesh = withAdmesh ? QStandardPaths::findExecutable("admesh") : QString();
-    std::vector<double> ours, theirs, oursLoad, oursRepair;
+    std::vector<double> ours, theirs, oursLoad, oursRepair, oursCpu, theirsCpu;
     long oursRss = 0, theirsRss = 0;
     std::string oursReport, theirsReport;
     for (int r = 0; r < runs + 1; ++r) { // the first run of each warms the page cache
@@ -353,13 +356,16 @@ void compare(const char* self, const QString& label, const QString& file, int ru
             ours.push_back(loadMs + repairMs);
             oursLoad.push_back(loadMs);
             oursRepair.push_back(repairMs);
+            oursCpu.push_back(a.cpuSeconds * 1000.0);
         }
         oursRss = std::max(oursRss, a.maxRssKb);
         oursReport = a.out;
         if (!admesh.isEmpty()) {
             const ChildRun b = runChild({admesh.toStdString(), file.toStdString()});
-            if (r > 0)
+            if (r > 0) {
                 theirs.push_back(b.seconds * 1000.0);
+                theirsCpu.push_back(b.cpuSeconds * 1000.0);
+            }
             theirsRss = std::max(theirsRss, b.maxRssKb);
             theirsReport = b.out;
         }
@@ -377,6 +383,10 @@ void compare(const char* self, const QString& label, const QString& file, int ru
                     *std::min_element(theirs.begin(), theirs.end()), theirsRss / 1024.0);
         std::printf("  admesh report: %s\n", qPrintable(admeshCounts(theirsReport)));
         std::printf("  ratio (median ours / median admesh): %.2f\n", median(ours) / median(theirs));
+        // On a shared machine the wall times wait for cores; the processor time each whole
+        // process used (start-up and exit included, for both) is steadier.
+        std::printf("  processor time (user + system, median): ours %.0f ms, admesh %.0f ms, ratio %.2f\n",
+                    median(oursCpu), median(theirsCpu), median(oursCpu) / median(theirsCpu));
     } else {
         std::printf("  admesh not installed or not asked for: no comparison\n");
     }
