@@ -202,7 +202,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     auto indices = QSharedPointer<QVector<unsigned int>>::create();
     indices->swap(spareIndices);
     indices->clear();
-    TevkLargeArray::reserve(*indices, TevkLargeArray::withRoom(welded->size()));
+    TevkLargeArray::reserve(*indices, welded->size());
     {
         TriangleIndexFunctor<TevkTriangleCheckFunctor> check;
         check.setCancelSource(&cancel);
