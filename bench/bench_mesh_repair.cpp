@@ -7,6 +7,8 @@
 //
 //   bench_mesh_repair [--part model.stl] [--triangles N] [--runs R] [--no-admesh]
 //   bench_mesh_repair --measure file.stl   (one load + repair; used by the runs above)
+//   bench_mesh_repair [--part model.stl] --write DIR   (only writes the inputs into DIR, e.g. for
+//                                                       a profiler or another tool)
 //
 // Each run is a child process of its own, so that its peak memory (wait4's maxrss) is its own;
 // ours and admesh's runs alternate so that both see the same machine load.
@@ -19,6 +21,7 @@
 #include "TevkTorusStl.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -103,6 +106,7 @@ int measure(const QString& path)
 struct ChildRun
 {
     double seconds = 0;
+    double cpuSeconds = 0; // user + system time of the whole process
     long maxRssKb = 0;
     std::string out;
     bool ok = false;
@@ -140,6 +144,8 @@ ChildRun runChild(const std::vector<std::string>& argv)
     wait4(pid, &status, 0, &usage);
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.maxRssKb = usage.ru_maxrss;
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -335,7 +341,7 @@ void compare(const char* self, const QString& label, const QString& file, int ru
     std::printf("\n%s: %s (%.1f MB)\n", qPrintable(label), qPrintable(QFileInfo(file).fileName()),
                 QFileInfo(file).size() / 1e6);
     const QString admesh = withAdmesh ? QStandardPaths::findExecutable("admesh") : QString();
-    std::vector<double> ours, theirs, oursLoad, oursRepair;
+    std::vector<double> ours, theirs, oursLoad, oursRepair, oursCpu, theirsCpu;
     long oursRss = 0, theirsRss = 0;
     std::string oursReport, theirsReport;
     for (int r = 0; r < runs + 1; ++r) { // the first run of each warms the page cache
@@ -350,13 +356,16 @@ void compare(const char* self, const QString& label, const QString& file, int ru
             ours.push_back(loadMs + repairMs);
             oursLoad.push_back(loadMs);
             oursRepair.push_back(repairMs);
+            oursCpu.push_back(a.cpuSeconds * 1000.0);
         }
         oursRss = std::max(oursRss, a.maxRssKb);
         oursReport = a.out;
         if (!admesh.isEmpty()) {
             const ChildRun b = runChild({admesh.toStdString(), file.toStdString()});
-            if (r > 0)
+            if (r > 0) {
                 theirs.push_back(b.seconds * 1000.0);
+                theirsCpu.push_back(b.cpuSeconds * 1000.0);
+            }
             theirsRss = std::max(theirsRss, b.maxRssKb);
             theirsReport = b.out;
         }
@@ -374,6 +383,10 @@ void compare(const char* self, const QString& label, const QString& file, int ru
                     *std::min_element(theirs.begin(), theirs.end()), theirsRss / 1024.0);
         std::printf("  admesh report: %s\n", qPrintable(admeshCounts(theirsReport)));
         std::printf("  ratio (median ours / median admesh): %.2f\n", median(ours) / median(theirs));
+        // On a shared machine the wall times wait for cores; the processor time each whole
+        // process used (start-up and exit included, for both) is steadier.
+        std::printf("  processor time (user + system, median): ours %.0f ms, admesh %.0f ms, ratio %.2f\n",
+                    median(oursCpu), median(theirsCpu), median(oursCpu) / median(theirsCpu));
     } else {
         std::printf("  admesh not installed or not asked for: no comparison\n");
     }
@@ -393,6 +406,7 @@ int main(int argc, char** argv)
     std::uint32_t triangles = 1000000;
     int runs = 3;
     bool withAdmesh = true;
+    QString writeTo;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--part" && i + 1 < args.size())
             part = args[++i];
@@ -402,17 +416,23 @@ int main(int argc, char** argv)
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == "--no-admesh")
             withAdmesh = false;
+        else if (args[i] == "--write" && i + 1 < args.size())
+            writeTo = args[++i];
     }
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    QTemporaryDir tempDir;
+    if (!tempDir.isValid())
         return 1;
+    const QDir dir(writeTo.isEmpty() ? tempDir.path() : writeTo);
+    if (!writeTo.isEmpty())
+        withAdmesh = false, runs = -1;
     if (!part.isEmpty()) {
         const QString copies = dir.filePath("six_copies.stl");
         if (!writeCopies(part, copies, 6, 30.0f)) {
             std::fprintf(stderr, "cannot read %s as binary STL\n", qPrintable(part));
             return 1;
         }
-        compare(argv[0], "(a) six copies of " + QFileInfo(part).fileName(), copies, runs, withAdmesh);
+        if (runs >= 0)
+            compare(argv[0], "(a) six copies of " + QFileInfo(part).fileName(), copies, runs, withAdmesh);
     } else {
         std::printf("no --part given: case (a) skipped (scripts/bench passes the robot of Debian's cura)\n");
     }
@@ -421,6 +441,10 @@ int main(int argc, char** argv)
     if (!writeDefective(generated, triangles, d)) {
         std::fprintf(stderr, "cannot write the generated mesh\n");
         return 1;
+    }
+    if (runs < 0) {
+        std::printf("inputs written to %s\n", qPrintable(dir.path()));
+        return 0;
     }
     compare(argv[0],
             QString("(b) torus with %1 holes (%2 edges), %3 doubled, %4 flipped, %5 crack edges")

@@ -22,13 +22,16 @@ inline void silenceQt()
     qInstallMessageHandler(dropMessage);
 }
 
-// Small enough that a fuzz input that multiplies its geometry fails fast instead of running into
-// the memory limit of the fuzzer.
+// Small enough that an input that multiplies its geometry (nested placements fanning out) fails
+// within a millisecond or so instead of spending the fuzzer's time on building, copying and
+// freeing megabytes: the limits are checked the same way whatever their size, and the readers'
+// tests cover the real ones.
 inline TevkReadControl control()
 {
     TevkReadControl c;
-    c.maxVertices = 1 << 20;
-    c.maxIndices = 3 << 20;
+    c.maxVertices = 1 << 16;
+    c.maxIndices = 3 << 16;
+    c.maxPlacements = 1 << 12;
     return c;
 }
 

@@ -122,14 +122,13 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     // filling usually adds and are backed by large pages where the kernel has them.
     const QVector<unsigned int>& sourceIndices = *record.getIndexArray();
     QVector<unsigned int> indices;
-    TevkLargeArray::reserve(indices, sourceIndices.size() + std::max(sourceIndices.size() / 64, 3 * 1024));
+    TevkLargeArray::reserve(indices, TevkLargeArray::withRoom(sourceIndices.size()));
     indices.resize(sourceIndices.size());
     std::copy(sourceIndices.constBegin(), sourceIndices.constEnd(), indices.begin());
     const std::vector<HalfEdge>& sourceHalfEdges = *record.getHalfEdgeArray();
     const std::vector<FacetTri>& sourceFaces = *record.getFaceArray();
     std::vector<HalfEdge> halfEdges;
-    TevkLargeArray::reserve(halfEdges,
-                            sourceHalfEdges.size() + std::max<std::size_t>(sourceHalfEdges.size() / 64, 3 * 1024));
+    TevkLargeArray::reserve(halfEdges, std::size_t(TevkLargeArray::withRoom(int(sourceHalfEdges.size()))));
     halfEdges.assign(sourceHalfEdges.begin(), sourceHalfEdges.end());
     std::vector<FacetTri> faces;
     TevkLargeArray::reserve(faces, sourceFaces.size() + std::max<std::size_t>(sourceFaces.size() / 64, 1024));
@@ -162,20 +161,21 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     if (!counts.changed)
         return MeshResult::Repaired;
 
-    // Once triangles moved or vertices were re-pointed, the edges claimed twice are found
-    // afresh: the old map would name half-edges that are gone. Triangles only appended leave its
-    // entries true.
-    if (counts.renumbered) {
-        auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
-        std::vector<HalfEdge> scratch;
-        bool unusedClosed = false;
-        TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), unsigned(record.getVertexArray()->size()),
-                                   scratch, overlap.data(), unusedClosed);
-        record.setOverlapTriangle(overlap);
-    }
     record.getIndexArray()->swap(indices);
     record.getHalfEdgeArray()->swap(halfEdges);
     record.getFaceArray()->swap(faces);
+    // The view still holds the old triangles, normals and colours in its buffers.
+    record.markGeometryChanged();
+    // Once triangles moved or vertices were re-pointed, the edges claimed twice are found
+    // afresh: the old map would name half-edges that are gone. Triangles only appended leave its
+    // entries true. The old half-edges, swapped out above, lend their memory to the search.
+    if (counts.renumbered) {
+        auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
+        const QVector<unsigned int>& repaired = *record.getIndexArray();
+        TevkHalfEdgeBuilder::findOverlaps(repaired.constData(), repaired.size(),
+                                          unsigned(record.getVertexArray()->size()), *overlap, halfEdges);
+        record.setOverlapTriangle(overlap);
+    }
     return MeshResult::Repaired;
 }
 
@@ -183,8 +183,9 @@ namespace {
 
 // One per-corner array brought in line with the repaired triangles: the entries of removed
 // triangles dropped (survivors keep their order), then every triangle from `from` on given
-// value(t). An array that did not follow the old triangles is filled afresh. When the array must
-// grow it is rebuilt in fresh memory once, rather than copied and then grown.
+// value(t). An array that did not follow the old triangles is filled afresh. It is rewritten in
+// place: the loader reserves room for the triangles a repair usually adds, and Qt's vectors never
+// grow in place, so growing it past that room would copy it whole into fresh memory.
 template <class T, class Value>
 void followTriangles(QVector<T>& array, const std::vector<unsigned int>& removed, int oldTriangles, int corners,
                      int from, Value&& value)
@@ -193,38 +194,24 @@ void followTriangles(QVector<T>& array, const std::vector<unsigned int>& removed
         array.clear();
         from = 0;
     }
-    QVector<T> grown;
-    QVector<T>& out = corners > array.capacity() ? grown : array;
-    if (&out == &grown)
-        TevkLargeArray::reserve(grown, corners);
-    int kept = 0;
-    std::size_t r = 0;
+    TevkLargeArray::reserve(array, corners);
+    T* data = array.data();
     const int survivorsFrom = removed.empty() ? oldTriangles : int(removed.front());
-    if (&out == &grown) {
-        for (int i = 0; i < 3 * std::min(survivorsFrom, array.size() / 3); ++i)
-            grown.append(array.at(i));
-    }
-    kept = std::min(survivorsFrom, array.size() / 3);
-    r = 0;
+    int kept = std::min(survivorsFrom, array.size() / 3);
+    std::size_t r = 0;
     for (int t = kept; t < array.size() / 3; ++t) {
         if (r < removed.size() && removed[r] == unsigned(t)) {
             ++r;
             continue;
         }
-        if (&out == &grown) {
-            for (int k = 0; k < 3; ++k)
-                grown.append(array.at(3 * t + k));
-        } else {
-            for (int k = 0; k < 3; ++k)
-                array[3 * kept + k] = array[3 * t + k];
-        }
+        for (int k = 0; k < 3; ++k)
+            data[3 * kept + k] = data[3 * t + k];
         ++kept;
     }
-    out.resize(corners);
+    array.resize(corners);
+    data = array.data();
     for (int t = std::min(from, kept); t < corners / 3; ++t)
-        out[3 * t] = out[3 * t + 1] = out[3 * t + 2] = value(t);
-    if (&out == &grown)
-        array.swap(grown);
+        data[3 * t] = data[3 * t + 1] = data[3 * t + 2] = value(t);
 }
 
 } // namespace

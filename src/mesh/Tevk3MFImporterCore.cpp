@@ -361,7 +361,7 @@ void Tevk3MFImporterCore::loadObject(quint32 id, const QMatrix4x4& m, QVector<QV
 {
     // Components can place each other many times over; the work is bounded even when the copies
     // hold no geometry or the references lead nowhere.
-    if (++m_placements > kMaxPlacements)
+    if (++m_placements > m_control.maxPlacements)
         fail(QStringLiteral("places its objects too many times to load."));
     checkCancel("task is canceled");
     // Each kind of refusal is logged once per id: a placed object meets the same faults many

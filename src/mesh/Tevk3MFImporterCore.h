@@ -43,8 +43,6 @@ public:
     static const char* const kModelRelationshipType;
     // Components nested deeper than this are not followed.
     static constexpr int kMaxNesting = 64;
-    // Placements of objects followed for one file, at most.
-    static constexpr qint64 kMaxPlacements = 1000000;
 
     Tevk3MFImporterCore(const TevkReadControl& control, const QString& name);
 

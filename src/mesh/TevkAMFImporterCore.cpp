@@ -332,7 +332,7 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
 {
     // Constellations can place each other many times over; the work is bounded even when the
     // copies hold no geometry.
-    if (++m_placements > kMaxPlacements)
+    if (++m_placements > m_control.maxPlacements)
         fail(QStringLiteral("places its objects too many times to load."));
     if (model.object) {
         for (const Mesh& mesh : model.object->meshes) {
@@ -376,7 +376,7 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
         const auto found = m_models.find(instance.objectId);
         if (found == m_models.end()) {
             // Counted as well: references that lead nowhere can be multiplied like any other.
-            if (++m_placements > kMaxPlacements)
+            if (++m_placements > m_control.maxPlacements)
                 fail(QStringLiteral("places its objects too many times to load."));
             if (m_unknownIds.insert(instance.objectId).second)
                 qWarning().noquote() << "AMF:" << m_name << "instance names the unknown object" << instance.objectId

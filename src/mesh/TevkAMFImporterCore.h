@@ -52,8 +52,6 @@ public:
 
     // Nested constellations deeper than this are not followed.
     static constexpr int kMaxNesting = 64;
-    // Placements of constellations followed for one file, at most.
-    static constexpr qint64 kMaxPlacements = 1000000;
 
     TevkAMFImporterCore(const TevkReadControl& control, const QString& name);
 

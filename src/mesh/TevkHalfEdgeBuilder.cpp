@@ -158,3 +158,59 @@ TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::build(const unsigned int* indic
     }
     return Status::Done;
 }
+
+TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::findOverlaps(const unsigned int* indices, int count,
+                                                              unsigned int vertexCount,
+                                                              QMultiMap<unsigned int, unsigned int>& overlap,
+                                                              std::vector<HalfEdge>& scratch)
+{
+    overlap.clear();
+    const std::size_t corners = count > 0 && indices ? std::size_t(count) / 3 * 3 : 0;
+    for (std::size_t i = 0; i < corners; ++i) {
+        if (indices[i] >= vertexCount)
+            return Status::BadIndex;
+    }
+    auto claims = [indices](std::size_t h) {
+        const std::size_t t = h - h % 3;
+        return indices[t] != indices[t + 1] && indices[t + 1] != indices[t + 2] && indices[t] != indices[t + 2];
+    };
+    auto from = [indices](std::size_t h) { return indices[h - h % 3 + (h % 3 + 2) % 3]; };
+
+    // The same grouping as build(): each vertex's outgoing edges, sorted by target, then
+    // half-edge; here an entry is (vertex = target, twin = half-edge).
+    std::vector<quint32> first(std::size_t(vertexCount) + 1, 0);
+    for (std::size_t h = 0; h < corners; ++h) {
+        if (claims(h))
+            ++first[from(h) + 1];
+    }
+    for (std::size_t v = 1; v < first.size(); ++v)
+        first[v] += first[v - 1];
+    scratch.resize(first.back());
+    {
+        std::vector<quint32> fill(first.begin(), first.end() - 1);
+        for (std::size_t h = 0; h < corners; ++h) {
+            if (claims(h))
+                scratch[fill[from(h)]++] = HalfEdge{indices[h], quint32(h), 0, false};
+        }
+    }
+    auto byTarget = [](const HalfEdge& a, const HalfEdge& b) {
+        return a.vertex < b.vertex || (a.vertex == b.vertex && a.twin < b.twin);
+    };
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        HalfEdge* begin = scratch.data() + first[v];
+        HalfEdge* end = scratch.data() + first[v + 1];
+        if (end - begin > 1)
+            std::sort(begin, end, byTarget);
+    }
+    // Walked in half-edge order, so that the entries of one key go in in the order build() gives.
+    for (std::size_t h = 0; h < corners; ++h) {
+        if (!claims(h))
+            continue;
+        const HalfEdge* begin = scratch.data() + first[from(h)];
+        const HalfEdge* end = scratch.data() + first[from(h) + 1];
+        const HalfEdge* e = std::lower_bound(begin, end, HalfEdge{indices[h], 0, 0, false}, byTarget);
+        if (e != end && e->vertex == indices[h] && e->twin != quint32(h))
+            overlap.insert(e->twin, quint32(h));
+    }
+    return Status::Done;
+}

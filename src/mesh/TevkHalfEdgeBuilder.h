@@ -34,4 +34,13 @@ public:
     static Status build(const unsigned int* indices, int count, unsigned int vertexCount,
                         std::vector<HalfEdge>& halfEdges, QMultiMap<unsigned int, unsigned int>* overlap, bool& closed,
                         const Progress& progress = {}, const IsCanceled& isCanceled = {});
+
+    // Only the overlap entries of the triangle list, numbered by index entry (half-edge i ends at
+    // entry i, as the layout of a mesh record has it, also where a triangle has two equal
+    // indices: such a triangle claims no edge). For arrays whose twins are already known, such as
+    // a repaired mesh. The grouping goes into scratch, whose contents are overwritten: handing in
+    // an array about to be dropped spares fresh memory, which on a large mesh costs more than
+    // the pass itself.
+    static Status findOverlaps(const unsigned int* indices, int count, unsigned int vertexCount,
+                               QMultiMap<unsigned int, unsigned int>& overlap, std::vector<HalfEdge>& scratch);
 };

@@ -33,6 +33,16 @@ inline void adviseHugePages(const void* data, std::size_t bytes)
 #endif
 }
 
+// count and the room a repair usually needs past it (the triangles hole filling adds). Qt's
+// vectors never grow in place: a per-corner array reserved this much takes a repair's new
+// triangles without being copied into fresh memory. Reserved room that is never written costs
+// no memory.
+inline int withRoom(int count)
+{
+    const int room = count / 64 > 3 * 1024 ? count / 64 : 3 * 1024;
+    return count > INT32_MAX - room ? INT32_MAX : count + room;
+}
+
 template <class T> void reserve(QVector<T>& array, int count)
 {
     if (count <= array.capacity())

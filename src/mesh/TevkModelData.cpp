@@ -99,6 +99,8 @@ void TevkModelData::draw(TevkRenderInfo& renderInfo)
     QOpenGLShaderProgram* program = renderInfo.getProgram();
     if (!program || !m_indices)
         return;
+    if (m_geometryChanged.exchange(false, std::memory_order_acq_rel))
+        m_buffersReady = false; // create() keeps the buffers, allocate() gives them their new sizes
     if (!m_buffersReady) {
         initializeOpenGLFunctions();
         const QVector<QVector3D> corners = cornerPositions();

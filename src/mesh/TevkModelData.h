@@ -13,6 +13,7 @@
 #include <QVector3D>
 #include <QVector4D>
 #include <QVector>
+#include <atomic>
 #include <vector>
 
 class PrimitiveFunctor;
@@ -76,6 +77,11 @@ public:
     void correctVertexArray();
     // Rewrites the drawn positions from the current vertex and index arrays.
     void updateVertexSequence();
+    // The index, normal or colour array was replaced or rewritten (a repair adds and removes
+    // triangles): the next draw uploads all three buffers afresh. Any thread may call it; the
+    // buffers themselves are touched only by the drawing thread.
+    void markGeometryChanged() { m_geometryChanged.store(true, std::memory_order_release); }
+    bool isGeometryChanged() const { return m_geometryChanged.load(std::memory_order_acquire); }
 
 private:
     QVector<QVector3D> cornerPositions() const;
@@ -93,8 +99,9 @@ private:
     QOpenGLBuffer m_normalBuffer;   // the normal array, three floats per corner
     QOpenGLBuffer m_colorBuffer;    // the colour array, four floats per corner
     bool m_buffersReady = false;
-    int m_positionCount = 0; // corners in the position buffer
-    int m_normalCount = 0;   // entries in the normal buffer
-    int m_colorCount = 0;    // entries in the colour buffer
+    std::atomic_bool m_geometryChanged{false}; // set by markGeometryChanged, taken by draw
+    int m_positionCount = 0;                   // corners in the position buffer
+    int m_normalCount = 0;                     // entries in the normal buffer
+    int m_colorCount = 0;                      // entries in the colour buffer
     QString m_valueUnit;
 };

@@ -229,7 +229,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     auto normals = QSharedPointer<QVector<QVector3D>>::create();
     normals->swap(spareVertices);
     normals->clear();
-    TevkLargeArray::reserve(*normals, indices->size());
+    TevkLargeArray::reserve(*normals, TevkLargeArray::withRoom(indices->size()));
     {
         TriangleFunctor<TevkGenNormalFunctor> normal;
         normal.setCancelSource(&cancel);
@@ -241,7 +241,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     record.setNormalArray(normals);
 
     auto colors = QSharedPointer<QVector<QVector4D>>::create();
-    TevkLargeArray::reserve(*colors, indices->size());
+    TevkLargeArray::reserve(*colors, TevkLargeArray::withRoom(indices->size()));
     {
         TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
         color.setCancelSource(&cancel);

@@ -301,7 +301,11 @@ bool TevkOBJTriangulation::clipEars(const Face& face, const QVector<QVector3D>& 
                 return false;
         }
         if (isEar(cur)) {
-            cur = clip(cur);
+            // Going on past the neighbour instead of at it spreads the cuts round the polygon:
+            // cutting ears one after the other in one place grows a fan whose ever longer
+            // diagonals make each ear test look at a larger part of the polygon (quadratic on a
+            // large convex or star-shaped face); every other corner per round keeps them short.
+            cur = next[size_t(clip(cur))];
             --remaining;
             misses = 0;
             continue;

@@ -22,6 +22,9 @@ struct TevkReadControl
     std::function<void(float)> progress;          // fraction of the read done, 0..1; may be empty
     qint64 maxVertices = 100000000;               // output vertices above this fail the file
     qint64 maxIndices = 300000000;                // output indices above this fail the file
+    // Placements of objects (3MF components, AMF constellation instances) followed for one file,
+    // at most: nested placements multiply work even when the copies hold no geometry.
+    qint64 maxPlacements = 1000000;
 
     bool isCanceled() const { return cancelFlag && cancelFlag->load(std::memory_order_relaxed); }
     void report(float fraction) const

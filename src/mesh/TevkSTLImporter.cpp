@@ -367,7 +367,9 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
         fail("  is too large.");
     QVector<QVector3D> vertices;
     QVector<unsigned int> indices;
-    TevkLargeArray::reserve(vertices, int(3 * expected));
+    // The vertices with room: the loader hands their memory on to the normals, which a repair
+    // grows in place.
+    TevkLargeArray::reserve(vertices, TevkLargeArray::withRoom(int(3 * expected)));
     TevkLargeArray::reserve(indices, int(3 * expected));
 
     // Whole records in each block, so that only the last block can end inside one; no larger than

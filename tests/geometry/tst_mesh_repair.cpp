@@ -1,6 +1,7 @@
 // The repair of one mesh (duplicate and flipped triangles, near-edge pairing, hole filling) and
 // the repair task around it (items, shared meshes, progress steps, cancel on the worker thread).
 #include "TevkGeneratePickColorFunctor.h"
+#include "TevkHalfEdgeBuilder.h"
 #include "TevkMeshRepairer.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
@@ -146,6 +147,8 @@ private slots:
     void emptyItemList();
     void taskRepairsEachMeshOnce();
     void taskKeepsNormalsAndColoursInLine();
+    void taskTellsTheViewOfChanges_data();
+    void taskTellsTheViewOfChanges();
     void itemWithoutMeshIsSkipped();
     void cancelLeavesCurrentMeshUntouched();
     void cancelReachesAQueuedRequestOnly();
@@ -561,6 +564,42 @@ void TestMeshRepair::taskKeepsNormalsAndColoursInLine()
     TevkModelData* record = RepairTest::recordOf(instance);
     QCOMPARE(record->getIndexArray()->size(), 36);
     RepairTest::verifyLayout(record);
+    // The edges claimed twice are those of the arrays as they are now, as a fresh build finds
+    // them (the copy and the flipped triangle are gone, so none is).
+    std::vector<HalfEdge> rebuilt;
+    TevkModelData::OverlapMap fresh;
+    bool closed = false;
+    TevkHalfEdgeBuilder::build(record->getIndexArray()->constData(), record->getIndexArray()->size(),
+                               unsigned(record->getVertexArray()->size()), rebuilt, &fresh, closed);
+    QVERIFY(record->getOverlapTriangle());
+    QCOMPARE(*record->getOverlapTriangle(), fresh);
+    QVERIFY(closed);
+}
+
+void TestMeshRepair::taskTellsTheViewOfChanges_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("clean cube: nothing to upload again") << false;
+    QTest::newRow("cube missing a triangle: new buffers") << true;
+}
+
+void TestMeshRepair::taskTellsTheViewOfChanges()
+{
+    // The view draws from buffers filled at its first draw; a repair that rewrote the arrays
+    // must make it fill them again, or it keeps showing the hole.
+    QFETCH(bool, damaged);
+    Soup soup = RepairTest::cube();
+    if (damaged)
+        soup.remove(5);
+    auto instance = RepairTest::instanceOf(soup);
+    TevkModelData* record = RepairTest::recordOf(instance);
+    QVERIFY(!record->isGeometryChanged());
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({{itemOf(instance, "cube.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(record->isGeometryChanged(), damaged);
 }
 
 void TestMeshRepair::itemWithoutMeshIsSkipped()

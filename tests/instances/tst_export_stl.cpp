@@ -11,6 +11,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -280,10 +281,13 @@ void TestExportStl::mirroredWinding()
     const StlFile stl = readStl(m_path);
     QCOMPARE(stl.records.size(), 12);
 
-    QMatrix4x4 m;
-    entry->instance->computeLocalToWorldMatrix(m);
-    // First triangle of the cube: corners 0, 2, 1.
-    const QVector3D a = m.map(QVector3D(0, 0, 0)), b = m.map(QVector3D(1, 1, 0)), c = m.map(QVector3D(1, 0, 0));
+    // First triangle of the cube: corners (0, 0, 0), (1, 1, 0), (1, 0, 0). Turned 30 degrees about
+    // z they lie at (0, 0), (cos - sin, sin + cos) and (cos, sin); the mirror then flips the plate
+    // axes its bits name (bit 0 x, bit 1 y; z is 0 here) about the instance, which stands at x = 10.
+    const float cos30 = std::sqrt(3.0f) / 2.0f, sin30 = 0.5f;
+    const float sx = (mirror & 1) ? -1.0f : 1.0f, sy = (mirror & 2) ? -1.0f : 1.0f;
+    auto placed = [&](float x, float y) { return QVector3D(10.0f + sx * x, sy * y, 0.0f); };
+    const QVector3D a = placed(0, 0), b = placed(cos30 - sin30, sin30 + cos30), c = placed(cos30, sin30);
     QVERIFY(fuzzyEqual(stl.records[0].corners[0], a));
     QVERIFY(fuzzyEqual(stl.records[0].corners[1], reversed ? c : b));
     QVERIFY(fuzzyEqual(stl.records[0].corners[2], reversed ? b : c));

@@ -103,6 +103,7 @@ private slots:
     void nonFiniteVerticesDropTheirTriangles();
     void inflationIsCapped_data();
     void inflationIsCapped();
+    void fanOutIsBounded_data();
     void fanOutIsBounded();
     void cancelStopsTheRead();
     void importerFillsTheMeshRecord();
@@ -422,19 +423,41 @@ void Test3mfReader::inflationIsCapped()
              qPrintable(errors.first()));
 }
 
+void Test3mfReader::fanOutIsBounded_data()
+{
+    QTest::addColumn<int>("levels");        // each holding the one below ten times
+    QTest::addColumn<qint64>("placements"); // the limit; 0: the reader's own
+    QTest::addColumn<int>("triangles");     // -1: refused
+    // 10^5 copies of one triangle are well inside the real limit of a million placements ...
+    QTest::newRow("10^5 copies load") << 5 << qint64(0) << 100000;
+    // ... 10^8 are far beyond it.
+    QTest::newRow("10^8 copies refused") << 8 << qint64(0) << -1;
+    // A lower limit (as the fuzz harness sets) is honoured, components counted too.
+    QTest::newRow("lowered limit") << 3 << qint64(1110) << -1;
+    QTest::newRow("lowered limit, just enough") << 3 << qint64(1111) << 1000;
+}
+
 void Test3mfReader::fanOutIsBounded()
 {
-    // Eight levels, each holding the one below ten times: 10^8 placements of one triangle.
+    QFETCH(int, levels);
+    QFETCH(qint64, placements);
+    QFETCH(int, triangles);
     QByteArray resources = triangleObject(0);
-    for (int level = 1; level <= 8; ++level) {
+    for (int level = 1; level <= levels; ++level) {
         resources += "<object id=\"" + QByteArray::number(level) + "\"><components>";
         for (int i = 0; i < 10; ++i)
             resources += "<component objectid=\"" + QByteArray::number(level - 1) + "\"/>";
         resources += "</components></object>";
     }
+    TevkReadControl control;
+    if (placements > 0)
+        control.maxPlacements = placements;
     TevkRawMesh mesh;
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("too many times to load"));
-    QCOMPARE(read(package(modelXml(resources, item(8))), &mesh), Status::Failed);
+    if (triangles < 0)
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("too many times to load"));
+    QCOMPARE(read(package(modelXml(resources, item(levels))), &mesh, control),
+             triangles < 0 ? Status::Failed : Status::Ok);
+    QCOMPARE(mesh.indices.size(), triangles < 0 ? 0 : 3 * triangles);
 }
 
 void Test3mfReader::cancelStopsTheRead()

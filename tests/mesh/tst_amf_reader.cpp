@@ -104,7 +104,6 @@ private slots:
 void TestAmfReader::plainAndZippedAgree()
 {
     TevkRawMesh plain, zipped;
-    QTest::ignoreMessage(QtDebugMsg, "not a zip file");
     QCOMPARE(read(fixture("cube.amf"), &plain), Status::Ok);
     QCOMPARE(plain.vertices.size(), 8);
     QCOMPARE(plain.indices.size(), 36);
@@ -114,7 +113,6 @@ void TestAmfReader::plainAndZippedAgree()
     QCOMPARE(plain.unit, QStringLiteral("millimeter"));
 
     // The archive's first entry is the document, whatever its name.
-    QTest::ignoreMessage(QtDebugMsg, "is a zip file!");
     QCOMPARE(read(fixture("cube_zipped.amf"), &zipped), Status::Ok);
     QCOMPARE(zipped.vertices, plain.vertices);
     QCOMPARE(zipped.indices, plain.indices);

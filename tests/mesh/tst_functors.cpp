@@ -527,6 +527,44 @@ private slots:
             QVERIFY(h.twin != kNoTwin);
     }
 
+    void overlapsAloneMatchTheBuild()
+    {
+        // Without collapsed triangles both number half-edges by index entry: the maps agree.
+        QRandomGenerator random(11);
+        for (int round = 0; round < 40; ++round) {
+            const unsigned int vertexCount = 4 + random.bounded(30);
+            QVector<unsigned int> indices;
+            const int triangles = 1 + random.bounded(400);
+            while (indices.size() < 3 * triangles) {
+                const unsigned int a = random.bounded(vertexCount), b = random.bounded(vertexCount),
+                                   c = random.bounded(vertexCount);
+                if (a != b && b != c && a != c)
+                    indices << a << b << c;
+            }
+            // The scratch comes in holding leftovers of another mesh, as a repair hands it over.
+            std::vector<HalfEdge> scratch(std::size_t(random.bounded(2000)), HalfEdge{99, 5, 7, true});
+            QMultiMap<unsigned int, unsigned int> overlap;
+            overlap.insert(123, 456); // stale: must go
+            QCOMPARE(
+                TevkHalfEdgeBuilder::findOverlaps(indices.constData(), indices.size(), vertexCount, overlap, scratch),
+                TevkHalfEdgeBuilder::Status::Done);
+            QCOMPARE(overlap, byBuilder(indices, vertexCount).overlap);
+        }
+        // A collapsed triangle claims no edge but keeps its place in the numbering: 0->1 is
+        // claimed by entries 4 and 7.
+        const QVector<unsigned int> withCollapsed{4, 4, 7, 0, 1, 2, 0, 1, 3};
+        std::vector<HalfEdge> scratch;
+        QMultiMap<unsigned int, unsigned int> overlap;
+        QCOMPARE(
+            TevkHalfEdgeBuilder::findOverlaps(withCollapsed.constData(), withCollapsed.size(), 8, overlap, scratch),
+            TevkHalfEdgeBuilder::Status::Done);
+        QCOMPARE(overlap.size(), 1);
+        QCOMPARE(overlap.value(4), 7u);
+        QCOMPARE(
+            TevkHalfEdgeBuilder::findOverlaps(withCollapsed.constData(), withCollapsed.size(), 7, overlap, scratch),
+            TevkHalfEdgeBuilder::Status::BadIndex);
+    }
+
     void builderRefusesBadIndicesAndCancels()
     {
         std::vector<HalfEdge> halfEdges;

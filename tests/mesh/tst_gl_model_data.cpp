@@ -176,6 +176,31 @@ private slots:
         QCOMPARE(pixel(24, 16), QColor(0, 0, 255));
     }
 
+    void rewrittenArraysAreDrawnOnceMarked()
+    {
+        // As a repair leaves a mesh: the first stripe's triangles removed, a second stripe's
+        // added, normals and colours following; the buffers filled before must not be drawn.
+        auto shaded = program(kVertex, kNormalFragment);
+        auto mesh = stripes({{0, 8}});
+        clear();
+        draw(*mesh, *shaded);
+        QCOMPARE(pixel(4, 16), QColor(0, 0, 255));
+        auto repaired = stripes({{16, 24}});
+        *mesh->getVertexArray() += *repaired->getVertexArray();
+        QVector<unsigned int>& indices = *mesh->getIndexArray();
+        indices.clear();
+        for (unsigned int i : *repaired->getIndexArray())
+            indices << i + 4;
+        mesh->getNormalArray()->fill(QVector3D(0, 0, 1), indices.size());
+        *mesh->getColorArray() = *repaired->getColorArray();
+        mesh->markGeometryChanged();
+        clear();
+        draw(*mesh, *shaded);
+        QCOMPARE(pixel(4, 16), QColor(0, 0, 0));
+        QCOMPARE(pixel(20, 16), QColor(0, 0, 255));
+        QVERIFY(!mesh->isGeometryChanged());
+    }
+
     void shortArraysAreNotReadPast()
     {
         // Normals for the first stripe only: the draw stops where the shortest enabled buffer ends.

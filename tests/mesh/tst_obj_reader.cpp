@@ -242,7 +242,6 @@ void TestObjReader::insideOutCubeIsTurned()
         text += '\n';
     }
     TevkRawMesh mesh;
-    QTest::ignoreMessage(QtDebugMsg, "voteCount:  14");
     QCOMPARE(read(text, &mesh), Status::Ok);
     QCOMPARE(mesh.vertices.size(), 8);
     QCOMPARE(mesh.indices.size(), 36);
@@ -275,7 +274,6 @@ void TestObjReader::outwardCubeIsKept()
         }
     }
     TevkRawMesh mesh;
-    QTest::ignoreMessage(QtDebugMsg, "voteCount:  0");
     QCOMPARE(read(outward, &mesh), Status::Ok);
     QVERIFY(signedVolume(mesh) > 0.99);
     QCOMPARE(mesh.indices.size(), 36);
@@ -284,10 +282,11 @@ void TestObjReader::outwardCubeIsKept()
 void TestObjReader::unusedVerticesGiveNoFlip()
 {
     TevkRawMesh mesh;
-    QTest::ignoreMessage(QtDebugMsg, "voteCount:  0");
     QCOMPARE(read("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\n", &mesh), Status::Ok);
     QCOMPARE(mesh.vertices.size(), 4);
     QVERIFY(mesh.indices.isEmpty());
+    // No triangle touches them, so their normals are zero and cast no vote for turning over.
+    QVERIFY(!TevkOBJImporterCore::isInsideOut(mesh.vertices, QVector<QVector3D>(mesh.vertices.size())));
 }
 
 void TestObjReader::fixtureShapes()

@@ -91,7 +91,7 @@ void TestObjTriangulation::knownSplits_data()
                                                  << Face{1, 2, 3, 4, 5} << Triangles{1, 2, 3, 1, 3, 4, 1, 4, 5};
     // Concave: the corner pushed in (3) lies inside the would-be ears at corners 0 and 1.
     QTest::newRow("arrow") << points2d({{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}) << iota(5)
-                           << Triangles{1, 2, 3, 3, 4, 0, 3, 0, 1};
+                           << Triangles{1, 2, 3, 3, 4, 0, 0, 1, 3};
 }
 
 void TestObjTriangulation::knownSplits()

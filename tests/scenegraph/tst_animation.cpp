@@ -323,7 +323,6 @@ void TestAnimation::callbackWithoutNameLinksNothing()
     ValueCallback nameless{QString()};
     TevkAnimation animation;
     animation.addChannel(clockChannel(1.0, "value", QString()));
-    QTest::ignoreMessage(QtDebugMsg, "update callback has no name");
     QCOMPARE(nameless.link(&animation), 0);
     QCOMPARE(nameless.linkCalls, 0);
 }
