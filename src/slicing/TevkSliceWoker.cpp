@@ -448,7 +448,9 @@ void TevkSliceWoker::writeJob(SliceTaskInfo& info, const QString& jobPath, const
     }
     if (!written) {
         qCritical().noquote() << "The job was not written:" << error;
-        emit sliceWorkWarning(tr("Error"), error);
+        // A folder that cannot be made is an error, anything else a warning, as the boxes were.
+        const bool folder = error.startsWith(QLatin1String("Failed to create folder"));
+        emit sliceWorkWarning(folder ? tr("Error") : tr("Warning"), error);
         throw WorkWriteFailed;
     }
     info.fileName = jobPath;

@@ -201,7 +201,7 @@ TaskRun runTask(TevkSliceWoker* worker, const SliderInfo& slider, QObject* recei
     TaskRun run;
     Results results(worker, receiver, false);
     QObject::connect(worker, &TevkSliceWoker::sliceWorkWarning, receiver,
-                     [&run](const QString&, const QString& text) { run.warnings << text; });
+                     [&run](const QString& title, const QString& text) { run.warnings << title + ": " + text; });
     {
         WorkerThread thread(worker);
         QMetaObject::invokeMethod(worker, "onSliderInfoChanged", Qt::QueuedConnection, Q_ARG(SliderInfo, slider));
@@ -483,13 +483,17 @@ void TestSliceWorker::automaticValues()
 void TestSliceWorker::writeFailure_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::newRow("image job") << "TORVU C";
-    QTest::newRow("vector job") << "TORVU 2";
+    QTest::addColumn<QString>("warning"); // what the GUI thread is asked to show
+    QTest::newRow("image job") << "TORVU C"
+                               << "Error: Failed to create folder:";
+    QTest::newRow("vector job") << "TORVU 2"
+                                << "Warning: Faile to write file:";
 }
 
 void TestSliceWorker::writeFailure()
 {
     QFETCH(QString, type);
+    QFETCH(QString, warning);
     Scene scene(true);
     auto* worker = new PathWorker;
     // A folder that does not exist: neither the working folder nor the job can be made.
@@ -500,6 +504,7 @@ void TestSliceWorker::writeFailure()
     QCOMPARE(run.failures, QVector<int>{int(TevkSliceWoker::WorkWriteFailed)});
     QVERIFY(run.finished.isEmpty());
     QCOMPARE(run.warnings.size(), 1);
+    QVERIFY2(run.warnings.at(0).startsWith(warning), qPrintable(run.warnings.at(0)));
     QVERIFY(tempEntries().isEmpty());
 }
 
