@@ -34,6 +34,13 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
     qToBigEndian(TevkLayerImage::crc32(body), crc);
     png.append(reinterpret_cast<const char*>(crc), 4);
 }
+QImage greyOf(const QImage& source)
+{
+    return source.isNull() || source.format() == QImage::Format_Grayscale8
+               ? source
+               : source.convertToFormat(QImage::Format_Grayscale8);
+}
+
 // An 8-bit grey PNG around its compressed rows.
 QByteArray pngOf(int width, int height, const QByteArray& idat)
 {
@@ -179,10 +186,9 @@ void TevkLayerImage::renderInto(QImage& image, const QVector<QPolygonF>& polygon
 
 QByteArray TevkLayerImage::encodePngLibdeflate(const QImage& source, int level)
 {
-    if (source.isNull())
+    const QImage image = greyOf(source);
+    if (image.isNull())
         return {};
-    const QImage image =
-        source.format() == QImage::Format_Grayscale8 ? source : source.convertToFormat(QImage::Format_Grayscale8);
     const int width = image.width();
     const int height = image.height();
     QByteArray raw;
@@ -208,10 +214,9 @@ QByteArray TevkLayerImage::encodePngLibdeflate(const QImage& source, int level)
 
 QByteArray TevkLayerImage::encodePngZlib(const QImage& source, int level)
 {
-    if (source.isNull())
+    const QImage image = greyOf(source);
+    if (image.isNull())
         return {};
-    const QImage image =
-        source.format() == QImage::Format_Grayscale8 ? source : source.convertToFormat(QImage::Format_Grayscale8);
     const int width = image.width();
     const int height = image.height();
     z_stream z{};
