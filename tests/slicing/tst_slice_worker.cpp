@@ -527,26 +527,65 @@ void TestSliceWorker::noViewNoPreview()
     QVERIFY2(clock.elapsed() < 4000, "waited for a preview nobody draws");
 }
 
+namespace {
+// Lives in storage that outlasts it, so that a notification reaching it after its end is seen,
+// not a crash; it leaves the manager on its own thread, as the slicer does at shutdown.
+struct ProbeUpdater : TevkPrinterTypeUpdater
+{
+    std::atomic_bool* lateCall;
+    std::atomic_bool alive{true};
+    explicit ProbeUpdater(std::atomic_bool* late) : lateCall(late)
+    {
+        TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
+    }
+    ~ProbeUpdater() override
+    {
+        TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
+        alive = false;
+    }
+    void updateType(const QString&) override
+    {
+        if (!alive)
+            *lateCall = true;
+        QThread::usleep(20); // a notification takes a while, as a real updater's does
+        if (!alive)          // and the updater must not end while one runs in it
+            *lateCall = true;
+    }
+};
+} // namespace
+
 void TestSliceWorker::unregisterWhileTypesChange()
 {
-    // Workers come and go on another thread while the GUI thread changes the printer type: no
-    // notification may reach a worker that is gone.
+    // Updaters (the slicer among them) come and go on another thread while the GUI thread changes
+    // the printer type: no notification may reach one that has unregistered.
     std::atomic_bool stop{false};
-    QThread* churn = QThread::create([&stop] {
+    std::atomic_bool lateCall{false};
+    std::atomic_int made{0};
+    QThread* churn = QThread::create([&] {
+        alignas(ProbeUpdater) unsigned char storage[sizeof(ProbeUpdater)];
         while (!stop.load()) {
-            TevkSliceWoker worker;
-            worker.updateType("TORVU C");
+            auto* probe = new (storage) ProbeUpdater(&lateCall);
+            QThread::usleep(50);
+            // Its storage stays: a late notification reads "not alive" instead of crashing.
+            probe->~ProbeUpdater();
+            ++made;
         }
+        TevkSliceWoker worker; // the slicer registers and unregisters the same way
+        worker.updateType("TORVU C");
     });
     churn->start();
     TevkPrinterTypeMgr* types = TevkPrinterTypeMgr::getInstance();
     const QString before = types->getPrinterType();
-    for (int i = 0; i < 20000; ++i)
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 1500 && !lateCall; ++i)
         types->updatePrinterType(i % 2 ? "TORVU C" : "TORVU 2");
     stop = true;
     QVERIFY(churn->wait(10000));
     delete churn;
     types->updatePrinterType(before);
+    QVERIFY(made > 100);
+    QVERIFY(!lateCall);
 }
 
 TEVK_TEST_MAIN(TestSliceWorker)
