@@ -27,19 +27,25 @@ void TevkPrinterTypeMgr::updatePrinterType(const QString& type)
     }
     // Updaters get the manager's own copy, never the caller's string. The lock is not held
     // while they run: an updater may read getPrinterType() itself.
+    QMutexLocker notifying(&m_updaterLock);
     const QList<TevkPrinterTypeUpdater*> updaters = m_updaters;
-    for (TevkPrinterTypeUpdater* u : updaters)
-        u->updateType(stored);
+    for (TevkPrinterTypeUpdater* u : updaters) {
+        // One updater may have unregistered another meanwhile.
+        if (m_updaters.contains(u))
+            u->updateType(stored);
+    }
 }
 
 void TevkPrinterTypeMgr::registerUpdater(TevkPrinterTypeUpdater* updater)
 {
+    QMutexLocker locker(&m_updaterLock);
     if (!m_updaters.contains(updater))
         m_updaters.append(updater);
 }
 
 void TevkPrinterTypeMgr::unRegisterUpdater(TevkPrinterTypeUpdater* updater)
 {
+    QMutexLocker locker(&m_updaterLock);
     m_updaters.removeOne(updater);
 }
 

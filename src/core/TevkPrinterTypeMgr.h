@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QList>
+#include <QMutex>
 #include <QReadWriteLock>
 #include <QString>
 
 class TevkPrinterTypeUpdater;
 
 // Holds the one current printer type and tells every registered updater when it is set.
-// The getter is also read from the workspace worker thread, so the name is guarded; the updater
-// list belongs to the GUI thread.
+// The getter is also read from the workspace worker thread, so the name is guarded. Updaters may
+// unregister from another thread (the slicer ends on its worker thread): the list is guarded too,
+// and unRegisterUpdater waits for a notification under way, so that none reaches an updater
+// after it has unregistered.
 class TevkPrinterTypeMgr
 {
 public:
@@ -36,4 +39,6 @@ private:
     QString m_printerType;
     QList<TevkPrinterTypeUpdater*> m_updaters;
     mutable QReadWriteLock m_lock;
+    // Held while notifying; recursive, so that an updater may (un)register from its updateType.
+    QRecursiveMutex m_updaterLock;
 };

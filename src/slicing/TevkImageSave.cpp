@@ -2,7 +2,7 @@
 
 #include "TevkLayerImage.h"
 
-#include <QSaveFile>
+#include <QFile>
 
 namespace {
 // Zip entries keep zlib's default level; the images themselves are already deflated.
@@ -12,8 +12,14 @@ bool writeFile(const QString& folder, const QString& name, const QByteArray& byt
 {
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(folder + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // A plain write into the job's private working folder: a file that fails is reported and
+    // fails the job, and nothing reads the folder before every image thread is done, so the
+    // flush to disk and rename of a save file per layer bought nothing but time.
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    if (file.error() != QFileDevice::NoError)
         return false;
     if (store) {
         TevkDeflatedEntry entry;
@@ -47,27 +53,31 @@ bool TevkDeflatedStore::take(const QString& name, TevkDeflatedEntry* entry)
 TevkImageSave::TevkImageSave(QObject* parent) : QObject(parent) {}
 
 bool TevkImageSave::saveImage(const QString& folder, int index, const QVector<QPolygonF>& polygons,
-                              const TevkSliceLayerInfo& layer, int width, int height, TevkDeflatedStore* store)
+                              const TevkSliceLayerInfo& layer, int width, int height, TevkDeflatedStore* store,
+                              QImage* canvas)
 {
+    QImage own;
+    QImage& image = canvas ? *canvas : own;
     const QString number = QString::number(index + 1);
     if (layer.flicker) {
-        const QImage flicker = TevkLayerImage::render(polygons, width, height, layer.flickerValue);
-        if (!writeFile(folder, number + QStringLiteral("_f.png"), TevkLayerImage::encodePng(flicker), store))
+        TevkLayerImage::renderInto(image, polygons, width, height, layer.flickerValue);
+        if (!writeFile(folder, number + QStringLiteral("_f.png"), TevkLayerImage::encodePng(image), store))
             return false;
     }
-    const QImage plain = TevkLayerImage::render(polygons, width, height);
-    return writeFile(folder, number + QStringLiteral(".png"), TevkLayerImage::encodePng(plain), store);
+    TevkLayerImage::renderInto(image, polygons, width, height);
+    return writeFile(folder, number + QStringLiteral(".png"), TevkLayerImage::encodePng(image), store);
 }
 
 void TevkImageSave::startGenImages(int first, int last)
 {
     m_finished = false;
+    QImage canvas;
     for (int i = first; i < last; ++i) {
         if (m_sendProcess)
             emit process(float(double(i) / double(last)));
         const TevkSliceLayerInfo info = (m_info && i < m_info->size()) ? m_info->at(i) : TevkSliceLayerInfo();
         const QVector<QPolygonF> polygons = i < m_layers.size() ? m_layers.at(i) : QVector<QPolygonF>();
-        if (!saveImage(m_folder, i, polygons, info, m_width, m_height, m_store)) {
+        if (!saveImage(m_folder, i, polygons, info, m_width, m_height, m_store, &canvas)) {
             qCritical("Could not write the image of layer %d", i + 1);
             m_failed = true;
         }

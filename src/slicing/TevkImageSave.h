@@ -2,6 +2,7 @@
 
 #include "TevkSliceLayerInfo.h"
 
+#include <QImage>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -54,9 +55,11 @@ public:
     bool isFinished() const { return m_finished.load(); }
     bool hasFailed() const { return m_failed.load(); }
 
-    // Renders and writes one layer; false when a file could not be written whole.
+    // Renders and writes one layer; false when a file could not be written whole. `canvas`, when
+    // given, is the picture reused from layer to layer.
     static bool saveImage(const QString& folder, int index, const QVector<QPolygonF>& polygons,
-                          const TevkSliceLayerInfo& layer, int width, int height, TevkDeflatedStore* store = nullptr);
+                          const TevkSliceLayerInfo& layer, int width, int height, TevkDeflatedStore* store = nullptr,
+                          QImage* canvas = nullptr);
 
 signals:
     void startgen(int first, int last);

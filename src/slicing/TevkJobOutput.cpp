@@ -5,6 +5,7 @@
 #include "TevkLayerImage.h"
 #include "TevkVectorJobWriter.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QTransform>
@@ -18,8 +19,28 @@ void setError(QString* error, const QString& text)
 } // namespace
 
 bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::function<void(QString)>& requestPreview,
-                                  const std::function<void(float)>& progress)
+                                  const std::function<void(float)>& progress, StageTimes* times)
 {
+    StageTimes spent;
+    QElapsedTimer clock;
+    clock.start();
+    // Whatever happens below, the caller sees the time of each part that ran.
+    struct Report
+    {
+        StageTimes* out;
+        const StageTimes& spent;
+        ~Report()
+        {
+            if (out)
+                *out = spent;
+        }
+    } report{times, spent};
+    const auto lap = [&clock]() {
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        return ms;
+    };
+
     if (job.outlinesMm.size() != job.layers.size()) {
         setError(error, QStringLiteral("one outline list per layer expected"));
         return false;
@@ -59,9 +80,12 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
         if (!commands.writeLayer(c))
             break;
     }
+    spent.commandsMs = lap();
     exporter.saveImages(folder, job.layers, screen, p.resolutionX(), p.resolutionY(), progress);
     const bool images = exporter.waitForImages();
+    spent.imagesMs = lap();
     const bool commandsOk = commands.finish();
+    spent.commandsMs += lap();
     if (!commandsOk) {
         setError(error, QStringLiteral("command file: %1").arg(commands.errorString()));
         return false;
@@ -72,11 +96,15 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
     }
     if (!exporter.saveSliceInfo(folder + QStringLiteral("/task.xml"), job.printerType, p, job.segments, job.layers,
                                 job.summary, 1.1f, 0.0f, progress)) {
+        spent.descriptionMs = lap();
         setError(error, QStringLiteral("Faile to write file: task.xml"));
         return false;
     }
-    if (!exporter.packageSlice(job.jobPath, folder + QStringLiteral("/task.xml"), folder + QStringLiteral("/lcd.gcode"),
-                               folder, progress)) {
+    spent.descriptionMs = lap();
+    const bool packaged = exporter.packageSlice(job.jobPath, folder + QStringLiteral("/task.xml"),
+                                                folder + QStringLiteral("/lcd.gcode"), folder, progress);
+    spent.packageMs = lap();
+    if (!packaged) {
         setError(error, QStringLiteral("packaging failed"));
         return false;
     }
@@ -85,8 +113,21 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
 
 bool TevkJobOutput::writeVectorJob(const Job& job, bool seriesOne, const std::function<int(double)>& thicknessUnits,
                                    QVector<TevkSliceLayerInfo>* layersWithOffsets, QStringList* warnings,
-                                   QString* error)
+                                   QString* error, StageTimes* times)
 {
+    QElapsedTimer clock;
+    clock.start();
+    struct Report
+    {
+        StageTimes* out;
+        const QElapsedTimer& clock;
+        ~Report()
+        {
+            if (out)
+                *out = StageTimes{0.0, 0.0, 0.0, 0.0, double(clock.nsecsElapsed()) / 1e6};
+        }
+    } report{times, clock};
+
     if (job.outlinesMm.size() != job.layers.size()) {
         setError(error, QStringLiteral("one outline list per layer expected"));
         return false;

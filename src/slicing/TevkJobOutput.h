@@ -30,13 +30,24 @@ public:
         double printTimeS = 0.0; // vector summary
     };
 
+    // Wall time of each part of the output, for reports and benchmarks.
+    struct StageTimes
+    {
+        double commandsMs = 0.0;    // screen mapping and the command file's layer lines
+        double imagesMs = 0.0;      // layer images, deflated on the image threads
+        double descriptionMs = 0.0; // task.xml
+        double packageMs = 0.0;     // the zip, its rename into place and the clean-up
+        double vectorMs = 0.0;      // the whole vector file
+    };
+
     // The kcode package. `requestPreview` is called once with the path the 3D view should write
     // through TevkExportSlice::writePreview; `progress` gets 0..1.
     static bool writeImageJob(const Job& job, QString* error, const std::function<void(QString)>& requestPreview = {},
-                              const std::function<void(float)>& progress = {});
+                              const std::function<void(float)>& progress = {}, StageTimes* times = nullptr);
 
     // The vector job of the first or second series. `thicknessUnits` is the first series'
     // thickness lookup. `layers` get their file offsets. Warnings of clamped values go to `warnings`.
     static bool writeVectorJob(const Job& job, bool seriesOne, const std::function<int(double)>& thicknessUnits,
-                               QVector<TevkSliceLayerInfo>* layersWithOffsets, QStringList* warnings, QString* error);
+                               QVector<TevkSliceLayerInfo>* layersWithOffsets, QStringList* warnings, QString* error,
+                               StageTimes* times = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "TevkSliceWoker.h"
 
+#include "TevkAdvanceSettingModel.h"
 #include "TevkCollectSliceInfoVisitor.h"
 #include "TevkGroup.h"
 #include "TevkInfillLattice.h"
@@ -8,9 +9,17 @@
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressHandler.h"
+#include "TevkSliceConfigureModel.h"
+#include "TevkSliceSettingManager.h"
+#include "TevkSliceSettingModel.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +39,44 @@ TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent), m_layerFilter
 
 TevkSliceWoker::~TevkSliceWoker()
 {
+    // Returns only once no printer-type notification is running into this worker.
     TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
+    if (TevkModelInstanceManager* manager = m_instanceManager.data()) {
+        if (manager->thread() == QThread::currentThread()) {
+            manager->unRegisterSliceNameListener(this);
+        } else {
+            // The manager's list belongs to its thread (the worker usually ends on its own
+            // thread at shutdown); only the pointer value travels, it is never used again.
+            NameChangedListener* self = this;
+            QPointer<TevkModelInstanceManager> target(manager);
+            QMetaObject::invokeMethod(
+                manager,
+                [target, self] {
+                    if (target)
+                        target->unRegisterSliceNameListener(self);
+                },
+                Qt::QueuedConnection);
+        }
+    }
 }
 
-void TevkSliceWoker::setJobSettings(const TevkSliceJobSettings& settings)
+void TevkSliceWoker::setModelInstanceManager(TevkModelInstanceManager* manager)
 {
-    QMutexLocker lock(&m_sharedLock);
-    m_jobSettings = settings;
+    if (m_instanceManager == manager)
+        return;
+    if (m_instanceManager)
+        m_instanceManager->unRegisterSliceNameListener(this);
+    m_instanceManager = manager;
+    if (manager)
+        manager->registerSliceNameListener(this);
+}
+
+bool TevkSliceWoker::isEqualsLayerParameter(const LayerParameter& a, const LayerParameter& b)
+{
+    return a.thickness == b.thickness && a.cooldown == b.cooldown && a.exposure == b.exposure &&
+           a.liftHeight == b.liftHeight && a.liftSpeed == b.liftSpeed && a.flicker == b.flicker &&
+           a.pixelShrink == b.pixelShrink && a.ledPower == b.ledPower && a.infillLevel == b.infillLevel &&
+           a.offsetX == b.offsetX && a.offsetY == b.offsetY;
 }
 
 void TevkSliceWoker::updateType(const QString& type)
@@ -127,23 +167,29 @@ void TevkSliceWoker::onSlicingModel(TevkCancelTokens::Token cancelToken)
         QMutexLocker lock(&m_sharedLock);
         m_taskPrinterType = m_printerType;
         m_taskSceneName = m_sceneName;
-        m_taskSettings = m_jobSettings;
     }
+    // Read once per task: the workspace is disabled while a slice runs, so the GUI thread does
+    // not change them meanwhile.
+    const TevkAdvanceSettingModel* advanced =
+        Singleton<TevkSliceSettingManager>::getInstance()->getSliceAdvanceSettingModel();
+    m_taskWallThickness = advanced->getWallThickness();
+    m_taskFillStyle = advanced->getFillStyle();
     std::unique_ptr<TevkProgressHandler> handler(createProgressHandler());
     SliceTaskInfo info;
     info.layers = QSharedPointer<QVector<LayerInfo>>::create();
+    m_stageTimes = StageTimes();
     try {
+        QElapsedTimer clock;
+        clock.start();
         handler->title = tr("Preprocessing: ");
         spawnPreprocessLayers(handler.get());
+        m_stageTimes.preprocessMs = double(clock.nsecsElapsed()) / 1e6;
         handler->title = tr("Slicing: ");
         handler->step = 1;
         handler->stepCount = 1;
         postprocessLayers(info, handler.get());
     } catch (WorkStatus status) {
-        if (m_jobFile.isOpen()) {
-            m_jobFile.close();
-            m_jobFile.remove();
-        }
+        // The job writers leave nothing behind on failure; a canceled walk wrote nothing yet.
         emit sliceWorkFailed(int(status));
         return;
     }
@@ -213,21 +259,32 @@ void TevkSliceWoker::spawnPreprocessLayers(TevkProgressHandler* handler)
     }
 }
 
-// Filters every layer and sums up the task. Writing the job in the printer's format (images,
-// command file, description, package, or the vector file) and the print-time and automatic
-// parameter lookups come with the job output; until then the task names no file.
+// Filters every layer, resolves its automatic values, sums up the task and writes the job in the
+// format of the printer's series.
 void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler* handler)
 {
-    const TevkPrinterProperty property =
-        TevkPrinterPropertyManager::getInstance()->getPrinterProperty(m_taskPrinterType);
+    QElapsedTimer clock;
+    clock.start();
+    const QString& type = m_taskPrinterType;
+    const QString jobPath = allocateSliceFileName();
+    const TevkPrinterProperty property = TevkPrinterPropertyManager::getInstance()->getPrinterProperty(type);
+    TevkSliceSettingManager* settings = Singleton<TevkSliceSettingManager>::getInstance();
+    const TevkSliceSettingModel& lookups = *settings->getSliceSettingModel();
+    const TevkSliceConfigureModel& defaults = *settings->getSliceConfigModel();
     TevkLayerFilter& filter = *m_layerFilter;
     filter.pixelSize = int(property.pixelSize());
     filter.resolutionX = property.resolutionX();
     filter.resolutionY = property.resolutionY();
-    filter.fillStyle = m_taskSettings.fillStyle;
-    filter.wallThickness = m_taskSettings.wallThicknessMm;
+    filter.fillStyle = m_taskFillStyle;
+    filter.wallThickness = m_taskWallThickness;
+    const int sliceScale = lookups.searchSliceScale(type);
+    const auto resolve = [&lookups](int value, int (TevkSliceSettingModel::*search)(float, const QString&) const,
+                                    float area, const QString& printerType) {
+        return lookups.isAutoIntParameter(value) ? (lookups.*search)(area, printerType) : value;
+    };
 
-    double volume = 0.0; // mm³
+    double volume = 0.0;    // mm³
+    double printTime = 0.0; // s
     std::vector<LayerInfo> layers;
     layers.reserve(m_cutter.heights().size());
     int layer = 0;
@@ -241,7 +298,7 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
         for (const SliceSegment& segment : m_segments) {
             if (!(segment.thickness > 0.0))
                 continue; // gets no layer, as in the cutting heights
-            const QPainterPath pattern = generateInfillMesh(1.0f, segment.infill, m_taskSettings.fillStyle);
+            const QPainterPath pattern = generateInfillMesh(1.0f, segment.infill, m_taskFillStyle);
             const double top = segment.upRatio * m_modelHeight;
             while (z < top) {
                 filter.infill = segment.infill;
@@ -258,6 +315,27 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
                 // counts what is covered, once.
                 const double area = TevkLayerFilter::unionArea(outlines);
                 volume += segment.thickness * area;
+
+                LayerParameter current;
+                current.thickness = segment.thickness;
+                current.exposure = segment.exposure;
+                current.liftSpeed = resolve(segment.speed, &TevkSliceSettingModel::searchMoterSpeed, float(area), type);
+                current.liftHeight =
+                    resolve(segment.height, &TevkSliceSettingModel::searchLiftHeight, float(area), type);
+                current.cooldown = resolve(segment.cooldown, &TevkSliceSettingModel::searchCooldown, float(area), type);
+                current.pause = segment.pause;
+                current.flicker = segment.flicker;
+                current.flickerValue = segment.flickerValue;
+                current.flickerRatio = segment.flickerRatio;
+                current.pixelShrink = segment.pixelShrink;
+                current.ledPower = segment.ledPower;
+                current.infillLevel = segment.infill;
+                current.offsetX = segment.offsetX;
+                current.offsetY = segment.offsetY;
+
+                // Exposure and cooldown are summed in single precision, as the estimates always were.
+                printTime += double(segment.exposure + float(current.cooldown)) +
+                             defaults.searchPrintTime(type, segment.thickness, current.liftSpeed, current.liftHeight);
                 if (area < 1e-5 && !info.gap) {
                     info.gap = true;
                     info.gapHeight = z;
@@ -265,16 +343,18 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
                 LayerInfo entry;
                 entry.z = float(z);
                 entry.thickness = float(segment.thickness);
-                entry.cooldown = float(segment.cooldown);
+                entry.cooldown = float(current.cooldown);
                 entry.exposure = segment.exposure;
-                entry.liftSpeed = segment.speed;
-                entry.liftHeight = segment.height;
+                entry.liftSpeed = current.liftSpeed;
+                entry.liftHeight = current.liftHeight;
                 entry.pixelShrink = segment.pixelShrink;
                 entry.flicker = segment.flicker;
                 entry.flickerValue = segment.flickerValue;
                 entry.flickerRatio = segment.flickerRatio;
+                entry.sliceScale = sliceScale;
                 entry.ledPower = segment.ledPower;
                 entry.pause = segment.pause;
+                entry.sameAsPrevious = layer > 0 && isEqualsLayerParameter(current, m_previous);
                 entry.offsetX = segment.offsetX;
                 entry.offsetY = segment.offsetY;
                 layers.push_back(entry);
@@ -288,15 +368,91 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
                 }
                 if (isCanceled())
                     throw WorkCanceled;
+                m_previous = current;
                 ++layer;
                 z += segment.thickness;
             }
         }
     }
-    *info.layers = QVector<LayerInfo>(layers.begin(), layers.end());
     info.layerCount = layer;
+    info.printTime = int(printTime);
     info.volume = float(volume / 1000.0);
     info.modelHeight = float(m_modelHeight);
-    if (!TevkPrinterTypeMgr::isSeriesOne(m_taskPrinterType) && TevkPrinterTypeMgr::isSeriesTORVUC(m_taskPrinterType))
-        emit savePreviewImage(CROSS_OS_GetDirectoryFromLocationTag("TEMP_DIR") + "/preview.png");
+    m_stageTimes.layersMs = double(clock.nsecsElapsed()) / 1e6;
+    writeJob(info, jobPath, QVector<LayerInfo>(layers.begin(), layers.end()), printTime, volume, handler);
+}
+
+void TevkSliceWoker::writeJob(SliceTaskInfo& info, const QString& jobPath, const QVector<LayerInfo>& layers,
+                              double printTimeS, double volumeMm3, TevkProgressHandler* handler)
+{
+    const QString& type = m_taskPrinterType;
+    TevkJobOutput::Job job;
+    job.jobPath = jobPath;
+    job.printerType = type;
+    job.property = TevkPrinterPropertyManager::getInstance()->getPrinterProperty(type);
+    for (const SliceSegment& s : qAsConst(m_segments)) {
+        TevkJobSegment segment;
+        segment.thicknessMm = s.thickness;
+        segment.downRatio = s.downRatio;
+        segment.upRatio = s.upRatio;
+        segment.exposureS = s.exposure;
+        segment.cooldownS = s.cooldown;
+        segment.liftHeightMm = s.height;
+        segment.liftSpeed = s.speed;
+        segment.ledPower = s.ledPower;
+        segment.flicker = s.flicker;
+        segment.pixelShrink = s.pixelShrink;
+        segment.offsetX = s.offsetX;
+        segment.offsetY = s.offsetY;
+        job.segments.append(segment);
+    }
+    job.layers = layers;
+    job.outlinesMm = m_filteredOutlines;
+    job.startHeightMm = m_startHeight;
+    job.summary.fileName = jobPath;
+    job.summary.layerCount = info.layerCount;
+    job.summary.printTimeS = info.printTime;
+    job.summary.volumeMl = info.volume;
+    job.summary.modelHeightMm = info.modelHeight;
+    job.volumeMm3 = volumeMm3;
+    job.printTimeS = printTimeS;
+
+    if (handler) {
+        handler->title = tr("Exporting Slice: ");
+        handler->step = 1;
+        handler->stepCount = 1;
+    }
+    QString error;
+    bool written = false;
+    QVector<LayerInfo> finalLayers = layers;
+    if (!TevkPrinterTypeMgr::isSeriesOne(type) && TevkPrinterTypeMgr::isSeriesTORVUC(type)) {
+        std::function<void(QString)> requestPreview;
+        if (isSignalConnected(QMetaMethod::fromSignal(&TevkSliceWoker::savePreviewImage)))
+            requestPreview = [this](const QString& path) { emit savePreviewImage(path); };
+        std::function<void(float)> progress;
+        if (handler)
+            progress = [handler](float fraction) { handler->update(fraction); };
+        written = TevkJobOutput::writeImageJob(job, &error, requestPreview, progress, &m_stageTimes.output);
+    } else {
+        const bool seriesOne = TevkPrinterTypeMgr::isSeriesOne(type);
+        const TevkSliceSettingModel* lookups =
+            Singleton<TevkSliceSettingManager>::getInstance()->getSliceSettingModel();
+        std::function<int(double)> thicknessUnits;
+        if (seriesOne)
+            thicknessUnits = [lookups, type](double mm) { return lookups->searchThickness(mm, type); };
+        QStringList warnings;
+        written = TevkJobOutput::writeVectorJob(job, seriesOne, thicknessUnits, &finalLayers, &warnings, &error,
+                                                &m_stageTimes.output);
+        for (const QString& warning : qAsConst(warnings))
+            qWarning().noquote() << warning;
+    }
+    if (!written) {
+        qCritical().noquote() << "The job was not written:" << error;
+        // A folder that cannot be made is an error, anything else a warning, as the boxes were.
+        const bool folder = error.startsWith(QLatin1String("Failed to create folder"));
+        emit sliceWorkWarning(folder ? tr("Error") : tr("Warning"), error);
+        throw WorkWriteFailed;
+    }
+    info.fileName = jobPath;
+    *info.layers = finalLayers;
 }

@@ -3,16 +3,16 @@
 #include "SliceSegment.h"
 #include "SliderInfo.h"
 #include "TevkCancelTokens.h"
+#include "TevkJobOutput.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeUpdater.h"
 #include "TevkSliceCutter.h"
-#include "TevkSliceJobSettings.h"
 #include "TevkSliceLayerInfo.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QObject>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPolygonF>
 #include <QRectF>
 #include <QSharedPointer>
@@ -44,7 +44,37 @@ public:
     {
         WorkNothingToSlice = 2, // no model instance on the plate
         WorkNoDiskSpace = 3,    // not enough space on the system partition
+        WorkWriteFailed = 4,    // a part of the job could not be written; no job file is left
         WorkCanceled = 5
+    };
+
+    // The print parameters of the layer just finished, kept to mark the next layer as a repeat.
+    struct LayerParameter
+    {
+        double thickness = 0.0; // mm
+        float exposure = 0.0f;  // s
+        int cooldown = 0;       // s, resolved
+        int liftHeight = 0;     // mm, resolved
+        int liftSpeed = 0;      // resolved
+        bool pause = false;
+        bool flicker = false;
+        float flickerValue = 0.0f;
+        float flickerRatio = 0.0f;
+        float pixelShrink = 0.0f;
+        int ledPower = 0;
+        int infillLevel = 0;
+        float offsetX = 1.0f;
+        float offsetY = 1.0f;
+    };
+    // Pause, flicker value and flicker ratio take no part: a layer differing only there repeats.
+    static bool isEqualsLayerParameter(const LayerParameter& a, const LayerParameter& b);
+
+    // Wall time of each stage of the last task, for reports and benchmarks.
+    struct StageTimes
+    {
+        double preprocessMs = 0.0; // collecting the meshes and cutting them into outlines
+        double layersMs = 0.0;     // filtering, hollowing and resolving each layer
+        TevkJobOutput::StageTimes output;
     };
 
     struct SliceTaskInfo
@@ -62,9 +92,8 @@ public:
     explicit TevkSliceWoker(QObject* parent = nullptr);
     ~TevkSliceWoker() override;
 
-    void setModelInstanceManager(TevkModelInstanceManager* manager) { m_instanceManager = manager; }
-    // Settings read by the next task; may be called from any thread.
-    void setJobSettings(const TevkSliceJobSettings& settings);
+    // Also makes the worker the manager's slice-name listener (and no longer the old one's).
+    void setModelInstanceManager(TevkModelInstanceManager* manager);
 
     void updateType(const QString& type) override;
     void nameChanged(const QString& name) override;
@@ -77,8 +106,9 @@ public:
     void cancel();
 
     // The job path in the temporary folder: scene name + extension, or scene name + "(n)" +
-    // extension with the first n = 1, 2, ... not taken. Nothing is created.
-    QString allocateSliceFileName();
+    // extension with the first n = 1, 2, ... not taken. Nothing is created. The headless
+    // slicing tool names its own path.
+    virtual QString allocateSliceFileName();
 
     // The lattice of one height range over the box of the models cut last; the hollowing keeps it
     // as bars inside the walls.
@@ -89,6 +119,8 @@ public:
     const TevkSliceCutter::Outlines& supportOutlines() const { return m_supportOutlines; }
     const QVector<QVector<QPolygonF>>& filteredOutlines() const { return m_filteredOutlines; }
     const std::vector<double>& layerHeights() const { return m_cutter.heights(); }
+    // Of the last task; read on the worker's thread or after its result signal arrived.
+    const StageTimes& lastStageTimes() const { return m_stageTimes; }
 
     void resetEnvironment();
 
@@ -101,7 +133,13 @@ public slots:
 signals:
     void sliceWorkFinished(TevkSliceWoker::SliceTaskInfo info);
     void sliceWorkFailed(int code);
+    // Asks the 3D view for the overview picture of an image job; the view writes it with
+    // TevkExportSlice::writePreview. Sent only while something is connected: a job without a
+    // preview is valid, so a worker without a view does not wait for one.
     void savePreviewImage(QString path);
+    // A failure to show to the user, sent before sliceWorkFailed; the worker thread never opens
+    // a message box itself.
+    void sliceWorkWarning(QString title, QString text);
 
 protected:
     // Where a task reports; the tests and the benchmark put their own here.
@@ -110,11 +148,12 @@ protected:
 private:
     void spawnPreprocessLayers(TevkProgressHandler* handler);
     void postprocessLayers(SliceTaskInfo& info, TevkProgressHandler* handler);
+    void writeJob(SliceTaskInfo& info, const QString& jobPath, const QVector<LayerInfo>& layers, double printTimeS,
+                  double volumeMm3, TevkProgressHandler* handler);
     bool isCanceled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     std::unique_ptr<TevkLayerFilter> m_layerFilter;
-    TevkModelInstanceManager* m_instanceManager = nullptr; // not owned
-    QFile m_jobFile;
+    QPointer<TevkModelInstanceManager> m_instanceManager; // not owned
     QVector<SliceSegment> m_segments;
     double m_startHeight = 0.0; // mm
     double m_modelHeight = 0.0; // mm
@@ -128,11 +167,13 @@ private:
     mutable QMutex m_sharedLock;
     QString m_printerType;
     QString m_sceneName;
-    TevkSliceJobSettings m_jobSettings;
     // The copies of the running task.
     QString m_taskPrinterType;
     QString m_taskSceneName;
-    TevkSliceJobSettings m_taskSettings;
+    int m_taskWallThickness = 0; // mm, from the advanced settings
+    int m_taskFillStyle = 0;
+    LayerParameter m_previous;
+    StageTimes m_stageTimes;
 
     TevkCancelTokens m_tokens;        // of the requests sent and not yet answered
     TevkCancelTokens::Token m_cancel; // of the running task

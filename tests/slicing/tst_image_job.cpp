@@ -7,7 +7,11 @@
 #include "TevkRSATools.h"
 #include "TevkTestEnv.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
+
+#include <limits>
 
 namespace {
 QPolygonF rect(double x, double y, double w, double h, bool clockwise = false)
@@ -122,6 +126,9 @@ private slots:
     void squareAtPlateCentre();
     void flickerStrokeThinsAndGrowsHoles();
     void holesAndUnions();
+    void fillMatchesPainter_data();
+    void fillMatchesPainter();
+    void fillSurvivesBadPoints();
     void pngRoundTrip();
     void threadsByLayerCount_data();
     void threadsByLayerCount();
@@ -189,6 +196,102 @@ void TestImageJob::holesAndUnions()
     const QImage empty = TevkLayerImage::render({}, 40, 40);
     QCOMPARE(runLength(empty, 0, 0, true), 40);
     QCOMPARE(qGray(empty.pixel(0, 0)), 0);
+}
+
+void TestImageJob::fillMatchesPainter_data()
+{
+    QTest::addColumn<QVector<QPolygonF>>("outlines");
+    auto poly = [](std::initializer_list<QPointF> points) {
+        QPolygonF p;
+        for (const QPointF& q : points)
+            p << q;
+        return p;
+    };
+    // Corners a third of a pixel off the grid, so that no pixel centre lies on an edge (where
+    // either answer would do).
+    QTest::newRow("triangle") << QVector<QPolygonF>{poly({{10.3, 5.3}, {90.7, 20.3}, {40.3, 70.7}})};
+    QTest::newRow("hole turned the other way")
+        << QVector<QPolygonF>{poly({{5.3, 5.3}, {95.3, 5.3}, {95.3, 75.3}, {5.3, 75.3}}),
+                              poly({{30.7, 30.7}, {30.7, 50.7}, {60.7, 50.7}, {60.7, 30.7}})};
+    QTest::newRow("overlapping, same turn")
+        << QVector<QPolygonF>{poly({{5.3, 5.3}, {60.3, 5.3}, {60.3, 60.3}, {5.3, 60.3}}),
+                              poly({{40.7, 40.7}, {95.7, 40.7}, {95.7, 75.7}, {40.7, 75.7}})};
+    QTest::newRow("star crossing itself")
+        << QVector<QPolygonF>{poly({{50.3, 2.3}, {70.3, 75.3}, {8.3, 28.3}, {92.3, 28.3}, {30.3, 75.3}})};
+    QTest::newRow("open outline, half off screen")
+        << QVector<QPolygonF>{poly({{-20.3, 10.3}, {60.3, -15.7}, {130.7, 50.3}, {40.3, 95.3}})};
+}
+
+void TestImageJob::fillMatchesPainter()
+{
+    QFETCH(QVector<QPolygonF>, outlines);
+    const QImage ours = TevkLayerImage::render(outlines, 100, 80);
+    QImage painted(100, 80, QImage::Format_Grayscale8);
+    painted.fill(0);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QPolygonF& polygon : outlines)
+        path.addPolygon(polygon);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(path);
+    painter.end();
+    // Distance of a pixel centre to the nearest outline edge.
+    auto edgeDistance = [&outlines](double px, double py) {
+        double best = std::numeric_limits<double>::max();
+        for (const QPolygonF& polygon : outlines) {
+            for (int i = 0; i < polygon.size(); ++i) {
+                const QPointF a = polygon[i];
+                const QPointF b = polygon[(i + 1) % polygon.size()];
+                const QPointF d = b - a;
+                const double length2 = QPointF::dotProduct(d, d);
+                const double t =
+                    length2 > 0 ? std::clamp(QPointF::dotProduct(QPointF(px, py) - a, d) / length2, 0.0, 1.0) : 0.0;
+                const QPointF q = a + t * d - QPointF(px, py);
+                best = std::min(best, std::hypot(q.x(), q.y()));
+            }
+        }
+        return best;
+    };
+    // Inside and outside agree with QPainter's aliased fill; on the edge itself both round, each
+    // in its own way, so a pixel whose centre is within a pixel of an edge may differ.
+    int lit = 0;
+    int differing = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const uchar value = ours.constScanLine(y)[x];
+            QVERIFY(value == 0 || value == 255);
+            lit += value == 255;
+            if (value != painted.constScanLine(y)[x]) {
+                ++differing;
+                QVERIFY2(edgeDistance(x + 0.5, y + 0.5) < 1.0, qPrintable(QString("pixel %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+    QVERIFY(lit > 500);
+    QVERIFY2(differing * 10 < lit, qPrintable(QString::number(differing)));
+}
+
+void TestImageJob::fillSurvivesBadPoints()
+{
+    // Points from a broken mesh: not numbers, infinities and coordinates far beyond any int.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QPolygonF broken;
+    broken << QPointF(10, 10) << QPointF(nan, 20) << QPointF(50, inf) << QPointF(1e300, -1e300) << QPointF(-1e12, 40);
+    QPolygonF square;
+    square << QPointF(20.3, 20.3) << QPointF(30.3, 20.3) << QPointF(30.3, 30.3) << QPointF(20.3, 30.3);
+    const QImage image = TevkLayerImage::render({broken, square}, 64, 48);
+    QCOMPARE(image.size(), QSize(64, 48));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            QVERIFY(image.constScanLine(y)[x] == 0 || image.constScanLine(y)[x] == 255);
+    // The good square is there in full.
+    QCOMPARE(int(image.constScanLine(25)[25]), 255);
+    QCOMPARE(int(image.constScanLine(20)[20]), 255);
+    QCOMPARE(int(image.constScanLine(30)[30]), 0);
 }
 
 void TestImageJob::pngRoundTrip()

@@ -1,19 +1,30 @@
-// The slicer worker on a real thread: job names, the failure and cancel paths, and a whole task
-// over a box on the plate.
+// The slicer worker on a real thread: job names, the failure and cancel paths, whole tasks over a
+// box on the plate that end as job files of each series, automatic values and print time.
 #include "SliderInfo.h"
+#include "TevkAdvanceSettingModel.h"
+#include "TevkExportSlice.h"
 #include "TevkGroup.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkOSWrapperFunctions.h"
+#include "TevkPrinterTypeMgr.h"
 #include "TevkProgressHandler.h"
+#include "TevkSliceConfigureModel.h"
+#include "TevkSliceSettingManager.h"
+#include "TevkSliceSettingModel.h"
 #include "TevkSliceWoker.h"
 #include "TevkTestEnv.h"
 #include "helper_slice_meshes.h"
 
 #include <QImage>
 #include <QSemaphore>
+#include <QThread>
 #include <QtTest>
+
+#include <quazip.h>
+
+#include <atomic>
 
 namespace {
 
@@ -29,12 +40,30 @@ void clearTempDir()
         dir.remove(name);
 }
 
+// Everything in the temporary folder, folders included (a job leaves no working folder behind).
+QStringList tempEntries()
+{
+    return QDir(tempDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+QStringList zipEntries(const QString& path)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return {};
+    return zip.getFileNameList();
+}
+
 SliderInfo sliderOf(double thickness, double modelHeight, int infill = 10)
 {
     SliceSegment segment;
     segment.upRatio = 1.0;
     segment.thickness = thickness;
     segment.infill = infill;
+    segment.exposure = 2.0f;
+    segment.cooldown = 1;
+    segment.speed = 3;
+    segment.height = 5;
     SliderInfo info;
     info.segments = {segment};
     info.firstLayerHeight = thickness * 0.5;
@@ -69,6 +98,16 @@ private:
     CancelGate* m_gate;
 };
 
+// A worker whose job goes where the test says.
+class PathWorker : public TevkSliceWoker
+{
+public:
+    QString jobPath;
+
+protected:
+    QString allocateSliceFileName() override { return jobPath; }
+};
+
 class GatedWorker : public TevkSliceWoker
 {
 public:
@@ -83,13 +122,17 @@ struct Scene
 {
     TevkModelInstanceManager manager;
     QSharedPointer<TevkGroup> container = QSharedPointer<TevkGroup>::create();
-    TestMesh mesh = SliceMeshes::box(10.0f, 10.0f);
+    TestMesh mesh;
 
-    explicit Scene(bool withInstance)
+    // Without an instance until addInstance(); with one, the instance is there at once.
+    explicit Scene(bool withInstance, float side = 10.0f) : mesh(SliceMeshes::box(side, 10.0f))
     {
         manager.setInstanceContainerNode(container);
-        if (!withInstance)
-            return;
+        if (withInstance)
+            addInstance();
+    }
+    void addInstance()
+    {
         auto data = QSharedPointer<TevkModelData>::create();
         data->setVertexArray(mesh.vertices);
         data->setHalfEdgeArray(mesh.halfEdges);
@@ -125,22 +168,51 @@ struct Results
     QVector<TevkSliceWoker::SliceTaskInfo> finished;
     QStringList previews;
 
-    Results(TevkSliceWoker* worker, QObject* receiver)
+    // Without hearPreview nothing asks for a preview, as when no 3D view is connected.
+    Results(TevkSliceWoker* worker, QObject* receiver, bool hearPreview = true)
     {
         QObject::connect(worker, &TevkSliceWoker::sliceWorkFailed, receiver, [this](int code) { failures << code; });
         QObject::connect(worker, &TevkSliceWoker::sliceWorkFinished, receiver,
                          [this](const TevkSliceWoker::SliceTaskInfo& info) { finished << info; });
-        QObject::connect(worker, &TevkSliceWoker::savePreviewImage, receiver,
-                         [this](const QString& path) { previews << path; });
+        if (hearPreview)
+            QObject::connect(worker, &TevkSliceWoker::savePreviewImage, receiver,
+                             [this](const QString& path) { previews << path; });
     }
 };
 
-// The stand-in for the 3D view's overview snapshot: a small PNG at the requested path.
+// The stand-in for the 3D view's overview snapshot: a small picture written as the view does.
 void writePreviewStub(const QString& path)
 {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::gray);
-    image.save(path);
+    TevkExportSlice::writePreview(image, path);
+}
+
+// Runs one task on a worker thread and returns what it sent.
+struct TaskRun
+{
+    QVector<int> failures;
+    QVector<TevkSliceWoker::SliceTaskInfo> finished;
+    QStringList warnings;
+};
+
+TaskRun runTask(TevkSliceWoker* worker, const SliderInfo& slider, QObject* receiver)
+{
+    TaskRun run;
+    Results results(worker, receiver, false);
+    QObject::connect(worker, &TevkSliceWoker::sliceWorkWarning, receiver,
+                     [&run](const QString& title, const QString& text) { run.warnings << title + ": " + text; });
+    {
+        WorkerThread thread(worker);
+        QMetaObject::invokeMethod(worker, "onSliderInfoChanged", Qt::QueuedConnection, Q_ARG(SliderInfo, slider));
+        QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection);
+        (void)QTest::qWaitFor([&results] { return results.failures.size() + results.finished.size() >= 1; }, 30000);
+        QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
+    }
+    QCoreApplication::processEvents();
+    run.failures = results.failures;
+    run.finished = results.finished;
+    return run;
 }
 
 } // namespace
@@ -156,6 +228,14 @@ private slots:
     void cancel_data();
     void cancel();
     void wholeTask();
+    void vectorJob_data();
+    void vectorJob();
+    void automaticValues_data();
+    void automaticValues();
+    void writeFailure_data();
+    void writeFailure();
+    void noViewNoPreview();
+    void unregisterWhileTypesChange();
 };
 
 void TestSliceWorker::jobNames_data()
@@ -247,14 +327,17 @@ void TestSliceWorker::cancel()
 
 void TestSliceWorker::wholeTask()
 {
-    Scene scene(true);
+    // The hollowing wall comes from the advanced settings.
+    TevkAdvanceSettingModel* advanced =
+        Singleton<TevkSliceSettingManager>::getInstance()->getSliceAdvanceSettingModel();
+    const int oldWall = advanced->getWallThickness();
+    advanced->setWallThickness(2);
+    Scene scene(false);
     auto* worker = new TevkSliceWoker;
     worker->setModelInstanceManager(&scene.manager);
+    // The worker hears the scene's job name as the instance manager makes it.
+    scene.addInstance();
     worker->updateType("TORVU C");
-    worker->nameChanged("part");
-    TevkSliceJobSettings settings;
-    settings.wallThicknessMm = 2;
-    worker->setJobSettings(settings);
     connect(worker, &TevkSliceWoker::savePreviewImage, this, &writePreviewStub);
     Results results(worker, this);
     {
@@ -276,10 +359,11 @@ void TestSliceWorker::wholeTask()
                                   Q_ARG(SliderInfo, sliderOf(0.5, 10.0)));
         QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection);
         QTRY_COMPARE_WITH_TIMEOUT(results.finished.size(), 2, 20000);
-        QTRY_COMPARE(results.previews.size(), 2);
+        QCOMPARE(results.previews.size(), 2);
         QCOMPARE(worker->layerHeights().size(), std::size_t(20));
         QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
     }
+    advanced->setWallThickness(oldWall);
     QCOMPARE(results.failures, QVector<int>{5});
     const TevkSliceWoker::SliceTaskInfo first = results.finished.at(0);
     const TevkSliceWoker::SliceTaskInfo second = results.finished.at(1);
@@ -296,9 +380,212 @@ void TestSliceWorker::wholeTask()
     QVERIFY(first.layers != second.layers);
     QCOMPARE(first.layers->size(), 100);
     QVERIFY(std::fabs(second.volume - 1.0f) < 1e-3f);
-    // The preview request went to the stub, which wrote it into the temporary folder.
-    QCOMPARE(results.previews.at(0), tempDir() + "/preview.png");
-    QTRY_VERIFY(!QImage(tempDir() + "/preview.png").isNull());
+    // Each task ends as a job file of its own, named after the scene, with one image per layer
+    // and the preview the view wrote; no working folder is left beside them.
+    QCOMPARE(first.fileName, tempDir() + "/part.kcode");
+    QCOMPARE(second.fileName, tempDir() + "/part(1).kcode");
+    QCOMPARE(tempEntries(), (QStringList{"part(1).kcode", "part.kcode"}));
+    const QStringList entries = zipEntries(first.fileName);
+    QCOMPARE(entries.size(), 100 + 3);
+    for (const QString& needed : QStringList{"task.xml", "lcd.gcode", "preview.png", "1.png", "100.png"})
+        QVERIFY2(entries.contains(needed), qPrintable(needed));
+    QCOMPARE(zipEntries(second.fileName).size(), 20 + 3);
+    // One range with fixed values: every layer after the first repeats its predecessor.
+    QVERIFY(!first.layers->at(0).sameAsPrevious);
+    QVERIFY(first.layers->at(1).sameAsPrevious);
+    QVERIFY(first.layers->at(99).sameAsPrevious);
+}
+
+void TestSliceWorker::vectorJob_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("head"); // the file's first bytes
+    // The second series starts with its version record, the first series with a layer record.
+    QTest::newRow("second series") << "TORVU 2" << QByteArray::fromHex("0BFFFFFF00000014");
+    QTest::newRow("first series") << "VK5" << QByteArray::fromHex("0AFF");
+}
+
+void TestSliceWorker::vectorJob()
+{
+    QFETCH(QString, type);
+    QFETCH(QByteArray, head);
+    Scene scene(false);
+    auto* worker = new TevkSliceWoker;
+    worker->setModelInstanceManager(&scene.manager);
+    scene.addInstance();
+    worker->updateType(type);
+    const TaskRun run = runTask(worker, sliderOf(0.5, 10.0), this);
+    QCOMPARE(run.failures, QVector<int>{});
+    QCOMPARE(run.finished.size(), 1);
+    const TevkSliceWoker::SliceTaskInfo info = run.finished.at(0);
+    QCOMPARE(info.fileName, tempDir() + "/part.kstl");
+    QFile file(info.fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith(head));
+    // Every layer's record sits where its offset says: full for the first, a repeat after.
+    QCOMPARE(info.layers->size(), 20);
+    QCOMPARE(info.layers->at(0).sameAsPrevious, false);
+    QCOMPARE(info.layers->at(1).sameAsPrevious, true);
+    int previous = -1;
+    for (const TevkSliceWoker::LayerInfo& layer : qAsConst(*info.layers)) {
+        QVERIFY(layer.fileOffset > previous);
+        QVERIFY(layer.fileOffset < bytes.size());
+        previous = layer.fileOffset;
+    }
+    QCOMPARE(quint8(bytes.at(info.layers->at(1).fileOffset)), quint8(0x1A));
+}
+
+void TestSliceWorker::automaticValues_data()
+{
+    QTest::addColumn<float>("side"); // of the square box, mm
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("cooldown");
+    // Areas: 3600 mm² above the upper bound, 400 between the bounds, 49 at or below the lower.
+    QTest::newRow("large") << 60.0f << 10 << 15 << 4;
+    QTest::newRow("middle") << 20.0f << 5 << 8 << 3;
+    QTest::newRow("small") << 7.0f << 3 << 3 << 2;
+}
+
+void TestSliceWorker::automaticValues()
+{
+    QFETCH(float, side);
+    QFETCH(int, speed);
+    QFETCH(int, height);
+    QFETCH(int, cooldown);
+    Scene scene(false, side);
+    auto* worker = new TevkSliceWoker;
+    worker->setModelInstanceManager(&scene.manager);
+    scene.addInstance();
+    worker->updateType("TORVU C");
+    SliderInfo slider = sliderOf(0.05, 10.0);
+    slider.segments[0].speed = -1;
+    slider.segments[0].height = -1;
+    slider.segments[0].cooldown = -1;
+    slider.segments[0].exposure = 2.5f;
+    const TaskRun run = runTask(worker, slider, this);
+    QCOMPARE(run.finished.size(), 1);
+    const TevkSliceWoker::SliceTaskInfo info = run.finished.at(0);
+    QCOMPARE(info.layerCount, 200);
+    for (const TevkSliceWoker::LayerInfo& layer : qAsConst(*info.layers)) {
+        QCOMPARE(layer.liftSpeed, speed);
+        QCOMPARE(layer.liftHeight, height);
+        QCOMPARE(layer.cooldown, float(cooldown));
+    }
+    // Print time: exposure, cooldown and the movement of each layer from the printer's table.
+    const double move = Singleton<TevkSliceSettingManager>::getInstance()->getSliceConfigModel()->searchPrintTime(
+        "TORVU C", 0.05, speed, height);
+    QCOMPARE(info.printTime, int(200 * (2.5 + cooldown + move)));
+    QVERIFY(info.printTime >= 200 * (2 + cooldown));
+}
+
+void TestSliceWorker::writeFailure_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("warning"); // what the GUI thread is asked to show
+    QTest::newRow("image job") << "TORVU C"
+                               << "Error: Failed to create folder:";
+    QTest::newRow("vector job") << "TORVU 2"
+                                << "Warning: Faile to write file:";
+}
+
+void TestSliceWorker::writeFailure()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, warning);
+    Scene scene(true);
+    auto* worker = new PathWorker;
+    // A folder that does not exist: neither the working folder nor the job can be made.
+    worker->jobPath = tempDir() + "/missing/part.job";
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType(type);
+    const TaskRun run = runTask(worker, sliderOf(0.5, 10.0), this);
+    QCOMPARE(run.failures, QVector<int>{int(TevkSliceWoker::WorkWriteFailed)});
+    QVERIFY(run.finished.isEmpty());
+    QCOMPARE(run.warnings.size(), 1);
+    QVERIFY2(run.warnings.at(0).startsWith(warning), qPrintable(run.warnings.at(0)));
+    QVERIFY(tempEntries().isEmpty());
+}
+
+void TestSliceWorker::noViewNoPreview()
+{
+    // With nothing to draw the preview the job is written at once, without one.
+    Scene scene(true);
+    auto* worker = new PathWorker;
+    worker->jobPath = tempDir() + "/headless.kcode";
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType("TORVU C");
+    QElapsedTimer clock;
+    clock.start();
+    const TaskRun run = runTask(worker, sliderOf(0.5, 10.0), this);
+    QCOMPARE(run.finished.size(), 1);
+    QCOMPARE(run.finished.at(0).fileName, tempDir() + "/headless.kcode");
+    const QStringList entries = zipEntries(tempDir() + "/headless.kcode");
+    QCOMPARE(entries.size(), 20 + 2);
+    QVERIFY(!entries.contains("preview.png"));
+    QVERIFY2(clock.elapsed() < 4000, "waited for a preview nobody draws");
+}
+
+namespace {
+// Lives in storage that outlasts it, so that a notification reaching it after its end is seen,
+// not a crash; it leaves the manager on its own thread, as the slicer does at shutdown.
+struct ProbeUpdater : TevkPrinterTypeUpdater
+{
+    std::atomic_bool* lateCall;
+    std::atomic_bool alive{true};
+    explicit ProbeUpdater(std::atomic_bool* late) : lateCall(late)
+    {
+        TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
+    }
+    ~ProbeUpdater() override
+    {
+        TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
+        alive = false;
+    }
+    void updateType(const QString&) override
+    {
+        if (!alive)
+            *lateCall = true;
+        QThread::usleep(20); // a notification takes a while, as a real updater's does
+        if (!alive)          // and the updater must not end while one runs in it
+            *lateCall = true;
+    }
+};
+} // namespace
+
+void TestSliceWorker::unregisterWhileTypesChange()
+{
+    // Updaters (the slicer among them) come and go on another thread while the GUI thread changes
+    // the printer type: no notification may reach one that has unregistered.
+    std::atomic_bool stop{false};
+    std::atomic_bool lateCall{false};
+    std::atomic_int made{0};
+    QThread* churn = QThread::create([&] {
+        alignas(ProbeUpdater) unsigned char storage[sizeof(ProbeUpdater)];
+        while (!stop.load()) {
+            auto* probe = new (storage) ProbeUpdater(&lateCall);
+            QThread::usleep(50);
+            // Its storage stays: a late notification reads "not alive" instead of crashing.
+            probe->~ProbeUpdater();
+            ++made;
+        }
+        TevkSliceWoker worker; // the slicer registers and unregisters the same way
+        worker.updateType("TORVU C");
+    });
+    churn->start();
+    TevkPrinterTypeMgr* types = TevkPrinterTypeMgr::getInstance();
+    const QString before = types->getPrinterType();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < 1500 && !lateCall; ++i)
+        types->updatePrinterType(i % 2 ? "TORVU C" : "TORVU 2");
+    stop = true;
+    QVERIFY(churn->wait(10000));
+    delete churn;
+    types->updatePrinterType(before);
+    QVERIFY(made > 100);
+    QVERIFY(!lateCall);
 }
 
 TEVK_TEST_MAIN(TestSliceWorker)

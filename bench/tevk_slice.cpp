@@ -1,0 +1,247 @@
+// Slices mesh files into a print job without a window: the tests and the end-to-end benchmark
+// drive the whole road (load, place, cut, filter, images, command file, description, package)
+// through it.
+//
+//   tevk_slice --printer "<type>" --thickness <mm> --output <job file> <mesh>...
+//
+// The meshes are loaded by the model loader and placed on the plate of the printer type as the
+// workspace places files it opens; the scene is sliced by the slicer worker with the first resin
+// of the printer's series (its first three layers as the bottom range, solid, no supports) and
+// the job is written at --output in the printer's own format, without a preview picture. Prints
+// the layer count and the time of each stage; exits 0 on success, otherwise 1 with a one-line
+// message on standard error and no job at --output.
+
+#include "SliderInfo.h"
+#include "TevkGroup.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkModelLoader.h"
+#include "TevkPrinterPropertyManager.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkSliceConfigureModel.h"
+#include "TevkSliceSettingManager.h"
+#include "TevkSliceWoker.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUndoStack>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+class CommandLineWorker : public TevkSliceWoker
+{
+public:
+    QString jobPath;
+
+protected:
+    QString allocateSliceFileName() override { return jobPath; }
+};
+
+[[noreturn]] void fail(const QString& message)
+{
+    std::fprintf(stderr, "tevk_slice: %s\n", qPrintable(message));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Progress chatter of the libraries stays out of the output; warnings still go to standard error.
+void quietMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+bool knownPrinterType(const QString& type)
+{
+    QFile table(QStringLiteral(":/configure/DeviceConfig.xml"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    return TevkPrinterPropertyManager::readDeviceTable(table).contains(type);
+}
+
+// A range of the layer slider from a resin preference, at the requested thickness; exposure
+// from the resin's table for that thickness when it has one.
+SliceSegment segmentOf(const ResinSetting& resin, const SlicePreference& preference, double thickness, bool bottom)
+{
+    const SliceParameter& p = preference.parameter;
+    SliceSegment s;
+    s.preferenceName = preference.name;
+    s.resinType = resin.id;
+    s.thickness = thickness;
+    s.exposure = p.exposure > 0.0f ? p.exposure : 2.0f;
+    for (const ThicknessItem& item : resin.thicknessSetting) {
+        if (std::fabs(item.thickness.toDouble() - thickness) < 1e-9) {
+            const float fromTable = (bottom ? item.firstThreeExposure : item.exposure).toFloat();
+            if (fromTable > 0.0f)
+                s.exposure = fromTable;
+        }
+    }
+    s.cooldown = p.cooldown;
+    s.pixelShrink = p.pixelShrink;
+    s.flicker = false;
+    s.ledPower = p.ledPower > 0 ? p.ledPower : 250;
+    s.speed = p.speed;
+    s.height = p.liftHeight;
+    s.infill = 10; // solid: the comparison with other slicers does not hollow
+    s.offsetX = p.offsetX > 0.0f ? p.offsetX : 1.0f;
+    s.offsetY = p.offsetY > 0.0f ? p.offsetY : 1.0f;
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(quietMessages);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("TEVK"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tevk Desktop"));
+    QElapsedTimer total;
+    total.start();
+
+    QString printer, output;
+    double thickness = 0.0;
+    QStringList meshes;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--printer") && hasValue) {
+            printer = args[++i];
+        } else if (a == QLatin1String("--thickness") && hasValue) {
+            bool ok = false;
+            thickness = args[++i].toDouble(&ok);
+            if (!ok)
+                thickness = 0.0;
+        } else if (a == QLatin1String("--output") && hasValue) {
+            output = args[++i];
+        } else if (a.startsWith(QLatin1String("--"))) {
+            fail(QStringLiteral("unknown or incomplete option %1 (usage: tevk_slice --printer \"<type>\" "
+                                "--thickness <mm> --output <job file> <mesh>...)")
+                     .arg(a));
+        } else {
+            meshes << a;
+        }
+    }
+    if (printer.isEmpty() || output.isEmpty() || meshes.isEmpty())
+        fail(QStringLiteral("usage: tevk_slice --printer \"<type>\" --thickness <mm> --output <job file> <mesh>..."));
+    if (!knownPrinterType(printer))
+        fail(QStringLiteral("unknown printer type \"%1\"").arg(printer));
+    if (!std::isfinite(thickness) || thickness < 0.01 || thickness > 1.0)
+        fail(QStringLiteral("the layer thickness must lie between 0.01 and 1 mm"));
+    const QFileInfo outputInfo(output);
+    if (!outputInfo.absoluteDir().exists())
+        fail(QStringLiteral("the folder of %1 does not exist").arg(output));
+    if (outputInfo.isDir())
+        fail(QStringLiteral("%1 is a folder").arg(output));
+    // Whatever stood at the output is replaced; on failure nothing stands there.
+    if (outputInfo.exists() && !QFile::remove(output))
+        fail(QStringLiteral("%1 cannot be replaced").arg(output));
+
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(printer);
+    TevkSliceSettingManager* settings = Singleton<TevkSliceSettingManager>::getInstance();
+
+    // Loading, on this thread: the loader stands each model on the plate centre.
+    QElapsedTimer clock;
+    clock.start();
+    TevkModelLoader loader;
+    TevkModelLoader::ModelInfo loaded;
+    QObject::connect(&loader, &TevkModelLoader::loadModelFinished,
+                     [&loaded](const TevkModelLoader::ModelInfo& info) { loaded = info; });
+    loader.loadModels(meshes, loader.makeCancelToken());
+    if (loaded.size() != meshes.size())
+        fail(QStringLiteral("the meshes could not be loaded"));
+    TevkModelInstanceManager::EntryList entries;
+    for (const TevkModelLoader::LoadItem& item : qAsConst(loaded)) {
+        if (!item.loaded || !item.instance)
+            fail(QStringLiteral("%1 could not be loaded").arg(item.path));
+        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+        entry->instance = item.instance;
+        entry->name = item.path;
+        entries << entry;
+    }
+    const double loadMs = double(clock.nsecsElapsed()) / 1e6;
+
+    // Placing: each new instance goes to a free spot of the plate, as when files are opened.
+    clock.restart();
+    TevkModelInstanceManager manager;
+    QUndoStack undo;
+    manager.setUndoRedoStack(&undo);
+    const auto container = QSharedPointer<TevkGroup>::create();
+    manager.setInstanceContainerNode(container);
+    CommandLineWorker worker;
+    worker.jobPath = outputInfo.absoluteFilePath();
+    worker.setModelInstanceManager(&manager);
+    if (!manager.addInstanceEntryList(entries))
+        fail(QStringLiteral("the models do not fit on the plate of %1").arg(printer));
+    const TevkBoundingBoxf box = manager.getAllInstancesBoundingBox();
+    const double modelHeight = double(box.zMax);
+    const double placeMs = double(clock.nsecsElapsed()) / 1e6;
+    if (!(modelHeight > thickness * 0.5))
+        fail(QStringLiteral("the models have no height to slice"));
+
+    // The layer ranges: the first three layers as the bottom range, the rest above.
+    const TevkSliceConfigureModel* defaults = settings->getSliceConfigModel();
+    const ResinSetting resin = defaults->getFirstResinSettingByType(TevkPrinterTypeMgr::isSeriesTORVUC(printer));
+    SliderInfo slider;
+    SliceSegment bottom = segmentOf(resin, resin.firstThree, thickness, true);
+    SliceSegment rest = segmentOf(resin, resin.others, thickness, false);
+    bottom.downRatio = 0.0;
+    bottom.upRatio = std::min(1.0, 3.0 * thickness / modelHeight);
+    rest.downRatio = bottom.upRatio;
+    rest.upRatio = 1.0;
+    slider.segments = {bottom};
+    if (bottom.upRatio < 1.0)
+        slider.segments << rest;
+    slider.firstLayerHeight = thickness * 0.5;
+    slider.modelHeight = modelHeight;
+
+    int failure = 0;
+    TevkSliceWoker::SliceTaskInfo result;
+    bool finished = false;
+    QString warning;
+    QObject::connect(&worker, &TevkSliceWoker::sliceWorkFailed, [&failure](int code) { failure = code; });
+    QObject::connect(&worker, &TevkSliceWoker::sliceWorkWarning,
+                     [&warning](const QString&, const QString& text) { warning = text; });
+    QObject::connect(&worker, &TevkSliceWoker::sliceWorkFinished, [&](const TevkSliceWoker::SliceTaskInfo& info) {
+        result = info;
+        finished = true;
+    });
+    worker.onSliderInfoChanged(slider);
+    worker.onSlicingModel();
+    if (!finished || result.fileName.isEmpty() || !QFileInfo(output).isFile()) {
+        QFile::remove(output);
+        if (failure == TevkSliceWoker::WorkNothingToSlice)
+            fail(QStringLiteral("nothing to slice"));
+        fail(QStringLiteral("the job could not be written%1").arg(warning.isEmpty() ? QString() : ": " + warning));
+    }
+
+    const TevkSliceWoker::StageTimes& t = worker.lastStageTimes();
+    std::printf("layers: %d\n", result.layerCount);
+    std::printf("job: %s (%lld bytes)\n", qPrintable(output), static_cast<long long>(QFileInfo(output).size()));
+    std::printf("print time: %d s, volume: %.2f mL, model height: %.3f mm\n", result.printTime, double(result.volume),
+                double(result.modelHeight));
+    std::printf("stage load: %.1f ms\n", loadMs);
+    std::printf("stage place: %.1f ms\n", placeMs);
+    std::printf("stage cut: %.1f ms\n", t.preprocessMs);
+    std::printf("stage layers: %.1f ms\n", t.layersMs);
+    if (TevkPrinterTypeMgr::isSeriesOne(printer) || !TevkPrinterTypeMgr::isSeriesTORVUC(printer)) {
+        std::printf("stage vector file: %.1f ms\n", t.output.vectorMs);
+    } else {
+        std::printf("stage commands: %.1f ms\n", t.output.commandsMs);
+        std::printf("stage images: %.1f ms\n", t.output.imagesMs);
+        std::printf("stage description: %.1f ms\n", t.output.descriptionMs);
+        std::printf("stage package: %.1f ms\n", t.output.packageMs);
+    }
+    std::printf("total: %.1f ms\n", double(total.nsecsElapsed()) / 1e6);
+    return 0;
+}

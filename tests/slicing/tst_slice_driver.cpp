@@ -1,0 +1,202 @@
+// The headless slicing driver, run as the tests and benchmarks run it: a cube into an image job
+// and a vector job, and every way a run can fail without leaving a job behind.
+#include "TevkTestEnv.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <quazip.h>
+
+#include <cstring>
+
+namespace {
+
+// A closed axis-aligned cube of the given side standing at the origin, as binary STL.
+bool writeCube(const QString& path, float side)
+{
+    const float v[8][3] = {{0, 0, 0},    {side, 0, 0},    {side, side, 0},    {0, side, 0},
+                           {0, 0, side}, {side, 0, side}, {side, side, side}, {0, side, side}};
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray(80, '\0'));
+    const quint32 count = 12;
+    file.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& f : faces) {
+        float record[12] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c)
+            std::memcpy(record + 3 + 3 * c, v[f[c]], sizeof(float) * 3);
+        file.write(reinterpret_cast<const char*>(record), sizeof record);
+        file.write("\0\0", 2);
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runDriver(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TEVK_SLICE_DRIVER), arguments);
+    Run run;
+    if (!process.waitForFinished(180000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QStringList zipEntries(const QString& path)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip))
+        return {};
+    return zip.getFileNameList();
+}
+
+} // namespace
+
+class TestSliceDriver : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cubeImageJob();
+    void cubeVectorJob();
+    void failures_data();
+    void failures();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_cube;
+};
+
+void TestSliceDriver::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_cube = m_dir.filePath("cube20.stl");
+    QVERIFY(writeCube(m_cube, 20.0f));
+}
+
+void TestSliceDriver::cubeImageJob()
+{
+    QTemporaryDir jobs;
+    const QString job = jobs.filePath("cube.kcode");
+    const Run run = runDriver({"--printer", "TORVU C", "--thickness", "0.05", "--output", job, m_cube});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QRegularExpression("^layers: 400$", QRegularExpression::MultilineOption)),
+             qPrintable(run.out));
+    for (const char* stage : {"load", "cut", "layers", "commands", "images", "description", "package"})
+        QVERIFY2(run.out.contains(QString("stage %1: ").arg(stage)), stage);
+    const QStringList entries = zipEntries(job);
+    QCOMPARE(entries.filter(QRegularExpression(R"(^\d+\.png$)")).size(), 400);
+    QVERIFY(entries.contains("1.png") && entries.contains("400.png") && !entries.contains("401.png"));
+    QVERIFY(entries.contains("task.xml"));
+    QVERIFY(entries.contains("lcd.gcode"));
+    QVERIFY(!entries.contains("preview.png"));
+    QCOMPARE(entries.size(), 402);
+    // Only the job is left in its folder.
+    QCOMPARE(QDir(jobs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"cube.kcode"});
+}
+
+void TestSliceDriver::cubeVectorJob()
+{
+    QTemporaryDir jobs;
+    const QString job = jobs.filePath("cube.kstl");
+    // A file already at the output is replaced.
+    {
+        QFile old(job);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const Run run = runDriver({"--printer", "TORVU 2", "--thickness", "0.1", "--output", job, m_cube});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(run.out.contains(QRegularExpression("^layers: 200$", QRegularExpression::MultilineOption)));
+    QFile file(job);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(QByteArray::fromHex("0BFFFFFF00000014")));
+    QCOMPARE(QDir(jobs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"cube.kstl"});
+}
+
+void TestSliceDriver::failures_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@job" is the output path, "@cube" the cube
+    QTest::addColumn<QString>("message");       // part of the one-line message
+    QTest::newRow("unknown printer") << QStringList{"--printer", "NO SUCH", "--thickness", "0.05",
+                                                    "--output",  "@job",    "@cube"}
+                                     << "unknown printer type";
+    QTest::newRow("missing mesh") << QStringList{"--printer", "TORVU C", "--thickness", "0.05",
+                                                 "--output",  "@job",    "@missing"}
+                                  << "could not be loaded";
+    QTest::newRow("not a mesh") << QStringList{"--printer", "TORVU C", "--thickness", "0.05",
+                                               "--output",  "@job",    "@junk"}
+                                << "could not be loaded";
+    QTest::newRow("zero thickness") << QStringList{"--printer", "TORVU C", "--thickness", "0",
+                                                   "--output",  "@job",    "@cube"}
+                                    << "thickness";
+    QTest::newRow("thickness not a number")
+        << QStringList{"--printer", "TORVU C", "--thickness", "nan", "--output", "@job", "@cube"} << "thickness";
+    QTest::newRow("no output folder") << QStringList{"--printer", "TORVU C",   "--thickness", "0.05",
+                                                     "--output",  "@nofolder", "@cube"}
+                                      << "does not exist";
+    QTest::newRow("no mesh") << QStringList{"--printer", "TORVU C", "--thickness", "0.05", "--output", "@job"}
+                             << "usage";
+    QTest::newRow("unknown option") << QStringList{"--printer", "TORVU C",  "--thickness", "0.05", "--colour",
+                                                   "red",       "--output", "@job",        "@cube"}
+                                    << "unknown or incomplete option --colour";
+}
+
+void TestSliceDriver::failures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir jobs;
+    const QString job = jobs.filePath("job.kcode");
+    const QString junk = jobs.filePath("junk.stl");
+    {
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("solid nothing here\n");
+    }
+    for (QString& a : arguments) {
+        if (a == "@job")
+            a = job;
+        else if (a == "@cube")
+            a = m_cube;
+        else if (a == "@missing")
+            a = jobs.filePath("missing.stl");
+        else if (a == "@junk")
+            a = junk;
+        else if (a == "@nofolder")
+            a = jobs.filePath("no/such/folder/job.kcode");
+    }
+    const Run run = runDriver(arguments);
+    QVERIFY2(run.exitCode > 0, qPrintable(run.out + run.err));
+    const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.last().startsWith("tevk_slice: ") && lines.last().contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    // Nothing but the test's own junk mesh in the folder: no job, no working folder.
+    QCOMPARE(QDir(jobs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"junk.stl"});
+}
+
+TEVK_TEST_MAIN(TestSliceDriver)
+#include "tst_slice_driver.moc"
