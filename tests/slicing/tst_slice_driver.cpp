@@ -1,5 +1,6 @@
 // The headless slicing driver, run as the tests and benchmarks run it: a cube into an image job
 // and a vector job, and every way a run can fail without leaving a job behind.
+#include "TevkParseKcode.h"
 #include "TevkTestEnv.h"
 
 #include <QProcess>
@@ -110,6 +111,15 @@ void TestSliceDriver::cubeImageJob()
     QVERIFY(entries.contains("lcd.gcode"));
     QVERIFY(!entries.contains("preview.png"));
     QCOMPARE(entries.size(), 402);
+    // The job reads back with one record per layer: the driver ran under this test's home, so
+    // the installation's key pair it enciphered with is the one the reader deciphers with.
+    TevkParseKcode reader(job);
+    TevkParseKcode::Layers layers;
+    QVERIFY2(reader.executeParse(layers), qPrintable(reader.errorString()));
+    QCOMPARE(layers->size(), 400);
+    QVERIFY(qAbs(layers->first().thickness - 0.05f) < 1e-4f);
+    QVERIFY(qAbs(layers->last().thickness - 0.05f) < 1e-4f);
+    QVERIFY(reader.parseTask());
     // Only the job is left in its folder.
     QCOMPARE(QDir(jobs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"cube.kcode"});
