@@ -22,6 +22,9 @@
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkStateSet.h"
+#include "TevkSupportCopier.h"
+#include "TevkSupportInstance.h"
+#include "TevkSupportManager.h"
 #include "TevkUnitNames.h"
 #include "Uniform.h"
 
@@ -1451,13 +1454,38 @@ void TevkModelInstanceManager::internalMirrorInstanceList(const EntryList& entri
         TevkModelInstance* instance = entry->instance.data();
         instance->setMirrorFlag(instance->getMirrorFlag() ^ axis);
         // Supports cannot stand upside down under their model: a Z mirror takes them away.
-        if (axis == 4 && selectedModelChangedDelegate)
+        if (axis != 4)
+            mirrorSupportByModel(instance, axis);
+        else if (selectedModelChangedDelegate)
             selectedModelChangedDelegate->onRemoveSupportFromInstance(instance);
     }
     updateSelectBoundingBox();
     updateAllBoundingBox();
     notifySceneDirty(); // the project stores the mirror flag
     requestDraw();
+}
+
+void TevkModelInstanceManager::mirrorSupportByModel(TevkModelInstance* instance, int axis)
+{
+    if (!supportManager || (axis != 1 && axis != 2))
+        return;
+    spTevkGroup group;
+    spSupportInstanceList list;
+    supportsOf(instance, group, list);
+    if (!list)
+        return;
+    // Supports are drawn in plate coordinates, not under the model's transform, so they are
+    // reflected here, once per mirror step; the support manager does not follow mirror flags.
+    const QVector3D p = instance->getPosition();
+    const QList<QSharedPointer<TevkSupportInstance>> nodes = *list;
+    for (const QSharedPointer<TevkSupportInstance>& node : nodes) {
+        if (!node)
+            continue;
+        if (axis == 1)
+            supportManager->updateSupportInstanceByX(node->treeRelation(), p.x());
+        else
+            supportManager->updateSupportInstanceByY(node->treeRelation(), p.y());
+    }
 }
 
 void TevkModelInstanceManager::updateArrange(QMap<TevkModelInstance*, QPair<QVector3D, QQuaternion>>& result)
@@ -1494,10 +1522,24 @@ void TevkModelInstanceManager::duplicate(bool relative, double gapMm)
         copy->name = source->name; // listed under the source's name
         return copy;
     };
+    // Once the copy stands where it goes: its supports are the source's moved by the same offset.
+    const auto copySupports = [this](const QSharedPointer<InstanceEntry>& source,
+                                     const QSharedPointer<InstanceEntry>& copy) {
+        spTevkGroup group;
+        spSupportInstanceList list;
+        supportsOf(source->instance.data(), group, list);
+        if (!list)
+            return;
+        const QVector3D offset = copy->instance->getPosition() - source->instance->getPosition();
+        const TevkSupportCopier::Result supports = TevkSupportCopier::copy(list, copy->instance.data(), offset);
+        copy->supportGroup = supports.group;
+        copy->supportList = supports.list;
+    };
     if (!relative) {
         for (const auto& entry : selectedEntryList) {
             auto copy = makeCopy(entry);
             findInstanceLocation(copy->instance.data(), all, gapMm, false);
+            copySupports(entry, copy);
             copies.append(copy);
             all.append(copy->instance); // the next copy keeps clear of this one too
         }
@@ -1516,10 +1558,12 @@ void TevkModelInstanceManager::duplicate(bool relative, double gapMm)
                 // Each copy keeps its place in the block: its origin moves by the block's shift,
                 // whether or not the origin is the centre of its box.
                 copy->instance->setPosition(selectedEntryList[i]->instance->getPosition() + shift);
+                copySupports(selectedEntryList[i], copy);
                 copies.append(copy);
             }
         }
     }
+    // One step: adding the copies with their supports and selecting them.
     if (!copies.isEmpty())
         addInstanceEntryListWithoutLocation(copies);
 }

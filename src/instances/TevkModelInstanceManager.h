@@ -261,9 +261,13 @@ public:
 
     // Mirroring given instances along X (1), Y (2) or Z (4); one step, none for another code.
     void mirrorInstances(QVector<TevkModelInstance*> instances, int axis);
-    // Carried out by the mirror step: toggles the flag bit; a Z mirror takes the supports out of
-    // the scene (the step keeps them for its undo).
+    // Carried out by the mirror step: toggles the flag bit; an X or Y mirror reflects the
+    // supports with the model, a Z mirror takes them out of the scene (the step keeps them for
+    // its undo).
     void internalMirrorInstanceList(const EntryList& entries, int axis);
+    // Reflects the instance's supports along X (1) or Y (2) through the plane of its position,
+    // as its model has just been; other codes, or no supports, change nothing.
+    void mirrorSupportByModel(TevkModelInstance* instance, int axis);
     // The arrangement result becomes one step when it changes anything.
     void updateArrange(QMap<TevkModelInstance*, QPair<QVector3D, QQuaternion>>& result);
 
