@@ -18,24 +18,6 @@ QStringList& shown()
 }
 } // namespace
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TEVK_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(name + ".png");
-    if (!widget->grab().save(path))
-        qWarning("could not save the screenshot %s", qPrintable(path));
-}
-
-void applyTheme()
-{
-    QFile file(QStringLiteral(":/theme.qss"));
-    if (file.open(QIODevice::ReadOnly))
-        qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
-}
-
 MessageLog::MessageLog()
 {
     shown().clear();

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "TevkTestScreens.h"
+
 #include <QString>
 #include <QStringList>
 
 class QWidget;
 
 namespace SlicingUiTestHelper {
-// Saves a grab of the widget as <dir>/<name>.png when TEVK_SCREENSHOT_DIR names a folder.
-void saveScreenshot(QWidget* widget, const QString& name);
-// Applies the application style sheet, as start-up does.
-void applyTheme();
+using TevkTestScreens::applyTheme;
+using TevkTestScreens::saveScreenshot;
 
 // Answers every message box with its first button while alive and keeps what each box said as
 // "title|text".

@@ -10,24 +10,6 @@
 
 namespace WidgetsTestHelper {
 
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TEVK_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(name + ".png");
-    if (!widget->grab().save(path))
-        qWarning("could not save the screenshot %s", qPrintable(path));
-}
-
-void applyTheme()
-{
-    QFile file(QStringLiteral(":/theme.qss"));
-    if (file.open(QIODevice::ReadOnly))
-        qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
-}
-
 QImage renderOver(QWidget* widget, const QColor& fill)
 {
     QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);

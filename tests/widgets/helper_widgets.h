@@ -1,17 +1,16 @@
 #pragma once
 
+#include "TevkTestScreens.h"
 #include <QColor>
 #include <QImage>
+
 #include <QString>
 
 class QWidget;
 
 namespace WidgetsTestHelper {
-// Saves a grab of the widget as <dir>/<name>.png when the environment names a screenshot folder
-// (TEVK_SCREENSHOT_DIR); does nothing otherwise.
-void saveScreenshot(QWidget* widget, const QString& name);
-// Applies the application style sheet, as start-up does, so that a screenshot shows the house look.
-void applyTheme();
+using TevkTestScreens::applyTheme;
+using TevkTestScreens::saveScreenshot;
 // Renders the widget alone (no window background) over an opaque fill colour.
 QImage renderOver(QWidget* widget, const QColor& fill);
 // Source-over of a possibly translucent pixel onto an opaque one.
