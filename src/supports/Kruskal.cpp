@@ -4,10 +4,10 @@
 
 std::int64_t Kruskal::execute(std::vector<std::pair<int, int>>& tree) const
 {
-    const int slots = std::max(0, m_numberOfVertex) + 2;
-    std::vector<int> parent(std::size_t(slots), 0);
-    std::vector<int> size(std::size_t(slots), 1);
-    for (int i = 0; i < slots; ++i)
+    const int slotCount = std::max(0, m_numberOfVertex) + 2;
+    std::vector<int> parent(std::size_t(slotCount), 0);
+    std::vector<int> size(std::size_t(slotCount), 1);
+    for (int i = 0; i < slotCount; ++i)
         parent[std::size_t(i)] = i;
     auto find = [&parent](int x) {
         while (parent[std::size_t(x)] != x) {
@@ -22,7 +22,7 @@ std::int64_t Kruskal::execute(std::vector<std::pair<int, int>>& tree) const
         const int w = m_graph[i].first;
         const int u = m_graph[i].second.first;
         const int v = m_graph[i].second.second;
-        if (u < 0 || v < 0 || u >= slots || v >= slots)
+        if (u < 0 || v < 0 || u >= slotCount || v >= slotCount)
             continue;
         const int ru = find(u);
         const int rv = find(v);
