@@ -1,5 +1,6 @@
 #include "TevkPickSupportsVistor.h"
 
+#include "TevkPickedRenderSceneVistor.h"
 #include "TevkRenderInfo.h"
 #include "TevkSupportData.h"
 #include "TevkSupportInstance.h"
@@ -7,13 +8,6 @@
 #include "TevkTransform.h"
 
 #include <QOpenGLShaderProgram>
-
-namespace {
-int colorId(const QColor& color)
-{
-    return color.red() + 256 * color.green() + 65536 * color.blue();
-}
-} // namespace
 
 TevkPickSupportsVistor::TevkPickSupportsVistor() : TevkNodeVistor(TRAVERSE_ALL_CHILDREN) {}
 
@@ -75,8 +69,8 @@ void TevkPickSupportsVistor::apply(TevkSupportData& node)
     m_program->setUniformValue("projection", m_projectionMatrix);
     const int id = m_colorIdCounter++;
     m_colorIdTable.insert(id, m_currentSupport);
-    m_program->setUniformValue("color", QVector4D(float(id & 0xFF) / 255.0f, float((id >> 8) & 0xFF) / 255.0f,
-                                                  float((id >> 16) & 0xFF) / 255.0f, 1.0f));
+    // The same colour code as the picking of models, so that one read-back serves both.
+    m_program->setUniformValue("color", TevkPickedRenderSceneVistor::encodeIdentifier(unsigned(id)));
     TevkRenderInfo info;
     info.setProgram(m_program);
     node.draw(info);
@@ -84,14 +78,14 @@ void TevkPickSupportsVistor::apply(TevkSupportData& node)
 
 TevkSupportInstance* TevkPickSupportsVistor::queryPickedSupport(const QColor& color) const
 {
-    return m_colorIdTable.value(colorId(color), nullptr);
+    return m_colorIdTable.value(int(TevkPickedRenderSceneVistor::decodeIdentifier(color)), nullptr);
 }
 
 QVector<TevkSupportInstance*> TevkPickSupportsVistor::queryPickedSupports(const QVector<QColor>& colors) const
 {
     QVector<TevkSupportInstance*> parts;
     for (const QColor& color : colors) {
-        const auto found = m_colorIdTable.constFind(colorId(color));
+        const auto found = m_colorIdTable.constFind(int(TevkPickedRenderSceneVistor::decodeIdentifier(color)));
         if (found != m_colorIdTable.constEnd())
             parts.append(found.value());
     }
