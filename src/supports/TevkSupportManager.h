@@ -166,6 +166,11 @@ public:
     // The zig-zag of braces between two bodies from p (on first) and q (on second) upwards.
     void generateSupportConnection(TevkModelInstance* instance, QVector3D& p, QVector3D& q, TevkSupportTreeData* first,
                                    TevkSupportTreeData* second, RecordVector& out);
+    // Around a support drag: the braces of the dragged supports (oneMap) leave the scene and both
+    // link lists; those of their neighbours (anotherMap) only lose the links. Restoring puts back
+    // what is missing. Neither redraws.
+    void deleteSupportConnectionWhenBeginDrag(ConnectionMap& oneMap, ConnectionMap& anotherMap);
+    void recoverSupportConnectionWhenEndDrag(ConnectionMap& oneMap, ConnectionMap& anotherMap);
     // An off-screen ray against one instance; point becomes the eye when the ray starts inside and
     // keeps the caller's value when nothing is met.
     static void calcPositionByPtAndDire(TevkModelInstance* instance, QVector3D eye, QVector3D direction,

@@ -226,6 +226,73 @@ void TevkSupportManager::generateSupportConnection(TevkModelInstance* instance, 
     }
 }
 
+void TevkSupportManager::deleteSupportConnectionWhenBeginDrag(ConnectionMap& oneMap, ConnectionMap& anotherMap)
+{
+    auto cut = [this](ConnectionMap& map, bool leaveScene) {
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const QSharedPointer<Record> support = it.key() ? it.key()->treeRelation() : QSharedPointer<Record>();
+            if (!it.value())
+                continue;
+            for (const auto& brace : *it.value()) {
+                const QSharedPointer<Record> link = brace ? brace->treeRelation() : QSharedPointer<Record>();
+                if (support && link) {
+                    link->connectedParts.removeAll(support.data());
+                    support->connections.removeAll(link);
+                }
+                if (!leaveScene || !brace)
+                    continue;
+                if (TevkModelInstance* owner = brace->instance()) {
+                    if (const spTevkGroup group = instanceSupportGroups.value(owner))
+                        group->removeChild(brace);
+                    if (const spSupportInstanceList list = instanceSupportLists.value(owner))
+                        list->removeOne(brace);
+                } else if (detachedSupports) {
+                    detachedSupports->removeOne(brace);
+                }
+            }
+        }
+    };
+    cut(oneMap, true);
+    cut(anotherMap, false);
+}
+
+void TevkSupportManager::recoverSupportConnectionWhenEndDrag(ConnectionMap& oneMap, ConnectionMap& anotherMap)
+{
+    auto restore = [this](ConnectionMap& map, bool backIntoScene) {
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!it.key() || !it.value())
+                continue;
+            const QSharedPointer<Record> support = it.key()->treeRelation();
+            TevkModelInstance* owner = it.key()->instance();
+            for (const auto& brace : *it.value()) {
+                if (!brace)
+                    continue;
+                const QSharedPointer<Record> link = brace->treeRelation();
+                if (support && link) {
+                    if (!link->connectedParts.contains(support.data()))
+                        link->connectedParts.append(support.data());
+                    if (!support->connections.contains(link))
+                        support->connections.append(link);
+                }
+                if (!backIntoScene)
+                    continue;
+                if (owner) {
+                    const spTevkGroup group = instanceSupportGroups.value(owner);
+                    if (group && !group->getChildren().contains(brace.staticCast<TevkNode>()))
+                        group->addChild(brace);
+                    const spSupportInstanceList list = instanceSupportLists.value(owner);
+                    if (list && !list->contains(brace))
+                        list->append(brace);
+                } else if (detachedSupports && !detachedSupports->contains(brace)) {
+                    detachedSupports->append(brace);
+                }
+            }
+        }
+    };
+    restore(oneMap, true);
+    restore(anotherMap, false);
+}
+
 void TevkSupportManager::calcPositionByPtAndDire(TevkModelInstance* instance, QVector3D eye, QVector3D direction,
                                                  float viewWidth, float length, bool& invalid, bool& hit,
                                                  QVector3D& point, QVector3D& faceNormal,

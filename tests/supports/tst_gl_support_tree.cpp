@@ -84,6 +84,7 @@ private slots:
     void bracing_data();
     void bracing();
     void bracingEndsOnDegenerateBodies();
+    void cutAndRestoreBracing();
     void rayHelper();
     void leaningFoot();
 
@@ -268,6 +269,50 @@ void TestGlSupportTree::bracingEndsOnDegenerateBodies()
     manager.generateSupportConnection(model.data(), p, q, a.body.data(), b.body.data(), out);
     QVERIFY(out.isEmpty());
     QVERIFY(a.body->connections.isEmpty());
+}
+
+void TestGlSupportTree::cutAndRestoreBracing()
+{
+    TevkSupportManager manager;
+    TevkModelInstance model;
+    TestSupports s = makeSupports(&model, {{0, 0, 10}, {5, 0, 10}, {10, 0, 10}}, false);
+    const auto braceAB = brace(s.chains[0], s.chains[1], &model);
+    const auto braceBC = brace(s.chains[1], s.chains[2], &model);
+    for (const auto& b : {braceAB, braceBC}) {
+        s.group->addChild(b);
+        s.list->append(b);
+    }
+    QVERIFY(manager.onAddSupportToTheInstance(&model, s.group, s.list));
+    const auto bodyA = s.chains[0].body, bodyB = s.chains[1].body, bodyC = s.chains[2].body;
+    const auto nodeB = s.chains[1].nodes[3];
+    const auto nodeA = s.chains[0].nodes[3];
+    const auto before = [&] {
+        return QVector<int>{int(s.group->getNumChildren()), s.list->size(),
+                            bodyA->connections.size(),      bodyB->connections.size(),
+                            bodyC->connections.size(),      braceAB->treeRelation()->connectedParts.size()};
+    };
+    const QVector<int> start = before();
+
+    // Support B is dragged: its braces leave the scene; A keeps its node but loses the link.
+    TevkSupportManager::ConnectionMap one, another;
+    one.insert(nodeB, spSupportInstanceList::create(QList<QSharedPointer<TevkSupportInstance>>{braceAB, braceBC}));
+    another.insert(nodeA, spSupportInstanceList::create(QList<QSharedPointer<TevkSupportInstance>>{braceAB}));
+    manager.deleteSupportConnectionWhenBeginDrag(one, another);
+    QCOMPARE(int(s.group->getNumChildren()), start[0] - 2);
+    QVERIFY(!s.list->contains(braceAB) && !s.list->contains(braceBC));
+    QVERIFY(bodyB->connections.isEmpty());
+    QVERIFY(bodyA->connections.isEmpty());
+    QCOMPARE(bodyC->connections.size(), 1); // not in either map
+    QVERIFY(braceAB->treeRelation()->connectedParts.isEmpty());
+
+    manager.recoverSupportConnectionWhenEndDrag(one, another);
+    QCOMPARE(before(), start);
+    QVERIFY(s.list->contains(braceAB) && s.list->contains(braceBC));
+    QVERIFY(braceAB->treeRelation()->connectedParts.contains(bodyA.data()));
+    QVERIFY(braceAB->treeRelation()->connectedParts.contains(bodyB.data()));
+    // Restoring twice adds nothing twice.
+    manager.recoverSupportConnectionWhenEndDrag(one, another);
+    QCOMPARE(before(), start);
 }
 
 void TestGlSupportTree::rayHelper()
