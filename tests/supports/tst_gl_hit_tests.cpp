@@ -3,14 +3,13 @@
 // starts inside, and whether a segment passes through the model.
 #include "TevkConflictVisitor.h"
 #include "TevkFaceHitResources.h"
-#include "TevkGeneratePickColorFunctor.h"
 #include "TevkGeometryUtils.h"
-#include "TevkHalfEdgeBuilder.h"
 #include "TevkIntersectFaceVisitor.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkRendSupportFilterFaceVisitor.h"
 #include "TevkTestEnv.h"
+#include "helper_supports.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -20,49 +19,7 @@
 
 namespace {
 
-using Mesh = QPair<QVector<QVector3D>, QVector<unsigned int>>;
-
-// A mesh finished as the loader leaves it: face colours, half-edges and face records.
-QSharedPointer<TevkModelInstance> makeInstance(const Mesh& m, const QVector3D& position = {}, int mirror = 0)
-{
-    auto mesh = QSharedPointer<TevkModelData>::create();
-    mesh->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(m.first));
-    mesh->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(m.second));
-    auto colors = QSharedPointer<QVector<QVector4D>>::create();
-    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
-    for (int t = 0; t < m.second.size() / 3; ++t) {
-        for (int k = 0; k < 3; ++k)
-            colors->append(TevkGeneratePickColorFunctor::colorOf(t));
-        faces->push_back(FacetTri{3u * unsigned(t)});
-    }
-    mesh->setColorArray(colors);
-    mesh->setFaceArray(faces);
-    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
-    bool closed = false;
-    TevkHalfEdgeBuilder::build(m.second.constData(), m.second.size(), unsigned(m.first.size()), *halfEdges, nullptr,
-                               closed);
-    mesh->setHalfEdgeArray(halfEdges);
-    auto instance = QSharedPointer<TevkModelInstance>::create();
-    instance->addChild(mesh);
-    instance->setPosition(position);
-    instance->setMirrorFlag(mirror);
-    return instance;
-}
-
-// A closed box, faces wound outward.
-Mesh box(const QVector3D& lo, const QVector3D& hi)
-{
-    return {
-        {{lo.x(), lo.y(), lo.z()},
-         {hi.x(), lo.y(), lo.z()},
-         {hi.x(), hi.y(), lo.z()},
-         {lo.x(), hi.y(), lo.z()},
-         {lo.x(), lo.y(), hi.z()},
-         {hi.x(), lo.y(), hi.z()},
-         {hi.x(), hi.y(), hi.z()},
-         {lo.x(), hi.y(), hi.z()}},
-        {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7}};
-}
+using Mesh = TestMesh;
 
 // A closed wedge over (-5..5, -5..5): vertical wall at x = -5 up to 10, sloping at 45 degrees
 // down to x = 5; the slope faces (1, 0, 1).
@@ -72,7 +29,7 @@ Mesh wedge()
             {0, 2, 1, 0, 3, 2, 1, 2, 5, 1, 5, 4, 0, 4, 5, 0, 5, 3, 0, 1, 4, 3, 5, 2}};
 }
 
-const Mesh kCube = box({-5, -5, 0}, {5, 5, 10});
+const Mesh kCube = boxMesh({-5, -5, 0}, {5, 5, 10});
 
 struct Ray
 {
@@ -154,7 +111,7 @@ void TestGlHitTests::rayTest_data()
                                         << QVector3D() << QVector3D();
     // Nothing under the eye but a thin rib 26 to 30 pixels to the right (0.1 a pixel): only the
     // outermost samples see it, 4 samples of 7 pixels out, so the point lies on the rib.
-    QTest::newRow("off-centre sample") << box({2.6f, -3, 0}, {3.0f, 3, 10}) << QVector3D() << 0
+    QTest::newRow("off-centre sample") << boxMesh({2.6f, -3, 0}, {3.0f, 3, 10}) << QVector3D() << 0
                                        << Ray{{0, 0, 30}, {0, 0, -1}, 40, 0, 6.4f} << true << QVector3D(2.8f, 0, 10)
                                        << up;
 }
@@ -169,7 +126,7 @@ void TestGlHitTests::rayTest()
     QFETCH(QVector3D, point);
     QFETCH(QVector3D, normal);
 
-    auto instance = makeInstance(mesh, position, mirror);
+    auto instance = pickableInstance(mesh, position, mirror);
     TevkIntersectFaceVisitor visitor;
     visitor.setViewPort(ray.viewPort);
     visitor.setProjectMode(TevkIntersectFaceVisitor::ORTHOGRAPHIC);
@@ -218,7 +175,7 @@ void TestGlHitTests::rayTest()
 
 void TestGlHitTests::rayFromInside()
 {
-    auto instance = makeInstance(kCube);
+    auto instance = pickableInstance(kCube);
     for (const QVector3D& direction : {QVector3D(0, 0, -1), QVector3D(0, 0, 1), QVector3D(1, 0, 0)}) {
         TevkIntersectFaceVisitor visitor;
         visitor.setViewPort(2);
@@ -256,7 +213,7 @@ void TestGlHitTests::segmentTest()
     QFETCH(bool, cull);
     QFETCH(bool, conflict);
 
-    auto instance = makeInstance(mesh);
+    auto instance = pickableInstance(mesh);
     TevkConflictVisitor visitor;
     visitor.setViewPort(segment.viewPort);
     visitor.setProjectMode(TevkConflictVisitor::ORTHOGRAPHIC);
@@ -268,7 +225,7 @@ void TestGlHitTests::segmentTest()
 
 void TestGlHitTests::conflictStaysSet()
 {
-    auto instance = makeInstance(kCube);
+    auto instance = pickableInstance(kCube);
     TevkConflictVisitor visitor;
     visitor.setViewPort(1);
     visitor.setProjectMode(TevkConflictVisitor::ORTHOGRAPHIC);
@@ -295,7 +252,7 @@ void TestGlHitTests::madeOnceAndStateKept()
 
     TevkFaceHitResources* resources = TevkFaceHitResources::forCurrentContext();
     QVERIFY(resources);
-    auto instance = makeInstance(kCube);
+    auto instance = pickableInstance(kCube);
     QVector<QPair<QVector3D, QVector3D>> results;
     for (int i = 0; i < 2; ++i) {
         TevkIntersectFaceVisitor visitor;
@@ -331,7 +288,7 @@ void TestGlHitTests::madeOnceAndStateKept()
 void TestGlHitTests::tooManyTrianglesRefused()
 {
     // Only the index count matters: the mesh is refused before anything is uploaded.
-    auto instance = makeInstance(kCube);
+    auto instance = pickableInstance(kCube);
     auto* mesh = dynamic_cast<TevkModelData*>(instance->getChild(0).data());
     QVERIFY(mesh);
     QVector<unsigned int>* indices = mesh->getIndexArray();

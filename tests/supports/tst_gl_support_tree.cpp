@@ -2,7 +2,6 @@
 // support to its nearest neighbour on the plate without cutting the model, and tells the slicer
 // the rectangle of the bases. The bracing asks the off-screen segment test, hence OpenGL.
 #include "TevkGroup.h"
-#include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkSupportManager.h"
 #include "TevkSupportParam.h"
@@ -19,39 +18,9 @@ namespace {
 using Record = TevkSupportTreeData;
 using RecordVector = TevkSupportManager::RecordVector;
 
-// A closed box as a model instance; only what the hit tests read is filled in.
 QSharedPointer<TevkModelInstance> boxModel(const QVector3D& lo, const QVector3D& hi)
 {
-    auto mesh = QSharedPointer<TevkModelData>::create();
-    mesh->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(QVector<QVector3D>{{lo.x(), lo.y(), lo.z()},
-                                                                                       {hi.x(), lo.y(), lo.z()},
-                                                                                       {hi.x(), hi.y(), lo.z()},
-                                                                                       {lo.x(), hi.y(), lo.z()},
-                                                                                       {lo.x(), lo.y(), hi.z()},
-                                                                                       {hi.x(), lo.y(), hi.z()},
-                                                                                       {hi.x(), hi.y(), hi.z()},
-                                                                                       {lo.x(), hi.y(), hi.z()}}));
-    mesh->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(QVector<unsigned int>{
-        0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7}));
-    auto colors = QSharedPointer<QVector<QVector4D>>::create();
-    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
-    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
-    for (int t = 0; t < 12; ++t) {
-        for (int k = 0; k < 3; ++k) {
-            colors->append(QVector4D(t / 255.0f, 0, 0, 1));
-            HalfEdge h;
-            h.vertex = mesh->getIndexArray()->at(3 * t + k);
-            h.next = unsigned(3 * t + (k + 1) % 3);
-            halfEdges->push_back(h);
-        }
-        faces->push_back(FacetTri{3u * unsigned(t)});
-    }
-    mesh->setColorArray(colors);
-    mesh->setFaceArray(faces);
-    mesh->setHalfEdgeArray(halfEdges);
-    auto instance = QSharedPointer<TevkModelInstance>::create();
-    instance->addChild(mesh);
-    return instance;
+    return pickableInstance(boxMesh(lo, hi));
 }
 
 void verifyBrace(const QSharedPointer<Record>& brace, const Record* a, const Record* b, bool at45)
