@@ -51,6 +51,7 @@ private slots:
     void oneSupportRender();
 
 private:
+    void beginPass();
     QImage pickPass(TevkPickSupportsVistor& visitor);
     QImage oneSupportPass(TevkSupportInstance* part);
 
@@ -95,7 +96,8 @@ void TestGlSupportPicking::init()
     m_supports = makeSupports(&m_model, {QVector3D(0, 0, 10)}, true);
 }
 
-QImage TestGlSupportPicking::pickPass(TevkPickSupportsVistor& visitor)
+// The view's pick framebuffer: depth tested, cleared to white, whose id no part gets.
+void TestGlSupportPicking::beginPass()
 {
     QOpenGLFunctions* f = m_context.functions();
     m_fbo->bind();
@@ -103,6 +105,11 @@ QImage TestGlSupportPicking::pickPass(TevkPickSupportsVistor& visitor)
     f->glEnable(GL_DEPTH_TEST);
     f->glClearColor(1, 1, 1, 1);
     f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+QImage TestGlSupportPicking::pickPass(TevkPickSupportsVistor& visitor)
+{
+    beginPass();
     visitor.pushProjectionMatrix(m_projection);
     visitor.pushModelViewMatrix(m_view);
     m_supports.group->accept(visitor);
@@ -113,12 +120,7 @@ QImage TestGlSupportPicking::pickPass(TevkPickSupportsVistor& visitor)
 
 QImage TestGlSupportPicking::oneSupportPass(TevkSupportInstance* part)
 {
-    QOpenGLFunctions* f = m_context.functions();
-    m_fbo->bind();
-    f->glViewport(0, 0, kSize, kSize);
-    f->glEnable(GL_DEPTH_TEST);
-    f->glClearColor(1, 1, 1, 1);
-    f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    beginPass();
     TevkRendOneSupportPickVistor visitor;
     visitor.setProjectionMatrix(m_projection);
     visitor.setViewMatrix(m_view);
