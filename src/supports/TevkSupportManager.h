@@ -159,6 +159,9 @@ public:
     spSupportInstanceList generateSupportInstance(TevkModelInstance* instance, spTevkGroup& group,
                                                   RecordVector& records);
     spSupportInstanceList generateSupportInstance(spTevkGroup& group, RecordVector& records);
+    // The edit panel's Apply: every instance's raft rebuilt in the current base style under the
+    // feet that stand on the plate, or removed for the Point style; the feet take the matching mesh.
+    void generateAllSupportsBase();
     // min > max in x and y when there is no base: (9999, 9999, 0) and (-9999, -9999, foot height).
     void getFullTrayRect(QVector3D& min, QVector3D& max) const;
     // Braces from the new support's lowest body to the nearest support standing on the plate.

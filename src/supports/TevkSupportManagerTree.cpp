@@ -1,6 +1,7 @@
 // The support manager's building of supports from tree records, their bracing and the bases'
 // rectangle: kept apart from the manager's state handling in TevkSupportManager.cpp.
 #include "TevkConflictVisitor.h"
+#include "TevkFootDataChangedVistor.h"
 #include "TevkGeneralSupportFactory1.h"
 #include "TevkGeometryUtils.h"
 #include "TevkGroup.h"
@@ -19,6 +20,7 @@
 #include <QQuaternion>
 #include <QVector2D>
 #include <QVector4D>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -123,6 +125,73 @@ spSupportInstanceList TevkSupportManager::generateSupportInstance(TevkModelInsta
 spSupportInstanceList TevkSupportManager::generateSupportInstance(spTevkGroup& group, RecordVector& records)
 {
     return buildNodes(nullptr, 0, group, records);
+}
+
+void TevkSupportManager::generateAllSupportsBase()
+{
+    TevkGeneralSupportFactory1 factory;
+    const TevkSupportParam* param = TevkSupportParam::Instance();
+    const TevkSupportParam::BaseStyle style = param->baseStyle();
+    const bool pointStyle = style == TevkSupportParam::Point;
+    for (auto it = instanceSupportLists.begin(); it != instanceSupportLists.end(); ++it) {
+        TevkModelInstance* instance = it.key();
+        const spSupportInstanceList list = it.value();
+        if (!list)
+            continue;
+        const spTevkGroup group = instanceSupportGroups.value(instance);
+        auto isBase = [](const QSharedPointer<TevkSupportInstance>& node) {
+            return node && node->treeRelation() && node->treeRelation()->type == Record::Base;
+        };
+        if (pointStyle && std::none_of(list->cbegin(), list->cend(), isBase))
+            continue;
+        QVector<QVector3D> points;
+        for (int i = 0; i < list->size();) {
+            const QSharedPointer<TevkSupportInstance> node = list->at(i);
+            if (isBase(node)) {
+                if (group)
+                    group->removeChild(node);
+                list->removeAt(i);
+                continue;
+            }
+            ++i;
+            auto* foot = dynamic_cast<TevkSupportFoot*>(node.data());
+            if (!foot || !node->treeRelation() || node->treeRelation()->type != Record::Foot)
+                continue;
+            node->treeRelation()->baseStyle = style;
+            // On a raft the foot is a plain body piece (shape 0); standing alone it takes its shape.
+            TevkFootDataChangedVistor reshape;
+            reshape.setShape(pointStyle ? param->supportShape() : TevkSupportParam::SupportShape(0));
+            foot->accept(reshape);
+            // A hidden foot gets no new mesh; keeping the old one keeps it drawable when shown again.
+            if (reshape.newSupportData())
+                foot->setData(reshape.newSupportData());
+            if (!pointStyle)
+                points.append(foot->endPoint());
+        }
+        if (!pointStyle) {
+            if (points.isEmpty())
+                continue;
+            const float thickness = param->footHeight() + 0.001f;
+            const QSharedPointer<TevkSupportBase> base = factory.createSupportBaseInstance(
+                points, instance ? instance->getPosition() : QVector3D(), style, thickness, param->supportBodyRadius());
+            if (group)
+                group->addChild(base);
+            auto record = QSharedPointer<Record>::create();
+            record->type = Record::Base;
+            record->baseStyle = style;
+            record->length = thickness;
+            record->upRadius = record->downRadius = param->supportBodyRadius();
+            record->supportInstance = base;
+            record->basePoints = points;
+            base->setTreeRelation(record);
+            base->setInstance(instance);
+            base->setIndex(list->size());
+            list->append(base);
+        }
+        changeUnselecteAttribute(list);
+    }
+    if (requestDrawCallBack)
+        requestDrawCallBack->requestDraw();
 }
 
 void TevkSupportManager::getFullTrayRect(QVector3D& min, QVector3D& max) const

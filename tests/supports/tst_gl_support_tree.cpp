@@ -3,6 +3,7 @@
 // the rectangle of the bases. The bracing asks the off-screen segment test, hence OpenGL.
 #include "TevkGroup.h"
 #include "TevkModelInstance.h"
+#include "TevkSupportFoot.h"
 #include "TevkSupportManager.h"
 #include "TevkSupportParam.h"
 #include "TevkSupportTreeData.h"
@@ -50,6 +51,7 @@ private slots:
     void chainRecordsToNodes();
     void littleRecordNumbered();
     void trayRect();
+    void rebuildBases();
     void bracing_data();
     void bracing();
     void bracingEndsOnDegenerateBodies();
@@ -171,6 +173,61 @@ void TestGlSupportTree::trayRect()
     manager.getFullTrayRect(min, max);
     QCOMPARE(min, QVector3D(-3, -1, 0));
     QCOMPARE(max, QVector3D(10, 5, foot));
+}
+
+void TestGlSupportTree::rebuildBases()
+{
+    TevkSupportParam* param = TevkSupportParam::Instance();
+    const TevkSupportParam::BaseStyle saved = param->baseStyle();
+    TevkSupportManager manager;
+    TevkModelInstance rafted, plain, onModel;
+    rafted.setPosition({1, 2, 0});
+    TestSupports a = makeSupports(&rafted, {{0, 0, 10}, {6, 0, 10}}, true);
+    TestSupports b = makeSupports(&plain, {{20, 0, 10}}, false);
+    TestSupports c = makeSupports(&onModel, {{40, 0, 10}}, true);
+    // c's support stands on the model: no foot, only its old raft.
+    c.group->removeChild(c.chains[0].nodes[4]);
+    c.list->removeOne(c.chains[0].nodes[4]);
+    QVERIFY(manager.onAddSupportToTheInstance(&rafted, a.group, a.list));
+    QVERIFY(manager.onAddSupportToTheInstance(&plain, b.group, b.list));
+    QVERIFY(manager.onAddSupportToTheInstance(&onModel, c.group, c.list));
+    auto footMesh = [](const QSharedPointer<TevkSupportInstance>& node) { return node->getChild(0); };
+    const auto plainFootMesh = footMesh(b.chains[0].nodes[4]);
+
+    // Point: rafts go, feet take their shaped mesh; an instance without a raft stays as it is.
+    param->setBaseStyle(TevkSupportParam::Point);
+    manager.generateAllSupportsBase();
+    QVERIFY(!a.list->contains(a.baseNode));
+    QVERIFY(!a.group->getChildren().contains(a.baseNode.staticCast<TevkNode>()));
+    QCOMPARE(a.list->size(), 10);
+    QVERIFY(footMesh(a.chains[0].nodes[4]));
+    QCOMPARE(a.chains[0].foot->baseStyle, int(TevkSupportParam::Point));
+    QCOMPARE(footMesh(b.chains[0].nodes[4]), plainFootMesh);
+    QCOMPARE(b.list->size(), 5);
+
+    // Full: one new raft under the feet that stand on the plate, none where no foot stands.
+    param->setBaseStyle(TevkSupportParam::Full);
+    manager.generateAllSupportsBase();
+    for (const TestSupports* s : {&a, &b}) {
+        const auto base = s->list->last();
+        QCOMPARE(base->treeRelation()->type, int(TevkSupportTreeData::Base));
+        QCOMPARE(base->treeRelation()->baseStyle, int(TevkSupportParam::Full));
+        QCOMPARE(base->treeRelation()->length, param->footHeight() + 0.001f);
+        QCOMPARE(base->index(), s->list->size() - 1);
+        QCOMPARE(base->treeRelation()->getSupportInstance(), base);
+        QVERIFY(s->group->getChildren().contains(base.staticCast<TevkNode>()));
+    }
+    QCOMPARE(a.list->last()->treeRelation()->basePoints, (QVector<QVector3D>{{0, 0, 0}, {6, 0, 0}}));
+    QCOMPARE(a.chains[1].foot->baseStyle, int(TevkSupportParam::Full));
+    QCOMPARE(c.list->size(), 4);
+    QVERIFY(std::none_of(c.list->cbegin(), c.list->cend(), [](const QSharedPointer<TevkSupportInstance>& n) {
+        return n->treeRelation()->type == TevkSupportTreeData::Base;
+    }));
+    QVector3D min, max;
+    manager.getFullTrayRect(min, max);
+    QCOMPARE(min, QVector3D(0, 0, 0));
+    QCOMPARE(max, QVector3D(20, 0, param->footHeight()));
+    param->setBaseStyle(saved);
 }
 
 void TestGlSupportTree::bracing_data()
