@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ISupportModifyObserver.h"
+#include "TevkFaceHitVisitor.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkSceneHandles.h"
 #include "TevkSupportInstance.h"
@@ -149,6 +150,41 @@ public:
                                 const QVector3D& centre);
     void updateSupportInstanceByX(QSharedPointer<TevkSupportTreeData> record, float centre);
     void updateSupportInstanceByY(QSharedPointer<TevkSupportTreeData> record, float centre);
+
+    // Supports built from tree records (a click, drawing by hand), bracing for a new support and
+    // the rectangle of the bases. None of these pushes an undo step; the callers do.
+    using RecordVector = QVector<QSharedPointer<TevkSupportTreeData>>;
+    // The nodes of the records, added to group and returned in a new list that the caller merges
+    // into the instance's list where it needs it. Records of no node kind are only marked visited.
+    spSupportInstanceList generateSupportInstance(TevkModelInstance* instance, spTevkGroup& group,
+                                                  RecordVector& records);
+    spSupportInstanceList generateSupportInstance(spTevkGroup& group, RecordVector& records);
+    // The edit panel's Apply: every instance's raft rebuilt in the current base style under the
+    // feet that stand on the plate, or removed for the Point style; the feet take the matching mesh.
+    void generateAllSupportsBase();
+    // min > max in x and y when there is no base: (9999, 9999, 0) and (-9999, -9999, foot height).
+    void getFullTrayRect(QVector3D& min, QVector3D& max) const;
+    // Braces from the new support's lowest body to the nearest support standing on the plate.
+    RecordVector generateSupportsConn(TevkModelInstance* instance, QSharedPointer<TevkSupportTreeData> body);
+    // The zig-zag of braces between two bodies from p (on first) and q (on second) upwards.
+    void generateSupportConnection(TevkModelInstance* instance, QVector3D& p, QVector3D& q, TevkSupportTreeData* first,
+                                   TevkSupportTreeData* second, RecordVector& out);
+    // Around a support drag: the braces of the dragged supports (oneMap) leave the scene and both
+    // link lists; those of their neighbours (anotherMap) only lose the links. Restoring puts back
+    // what is missing. Neither redraws.
+    void deleteSupportConnectionWhenBeginDrag(ConnectionMap& oneMap, ConnectionMap& anotherMap);
+    void recoverSupportConnectionWhenEndDrag(ConnectionMap& oneMap, ConnectionMap& anotherMap);
+    // An off-screen ray against one instance; point becomes the eye when the ray starts inside and
+    // keeps the caller's value when nothing is met.
+    static void calcPositionByPtAndDire(TevkModelInstance* instance, QVector3D eye, QVector3D direction,
+                                        float viewWidth, float length, bool& invalid, bool& hit, QVector3D& point,
+                                        QVector3D& faceNormal, TevkFaceHitVisitor::OBSERVATION_MODE mode);
+    // Whether the straight rod between the points passes through the instance.
+    static void calcIsInersectByTwoPts(TevkModelInstance* instance, QVector3D from, QVector3D to, float viewWidth,
+                                       bool& intersects, TevkFaceHitVisitor::OBSERVATION_MODE mode);
+    // Where a body from start leaning away from the model's centre by angle degrees meets the plate;
+    // foot keeps its value when it never does.
+    static void rotateSupport(TevkModelInstance* instance, QVector3D start, QVector3D& foot, float angle);
 
     // The eight colour sets, built once and shared by every support they colour.
     QSharedPointer<TevkStateSet> editSelectedTransparentStateSet;

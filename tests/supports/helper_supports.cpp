@@ -1,7 +1,11 @@
 #include "helper_supports.h"
 
 #include "TevkGeneralSupportFactory1.h"
+#include "TevkGeneratePickColorFunctor.h"
 #include "TevkGroup.h"
+#include "TevkHalfEdgeBuilder.h"
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
 #include "TevkSupportBase.h"
 #include "TevkSupportBody.h"
 #include "TevkSupportFoot.h"
@@ -109,4 +113,44 @@ QSharedPointer<TevkSupportInstance> brace(TestChain& a, TestChain& b, TevkModelI
     a.body->connections.append(r);
     b.body->connections.append(r);
     return bind(f.createSupportConnectionInstance(TevkSupportParam::Plus, start, end, 1.0f, 1.0f), r, instance);
+}
+
+TestMesh boxMesh(const QVector3D& lo, const QVector3D& hi)
+{
+    return {
+        {{lo.x(), lo.y(), lo.z()},
+         {hi.x(), lo.y(), lo.z()},
+         {hi.x(), hi.y(), lo.z()},
+         {lo.x(), hi.y(), lo.z()},
+         {lo.x(), lo.y(), hi.z()},
+         {hi.x(), lo.y(), hi.z()},
+         {hi.x(), hi.y(), hi.z()},
+         {lo.x(), hi.y(), hi.z()}},
+        {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7}};
+}
+
+QSharedPointer<TevkModelInstance> pickableInstance(const TestMesh& m, const QVector3D& position, int mirror)
+{
+    auto mesh = QSharedPointer<TevkModelData>::create();
+    mesh->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(m.first));
+    mesh->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(m.second));
+    auto colors = QSharedPointer<QVector<QVector4D>>::create();
+    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
+    for (int t = 0; t < m.second.size() / 3; ++t) {
+        for (int k = 0; k < 3; ++k)
+            colors->append(TevkGeneratePickColorFunctor::colorOf(t));
+        faces->push_back(FacetTri{3u * unsigned(t)});
+    }
+    mesh->setColorArray(colors);
+    mesh->setFaceArray(faces);
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    bool closed = false;
+    TevkHalfEdgeBuilder::build(m.second.constData(), m.second.size(), unsigned(m.first.size()), *halfEdges, nullptr,
+                               closed);
+    mesh->setHalfEdgeArray(halfEdges);
+    auto instance = QSharedPointer<TevkModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setPosition(position);
+    instance->setMirrorFlag(mirror);
+    return instance;
 }

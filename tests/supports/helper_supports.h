@@ -5,6 +5,7 @@
 #include "TevkSceneHandles.h"
 #include "TevkSupportTreeData.h"
 
+#include <QPair>
 #include <QSharedPointer>
 #include <QVector3D>
 #include <QVector>
@@ -34,3 +35,12 @@ TestChain makeChain(TevkModelInstance* instance, const QVector3D& top, float tou
 TestSupports makeSupports(TevkModelInstance* instance, const QVector<QVector3D>& tops, bool withBase);
 // Links a brace between the bodies of two chains and returns its node.
 QSharedPointer<TevkSupportInstance> brace(TestChain& a, TestChain& b, TevkModelInstance* instance);
+
+// A triangle mesh as vertices and three indices per triangle.
+using TestMesh = QPair<QVector<QVector3D>, QVector<unsigned int>>;
+// A closed box, faces wound outward.
+TestMesh boxMesh(const QVector3D& lo, const QVector3D& hi);
+// An instance of the mesh finished as the loader leaves it for the hit tests: face colours,
+// half-edges and face records.
+QSharedPointer<TevkModelInstance> pickableInstance(const TestMesh& mesh, const QVector3D& position = {},
+                                                   int mirror = 0);
