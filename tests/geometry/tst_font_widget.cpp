@@ -2,6 +2,7 @@
 // how the thickness limits the depth.
 #include "TevkFontWidget.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,8 +231,7 @@ void TestFontWidget::deleteModeButton()
 void TestFontWidget::screenshot()
 {
     // Only when asked: a picture of the panel for review.
-    const QString dir = qEnvironmentVariable("TEVK_SCREENSHOT_DIR");
-    if (dir.isEmpty())
+    if (qEnvironmentVariableIsEmpty("TEVK_SCREENSHOT_DIR"))
         QSKIP("TEVK_SCREENSHOT_DIR not set");
     TevkFontWidget w;
     Controls c(w);
@@ -240,7 +240,7 @@ void TestFontWidget::screenshot()
     w.adjustSize();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(w.grab().save(QDir(dir).filePath("font_widget.png")));
+    TevkTestScreens::saveScreenshot(&w, "font_widget");
 }
 
 TEVK_TEST_MAIN(TestFontWidget)

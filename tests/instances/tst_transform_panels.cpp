@@ -6,6 +6,7 @@
 #include "TevkRotation.h"
 #include "TevkSizeSetWin.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 #include "TevkTextButton.h"
 
 #include <QCheckBox>
@@ -85,15 +86,15 @@ NotifySelectModelArgs selection(QVector3D position, QVector3D size, float scale,
 
 void shoot(QWidget* panel, const QString& name)
 {
-    // Pictures for the notes, only when asked for.
-    const QString folder = qEnvironmentVariable("TEVK_PANEL_SHOTS");
-    if (folder.isEmpty())
+    // Pictures for the notes, only when asked for; the sheet goes on the panel alone so that the
+    // other cases of this program keep the plain look.
+    if (qEnvironmentVariableIsEmpty("TEVK_SCREENSHOT_DIR"))
         return;
     QFile sheet(QStringLiteral(":/theme.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         panel->setStyleSheet(QString::fromUtf8(sheet.readAll()));
     panel->adjustSize();
-    QVERIFY(panel->grab().save(QDir(folder).filePath(name)));
+    TevkTestScreens::saveScreenshot(panel, name);
 }
 } // namespace
 
@@ -129,7 +130,7 @@ void TestTransformPanels::positionShowsWithoutSending()
     panel.onMovedModel(QVector3D(4, 5, 6));
     QCOMPARE(f[2]->value(), 6.0);
     QVERIFY(observer.calls.isEmpty());
-    shoot(&panel, QStringLiteral("position_panel.png"));
+    shoot(&panel, QStringLiteral("position_panel"));
     panel.onDeselectedModel();
     QCOMPARE(f[0]->value(), 0.0);
     QVERIFY(!f[0]->isEnabled());
@@ -213,7 +214,7 @@ void TestTransformPanels::rotationSendsDifferencesAndClears()
     f[1]->stepDown();
     QCOMPARE(observer.calls, (QStringList{QStringLiteral("rotate 1 -1"), QStringLiteral("rotate 1 -1")}));
     QCOMPARE(f[1]->value(), -2.0);
-    shoot(&panel, QStringLiteral("rotation_panel.png"));
+    shoot(&panel, QStringLiteral("rotation_panel"));
     panel.findChild<TevkPushButton*>()->click();
     QCOMPARE(observer.calls.last(), QStringLiteral("resetRotate"));
 }
@@ -253,7 +254,7 @@ void TestTransformPanels::sizeInMillimetres()
     QCOMPARE(f[3]->text(), QStringLiteral("1.000"));
     QVERIFY(panel.findChildren<QRadioButton*>()[0]->isChecked());
     QVERIFY(observer.calls.isEmpty());
-    shoot(&panel, QStringLiteral("size_panel.png"));
+    shoot(&panel, QStringLiteral("size_panel"));
     type(f[3], QStringLiteral("2"));
     QCOMPARE(observer.calls, QStringList{QStringLiteral("scale 2 3 2 1 0")});
     panel.findChildren<TevkPushButton*>()[0]->click(); // lock
