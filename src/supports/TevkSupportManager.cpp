@@ -300,9 +300,10 @@ void TevkSupportManager::onGenerateSupportFinish()
 
 void TevkSupportManager::onChangeSupportShowState(TevkSupportInstance::SupportShowState state)
 {
+    // Any show state change leaves nothing selected; only showing is a step of its own.
+    changeSupportState();
     if (state != TevkSupportInstance::Shown)
         return;
-    changeSupportState();
     push(new SupportShowStateChangeCommand(this, TevkSupportInstance::Hidden, TevkSupportInstance::Shown));
 }
 

@@ -16,6 +16,9 @@
 #include <QVector>
 
 class DeleteSupportInfo;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QSurface;
 class QUndoCommand;
 class QUndoStack;
 class TevkStateSet;
@@ -35,6 +38,42 @@ class TevkSupportManager : public QObject,
     Q_OBJECT
     Q_INTERFACES(ISupportModifyObserver)
 public:
+    // ---- Editing in the view and from the panels: a support added by a click, selecting and
+    // deleting supports, and the panels' resizing requests. Each user action becomes at most one
+    // step on the undo stack; the scene changes only through the steps' redo and undo.
+    // A click on a model at point with the face's normal (world frame; the normal may be turned so
+    // that the head leaves the surface at least 30 degrees below the horizontal). The hit test runs
+    // in the view's context; whatever context was current before is current again afterwards.
+    void onAddSupport(TevkModelInstance* instance, QVector3D& point, QVector3D& normal, QOpenGLContext* context);
+    // A press on a support part in the Normal edit mode: the part, or its whole support with
+    // showAllSupport on, becomes the instance's selection as one step.
+    void onSelectedSupport(TevkSupportInstance* node);
+    bool hasSelectedThisSupport(TevkSupportInstance* node) const;
+    // A rubber band: begin remembers the selection, every move selects the whole supports under
+    // the band without a step, end records the band as one step from the remembered selection.
+    void beginBoxSelecteSupports();
+    void boxSelectingSupports(QVector<TevkSupportInstance*> nodes);
+    void endBoxSelecteSupports();
+    // The Delete key in support editing: one step, or none when nothing in the scene is selected.
+    void onDeletedSelectedSupportInstance();
+    // The panels' requests.
+    void startEditSupport() override;
+    void applyEditSupport() override;
+    void endEditSupport() override;
+    void changeEditMode(QString mode) override;
+    void beginEditTouchPointSize() override;
+    void editTouchPointSizeChanging(float radius) override;
+    void endEditTouchPointSize() override;
+    void beginEditSupportHeadLength() override;
+    void editSupportHeadLengthChanging(float length) override;
+    void endEditSupportHeadLength() override;
+    void beginEditSupportBodyRadius() override;
+    void editSupportBodyRadiusChanging(float radius) override;
+    void endEditSupportBodyRadius() override;
+    void editSupportShowStateChanged() override;
+    void editCustomerGenerateChanged() override;
+    // ---- end of editing in the view and from the panels
+
     using GroupMap = QMap<TevkModelInstance*, spTevkGroup>;
     using SupportMap = QMap<TevkModelInstance*, spSupportInstanceList>;
     using ValueMap = QMap<TevkSupportInstance*, float>;
@@ -53,7 +92,7 @@ public:
         requestDrawCallBack = callBack;
     }
     void setCurrentOperationMode(int mode);
-    void setAngleValue(float value) { angleValue = value; }
+    void setAngleValue(float value);
     void setSupportTransparentValue(float value);
     void setFacingScreenNormal(QVector3D normal) { facingScreenNormal = normal; }
     void setScreenPosition(QPoint position) { screenPosition = position; }
@@ -208,6 +247,34 @@ public slots:
     void onChangeSupportShowState(TevkSupportInstance::SupportShowState state);
 
 private:
+    // ---- Editing in the view and from the panels
+    // The record where a whole support ends going down: the foot, the lowest part of a support on
+    // the model, or the last part above a join of branches.
+    static QSharedPointer<TevkSupportTreeData> wholeSupportBottom(const QSharedPointer<TevkSupportTreeData>& record);
+    // Whether the node is in its instance's list (or among the detached supports) now.
+    bool isInScene(TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node) const;
+    void collectTouchValues(ValueMap& into) const;
+    void collectHeadLengths(ValueMap& into) const;
+    void collectBodyRadii(ValueMap& into) const;
+    // Pushes the resize step from the values before the edit to value, unless nothing changes.
+    enum class ResizeEdit { TouchPointSize, HeadLength, BodyRadius };
+    void endResize(ResizeEdit edit, ValueMap& oldValues, float value);
+    void resizeChanging(ResizeEdit edit, ValueMap& oldValues, float value);
+    // Makes a context current for the click's hit test: the view's own when it is current already,
+    // else the view's (or, without one, a private) context on a private surface.
+    bool makeHitContextCurrent(QOpenGLContext* viewContext, QOpenGLContext*& previous, QSurface*& previousSurface);
+    void restoreContext(QOpenGLContext* previous, QSurface* previousSurface);
+
+    SupportMap instanceSupportMap; // the selection when the rubber band began
+    ValueMap oldTouchPointSizes;
+    ValueMap oldHeadLengths;
+    ValueMap oldBodyRadii;
+    // Made on the first click that needs them and kept, so the hit test's program and framebuffer
+    // are built once.
+    QSharedPointer<QOffscreenSurface> hitSurface;
+    QSharedPointer<QOpenGLContext> hitContext;
+    // ---- end of editing in the view and from the panels
+
     void initStateSet();
     void recolourForMode(int mode);
     void requestDraw();
