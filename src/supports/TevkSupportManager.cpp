@@ -877,6 +877,11 @@ void TevkSupportManager::onInternalEditAddSupports(GroupMap groups, SupportMap l
             if (!node)
                 continue;
             own->append(node);
+            const QSharedPointer<Record> record = node->treeRelation();
+            if (record && record->type == Record::Connection)
+                for (Record* body : qAsConst(record->connectedParts))
+                    if (body && !body->connections.contains(record))
+                        body->connections.append(record);
             if (group) {
                 // Touch points are drawn before the other parts of the group.
                 if (isTouchPart(node.data()))
@@ -904,6 +909,12 @@ void TevkSupportManager::onInternalEditRemoveSupports(GroupMap groups, SupportMa
                 own->removeOne(node);
             if (group)
                 group->removeChild(node);
+            // A brace that goes leaves its bodies too; it keeps its own list to come back by.
+            const QSharedPointer<Record> record = node ? node->treeRelation() : nullptr;
+            if (record && record->type == Record::Connection)
+                for (Record* body : qAsConst(record->connectedParts))
+                    if (body)
+                        body->connections.removeAll(record);
         }
     }
     emit sig_supportChanged();

@@ -176,8 +176,8 @@ void TevkSupportManager::onAddSupport(TevkModelInstance* instance, QVector3D& po
         rotateSupport(instance, headEnd, foot, tilt);
         const QVector3D bodyEnd(foot.x(), foot.y(), footHeight);
         setEnds(*body, headEnd, bodyEnd);
-        auto footRecord = newRecord(Record::Foot, QVector3D(), bodyRadius,
-                                    baseStyle == TevkSupportParam::Point ? shape : 0);
+        auto footRecord =
+            newRecord(Record::Foot, QVector3D(), bodyRadius, baseStyle == TevkSupportParam::Point ? shape : 0);
         setEnds(*footRecord, QVector3D(bodyEnd.x(), bodyEnd.y(), bodyEnd.z() + 0.001f),
                 QVector3D(bodyEnd.x(), bodyEnd.y(), 0.0f));
         footRecord->downRadius = bodyRadius;

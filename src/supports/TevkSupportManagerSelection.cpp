@@ -65,7 +65,8 @@ void recordLoneBrace(const QSharedPointer<TevkSupportInstance>& braceNode, TevkS
 
 } // namespace
 
-QSharedPointer<TevkSupportTreeData> TevkSupportManager::wholeSupportBottom(const QSharedPointer<TevkSupportTreeData>& record)
+QSharedPointer<TevkSupportTreeData>
+TevkSupportManager::wholeSupportBottom(const QSharedPointer<TevkSupportTreeData>& record)
 {
     QSharedPointer<Record> r = record;
     for (int steps = 0; r && steps < kMaxChainSteps; ++steps) {
