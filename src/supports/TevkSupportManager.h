@@ -257,7 +257,12 @@ private:
     void collectHeadLengths(ValueMap& into) const;
     void collectBodyRadii(ValueMap& into) const;
     // Pushes the resize step from the values before the edit to value, unless nothing changes.
-    enum class ResizeEdit { TouchPointSize, HeadLength, BodyRadius };
+    enum class ResizeEdit
+    {
+        TouchPointSize,
+        HeadLength,
+        BodyRadius
+    };
     void endResize(ResizeEdit edit, ValueMap& oldValues, float value);
     void resizeChanging(ResizeEdit edit, ValueMap& oldValues, float value);
     // Makes a context current for the click's hit test: the view's own when it is current already,
