@@ -1,5 +1,6 @@
 #include "TevkPickSupportsVistor.h"
 
+#include "TevkMeshInputRules.h"
 #include "TevkPickedRenderSceneVistor.h"
 #include "TevkRenderInfo.h"
 #include "TevkSupportData.h"
@@ -7,9 +8,13 @@
 #include "TevkSupportTreeData.h"
 #include "TevkTransform.h"
 
+#include <QDebug>
 #include <QOpenGLShaderProgram>
 
-TevkPickSupportsVistor::TevkPickSupportsVistor() : TevkNodeVistor(TRAVERSE_ALL_CHILDREN) {}
+TevkPickSupportsVistor::TevkPickSupportsVistor()
+    : TevkNodeVistor(TRAVERSE_ALL_CHILDREN), m_maxParts(TevkMeshInputRules::kMaxPickableTriangles)
+{
+}
 
 void TevkPickSupportsVistor::popModelViewMatrix()
 {
@@ -29,6 +34,7 @@ void TevkPickSupportsVistor::reset()
     m_colorIdTable.clear();
     m_currentSupport = nullptr;
     m_colorIdCounter = 0;
+    m_refused = false;
 }
 
 void TevkPickSupportsVistor::apply(TevkTransform& node)
@@ -62,8 +68,14 @@ void TevkPickSupportsVistor::apply(TevkSupportInstance& node)
 
 void TevkPickSupportsVistor::apply(TevkSupportData& node)
 {
-    if (!m_program)
+    if (!m_program || m_refused)
         return;
+    if (m_colorIdCounter >= m_maxParts) {
+        m_refused = true;
+        m_colorIdTable.clear();
+        qWarning().noquote() << "Support picking refused: more than" << m_maxParts << "parts can be told apart.";
+        return;
+    }
     m_program->bind();
     m_program->setUniformValue("modelView", getModelViewMatrix());
     m_program->setUniformValue("projection", m_projectionMatrix);

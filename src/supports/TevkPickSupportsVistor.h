@@ -28,6 +28,11 @@ public:
     // Bodies, heads and feet as well while supports are drawn see-through.
     void setIgnoreAlpha(bool ignore) { m_ignoreAlpha = ignore; }
     void setTransparency(float transparency) { m_transparency = transparency; }
+    // Part ids are 24-bit colours with white for the background: a pass with more parts than can be
+    // told apart is refused (nothing is picked) rather than letting two parts share a colour. The
+    // limit is that of face picking; tests lower it.
+    void setMaxPickableParts(qint64 count) { m_maxParts = count; }
+    bool pickingRefused() const { return m_refused; }
 
     void pushProjectionMatrix(const QMatrix4x4& projection) { m_projectionMatrix = projection; }
     void popProjectionMatrix() { m_projectionMatrix.setToIdentity(); }
@@ -55,6 +60,8 @@ private:
     QMap<int, TevkSupportInstance*> m_colorIdTable; // colour id -> part node, not owned
     TevkSupportInstance* m_currentSupport = nullptr;
     int m_colorIdCounter = 0;
+    qint64 m_maxParts;
+    bool m_refused = false;
     float m_transparency = 1.0f; // of the supports as drawn; below 0.999 they are see-through
     bool m_ignoreAlpha = false;
 };

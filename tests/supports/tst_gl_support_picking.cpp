@@ -48,6 +48,8 @@ private slots:
     void pickByTransparency_data();
     void pickByTransparency();
     void noProgramPicksNothing();
+    void tooManyPartsRefused_data();
+    void tooManyPartsRefused();
     void oneSupportRender();
 
 private:
@@ -215,6 +217,36 @@ void TestGlSupportPicking::noProgramPicksNothing()
     // The first id is black: with no pass nothing answers to it either.
     QCOMPARE(visitor.queryPickedSupport(QColor(Qt::black)), nullptr);
     QVERIFY(visitor.queryPickedSupports({QColor(Qt::black), QColor(Qt::white)}).isEmpty());
+}
+
+void TestGlSupportPicking::tooManyPartsRefused_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("refused");
+    // The support's five parts (the raft is not drawn for picking).
+    QTest::newRow("room for every part") << 5 << false;
+    QTest::newRow("one part too many") << 4 << true;
+}
+
+void TestGlSupportPicking::tooManyPartsRefused()
+{
+    QFETCH(int, limit);
+    QFETCH(bool, refused);
+    TevkPickSupportsVistor visitor;
+    visitor.setPProgram(&m_pickProgram);
+    visitor.setTransparency(1.0f);
+    visitor.setMaxPickableParts(limit);
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Support picking refused"));
+    const QImage image = pickPass(visitor);
+    QCOMPARE(visitor.pickingRefused(), refused);
+    // A refused pass answers no colour at all, so no part can be taken for another.
+    TevkSupportInstance* touch = m_supports.chains[0].nodes[0].data();
+    QCOMPARE(visitor.queryPickedSupport(image.pixelColor(pixelOf(0, 10))), refused ? nullptr : touch);
+    QCOMPARE(visitor.queryPickedSupports({image.pixelColor(pixelOf(0, 5))}).isEmpty(), refused);
+    // A new pass starts counting afresh.
+    visitor.reset();
+    QVERIFY(!visitor.pickingRefused());
 }
 
 void TestGlSupportPicking::oneSupportRender()
