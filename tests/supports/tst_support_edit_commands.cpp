@@ -25,6 +25,7 @@
 #include "TevkTouchSupportInstance.h"
 #include "helper_supports.h"
 
+#include <QSignalSpy>
 #include <QUndoStack>
 #include <QtTest>
 #include <cmath>
@@ -687,6 +688,12 @@ class TestSupportEditCommands : public QObject
 private slots:
     void roundTrips_data();
     void roundTrips();
+    void touchPointMoves_data();
+    void touchPointMoves();
+    void internalTouchPointMoves_data();
+    void internalTouchPointMoves();
+    void footMoves_data();
+    void footMoves();
 };
 
 void TestSupportEditCommands::roundTrips_data()
@@ -738,6 +745,121 @@ void TestSupportEditCommands::roundTrips()
         QCOMPARE(f.dump(), done);
     }
     QCOMPARE(f.stack.count(), 1);
+}
+
+namespace {
+// A unit normal at the given degrees below the horizontal (negative: above), in the x-z plane.
+QVector3D belowHorizontal(float degrees)
+{
+    const float r = degrees * float(M_PI) / 180.0f;
+    return {std::cos(r), 0, -std::sin(r)};
+}
+} // namespace
+
+void TestSupportEditCommands::touchPointMoves_data()
+{
+    QTest::addColumn<QVector3D>("normal");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<bool>("moves");
+    QTest::addColumn<QVector3D>("headNormal"); // where the head points from the touch point
+    QTest::newRow("straight down") << QVector3D(0, 0, -1) << false << true << QVector3D(0, 0, -1);
+    QTest::newRow("45 below is kept") << belowHorizontal(45) << false << true << belowHorizontal(45);
+    QTest::newRow("10 below tilts to 30") << belowHorizontal(10) << false << true << belowHorizontal(30);
+    QTest::newRow("sideways tilts to 30") << belowHorizontal(0) << false << true << belowHorizontal(30);
+    QTest::newRow("facing up is refused") << belowHorizontal(-20) << false << false << QVector3D(0, 0, -1);
+    QTest::newRow("shift stands the support under it") << QVector3D(0, 0, -1) << true << true << QVector3D(0, 0, -1);
+}
+
+void TestSupportEditCommands::touchPointMoves()
+{
+    QFETCH(QVector3D, normal);
+    QFETCH(bool, shift);
+    QFETCH(bool, moves);
+    QFETCH(QVector3D, headNormal);
+    Fixture f;
+    TestChain& c = f.s.chains[0];
+    f.supports.onShiftKeyStatusChanged(shift);
+    const QVector3D footTop = c.foot->startPoint;
+    const QVector3D target(2, 1, 9);
+    QVector3D point = target, n = normal;
+    f.supports.editOnUpdateTouchPosOnModel(c.touch.data(), point, n);
+
+    const QVector3D at = moves ? target : QVector3D(0, 0, 10);
+    QVERIFY2(near(point, at), qPrintable(fmt(point)));
+    QVERIFY2(near(n.normalized(), headNormal), qPrintable(fmt(n)));
+    QVERIFY(near(c.nodes[0]->getPosition(), at));
+    QVERIFY(near(c.head->startPoint, at));
+    QVERIFY(near(c.head->endPoint, at + 2.0f * headNormal)); // the head keeps its length
+    QVERIFY(near(c.head->direction, -headNormal));
+    auto* head = dynamic_cast<TevkSupportHead*>(c.nodes[1].data());
+    QVERIFY(near(head->getStartCenter(), at) && near(head->getEndCenter(), c.head->endPoint));
+    QVERIFY(near(c.joint->startPoint, c.head->endPoint));
+    QVERIFY(near(c.nodes[2]->getPosition(), c.head->endPoint));
+    QVERIFY(near(c.body->startPoint, c.head->endPoint));
+    auto* body = dynamic_cast<TevkSupportBody*>(c.nodes[3].data());
+    QVERIFY(near(body->startPoint(), c.head->endPoint));
+    if (shift) {
+        const QVector3D under(c.body->startPoint.x(), c.body->startPoint.y(), footTop.z());
+        QVERIFY(near(c.foot->startPoint, under));
+        QVERIFY(near(c.body->endPoint, under - QVector3D(0, 0, 0.001f)));
+    } else {
+        QVERIFY(near(c.foot->startPoint, footTop));
+    }
+}
+
+void TestSupportEditCommands::internalTouchPointMoves_data()
+{
+    QTest::addColumn<QVector3D>("normal");
+    QTest::addColumn<QVector3D>("headNormal");
+    QTest::newRow("straight up") << QVector3D(0, 0, 1) << QVector3D(0, 0, 1);
+    QTest::newRow("45 above is kept") << belowHorizontal(-45) << belowHorizontal(-45);
+    QTest::newRow("10 above tilts to 30") << belowHorizontal(-10) << belowHorizontal(-30);
+    QTest::newRow("facing down is kept") << belowHorizontal(20) << belowHorizontal(20);
+}
+
+void TestSupportEditCommands::internalTouchPointMoves()
+{
+    QFETCH(QVector3D, normal);
+    QFETCH(QVector3D, headNormal);
+    Fixture f;
+    TestChain& c = f.s.chains[1];
+    const InternalEnd e = f.internalEnd(f.a.data(), {6, 0, 4}, {0, 0, 1}, 1.8f, QStringLiteral("c1"));
+    f.standOnModel(c, e);
+    QSignalSpy changed(&f.supports, &TevkSupportManager::sig_supportChanged);
+    const QVector3D p(7, 1, 3);
+    f.supports.editOnUpdateIntTouchPosOnModel(e.touch.data(), p, normal);
+    QVERIFY(near(e.touch->startPoint, p) && near(e.nodes[2]->getPosition(), p));
+    QVERIFY2(near(e.head->endPoint, p + 1.8f * headNormal), qPrintable(fmt(e.head->endPoint)));
+    QVERIFY(near(e.head->direction, -headNormal));
+    QVERIFY(near(e.joint->startPoint, e.head->endPoint) && near(e.nodes[0]->getPosition(), e.head->endPoint));
+    QVERIFY(near(c.body->endPoint, e.head->endPoint));
+    QVERIFY(qAbs(c.body->length - c.body->startPoint.distanceToPoint(c.body->endPoint)) < 1e-4f);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestSupportEditCommands::footMoves_data()
+{
+    QTest::addColumn<bool>("hangsFromNothing");
+    QTest::addColumn<QVector3D>("bodyTop");
+    QTest::newRow("a body under a joint keeps its top") << false << QVector3D(6, 0, 8);
+    QTest::newRow("a vertical body hanging from nothing moves along") << true << QVector3D(9, 2, 8);
+}
+
+void TestSupportEditCommands::footMoves()
+{
+    QFETCH(bool, hangsFromNothing);
+    QFETCH(QVector3D, bodyTop);
+    Fixture f;
+    TestChain& c = f.s.chains[1];
+    if (hangsFromNothing)
+        c.body->previous.clear();
+    f.supports.editOnUpdateFootPosOnPlate(c.foot.data(), {9, 2, 0});
+    QVERIFY(near(c.foot->startPoint, {9, 2, 1}) && near(c.foot->endPoint, {9, 2, 0}));
+    auto* foot = dynamic_cast<TevkSupportFoot*>(c.nodes[4].data());
+    QVERIFY(near(foot->startPoint(), {9, 2, 1}));
+    QVERIFY(near(c.body->startPoint, bodyTop));
+    QVERIFY(near(c.body->endPoint, {9, 2, 0.999f}));
+    QVERIFY(near(c.body->direction, (c.body->endPoint - c.body->startPoint).normalized()));
 }
 
 TEVK_TEST_MAIN(TestSupportEditCommands)
