@@ -302,6 +302,8 @@ private:
     void ensureGroupFor(TevkModelInstance* model); // a group under the container and a list, where missing
     void dropWhenEmpty(TevkModelInstance* model);
     void announceSupportChange();
+    // With footFollows the foot comes to stand under the moved touch point (Shift while dragging).
+    void moveTouchPoint(TevkSupportTreeData* touch, QVector3D& point, QVector3D& normal, bool footFollows);
 };
 
 Q_DECLARE_METATYPE(spTevkGroup)

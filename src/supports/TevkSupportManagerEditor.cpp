@@ -229,6 +229,12 @@ void TevkSupportManager::dropWhenEmpty(TevkModelInstance* model)
 
 void TevkSupportManager::editOnUpdateTouchPosOnModel(TevkSupportTreeData* touch, QVector3D& point, QVector3D& normal)
 {
+    moveTouchPoint(touch, point, normal, shiftKeyDown);
+}
+
+void TevkSupportManager::moveTouchPoint(TevkSupportTreeData* touch, QVector3D& point, QVector3D& normal,
+                                        bool footFollows)
+{
     const QSharedPointer<Record> below = touch ? touch->getNext() : QSharedPointer<Record>();
     if (!below)
         return;
@@ -273,7 +279,7 @@ void TevkSupportManager::editOnUpdateTouchPosOnModel(TevkSupportTreeData* touch,
     body->startPoint = head->endPoint;
     refreshLength(body.data());
     const QSharedPointer<Record> foot = body->getNext();
-    if (shiftKeyDown && foot && !foot->getNext()) {
+    if (footFollows && foot && !foot->getNext()) {
         // With Shift the support stands vertical under its touch point.
         foot->startPoint.setX(body->startPoint.x());
         foot->startPoint.setY(body->startPoint.y());
@@ -495,7 +501,8 @@ void TevkSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo& i
     if (isUpperEnd(type) && isUpperEnd(current)) {
         QVector3D point = info.lastPosition();
         QVector3D normal = info.lastNormal();
-        editOnUpdateTouchPosOnModel(upToTouch(first), point, normal);
+        // A replay moves what the drag recorded; Shift held over Redo must not move the foot too.
+        moveTouchPoint(upToTouch(first), point, normal, false);
         info.setLastPosition(point);
         info.setLastNormal(normal);
     } else if (type == Record::Foot || isInternalEnd(type)) {
@@ -543,7 +550,7 @@ void TevkSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo& i
     const spSupportInstanceList pressed = firstSelection.isEmpty() ? spSupportInstanceList() : firstSelection.first();
 
     if (isUpperEnd(type) && isUpperEnd(current)) {
-        editOnUpdateTouchPosOnModel(upToTouch(first), start, normal);
+        moveTouchPoint(upToTouch(first), start, normal, false);
     } else if (type == Record::Foot || isInternalEnd(type)) {
         if (isInternalEnd(current) && isInternalEnd(type))
             editOnUpdateIntTouchPosOnModel(downToEnd(first), start, normal);

@@ -735,6 +735,8 @@ void TestSupportEditCommands::roundTrips()
         return;
     const QStringList undone = step.undoToOrigin ? origin : atPush;
     QVERIFY(done != undone);
+    // Shift held over Undo and Redo (Ctrl+Shift+Z is a Redo key) must not change what they replay.
+    f.supports.onShiftKeyStatusChanged(true);
     for (int round = 0; round < 2; ++round) {
         f.stack.undo();
         QCOMPARE(f.dump(), undone);
