@@ -300,6 +300,8 @@ private:
     void fileUnder(TevkModelInstance* model, const QSharedPointer<TevkSupportInstance>& node, bool touchFirst);
     void unfileFrom(TevkModelInstance* model, const QSharedPointer<TevkSupportInstance>& node, bool everyOccurrence);
     void ensureGroupFor(TevkModelInstance* model); // a group under the container and a list, where missing
+    // Out of the model's group and list, among the supports that stand on no model.
+    void setFree(TevkModelInstance* model, const QSharedPointer<TevkSupportInstance>& node);
     void dropWhenEmpty(TevkModelInstance* model);
     void announceSupportChange();
     // With footFollows the foot comes to stand under the moved touch point (Shift while dragging).

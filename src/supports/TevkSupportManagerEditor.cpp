@@ -209,6 +209,13 @@ void TevkSupportManager::unfileFrom(TevkModelInstance* model, const QSharedPoint
     }
 }
 
+void TevkSupportManager::setFree(TevkModelInstance* model, const QSharedPointer<TevkSupportInstance>& node)
+{
+    unfileFrom(model, node, true);
+    node->setInstance(nullptr);
+    putBack(nullptr, node);
+}
+
 void TevkSupportManager::dropWhenEmpty(TevkModelInstance* model)
 {
     const spSupportInstanceList list = instanceSupportLists.value(model);
@@ -319,14 +326,10 @@ void TevkSupportManager::editOnUpdateIntTouchPosOnModel(TevkSupportTreeData* tou
 
     const QSharedPointer<TevkSupportInstance> touchNode = touch->getSupportInstance();
     TevkModelInstance* model = touchNode ? touchNode->instance() : nullptr;
+    // Parts taken out while the end was away from the models come back this way.
     auto keepFiled = [this, model](Record* r) {
-        const QSharedPointer<TevkSupportInstance> node = r->getSupportInstance();
-        const spTevkGroup group = instanceSupportGroups.value(model);
-        const spSupportInstanceList list = instanceSupportLists.value(model);
-        if (group && node && !hasChild(group, node))
-            group->addChild(node);
-        if (list && node && !list->contains(node))
-            list->append(node);
+        if (model)
+            putBack(model, r->getSupportInstance());
     };
 
     touch->startPoint = point;
@@ -372,14 +375,8 @@ void TevkSupportManager::editOnUpdateFootPosOnPlate(TevkSupportTreeData* foot, Q
 
     const QSharedPointer<TevkSupportInstance> node = foot->getSupportInstance();
     TevkModelInstance* model = node ? node->instance() : nullptr;
-    if (!model)
-        return;
-    const spTevkGroup group = instanceSupportGroups.value(model);
-    const spSupportInstanceList list = instanceSupportLists.value(model);
-    if (group && !hasChild(group, node))
-        group->addChild(node);
-    if (list && !list->contains(node))
-        list->append(node);
+    if (model)
+        putBack(model, node);
 }
 
 // ---- a lower end turned between foot and internal touch point ----------------------------------
@@ -722,14 +719,8 @@ void TevkSupportManager::onInternalRedoCustomDragAttachSupport(const CustomDragA
         resetSelectedAttribute(instanceSupportLists.value(dragging));
     } else if (!dragging && !attach) {
         if (parts)
-            for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*parts)) {
-                if (!node)
-                    continue;
-                if (supportContainerNode && !hasChild(supportContainerNode, node))
-                    supportContainerNode->addChild(node);
-                if (!detachedSupports->contains(node))
-                    detachedSupports->append(node);
-            }
+            for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*parts))
+                putBack(nullptr, node);
         resetSelectedAttribute(detachedSupports);
     } else if (dragging && !attach) {
         // The free support joined to becomes the dragging model's, whole: it leaves the
@@ -788,12 +779,7 @@ void TevkSupportManager::onInternalUndoCustomDragAttachSupport(const CustomDragA
         for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(joined)) {
             if (!node || (parts && parts->contains(node)))
                 continue;
-            unfileFrom(dragging, node, true);
-            node->setInstance(nullptr);
-            if (supportContainerNode && !hasChild(supportContainerNode, node))
-                supportContainerNode->addChild(node);
-            if (!detachedSupports->contains(node))
-                detachedSupports->append(node);
+            setFree(dragging, node);
         }
         dropWhenEmpty(dragging);
     }
@@ -822,10 +808,7 @@ void TevkSupportManager::onInternalRedoCustomDragConnection(const CustomDragConn
     if (!startModel && !endModel) {
         if (node) {
             node->setInstance(nullptr);
-            if (!detachedSupports->contains(node))
-                detachedSupports->append(node);
-            if (supportContainerNode && !hasChild(supportContainerNode, node))
-                supportContainerNode->addChild(node);
+            putBack(nullptr, node);
         }
         resetSelectedAttribute(detachedSupports);
     } else if (startModel && !endModel) {
@@ -875,14 +858,8 @@ void TevkSupportManager::onInternalUndoCustomDragConnection(const CustomDragConn
         QList<QSharedPointer<TevkSupportInstance>> joined;
         findAllNextAndPresSupports(end, joined);
         for (const QSharedPointer<TevkSupportInstance>& part : qAsConst(joined)) {
-            if (!part || part == node)
-                continue;
-            unfileFrom(startModel, part, false);
-            part->setInstance(nullptr);
-            if (supportContainerNode && !hasChild(supportContainerNode, part))
-                supportContainerNode->addChild(part);
-            if (!detachedSupports->contains(part))
-                detachedSupports->append(part);
+            if (part && part != node)
+                setFree(startModel, part);
         }
         if (node) {
             unfileFrom(startModel, node, false);
