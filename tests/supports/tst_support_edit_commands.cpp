@@ -350,6 +350,18 @@ struct Step
     std::function<void()> checkUndone = [] {}; // for parts that leave the scene, which the dump omits
 };
 
+// What the press of a drag records of the part it grabbed.
+EditDragCommandInfo pressedOn(TevkSupportTreeData::SupportDataType type, const Record& part)
+{
+    EditDragCommandInfo info;
+    info.setType(type);
+    info.setStartPoint(part.startPoint);
+    info.setEndPoint(part.endPoint);
+    info.setUpRadius(part.upRadius);
+    info.setDownRadius(part.downRadius);
+    return info;
+}
+
 Step prepare(Fixture& f, int row)
 {
     TevkModelInstance* A = f.a.data();
@@ -392,12 +404,7 @@ Step prepare(Fixture& f, int row)
     case DragTouchPoint: {
         // The press takes the braces off the dragged support; the moves slide its touch point over
         // the model, onto a surface 5.7 degrees below the horizontal that tilts the head to 30.
-        EditDragCommandInfo info;
-        info.setType(TevkSupportTreeData::TopHead);
-        info.setStartPoint(c0.head->startPoint);
-        info.setEndPoint(c0.head->endPoint);
-        info.setUpRadius(c0.head->upRadius);
-        info.setDownRadius(c0.head->downRadius);
+        EditDragCommandInfo info = pressedOn(TevkSupportTreeData::TopHead, *c0.head);
         TevkSupportManager::ConnectionMap own{{c0.nodes[3], listOf({f.brace01})}};
         TevkSupportManager::ConnectionMap far{{c1.nodes[3], listOf({f.brace01})}};
         info.setOneSupportConnectionMap(own);
@@ -424,10 +431,7 @@ Step prepare(Fixture& f, int row)
         break;
     }
     case DragFootOnPlate: {
-        EditDragCommandInfo info;
-        info.setType(TevkSupportTreeData::Foot);
-        info.setStartPoint(c1.foot->startPoint);
-        info.setEndPoint(c1.foot->endPoint);
+        EditDragCommandInfo info = pressedOn(TevkSupportTreeData::Foot, *c1.foot);
         info.setLastPosition({7, 1, 0});
         f.supports.editOnUpdateFootPosOnPlate(c1.foot.data(), {7, 1, 0});
         info.setInstanceSupportMap({{A, listOf({c1.nodes[4]})}});
@@ -445,12 +449,7 @@ Step prepare(Fixture& f, int row)
         const QVector3D p(6, 0, 4), n(0, 0, 1);
         static InternalEnd e;
         e = f.internalEnd(A, p, n, 1.8f, QStringLiteral("c1"));
-        EditDragCommandInfo info;
-        info.setType(TevkSupportTreeData::Foot);
-        info.setStartPoint(c1.foot->startPoint);
-        info.setEndPoint(c1.foot->endPoint);
-        info.setUpRadius(c1.foot->upRadius);
-        info.setDownRadius(c1.foot->downRadius);
+        EditDragCommandInfo info = pressedOn(TevkSupportTreeData::Foot, *c1.foot);
         info.setInstanceFirstSelectSupportMap({{A, listOf({c1.nodes[4]})}});
         f.standOnModel(c1, e);
         info.setInstanceSupportMap({{A, listOf(e.nodes)}});
@@ -470,13 +469,7 @@ Step prepare(Fixture& f, int row)
     case DragLowerEndOntoPlate: {
         // Chain 1 stands on the model (the test sets that up before the origin); its lower end
         // goes to the plate.
-        EditDragCommandInfo info;
-        info.setType(TevkSupportTreeData::BottomHead);
-        const QSharedPointer<Record> head = c1.body->getNext()->getNext();
-        info.setStartPoint(head->startPoint);
-        info.setEndPoint(head->endPoint);
-        info.setUpRadius(head->upRadius);
-        info.setDownRadius(head->downRadius);
+        EditDragCommandInfo info = pressedOn(TevkSupportTreeData::BottomHead, *c1.body->getNext()->getNext());
         NodeList pressed;
         for (QSharedPointer<Record> r = c1.body->getNext(); r; r = r->getNext())
             pressed << r->getSupportInstance();
