@@ -15,7 +15,10 @@
 #include <QVector3D>
 #include <QVector>
 
+class CustomDragAttachSupportCommandInfo;
+class CustomDragConnectionCommandInfo;
 class DeleteSupportInfo;
+class EditDragCommandInfo;
 class QOffscreenSurface;
 class QOpenGLContext;
 class QSurface;
@@ -225,6 +228,41 @@ public:
     // foot keeps its value when it never does.
     static void rotateSupport(TevkModelInstance* instance, QVector3D start, QVector3D& foot, float angle);
 
+    // Support editor targets: the undo and redo of a drag in edit mode and of supports drawn by
+    // hand, and the moves of a support's ends that they replay. None of these pushes a step.
+    void onInternalRedoRecoverDragSupport(EditDragCommandInfo& info);
+    void onInternalUndoRecoverDragSupport(EditDragCommandInfo& info);
+    // A lower end standing on the model becomes a foot at (x, y) of position, and the reverse with
+    // the internal head running from position to headEnd. removed leaves model's group, list and
+    // selection; added enters them where missing.
+    void onInternalTouchPointToFoot(TevkModelInstance* model, spSupportInstanceList removed,
+                                    spSupportInstanceList added, QVector3D position);
+    void onFootToInternalTouchPoint(TevkModelInstance* model, spSupportInstanceList removed,
+                                    spSupportInstanceList added, QVector3D position, QVector3D headEnd);
+    // The top touch point moved on the model; head, joint and body follow. A surface that faces
+    // upwards refuses the move and point and normal come back as the present ones; a flatter than
+    // 30 degree one comes back tilted to 30 degrees.
+    void editOnUpdateTouchPosOnModel(TevkSupportTreeData* touch, QVector3D& point, QVector3D& normal);
+    // The lowest record of a support standing on the model moved; its head, joint and the body's
+    // lower end follow.
+    void editOnUpdateIntTouchPosOnModel(TevkSupportTreeData* touch, QVector3D point, QVector3D normal);
+    // A foot moved on the plate; the body's lower end follows.
+    void editOnUpdateFootPosOnPlate(TevkSupportTreeData* foot, QVector3D point);
+    void onInternalRedoCustomDragSingle(SupportMap map);
+    void onInternalUndoCustomDragSingle(SupportMap map);
+    void onInternalRedoCustomDragSingle(spSupportInstanceList list);
+    void onInternalUndoCustomDragSingle(spSupportInstanceList list);
+    void onInternalRedoCustomDetachModelSupport(spSupportInstanceList list);
+    void onInternalUndoCustomDetachModelSupport(spSupportInstanceList list);
+    void onInternalRedoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo& info);
+    void onInternalUndoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo& info);
+    void onInternalRedoCustomDragConnection(const CustomDragConnectionCommandInfo& info);
+    void onInternalUndoCustomDragConnection(const CustomDragConnectionCommandInfo& info);
+    // The drawing in progress: the record it started from and the support it snapped to.
+    void setStartSupportTree(const QSharedPointer<TevkSupportTreeData>& record) { startSupportTree = record; }
+    QSharedPointer<TevkSupportTreeData> getStartSupportTree() const { return startSupportTree; }
+    void setMagneticSupportInstance(TevkSupportInstance* node) { magneticSupportInstance = node; }
+
     // The eight colour sets, built once and shared by every support they colour.
     QSharedPointer<TevkStateSet> editSelectedTransparentStateSet;
     QSharedPointer<TevkStateSet> editUnselectedTransparentStateSet;
@@ -325,6 +363,21 @@ private:
     QPoint screenPosition;
     QVector3D facingScreenNormal;
     QMatrix4x4 matrix;
+
+    // Support editor fields and helpers.
+    QSharedPointer<TevkSupportTreeData> startSupportTree; // where the drawing in progress started
+    void swapDraggedParts(TevkModelInstance* model, const spSupportInstanceList& removed,
+                          const spSupportInstanceList& added, int linkedType,
+                          const QSharedPointer<TevkSupportTreeData>& body);
+    void fileUnder(TevkModelInstance* model, const QSharedPointer<TevkSupportInstance>& node, bool touchFirst);
+    void unfileFrom(TevkModelInstance* model, const QSharedPointer<TevkSupportInstance>& node, bool everyOccurrence);
+    void ensureGroupFor(TevkModelInstance* model); // a group under the container and a list, where missing
+    // Out of the model's group and list, among the supports that stand on no model.
+    void setFree(TevkModelInstance* model, const QSharedPointer<TevkSupportInstance>& node);
+    void dropWhenEmpty(TevkModelInstance* model);
+    void announceSupportChange();
+    // With footFollows the foot comes to stand under the moved touch point (Shift while dragging).
+    void moveTouchPoint(TevkSupportTreeData* touch, QVector3D& point, QVector3D& normal, bool footFollows);
 };
 
 Q_DECLARE_METATYPE(spTevkGroup)
