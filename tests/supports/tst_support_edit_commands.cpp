@@ -345,7 +345,6 @@ struct Step
 {
     QUndoCommand* command = nullptr;
     bool editorDidTheWork = false; // the push's redo repeats what the scene already shows
-    bool undoToOrigin = true;      // else undo returns to the state at the push
     std::function<void()> checkDone = [] {};
     std::function<void()> checkUndone = [] {}; // for parts that leave the scene, which the dump omits
 };
@@ -372,7 +371,7 @@ Step prepare(Fixture& f, int row)
     switch (row) {
     case ClickAdd: {
         // The click builds the support and its brace in a group of its own; the records of the
-        // support it is braced to are linked before the push.
+        // support it is braced to are linked before the push, and undo takes that link back.
         static TestChain c2;
         c2 = f.chain(A, {3, 5, 10}, QStringLiteral("c2"));
         auto braceNode = brace(c2, c0, A);
@@ -381,7 +380,6 @@ Step prepare(Fixture& f, int row)
         info.setInstanceGroup({{A, spTevkGroup::create()}});
         info.setInstanceSupportList({{A, listOf(c2.nodes + NodeList{braceNode})}});
         step.command = new EditAddSupportsCommand(&f.supports, info);
-        step.undoToOrigin = false;
         step.checkDone = [&f, A, braceNode] {
             for (const auto& node : c2.nodes)
                 QVERIFY(f.inList(A, node) && f.inGroup(A, node));
@@ -726,7 +724,7 @@ void TestSupportEditCommands::roundTrips()
     step.checkDone();
     if (QTest::currentTestFailed())
         return;
-    const QStringList undone = step.undoToOrigin ? origin : atPush;
+    const QStringList undone = origin;
     QVERIFY(done != undone);
     // Shift held over Undo and Redo (Ctrl+Shift+Z is a Redo key) must not change what they replay.
     f.supports.onShiftKeyStatusChanged(true);
