@@ -434,7 +434,7 @@ bool TevkSceneExporter::writeArchive(const QString& tmpPath, QString& error)
     QuaZip zip(&file);
     zip.setAutoClose(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !zip.open(QuaZip::mdCreate)) {
-        qCritical().noquote() << "Could not create zip " << tmpPath;
+        qCritical().noquote() << QStringLiteral("Could not create zip ") + tmpPath;
         error = tr("Could not create %1.").arg(QDir::toNativeSeparators(tmpPath));
         return false;
     }
@@ -442,7 +442,7 @@ bool TevkSceneExporter::writeArchive(const QString& tmpPath, QString& error)
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(F::kEntryName), nullptr, 0, Z_DEFLATED, F::kDeflateLevel, false,
                     F::kDeflateWindowBits, F::kDeflateMemLevel, Z_DEFAULT_STRATEGY)) {
-        qCritical().noquote() << "Could not create zipInFile" << F::kEntryName;
+        qCritical().noquote() << QStringLiteral("Could not create zipInFile") << F::kEntryName;
         error = tr("Could not create %1.").arg(QDir::toNativeSeparators(tmpPath));
         return false;
     }
