@@ -333,26 +333,21 @@ void TevkSceneExporter::cancel()
 
 void TevkSceneExporter::onWriteSceneFile(TevkDB::TevkSceneWriteInfo info)
 {
-    QString error;
-    switch (write(info, tr("Saving: "), error)) {
-    case Outcome::Written:
-        emit writeFileFinished();
-        break;
-    case Outcome::Cancelled:
-        emit writeFileCanceled();
-        break;
-    case Outcome::Failed:
-        emit writeFileFailed(error);
-        break;
-    }
+    run(info, tr("Saving: "), &TevkSceneExporter::writeFileFinished);
 }
 
 void TevkSceneExporter::onPrepareSceneFile(TevkDB::TevkSceneWriteInfo info)
 {
+    run(info, tr("Prepare: "), &TevkSceneExporter::prepareSceneFileFinished);
+}
+
+void TevkSceneExporter::run(const TevkDB::TevkSceneWriteInfo& info, const QString& title,
+                            void (TevkSceneExporter::*done)())
+{
     QString error;
-    switch (write(info, tr("Prepare: "), error)) {
+    switch (write(info, title, error)) {
     case Outcome::Written:
-        emit prepareSceneFileFinished();
+        emit(this->*done)();
         break;
     case Outcome::Cancelled:
         emit writeFileCanceled();
