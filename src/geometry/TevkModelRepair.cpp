@@ -8,6 +8,7 @@
 #include "TevkMeshRepairer.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
+#include "TevkPageWarmer.h"
 #include "TevkProgressHandler.h"
 
 #include <QDebug>
@@ -121,17 +122,26 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     // Fresh memory is costly on a virtual machine: the copies get room for the triangles hole
     // filling usually adds and are backed by large pages where the kernel has them.
     const QVector<unsigned int>& sourceIndices = *record.getIndexArray();
-    QVector<unsigned int> indices;
-    TevkLargeArray::reserve(indices, TevkLargeArray::withRoom(sourceIndices.size()));
-    indices.resize(sourceIndices.size());
-    std::copy(sourceIndices.constBegin(), sourceIndices.constEnd(), indices.begin());
     const std::vector<HalfEdge>& sourceHalfEdges = *record.getHalfEdgeArray();
     const std::vector<FacetTri>& sourceFaces = *record.getFaceArray();
+    QVector<unsigned int> indices;
+    TevkLargeArray::reserve(indices, TevkLargeArray::withRoom(sourceIndices.size()));
     std::vector<HalfEdge> halfEdges;
     TevkLargeArray::reserve(halfEdges, std::size_t(TevkLargeArray::withRoom(int(sourceHalfEdges.size()))));
-    halfEdges.assign(sourceHalfEdges.begin(), sourceHalfEdges.end());
     std::vector<FacetTri> faces;
     TevkLargeArray::reserve(faces, sourceFaces.size() + std::max<std::size_t>(sourceFaces.size() / 64, 1024));
+    {
+        // Their pages are faulted in on several threads at once (see TevkPageWarmer).
+        TevkPageWarmer warmer;
+        warmer.add(indices.constData(), std::size_t(sourceIndices.size()) * sizeof(unsigned int));
+        warmer.add(halfEdges.data(), sourceHalfEdges.size() * sizeof(HalfEdge));
+        warmer.add(faces.data(), sourceFaces.size() * sizeof(FacetTri));
+        warmer.start();
+        warmer.wait();
+    }
+    indices.resize(sourceIndices.size());
+    std::copy(sourceIndices.constBegin(), sourceIndices.constEnd(), indices.begin());
+    halfEdges.assign(sourceHalfEdges.begin(), sourceHalfEdges.end());
     faces.assign(sourceFaces.begin(), sourceFaces.end());
 
     TevkMeshRepairer::Mesh mesh;

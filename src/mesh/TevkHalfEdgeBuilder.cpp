@@ -1,6 +1,7 @@
 #include "TevkHalfEdgeBuilder.h"
 
 #include "TevkLargeArray.h"
+#include "TevkPageWarmer.h"
 #include "TevkPrimitiveWalk.h"
 
 #include <algorithm>
@@ -73,6 +74,15 @@ TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::build(const unsigned int* indic
     const std::size_t triangles = count > 0 && indices ? std::size_t(count) / 3 : 0;
     Ticker ticker(progress, isCanceled);
 
+    // The grouping's memory, faulted in on helper threads while the first loops run. Left unset
+    // rather than zeroed: every entry used is written below.
+    std::unique_ptr<OutEdge[]> outEdges(new OutEdge[triangles ? 3 * triangles : 1]);
+    OutEdge* const out = outEdges.get();
+    TevkLargeArray::adviseHugePages(out, 3 * triangles * sizeof(OutEdge));
+    TevkPageWarmer warmer;
+    warmer.add(out, 3 * triangles * sizeof(OutEdge));
+    warmer.start();
+
     // Half-edges in triangle order, as the functor appends them. Half-edge h ends at its vertex
     // and starts at the vertex of the corner before it.
     TevkLargeArray::reserve(halfEdges, 3 * triangles);
@@ -101,11 +111,6 @@ TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::build(const unsigned int* indic
     }
     for (std::size_t v = 1; v < first.size(); ++v)
         first[v] += first[v - 1];
-    // Left unset rather than zeroed: every entry is written below, and zeroing tens of megabytes
-    // would be a long stretch without a cancel test.
-    std::unique_ptr<OutEdge[]> outEdges(new OutEdge[count3 ? count3 : 1]);
-    OutEdge* const out = outEdges.get();
-    TevkLargeArray::adviseHugePages(out, count3 * sizeof(OutEdge));
     {
         std::vector<quint32> fill(first.begin(), first.end() - 1);
         for (std::size_t h = 0; h < count3; ++h) {

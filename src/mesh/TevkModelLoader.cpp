@@ -11,6 +11,7 @@
 #include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
+#include "TevkPageWarmer.h"
 #include "TevkProgressHandler.h"
 #include "TevkTopologyFunctor.h"
 #include "TevkTriangleCheckFunctor.h"
@@ -175,6 +176,23 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     m_weld.setOutputVertexArray(vertices.data());
     m_weld.setOutputIndexArray(welded.data());
     m_weld.reserve(corners);
+
+    // The arrays the record keeps beyond the importer's are reserved now and their pages faulted
+    // in on helper threads while this thread welds (see TevkPageWarmer).
+    auto colors = QSharedPointer<QVector<QVector4D>>::create();
+    TevkLargeArray::reserve(*colors, TevkLargeArray::withRoom(corners));
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    TevkLargeArray::reserve(*halfEdges, std::size_t(corners));
+    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
+    TevkLargeArray::reserve(*faces, std::size_t(corners / 3));
+    TevkPageWarmer warmer;
+    warmer.add(welded->constData(), std::size_t(corners) * sizeof(unsigned int));
+    warmer.add(vertices->constData(), std::size_t(vertices->capacity()) * sizeof(QVector3D));
+    warmer.add(colors->constData(), std::size_t(corners) * sizeof(QVector4D));
+    warmer.add(halfEdges->data(), std::size_t(corners) * sizeof(HalfEdge));
+    warmer.add(faces->data(), std::size_t(corners / 3) * sizeof(FacetTri));
+    warmer.start();
+
     m_weld.setProgressHandler(handler);
     m_weld.setStepRange(1, 1);
     handler->step = firstStep + 2;
@@ -212,6 +230,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
         record.accept(static_cast<PrimitiveIndexFunctor&>(check));
     }
     record.setIndiceArray(indices);
+    warmer.wait(); // long done by now: the welded indices are among its ranges
     welded.reset();
 
     if (indices->isEmpty()) {
@@ -240,8 +259,6 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     }
     record.setNormalArray(normals);
 
-    auto colors = QSharedPointer<QVector<QVector4D>>::create();
-    TevkLargeArray::reserve(*colors, TevkLargeArray::withRoom(indices->size()));
     {
         TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
         color.setCancelSource(&cancel);
@@ -255,7 +272,6 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     // Connectivity: half-edges, twins and the edges claimed twice, in the rest of the step. The
     // plain-loop form of the topology functor, which gives the same result several times faster
     // on a large mesh.
-    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
     auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
     bool closed = true;
     const float builderStart = 3.0f / kTenths;
@@ -282,8 +298,6 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     record.setHalfEdgeArray(halfEdges);
     record.setOverlapTriangle(overlap);
 
-    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
-    TevkLargeArray::reserve(*faces, std::size_t(indices->size() / 3));
     {
         TriangleIndexFunctor<TevkGenFaceArrayFunctor> face;
         face.setCancelSource(&cancel);
