@@ -47,7 +47,10 @@ void TevkPageWarmer::add(const void* data, std::size_t bytes)
 
 void TevkPageWarmer::start(int threads)
 {
-    wait();
+    // Helpers of an earlier start finish its ranges first; the queue keeps the new ones.
+    if (!m_helpers.empty())
+        run();
+    joinHelpers();
     std::size_t total = 0;
     m_sliceStarts.clear();
     m_slices = 0;
@@ -90,10 +93,17 @@ void TevkPageWarmer::wait()
 {
     if (!m_helpers.empty())
         run(); // the calling thread takes the slices left
+    joinHelpers();
+    m_ranges.clear();
+    m_sliceStarts.clear();
+    m_slices = 0;
+}
+
+void TevkPageWarmer::joinHelpers()
+{
     for (std::thread& helper : m_helpers)
         helper.join();
     m_helpers.clear();
-    m_ranges.clear();
 }
 
 void TevkPageWarmer::warmNow(const void* data, std::size_t bytes, int threads)

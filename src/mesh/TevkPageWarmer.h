@@ -48,6 +48,7 @@ private:
         std::size_t bytes;
     };
     void run();
+    void joinHelpers();
 
     std::vector<Range> m_ranges;
     std::vector<std::size_t> m_sliceStarts; // per range: the first slice number of the range
