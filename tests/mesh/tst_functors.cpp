@@ -358,6 +358,95 @@ private slots:
         }
     }
 
+    void weldAllMatchesCornerByCorner_data()
+    {
+        QTest::addColumn<int>("corners");
+        QTest::addColumn<int>("threads");
+        // Below the size at which the repeats are split among threads, and well above it.
+        QTest::newRow("small, one thread") << 3 * 1500 << 1;
+        QTest::newRow("small, four threads") << 3 * 1500 << 4;
+        QTest::newRow("large, one thread") << 3 * 60000 << 1;
+        QTest::newRow("large, four threads") << 3 * 60000 << 4;
+        QTest::newRow("large, three threads") << 3 * 60000 << 3;
+    }
+
+    void weldAllMatchesCornerByCorner()
+    {
+        // Whole-list welding must give what welding corner by corner gives, vertex order and
+        // indices alike: positions in clusters a few tolerances wide (pairs just inside and just
+        // outside the tolerance), reached through an index array that names many of them
+        // repeatedly and out of order, with signed zeros, a NaN and infinities among them.
+        QFETCH(int, corners);
+        QFETCH(int, threads);
+        QRandomGenerator random(20251214);
+        const double eps = double(TevkVertexWelder::kTolerance);
+        QVector<QVector3D> positions;
+        for (int i = 0; i < corners / 2; ++i) {
+            QVector3D v;
+            for (int axis = 0; axis < 3; ++axis) {
+                const double base = double(random.bounded(40)) * 0.5;
+                const int kind = int(random.bounded(4));
+                const double offset = kind == 0   ? 0.0
+                                      : kind == 1 ? eps * (0.9 + 0.2 * random.generateDouble())
+                                      : kind == 2 ? -eps * (1.9 + 0.2 * random.generateDouble())
+                                                  : (random.generateDouble() - 0.5) * 6.0 * eps;
+                v[axis] = float(base + offset);
+            }
+            positions.append(v);
+        }
+        positions[3] = QVector3D(-0.0f, 0, 0);
+        positions[4] = QVector3D(0.0f, 0, 0);
+        positions[5] = QVector3D(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+        positions[6] = QVector3D(std::numeric_limits<float>::infinity(), 1, 0);
+        positions[7] = QVector3D(std::numeric_limits<float>::infinity(), 1, 0);
+        QVector<GLuint> order;
+        for (int c = 0; c < corners; ++c)
+            order.append(c % 5 == 0 ? GLuint(random.bounded(positions.size())) : GLuint(c / 2));
+
+        TriangleFunctor<TevkUnifyVertFunctor> weld;
+        QVector<QVector3D> oneByOne;
+        QVector<unsigned int> oneByOneIndices;
+        weld.setOutputVertexArray(&oneByOne);
+        weld.setOutputIndexArray(&oneByOneIndices);
+        weld.setVertexArray(positions.size(), positions.constData());
+        weld.drawElements(GL_TRIANGLES, order.size(), order.constData());
+        weld.clear();
+
+        QVector<QVector3D> whole;
+        std::vector<quint32> wholeIndices(std::size_t(order.size()), 0);
+        TevkVertexWelder welder(whole);
+        QVector<float> fractions;
+        QVERIFY(welder.weldAll(
+            positions.constData(), order.constData(), wholeIndices.size(), wholeIndices.data(), {},
+            [&fractions](float f) { fractions.append(f); }, threads));
+        QCOMPARE(QVector<unsigned int>(wholeIndices.begin(), wholeIndices.end()), oneByOneIndices);
+        QCOMPARE(whole.size(), oneByOne.size());
+        QVERIFY(std::memcmp(whole.constData(), oneByOne.constData(), std::size_t(whole.size()) * sizeof(QVector3D)) ==
+                0);
+        // Something welded and something stayed apart, or the case shows nothing.
+        QVERIFY(whole.size() < positions.size());
+        QVERIFY(whole.size() > 100);
+        QVERIFY(!fractions.isEmpty());
+        QCOMPARE(fractions.last(), 1.0f);
+    }
+
+    void weldAllStopsWhenCanceled()
+    {
+        QVector<QVector3D> positions;
+        QVector<GLuint> order;
+        for (int c = 0; c < 200000; ++c) {
+            positions.append(QVector3D(float(c), 0, 0));
+            order.append(GLuint(c));
+        }
+        QVector<QVector3D> out;
+        std::vector<quint32> indices(std::size_t(order.size()));
+        TevkVertexWelder welder(out);
+        int asked = 0;
+        QVERIFY(!welder.weldAll(positions.constData(), order.constData(), indices.size(), indices.data(),
+                                [&asked] { return ++asked > 2; }));
+        QVERIFY(out.size() < positions.size());
+    }
+
     void triangleCheckDropsCollapsedTriangles()
     {
         const QVector<GLuint> indices{0, 1, 2, 4, 4, 7, 3, 5, 3, 7, 8, 8, 6, 7, 8};
