@@ -15,11 +15,9 @@
 #include "TevkProgressHandler.h"
 #include "TevkTopologyFunctor.h"
 #include "TevkTriangleCheckFunctor.h"
-#include "TevkVertexWelder.h"
 #include "TriangleIndexFunctor.h"
 
 #include <QDebug>
-#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -175,9 +173,9 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     // Weld coincident corners into shared vertices.
     auto vertices = QSharedPointer<QVector<QVector3D>>::create();
     auto welded = QSharedPointer<QVector<unsigned int>>::create();
-    TevkLargeArray::reserve(*welded, corners);
-    // Closed meshes have about one vertex for every six corners; the array grows past that.
-    TevkLargeArray::reserve(*vertices, corners / 5);
+    m_weld.setOutputVertexArray(vertices.data());
+    m_weld.setOutputIndexArray(welded.data());
+    m_weld.reserve(corners);
 
     // The arrays the record keeps beyond the importer's are reserved now and their pages faulted
     // in on helper threads while this thread welds (see TevkPageWarmer).
@@ -195,34 +193,11 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     warmer.add(faces->data(), std::size_t(corners / 3) * sizeof(FacetTri));
     warmer.start();
 
+    m_weld.setProgressHandler(handler);
+    m_weld.setStepRange(1, 1);
     handler->step = firstStep + 2;
-    const QVector<QVector3D>* raw = record.getVertexArray();
-    const QVector<unsigned int>* rawIndices = record.getIndexArray();
-    if (raw && rawIndices && !raw->isEmpty() && !rawIndices->isEmpty()) {
-        const unsigned int positions = unsigned(raw->size());
-        const bool inRange = std::all_of(rawIndices->constBegin(), rawIndices->constEnd(),
-                                         [positions](unsigned int index) { return index < positions; });
-        if (inRange) {
-            // The whole list at once: repeats are found on several threads (TevkVertexWelder).
-            const std::size_t whole = std::size_t(corners - corners % 3);
-            welded->resize(int(whole));
-            TevkVertexWelder welder(*vertices);
-            welder.reserve(corners / 5);
-            if (!welder.weldAll(
-                    raw->constData(), rawIndices->constData(), whole, welded->data(),
-                    [&cancel] { return cancel.load(std::memory_order_relaxed); },
-                    [handler](float fraction) { handler->stepUpdate(fraction); }))
-                throw PrimitiveFunctor::ProcessStatus(PrimitiveFunctor::Canceled);
-        } else {
-            // Triangles with an index past the positions are left out, corner by corner.
-            m_weld.setOutputVertexArray(vertices.data());
-            m_weld.setOutputIndexArray(welded.data());
-            m_weld.setProgressHandler(handler);
-            m_weld.setStepRange(1, 1);
-            record.accept(static_cast<PrimitiveFunctor&>(m_weld));
-            m_weld.clear();
-        }
-    }
+    record.accept(static_cast<PrimitiveFunctor&>(m_weld));
+    m_weld.clear();
 
     // The importer's arrays are done with. Their memory, already paged in, takes the checked
     // indices and the normals, which have the same element types and never more elements: on a

@@ -5,7 +5,6 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 // Merges positions that lie within the weld tolerance of an earlier one on every axis (identical
@@ -46,17 +45,6 @@ public:
         recent.index = index;
         return index;
     }
-
-    // Welds the corners positions[indices[c]], c = 0 .. count - 1, in that order: out[c] becomes
-    // exactly what weld() would have answered for corner c. Repeats of a position (equal bits)
-    // are found first, on up to `threads` threads at once, each owning a share of the positions
-    // by a hash of their bits; the search in reach then runs once per distinct position, in the
-    // order of their first corners. Every index must be below positionCount. Returns false when
-    // isCanceled answered true (out and the stored positions are then incomplete).
-    // progress gets the fraction done, 0..1, every few tens of thousands of corners.
-    bool weldAll(const QVector3D* positions, const unsigned int* indices, std::size_t count, quint32* out,
-                 const std::function<bool()>& isCanceled = {}, const std::function<void(float)>& progress = {},
-                 int threads = 4);
 
     // A hint that v will be welded soon: brings its home bucket into the cache.
     void prefetch(const QVector3D& v) const
