@@ -211,8 +211,8 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     record.setVertexArray(vertices);
     record.setIndiceArray(welded);
 
-    // The short passes report in the first tenths of the connectivity step, so that a large mesh
-    // shows no long pause between welding and connectivity.
+    // The short passes report in tenths of the connectivity step of their own (the first two and
+    // the last), so that a large mesh shows no long pause between welding and connectivity.
     handler->step = firstStep + 3;
     constexpr int kTenths = 10;
 
@@ -259,26 +259,27 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     }
     record.setNormalArray(normals);
 
-    {
-        TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
-        color.setCancelSource(&cancel);
-        color.setProgressHandler(handler);
-        color.setStepRange(3, kTenths);
-        color.setColorArray(colors.data());
-        record.accept(static_cast<PrimitiveIndexFunctor&>(color));
-    }
-    record.setColorArray(colors);
-
-    // Connectivity: half-edges, twins and the edges claimed twice, in the rest of the step. The
-    // plain-loop form of the topology functor, which gives the same result several times faster
-    // on a large mesh.
+    // Connectivity: half-edges, twins and the edges claimed twice, in the tenths up to the last.
+    // The plain-loop form of the topology functor, which gives the same result several times
+    // faster on a large mesh. The colours' memory, reserved and paged in but filled only after,
+    // holds the builder's grouping meanwhile instead of fresh memory.
     auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
     bool closed = true;
-    const float builderStart = 3.0f / kTenths;
+    const std::size_t scratchBytes = TevkHalfEdgeBuilder::scratchBytesFor(indices->size());
+    void* scratch = nullptr;
+    if (std::size_t(colors->capacity()) * sizeof(QVector4D) >= scratchBytes) {
+        colors->resize(int((scratchBytes + sizeof(QVector4D) - 1) / sizeof(QVector4D)));
+        scratch = colors->data();
+    }
+    const float builderStart = 2.0f / kTenths, builderEnd = float(kTenths - 1) / kTenths;
     const TevkHalfEdgeBuilder::Status built = TevkHalfEdgeBuilder::build(
         indices->constData(), indices->size(), unsigned(record.getVertexArray()->size()), *halfEdges, overlap.data(),
-        closed, [handler, builderStart](float f) { handler->stepUpdate(builderStart + (1.0f - builderStart) * f); },
-        [&cancel] { return cancel.load(std::memory_order_relaxed); });
+        closed,
+        [handler, builderStart, builderEnd](float f) {
+            handler->stepUpdate(builderStart + (builderEnd - builderStart) * f);
+        },
+        [&cancel] { return cancel.load(std::memory_order_relaxed); }, scratch);
+    colors->clear(); // keeps its memory
     if (built == TevkHalfEdgeBuilder::Status::Canceled)
         throw PrimitiveIndexFunctor::Canceled;
     if (built == TevkHalfEdgeBuilder::Status::BadIndex) {
@@ -297,6 +298,16 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     item.closed = closed;
     record.setHalfEdgeArray(halfEdges);
     record.setOverlapTriangle(overlap);
+
+    {
+        TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
+        color.setCancelSource(&cancel);
+        color.setProgressHandler(handler);
+        color.setStepRange(kTenths, kTenths);
+        color.setColorArray(colors.data());
+        record.accept(static_cast<PrimitiveIndexFunctor&>(color));
+    }
+    record.setColorArray(colors);
 
     {
         TriangleIndexFunctor<TevkGenFaceArrayFunctor> face;
