@@ -230,7 +230,9 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
         record.accept(static_cast<PrimitiveIndexFunctor&>(check));
     }
     record.setIndiceArray(indices);
-    warmer.wait(); // long done by now: the welded indices are among its ranges
+    // Mostly done by now; what is left is faulted in by the passes that fill it, which report
+    // progress meanwhile. The welded indices are among its ranges.
+    warmer.stop();
     welded.reset();
 
     if (indices->isEmpty()) {

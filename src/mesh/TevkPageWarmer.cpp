@@ -17,7 +17,11 @@ constexpr std::size_t kPage = 4096;
 
 TevkPageWarmer::~TevkPageWarmer()
 {
-    // Left early (a cancel, an error): the helpers stop after their current slice.
+    stop();
+}
+
+void TevkPageWarmer::stop()
+{
     m_nextSlice.store(m_slices, std::memory_order_relaxed);
     wait();
 }

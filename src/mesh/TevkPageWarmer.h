@@ -34,6 +34,9 @@ public:
     // Takes the slices still left on the calling thread too and joins the helpers; the queue is
     // empty afterwards.
     void wait();
+    // Hands out no further slices and joins the helpers once they finish the ones they hold; the
+    // pages not reached are faulted in where they are written. The queue is empty afterwards.
+    void stop();
 
     // Warms the range at once on helpers and the calling thread.
     static void warmNow(const void* data, std::size_t bytes, int threads = kDefaultThreads);

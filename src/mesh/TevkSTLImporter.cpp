@@ -416,7 +416,7 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
         if (got < blockBytes)
             break;
     }
-    warmer.wait();
+    warmer.stop(); // the records are all written
     store(vertices, indices, model);
 }
 

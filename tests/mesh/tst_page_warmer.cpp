@@ -64,6 +64,12 @@ private slots:
             abandoned.add(large.data(), large.size());
             abandoned.start();
         }
+        TevkPageWarmer stopped;
+        stopped.add(large.data(), large.size());
+        stopped.start();
+        stopped.stop();
+        stopped.stop();
+        QCOMPARE(int(large.front()), 7);
         QCOMPARE(int(large.back()), 7);
     }
 };
