@@ -10,8 +10,9 @@
 #endif
 
 namespace {
-// Slices of whole 2 MB pages: a large array is backed by them where the kernel has them.
-constexpr std::size_t kSliceBytes = std::size_t(4) << 20;
+// Slices of one 2 MB page (a large array is backed by such pages where the kernel has them):
+// small enough that a stop waits for little, large enough that taking one costs nothing.
+constexpr std::size_t kSliceBytes = std::size_t(2) << 20;
 constexpr std::size_t kPage = 4096;
 } // namespace
 

@@ -29,7 +29,7 @@ public:
     // Queues [data, data + bytes); start() hands the queued ranges to the helpers.
     void add(const void* data, std::size_t bytes);
     // Starts up to `threads` helpers over the queued ranges, which they take in queued order in
-    // slices of a few megabytes. Nothing starts when less than kMinBytes is queued.
+    // slices of two megabytes. Nothing starts when less than kMinBytes is queued.
     void start(int threads = kDefaultThreads);
     // Takes the slices still left on the calling thread too and joins the helpers; the queue is
     // empty afterwards.
