@@ -180,7 +180,7 @@ bool TevkMeshRepairer::setMesh(const Mesh& mesh)
 }
 
 TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progress& progress,
-                                                  const IsCanceled& isCanceled)
+                                                  const IsCanceled& isCanceled, const WritableArrays& writable)
 {
     m_counts = Counts();
     m_firstChanged = 0xFFFFFFFFu;
@@ -196,6 +196,14 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
         RemoveDoubleTri();
         FixFlippedTri();
         CheckNoPair();
+        if (writable) {
+            const std::size_t corners = m_mesh.halfEdges->size();
+            if (!writable(m_mesh))
+                throw Canceled();
+            if (!m_mesh.indices || !m_mesh.halfEdges || !m_mesh.faces || m_mesh.halfEdges->size() != corners ||
+                std::size_t(m_mesh.indices->size()) != corners || m_mesh.faces->size() != corners / 3)
+                return Status::BadMesh;
+        }
         CheckNearby();
         removeQueuedTriangles();
         identifyHoles();
@@ -259,7 +267,7 @@ void TevkMeshRepairer::SplitMesh2Parts()
 {
     // A part is kept as the breadth-first list of its triangles' first-met half-edges o; its
     // half-edges are o, next(o), next(next(o)) of each, in that order.
-    std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     const std::size_t count = he.size();
     m_partTriangles.clear();
     TevkLargeArray::reserve(m_partTriangles, count / 3);

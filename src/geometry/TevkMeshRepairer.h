@@ -68,9 +68,17 @@ public:
         bool closed = false;     // every half-edge of the result has a twin
     };
 
+    // Hands over the arrays the repair may change. Called once, before the first step that
+    // changes the mesh (the steps before it only read): it points indices, halfEdges and faces of
+    // its argument at arrays of the same contents, such as copies made meanwhile on another
+    // thread. Returns false when the copies could not be made (a cancel, no memory).
+    using WritableArrays = std::function<bool(Mesh&)>;
+
     // The whole repair of one mesh. On Canceled or BadMesh the arrays may be partly rewritten
-    // (Canceled) or untouched (BadMesh): callers that must keep the mesh hand in copies.
-    Status repair(const Mesh& mesh, const Progress& progress = {}, const IsCanceled& isCanceled = {});
+    // (Canceled) or untouched (BadMesh): callers that must keep the mesh hand in copies, either
+    // as mesh or through writable, in which case mesh is only read.
+    Status repair(const Mesh& mesh, const Progress& progress = {}, const IsCanceled& isCanceled = {},
+                  const WritableArrays& writable = {});
     const Counts& counts() const { return m_counts; }
 
     // The steps, in the order repair() runs them, for tests that look between them. Each works

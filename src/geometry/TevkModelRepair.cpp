@@ -8,12 +8,16 @@
 #include "TevkMeshRepairer.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
+#include "TevkPageWarmer.h"
 #include "TevkProgressHandler.h"
 
 #include <QDebug>
 #include <QHash>
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 TevkModelRepair::TevkModelRepair(QObject* parent) : QObject(parent)
 {
@@ -119,32 +123,91 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     // Normals and picking colours follow from the triangles and are brought up to date in place
     // afterwards, which spares the two largest copies.
     // Fresh memory is costly on a virtual machine: the copies get room for the triangles hole
-    // filling usually adds and are backed by large pages where the kernel has them.
+    // filling usually adds, are backed by large pages where the kernel has them, and are made on
+    // a thread of their own (their pages faulted in by helpers) while the first steps of the
+    // repair, which only read, run on the record's arrays.
     const QVector<unsigned int>& sourceIndices = *record.getIndexArray();
-    QVector<unsigned int> indices;
-    TevkLargeArray::reserve(indices, TevkLargeArray::withRoom(sourceIndices.size()));
-    indices.resize(sourceIndices.size());
-    std::copy(sourceIndices.constBegin(), sourceIndices.constEnd(), indices.begin());
     const std::vector<HalfEdge>& sourceHalfEdges = *record.getHalfEdgeArray();
     const std::vector<FacetTri>& sourceFaces = *record.getFaceArray();
+    QVector<unsigned int> indices;
     std::vector<HalfEdge> halfEdges;
-    TevkLargeArray::reserve(halfEdges, std::size_t(TevkLargeArray::withRoom(int(sourceHalfEdges.size()))));
-    halfEdges.assign(sourceHalfEdges.begin(), sourceHalfEdges.end());
     std::vector<FacetTri> faces;
-    TevkLargeArray::reserve(faces, sourceFaces.size() + std::max<std::size_t>(sourceFaces.size() / 64, 1024));
-    faces.assign(sourceFaces.begin(), sourceFaces.end());
+    std::atomic_bool stopCopying{false};
+    std::exception_ptr copyError;
+    auto makeCopies = [&] {
+        try {
+            TevkLargeArray::reserve(indices, TevkLargeArray::withRoom(sourceIndices.size()));
+            TevkLargeArray::reserve(halfEdges, std::size_t(TevkLargeArray::withRoom(int(sourceHalfEdges.size()))));
+            TevkLargeArray::reserve(faces, sourceFaces.size() + std::max<std::size_t>(sourceFaces.size() / 64, 1024));
+            TevkPageWarmer warmer;
+            warmer.add(indices.constData(), std::size_t(sourceIndices.size()) * sizeof(unsigned int));
+            warmer.add(halfEdges.data(), sourceHalfEdges.size() * sizeof(HalfEdge));
+            warmer.add(faces.data(), sourceFaces.size() * sizeof(FacetTri));
+            warmer.start();
+            warmer.wait();
+            // In slices, so that a cancel does not wait for the whole copy.
+            constexpr std::size_t kSlice = std::size_t(1) << 20;
+            auto stopped = [&] {
+                return stopCopying.load(std::memory_order_relaxed) || cancel.load(std::memory_order_relaxed);
+            };
+            indices.resize(sourceIndices.size());
+            for (std::size_t from = 0; from < std::size_t(sourceIndices.size()) && !stopped(); from += kSlice) {
+                const std::size_t to = std::min(std::size_t(sourceIndices.size()), from + kSlice);
+                std::copy(sourceIndices.constData() + from, sourceIndices.constData() + to, indices.data() + from);
+            }
+            for (std::size_t from = 0; from < sourceHalfEdges.size() && !stopped(); from += kSlice)
+                halfEdges.insert(halfEdges.end(), sourceHalfEdges.begin() + std::ptrdiff_t(from),
+                                 sourceHalfEdges.begin() +
+                                     std::ptrdiff_t(std::min(sourceHalfEdges.size(), from + kSlice)));
+            if (!stopped())
+                faces.assign(sourceFaces.begin(), sourceFaces.end());
+        } catch (...) {
+            copyError = std::current_exception();
+        }
+    };
+    std::thread copier;
+    try {
+        copier = std::thread(makeCopies);
+    } catch (const std::system_error&) {
+        makeCopies(); // no thread to be had: copied here, before the first step
+    }
+    struct JoinCopier
+    {
+        std::thread& copier;
+        std::atomic_bool& stop;
+        ~JoinCopier()
+        {
+            stop.store(true, std::memory_order_relaxed);
+            if (copier.joinable())
+                copier.join();
+        }
+    } joinCopier{copier, stopCopying};
+    auto writable = [&](TevkMeshRepairer::Mesh& mesh) {
+        if (copier.joinable())
+            copier.join();
+        if (copyError)
+            std::rethrow_exception(copyError);
+        if (cancel.load(std::memory_order_relaxed) || std::size_t(indices.size()) != sourceHalfEdges.size() ||
+            halfEdges.size() != sourceHalfEdges.size() || faces.size() != sourceFaces.size())
+            return false;
+        mesh.indices = &indices;
+        mesh.halfEdges = &halfEdges;
+        mesh.faces = &faces;
+        return true;
+    };
 
+    // Read only until writable() has handed over the copies.
     TevkMeshRepairer::Mesh mesh;
     mesh.vertices = record.getVertexArray();
-    mesh.indices = &indices;
-    mesh.halfEdges = &halfEdges;
-    mesh.faces = &faces;
+    mesh.indices = record.getIndexArray();
+    mesh.halfEdges = record.getHalfEdgeArray();
+    mesh.faces = record.getFaceArray();
     mesh.overlap = record.getOverlapTriangle();
 
     TevkMeshRepairer repairer;
     const TevkMeshRepairer::Status status = repairer.repair(
         mesh, [handler](float fraction) { handler->stepUpdate(fraction); },
-        [&cancel] { return cancel.load(std::memory_order_relaxed); });
+        [&cancel] { return cancel.load(std::memory_order_relaxed); }, writable);
     if (status == TevkMeshRepairer::Status::Canceled)
         return MeshResult::Canceled;
     if (status == TevkMeshRepairer::Status::BadMesh) {

@@ -1,10 +1,12 @@
 #include "TevkHalfEdgeBuilder.h"
 
 #include "TevkLargeArray.h"
+#include "TevkPageWarmer.h"
 #include "TevkPrimitiveWalk.h"
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -66,12 +68,28 @@ private:
 TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::build(const unsigned int* indices, int count, unsigned int vertexCount,
                                                        std::vector<HalfEdge>& halfEdges,
                                                        QMultiMap<unsigned int, unsigned int>* overlap, bool& closed,
-                                                       const Progress& progress, const IsCanceled& isCanceled)
+                                                       const Progress& progress, const IsCanceled& isCanceled,
+                                                       void* scratch)
 {
     closed = true;
     halfEdges.clear();
     const std::size_t triangles = count > 0 && indices ? std::size_t(count) / 3 : 0;
     Ticker ticker(progress, isCanceled);
+
+    // The grouping's memory: the caller's, or fresh memory faulted in on helper threads while the
+    // first loops run. Left unset rather than zeroed: every entry used is written below.
+    std::unique_ptr<OutEdge[]> outEdges;
+    TevkPageWarmer warmer;
+    OutEdge* out = static_cast<OutEdge*>(scratch);
+    if (!out) {
+        outEdges.reset(new OutEdge[triangles ? 3 * triangles : 1]);
+        out = outEdges.get();
+        TevkLargeArray::adviseHugePages(out, 3 * triangles * sizeof(OutEdge));
+        warmer.add(out, 3 * triangles * sizeof(OutEdge));
+        warmer.start();
+    } else {
+        out = new (scratch) OutEdge[triangles ? 3 * triangles : 1];
+    }
 
     // Half-edges in triangle order, as the functor appends them. Half-edge h ends at its vertex
     // and starts at the vertex of the corner before it.
@@ -101,11 +119,6 @@ TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::build(const unsigned int* indic
     }
     for (std::size_t v = 1; v < first.size(); ++v)
         first[v] += first[v - 1];
-    // Left unset rather than zeroed: every entry is written below, and zeroing tens of megabytes
-    // would be a long stretch without a cancel test.
-    std::unique_ptr<OutEdge[]> outEdges(new OutEdge[count3 ? count3 : 1]);
-    OutEdge* const out = outEdges.get();
-    TevkLargeArray::adviseHugePages(out, count3 * sizeof(OutEdge));
     {
         std::vector<quint32> fill(first.begin(), first.end() - 1);
         for (std::size_t h = 0; h < count3; ++h) {
@@ -157,6 +170,12 @@ TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::build(const unsigned int* indic
         }
     }
     return Status::Done;
+}
+
+std::size_t TevkHalfEdgeBuilder::scratchBytesFor(int count)
+{
+    const std::size_t triangles = count > 0 ? std::size_t(count) / 3 : 0;
+    return (triangles ? 3 * triangles : 1) * sizeof(OutEdge);
 }
 
 TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::findOverlaps(const unsigned int* indices, int count,

@@ -31,9 +31,14 @@ public:
     // ignored and a triangle with two equal indices adds nothing. halfEdges is filled from
     // empty; overlap (may be null) receives first claimant -> later claimant of every repeated
     // directed edge. closed is false when a directed edge repeats.
+    // scratch (may be null): memory of at least scratchBytesFor(count) bytes, aligned for 32-bit
+    // values, that the grouping uses instead of allocating its own; its contents are overwritten.
+    // Memory already paged in and about to be filled anyway (an output reserved for a later pass)
+    // spares fresh pages, which on a large mesh cost more than the pass.
     static Status build(const unsigned int* indices, int count, unsigned int vertexCount,
                         std::vector<HalfEdge>& halfEdges, QMultiMap<unsigned int, unsigned int>* overlap, bool& closed,
-                        const Progress& progress = {}, const IsCanceled& isCanceled = {});
+                        const Progress& progress = {}, const IsCanceled& isCanceled = {}, void* scratch = nullptr);
+    static std::size_t scratchBytesFor(int count);
 
     // Only the overlap entries of the triangle list, numbered by index entry (half-edge i ends at
     // entry i, as the layout of a mesh record has it, also where a triangle has two equal

@@ -11,6 +11,7 @@
 #include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
+#include "TevkPageWarmer.h"
 #include "TevkProgressHandler.h"
 #include "TevkTopologyFunctor.h"
 #include "TevkTriangleCheckFunctor.h"
@@ -175,6 +176,23 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     m_weld.setOutputVertexArray(vertices.data());
     m_weld.setOutputIndexArray(welded.data());
     m_weld.reserve(corners);
+
+    // The arrays the record keeps beyond the importer's are reserved now and their pages faulted
+    // in on helper threads while this thread welds (see TevkPageWarmer).
+    auto colors = QSharedPointer<QVector<QVector4D>>::create();
+    TevkLargeArray::reserve(*colors, TevkLargeArray::withRoom(corners));
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    TevkLargeArray::reserve(*halfEdges, std::size_t(corners));
+    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
+    TevkLargeArray::reserve(*faces, std::size_t(corners / 3));
+    TevkPageWarmer warmer;
+    warmer.add(welded->constData(), std::size_t(corners) * sizeof(unsigned int));
+    warmer.add(vertices->constData(), std::size_t(vertices->capacity()) * sizeof(QVector3D));
+    warmer.add(colors->constData(), std::size_t(corners) * sizeof(QVector4D));
+    warmer.add(halfEdges->data(), std::size_t(corners) * sizeof(HalfEdge));
+    warmer.add(faces->data(), std::size_t(corners / 3) * sizeof(FacetTri));
+    warmer.start();
+
     m_weld.setProgressHandler(handler);
     m_weld.setStepRange(1, 1);
     handler->step = firstStep + 2;
@@ -193,8 +211,8 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     record.setVertexArray(vertices);
     record.setIndiceArray(welded);
 
-    // The short passes report in the first tenths of the connectivity step, so that a large mesh
-    // shows no long pause between welding and connectivity.
+    // The short passes report in tenths of the connectivity step of their own (the first two and
+    // the last), so that a large mesh shows no long pause between welding and connectivity.
     handler->step = firstStep + 3;
     constexpr int kTenths = 10;
 
@@ -212,6 +230,9 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
         record.accept(static_cast<PrimitiveIndexFunctor&>(check));
     }
     record.setIndiceArray(indices);
+    // Mostly done by now; what is left is faulted in by the passes that fill it, which report
+    // progress meanwhile. The welded indices are among its ranges.
+    warmer.stop();
     welded.reset();
 
     if (indices->isEmpty()) {
@@ -240,29 +261,27 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     }
     record.setNormalArray(normals);
 
-    auto colors = QSharedPointer<QVector<QVector4D>>::create();
-    TevkLargeArray::reserve(*colors, TevkLargeArray::withRoom(indices->size()));
-    {
-        TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
-        color.setCancelSource(&cancel);
-        color.setProgressHandler(handler);
-        color.setStepRange(3, kTenths);
-        color.setColorArray(colors.data());
-        record.accept(static_cast<PrimitiveIndexFunctor&>(color));
-    }
-    record.setColorArray(colors);
-
-    // Connectivity: half-edges, twins and the edges claimed twice, in the rest of the step. The
-    // plain-loop form of the topology functor, which gives the same result several times faster
-    // on a large mesh.
-    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    // Connectivity: half-edges, twins and the edges claimed twice, in the tenths up to the last.
+    // The plain-loop form of the topology functor, which gives the same result several times
+    // faster on a large mesh. The colours' memory, reserved and paged in but filled only after,
+    // holds the builder's grouping meanwhile instead of fresh memory.
     auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
     bool closed = true;
-    const float builderStart = 3.0f / kTenths;
+    const std::size_t scratchBytes = TevkHalfEdgeBuilder::scratchBytesFor(indices->size());
+    void* scratch = nullptr;
+    if (std::size_t(colors->capacity()) * sizeof(QVector4D) >= scratchBytes) {
+        colors->resize(int((scratchBytes + sizeof(QVector4D) - 1) / sizeof(QVector4D)));
+        scratch = colors->data();
+    }
+    const float builderStart = 2.0f / kTenths, builderEnd = float(kTenths - 1) / kTenths;
     const TevkHalfEdgeBuilder::Status built = TevkHalfEdgeBuilder::build(
         indices->constData(), indices->size(), unsigned(record.getVertexArray()->size()), *halfEdges, overlap.data(),
-        closed, [handler, builderStart](float f) { handler->stepUpdate(builderStart + (1.0f - builderStart) * f); },
-        [&cancel] { return cancel.load(std::memory_order_relaxed); });
+        closed,
+        [handler, builderStart, builderEnd](float f) {
+            handler->stepUpdate(builderStart + (builderEnd - builderStart) * f);
+        },
+        [&cancel] { return cancel.load(std::memory_order_relaxed); }, scratch);
+    colors->clear(); // keeps its memory
     if (built == TevkHalfEdgeBuilder::Status::Canceled)
         throw PrimitiveIndexFunctor::Canceled;
     if (built == TevkHalfEdgeBuilder::Status::BadIndex) {
@@ -282,8 +301,16 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
     record.setHalfEdgeArray(halfEdges);
     record.setOverlapTriangle(overlap);
 
-    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
-    TevkLargeArray::reserve(*faces, std::size_t(indices->size() / 3));
+    {
+        TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
+        color.setCancelSource(&cancel);
+        color.setProgressHandler(handler);
+        color.setStepRange(kTenths, kTenths);
+        color.setColorArray(colors.data());
+        record.accept(static_cast<PrimitiveIndexFunctor&>(color));
+    }
+    record.setColorArray(colors);
+
     {
         TriangleIndexFunctor<TevkGenFaceArrayFunctor> face;
         face.setCancelSource(&cancel);

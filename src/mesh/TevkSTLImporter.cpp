@@ -3,6 +3,7 @@
 #include "TevkLargeArray.h"
 #include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
+#include "TevkPageWarmer.h"
 
 #include <QDebug>
 #include <QSharedPointer>
@@ -371,6 +372,11 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
     // grows in place.
     TevkLargeArray::reserve(vertices, TevkLargeArray::withRoom(int(3 * expected)));
     TevkLargeArray::reserve(indices, int(3 * expected));
+    // Their pages are faulted in on helper threads while this one reads and converts the records.
+    TevkPageWarmer warmer;
+    warmer.add(vertices.constData(), std::size_t(3 * expected) * sizeof(QVector3D));
+    warmer.add(indices.constData(), std::size_t(3 * expected) * sizeof(unsigned int));
+    warmer.start();
 
     // Whole records in each block, so that only the last block can end inside one; no larger than
     // the records there are, so that a short input costs no more than it holds.
@@ -410,6 +416,7 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
         if (got < blockBytes)
             break;
     }
+    warmer.stop(); // the records are all written
     store(vertices, indices, model);
 }
 

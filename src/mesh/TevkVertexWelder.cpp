@@ -16,36 +16,22 @@ constexpr double kNear = 0.25 * 1.002;
 // and the cell number would lose its meaning, so such an axis is hashed by its exact value.
 constexpr double kGridLimit = 1.0e6;
 
-bool sameBits(const QVector3D& a, const QVector3D& b)
+struct Cell
 {
-    return std::memcmp(&a, &b, sizeof(QVector3D)) == 0;
-}
-} // namespace
+    std::int64_t c[3];
+    int side[3]; // the neighbour cell that may hold positions in reach: -1, +1, or 0 for none
+};
 
-TevkVertexWelder::TevkVertexWelder(QVector<QVector3D>& vertices) : m_vertices(vertices), m_first(vertices.size())
-{
-    m_recent.assign(std::size_t(1) << kRecentBits, Recent());
-    rehash(1024);
-}
-
-void TevkVertexWelder::reserve(int positions)
-{
-    std::size_t buckets = 1024;
-    while (buckets < std::size_t(positions > 0 ? positions : 0))
-        buckets *= 2;
-    if (buckets > m_heads.size())
-        rehash(buckets);
-    m_next.reserve(std::size_t(positions > 0 ? positions : 0));
-}
-
-bool TevkVertexWelder::within(const QVector3D& a, const QVector3D& b)
+// The helpers of the hot path live here, not as members, so that the compiler may inline them
+// (members of a position-independent library are not).
+inline bool inReach(const QVector3D& a, const QVector3D& b)
 {
     // In double, where the difference of two floats is exact; NaN is never within reach.
     return std::fabs(double(a.x()) - double(b.x())) <= kEps && std::fabs(double(a.y()) - double(b.y())) <= kEps &&
            std::fabs(double(a.z()) - double(b.z())) <= kEps;
 }
 
-TevkVertexWelder::Cell TevkVertexWelder::cellOf(const QVector3D& v)
+inline Cell cellAt(const QVector3D& v)
 {
     Cell cell;
     const float values[3] = {v.x(), v.y(), v.z()};
@@ -67,7 +53,7 @@ TevkVertexWelder::Cell TevkVertexWelder::cellOf(const QVector3D& v)
     return cell;
 }
 
-std::uint64_t TevkVertexWelder::hashCell(std::int64_t x, std::int64_t y, std::int64_t z)
+inline std::uint64_t mixCell(std::int64_t x, std::int64_t y, std::int64_t z)
 {
     std::uint64_t h = std::uint64_t(x) * 0x9E3779B97F4A7C15ull;
     h ^= std::uint64_t(y) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
@@ -75,10 +61,32 @@ std::uint64_t TevkVertexWelder::hashCell(std::int64_t x, std::int64_t y, std::in
     h ^= h >> 33;
     return h * 0xFF51AFD7ED558CCDull;
 }
+} // namespace
 
-std::size_t TevkVertexWelder::bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) const
+TevkVertexWelder::TevkVertexWelder(QVector<QVector3D>& vertices) : m_vertices(vertices), m_first(vertices.size())
 {
-    return std::size_t(hashCell(x, y, z) >> m_shift);
+    m_recent.assign(std::size_t(1) << kRecentBits, Recent());
+    rehash(1024);
+}
+
+void TevkVertexWelder::reserve(int positions)
+{
+    std::size_t buckets = 1024;
+    while (buckets < std::size_t(positions > 0 ? positions : 0))
+        buckets *= 2;
+    if (buckets > m_heads.size())
+        rehash(buckets);
+    m_next.reserve(std::size_t(positions > 0 ? positions : 0));
+}
+
+bool TevkVertexWelder::within(const QVector3D& a, const QVector3D& b)
+{
+    return inReach(a, b);
+}
+
+std::uint64_t TevkVertexWelder::hashCell(std::int64_t x, std::int64_t y, std::int64_t z)
+{
+    return mixCell(x, y, z);
 }
 
 void TevkVertexWelder::rehash(std::size_t buckets)
@@ -94,60 +102,34 @@ void TevkVertexWelder::rehash(std::size_t buckets)
     // Re-linking in storing order keeps every chain newest first, as weld() builds them.
     const QVector3D* stored = m_vertices.constData() + m_first;
     for (std::size_t i = 0; i < m_next.size(); ++i) {
-        const Cell cell = cellOf(stored[i]);
-        const std::size_t b = bucketOf(cell.c[0], cell.c[1], cell.c[2]);
+        const Cell cell = cellAt(stored[i]);
+        const std::size_t b = std::size_t(mixCell(cell.c[0], cell.c[1], cell.c[2]) >> m_shift);
         m_next[i] = m_heads[b];
         m_heads[b] = quint32(i);
     }
 }
 
-void TevkVertexWelder::prefetch(const QVector3D& v) const
+void TevkVertexWelder::prefetchBuckets(const QVector3D& v) const
 {
-    const Recent& recent = m_recent[recentSlot(v)];
-    if (recent.index != kNone && sameBits(recent.position, v))
-        return; // answered from the cache, no hash lookup to prepare
-    const Cell cell = cellOf(v);
+    const Cell cell = cellAt(v);
     for (int dz = 0; dz <= (cell.side[2] ? 1 : 0); ++dz) {
         for (int dy = 0; dy <= (cell.side[1] ? 1 : 0); ++dy) {
             for (int dx = 0; dx <= (cell.side[0] ? 1 : 0); ++dx)
-                __builtin_prefetch(&m_heads[bucketOf(cell.c[0] + dx * cell.side[0], cell.c[1] + dy * cell.side[1],
-                                                     cell.c[2] + dz * cell.side[2])]);
+                __builtin_prefetch(&m_heads[mixCell(cell.c[0] + dx * cell.side[0], cell.c[1] + dy * cell.side[1],
+                                                    cell.c[2] + dz * cell.side[2]) >>
+                                            m_shift]);
         }
     }
-}
-
-std::size_t TevkVertexWelder::recentSlot(const QVector3D& v)
-{
-    std::uint32_t bits[3];
-    std::memcpy(bits, &v, sizeof bits);
-    std::uint64_t h = (std::uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^
-                      (std::uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
-                      (std::uint64_t(bits[2]) * 0x165667B19E3779F9ull);
-    return std::size_t(h >> (64 - kRecentBits));
-}
-
-quint32 TevkVertexWelder::weld(const QVector3D& v)
-{
-    // A mesh file names each corner position several times, mostly within a few hundred
-    // triangles: a small cache of exact positions answers those without touching the hash.
-    // An answer never changes once given (positions stored later come later in the order).
-    Recent& recent = m_recent[recentSlot(v)];
-    if (recent.index != kNone && sameBits(recent.position, v))
-        return recent.index;
-    const quint32 index = weldThroughHash(v);
-    recent.position = v;
-    recent.index = index;
-    return index;
 }
 
 quint32 TevkVertexWelder::weldThroughHash(const QVector3D& v)
 {
     const QVector3D* stored = m_vertices.constData() + m_first;
-    const Cell cell = cellOf(v);
+    const Cell cell = cellAt(v);
 
     // Most corners repeat a stored position exactly. An exact hit is also the earliest stored
     // position in reach: had an earlier one been in reach, the hit would have welded to it.
-    const std::size_t home = bucketOf(cell.c[0], cell.c[1], cell.c[2]);
+    const std::size_t home = std::size_t(mixCell(cell.c[0], cell.c[1], cell.c[2]) >> m_shift);
     for (quint32 i = m_heads[home]; i != kNone; i = m_next[i]) {
         if (sameBits(stored[i], v))
             return quint32(m_first) + i;
@@ -159,10 +141,11 @@ quint32 TevkVertexWelder::weldThroughHash(const QVector3D& v)
     for (int dz = 0; dz <= (cell.side[2] ? 1 : 0); ++dz) {
         for (int dy = 0; dy <= (cell.side[1] ? 1 : 0); ++dy) {
             for (int dx = 0; dx <= (cell.side[0] ? 1 : 0); ++dx) {
-                const std::size_t b = bucketOf(cell.c[0] + dx * cell.side[0], cell.c[1] + dy * cell.side[1],
-                                               cell.c[2] + dz * cell.side[2]);
+                const std::size_t b = std::size_t(mixCell(cell.c[0] + dx * cell.side[0], cell.c[1] + dy * cell.side[1],
+                                                          cell.c[2] + dz * cell.side[2]) >>
+                                                  m_shift);
                 for (quint32 i = m_heads[b]; i != kNone; i = m_next[i]) {
-                    if (i < best && within(stored[i], v))
+                    if (i < best && inReach(stored[i], v))
                         best = i;
                 }
             }

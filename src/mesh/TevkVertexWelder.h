@@ -4,6 +4,7 @@
 #include <QVector>
 #include <QtGlobal>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Merges positions that lie within the weld tolerance of an earlier one on every axis (identical
@@ -30,10 +31,29 @@ public:
     QVector<QVector3D>& output() const { return m_vertices; }
 
     // The index of the stored position that v welds to, storing v when there is none.
-    quint32 weld(const QVector3D& v);
+    quint32 weld(const QVector3D& v)
+    {
+        // A mesh file names each corner position several times, mostly within a few hundred
+        // triangles: a small cache of exact positions answers those without touching the hash.
+        // An answer never changes once given (positions stored later come later in the order).
+        // Inline, as the cache answers most corners of a large mesh.
+        Recent& recent = m_recent[recentSlot(v)];
+        if (recent.index != kNone && sameBits(recent.position, v))
+            return recent.index;
+        const quint32 index = weldThroughHash(v);
+        recent.position = v;
+        recent.index = index;
+        return index;
+    }
 
     // A hint that v will be welded soon: brings its home bucket into the cache.
-    void prefetch(const QVector3D& v) const;
+    void prefetch(const QVector3D& v) const
+    {
+        const Recent& recent = m_recent[recentSlot(v)];
+        if (recent.index != kNone && sameBits(recent.position, v))
+            return; // answered from the cache, no hash lookup to prepare
+        prefetchBuckets(v);
+    }
 
     // Room for this many stored positions without growing the hash.
     void reserve(int positions);
@@ -46,13 +66,6 @@ public:
     static std::uint64_t hashCell(std::int64_t x, std::int64_t y, std::int64_t z);
 
 private:
-    struct Cell
-    {
-        std::int64_t c[3];
-        int side[3]; // the neighbour cell that may hold positions in reach: -1, +1, or 0 for none
-    };
-    static Cell cellOf(const QVector3D& v);
-    std::size_t bucketOf(std::int64_t x, std::int64_t y, std::int64_t z) const;
     void rehash(std::size_t buckets);
 
     static constexpr quint32 kNone = 0xFFFFFFFFu;
@@ -63,8 +76,18 @@ private:
         QVector3D position;
         quint32 index = kNone; // kNone: empty
     };
-    static std::size_t recentSlot(const QVector3D& v);
+    static std::size_t recentSlot(const QVector3D& v)
+    {
+        std::uint32_t bits[3];
+        std::memcpy(bits, &v, sizeof bits);
+        const std::uint64_t h = (std::uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull) ^
+                                (std::uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                                (std::uint64_t(bits[2]) * 0x165667B19E3779F9ull);
+        return std::size_t(h >> (64 - kRecentBits));
+    }
+    static bool sameBits(const QVector3D& a, const QVector3D& b) { return std::memcmp(&a, &b, sizeof(QVector3D)) == 0; }
     quint32 weldThroughHash(const QVector3D& v);
+    void prefetchBuckets(const QVector3D& v) const;
 
     QVector<QVector3D>& m_vertices; // not owned
     int m_first = 0;                // output entries before this were not stored here

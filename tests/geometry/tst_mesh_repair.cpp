@@ -143,6 +143,7 @@ private slots:
     void soupIsLinear();
     void staleOverlapMapIsHarmless();
     void badLayoutIsRefused();
+    void changesGoToTheWritableArrays();
 
     void emptyItemList();
     void taskRepairsEachMeshOnce();
@@ -494,6 +495,54 @@ void TestMeshRepair::badLayoutIsRefused()
     const QVector<unsigned int> before = run.arrays.indices;
     QCOMPARE(run.repairer.repair(run.arrays.mesh()), TevkMeshRepairer::Status::BadMesh);
     QCOMPARE(run.arrays.indices, before);
+}
+
+void TestMeshRepair::changesGoToTheWritableArrays()
+{
+    // The steps before the hand-over only read: with copies handed over, the mesh given stays as
+    // it was and the copies end as an in-place repair ends; without them the repair stops.
+    // Normals and colours are left out, as the repair task leaves them (it updates them after).
+    Soup soup = RepairTest::cube();
+    std::swap(soup.indices[13], soup.indices[14]);
+    soup.remove(7);
+    auto withoutPerCorner = [](RepairTest::Arrays& arrays) {
+        TevkMeshRepairer::Mesh mesh = arrays.mesh();
+        mesh.normals = nullptr;
+        mesh.colors = nullptr;
+        return mesh;
+    };
+    RepairTest::Arrays inPlace = RepairTest::build(soup);
+    TevkMeshRepairer inPlaceRepairer;
+    QCOMPARE(inPlaceRepairer.repair(withoutPerCorner(inPlace)), TevkMeshRepairer::Status::Done);
+    QVERIFY(inPlaceRepairer.counts().closed);
+    QCOMPARE(inPlaceRepairer.counts().removed, 1);
+
+    RepairTest::Arrays source = RepairTest::build(soup);
+    const RepairTest::Arrays untouched = source;
+    RepairTest::Arrays copies = RepairTest::build(soup);
+    int handOvers = 0;
+    TevkMeshRepairer repairer;
+    const auto status = repairer.repair(withoutPerCorner(source), {}, {}, [&](TevkMeshRepairer::Mesh& mesh) {
+        ++handOvers;
+        mesh.indices = &copies.indices;
+        mesh.halfEdges = &copies.halfEdges;
+        mesh.faces = &copies.faces;
+        return true;
+    });
+    QCOMPARE(status, TevkMeshRepairer::Status::Done);
+    QCOMPARE(handOvers, 1);
+    QCOMPARE(source.indices, untouched.indices);
+    QVERIFY(sameHalfEdges(source.halfEdges, untouched.halfEdges));
+    QVERIFY(sameFaces(source.faces, untouched.faces));
+    QCOMPARE(copies.indices, inPlace.indices);
+    QVERIFY(sameHalfEdges(copies.halfEdges, inPlace.halfEdges));
+    QVERIFY(sameFaces(copies.faces, inPlace.faces));
+
+    TevkMeshRepairer refused;
+    QCOMPARE(refused.repair(withoutPerCorner(source), {}, {}, [](TevkMeshRepairer::Mesh&) { return false; }),
+             TevkMeshRepairer::Status::Canceled);
+    QCOMPARE(source.indices, untouched.indices);
+    QVERIFY(sameHalfEdges(source.halfEdges, untouched.halfEdges));
 }
 
 void TestMeshRepair::emptyItemList()

@@ -104,11 +104,14 @@ Topology byFunctor(const QVector<unsigned int>& indices)
     return result;
 }
 
-Topology byBuilder(const QVector<unsigned int>& indices, unsigned int vertexCount)
+// With scratch, the builder's grouping goes into memory handed in (filled with garbage first).
+Topology byBuilder(const QVector<unsigned int>& indices, unsigned int vertexCount, bool scratch = false)
 {
     Topology result;
+    std::vector<char> memory(scratch ? TevkHalfEdgeBuilder::scratchBytesFor(indices.size()) + 8 : 0, char(0x5A));
+    void* at = scratch ? static_cast<void*>(memory.data() + 4) : nullptr;
     const auto status = TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), vertexCount, result.halfEdges,
-                                                   &result.overlap, result.closed);
+                                                   &result.overlap, result.closed, {}, {}, at);
     if (status != TevkHalfEdgeBuilder::Status::Done)
         qFatal("the half-edge builder did not finish");
     return result;
@@ -503,10 +506,12 @@ private slots:
             for (int i = 0; i < 3 * triangles; ++i)
                 indices.append(random.bounded(vertexCount));
             const Topology a = byFunctor(indices);
-            const Topology b = byBuilder(indices, vertexCount);
-            QVERIFY(sameHalfEdges(a.halfEdges, b.halfEdges));
-            QCOMPARE(b.overlap, a.overlap);
-            QCOMPARE(b.closed, a.closed);
+            for (const bool scratch : {false, true}) {
+                const Topology b = byBuilder(indices, vertexCount, scratch);
+                QVERIFY(sameHalfEdges(a.halfEdges, b.halfEdges));
+                QCOMPARE(b.overlap, a.overlap);
+                QCOMPARE(b.closed, a.closed);
+            }
         }
         // And on a closed fan around a vertex of high degree (a cone with 60000 sides).
         QVector<unsigned int> cone;
