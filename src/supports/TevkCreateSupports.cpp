@@ -14,7 +14,13 @@
 
 #include <memory>
 
-TevkCreateSupports::TevkCreateSupports(QObject* parent) : QObject(parent) {}
+TevkCreateSupports::TevkCreateSupports(QObject* parent) : QObject(parent)
+{
+    // The results cross to the GUI thread by queued signals.
+    qRegisterMetaType<TevkModelInstance*>("TevkModelInstance*");
+    qRegisterMetaType<spTevkGroup>("spTevkGroup");
+    qRegisterMetaType<spSupportInstanceList>("spSupportInstanceList");
+}
 
 TevkCreateSupports::~TevkCreateSupports() = default;
 
