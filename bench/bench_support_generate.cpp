@@ -186,6 +186,8 @@ struct Result
 {
     std::array<double, 9> ms{}; // world+lowest, filter, face, tree records, merge, feet, bracing, build, total
     int renders = 0;
+    int points = 0; // sampled places that need support
+    int upper = 0;  // supports made from them, before merging and feet
     int touches = 0;
     int feet = 0;
     int records = 0;
@@ -213,9 +215,11 @@ Result run(TevkModelInstance& model)
     t.restart();
     strategy.generateFacePoints();
     lap(2);
+    r.points = strategy.touchPointList().size();
     t.restart();
     strategy.generateSupportTreeDatas();
     lap(3);
+    r.upper = strategy.treeData().size() / 4;
     t.restart();
     if (param->supportStyle() == TevkSupportParam::Tree)
         strategy.makeTree();
@@ -245,16 +249,16 @@ Result run(TevkModelInstance& model)
 
 void printHeader()
 {
-    std::printf("%-8s %9s %7s | %8s %7s %9s %8s %8s %8s %8s %8s | %9s %8s %7s %6s %8s\n", "shape", "triangles",
+    std::printf("%-8s %9s %7s | %8s %7s %9s %8s %8s %8s %8s %8s | %9s %8s %7s %7s %7s %6s %8s\n", "shape", "triangles",
                 "spacing", "lowest", "filter", "face", "records", "merge", "feet", "bracing", "build", "total ms",
-                "renders", "touches", "feet", "peak MB");
+                "renders", "points", "upper", "touches", "feet", "peak MB");
 }
 
 void printRow(const char* shape, int triangles, float spacing, const Result& r)
 {
-    std::printf("%-8s %9d %7.1f | %8.1f %7.1f %9.1f %8.1f %8.1f %8.1f %8.1f %8.1f | %9.1f %8d %7d %6d %8.0f\n", shape,
-                triangles, double(spacing), r.ms[0], r.ms[1], r.ms[2], r.ms[3], r.ms[4], r.ms[5], r.ms[6], r.ms[7],
-                r.ms[8], r.renders, r.touches, r.feet, double(r.peak) / 1024.0);
+    std::printf("%-8s %9d %7.1f | %8.1f %7.1f %9.1f %8.1f %8.1f %8.1f %8.1f %8.1f | %9.1f %8d %7d %7d %7d %6d %8.0f\n",
+                shape, triangles, double(spacing), r.ms[0], r.ms[1], r.ms[2], r.ms[3], r.ms[4], r.ms[5], r.ms[6],
+                r.ms[7], r.ms[8], r.renders, r.points, r.upper, r.touches, r.feet, double(r.peak) / 1024.0);
     std::fflush(stdout);
 }
 
@@ -288,7 +292,8 @@ public:
     }
     bool inside(QVector3D p) const
     {
-        p -= offset;
+        // Off any edge or vertex of the mesh, where a ray would count two faces or none.
+        p -= offset - QVector3D(1.37e-4f, 0.71e-4f, 0);
         if (p.x() < lo.x() || p.y() < lo.y() || p.x() > hi.x() || p.y() > hi.y())
             return false;
         int crossings = 0;
@@ -345,6 +350,12 @@ void checkSupports(const Result& r, const TestMesh& mesh, const QVector3D& offse
             }
         }
         through += in;
+        if (in)
+            std::printf("  body (%.2f, %.2f, %.2f) -> (%.2f, %.2f, %.2f) above %d, below %d\n",
+                        double(rec->startPoint.x()), double(rec->startPoint.y()), double(rec->startPoint.z()),
+                        double(rec->endPoint.x()), double(rec->endPoint.y()), double(rec->endPoint.z()),
+                        rec->previous.isEmpty() ? -1 : rec->previous.first()->type,
+                        rec->getNext() ? rec->getNext()->type : -1);
     }
     std::printf("check: %d bodies (%d samples), %d pass through the model; %d feet, %d not on the plate: %s\n", bodies,
                 samples, through, feet, feetOff, through == 0 && feetOff == 0 ? "ok" : "FAILED");

@@ -240,6 +240,13 @@ void TevkCreateSupportStrategy::generateSupportFootTreeData()
                 continue;
             }
             const float rb = param->supportBodyRadius();
+            // The head stands along the face's own normal: on a steep face right under the body its
+            // end can come level with the body's top or above it, and the body would run up
+            // through the model. Such a support has no place to stand.
+            if (!((point - h * -normal.normalized()).z() < r->startPoint.z())) {
+                removeInvalidSupport(r);
+                continue;
+            }
             auto bottomHead = QSharedPointer<Record>::create();
             bottomHead->type = Record::BottomHead;
             bottomHead->direction = -normal.normalized();

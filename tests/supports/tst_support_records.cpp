@@ -169,6 +169,10 @@ void TestSupportRecords::stages_data()
         << Below{true, {1, 1, 5}, {0, 0, 1}} << QVector<Seg>{} << 0;
     QTest::newRow("face below facing down") << "feet" << QVector<QVector4D>{} << QVector<QVector3D>{{1, 1, 20}} << 0.0f
                                             << true << Below{true, {1, 1, 5}, {0, 0, -1}} << QVector<Seg>{} << 0;
+    // The head would end above the body's top: the body would run up through the model.
+    QTest::newRow("face right under the body's top")
+        << "feet" << QVector<QVector4D>{} << QVector<QVector3D>{{1, 1, 20}} << 0.0f << true
+        << Below{true, {1, 1, 19}, {0, 0, 1}} << QVector<Seg>{} << 0;
     QTest::newRow("face no higher than the touch radius")
         << "feet" << QVector<QVector4D>{} << QVector<QVector3D>{{1, 1, 20}} << 0.0f << true
         << Below{true, {1, 1, 0.3f}, {0, 0, 1}} << QVector<Seg>{{Record::Foot, {1, 1, 1.002f}, {1, 1, 0}}} << 2;
