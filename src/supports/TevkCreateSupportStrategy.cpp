@@ -238,18 +238,9 @@ void TevkCreateSupportStrategy::strategyGenerateSupport(QSharedPointer<TevkSuppo
     case Record::Little: {
         // Its two touch points get records of their own, linked above and below the body.
         const float quarter = r->upRadius * 0.25f;
-        auto top = QSharedPointer<Record>::create();
-        top->type = Record::TopTouch;
-        top->startPoint = top->endPoint = r->startPoint;
-        top->upRadius = top->downRadius = r->downRadius;
-        auto bottom = QSharedPointer<Record>::create();
-        bottom->type = Record::BottomTouch;
-        bottom->startPoint = bottom->endPoint = r->endPoint;
-        bottom->upRadius = bottom->downRadius = r->downRadius;
-        top->next = r;
-        r->previous.append(top);
-        r->next = bottom;
-        bottom->previous.append(r);
+        const auto ends = linkLittleEnds(r);
+        const QSharedPointer<Record>& top = ends.first;
+        const QSharedPointer<Record>& bottom = ends.second;
         registerNode(factory->createSupportTouchPointInstance(r->startPoint, quarter), top, false);
         registerNode(factory->createSupportBodyInstance(shape, r->startPoint, r->endPoint, quarter), r, false);
         registerNode(factory->createSupportTouchPointInstance(r->endPoint, quarter), bottom, false);
@@ -258,6 +249,24 @@ void TevkCreateSupportStrategy::strategyGenerateSupport(QSharedPointer<TevkSuppo
     default: // Unset and Base records make no node
         break;
     }
+}
+
+QPair<QSharedPointer<TevkSupportTreeData>, QSharedPointer<TevkSupportTreeData>>
+TevkCreateSupportStrategy::linkLittleEnds(const QSharedPointer<TevkSupportTreeData>& little)
+{
+    auto top = QSharedPointer<Record>::create();
+    top->type = Record::TopTouch;
+    top->startPoint = top->endPoint = little->startPoint;
+    top->upRadius = top->downRadius = little->downRadius;
+    auto bottom = QSharedPointer<Record>::create();
+    bottom->type = Record::BottomTouch;
+    bottom->startPoint = bottom->endPoint = little->endPoint;
+    bottom->upRadius = bottom->downRadius = little->downRadius;
+    top->next = little;
+    little->previous.append(top);
+    little->next = bottom;
+    bottom->previous.append(little);
+    return {top, bottom};
 }
 
 void TevkCreateSupportStrategy::generateSupportBase(TevkSupportFactory* factory, bool fresh)

@@ -8,6 +8,7 @@
 #include "TouchPoint.h"
 
 #include <QList>
+#include <QPair>
 #include <QSharedPointer>
 #include <QVector3D>
 #include <QVector>
@@ -84,6 +85,9 @@ public:
                                       const std::vector<BraceTriangle>& triangles);
 
     // Node building helpers.
+    // The touch point records above and below a Little record, linked to it; its nodes show them.
+    static QPair<QSharedPointer<TevkSupportTreeData>, QSharedPointer<TevkSupportTreeData>>
+    linkLittleEnds(const QSharedPointer<TevkSupportTreeData>& little);
     void strategyGenerateSupport(QSharedPointer<TevkSupportTreeData> record, TevkSupportFactory* factory);
     void generateSupportBase(TevkSupportFactory* factory, bool fresh);
 

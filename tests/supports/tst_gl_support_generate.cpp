@@ -55,22 +55,6 @@ public:
     ProgressLog* log;
 };
 
-void defaults()
-{
-    TevkSupportParam* p = TevkSupportParam::Instance();
-    p->setSupportTouchPointRadius(0.3f, false);
-    p->setSupportHeadLength(1.8f, false);
-    p->setSupportBodyRadius(1.0f, false);
-    p->setCurrentTouchHeadRate(0.5f, false);
-    p->setSupportPointSpace(4.8f, false);
-    p->setFootHeight(1.0f, false);
-    p->setTiltAngle(0.0f, false);
-    p->setBaseStyle(TevkSupportParam::Linear);
-    p->setInternalSupport(true);
-    p->setSupportStyle(TevkSupportParam::Tree, false);
-    p->setHasConn(true);
-}
-
 // A box hanging with its flat underside at z 10.
 QSharedPointer<TevkModelInstance> floatingBox(const QVector3D& at = {})
 {
@@ -131,7 +115,7 @@ void TestGlSupportGenerate::initTestCase()
 
 void TestGlSupportGenerate::init()
 {
-    defaults();
+    useDefaultSupportSettings(true, true);
 }
 
 void TestGlSupportGenerate::cleanupTestCase()

@@ -6,6 +6,7 @@
 #include "TevkCreateSupports.h"
 #include "TevkSupportParam.h"
 #include "TevkTestEnv.h"
+#include "helper_supports.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -41,23 +42,6 @@ bool near(const QVector3D& expected, const QVector3D& actual)
     return true;
 }
 
-void defaults()
-{
-    TevkSupportParam* p = TevkSupportParam::Instance();
-    p->setSupportTouchPointRadius(0.3f, false);
-    p->setSupportHeadLength(1.8f, false);
-    p->setSupportBodyRadius(1.0f, false);
-    p->setCurrentTouchHeadRate(0.5f, false);
-    p->setSupportShape(TevkSupportParam::Plus);
-    p->setSupportPointSpace(4.8f, false);
-    p->setFootHeight(1.0f, false);
-    p->setTiltAngle(0.0f, false);
-    p->setBaseStyle(TevkSupportParam::Linear);
-    p->setInternalSupport(true);
-    p->setSupportStyle(TevkSupportParam::Single, false);
-    p->setHasConn(false);
-}
-
 QSharedPointer<Record> openBody(const QVector3D& top)
 {
     auto body = QSharedPointer<Record>::create();
@@ -84,7 +68,7 @@ class TestSupportRecords : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { defaults(); }
+    void init() { useDefaultSupportSettings(false, false); }
     void stages_data();
     void stages();
     void upperChainFields();
