@@ -105,7 +105,7 @@ public:
 
     // Read-outs of the intermediate lists.
     const QVector<QVector3D>& worldPointList() const { return worldPoints; }
-    const QVector<QSharedPointer<TouchPoint>>& lowestPointList() const { return lowestPoints; }
+    QVector<QSharedPointer<TouchPoint>>& lowestPointList() { return lowestPoints; }
     QVector<QSharedPointer<TouchPoint>>& touchPointList() { return touchPoints; }
     const QList<QSharedPointer<TevkSupportTreeData>>& treeData() const { return treeDataList; }
     int offscreenRenderCount() const { return renderCount; }
