@@ -109,6 +109,9 @@ public:
     QVector<QSharedPointer<TouchPoint>>& touchPointList() { return touchPoints; }
     const QList<QSharedPointer<TevkSupportTreeData>>& treeData() const { return treeDataList; }
     int offscreenRenderCount() const { return renderCount; }
+    // True when the model has more triangles than the off-screen tests can tell apart: it gets no
+    // supports, since neither its downward faces nor collisions with it could be found.
+    bool refused() const { return tooManyTriangles; }
 
 private:
     void checkCanceled() const;
@@ -134,4 +137,5 @@ private:
     ConflictTest conflictTest;
     IntersectTest intersectTest;
     int renderCount = 0;
+    bool tooManyTriangles = false;
 };

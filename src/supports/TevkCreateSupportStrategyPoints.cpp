@@ -4,9 +4,12 @@
 
 #include "TevkCollectFacePoint.h"
 #include "TevkCollectHangLineVisitor.h"
+#include "TevkMeshInputRules.h"
 #include "TevkModelInstance.h"
 #include "TevkSupportParam.h"
 #include "TevkTransformToWorldPointVisitor.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +22,21 @@ void TevkCreateSupportStrategy::getWorldPoints()
         return;
     TevkTransformToWorldPointVisitor visitor;
     currentModel->accept(visitor);
+    const qint64 triangles = visitor.getFaceArray() ? qint64(visitor.getFaceArray()->size()) : 0;
+    if (triangles > TevkMeshInputRules::kMaxPickableTriangles) {
+        tooManyTriangles = true;
+        worldPoints.clear();
+        qWarning().noquote() << "Support generation: a model of" << triangles << "triangles, more than"
+                             << TevkMeshInputRules::kMaxPickableTriangles
+                             << "can be told apart in the off-screen tests, gets no supports.";
+        return;
+    }
     worldPoints = visitor.getWorldPoints();
 }
 
 void TevkCreateSupportStrategy::generateLowestPoints()
 {
-    if (!currentModel)
+    if (!currentModel || tooManyTriangles)
         return;
     TevkCollectHangLineVisitor visitor(worldPoints, 0.0);
     currentModel->accept(visitor);
@@ -109,7 +121,7 @@ void TevkCreateSupportStrategy::filterLowestPoints()
 
 void TevkCreateSupportStrategy::generateFacePoints()
 {
-    if (currentModel) {
+    if (currentModel && !tooManyTriangles) {
         TevkCollectFacePoint visitor;
         visitor.setTouchPointVec(touchPoints);
         currentModel->accept(visitor);

@@ -1,8 +1,10 @@
 // The places that need support, found without drawing: the lowest points of a mesh and the
 // points along shallow creases leaving them, their grouping into one representative each, the
 // thinning of the whole list, and the grid that reduces face samples to one per cell.
+#include "FacetTri.h"
 #include "Grids.h"
 #include "TevkCreateSupportStrategy.h"
+#include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkSupportParam.h"
 #include "TevkTestEnv.h"
@@ -73,6 +75,7 @@ private slots:
     void groupsAndRepresentatives();
     void thinning();
     void gridCells();
+    void tooManyTrianglesRefused();
 };
 
 void TestSupportSampling::lowestPointAndCreases_data()
@@ -222,6 +225,36 @@ void TestSupportSampling::gridCells()
     // No samples: no cells.
     Grids none(4.8f, {}, {}, {});
     QVERIFY(none.getClusterPoints().empty());
+}
+
+void TestSupportSampling::tooManyTrianglesRefused()
+{
+    // One triangle more than the picking colours can tell apart (the face records are all that
+    // is read before the refusal, so the mesh needs no more).
+    auto mesh = QSharedPointer<TevkModelData>::create();
+    mesh->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(QVector<QVector3D>{{0, 0, 5}, {1, 0, 5}}));
+    mesh->setFaceArray(QSharedPointer<std::vector<FacetTri>>::create(size_t(16777215)));
+    TevkModelInstance model;
+    model.addChild(mesh);
+    TevkCreateSupportStrategy strategy;
+    strategy.setCurrentModel(&model);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("16777215 triangles, more than 16777214"));
+    strategy.getWorldPoints();
+    QVERIFY(strategy.refused());
+    QVERIFY(strategy.worldPointList().isEmpty());
+    strategy.generateLowestPoints();
+    strategy.filterLowestPoints();
+    strategy.generateFacePoints();
+    strategy.generateSupportTreeDatas();
+    QVERIFY(strategy.treeData().isEmpty());
+
+    // At the limit the model is sampled.
+    mesh->setFaceArray(QSharedPointer<std::vector<FacetTri>>::create(size_t(16777214)));
+    TevkCreateSupportStrategy fits;
+    fits.setCurrentModel(&model);
+    fits.getWorldPoints();
+    QVERIFY(!fits.refused());
+    QCOMPARE(fits.worldPointList().size(), 2);
 }
 
 TEVK_TEST_MAIN(TestSupportSampling)
