@@ -97,7 +97,9 @@ QImage TevkCollectFacePoint::renderFaces(TevkModelInstance& faces, int width, in
     f->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
     f->glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
     // Larger pictures are drawn in tiles that the driver can hold; 4096 also bounds one tile's memory.
-    const int tile = std::max(1, std::min({4096, int(maxRenderbuffer), int(maxViewport[0]), int(maxViewport[1])}));
+    int tile = std::max(1, std::min({4096, int(maxRenderbuffer), int(maxViewport[0]), int(maxViewport[1])}));
+    if (tileLimit > 0)
+        tile = std::min(tile, tileLimit);
 
     QImage picture(width, height, QImage::Format_ARGB32);
     picture.fill(Qt::white);

@@ -59,6 +59,8 @@ public:
 
     // Fixes the pixel scale instead of taking it from the current printer (0: from the printer).
     void setPixelScaleOverride(int scale) { scaleOverride = scale; }
+    // Caps the side of the tiles the picture is drawn in, below what the driver allows (0: no cap).
+    void setTileLimit(int pixels) { tileLimit = pixels; }
     int renderCount() const { return renders; }
 
 private:
@@ -84,5 +86,6 @@ private:
     QVector3D boxMin, boxMax;
     TevkModelInstance* instance = nullptr; // not owned
     int scaleOverride = 0;
+    int tileLimit = 0;
     int renders = 0;
 };

@@ -1,6 +1,7 @@
 // Automatic support generation end to end: the worker on a thread of its own with a context that
 // shares the view's, progress, cancelling, the hand-over to the support manager, and what the
 // sampling finds on simple shapes.
+#include "TevkCollectFacePoint.h"
 #include "TevkCreateSupportStrategy.h"
 #include "TevkCreateSupports.h"
 #include "TevkGroup.h"
@@ -80,6 +81,7 @@ private slots:
     void flatUndersideCoverage();
     void smallIslandGetsSupport();
     void mirroredInstanceIsSampled();
+    void tiledPictureSamplesTheSame();
     void innerCeilingWithInternalSupports_data();
     void innerCeilingWithInternalSupports();
 
@@ -417,6 +419,36 @@ void TestGlSupportGenerate::mirroredInstanceIsSampled()
         strategyRecords(*model, true, &points);
         QVERIFY2(points.size() >= 12, qPrintable(QString("mirror %1: %2").arg(mirror).arg(points.size())));
     }
+}
+
+void TestGlSupportGenerate::tiledPictureSamplesTheSame()
+{
+    // A picture larger than the driver's framebuffers is drawn in tiles; cut into small tiles it
+    // must give the very points of one whole picture.
+    const auto model = pickableInstance(boxMesh({-10, -7, 10}, {12, 9, 20}), {3, 1, 0});
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    context.setShareContext(&m_view);
+    QVERIFY(context.create());
+    QVERIFY(context.makeCurrent(&surface));
+    auto sample = [&](int tileLimit) {
+        TevkCollectFacePoint visitor;
+        visitor.setPixelScaleOverride(7);
+        visitor.setTileLimit(tileLimit);
+        model->accept(visitor);
+        QVector<QVector3D> out;
+        for (const auto& p : visitor.touchPoints())
+            out << p->touchPoint;
+        return qMakePair(out, visitor.renderCount());
+    };
+    const auto whole = sample(0);
+    const auto tiled = sample(37);
+    context.doneCurrent();
+    QCOMPARE(whole.second, 1);
+    QVERIFY(tiled.second > 1);
+    QVERIFY(whole.first.size() >= 12);
+    QCOMPARE(tiled.first, whole.first);
 }
 
 void TestGlSupportGenerate::innerCeilingWithInternalSupports_data()
