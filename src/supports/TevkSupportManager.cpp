@@ -86,6 +86,12 @@ TevkSupportManager::TevkSupportManager(QObject* parent) : QObject(parent)
     qRegisterMetaType<spTevkGroup>("spTevkGroup");
     qRegisterMetaType<spSupportInstanceList>("spSupportInstanceList");
     initStateSet();
+    connect(this, &TevkSupportManager::sig_startGenerateSupport, this, [this] {
+        generationCommitted = false;
+        const bool onTop = undoRedoStack && undoRedoStack->index() > 0 &&
+                           undoRedoStack->command(undoRedoStack->index() - 1) == lastRemoval;
+        removalBeforeGeneration = onTop ? lastRemoval : nullptr;
+    });
 }
 
 TevkSupportManager::~TevkSupportManager() = default;
@@ -111,6 +117,7 @@ void TevkSupportManager::requestDraw()
 
 void TevkSupportManager::push(QUndoCommand* command)
 {
+    lastRemoval = nullptr;
     if (undoRedoStack)
         undoRedoStack->push(command);
     else {
@@ -215,8 +222,12 @@ void TevkSupportManager::onRemoveSupportsFromInstance(QVector<TevkModelInstance*
         groups.insert(instance, instanceSupportGroups.value(instance));
         lists.insert(instance, instanceSupportLists.value(instance));
     }
-    if (!groups.isEmpty())
-        push(new RemoveSupportGroupsCommand(this, groups, lists));
+    lastRemoval = nullptr;
+    if (!groups.isEmpty()) {
+        auto* removal = new RemoveSupportGroupsCommand(this, groups, lists);
+        push(removal);
+        lastRemoval = removal;
+    }
 }
 
 void TevkSupportManager::onRemoveSupportsDetached()
@@ -284,6 +295,7 @@ void TevkSupportManager::onAddSupportsToInstance(TevkModelInstance* inst, spTevk
 
 void TevkSupportManager::onGenerateSupportCommand()
 {
+    generationCommitted = true;
     if (generatedSupportGroups.isEmpty())
         return;
     push(new AddSupportGroupsCommand(this, generatedSupportGroups, generatedSupportLists));
@@ -293,6 +305,16 @@ void TevkSupportManager::onGenerateSupportFinish()
 {
     generatedSupportGroups.clear();
     generatedSupportLists.clear();
+    // A cancelled generation gives the old supports back and leaves no step for them.
+    if (!generationCommitted && removalBeforeGeneration && undoRedoStack && undoRedoStack->index() > 0 &&
+        undoRedoStack->command(undoRedoStack->index() - 1) == removalBeforeGeneration) {
+        // Undone here; the stack then drops an obsolete step without undoing it again.
+        removalBeforeGeneration->undo();
+        removalBeforeGeneration->setObsolete(true);
+        undoRedoStack->undo();
+    }
+    removalBeforeGeneration = nullptr;
+    generationCommitted = true;
     const QVector<TevkUIDelegate*> delegates = uiDelegates;
     for (TevkUIDelegate* delegate : delegates)
         delegate->onFinishGenerateSupport();

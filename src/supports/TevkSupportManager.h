@@ -355,7 +355,11 @@ private:
     bool supportGrowVertical = false;
     int currentOperationMode = 0;
     spTevkGroup supportContainerNode;
-    QUndoStack* undoRedoStack = nullptr;                                          // not owned
+    QUndoStack* undoRedoStack = nullptr; // not owned
+    // The removal pushed right before a generation started, taken back when it is cancelled.
+    QUndoCommand* lastRemoval = nullptr;             // not owned; only compared with the stack's top
+    QUndoCommand* removalBeforeGeneration = nullptr; // not owned
+    bool generationCommitted = false;
     QVector<TevkUIDelegate*> uiDelegates;                                         // not owned
     TevkModelInstanceManager::RequestDrawCallBack* requestDrawCallBack = nullptr; // not owned
     float transparency = 1.0f; // alpha of non-touch parts in support editing

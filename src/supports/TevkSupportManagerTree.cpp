@@ -1,6 +1,7 @@
 // The support manager's building of supports from tree records, their bracing and the bases'
 // rectangle: kept apart from the manager's state handling in TevkSupportManager.cpp.
 #include "TevkConflictVisitor.h"
+#include "TevkCreateSupportStrategy.h"
 #include "TevkFootDataChangedVistor.h"
 #include "TevkGeneralSupportFactory1.h"
 #include "TevkGeometryUtils.h"
@@ -88,18 +89,9 @@ spSupportInstanceList buildNodes(TevkModelInstance* instance, int firstNumber, s
         case Record::Little: {
             // A small support between two model points: touch, body, touch, with records of its own
             // for the two touch points linked above and below the body's.
-            auto top = QSharedPointer<Record>::create();
-            top->type = Record::TopTouch;
-            top->startPoint = top->endPoint = r->startPoint;
-            top->upRadius = top->downRadius = r->downRadius;
-            auto bottom = QSharedPointer<Record>::create();
-            bottom->type = Record::BottomTouch;
-            bottom->startPoint = bottom->endPoint = r->endPoint;
-            bottom->upRadius = bottom->downRadius = r->downRadius;
-            top->next = r;
-            r->next = bottom;
-            r->previous.append(top);
-            bottom->previous.append(r);
+            const auto ends = TevkCreateSupportStrategy::linkLittleEnds(r);
+            const QSharedPointer<Record>& top = ends.first;
+            const QSharedPointer<Record>& bottom = ends.second;
             place(factory.createSupportTouchPointInstance(r->startPoint, little), top);
             place(factory.createSupportBodyInstance(shape, r->startPoint, r->endPoint, little), r);
             place(factory.createSupportTouchPointInstance(r->endPoint, little), bottom);

@@ -11,6 +11,7 @@
 #include "TevkSupportFoot.h"
 #include "TevkSupportHead.h"
 #include "TevkSupportJoint.h"
+#include "TevkSupportParam.h"
 #include "TevkTouchSupportInstance.h"
 
 namespace {
@@ -127,6 +128,23 @@ TestMesh boxMesh(const QVector3D& lo, const QVector3D& hi)
          {hi.x(), hi.y(), hi.z()},
          {lo.x(), hi.y(), hi.z()}},
         {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7}};
+}
+
+void useDefaultSupportSettings(bool tree, bool bracing)
+{
+    TevkSupportParam* p = TevkSupportParam::Instance();
+    p->setSupportTouchPointRadius(0.3f, false);
+    p->setSupportHeadLength(1.8f, false);
+    p->setSupportBodyRadius(1.0f, false);
+    p->setCurrentTouchHeadRate(0.5f, false);
+    p->setSupportShape(TevkSupportParam::Plus);
+    p->setSupportPointSpace(4.8f, false);
+    p->setFootHeight(1.0f, false);
+    p->setTiltAngle(0.0f, false);
+    p->setBaseStyle(TevkSupportParam::Linear);
+    p->setInternalSupport(true);
+    p->setSupportStyle(tree ? TevkSupportParam::Tree : TevkSupportParam::Single, false);
+    p->setHasConn(bracing);
 }
 
 QSharedPointer<TevkModelInstance> pickableInstance(const TestMesh& m, const QVector3D& position, int mirror)

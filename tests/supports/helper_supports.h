@@ -36,6 +36,10 @@ TestSupports makeSupports(TevkModelInstance* instance, const QVector<QVector3D>&
 // Links a brace between the bodies of two chains and returns its node.
 QSharedPointer<TevkSupportInstance> brace(TestChain& a, TestChain& b, TevkModelInstance* instance);
 
+// The support settings as shipped (touch 0.3, head 1.8, body 1.0, rate 0.5, Plus, spacing 4.8,
+// foot 1.0, no tilt, Linear base, internal supports), with the given structure and bracing.
+void useDefaultSupportSettings(bool tree, bool bracing);
+
 // A triangle mesh as vertices and three indices per triangle.
 using TestMesh = QPair<QVector<QVector3D>, QVector<unsigned int>>;
 // A closed box, faces wound outward.
