@@ -351,21 +351,11 @@ private:
     bool m_open = false;
 };
 
-bool blankRow(const uchar* row, int width)
+// Against a row of zeros with memcmp, which runs on the widest vector unit: this test reads
+// every row of every layer.
+bool blankRow(const uchar* row, const std::vector<uchar>& zeros)
 {
-    // Word-wise: this test runs over every row of every layer.
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        quint64 word;
-        std::memcpy(&word, row + x, 8);
-        if (word != 0)
-            return false;
-    }
-    for (; x < width; ++x) {
-        if (row[x] != 0)
-            return false;
-    }
-    return true;
+    return std::memcmp(row, zeros.data(), zeros.size()) == 0;
 }
 
 // Deflate output, least significant bit first.
@@ -580,8 +570,9 @@ QByteArray TevkLayerImage::encodePngZlib(const QImage& source, int level, ZlibSt
     std::vector<char> blank;
     if (blankRows != BlankRows::Searched) {
         blank.resize(std::size_t(height));
+        const std::vector<uchar> zeros(std::size_t(width), 0);
         for (int y = 0; y < height; ++y)
-            blank[std::size_t(y)] = blankRow(image.constScanLine(y), width);
+            blank[std::size_t(y)] = blankRow(image.constScanLine(y), zeros);
     }
     // Calls `each(first, end, asRuns)` for the runs of rows in order.
     const auto forRuns = [&](auto each) {
