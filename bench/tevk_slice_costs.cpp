@@ -5,7 +5,7 @@
 // on five threads (the job's own count), the total of the PNG sizes, and the sizes against the
 // first form (all layers, and the worst single layer).
 //
-//   tevk_slice_costs <job.kcode> [form number: that form alone, e.g. under a profiler]
+//   tevk_slice_costs <job.kcode> [form numbers, e.g. 4,5,4,5: those alone, in that order]
 
 #include "TevkLayerImage.h"
 
@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -100,7 +99,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: tevk_slice_costs <job.kcode> [form number]\n");
+        std::fprintf(stderr, "usage: tevk_slice_costs <job.kcode> [form numbers, comma-separated]\n");
         return 2;
     }
     QuaZip zip(QString::fromLocal8Bit(argv[1]));
@@ -164,10 +163,19 @@ int main(int argc, char** argv)
     std::vector<int> baseline;
     std::printf("%-60s %9s %8s %8s %9s %11s %7s %10s\n", "form", "1 thread", "ms/layer", "worst", "5 threads",
                 "PNG bytes", "size", "worst size");
-    const int only = argc == 3 ? std::atoi(argv[2]) : -1; // one form alone, e.g. for a profiler
-    for (std::size_t f = 0; f < forms.size(); ++f) {
-        if (only >= 0 && int(f) != only)
-            continue;
+    // The forms to run, in order: all, or those given (e.g. "4,5,4,5" to compare two in turn).
+    std::vector<std::size_t> order;
+    if (argc == 3) {
+        for (const QString& number : QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','))) {
+            const int f = number.toInt();
+            if (f >= 0 && f < int(forms.size()))
+                order.push_back(std::size_t(f));
+        }
+    } else {
+        for (std::size_t f = 0; f < forms.size(); ++f)
+            order.push_back(f);
+    }
+    for (const std::size_t f : order) {
         const Form& form = forms[f];
         const auto encode = [&form](const QImage& image) {
             return TevkLayerImage::encodePngZlib(image, form.level, form.strategy, form.blankRows);
