@@ -352,14 +352,16 @@ QByteArray unfilteredRows(const QImage& image)
     return rows;
 }
 
-// Lit bands between runs of blank rows of every length around the shortest that is packed as a
-// run (8), and runs whose byte count leaves each remainder class of a 258-byte copy.
-QImage bandedLayer(int width)
+// Two lit rows, then a run of `gap` blank rows, for each gap; blank below the last.
+QImage bandedLayer(int width, const QVector<int>& gaps)
 {
-    QImage image(width, 400, QImage::Format_Grayscale8);
+    int height = 1;
+    for (int gap : gaps)
+        height += 2 + gap;
+    QImage image(width, height, QImage::Format_Grayscale8);
     image.fill(0);
-    int y = 3;
-    for (int gap : {1, 7, 8, 9, 67, 68, 69, 100}) {
+    int y = 1;
+    for (int gap : gaps) {
         for (int x = 0; x < width; x += 3)
             image.scanLine(y)[x] = 255;
         image.scanLine(y + 1)[width - 1] = 255;
@@ -387,8 +389,12 @@ void TestImageJob::pngFormsDecodeToTheLayer_data()
     QTest::newRow("full") << full;
     QTest::newRow("single pixels") << single;
     QTest::newRow("one pixel wide") << narrow;
-    QTest::newRow("bands") << bandedLayer(257);
-    QTest::newRow("bands, odd width") << bandedLayer(1001);
+    // Blank runs of every length around the shortest one packed as a run of its own (8 rows).
+    QTest::newRow("bands") << bandedLayer(257, {1, 7, 8, 9, 67, 100});
+    QTest::newRow("bands, odd width") << bandedLayer(1001, {7, 8, 9, 68, 69});
+    // Rows of 5 bytes: runs of 155, 52, 207 and 104 rows leave 0, 1, 2 and 3 bytes after the
+    // first literal and the 258-byte copies (literals, or a short copy), 8 rows fit in one copy.
+    QTest::newRow("every tail of a zero run") << bandedLayer(4, {155, 52, 207, 104, 8});
     QTest::newRow("plate") << TevkLayerImage::render(
         {rect(100, 700, 900, 300), rect(400, 800, 100, 100, true), rect(1500, 200, 300, 1900)}, 1920, 1200);
 }
