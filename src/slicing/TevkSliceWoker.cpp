@@ -355,6 +355,12 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
                 }
             }
         };
+        // The pass opens with a report and a look at the cancel flag on this thread: on a busy
+        // machine the helpers may take every layer before this thread gets one.
+        if (handler)
+            handler->update(0.0f);
+        if (isCanceled())
+            throw WorkCanceled;
         const int threads = count < 32 ? 1 : std::max(1, std::min(4, QThread::idealThreadCount()));
         std::vector<std::thread> helpers;
         for (int t = 1; t < threads; ++t)
