@@ -66,6 +66,14 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
         const TevkSliceLayerInfo& info = job.layers[i];
         screen << TevkLayerImage::toScreen(job.outlinesMm[i], p.resolutionX(), p.resolutionY(), p.pixelSize(),
                                            info.offsetX, info.offsetY);
+    }
+    // The image threads start first and the command file is written meanwhile: each of its lines
+    // is one RSA operation (some tens of microseconds), and this thread would only wait otherwise.
+    exporter.saveImages(folder, job.layers, screen, p.resolutionX(), p.resolutionY(), progress);
+    QElapsedTimer commandClock;
+    commandClock.start();
+    for (int i = 0; i < job.layers.size(); ++i) {
+        const TevkSliceLayerInfo& info = job.layers[i];
         TevkCommandLayer c;
         c.layerNr = i + 1;
         c.thicknessMm = info.thickness;
@@ -80,8 +88,7 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
         if (!commands.writeLayer(c))
             break;
     }
-    spent.commandsMs = lap();
-    exporter.saveImages(folder, job.layers, screen, p.resolutionX(), p.resolutionY(), progress);
+    spent.commandsMs = double(commandClock.nsecsElapsed()) / 1e6;
     const bool images = exporter.waitForImages();
     spent.imagesMs = lap();
     const bool commandsOk = commands.finish();

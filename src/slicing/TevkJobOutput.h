@@ -33,8 +33,8 @@ public:
     // Wall time of each part of the output, for reports and benchmarks.
     struct StageTimes
     {
-        double commandsMs = 0.0;    // screen mapping and the command file's layer lines
-        double imagesMs = 0.0;      // layer images, deflated on the image threads
+        double commandsMs = 0.0;    // the command file, written while the image threads run
+        double imagesMs = 0.0;      // screen mapping to the last layer image (the commands within)
         double descriptionMs = 0.0; // task.xml
         double packageMs = 0.0;     // the zip, its rename into place and the clean-up
         double vectorMs = 0.0;      // the whole vector file

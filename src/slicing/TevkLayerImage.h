@@ -27,12 +27,30 @@ public:
     // winding rule; every outline counts as closed. Non-finite points are left out.
     static void fillWinding(QImage& image, const QVector<QPolygonF>& polygons);
 
-    // PNG, 8-bit grey, zlib at its highest level (9) on unfiltered rows. Empty on failure.
-    // Measured on TORVU C layers it is both smaller and faster than libdeflate's highest level
-    // and than Qt's writer with adaptive filters (see bench/README.md).
+    // How zlib looks for repeats while it deflates the rows of a layer.
+    enum class ZlibStrategy
+    {
+        Default,  // full search for the longest earlier match
+        Filtered, // zlib's Z_FILTERED: fewer short matches
+        Rle       // zlib's Z_RLE: only runs of the previous byte
+    };
+
+    // What becomes of runs of blank rows (8 rows or more), which are all the same.
+    enum class BlankRows
+    {
+        Searched,      // deflated with the rest
+        AsRleStrategy, // zlib switches to Z_RLE for them and back
+        AsRunBlocks    // a deflate block of zero runs made here; zlib sees only the lit rows
+    };
+
+    // PNG, 8-bit grey, zlib at its highest level (9) on unfiltered rows; runs of blank rows as
+    // run blocks, which is what zlib's full search makes of them too, bit for bit in the codes,
+    // at no search cost (see bench/README.md for the figures). Empty on failure.
     static QByteArray encodePng(const QImage& image);
-    // The same with zlib at `level` (1..9) on unfiltered rows, without Qt's image writer.
-    static QByteArray encodePngZlib(const QImage& image, int level = 9);
+    // The same with zlib at `level` (1..9) and `strategy` on unfiltered rows, without Qt's image
+    // writer.
+    static QByteArray encodePngZlib(const QImage& image, int level = 9, ZlibStrategy strategy = ZlibStrategy::Default,
+                                    BlankRows blankRows = BlankRows::Searched);
     // The same with libdeflate at `level` (1..12), unfiltered rows; kept for comparison.
     static QByteArray encodePngLibdeflate(const QImage& image, int level = 12);
     // A raw deflate stream of `data` (as stored in a zip entry of method 8).

@@ -22,8 +22,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent), m_layerFilter(new TevkLayerFilter)
 {
@@ -291,87 +294,132 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
     // Non-finite heights would never reach the top of a range (the cutter gives them no layers).
     if (!m_segments.isEmpty() && std::isfinite(m_modelHeight) && std::isfinite(m_startHeight) &&
         m_modelHeight > m_startHeight) {
-        const double firstThickness = m_segments.first().thickness;
-        const int interval = firstThickness > 0.0 ? int(m_modelHeight / firstThickness * 0.01) : 0;
-        int counter = 0;
+        // The layers and their ranges first, as the heights add up range by range.
+        struct Planned
+        {
+            int segment;
+            double z;
+        };
+        std::vector<Planned> plan;
+        std::vector<QPainterPath> patterns(std::size_t(m_segments.size()));
         double z = m_startHeight;
-        for (const SliceSegment& segment : m_segments) {
+        for (int k = 0; k < m_segments.size(); ++k) {
+            const SliceSegment& segment = m_segments.at(k);
             if (!(segment.thickness > 0.0))
                 continue; // gets no layer, as in the cutting heights
-            const QPainterPath pattern = generateInfillMesh(1.0f, segment.infill, m_taskFillStyle);
+            patterns[std::size_t(k)] = generateInfillMesh(1.0f, segment.infill, m_taskFillStyle);
             const double top = segment.upRatio * m_modelHeight;
-            while (z < top) {
-                filter.infill = segment.infill;
-                filter.infillPattern = pattern;
-                filter.pixelShrink = segment.pixelShrink;
-                filter.layerZ = z;
-                filter.supportLayer = false;
-                QVector<QPolygonF> outlines = filter.filterLayer(m_modelOutlines.value(layer), 0, 0);
-                if (layer < m_supportOutlines.size()) {
-                    filter.supportLayer = true;
-                    outlines += filter.filterLayer(m_supportOutlines[layer], z, 0);
+            for (; z < top; z += segment.thickness)
+                plan.push_back(Planned{k, z});
+        }
+
+        // Filtering and measuring a layer needs nothing of the others: several threads share
+        // the layers, each with its own copy of the filter.
+        const int count = int(plan.size());
+        std::vector<QVector<QPolygonF>> filtered(static_cast<std::size_t>(count));
+        std::vector<double> areas(static_cast<std::size_t>(count), 0.0);
+        std::atomic<int> next{0};
+        std::atomic<int> done{0};
+        std::atomic_bool canceled{false};
+        // Read only from here on, by all threads (const, so that nothing detaches).
+        const QVector<QVector<QPolygonF>>& models = m_modelOutlines;
+        const QVector<QVector<QPolygonF>>& supports = m_supportOutlines;
+        const QVector<SliceSegment>& segments = m_segments;
+        int nextReport = 1;
+        const auto work = [&](bool reports) {
+            TevkLayerFilter own = filter;
+            for (int i = next++; i < count && !canceled; i = next++) {
+                const Planned& p = plan[std::size_t(i)];
+                const SliceSegment& segment = segments.at(p.segment);
+                own.infill = segment.infill;
+                own.infillPattern = patterns[std::size_t(p.segment)];
+                own.pixelShrink = segment.pixelShrink;
+                own.layerZ = p.z;
+                own.supportLayer = false;
+                QVector<QPolygonF> outlines = own.filterLayer(models.value(i), 0, 0);
+                if (i < supports.size()) {
+                    own.supportLayer = true;
+                    outlines += own.filterLayer(supports.at(i), p.z, 0);
                 }
                 // Model and support outlines overlap where supports touch the model: the area
                 // counts what is covered, once.
-                const double area = TevkLayerFilter::unionArea(outlines);
-                volume += segment.thickness * area;
-
-                LayerParameter current;
-                current.thickness = segment.thickness;
-                current.exposure = segment.exposure;
-                current.liftSpeed = resolve(segment.speed, &TevkSliceSettingModel::searchMoterSpeed, float(area), type);
-                current.liftHeight =
-                    resolve(segment.height, &TevkSliceSettingModel::searchLiftHeight, float(area), type);
-                current.cooldown = resolve(segment.cooldown, &TevkSliceSettingModel::searchCooldown, float(area), type);
-                current.pause = segment.pause;
-                current.flicker = segment.flicker;
-                current.flickerValue = segment.flickerValue;
-                current.flickerRatio = segment.flickerRatio;
-                current.pixelShrink = segment.pixelShrink;
-                current.ledPower = segment.ledPower;
-                current.infillLevel = segment.infill;
-                current.offsetX = segment.offsetX;
-                current.offsetY = segment.offsetY;
-
-                // Exposure and cooldown are summed in single precision, as the estimates always were.
-                printTime += double(segment.exposure + float(current.cooldown)) +
-                             defaults.searchPrintTime(type, segment.thickness, current.liftSpeed, current.liftHeight);
-                if (area < 1e-5 && !info.gap) {
-                    info.gap = true;
-                    info.gapHeight = z;
-                }
-                LayerInfo entry;
-                entry.z = float(z);
-                entry.thickness = float(segment.thickness);
-                entry.cooldown = float(current.cooldown);
-                entry.exposure = segment.exposure;
-                entry.liftSpeed = current.liftSpeed;
-                entry.liftHeight = current.liftHeight;
-                entry.pixelShrink = segment.pixelShrink;
-                entry.flicker = segment.flicker;
-                entry.flickerValue = segment.flickerValue;
-                entry.flickerRatio = segment.flickerRatio;
-                entry.sliceScale = sliceScale;
-                entry.ledPower = segment.ledPower;
-                entry.pause = segment.pause;
-                entry.sameAsPrevious = layer > 0 && isEqualsLayerParameter(current, m_previous);
-                entry.offsetX = segment.offsetX;
-                entry.offsetY = segment.offsetY;
-                layers.push_back(entry);
-                m_filteredOutlines.append(outlines);
-
-                if (handler && counter >= interval) {
-                    handler->update(float(z / m_modelHeight));
-                    counter = 0;
-                } else {
-                    ++counter;
-                }
+                areas[std::size_t(i)] = TevkLayerFilter::unionArea(outlines);
+                filtered[std::size_t(i)] = std::move(outlines);
+                const int finished = ++done;
                 if (isCanceled())
-                    throw WorkCanceled;
-                m_previous = current;
-                ++layer;
-                z += segment.thickness;
+                    canceled = true;
+                // The calling thread reports about every hundredth of the layers.
+                if (reports && handler && finished >= nextReport) {
+                    handler->update(float(double(finished) / double(count)));
+                    nextReport = finished + std::max(1, count / 100);
+                }
             }
+        };
+        // The pass opens with a report and a look at the cancel flag on this thread: on a busy
+        // machine the helpers may take every layer before this thread gets one.
+        if (handler)
+            handler->update(0.0f);
+        if (isCanceled())
+            throw WorkCanceled;
+        const int threads = count < 32 ? 1 : std::max(1, std::min(4, QThread::idealThreadCount()));
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work, false);
+        work(true);
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (canceled || isCanceled())
+            throw WorkCanceled;
+
+        for (; layer < count; ++layer) {
+            const SliceSegment& segment = m_segments.at(plan[std::size_t(layer)].segment);
+            const double layerZ = plan[std::size_t(layer)].z;
+            const double area = areas[std::size_t(layer)];
+            volume += segment.thickness * area;
+
+            LayerParameter current;
+            current.thickness = segment.thickness;
+            current.exposure = segment.exposure;
+            current.liftSpeed = resolve(segment.speed, &TevkSliceSettingModel::searchMoterSpeed, float(area), type);
+            current.liftHeight = resolve(segment.height, &TevkSliceSettingModel::searchLiftHeight, float(area), type);
+            current.cooldown = resolve(segment.cooldown, &TevkSliceSettingModel::searchCooldown, float(area), type);
+            current.pause = segment.pause;
+            current.flicker = segment.flicker;
+            current.flickerValue = segment.flickerValue;
+            current.flickerRatio = segment.flickerRatio;
+            current.pixelShrink = segment.pixelShrink;
+            current.ledPower = segment.ledPower;
+            current.infillLevel = segment.infill;
+            current.offsetX = segment.offsetX;
+            current.offsetY = segment.offsetY;
+
+            // Exposure and cooldown are summed in single precision, as the estimates always were.
+            printTime += double(segment.exposure + float(current.cooldown)) +
+                         defaults.searchPrintTime(type, segment.thickness, current.liftSpeed, current.liftHeight);
+            if (area < 1e-5 && !info.gap) {
+                info.gap = true;
+                info.gapHeight = layerZ;
+            }
+            LayerInfo entry;
+            entry.z = float(layerZ);
+            entry.thickness = float(segment.thickness);
+            entry.cooldown = float(current.cooldown);
+            entry.exposure = segment.exposure;
+            entry.liftSpeed = current.liftSpeed;
+            entry.liftHeight = current.liftHeight;
+            entry.pixelShrink = segment.pixelShrink;
+            entry.flicker = segment.flicker;
+            entry.flickerValue = segment.flickerValue;
+            entry.flickerRatio = segment.flickerRatio;
+            entry.sliceScale = sliceScale;
+            entry.ledPower = segment.ledPower;
+            entry.pause = segment.pause;
+            entry.sameAsPrevious = layer > 0 && isEqualsLayerParameter(current, m_previous);
+            entry.offsetX = segment.offsetX;
+            entry.offsetY = segment.offsetY;
+            layers.push_back(entry);
+            m_filteredOutlines.append(std::move(filtered[std::size_t(layer)]));
+            m_previous = current;
         }
     }
     info.layerCount = layer;

@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
+#include <QtEndian>
+
+#include <zlib.h>
 
 #include <limits>
 
@@ -130,6 +133,9 @@ private slots:
     void fillMatchesPainter();
     void fillSurvivesBadPoints();
     void pngRoundTrip();
+    void pngFormsDecodeToTheLayer_data();
+    void pngFormsDecodeToTheLayer();
+    void runBlocksKeepTheSearchedSize();
     void threadsByLayerCount_data();
     void threadsByLayerCount();
     void packageOfTwelveLayers();
@@ -305,6 +311,127 @@ void TestImageJob::pngRoundTrip()
     QVERIFY(other.loadFromData(TevkLayerImage::encodePngLibdeflate(img, 12), "PNG"));
     QCOMPARE(other.convertToFormat(QImage::Format_Grayscale8), img);
     QCOMPARE(back.depth(), 8);
+}
+
+namespace {
+// The rows of a PNG as zlib's own inflate gives them back (filter byte first), checksum checked;
+// empty when the file is not one 8-bit grey image of the given size.
+QByteArray inflatedRows(const QByteArray& png, int width, int height)
+{
+    if (!png.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+        return {};
+    QByteArray idat;
+    for (int at = 8; at + 12 <= png.size();) {
+        const quint32 length = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(png.constData() + at));
+        const QByteArray type = png.mid(at + 4, 4);
+        if (type == "IHDR" &&
+            (qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(png.constData() + at + 8)) != quint32(width) ||
+             qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(png.constData() + at + 12)) != quint32(height) ||
+             png[at + 16] != 8 || png[at + 17] != 0))
+            return {};
+        if (type == "IDAT")
+            idat += png.mid(at + 8, int(length));
+        at += 12 + int(length);
+    }
+    QByteArray rows(int((width + 1) * height), '\x7f');
+    uLongf size = uLongf(rows.size());
+    if (uncompress(reinterpret_cast<Bytef*>(rows.data()), &size, reinterpret_cast<const Bytef*>(idat.constData()),
+                   uLong(idat.size())) != Z_OK ||
+        size != uLongf(rows.size()))
+        return {};
+    return rows;
+}
+
+QByteArray unfilteredRows(const QImage& image)
+{
+    QByteArray rows;
+    for (int y = 0; y < image.height(); ++y) {
+        rows.append('\0');
+        rows.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width());
+    }
+    return rows;
+}
+
+// Two lit rows, then a run of `gap` blank rows, for each gap; blank below the last.
+QImage bandedLayer(int width, const QVector<int>& gaps)
+{
+    int height = 1;
+    for (int gap : gaps)
+        height += 2 + gap;
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(0);
+    int y = 1;
+    for (int gap : gaps) {
+        for (int x = 0; x < width; x += 3)
+            image.scanLine(y)[x] = 255;
+        image.scanLine(y + 1)[width - 1] = 255;
+        y += 2 + gap;
+    }
+    return image;
+}
+} // namespace
+
+void TestImageJob::pngFormsDecodeToTheLayer_data()
+{
+    QTest::addColumn<QImage>("layer");
+    QImage blank(97, 61, QImage::Format_Grayscale8);
+    blank.fill(0);
+    QImage full(97, 61, QImage::Format_Grayscale8);
+    full.fill(255);
+    QImage single(101, 120, QImage::Format_Grayscale8);
+    single.fill(0);
+    for (const QPoint& p : {QPoint(0, 0), QPoint(100, 0), QPoint(50, 30), QPoint(0, 119), QPoint(100, 119)})
+        single.setPixel(p, 255);
+    QImage narrow(1, 50, QImage::Format_Grayscale8);
+    narrow.fill(0);
+    narrow.setPixel(0, 20, 255);
+    QTest::newRow("blank") << blank;
+    QTest::newRow("full") << full;
+    QTest::newRow("single pixels") << single;
+    QTest::newRow("one pixel wide") << narrow;
+    // Blank runs of every length around the shortest one packed as a run of its own (8 rows).
+    QTest::newRow("bands") << bandedLayer(257, {1, 7, 8, 9, 67, 100});
+    QTest::newRow("bands, odd width") << bandedLayer(1001, {7, 8, 9, 68, 69});
+    // Rows of 5 bytes: runs of 155, 52, 207 and 104 rows leave 0, 1, 2 and 3 bytes after the
+    // first literal and the 258-byte copies (literals, or a short copy), 8 rows fit in one copy.
+    QTest::newRow("every tail of a zero run") << bandedLayer(4, {155, 52, 207, 104, 8});
+    QTest::newRow("plate") << TevkLayerImage::render(
+        {rect(100, 700, 900, 300), rect(400, 800, 100, 100, true), rect(1500, 200, 300, 1900)}, 1920, 1200);
+}
+
+void TestImageJob::pngFormsDecodeToTheLayer()
+{
+    QFETCH(QImage, layer);
+    using S = TevkLayerImage::ZlibStrategy;
+    using B = TevkLayerImage::BlankRows;
+    const QByteArray expected = unfilteredRows(layer);
+    const QByteArray job = TevkLayerImage::encodePng(layer);
+    QCOMPARE(inflatedRows(job, layer.width(), layer.height()), expected);
+    QImage back;
+    QVERIFY(back.loadFromData(job, "PNG"));
+    QCOMPARE(back.format(), QImage::Format_Grayscale8);
+    QCOMPARE(back, layer);
+    for (S strategy : {S::Default, S::Filtered, S::Rle}) {
+        for (B blankRows : {B::Searched, B::AsRleStrategy, B::AsRunBlocks}) {
+            const QByteArray png = TevkLayerImage::encodePngZlib(layer, 9, strategy, blankRows);
+            QVERIFY2(inflatedRows(png, layer.width(), layer.height()) == expected,
+                     qPrintable(QStringLiteral("strategy %1, blank rows %2").arg(int(strategy)).arg(int(blankRows))));
+        }
+    }
+}
+
+void TestImageJob::runBlocksKeepTheSearchedSize()
+{
+    // A layer like a sliced plate: parts in a band of rows, blank above and below.
+    const QImage layer = TevkLayerImage::render(
+        {rect(100, 700, 900, 300), rect(400, 800, 100, 100, true), rect(1300, 650, 400, 420), rect(2500, 900, 700, 60)},
+        3840, 2400);
+    using B = TevkLayerImage::BlankRows;
+    const int searched =
+        TevkLayerImage::encodePngZlib(layer, 9, TevkLayerImage::ZlibStrategy::Default, B::Searched).size();
+    const int blocks = TevkLayerImage::encodePng(layer).size();
+    QVERIFY(searched > 0 && blocks > 0);
+    QVERIFY2(blocks <= searched * 103 / 100, qPrintable(QStringLiteral("%1 against %2").arg(blocks).arg(searched)));
 }
 
 void TestImageJob::threadsByLayerCount_data()
