@@ -75,6 +75,11 @@ int WinUSBCommand::sendData(GeneralTransferFrame* message)
                                     .arg(message->length);
         return -1;
     }
+    return sendEncoded(block, length, message);
+}
+
+int WinUSBCommand::sendEncoded(unsigned char* block, int length, GeneralTransferFrame* message)
+{
     if (m_usb)
         return m_usb->sendData(block, TevkFrameCodec::kBlockSize, message);
     if (m_wifi)
@@ -517,18 +522,22 @@ int WinUSBCommand::sendFileData()
     if (left <= 0)
         return 0;
     const int want = int(qMin<qint64>(left, kChunkData));
-    auto* block = static_cast<unsigned char*>(TevkPayload::allocate(size_t(24 + want)));
-    const qint64 got = m_transferFile->read(reinterpret_cast<char*>(block) + 24, want);
+    // One block for every chunk: the file is read straight into the frame's payload, and the
+    // header and checksum are written around it, so a chunk costs no allocation and no copy.
+    unsigned char* block = m_chunkBlock.data();
+    unsigned char* payload = block + TevkFrameCodec::kHeaderSize;
+    const qint64 got = m_transferFile->read(reinterpret_cast<char*>(payload) + 24, want);
     if (got <= 0) {
         // The file ended before the announced size, or cannot be read.
-        TevkPayload::release(block);
         qWarning().noquote() << "Job file read failed at" << m_transferSent << "of" << m_jobSize;
         return -1;
     }
-    std::memcpy(block, m_jobDigest.constData(), 16);
-    TevkFrameCodec::writeBigEndian32(block + 16, quint32(m_transferSent));
-    TevkFrameCodec::writeBigEndian32(block + 20, quint32(m_jobSize));
-    if (sendBlock(kJobClass, 0x0A, block, 24 + int(got)) < 0)
+    std::memcpy(payload, m_jobDigest.constData(), 16);
+    TevkFrameCodec::writeBigEndian32(payload + 16, quint32(m_transferSent));
+    TevkFrameCodec::writeBigEndian32(payload + 20, quint32(m_jobSize));
+    const int length =
+        TevkFrameCodec::encodeInPlace(block, kJobClass, 0x0A, TevkFrameCodec::kHeaderSize + 24 + int(got));
+    if (length < 0 || sendEncoded(block, length, nullptr) < 0)
         return -1;
     m_transferSent += got;
     return int(got);
