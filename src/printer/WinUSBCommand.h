@@ -150,5 +150,9 @@ private:
     QFile* m_transferFile = nullptr;
     qint64 m_transferSent = 0;
     std::array<unsigned char, TevkFrameCodec::kBlockSize> m_chunkBlock{}; // the chunk frames' block
+    static constexpr int kReadAheadChunks = 16;
+    QByteArray m_readAhead; // file bytes read and not sent yet: [m_readAheadAt, m_readAheadEnd)
+    int m_readAheadAt = 0;
+    int m_readAheadEnd = 0;
     std::atomic_bool m_cancel{false};
 };
