@@ -9,10 +9,8 @@ public:
     TevkCCRC32();
 
     uint32_t FullCRC(const unsigned char* data, unsigned long length) const;
-    uint32_t tableEntry(int index) const { return m_table[0][index & 0xFF]; }
+    uint32_t tableEntry(int index) const { return m_table[index & 0xFF]; }
 
 private:
-    // m_table[0] is the byte table; the others fold eight bytes per step (slicing-by-8) over
-    // the same polynomial, so that a 4000-byte chunk frame costs little.
-    uint32_t m_table[8][256];
+    uint32_t m_table[256]; // the byte table
 };

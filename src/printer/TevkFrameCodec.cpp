@@ -34,22 +34,46 @@ void writeBigEndian32(unsigned char* p, quint32 value)
     p[3] = uchar(value);
 }
 
+namespace {
+
+void writeHeader(unsigned char* block, qint32 length, const quint8* flags, quint16 commandClass, quint16 command)
+{
+    writeBigEndian32(block, quint32(length));
+    std::memset(block + 4, 0, 4); // the checksum is taken with these bytes zero
+    std::memcpy(block + 8, flags, 4);
+    block[12] = uchar(commandClass >> 8);
+    block[13] = uchar(commandClass);
+    block[14] = uchar(command >> 8);
+    block[15] = uchar(command);
+}
+
+void padAndSum(unsigned char* block, qint32 length)
+{
+    std::memset(block + length, 0, size_t(kBlockSize - length));
+    writeBigEndian32(block + 4, crc().FullCRC(block + 6, static_cast<unsigned long>(length - 6)));
+}
+
+} // namespace
+
 int encode(const GeneralTransferFrame& frame, unsigned char* block)
 {
     const qint32 length = frame.length;
     if (!lengthFits(length) || (length > kHeaderSize && !frame.payload))
         return -1;
-    writeBigEndian32(block, quint32(length));
-    std::memset(block + 4, 0, 4);
-    std::memcpy(block + 8, frame.flags, 4);
-    block[12] = uchar(frame.commandClass >> 8);
-    block[13] = uchar(frame.commandClass);
-    block[14] = uchar(frame.command >> 8);
-    block[15] = uchar(frame.command);
+    writeHeader(block, length, frame.flags, frame.commandClass, frame.command);
     if (length > kHeaderSize)
         std::memcpy(block + kHeaderSize, frame.payload, size_t(length - kHeaderSize));
-    std::memset(block + length, 0, size_t(kBlockSize - length));
-    writeBigEndian32(block + 4, crc().FullCRC(block + 6, static_cast<unsigned long>(length - 6)));
+    padAndSum(block, length);
+    return length;
+}
+
+int encodeInPlace(unsigned char* block, quint16 commandClass, quint16 command, qint32 length)
+{
+    if (!lengthFits(length))
+        return -1;
+    const GeneralTransferFrame defaults;
+    writeHeader(block, length, defaults.flags, commandClass, command);
+    padAndSum(block, length);
     return length;
 }
 

@@ -17,6 +17,9 @@ constexpr int kMaxPayload = kBlockSize - kHeaderSize;
 // bytes 4-7 are zero; it is stored big-endian in bytes 4-7. Returns the frame length, or -1
 // (block untouched) when the length is below 16 or above 4096 or a payload is missing.
 int encode(const GeneralTransferFrame& frame, unsigned char* block);
+// The same for a request whose payload the caller has already put at `block` + 16 (the flags are
+// a request's defaults), so that a large payload is not copied once more.
+int encodeInPlace(unsigned char* block, quint16 commandClass, quint16 command, qint32 length);
 
 quint32 readBigEndian32(const unsigned char* p);
 void writeBigEndian32(unsigned char* p, quint32 value);

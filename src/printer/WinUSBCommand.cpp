@@ -75,6 +75,11 @@ int WinUSBCommand::sendData(GeneralTransferFrame* message)
                                     .arg(message->length);
         return -1;
     }
+    return sendEncoded(block, length, message);
+}
+
+int WinUSBCommand::sendEncoded(unsigned char* block, int length, GeneralTransferFrame* message)
+{
     if (m_usb)
         return m_usb->sendData(block, TevkFrameCodec::kBlockSize, message);
     if (m_wifi)
@@ -517,21 +522,36 @@ int WinUSBCommand::sendFileData()
     if (left <= 0)
         return 0;
     const int want = int(qMin<qint64>(left, kChunkData));
-    auto* block = static_cast<unsigned char*>(TevkPayload::allocate(size_t(24 + want)));
-    const qint64 got = m_transferFile->read(reinterpret_cast<char*>(block) + 24, want);
-    if (got <= 0) {
-        // The file ended before the announced size, or cannot be read.
-        TevkPayload::release(block);
-        qWarning().noquote() << "Job file read failed at" << m_transferSent << "of" << m_jobSize;
-        return -1;
+    // The file is read sixteen chunks at a time (a system call per chunk cost more than the copy
+    // out of the read-ahead), never past the announced size.
+    if (m_readAheadAt == m_readAheadEnd) {
+        const int ahead = int(qMin<qint64>(left, qint64(kChunkData) * kReadAheadChunks));
+        if (m_readAhead.size() < ahead)
+            m_readAhead.resize(ahead);
+        const qint64 read = m_transferFile->read(m_readAhead.data(), ahead);
+        if (read <= 0) {
+            // The file ended before the announced size, or cannot be read.
+            qWarning().noquote() << "Job file read failed at" << m_transferSent << "of" << m_jobSize;
+            return -1;
+        }
+        m_readAheadAt = 0;
+        m_readAheadEnd = int(read);
     }
-    std::memcpy(block, m_jobDigest.constData(), 16);
-    TevkFrameCodec::writeBigEndian32(block + 16, quint32(m_transferSent));
-    TevkFrameCodec::writeBigEndian32(block + 20, quint32(m_jobSize));
-    if (sendBlock(kJobClass, 0x0A, block, 24 + int(got)) < 0)
+    const int got = qMin(want, m_readAheadEnd - m_readAheadAt);
+    // One block for every chunk, with the header and checksum written around the payload: a
+    // chunk costs no allocation.
+    unsigned char* block = m_chunkBlock.data();
+    unsigned char* payload = block + TevkFrameCodec::kHeaderSize;
+    std::memcpy(payload + 24, m_readAhead.constData() + m_readAheadAt, size_t(got));
+    m_readAheadAt += got;
+    std::memcpy(payload, m_jobDigest.constData(), 16);
+    TevkFrameCodec::writeBigEndian32(payload + 16, quint32(m_transferSent));
+    TevkFrameCodec::writeBigEndian32(payload + 20, quint32(m_jobSize));
+    const int length = TevkFrameCodec::encodeInPlace(block, kJobClass, 0x0A, TevkFrameCodec::kHeaderSize + 24 + got);
+    if (length < 0 || sendEncoded(block, length, nullptr) < 0)
         return -1;
     m_transferSent += got;
-    return int(got);
+    return got;
 }
 
 int WinUSBCommand::sendFile()
@@ -553,6 +573,7 @@ int WinUSBCommand::sendFile()
     }
     emit changeProgressColor(1);
     m_transferSent = 0;
+    m_readAheadAt = m_readAheadEnd = 0;
     float last = 0;
     const double step = m_jobSize > 0 ? 1.0 / double(quint32(m_jobSize)) : 0.0;
     for (;;) {

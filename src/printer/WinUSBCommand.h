@@ -1,12 +1,14 @@
 #pragma once
 
 #include "GeneralTransferFrame.h"
+#include "TevkFrameCodec.h"
 #include "TevkPrinterCommandTypes.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <atomic>
 
 class QFile;
@@ -135,6 +137,9 @@ private:
     int sendInt(quint16 commandClass, quint16 command, int value);
     // A frame whose payload is the caller's block; the block is released in every case.
     int sendBlock(quint16 commandClass, quint16 command, void* data, int size);
+    // An encoded frame of `length` bytes in a zero-padded block out through the bound channel:
+    // the whole block over USB, the exact length over TCP; -1 when nothing is bound.
+    int sendEncoded(unsigned char* block, int length, GeneralTransferFrame* message);
 
     USBDevice* m_usb = nullptr;
     TevkWifiDevice* m_wifi = nullptr;
@@ -144,5 +149,10 @@ private:
     QByteArray m_jobDigest;
     QFile* m_transferFile = nullptr;
     qint64 m_transferSent = 0;
+    std::array<unsigned char, TevkFrameCodec::kBlockSize> m_chunkBlock{}; // the chunk frames' block
+    static constexpr int kReadAheadChunks = 16;
+    QByteArray m_readAhead; // file bytes read and not sent yet: [m_readAheadAt, m_readAheadEnd)
+    int m_readAheadAt = 0;
+    int m_readAheadEnd = 0;
     std::atomic_bool m_cancel{false};
 };

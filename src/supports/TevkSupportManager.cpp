@@ -1244,6 +1244,16 @@ QVector3D boxCentre(const QVector<QVector3D>& points)
         box.expandBy(p);
     return points.isEmpty() ? QVector3D() : box.center();
 }
+
+// True when m only moves points parallel to the plate: no turn, mirror, scale or height change.
+bool isFlatShift(const QMatrix4x4& m)
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (m(row, column) != (row == column ? 1.0f : 0.0f))
+                return false;
+    return m(2, 3) == 0.0f && m(3, 3) == 1.0f;
+}
 } // namespace
 
 void TevkSupportManager::rebuildBase(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m)
@@ -1260,6 +1270,17 @@ void TevkSupportManager::rebuildBase(const QSharedPointer<TevkSupportInstance>& 
     for (const QVector3D& q : qAsConst(record->basePoints))
         points.append(placed.map(q));
     record->basePoints = points;
+    if (base->getData() && isFlatShift(placed)) {
+        // A shift along the plate does not change the raft's shape, and rebuilding it (Clipper's
+        // offset and union of every strip) costs far more than a drag step may take. The mesh is
+        // centred on its own box, so it is kept and the node follows its points' new box centre.
+        // A rebuild would differ from it at most by the outline's 0.01 mm rounding, whose grid is
+        // fixed to the plate. A shift with a height part is rebuilt: a foot's height decides
+        // whether it is a corner of the raft's triangles or gets a disc of its own.
+        base->setPoints(points);
+        base->calculateMatrix();
+        return;
+    }
     TevkGeneralSupportFactory1 factory;
     const QSharedPointer<TevkSupportBase> temporary = factory.createSupportBaseInstance(
         points, QVector3D(), TevkSupportParam::BaseStyle(record->baseStyle), record->length, record->upRadius);

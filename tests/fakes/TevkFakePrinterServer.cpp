@@ -73,7 +73,19 @@ void TevkFakePrinterServer::onNewConnection()
 void TevkFakePrinterServer::onReadyRead(QTcpSocket* socket)
 {
     bool close = false;
-    const QByteArray reply = m_engine->feedStream(socket->readAll(), &close);
+    QByteArray reply;
+    // In pieces of at most 64 KiB through one reused buffer: a simulator that fell behind a fast
+    // sender would otherwise take megabytes at once into a fresh array each time, and the cost of
+    // faulting those pages in made it fall further behind, so that it timed itself, not the sender.
+    constexpr qint64 kPiece = 64 * 1024;
+    while (!close && socket->bytesAvailable() > 0) {
+        m_readBuffer.resize(int(qMin(socket->bytesAvailable(), kPiece)));
+        const qint64 got = socket->read(m_readBuffer.data(), m_readBuffer.size());
+        if (got <= 0)
+            break;
+        m_readBuffer.resize(int(got));
+        reply.append(m_engine->feedStream(m_readBuffer, &close));
+    }
     if (!reply.isEmpty())
         socket->write(reply);
     if (close) {

@@ -49,4 +49,5 @@ private:
     int m_connections = 0;
     int m_open = 0;
     QList<quint16> m_peerPorts;
+    QByteArray m_readBuffer; // used on m_thread only
 };

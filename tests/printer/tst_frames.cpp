@@ -51,6 +51,25 @@ private slots:
         QCOMPARE(table.FullCRC(reinterpret_cast<const unsigned char*>(data.constData()), data.size()), crc);
         QCOMPARE(table.tableEntry(1), quint32(0x77073096));
     }
+    // The sum is taken by a faster routine than the byte table: both must agree on every length
+    // a frame can have, including those that end off a word or a fold boundary.
+    void crcAgreesWithTheByteTable()
+    {
+        TevkCCRC32 table;
+        QByteArray data(4090, Qt::Uninitialized);
+        quint32 x = 12345;
+        for (char& c : data) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 24);
+        }
+        for (int length : {1, 3, 8, 15, 16, 17, 63, 64, 65, 255, 1000, 3994, 4090}) {
+            quint32 bytewise = 0xFFFFFFFFu;
+            for (int i = 0; i < length; ++i)
+                bytewise = (bytewise >> 8) ^ table.tableEntry(int((bytewise ^ uchar(data[i])) & 0xFF));
+            const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+            QVERIFY2(table.FullCRC(bytes, length) == (bytewise ^ 0xFFFFFFFFu), qPrintable(QString::number(length)));
+        }
+    }
 
     // The block the writer builds: golden bytes, then zeros to the end of the block.
     void encodeGolden()

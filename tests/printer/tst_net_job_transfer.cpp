@@ -128,6 +128,39 @@ private slots:
         QCOMPARE(failed.size(), 0);
     }
 
+    // Chunks of longer jobs, also across the file reads of several chunks at a time: each at its
+    // offset, 3960 bytes but the last, together exactly the file.
+    void chunksReassemble_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("sixteen whole chunks") << 3960 * 16;
+        QTest::newRow("one byte past sixteen chunks") << 3960 * 16 + 1;
+        QTest::newRow("forty chunks and a bit") << 3960 * 40 + 123;
+    }
+    void chunksReassemble()
+    {
+        QFETCH(int, size);
+        const QByteArray data = pattern(size);
+        const QString path = writeFile("long.kcode", data);
+        const int chunks = (size + 3959) / 3960;
+        rig->tcpEngine.setLogLimit(-1);
+        rig->onWorker([&] {
+            rig->worker->execGeneralCommand(0, path, QString());
+            rig->worker->execGeneralCommand(9);
+        });
+        QVERIFY(settle(1 + chunks + 1));
+        const auto frames = rig->tcpEngine.frames();
+        QByteArray joined;
+        for (int i = 1; i <= chunks; ++i) {
+            QCOMPARE(frames[i].command(), quint16(0x0A));
+            QCOMPARE(frames[i].payload().mid(16, 4), be32(quint32(joined.size())));
+            QCOMPARE(frames[i].bytes.size(), i < chunks ? 4000 : 40 + size - 3960 * (chunks - 1));
+            joined += frames[i].payload().mid(24);
+        }
+        QCOMPARE(joined, data);
+        QCOMPARE(frames[chunks + 1].command(), quint16(0x09));
+    }
+
     void emptyJob()
     {
         const QString path = writeFile("empty.kcode", QByteArray());
