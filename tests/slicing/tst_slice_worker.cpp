@@ -578,13 +578,15 @@ void TestSliceWorker::unregisterWhileTypesChange()
     const QString before = types->getPrinterType();
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; clock.elapsed() < 1500 && !lateCall; ++i)
+    // At least 1.5 s and 200 updaters: on a loaded machine the churn thread can get few turns
+    // while this loop holds the registry, and the race is only tested while both run.
+    for (int i = 0; (clock.elapsed() < 1500 || made < 200) && clock.elapsed() < 30000 && !lateCall; ++i)
         types->updatePrinterType(i % 2 ? "TORVU C" : "TORVU 2");
     stop = true;
     QVERIFY(churn->wait(10000));
     delete churn;
     types->updatePrinterType(before);
-    QVERIFY(made > 100);
+    QVERIFY(made >= 200);
     QVERIFY(!lateCall);
 }
 
