@@ -133,14 +133,14 @@ void TevkSceneImporterCore::checkCancel() const
 void TevkSceneImporterCore::readDocument(QuaZip& zip)
 {
     if (!zip.open(QuaZip::mdUnzip))
-        fail(QStringLiteral(" cannot be opened by QuaZip::mdUnzip."));
+        fail(QStringLiteral("cannot be opened by QuaZip::mdUnzip."));
     // The document is the first entry, whatever its name.
     if (!zip.goToFirstFile())
-        fail(QStringLiteral(" holds no entry."));
+        fail(QStringLiteral("holds no entry."));
     m_entryName = zip.getCurrentFileName();
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
-        fail(QStringLiteral(" cannot open its entry \"%1\".").arg(m_entryName));
+        fail(QStringLiteral("cannot open its entry \"%1\".").arg(m_entryName));
     m_entrySize = entry.usize();
     TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
     m_guard = &guard;
@@ -162,11 +162,11 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
         }
     }
     if (guard.exceeded())
-        fail(QStringLiteral(" has an entry \"%1\" that expands past %2 bytes.").arg(m_entryName).arg(guard.maxBytes()));
+        fail(QStringLiteral("has an entry \"%1\" that expands past %2 bytes.").arg(m_entryName).arg(guard.maxBytes()));
     // A document without its root is not a project, whatever else it holds: opening it would
     // show an empty plate as if nothing were wrong.
     if (!m_sawScene)
-        fail(QStringLiteral(" has an entry \"%1\" that holds no project document.").arg(m_entryName));
+        fail(QStringLiteral("has an entry \"%1\" that holds no project document.").arg(m_entryName));
     if (m_reader.hasError()) {
         m_scene.damaged = true;
         qWarning().noquote() << "Loading Error:" << m_name << "is damaged (line" << m_reader.lineNumber()
@@ -285,12 +285,12 @@ void TevkSceneImporterCore::parseModel()
         return;
     }
     if (!complete)
-        fail(QStringLiteral(" has a model \"%1\" without vertices or triangles.").arg(model.name));
+        fail(QStringLiteral("has a model \"%1\" without vertices or triangles.").arg(model.name));
     // Later stages index the vertex array with these without looking.
     const unsigned int count = unsigned(model.vertices->size());
     for (unsigned int index : qAsConst(*model.indices)) {
         if (index >= count)
-            fail(QStringLiteral(" has a model \"%1\" whose triangles name a vertex past its %2 vertices.")
+            fail(QStringLiteral("has a model \"%1\" whose triangles name a vertex past its %2 vertices.")
                      .arg(model.name)
                      .arg(count));
     }
@@ -316,7 +316,7 @@ QSharedPointer<QVector<QVector3D>> TevkSceneImporterCore::parseVertexes()
     while (readToEndElement(F::kVertexes)) {
         if (isElement(F::kVertex)) {
             if (vertices->size() >= m_control.maxVertices)
-                fail(QStringLiteral(" has more than %1 vertices in one mesh.").arg(m_control.maxVertices));
+                fail(QStringLiteral("has more than %1 vertices in one mesh.").arg(m_control.maxVertices));
             vertices->append(parseAttr3D());
         }
         checkCancel();
@@ -324,7 +324,7 @@ QSharedPointer<QVector<QVector3D>> TevkSceneImporterCore::parseVertexes()
     if (vertices->isEmpty()) {
         if (m_reader.hasError())
             return {};
-        fail(QStringLiteral(" has a vertex list without vertices."));
+        fail(QStringLiteral("has a vertex list without vertices."));
     }
     return vertices;
 }
@@ -335,7 +335,7 @@ QSharedPointer<QVector<unsigned int>> TevkSceneImporterCore::parseTriangles()
     while (readToEndElement(F::kTriangles)) {
         if (isElement(F::kTriangle)) {
             if (indices->size() + 3 > m_control.maxIndices)
-                fail(QStringLiteral(" has more than %1 triangles in one mesh.").arg(m_control.maxIndices / 3));
+                fail(QStringLiteral("has more than %1 triangles in one mesh.").arg(m_control.maxIndices / 3));
             const QXmlStreamAttributes attributes = m_reader.attributes();
             for (const char* name : {F::kV1, F::kV2, F::kV3}) {
                 bool ok = false;
@@ -348,7 +348,7 @@ QSharedPointer<QVector<unsigned int>> TevkSceneImporterCore::parseTriangles()
     if (indices->isEmpty()) {
         if (m_reader.hasError())
             return {};
-        fail(QStringLiteral(" has a triangle list without triangles."));
+        fail(QStringLiteral("has a triangle list without triangles."));
     }
     return indices;
 }
@@ -361,7 +361,7 @@ QVector<TevkSceneImporterCore::ObjectData> TevkSceneImporterCore::parseObjects()
             objects.append(parseObject());
     }
     if (objects.isEmpty() && !m_reader.hasError())
-        fail(QStringLiteral(" has an object list without objects."));
+        fail(QStringLiteral("has an object list without objects."));
     return objects;
 }
 
