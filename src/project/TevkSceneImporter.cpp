@@ -1,5 +1,8 @@
 #include "TevkSceneImporter.h"
 
+#include "TevkCreateSupportStrategy.h"
+#include "TevkCreateSupports.h"
+#include "TevkGeneralSupportFactory1.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelLoader.h"
@@ -71,10 +74,34 @@ TevkSceneImporter::SceneRecord TevkSceneImporter::read(QIODevice* device, const 
             record.instance->setAttitude(object.attitude);
             record.instance->setScale(object.scale);
             record.instance->addChild(model.modelData);
+            buildSupports(record, object.supports);
             m_supportRecords.append(object.supports);
             model.objects.append(record);
         }
         result.models.append(model);
     }
     return result;
+}
+
+void TevkSceneImporter::buildSupports(ObjectRecord& record, const TevkSupportTreeDataList& records)
+{
+    if (records.isEmpty())
+        return;
+    // The records come back as parts; the base is the one stored, never one made from the
+    // current settings.
+    TevkCreateSupportStrategy strategy;
+    strategy.setCurrentModel(record.instance.data());
+    strategy.setTreeDataList(records);
+    const auto factory = QSharedPointer<TevkGeneralSupportFactory1>::create();
+    strategy.setTaskCanceled(m_cancel && m_cancel->load(std::memory_order_relaxed));
+    try {
+        strategy.GenerateSupportsFromTreeData(factory.data(), false);
+    } catch (TevkCreateSupports::WorkStatus) {
+        throw TevkModelLoader::LoadCanceled;
+    }
+    const spSupportInstanceList parts = strategy.supportInstanceList();
+    if (parts && !parts->isEmpty()) {
+        record.supports = parts;
+        record.supportGroup = strategy.supportContainer();
+    }
 }

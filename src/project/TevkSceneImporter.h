@@ -39,6 +39,8 @@ public:
 
 private:
     SceneRecord read(QIODevice* device, const QString& name);
+    // Has the support strategy build the parts of one object's records.
+    void buildSupports(ObjectRecord& record, const TevkSupportTreeDataList& records);
 
     TevkProgressHandler* m_progressHandler = nullptr; // not owned
     const std::atomic_bool* m_cancel = nullptr;        // not owned

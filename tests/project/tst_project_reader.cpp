@@ -3,6 +3,7 @@
 #include "TevkModelLoader.h"
 #include "TevkSceneImporter.h"
 #include "TevkSceneImporterCore.h"
+#include "TevkSupportInstance.h"
 #include "TevkTestEnv.h"
 #include "helper_scene_zip.h"
 
@@ -363,7 +364,8 @@ void TestProjectReader::supportChains()
     QCOMPARE(body->shape, 2);
     QCOMPARE(foot->startPoint, QVector3D(2, 2, 0.5f));
     QCOMPARE(foot->endPoint, QVector3D(2, 2, 0));
-    QCOMPARE(foot->shape, 1);
+    QCOMPARE(foot->baseStyle, 2);
+    QCOMPARE(foot->shape, 0); // laid into the stored base by the build
     QCOMPARE(touch->getNext(), head);
     QCOMPARE(head->getNext(), joint);
     QCOMPARE(joint->getNext(), body);
@@ -405,6 +407,18 @@ void TestProjectReader::supportChains()
     QCOMPARE(base->upRadius, 1.2f);
     QCOMPARE(base->length, 0.8f);
     QCOMPARE(base->basePoints, (QVector<QVector3D>{QVector3D(2, 2, 0), QVector3D(6, 2, 0)}));
+
+    // Every record came back as parts: one each, three for the little support, and the stored
+    // base laid under the two feet.
+    const auto& object = read.scene.models.at(0).objects.at(0);
+    QVERIFY(object.supports);
+    QVERIFY(object.supportGroup);
+    QCOMPARE(object.supports->size(), 23);
+    for (int i = 0; i < object.supports->size(); ++i)
+        QCOMPARE(object.supports->at(i)->index(), i);
+    QCOMPARE(touch->getSupportInstance()->treeRelation(), touch);
+    QCOMPARE(object.supports->last()->treeRelation()->type, int(Node::Base));
+    QCOMPARE(object.supports->last()->treeRelation()->baseStyle, 2);
 }
 
 void TestProjectReader::baseFallbackSkipsUnsetPoints()
