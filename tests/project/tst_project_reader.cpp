@@ -400,7 +400,7 @@ void TestProjectReader::supportChains()
 
     const auto& little = nodes.at(19);
     QCOMPARE(little->shape, 2);
-    QVERIFY(little->previous.isEmpty() && !little->getNext());
+    QCOMPARE(little->upRadius, 0.2f);
 
     const auto& base = nodes.at(20);
     QCOMPARE(base->baseStyle, 2);
