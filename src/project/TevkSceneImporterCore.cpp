@@ -159,6 +159,10 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
             }
         } else if (isElement(F::kResource)) {
             parseResource();
+        } else if (isElement(F::kSlice)) {
+            // The ranges belong inside Resource; some files keep them beside it, and they are
+            // the same ranges.
+            parseSlice();
         }
     }
     if (guard.exceeded())
