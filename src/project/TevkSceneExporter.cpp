@@ -333,26 +333,21 @@ void TevkSceneExporter::cancel()
 
 void TevkSceneExporter::onWriteSceneFile(TevkDB::TevkSceneWriteInfo info)
 {
-    QString error;
-    switch (write(info, tr("Saving: "), error)) {
-    case Outcome::Written:
-        emit writeFileFinished();
-        break;
-    case Outcome::Cancelled:
-        emit writeFileCanceled();
-        break;
-    case Outcome::Failed:
-        emit writeFileFailed(error);
-        break;
-    }
+    run(info, tr("Saving: "), &TevkSceneExporter::writeFileFinished);
 }
 
 void TevkSceneExporter::onPrepareSceneFile(TevkDB::TevkSceneWriteInfo info)
 {
+    run(info, tr("Prepare: "), &TevkSceneExporter::prepareSceneFileFinished);
+}
+
+void TevkSceneExporter::run(const TevkDB::TevkSceneWriteInfo& info, const QString& title,
+                            void (TevkSceneExporter::*done)())
+{
     QString error;
-    switch (write(info, tr("Prepare: "), error)) {
+    switch (write(info, title, error)) {
     case Outcome::Written:
-        emit prepareSceneFileFinished();
+        emit(this->*done)();
         break;
     case Outcome::Cancelled:
         emit writeFileCanceled();
@@ -434,7 +429,7 @@ bool TevkSceneExporter::writeArchive(const QString& tmpPath, QString& error)
     QuaZip zip(&file);
     zip.setAutoClose(false);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !zip.open(QuaZip::mdCreate)) {
-        qCritical().noquote() << "Could not create zip " << tmpPath;
+        qCritical().noquote() << QStringLiteral("Could not create zip ") + tmpPath;
         error = tr("Could not create %1.").arg(QDir::toNativeSeparators(tmpPath));
         return false;
     }
@@ -442,7 +437,7 @@ bool TevkSceneExporter::writeArchive(const QString& tmpPath, QString& error)
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(F::kEntryName), nullptr, 0, Z_DEFLATED, F::kDeflateLevel, false,
                     F::kDeflateWindowBits, F::kDeflateMemLevel, Z_DEFAULT_STRATEGY)) {
-        qCritical().noquote() << "Could not create zipInFile" << F::kEntryName;
+        qCritical().noquote() << QStringLiteral("Could not create zipInFile") << F::kEntryName;
         error = tr("Could not create %1.").arg(QDir::toNativeSeparators(tmpPath));
         return false;
     }

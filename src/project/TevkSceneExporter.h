@@ -91,6 +91,8 @@ private:
     };
     using Group = QVector<TevkDB::TevkModelInstanceWithSupports>;
 
+    // Writes and answers with done, writeFileCanceled() or writeFileFailed().
+    void run(const TevkDB::TevkSceneWriteInfo& info, const QString& title, void (TevkSceneExporter::*done)());
     Outcome write(const TevkDB::TevkSceneWriteInfo& info, const QString& title, QString& error);
     bool writeArchive(const QString& tmpPath, QString& error); // throws WriterStatus
     void writePreprocess(const TevkDB::TevkSceneWriteInfo& info);

@@ -720,6 +720,7 @@ void TestProjectWriter::heightRanges()
     const QDomDocument doc = documentOf(path);
 
     QCOMPARE(childNames(doc.documentElement().firstChildElement("Slice")), (QStringList{"Segments", "NewSegments"}));
+    QCOMPARE(childNames(elements(doc, "Models").first()), QStringList()); // no instances: an empty list
     QCOMPARE(elements(doc, "Segments").first().attribute("Selected"), segmentsSelected);
     QCOMPARE(elements(doc, "NewSegments").first().attribute("Selected"), newSegmentsSelected);
 
@@ -853,7 +854,7 @@ void TestProjectWriter::unwritableTarget()
     info.instances << record(placed(triangleMesh(), {}), "model");
     TevkSceneExporter exporter;
     Outcome outcome(exporter);
-    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Could not create zip .*plate\\.tevk\\.tmp$"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Could not create zip [^ ].*plate\\.tevk\\.tmp$"));
     exporter.onWriteSceneFile(info);
 
     QCOMPARE(outcome.summary(), QString("finished 0 prepared 0 canceled 0 failed 1"));
