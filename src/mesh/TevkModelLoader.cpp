@@ -465,8 +465,7 @@ TevkModelLoader::FileResult TevkModelLoader::completeStoredMesh(TevkModelData& r
     closed = true;
     const TevkHalfEdgeBuilder::Status built = TevkHalfEdgeBuilder::build(
         indices.constData(), indices.size(), unsigned(record.getVertexArray()->size()), *halfEdges, overlap.data(),
-        closed,
-        [handler, m, count](float f) { handler->stepUpdate((float(m) + f) / float(count)); },
+        closed, [handler, m, count](float f) { handler->stepUpdate((float(m) + f) / float(count)); },
         [&cancel] { return cancel.load(std::memory_order_relaxed); });
     if (built == TevkHalfEdgeBuilder::Status::Canceled)
         return FileResult::Canceled;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TevkCancelTokens.h"
 #include "SliceSegment.h"
+#include "TevkCancelTokens.h"
 #include "TevkSceneHandles.h"
 #include "TevkSceneReader.h"
 
@@ -47,8 +47,8 @@ public:
         // As requested; for an object of a project the stored model name, which is display
         // text only and never to be opened.
         QString path;
-        bool closed = false;                        // every half-edge has a twin
-        bool loaded = false;                        // read and built
+        bool closed = false; // every half-edge has a twin
+        bool loaded = false; // read and built
         // What the user should be told about a loaded model beyond its arrival (the picking
         // limit); empty: nothing.
         QString notice;
@@ -121,8 +121,8 @@ private:
     void emptyPasses();
     // Normals, picking colours, connectivity and faces of a stored mesh, as model m of count in
     // the current step.
-    FileResult completeStoredMesh(TevkModelData& record, int m, int count, TevkProgressHandler* handler,
-                                  bool& closed, const std::atomic_bool& cancel);
+    FileResult completeStoredMesh(TevkModelData& record, int m, int count, TevkProgressHandler* handler, bool& closed,
+                                  const std::atomic_bool& cancel);
 
     std::vector<BaseImporter*> m_importers; // owned
     TriangleFunctor<TevkUnifyVertFunctor> m_weld;

@@ -43,6 +43,6 @@ private:
     void buildSupports(ObjectRecord& record, const TevkSupportTreeDataList& records);
 
     TevkProgressHandler* m_progressHandler = nullptr; // not owned
-    const std::atomic_bool* m_cancel = nullptr;        // not owned
+    const std::atomic_bool* m_cancel = nullptr;       // not owned
     QVector<TevkSupportTreeDataList> m_supportRecords;
 };

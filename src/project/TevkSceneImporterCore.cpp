@@ -173,8 +173,8 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
         fail(QStringLiteral("has an entry \"%1\" that holds no project document.").arg(m_entryName));
     if (m_reader.hasError()) {
         m_scene.damaged = true;
-        qWarning().noquote() << "Loading Error:" << m_name << "is damaged (line" << m_reader.lineNumber()
-                             << ":" << m_reader.errorString() << "); loaded what was read before.";
+        qWarning().noquote() << "Loading Error:" << m_name << "is damaged (line" << m_reader.lineNumber() << ":"
+                             << m_reader.errorString() << "); loaded what was read before.";
     }
     m_reader.setDevice(nullptr);
     m_guard = nullptr;
@@ -453,8 +453,7 @@ QQuaternion TevkSceneImporterCore::oldRotation(const QVector3D& degrees)
 QVector3D TevkSceneImporterCore::quaternionToEuler(const QQuaternion& q)
 {
     double x = q.x(), y = q.y(), z = q.z(), w = q.scalar();
-    double xx = x * x, xy = x * y, xz = x * z, xw = x * w, yy = y * y, yz = y * z, yw = y * w, zz = z * z,
-           zw = z * w;
+    double xx = x * x, xy = x * y, xz = x * z, xw = x * w, yy = y * y, yz = y * z, yw = y * w, zz = z * z, zw = z * w;
     const double l = xx + yy + zz + w * w;
     if (!(std::fabs(l - 1.0) <= 0.00001) && !(std::fabs(l) <= 0.00001)) {
         xx /= l, xy /= l, xz /= l, xw /= l, yy /= l, yz /= l, yw /= l, zz /= l, zw /= l;
@@ -541,8 +540,8 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
     const float r = float(radius);
     const float touchRadius = std::fabs(penetration) > kMaxPenetration ? 0.0f : float(penetration * 0.5);
     const float headFactor = float(headType * 0.1);
-    const int bodyShape = shapeMid == QLatin1String(F::kShapeBodyOctagon) ? TevkSupportParam::Octagon
-                                                                            : TevkSupportParam::Plus;
+    const int bodyShape =
+        shapeMid == QLatin1String(F::kShapeBodyOctagon) ? TevkSupportParam::Octagon : TevkSupportParam::Plus;
     int footShape = 0;
     if (shapeBottom == QLatin1String(F::kShapeFoot))
         footShape = TevkSupportParam::Plus;
@@ -826,9 +825,7 @@ QVector<SliceSegment> TevkSceneImporterCore::parseNewSegments(int* selected)
 
 SliceSegment TevkSceneImporterCore::parseNewSegment() const
 {
-    auto offset = [](float value) {
-        return double(value) > kMaxOffset || double(value) < kMinOffset ? 1.0f : value;
-    };
+    auto offset = [](float value) { return double(value) > kMaxOffset || double(value) < kMinOffset ? 1.0f : value; };
     SliceSegment s;
     s.resinType = attrInt(F::kResinType);
     s.upRatio = attrDouble(F::kUpRatio);

@@ -31,16 +31,16 @@ public:
     struct ObjectData
     {
         QString unit;
-        int mirrorFlag = 0;          // TevkModelInstance::MirrorBits
-        QVector3D position;          // mm in the unit of the instance
-        QQuaternion attitude;        // identity when the file has no rotation
-        QVector3D scale{1, 1, 1};    // factors
+        int mirrorFlag = 0;               // TevkModelInstance::MirrorBits
+        QVector3D position;               // mm in the unit of the instance
+        QQuaternion attitude;             // identity when the file has no rotation
+        QVector3D scale{1, 1, 1};         // factors
         TevkSupportTreeDataList supports; // records in reading order, linked; empty when none
     };
     struct ModelData
     {
         QString name;
-        QSharedPointer<QVector<QVector3D>> vertices; // null when the file has no vertex list
+        QSharedPointer<QVector<QVector3D>> vertices;   // null when the file has no vertex list
         QSharedPointer<QVector<unsigned int>> indices; // null when the file has no triangle list
         QVector<ObjectData> objects;
     };
@@ -50,9 +50,9 @@ public:
         QVector<SliceSegment> segments; // bottom range first
         int selectedSegment = -1;       // index into segments, -1 when none
         QString printerType;
-        QString version;         // the file's Version attribute
-        bool newVersion = true;  // rotations are stored as Euler angles
-        bool damaged = false;    // the document broke off or is not well-formed
+        QString version;        // the file's Version attribute
+        bool newVersion = true; // rotations are stored as Euler angles
+        bool damaged = false;   // the document broke off or is not well-formed
     };
 
     // A legacy height range entry: boundaries rather than ranges.

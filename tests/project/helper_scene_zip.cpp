@@ -45,8 +45,7 @@ QByteArray document(const QByteArray& objectInner, const QByteArray& sliceInner,
            "<Vertex x=\"0\" y=\"1\" z=\"0\"/></Vertexes>"
            "<Triangles><Triangle v1=\"0\" v2=\"1\" v3=\"2\"/></Triangles></Mesh></Meshes>"
            "<Objects><Object>" +
-           objectInner + "</Object></Objects></Model></Models><Slice>" + sliceInner +
-           "</Slice></Resource></Scene>\n";
+           objectInner + "</Object></Objects></Model></Models><Slice>" + sliceInner + "</Slice></Resource></Scene>\n";
 }
 
 } // namespace SceneZip

@@ -77,8 +77,8 @@ QByteArray grounded(int index, const QByteArray& radius = "0.4", const QByteArra
                    "/><BottomPoint x=\"1\" y=\"1\" z=\"0\"/><TopNormal x=\"0\" y=\"0\" z=\"1\"/>"
                    "<BottomNormal x=\"0\" y=\"0\" z=\"-1\"/><Length top=\"1\" bottom=\"0.5\"/>"
                    "<Penetration top=\"0.6\"/><Radius mid=\"" +
-                   radius + "\"/><AttachShape mid=\"Body\" bottom=\"" + footShape + "\"/><Index>" + QByteArray::number(index) +
-                   "</Index>");
+                   radius + "\"/><AttachShape mid=\"Body\" bottom=\"" + footShape + "\"/><Index>" +
+                   QByteArray::number(index) + "</Index>");
 }
 
 } // namespace
@@ -138,8 +138,8 @@ void TestProjectReader::rotationByVersion()
     // Newer files store Euler angles, older ones rotations about the fixed axes: the two agree
     // about a single axis and differ for a combined rotation.
     auto attitude = [](const QByteArray& rotation, const QByteArray& version) {
-        const Read read = readDocument(SceneZip::document(
-            "<Transform><Rotation " + rotation + "/></Transform>", QByteArray(), version));
+        const Read read = readDocument(
+            SceneZip::document("<Transform><Rotation " + rotation + "/></Transform>", QByteArray(), version));
         return read.status == -1 ? read.scene.models.at(0).objects.at(0).instance->getAttitude() : QQuaternion();
     };
     const QQuaternion single = QQuaternion::fromEulerAngles(30, 0, 0);
@@ -212,9 +212,9 @@ void TestProjectReader::mirror()
 
 void TestProjectReader::transformNaN()
 {
-    const Read read = readDocument(SceneZip::document(
-        "<Transform><Translation x=\"3\" y=\"nan\" z=\"1\"/><Rotation x=\"nan\" y=\"20\" z=\"0\"/>"
-        "<Scale x=\"2\" y=\"3\" z=\"4\"/></Transform>"));
+    const Read read = readDocument(
+        SceneZip::document("<Transform><Translation x=\"3\" y=\"nan\" z=\"1\"/><Rotation x=\"nan\" y=\"20\" z=\"0\"/>"
+                           "<Scale x=\"2\" y=\"3\" z=\"4\"/></Transform>"));
     QCOMPARE(read.status, -1);
     const TevkModelInstance& instance = *read.scene.models.at(0).objects.at(0).instance;
     QCOMPARE(instance.getPosition(), QVector3D());
@@ -251,8 +251,8 @@ void TestProjectReader::currentRanges()
     QCOMPARE(odd.scene.segments.at(0).ledPower, 0);
     QCOMPARE(odd.scene.segments.at(1).offsetX, 1.0f);
 
-    const Read unselected = readDocument(
-        SceneZip::document(QByteArray(), "<NewSegments><NewSegment UpRatio=\"1\"/></NewSegments>"));
+    const Read unselected =
+        readDocument(SceneZip::document(QByteArray(), "<NewSegments><NewSegment UpRatio=\"1\"/></NewSegments>"));
     QCOMPARE(unselected.scene.selectedSegment, 0);
 }
 
@@ -295,9 +295,8 @@ void TestProjectReader::legacyRanges()
     QCOMPARE(segments.at(1).offsetX, 1.0f);
 
     // One range in the legacy list is no range at all.
-    const Read single = readDocument(
-        SceneZip::document(QByteArray(), "<Segments Selected=\"1\">" + segment(1, 250, 1) + segment(0, 250, 1) +
-                                             "</Segments>"));
+    const Read single = readDocument(SceneZip::document(QByteArray(), "<Segments Selected=\"1\">" + segment(1, 250, 1) +
+                                                                          segment(0, 250, 1) + "</Segments>"));
     QVERIFY(single.scene.segments.isEmpty());
     QCOMPARE(single.scene.selectedSegment, -1);
 }
@@ -321,8 +320,8 @@ void TestProjectReader::legacyInfillByVersion()
     QFETCH(QByteArray, version);
     QFETCH(QByteArray, hollowing);
     QFETCH(int, infill);
-    const QByteArray slice =
-        "<Segments Selected=\"-1\">" + segment(1, 0, 0) + segment(0.5, 0, 0) + segment(0, 0, 0, hollowing) + "</Segments>";
+    const QByteArray slice = "<Segments Selected=\"-1\">" + segment(1, 0, 0) + segment(0.5, 0, 0) +
+                             segment(0, 0, 0, hollowing) + "</Segments>";
     const Read read = readDocument(SceneZip::document(QByteArray(), slice, version));
     QCOMPARE(read.status, -1);
     QCOMPARE(read.scene.segments.size(), 2);
@@ -470,8 +469,10 @@ void TestProjectReader::nextCycleDropped()
 void TestProjectReader::braceLoopDropped()
 {
     // A brace that names itself as an end, and one that joins a body continuing into it.
-    const QByteArray rod = "<TopPoint x=\"0\" y=\"0\" z=\"4\"/><BottomPoint x=\"3\" y=\"0\" z=\"2\"/><Radius mid=\"0.3\"/>";
-    const QByteArray supports = grounded(1) + support(rod + "<Index>5</Index><Connections index1=\"5\" index2=\"1\"/>") +
+    const QByteArray rod =
+        "<TopPoint x=\"0\" y=\"0\" z=\"4\"/><BottomPoint x=\"3\" y=\"0\" z=\"2\"/><Radius mid=\"0.3\"/>";
+    const QByteArray supports = grounded(1) +
+                                support(rod + "<Index>5</Index><Connections index1=\"5\" index2=\"1\"/>") +
                                 support("<TopPoint x=\"0\" y=\"0\" z=\"9\"/><BottomPoint x=\"0\" y=\"0\" z=\"5\"/>"
                                         "<Radius mid=\"0.4\"/><Index>2</Index><Next>6</Next>") +
                                 support(rod + "<Index>6</Index><Connections index1=\"2\" index2=\"1\"/>");
@@ -496,9 +497,8 @@ void TestProjectReader::badSupportsDropped_data()
     QTest::addColumn<int>("kept");
     const QByteArray good = grounded(1);
     QTest::newRow("sound") << "<Supports>" + good + "</Supports>" << 5;
-    QTest::newRow("foot laid into a base") << "<Supports>" + grounded(1, "0.4", "x=\"1\" y=\"1\" z=\"9\"", "") +
-                                                  "</Supports>"
-                                           << 5;
+    QTest::newRow("foot laid into a base")
+        << "<Supports>" + grounded(1, "0.4", "x=\"1\" y=\"1\" z=\"9\"", "") + "</Supports>" << 5;
     QTest::newRow("point not finite") << "<Supports>" + good + grounded(2, "0.4", "x=\"inf\" y=\"1\" z=\"9\"") +
                                              "</Supports>"
                                       << 0;
@@ -525,8 +525,9 @@ void TestProjectReader::badSupportsDropped_data()
     for (int i = 0; i <= TevkSceneImporterCore::kMaxBasePoints; ++i)
         points += "<Data x=\"" + QByteArray::number(i) + "\" y=\"0\" z=\"0\"/>";
     QTest::newRow("10001 base points")
-        << "<Supports>" + good + "</Supports><Foundation><Info BaseType=\"2\" BaseThickness=\"1\" BaseDiameter=\"1\"/>" +
-               points + "</Foundation>"
+        << "<Supports>" + good +
+               "</Supports><Foundation><Info BaseType=\"2\" BaseThickness=\"1\" BaseDiameter=\"1\"/>" + points +
+               "</Foundation>"
         << 0;
 }
 
@@ -560,11 +561,11 @@ void TestProjectReader::failures_data()
     QTest::newRow("index past the vertices") << SceneZip::zip(pastVertices);
     QTest::newRow("empty Objects") << SceneZip::zip(
         SceneZip::document(QByteArray()).replace("<Objects><Object></Object></Objects>", "<Objects></Objects>"));
-    QTest::newRow("empty vertex list")
-        << SceneZip::zip(SceneZip::document(QByteArray())
-                             .replace("<Vertex x=\"0\" y=\"0\" z=\"0\"/><Vertex x=\"1\" y=\"0\" z=\"0\"/>"
-                                      "<Vertex x=\"0\" y=\"1\" z=\"0\"/>",
-                                      ""));
+    QTest::newRow("empty vertex list") << SceneZip::zip(
+        SceneZip::document(QByteArray())
+            .replace("<Vertex x=\"0\" y=\"0\" z=\"0\"/><Vertex x=\"1\" y=\"0\" z=\"0\"/>"
+                     "<Vertex x=\"0\" y=\"1\" z=\"0\"/>",
+                     ""));
     QTest::newRow("model without triangles") << SceneZip::zip(
         SceneZip::document(QByteArray()).replace("<Triangles><Triangle v1=\"0\" v2=\"1\" v3=\"2\"/></Triangles>", ""));
 }

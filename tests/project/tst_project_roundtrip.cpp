@@ -132,8 +132,10 @@ bool near(const QVector3D& a, const QVector3D& b)
 QString describe(const TevkSupportTreeData& n)
 {
     auto p = [](const QVector3D& v) {
-        return QStringLiteral("(%1 %2 %3)").arg(double(v.x()), 0, 'f', 3).arg(double(v.y()), 0, 'f', 3).arg(
-            double(v.z()), 0, 'f', 3);
+        return QStringLiteral("(%1 %2 %3)")
+            .arg(double(v.x()), 0, 'f', 3)
+            .arg(double(v.y()), 0, 'f', 3)
+            .arg(double(v.z()), 0, 'f', 3);
     };
     QString text = QStringLiteral("%1 %2 r%3").arg(n.type).arg(p(n.startPoint)).arg(double(n.upRadius), 0, 'f', 3);
     switch (n.type) {
@@ -272,7 +274,8 @@ void TestProjectRoundTrip::wholePlate()
     info.segments = ranges;
     info.selectedSegment = 1;
     for (const auto& [placed, name, supports] :
-         {std::make_tuple(supported, QString("tetra.stl"), parts), std::make_tuple(mirrored, QString("tetra.stl"), spSupportInstanceList()),
+         {std::make_tuple(supported, QString("tetra.stl"), parts),
+          std::make_tuple(mirrored, QString("tetra.stl"), spSupportInstanceList()),
           std::make_tuple(inches, QString("sheet.obj"), spSupportInstanceList())}) {
         TevkDB::TevkModelInstanceWithSupports record;
         record.instance = placed;

@@ -248,8 +248,8 @@ void TestSceneLoading::connectivityStepsPerModel()
 void TestSceneLoading::damagedProjectSaysSo()
 {
     const QByteArray sound = SceneZip::fixture("two_models.xml");
-    const QString path = writeProject(
-        "cut.tevk", SceneZip::zip(sound.left(sound.indexOf("<Model name=\"sheet.obj\">") + 40)));
+    const QString path =
+        writeProject("cut.tevk", SceneZip::zip(sound.left(sound.indexOf("<Model name=\"sheet.obj\">") + 40)));
     LoaderRun run;
     QVERIFY(run.load(path));
     QCOMPARE(run.finishedSpy.count(), 1);
