@@ -40,6 +40,36 @@ TevkSceneReader::Factory& readerFactory()
     static TevkSceneReader::Factory factory;
     return factory;
 }
+
+// The cancel flag of one request (a fresh one for a request sent without); whatever way the
+// request ends, cancel() no longer reaches it afterwards.
+class RequestScope
+{
+public:
+    RequestScope(TevkCancelTokens& tokens, const TevkModelLoader::CancelToken& token)
+        : m_tokens(tokens), m_token(token), m_flag(token ? token : TevkModelLoader::CancelToken::create(false))
+    {
+    }
+    ~RequestScope() { m_tokens.forget(m_token); }
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+    const std::atomic_bool& cancel() const { return *m_flag; }
+
+private:
+    TevkCancelTokens& m_tokens;
+    TevkModelLoader::CancelToken m_token;
+    TevkModelLoader::CancelToken m_flag;
+};
+
+// A mesh is closed when every half-edge has its twin.
+bool allTwinned(const std::vector<HalfEdge>& halfEdges)
+{
+    for (const HalfEdge& h : halfEdges) {
+        if (h.twin == TevkTopologyFunctor::kNoTwin)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 TevkModelLoader::TevkModelLoader(QObject* parent) : QObject(parent)
@@ -99,15 +129,8 @@ void TevkModelLoader::emptyPasses()
 
 void TevkModelLoader::loadModels(QStringList modelNames, TevkModelLoader::CancelToken cancelToken)
 {
-    const CancelToken token = cancelToken ? cancelToken : CancelToken::create(false);
-    // Whatever way the request ends, cancel() no longer reaches it afterwards.
-    struct Forget
-    {
-        TevkModelLoader* loader;
-        CancelToken token;
-        ~Forget() { loader->m_tokens.forget(token); }
-    } forget{this, cancelToken};
-    const std::atomic_bool& cancel = *token;
+    const RequestScope request(m_tokens, cancelToken);
+    const std::atomic_bool& cancel = request.cancel();
     if (cancel.load(std::memory_order_relaxed)) {
         // Canceled while it waited behind another request.
         emit taskCanceled();
@@ -297,13 +320,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
         item.loaded = false;
         return;
     }
-    for (const HalfEdge& h : *halfEdges) {
-        if (h.twin == TevkTopologyFunctor::kNoTwin) {
-            closed = false;
-            break;
-        }
-    }
-    item.closed = closed;
+    item.closed = closed && allTwinned(*halfEdges);
     record.setHalfEdgeArray(halfEdges);
     record.setOverlapTriangle(overlap);
 
@@ -320,15 +337,10 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
 
 void TevkModelLoader::loadScene(QString sceneName, TevkModelLoader::CancelToken cancelToken)
 {
-    const CancelToken token = cancelToken ? cancelToken : CancelToken::create(false);
-    struct Forget
-    {
-        TevkModelLoader* loader;
-        CancelToken token;
-        ~Forget() { loader->m_tokens.forget(token); }
-    } forget{this, cancelToken};
-    const std::atomic_bool& cancel = *token;
+    const RequestScope request(m_tokens, cancelToken);
+    const std::atomic_bool& cancel = request.cancel();
     if (cancel.load(std::memory_order_relaxed)) {
+        // Canceled while it waited behind another request.
         emit taskCanceled();
         return;
     }
@@ -473,12 +485,7 @@ TevkModelLoader::FileResult TevkModelLoader::completeStoredMesh(TevkModelData& r
     // rather than half built.
     if (built == TevkHalfEdgeBuilder::Status::BadIndex)
         return FileResult::NotLoaded;
-    for (const HalfEdge& h : *halfEdges) {
-        if (h.twin == TevkTopologyFunctor::kNoTwin) {
-            closed = false;
-            break;
-        }
-    }
+    closed = closed && allTwinned(*halfEdges);
     record.setHalfEdgeArray(halfEdges);
     record.setOverlapTriangle(overlap);
     handler->stepUpdate(float(m + 1) / float(count));

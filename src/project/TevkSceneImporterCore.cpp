@@ -37,6 +37,17 @@ constexpr int kMirrorBits = 7;
 // A legacy range entry without its hollowing switch.
 constexpr int kNoHollowing = std::numeric_limits<int>::min();
 
+// A double from the file as a float: beyond the float range it is an infinity of its sign (a
+// plain conversion of such a value is undefined), which the checks of the supports then refuse.
+float narrow(double value)
+{
+    if (value > double(std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::infinity();
+    if (value < -double(std::numeric_limits<float>::max()))
+        return -std::numeric_limits<float>::infinity();
+    return float(value);
+}
+
 bool finite(const QVector3D& v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
@@ -537,9 +548,9 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
             first = attrInt(F::kIndex1, -1), second = attrInt(F::kIndex2, -1);
     }
 
-    const float r = float(radius);
-    const float touchRadius = std::fabs(penetration) > kMaxPenetration ? 0.0f : float(penetration * 0.5);
-    const float headFactor = float(headType * 0.1);
+    const float r = narrow(radius);
+    const float touchRadius = std::fabs(penetration) > kMaxPenetration ? 0.0f : narrow(penetration * 0.5);
+    const float headFactor = narrow(headType * 0.1);
     const int bodyShape =
         shapeMid == QLatin1String(F::kShapeBodyOctagon) ? TevkSupportParam::Octagon : TevkSupportParam::Plus;
     int footShape = 0;
@@ -574,10 +585,10 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
         return;
     }
 
-    const QVector3D bottomEnd = bottomPoint - float(lengthBottom) * bottomNormal;
+    const QVector3D bottomEnd = bottomPoint - narrow(lengthBottom) * bottomNormal;
     QSharedPointer<TevkSupportTreeData> body = makeNode(TevkSupportTreeData::Body);
     if (lengthTop > kMinPartLength) {
-        const QVector3D headEnd = topPoint - float(lengthTop) * topNormal;
+        const QVector3D headEnd = topPoint - narrow(lengthTop) * topNormal;
         auto touch = makeNode(TevkSupportTreeData::TopTouch);
         touch->startPoint = topPoint;
         touch->upRadius = touch->length = touchRadius;
@@ -587,7 +598,7 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
         head->endPoint = headEnd;
         head->downRadius = r;
         head->direction = topNormal;
-        head->length = float(lengthTop);
+        head->length = narrow(lengthTop);
         auto joint = makeNode(TevkSupportTreeData::TopJoint);
         joint->startPoint = headEnd;
         joint->upRadius = joint->length = r;
@@ -618,7 +629,7 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
         head->endPoint = bottomEnd;
         head->downRadius = r;
         head->direction = bottomNormal;
-        head->length = float(lengthBottom);
+        head->length = narrow(lengthBottom);
         auto touch = makeNode(TevkSupportTreeData::BottomTouch);
         touch->startPoint = bottomPoint;
         touch->upRadius = touch->length = touchRadius;
@@ -632,7 +643,7 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
         foot->endPoint = bottomPoint;
         foot->upRadius = foot->downRadius = r;
         foot->direction = bottomNormal;
-        foot->length = float(lengthBottom);
+        foot->length = narrow(lengthBottom);
         foot->shape = footShape;
         link(body, foot);
         nodes << foot;
@@ -882,8 +893,11 @@ QVector<SliceSegment> TevkSceneImporterCore::parseSegments(int* selected)
         s.jvx = e.jvx;
         segments.append(s);
     }
-    if (stored != -1)
-        *selected = segments.size() - stored;
+    // Counted from the top entry; any stored number, however large, stays a number here.
+    if (stored != -1) {
+        const qint64 index = qint64(segments.size()) - stored;
+        *selected = index >= 0 && index < segments.size() ? int(index) : -1;
+    }
     return segments;
 }
 

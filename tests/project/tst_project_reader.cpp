@@ -265,6 +265,7 @@ void TestProjectReader::legacyRanges_data()
     QTest::newRow("selected -1: none") << QByteArray("Selected=\"-1\"") << -1;
     QTest::newRow("selected 7: names none") << QByteArray("Selected=\"7\"") << -1;
     QTest::newRow("no selection: one past the list") << QByteArray() << -1;
+    QTest::newRow("selected at the int limit") << QByteArray("Selected=\"-2147483648\"") << -1;
 }
 
 void TestProjectReader::legacyRanges()
@@ -504,6 +505,7 @@ void TestProjectReader::badSupportsDropped_data()
                                       << 0;
     QTest::newRow("radius 0") << "<Supports>" + good + grounded(2, "0") + "</Supports>" << 0;
     QTest::newRow("radius negative") << "<Supports>" + good + grounded(2, "-0.4") + "</Supports>" << 0;
+    QTest::newRow("radius beyond float") << "<Supports>" + good + grounded(2, "1e300") + "</Supports>" << 0;
     QTest::newRow("touch radius 0") << "<Supports>" +
                                            support("<TopPoint x=\"1\" y=\"1\" z=\"9\"/><Length top=\"1\"/>"
                                                    "<Penetration top=\"12\"/><Radius mid=\"0.4\"/>") +
