@@ -35,12 +35,6 @@ Mesh revolve(const QVector<ProfilePoint>& profile, int segments,
              const std::function<float(int i, float a)>& radiusFactor = nullptr);
 Mesh box(const QVector3D& min, const QVector3D& max);
 
-struct Example
-{
-    QString name; // file base name, also the model's name in the project
-    Mesh mesh;
-};
-
 Mesh column();
 Mesh egg();
 Mesh handDrillShell();
