@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace F = TevkSceneFormat;
 
@@ -586,22 +587,31 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
     }
 
     const QVector3D bottomEnd = bottomPoint - narrow(lengthBottom) * bottomNormal;
+    // A touch point at tip, the head from it to end, and the joint there: the top of a chain, or
+    // its foot on the model.
+    auto headParts = [&](int touchType, int headType, int jointType, const QVector3D& tip, const QVector3D& end,
+                         const QVector3D& normal, float length) {
+        auto touch = makeNode(touchType);
+        touch->startPoint = tip;
+        touch->upRadius = touch->length = touchRadius;
+        auto head = makeNode(headType);
+        head->startPoint = tip;
+        head->upRadius = touchRadius * headFactor;
+        head->endPoint = end;
+        head->downRadius = r;
+        head->direction = normal;
+        head->length = length;
+        auto joint = makeNode(jointType);
+        joint->startPoint = end;
+        joint->upRadius = joint->length = r;
+        return std::make_tuple(touch, head, joint);
+    };
     QSharedPointer<TevkSupportTreeData> body = makeNode(TevkSupportTreeData::Body);
     if (lengthTop > kMinPartLength) {
         const QVector3D headEnd = topPoint - narrow(lengthTop) * topNormal;
-        auto touch = makeNode(TevkSupportTreeData::TopTouch);
-        touch->startPoint = topPoint;
-        touch->upRadius = touch->length = touchRadius;
-        auto head = makeNode(TevkSupportTreeData::TopHead);
-        head->startPoint = topPoint;
-        head->upRadius = touchRadius * headFactor;
-        head->endPoint = headEnd;
-        head->downRadius = r;
-        head->direction = topNormal;
-        head->length = narrow(lengthTop);
-        auto joint = makeNode(TevkSupportTreeData::TopJoint);
-        joint->startPoint = headEnd;
-        joint->upRadius = joint->length = r;
+        const auto [touch, head, joint] =
+            headParts(TevkSupportTreeData::TopTouch, TevkSupportTreeData::TopHead, TevkSupportTreeData::TopJoint,
+                      topPoint, headEnd, topNormal, narrow(lengthTop));
         body->startPoint = headEnd;
         link(touch, head);
         link(head, joint);
@@ -620,19 +630,9 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
 
     if (shapeBottom == QLatin1String(F::kShapeHead)) {
         // The chain ends on the model: lower joint, lower head, lower touch point.
-        auto joint = makeNode(TevkSupportTreeData::BottomJoint);
-        joint->startPoint = bottomEnd;
-        joint->upRadius = joint->length = r;
-        auto head = makeNode(TevkSupportTreeData::BottomHead);
-        head->startPoint = bottomPoint;
-        head->upRadius = touchRadius * headFactor;
-        head->endPoint = bottomEnd;
-        head->downRadius = r;
-        head->direction = bottomNormal;
-        head->length = narrow(lengthBottom);
-        auto touch = makeNode(TevkSupportTreeData::BottomTouch);
-        touch->startPoint = bottomPoint;
-        touch->upRadius = touch->length = touchRadius;
+        const auto [touch, head, joint] =
+            headParts(TevkSupportTreeData::BottomTouch, TevkSupportTreeData::BottomHead,
+                      TevkSupportTreeData::BottomJoint, bottomPoint, bottomEnd, bottomNormal, narrow(lengthBottom));
         link(body, joint);
         link(joint, head);
         link(head, touch);
