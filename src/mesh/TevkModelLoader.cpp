@@ -18,11 +18,59 @@
 #include "TriangleIndexFunctor.h"
 
 #include <QDebug>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <memory>
 #include <new>
 
 namespace {
-constexpr int kStepsPerFile = 3; // reading, welding, connectivity
+constexpr int kStepsPerFile = 3;  // reading, welding, connectivity
+constexpr int kStepsPerScene = 2; // reading, completing the stored meshes
+// A text file starting so is an older kind of scene description, not a project archive.
+const QByteArray kOldSceneMagic = QByteArrayLiteral("scene");
+
+QMutex& readerFactoryLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+TevkSceneReader::Factory& readerFactory()
+{
+    static TevkSceneReader::Factory factory;
+    return factory;
+}
+
+// The cancel flag of one request (a fresh one for a request sent without); whatever way the
+// request ends, cancel() no longer reaches it afterwards.
+class RequestScope
+{
+public:
+    RequestScope(TevkCancelTokens& tokens, const TevkModelLoader::CancelToken& token)
+        : m_tokens(tokens), m_token(token), m_flag(token ? token : TevkModelLoader::CancelToken::create(false))
+    {
+    }
+    ~RequestScope() { m_tokens.forget(m_token); }
+    RequestScope(const RequestScope&) = delete;
+    RequestScope& operator=(const RequestScope&) = delete;
+    const std::atomic_bool& cancel() const { return *m_flag; }
+
+private:
+    TevkCancelTokens& m_tokens;
+    TevkModelLoader::CancelToken m_token;
+    TevkModelLoader::CancelToken m_flag;
+};
+
+// A mesh is closed when every half-edge has its twin.
+bool allTwinned(const std::vector<HalfEdge>& halfEdges)
+{
+    for (const HalfEdge& h : halfEdges) {
+        if (h.twin == TevkTopologyFunctor::kNoTwin)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 TevkModelLoader::TevkModelLoader(QObject* parent) : QObject(parent)
@@ -30,6 +78,7 @@ TevkModelLoader::TevkModelLoader(QObject* parent) : QObject(parent)
     qRegisterMetaType<TevkModelLoader::ModelInfo>("TevkModelLoader::ModelInfo");
     qRegisterMetaType<TevkModelLoader::ModelInfo>("LoadItemArray");
     qRegisterMetaType<TevkModelLoader::CancelToken>("TevkModelLoader::CancelToken");
+    qRegisterMetaType<TevkModelLoader::SceneInfo>("TevkModelLoader::SceneInfo");
     m_weld.setStepRange(1, 1);
     registerImporterList(m_importers);
 }
@@ -48,6 +97,12 @@ TevkModelLoader::CancelToken TevkModelLoader::makeCancelToken()
 void TevkModelLoader::cancel()
 {
     m_tokens.cancelAll();
+}
+
+void TevkModelLoader::setSceneReaderFactory(TevkSceneReader::Factory factory)
+{
+    QMutexLocker locker(&readerFactoryLock());
+    readerFactory() = std::move(factory);
 }
 
 TevkProgressHandler* TevkModelLoader::createProgressHandler()
@@ -75,15 +130,8 @@ void TevkModelLoader::emptyPasses()
 
 void TevkModelLoader::loadModels(QStringList modelNames, TevkModelLoader::CancelToken cancelToken)
 {
-    const CancelToken token = cancelToken ? cancelToken : CancelToken::create(false);
-    // Whatever way the request ends, cancel() no longer reaches it afterwards.
-    struct Forget
-    {
-        TevkModelLoader* loader;
-        CancelToken token;
-        ~Forget() { loader->m_tokens.forget(token); }
-    } forget{this, cancelToken};
-    const std::atomic_bool& cancel = *token;
+    const RequestScope request(m_tokens, cancelToken);
+    const std::atomic_bool& cancel = request.cancel();
     if (cancel.load(std::memory_order_relaxed)) {
         // Canceled while it waited behind another request.
         emit taskCanceled();
@@ -291,13 +339,7 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
         item.loaded = false;
         return;
     }
-    for (const HalfEdge& h : *halfEdges) {
-        if (h.twin == TevkTopologyFunctor::kNoTwin) {
-            closed = false;
-            break;
-        }
-    }
-    item.closed = closed;
+    item.closed = closed && allTwinned(*halfEdges);
     record.setHalfEdgeArray(halfEdges);
     record.setOverlapTriangle(overlap);
 
@@ -318,4 +360,170 @@ void TevkModelLoader::buildMesh(TevkModelData& record, int firstStep, TevkProgre
         record.accept(static_cast<PrimitiveIndexFunctor&>(face));
     }
     record.setFaceArray(faces);
+}
+
+void TevkModelLoader::loadScene(QString sceneName, TevkModelLoader::CancelToken cancelToken)
+{
+    const RequestScope request(m_tokens, cancelToken);
+    const std::atomic_bool& cancel = request.cancel();
+    if (cancel.load(std::memory_order_relaxed)) {
+        // Canceled while it waited behind another request.
+        emit taskCanceled();
+        return;
+    }
+
+    {
+        QFile file(sceneName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCritical().noquote() << "Loading scene Error:" << sceneName << " cannot be opened.";
+            emit loadedFailed();
+            return;
+        }
+        QByteArray head = file.read(kOldSceneMagic.size());
+        const int zero = head.indexOf('\0');
+        if (zero >= 0)
+            head.truncate(zero);
+        if (head == kOldSceneMagic) {
+            emit loadedFailed();
+            return;
+        }
+    }
+
+    TevkSceneReader::Factory factory;
+    {
+        QMutexLocker locker(&readerFactoryLock());
+        factory = readerFactory();
+    }
+    std::unique_ptr<TevkSceneReader> reader = factory ? factory() : nullptr;
+    if (!reader) {
+        qCritical().noquote() << "Loading scene Error:" << sceneName << " no project reader is installed.";
+        emit loadedFailed();
+        return;
+    }
+
+    std::unique_ptr<TevkProgressHandler> handler(createProgressHandler());
+    handler->title = tr("Loading: ");
+    handler->stepCount = kStepsPerScene;
+    handler->step = 1;
+
+    TevkSceneReader::SceneRecord scene;
+    try {
+        reader->setProgressHandler(handler.get());
+        reader->setCancelSource(&cancel);
+        scene = reader->readScene(sceneName);
+    } catch (LoaderStatus status) {
+        if (status == LoadCanceled) {
+            qDebug() << "TevkModelLoader: loading canceled";
+            emit taskCanceled();
+        } else {
+            emit loadedFailed();
+        }
+        return;
+    } catch (const std::bad_alloc&) {
+        qCritical().noquote() << "Loading scene Error:" << sceneName << " is too large.";
+        emit loadedFailed();
+        return;
+    } catch (...) {
+        qCritical().noquote() << "Loading scene Error:" << sceneName << " cannot be read.";
+        emit loadedFailed();
+        return;
+    }
+    reader.reset();
+
+    handler->step = 2;
+    SceneInfo info;
+    const int count = scene.models.size();
+    for (int m = 0; m < count; ++m) {
+        const TevkSceneReader::ModelRecord& model = scene.models.at(m);
+        bool closed = false;
+        try {
+            const FileResult result = completeStoredMesh(*model.modelData, m, count, handler.get(), closed, cancel);
+            if (result == FileResult::Canceled) {
+                qDebug() << "TevkModelLoader: loading canceled";
+                emit taskCanceled();
+                return;
+            }
+            if (result == FileResult::NotLoaded) {
+                qCritical().noquote() << "Loading scene Error:" << sceneName << " index out of range.";
+                emit loadedFailed();
+                return;
+            }
+        } catch (const std::bad_alloc&) {
+            qCritical().noquote() << "Loading scene Error:" << sceneName << " is too large.";
+            emit loadedFailed();
+            return;
+        }
+        for (const TevkSceneReader::ObjectRecord& object : model.objects)
+            info.modelInfo.append(
+                LoadItem{object.instance, object.supports, object.supportGroup, model.name, closed, true, QString()});
+    }
+    info.segments = scene.segments;
+    info.selectedSegment = scene.selectedSegment;
+    info.scenePath = sceneName;
+    info.printerType = scene.printerType;
+    info.damaged = scene.damaged;
+    emit loadSceneFinished(info);
+}
+
+TevkModelLoader::FileResult TevkModelLoader::completeStoredMesh(TevkModelData& record, int m, int count,
+                                                                TevkProgressHandler* handler, bool& closed,
+                                                                const std::atomic_bool& cancel)
+{
+    // The file holds welded meshes in their saved frames: nothing is welded, checked, recentred
+    // or dropped onto the plate here.
+    const QVector<unsigned int>& indices = *record.getIndexArray();
+    try {
+        auto normals = QSharedPointer<QVector<QVector3D>>::create();
+        TevkLargeArray::reserve(*normals, TevkLargeArray::withRoom(indices.size()));
+        {
+            TriangleFunctor<TevkGenNormalFunctor> normal;
+            normal.setCancelSource(&cancel);
+            normal.setOutputNormalArray(normals.data());
+            record.accept(static_cast<PrimitiveFunctor&>(normal));
+        }
+        record.setNormalArray(normals);
+
+        auto colors = QSharedPointer<QVector<QVector4D>>::create();
+        TevkLargeArray::reserve(*colors, TevkLargeArray::withRoom(indices.size()));
+        {
+            TriangleIndexFunctor<TevkGeneratePickColorFunctor> color;
+            color.setCancelSource(&cancel);
+            color.setColorArray(colors.data());
+            record.accept(static_cast<PrimitiveIndexFunctor&>(color));
+        }
+        record.setColorArray(colors);
+    } catch (PrimitiveFunctor::ProcessStatus) {
+        return FileResult::Canceled;
+    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+        return FileResult::Canceled;
+    }
+
+    // Connectivity fills model m's share of the step.
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    auto overlap = QSharedPointer<TevkModelData::OverlapMap>::create();
+    closed = true;
+    const TevkHalfEdgeBuilder::Status built = TevkHalfEdgeBuilder::build(
+        indices.constData(), indices.size(), unsigned(record.getVertexArray()->size()), *halfEdges, overlap.data(),
+        closed, [handler, m, count](float f) { handler->stepUpdate((float(m) + f) / float(count)); },
+        [&cancel] { return cancel.load(std::memory_order_relaxed); });
+    if (built == TevkHalfEdgeBuilder::Status::Canceled)
+        return FileResult::Canceled;
+    // The reader checks every index against the vertex count; a reader that did not is refused
+    // rather than half built.
+    if (built == TevkHalfEdgeBuilder::Status::BadIndex)
+        return FileResult::NotLoaded;
+    closed = closed && allTwinned(*halfEdges);
+    record.setHalfEdgeArray(halfEdges);
+    record.setOverlapTriangle(overlap);
+    handler->stepUpdate(float(m + 1) / float(count));
+
+    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
+    TevkLargeArray::reserve(*faces, std::size_t(indices.size() / 3));
+    {
+        TriangleIndexFunctor<TevkGenFaceArrayFunctor> face;
+        face.setFaceArray(faces);
+        record.accept(static_cast<PrimitiveIndexFunctor&>(face));
+    }
+    record.setFaceArray(faces);
+    return FileResult::Loaded;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "SliceSegment.h"
 #include "TevkCancelTokens.h"
 #include "TevkSceneHandles.h"
+#include "TevkSceneReader.h"
 
 #include "TevkUnifyVertFunctor.h"
 #include "TriangleFunctor.h"
@@ -42,14 +44,35 @@ public:
         QSharedPointer<TevkModelInstance> instance; // its mesh record as child; null when not loaded
         spSupportInstanceList supports;             // null for model files
         spTevkGroup supportGroup;                   // null for model files
-        QString path;                               // as requested
-        bool closed = false;                        // every half-edge has a twin
-        bool loaded = false;                        // read and built
+        // As requested; for an object of a project the stored model name, which is display
+        // text only and never to be opened.
+        QString path;
+        bool closed = false; // every half-edge has a twin
+        bool loaded = false; // read and built
         // What the user should be told about a loaded model beyond its arrival (the picking
         // limit); empty: nothing.
         QString notice;
     };
     using ModelInfo = QVector<LoadItem>; // one item per requested path, in order
+    // A loaded project: its objects (models in file order, objects in model order), its height
+    // ranges and the printer it was made for.
+    struct SceneInfo
+    {
+        ModelInfo modelInfo;
+        QVector<SliceSegment> segments; // bottom range first
+        int selectedSegment = -1;       // -1 when none
+        QString scenePath;              // as requested
+        QString printerType;            // empty when the file names none
+        // The document broke off or is not well-formed: what was read before the fault is here,
+        // and the user must be told that something may be missing.
+        bool damaged = false;
+    };
+    // Thrown by a project reader; the values are those of the reader's status.
+    enum LoaderStatus
+    {
+        LoadCanceled = 0,
+        LoadFailed = 1
+    };
     // Set: the request it was made for stops at its next check and answers taskCanceled.
     using CancelToken = TevkCancelTokens::Token;
 
@@ -62,12 +85,20 @@ public:
     // Sets the token of every request made and not yet answered. Thread-safe.
     void cancel();
 
+    // The project reader; installed once by the application before any project is opened, an
+    // empty factory uninstalls. Thread-safe.
+    static void setSceneReaderFactory(TevkSceneReader::Factory factory);
+
 public slots:
     // A null token is a request that nothing cancels.
     void loadModels(QStringList modelNames, TevkModelLoader::CancelToken cancelToken);
+    // Loads a project file. Ends with exactly one of loadSceneFinished, loadedFailed or
+    // taskCanceled.
+    void loadScene(QString sceneName, TevkModelLoader::CancelToken cancelToken);
 
 signals:
     void loadModelFinished(TevkModelLoader::ModelInfo modelInfo);
+    void loadSceneFinished(TevkModelLoader::SceneInfo sceneInfo);
     void loadedFailed();
     void taskCanceled();
 
@@ -88,6 +119,10 @@ private:
                    const std::atomic_bool& cancel);
     BaseImporter* importerFor(const QString& path) const;
     void emptyPasses();
+    // Normals, picking colours, connectivity and faces of a stored mesh, as model m of count in
+    // the current step.
+    FileResult completeStoredMesh(TevkModelData& record, int m, int count, TevkProgressHandler* handler, bool& closed,
+                                  const std::atomic_bool& cancel);
 
     std::vector<BaseImporter*> m_importers; // owned
     TriangleFunctor<TevkUnifyVertFunctor> m_weld;
@@ -95,3 +130,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(TevkModelLoader::LoadItem)
+Q_DECLARE_METATYPE(TevkModelLoader::SceneInfo)
