@@ -1,5 +1,6 @@
 #include "TevkDefaltProgressHandler.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkSceneImporter.h"
 #include "TevkStartup.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int main(int argc, char* argv[])
     TevkStartup::prepareApplication(app);
     // Long tasks report to the status bar through the widgets' handler.
     TevkDefaltProgressHandler::install();
+    // The model loader sits below the project files and reaches their reader through this.
+    TevkSceneImporter::install();
 
     // Placeholder window until the workspace, store and library pages exist.
     QMainWindow window;

@@ -498,10 +498,12 @@ void TevkSceneExporter::writeScene()
     m_xml->writeEndElement();
     m_xml->writeStartElement(F::kResource);
     writeModels();
-    m_xml->writeEndElement();
+    // The height ranges sit inside Resource, after the models: readers of the format look for
+    // them there.
     m_xml->writeStartElement(F::kSlice);
     writeSegments();
     writeNewSegments();
+    m_xml->writeEndElement();
     m_xml->writeEndElement();
     m_xml->writeEndElement();
 }

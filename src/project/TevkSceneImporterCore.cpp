@@ -172,8 +172,7 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
         } else if (isElement(F::kResource)) {
             parseResource();
         } else if (isElement(F::kSlice)) {
-            // The ranges belong inside Resource; some files keep them beside it, and they are
-            // the same ranges.
+            // The ranges belong inside Resource; taken beside it too, since they mean the same.
             parseSlice();
         }
     }

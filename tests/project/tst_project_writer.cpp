@@ -419,8 +419,10 @@ void TestProjectWriter::meshesAndObjects()
 
     const QDomDocument doc = documentOf(path);
     const QDomElement scene = doc.documentElement();
-    QCOMPARE(childNames(scene), (QStringList{"Metadata", "Resource", "Slice"}));
-    QCOMPARE(childNames(scene.firstChildElement("Slice")), QStringList());
+    QCOMPARE(childNames(scene), (QStringList{"Metadata", "Resource"}));
+    // The height ranges follow the models inside Resource.
+    QCOMPARE(childNames(scene.firstChildElement("Resource")), (QStringList{"Models", "Slice"}));
+    QCOMPARE(childNames(scene.firstChildElement("Resource").firstChildElement("Slice")), QStringList());
     const QList<QDomElement> models = elements(doc, "Model");
     QCOMPARE(models.size(), 2);
     // The shared mesh is written once, named after its first instance, with both objects.
@@ -719,7 +721,8 @@ void TestProjectWriter::heightRanges()
     exporter.onWriteSceneFile(info);
     const QDomDocument doc = documentOf(path);
 
-    QCOMPARE(childNames(doc.documentElement().firstChildElement("Slice")), (QStringList{"Segments", "NewSegments"}));
+    QCOMPARE(childNames(doc.documentElement().firstChildElement("Resource").firstChildElement("Slice")),
+             (QStringList{"Segments", "NewSegments"}));
     QCOMPARE(childNames(elements(doc, "Models").first()), QStringList()); // no instances: an empty list
     QCOMPARE(elements(doc, "Segments").first().attribute("Selected"), segmentsSelected);
     QCOMPARE(elements(doc, "NewSegments").first().attribute("Selected"), newSegmentsSelected);
