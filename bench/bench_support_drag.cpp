@@ -3,8 +3,8 @@
 // step. A move step keeps the raft's mesh and moves it; a turn step rebuilds the raft. Reports the
 // time per step for 50, 500 and 2000 supports, and the raft alone on the same points split into
 // the Clipper outline (with the skeleton inside it) and the slab (tessellation and mesh
-// finishing), and the outline once more from the feet put back at plate height. The budget is the
-// view's 16 ms frame.
+// finishing), with the number of feet the skeleton left apart (each gets a disc; on a raft whose
+// feet all stand on the plate it should be 0). The budget is the view's 16 ms frame.
 //
 //   bench_support_drag [--steps 60] [--counts 50,500,2000]
 
@@ -63,8 +63,8 @@ int main(int argc, char** argv)
                 counts.append(c.toInt());
         }
     }
-    std::printf("%8s %6s %10s %10s %12s %12s %12s %10s %14s\n", "supports", "steps", "step ms", "raft ms", "outline ms",
-                "skeleton ms", "slab ms", "rest ms", "on plate ms");
+    std::printf("%8s %6s %10s %10s %12s %12s %12s %10s %9s\n", "supports", "steps", "step ms", "raft ms", "outline ms",
+                "skeleton ms", "slab ms", "rest ms", "isolated");
     for (int count : counts) {
         TevkModelInstanceManager instances;
         TevkSupportManager supports;
@@ -79,13 +79,14 @@ int main(int argc, char** argv)
         TestSupports s = makeSupports(entry->instance.data(), grid(count), true);
         supports.onAddSupportsToInstance(entry->instance.data(), s.group, s.list);
         supports.onGenerateSupportCommand();
-        // The first step lifts the raft's points to half its height (a rebuild); a drag's later
-        // steps are what the frame budget is about.
-        instances.internalMoveSupportByInstance(entry->instance.data(), QVector3D(0.5f, 0.25f, 0.0f));
+        // A first step with a height part, as a drag that starts by lifting the model: the raft
+        // must keep its shape through it.
+        instances.internalMoveSupportByInstance(entry->instance.data(), QVector3D(0.5f, 0.25f, 0.5f));
 
         for (const bool turn : {false, true}) {
             QElapsedTimer timer;
-            qint64 total = 0, outline = 0, slab = 0, skeleton = 0, outlineOnPlate = 0;
+            qint64 total = 0, outline = 0, slab = 0, skeleton = 0;
+            int isolated = 0;
             const QVector3D step(0.5f, 0.25f, 0.0f);
             const QQuaternion twist = QQuaternion::fromAxisAndAngle(0, 0, 1, 1.5f);
             for (int k = 0; k < steps; ++k) {
@@ -105,24 +106,11 @@ int main(int argc, char** argv)
                 builder.setThickness(s.base->length);
                 builder.setRadius(s.base->upRadius);
                 timer.start();
-                RaftSkeleton::build(s.base->basePoints, TevkSupportParam::Full);
+                isolated = RaftSkeleton::build(s.base->basePoints, TevkSupportParam::Full).isolated.size();
                 skeleton += timer.nsecsElapsed();
                 timer.start();
                 const RaftOutline shape = builder.buildSubface(TevkSupportParam::Full);
                 outline += timer.nsecsElapsed();
-                // The same outline from the feet at plate height: since the first step lifted
-                // them, every foot counts as apart from the raft's triangles and adds a disc.
-                QVector<QVector3D> onPlate = s.base->basePoints;
-                for (QVector3D& p : onPlate)
-                    p.setZ(0.0f);
-                TevkSupportBaseBuilder flat;
-                flat.setPoints(onPlate);
-                flat.setBaseType(TevkSupportParam::Full);
-                flat.setThickness(s.base->length);
-                flat.setRadius(s.base->upRadius);
-                timer.start();
-                flat.buildSubface(TevkSupportParam::Full);
-                outlineOnPlate += timer.nsecsElapsed();
                 timer.start();
                 auto vertices = QSharedPointer<QVector<QVector3D>>::create();
                 auto indices = QSharedPointer<QVector<unsigned int>>::create();
@@ -136,9 +124,9 @@ int main(int argc, char** argv)
             const double perStep = ms(total) / steps;
             // A move step keeps the raft's mesh, so the raft's own time is not part of it.
             const double raft = turn ? ms(outline + slab) / steps : 0.0;
-            std::printf("%8d %6s %10.2f %10.2f %12.2f %12.2f %12.2f %10.2f %14.2f\n", count, turn ? "turn" : "move",
+            std::printf("%8d %6s %10.2f %10.2f %12.2f %12.2f %12.2f %10.2f %9d\n", count, turn ? "turn" : "move",
                         perStep, raft, ms(outline) / steps, ms(skeleton) / steps, ms(slab) / steps,
-                        std::max(0.0, perStep - raft), ms(outlineOnPlate) / steps);
+                        std::max(0.0, perStep - raft), isolated);
         }
     }
     return 0;

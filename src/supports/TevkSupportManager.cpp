@@ -1245,14 +1245,15 @@ QVector3D boxCentre(const QVector<QVector3D>& points)
     return points.isEmpty() ? QVector3D() : box.center();
 }
 
-// True when m only moves points parallel to the plate: no turn, mirror, scale or height change.
-bool isFlatShift(const QMatrix4x4& m)
+// True when m moves every point's x and y by the same amount, whatever it does to the height: the
+// raft lies on the plate, so only its footprint counts.
+bool shiftsFootprint(const QMatrix4x4& m)
 {
-    for (int row = 0; row < 4; ++row)
+    for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 3; ++column)
             if (m(row, column) != (row == column ? 1.0f : 0.0f))
                 return false;
-    return m(2, 3) == 0.0f && m(3, 3) == 1.0f;
+    return m(3, 0) == 0.0f && m(3, 1) == 0.0f && m(3, 2) == 0.0f && m(3, 3) == 1.0f;
 }
 } // namespace
 
@@ -1262,21 +1263,29 @@ void TevkSupportManager::rebuildBase(const QSharedPointer<TevkSupportInstance>& 
     const QSharedPointer<Record> record = node->treeRelation();
     if (!base || !record)
         return;
+    // The points are placed at the node (their box centre at half the raft's height) so that a turn
+    // about the model acts on them as on the node. Only their x and y take the result: a point's
+    // height tells the builder whether its foot stands on the plate, and a foot standing on the
+    // plate before the move still does after it; the raft itself never leaves the plate. Keeping
+    // the moved height made every foot count as standing off the plate, and each got a disc of
+    // its own from the first move on. The stored points keep plate height too, so a raft rebuilt
+    // from a saved project matches the one on screen.
     const QVector3D lift = base->getPosition() - boxCentre(record->basePoints);
     QMatrix4x4 placed = m;
     placed.translate(lift);
     QVector<QVector3D> points;
     points.reserve(record->basePoints.size());
-    for (const QVector3D& q : qAsConst(record->basePoints))
-        points.append(placed.map(q));
+    for (const QVector3D& q : qAsConst(record->basePoints)) {
+        const QVector3D moved = placed.map(q);
+        points.append(QVector3D(moved.x(), moved.y(), q.z()));
+    }
     record->basePoints = points;
-    if (base->getData() && isFlatShift(placed)) {
-        // A shift along the plate does not change the raft's shape, and rebuilding it (Clipper's
+    if (base->getData() && shiftsFootprint(placed)) {
+        // A shift of the footprint does not change the raft's shape, and rebuilding it (Clipper's
         // offset and union of every strip) costs far more than a drag step may take. The mesh is
         // centred on its own box, so it is kept and the node follows its points' new box centre.
         // A rebuild would differ from it at most by the outline's 0.01 mm rounding, whose grid is
-        // fixed to the plate. A shift with a height part is rebuilt: a foot's height decides
-        // whether it is a corner of the raft's triangles or gets a disc of its own.
+        // fixed to the plate.
         base->setPoints(points);
         base->calculateMatrix();
         return;

@@ -1,6 +1,8 @@
-// The raft while its model is dragged: a shift along the plate keeps the raft's mesh and moves the
-// node, and what it leaves must match a raft built afresh from the moved points; turns and shifts
-// with a height part still build a new raft.
+// The raft while its model is dragged, turned or mirrored: it must keep the shape a raft built
+// afresh for the feet in their new place has. A shift keeps the raft's mesh and moves the node;
+// turns and mirrors build a new raft. A foot's height above the plate survives every step, so only
+// feet that stand off the plate get a disc of their own.
+#include "RaftSkeleton.h"
 #include "TevkGeneralSupportFactory1.h"
 #include "TevkGroup.h"
 #include "TevkModelInstance.h"
@@ -12,13 +14,28 @@
 #include "TevkTestEnv.h"
 #include "helper_supports.h"
 
+#include <QMatrix4x4>
 #include <QQuaternion>
+#include <QVector2D>
 #include <QtTest>
 
 #include <algorithm>
 #include <limits>
 
 namespace {
+
+// One step done to the model: a move by v, a turn by v.x degrees about Z through the model's
+// position, or a mirror in the plane X = v.x.
+struct Step
+{
+    enum Kind
+    {
+        Move,
+        Turn,
+        MirrorX
+    } kind = Move;
+    QVector3D v;
+};
 
 struct Workspace
 {
@@ -40,6 +57,16 @@ struct Workspace
         return s;
     }
     void move(const QVector3D& delta) { instances.internalMoveSupportByInstance(entry->instance.data(), delta); }
+    void apply(const Step& step, const QSharedPointer<TevkSupportTreeData>& base)
+    {
+        if (step.kind == Step::Move)
+            move(step.v);
+        else if (step.kind == Step::Turn)
+            instances.internalRotateSupportByInstance(entry->instance.data(),
+                                                      QQuaternion::fromAxisAndAngle(0, 0, 1, step.v.x()));
+        else
+            supports.updateSupportInstanceByX(base, step.v.x());
+    }
 
     spTevkGroup container = spTevkGroup::create();
     TevkModelInstanceManager instances;
@@ -130,7 +157,30 @@ void compareWithRebuild(const TestSupports& s)
     QVERIFY2(there <= grid && back <= grid, qPrintable(QStringLiteral("%1 and %2 mm").arg(there).arg(back)));
 }
 
+// Where a foot point lands after the step: the model's position stays at the origin here. The
+// height above the plate is the foot's own and does not change.
+QVector3D footAfter(const Step& step, const QVector3D& p)
+{
+    if (step.kind == Step::Move)
+        return QVector3D(p.x() + step.v.x(), p.y() + step.v.y(), p.z());
+    if (step.kind == Step::MirrorX)
+        return QVector3D(2.0f * step.v.x() - p.x(), p.y(), p.z());
+    QMatrix4x4 turn;
+    turn.rotate(QQuaternion::fromAxisAndAngle(0, 0, 1, step.v.x()));
+    const QVector3D q = turn.map(QVector3D(p.x(), p.y(), 0));
+    return QVector3D(q.x(), q.y(), p.z());
+}
+
+QSharedPointer<TevkSupportBase> freshRaft(const QVector<QVector3D>& points, const TevkSupportTreeData& record)
+{
+    TevkGeneralSupportFactory1 factory;
+    return factory.createSupportBaseInstance(points, QVector3D(), TevkSupportParam::BaseStyle(record.baseStyle),
+                                             record.length, record.upRadius);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QVector<Step>)
 
 class TestRaftFollow : public QObject
 {
@@ -138,8 +188,8 @@ class TestRaftFollow : public QObject
 private slots:
     void dragAlongThePlate_data();
     void dragAlongThePlate();
-    void turnsAndLiftsRebuild_data();
-    void turnsAndLiftsRebuild();
+    void keepsShapeOfFreshRaft_data();
+    void keepsShapeOfFreshRaft();
 };
 
 void TestRaftFollow::dragAlongThePlate_data()
@@ -165,9 +215,8 @@ void TestRaftFollow::dragAlongThePlate()
     QFETCH(QVector<QVector3D>, steps);
     Workspace w;
     TestSupports s = w.generate(tops);
-    // The first step lifts the points to half the raft's height and so builds a new raft.
-    w.move(QVector3D(1, 1, 0));
     const QSharedPointer<TevkSupportData> first = baseOf(s)->getData();
+    w.move(QVector3D(1, 1, 0));
     compareWithRebuild(s);
 
     QVector<QVector3D> expected = s.base->basePoints;
@@ -182,37 +231,72 @@ void TestRaftFollow::dragAlongThePlate()
     compareWithRebuild(s);
 }
 
-void TestRaftFollow::turnsAndLiftsRebuild_data()
+void TestRaftFollow::keepsShapeOfFreshRaft_data()
 {
-    QTest::addColumn<bool>("turn");
-    QTest::addColumn<QVector3D>("shift");
-    QTest::newRow("quarter turn") << true << QVector3D();
-    QTest::newRow("lifted") << false << QVector3D(2, 0, 0.5f);
-    QTest::newRow("lowered") << false << QVector3D(0, 0, -0.25f);
+    QTest::addColumn<int>("raised"); // index of a foot stored 1 mm above the plate, or -1
+    QTest::addColumn<QVector<Step>>("steps");
+    const auto move = [](float x, float y, float z) { return Step{Step::Move, QVector3D(x, y, z)}; };
+    const auto turn = [](float degrees) { return Step{Step::Turn, QVector3D(degrees, 0, 0)}; };
+    const auto mirror = [](float x) { return Step{Step::MirrorX, QVector3D(x, 0, 0)}; };
+    QTest::newRow("lifted") << -1 << QVector<Step>{move(2, 0, 0.5f)};
+    QTest::newRow("lowered") << -1 << QVector<Step>{move(0, 0, -0.25f)};
+    QTest::newRow("lifted, then along the plate") << -1 << QVector<Step>{move(1, 1, 0.75f), move(3.5f, -2, 0)};
+    QTest::newRow("quarter turn") << -1 << QVector<Step>{turn(90)};
+    QTest::newRow("moved, then turned twice") << -1 << QVector<Step>{move(1, 2, 0), turn(37), turn(-12.5f)};
+    QTest::newRow("lifted, then turned") << -1 << QVector<Step>{move(0, 0, 1), turn(30)};
+    QTest::newRow("moved, then mirrored") << -1 << QVector<Step>{move(1, 2, 0.5f), mirror(4)};
+    QTest::newRow("raised foot, lifted") << 3 << QVector<Step>{move(2, 1, 0.5f)};
+    QTest::newRow("raised foot, turned") << 3 << QVector<Step>{move(0, 0, 0.5f), turn(30)};
+    QTest::newRow("raised foot, mirrored") << 1 << QVector<Step>{move(-1, 0, 0), mirror(2)};
 }
 
-void TestRaftFollow::turnsAndLiftsRebuild()
+void TestRaftFollow::keepsShapeOfFreshRaft()
 {
-    QFETCH(bool, turn);
-    QFETCH(QVector3D, shift);
+    QFETCH(int, raised);
+    QFETCH(QVector<Step>, steps);
     Workspace w;
-    TestSupports s = w.generate({{0, 0, 10}, {9, 0, 9}, {3, 5, 11}, {7, 6, 10}});
-    w.move(QVector3D(1, 1, 0));
+    // Feet on a quarter-millimetre grid: the outline's 0.01 mm grid holds them exactly, so a moved
+    // raft and a fresh one round alike.
+    TestSupports s = w.generate({{0, 0, 10}, {9, 0, 9}, {3.5f, 5.25f, 11}, {7.25f, 6, 10}, {12.5f, 3, 10}});
+    QVector<QVector3D> feet = s.base->basePoints;
+    if (raised >= 0) {
+        // As a raft read from a project whose stored point stands off the plate.
+        feet[raised].setZ(1.0f);
+        s.base->basePoints = feet;
+        baseOf(s)->setPoints(feet);
+        baseOf(s)->setData(freshRaft(feet, *s.base)->getData());
+    }
     const QSharedPointer<TevkSupportData> before = baseOf(s)->getData();
-    const int vertices = before->getVertexArray()->size();
-    if (turn)
-        w.instances.internalRotateSupportByInstance(w.entry->instance.data(),
-                                                    QQuaternion::fromAxisAndAngle(0, 0, 1, 90));
-    else
-        w.move(shift);
-    QVERIFY(baseOf(s)->getData() != before);
-    // A rebuild is exactly what the factory makes from the same points.
-    const QSharedPointer<TevkSupportBase> fresh = rebuilt(s);
-    QCOMPARE(*baseOf(s)->getData()->getVertexArray(), *fresh->getData()->getVertexArray());
-    QCOMPARE(baseOf(s)->getPosition(), fresh->getPosition());
-    if (turn) // a quarter turn of an uneven raft gives another outline, not the old one moved
-        QVERIFY(baseOf(s)->getData()->getVertexArray()->size() != vertices ||
-                *baseOf(s)->getData()->getVertexArray() != *before->getVertexArray());
+    for (const Step& step : qAsConst(steps)) {
+        w.apply(step, s.base);
+        for (QVector3D& p : feet)
+            p = footAfter(step, p);
+    }
+
+    QCOMPARE(s.base->basePoints.size(), feet.size());
+    for (int i = 0; i < feet.size(); ++i) {
+        const QVector3D& got = s.base->basePoints[i];
+        QVERIFY2(QVector2D(got - feet[i]).length() < 1e-3f && got.z() == feet[i].z(),
+                 qPrintable(QStringLiteral("point %1 at (%2, %3, %4)").arg(i).arg(got.x()).arg(got.y()).arg(got.z())));
+    }
+    // Only a foot that really stands off the plate is apart from the raft's triangles.
+    const RaftSkeleton skeleton = RaftSkeleton::build(s.base->basePoints, s.base->baseStyle);
+    QCOMPARE(skeleton.isolated.size(), raised >= 0 ? 1 : 0);
+    if (raised >= 0)
+        QCOMPARE(skeleton.isolated[0].z(), 1.0f);
+
+    const QSharedPointer<TevkSupportBase> fresh = freshRaft(feet, *s.base);
+    TevkSupportBase* base = baseOf(s);
+    QVERIFY(base->getData()->hasMesh());
+    // A rebuilt raft is the fresh one vertex for vertex in count. A kept mesh (shifts only) may
+    // differ where a foot's disc, whose hexagon is not on the 0.01 mm grid, rounds differently at
+    // the new place; its surface must still lie within two grid steps.
+    if (base->getData() != before)
+        QCOMPARE(base->getData()->getVertexArray()->size(), fresh->getData()->getVertexArray()->size());
+    QVERIFY((base->getPosition() - fresh->getPosition()).length() < 1e-3f);
+    const float there = farthestVertex(*base, *fresh);
+    const float back = farthestVertex(*fresh, *base);
+    QVERIFY2(there <= 0.0285f && back <= 0.0285f, qPrintable(QStringLiteral("%1 and %2 mm").arg(there).arg(back)));
 }
 
 TEVK_TEST_MAIN(TestRaftFollow)

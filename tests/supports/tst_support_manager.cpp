@@ -311,11 +311,12 @@ void TestSupportManager::movingFollowsTheModel()
     for (const TestChain& c : s.chains)
         for (const auto& r : {c.touch, c.head, c.joint, c.body, c.foot})
             QVERIFY(near(r->startPoint, starts[k++] + step));
-    // The raft's points were lifted to half its thickness, then moved; it has a new mesh.
+    // The raft's points move along the plate and keep their height above it; the shape is the
+    // same, so the raft keeps its mesh and its node follows.
     for (int i = 0; i < basePoints.size(); ++i)
-        QVERIFY(near(s.base->basePoints[i], basePoints[i] + step + QVector3D(0, 0, 1.001f / 2)));
+        QVERIFY(near(s.base->basePoints[i], basePoints[i] + step));
     auto* base = static_cast<TevkSupportBase*>(s.baseNode.data());
-    QVERIFY(base->getData() != oldRaft);
+    QCOMPARE(base->getData(), oldRaft);
     QVERIFY(base->getData()->hasMesh());
     QVERIFY(near(base->getPosition(), QVector3D(3 + 10, 2.5f, 1.001f / 2)));
 }
