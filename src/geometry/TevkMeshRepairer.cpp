@@ -266,23 +266,26 @@ void TevkMeshRepairer::queueRemoval(unsigned int triangle)
 void TevkMeshRepairer::SplitMesh2Parts()
 {
     // A part is kept as the breadth-first list of its triangles' first-met half-edges o; its
-    // half-edges are o, next(o), next(next(o)) of each, in that order.
+    // half-edges are o, next(o), next(next(o)) of each, in that order. setMesh checked that next
+    // stays within the triangle in storing order, so the walk reads only the twins, and a
+    // triangle's part doubles as its visited mark: no per-corner marks to clear and set.
     const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     const std::size_t count = he.size();
+    const std::size_t triangles = count / 3;
+    constexpr unsigned int kUnvisited = 0xFFFFFFFFu;
     m_partTriangles.clear();
-    TevkLargeArray::reserve(m_partTriangles, count / 3);
+    TevkLargeArray::reserve(m_partTriangles, triangles);
     m_partStarts.assign(1, 0);
-    m_partOf.assign(count / 3, 0);
-    std::fill(m_marks.begin(), m_marks.end(), 0);
+    m_partOf.assign(triangles, kUnvisited);
+    unsigned int* partOf = m_partOf.data();
     int lastPercent = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-        poll(j);
-        if (m_marks[j])
+    for (std::size_t first = 0; first < triangles; ++first) {
+        poll(first);
+        if (partOf[first] != kUnvisited)
             continue;
-        m_marks[j] = m_marks[he[j].next] = m_marks[he[he[j].next].next] = 1;
         const unsigned int part = unsigned(m_partStarts.size() - 1);
-        m_partOf[j / 3] = part;
-        m_partTriangles.push_back(unsigned(j));
+        partOf[first] = part;
+        m_partTriangles.push_back(unsigned(3 * first));
         for (std::size_t front = m_partStarts.back(); front < m_partTriangles.size(); ++front) {
             poll(front);
             // Half-edges already placed: three per triangle before this one.
@@ -292,19 +295,18 @@ void TevkMeshRepairer::SplitMesh2Parts()
                 lastPercent = percent;
             }
             const unsigned int o = m_partTriangles[front];
-            const unsigned int edges[3] = {o, he[o].next, he[he[o].next].next};
+            const unsigned int base = o - o % 3;
+            const unsigned int edges[3] = {o, base + (o - base + 1) % 3, base + (o - base + 2) % 3};
             for (unsigned int h : edges) {
                 const unsigned int t = he[h].twin;
-                if (t != kNoTwin && !m_marks[t]) {
-                    m_marks[t] = m_marks[he[t].next] = m_marks[he[he[t].next].next] = 1;
-                    m_partOf[t / 3] = part;
+                if (t != kNoTwin && partOf[t / 3] == kUnvisited) {
+                    partOf[t / 3] = part;
                     m_partTriangles.push_back(t);
                 }
             }
         }
         m_partStarts.push_back(m_partTriangles.size());
     }
-    std::fill(m_marks.begin(), m_marks.end(), 0);
 }
 
 void TevkMeshRepairer::RemoveDoubleTri()

@@ -215,21 +215,27 @@ TevkHalfEdgeBuilder::Status TevkHalfEdgeBuilder::findOverlaps(const unsigned int
     auto byTarget = [](const HalfEdge& a, const HalfEdge& b) {
         return a.vertex < b.vertex || (a.vertex == b.vertex && a.twin < b.twin);
     };
+    // In each vertex's sorted group, a run of equal targets is one directed edge: its first entry
+    // is the claimant, every later one overlaps it. Reading the runs off the groups in storing
+    // order spares a search per half-edge; the overlaps are rare, and sorting them by half-edge
+    // gives the insertion order that build() uses.
+    std::vector<std::pair<quint32, quint32>> overlaps; // half-edge, claimant
     for (std::size_t v = 0; v < vertexCount; ++v) {
         HalfEdge* begin = scratch.data() + first[v];
         HalfEdge* end = scratch.data() + first[v + 1];
-        if (end - begin > 1)
-            std::sort(begin, end, byTarget);
-    }
-    // Walked in half-edge order, so that the entries of one key go in in the order build() gives.
-    for (std::size_t h = 0; h < corners; ++h) {
-        if (!claims(h))
+        if (end - begin < 2)
             continue;
-        const HalfEdge* begin = scratch.data() + first[from(h)];
-        const HalfEdge* end = scratch.data() + first[from(h) + 1];
-        const HalfEdge* e = std::lower_bound(begin, end, HalfEdge{indices[h], 0, 0, false}, byTarget);
-        if (e != end && e->vertex == indices[h] && e->twin != quint32(h))
-            overlap.insert(e->twin, quint32(h));
+        std::sort(begin, end, byTarget);
+        const HalfEdge* claimant = begin;
+        for (const HalfEdge* e = begin + 1; e != end; ++e) {
+            if (e->vertex != claimant->vertex)
+                claimant = e;
+            else
+                overlaps.emplace_back(e->twin, claimant->twin);
+        }
     }
+    std::sort(overlaps.begin(), overlaps.end());
+    for (const auto& [halfEdge, claimant] : overlaps)
+        overlap.insert(claimant, halfEdge);
     return Status::Done;
 }

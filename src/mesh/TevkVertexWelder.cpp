@@ -128,19 +128,24 @@ quint32 TevkVertexWelder::weldThroughHash(const QVector3D& v)
     const Cell cell = cellAt(v);
 
     // Most corners repeat a stored position exactly. An exact hit is also the earliest stored
-    // position in reach: had an earlier one been in reach, the hit would have welded to it.
+    // position in reach: had an earlier one been in reach, the hit would have welded to it. The
+    // same walk finds the earliest in reach within the home cell, which is not walked again.
     const std::size_t home = std::size_t(mixCell(cell.c[0], cell.c[1], cell.c[2]) >> m_shift);
+    quint32 best = kNone;
     for (quint32 i = m_heads[home]; i != kNone; i = m_next[i]) {
         if (sameBits(stored[i], v))
             return quint32(m_first) + i;
+        if (i < best && inReach(stored[i], v))
+            best = i;
     }
 
-    quint32 best = kNone;
-    // The own cell and, on each axis where the position lies near a cell wall, the neighbour
-    // behind that wall: one to eight cells.
+    // On each axis where the position lies near a cell wall, the neighbour behind that wall:
+    // up to seven cells besides the home one.
     for (int dz = 0; dz <= (cell.side[2] ? 1 : 0); ++dz) {
         for (int dy = 0; dy <= (cell.side[1] ? 1 : 0); ++dy) {
             for (int dx = 0; dx <= (cell.side[0] ? 1 : 0); ++dx) {
+                if (dx == 0 && dy == 0 && dz == 0)
+                    continue;
                 const std::size_t b = std::size_t(mixCell(cell.c[0] + dx * cell.side[0], cell.c[1] + dy * cell.side[1],
                                                           cell.c[2] + dz * cell.side[2]) >>
                                                   m_shift);
