@@ -355,7 +355,11 @@ QSharedPointer<QVector<unsigned int>> TevkSceneImporterCore::parseTriangles()
             for (const char* name : {F::kV1, F::kV2, F::kV3}) {
                 bool ok = false;
                 const unsigned int value = attributes.value(QLatin1String(name)).toUInt(&ok);
-                indices->append(ok ? value : 0u);
+                // A corner that names no vertex is damage, not vertex 0: taking it as 0 would load
+                // a different surface without a word.
+                if (!ok)
+                    fail(QStringLiteral("has a triangle corner that is not a vertex number."));
+                indices->append(value);
             }
         }
         checkCancel();

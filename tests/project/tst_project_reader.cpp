@@ -561,6 +561,13 @@ void TestProjectReader::failures_data()
     QByteArray pastVertices = sound;
     pastVertices.replace("<Triangle v1=\"1\" v2=\"2\" v3=\"3\"/>", "<Triangle v1=\"1\" v2=\"2\" v3=\"4\"/>");
     QTest::newRow("index past the vertices") << SceneZip::zip(pastVertices);
+    // A corner that is not a vertex number is damage too, not vertex 0.
+    for (const char* triangle : {"<Triangle v1=\"1\" v2=\"2\" v3=\"x\"/>", "<Triangle v1=\"1\" v2=\"2\" v3=\"-1\"/>",
+                                 "<Triangle v1=\"1\" v2=\"\" v3=\"3\"/>"}) {
+        QByteArray bad = sound;
+        bad.replace("<Triangle v1=\"1\" v2=\"2\" v3=\"3\"/>", triangle);
+        QTest::newRow(triangle) << SceneZip::zip(bad);
+    }
     QTest::newRow("empty Objects") << SceneZip::zip(
         SceneZip::document(QByteArray()).replace("<Objects><Object></Object></Objects>", "<Objects></Objects>"));
     QTest::newRow("empty vertex list") << SceneZip::zip(
