@@ -22,12 +22,12 @@
 #include "TevkSliceSettingManager.h"
 #include "TevkSliceWoker.h"
 
-#include <QApplication>
+#include "TevkUndoStack.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QUndoStack>
+#include <QGuiApplication>
 
 #include <cmath>
 #include <cstdio>
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     qInstallMessageHandler(quietMessages);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("TEVK"));
     QCoreApplication::setApplicationName(QStringLiteral("Tevk Desktop"));
     QElapsedTimer total;
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     // Placing: each new instance goes to a free spot of the plate, as when files are opened.
     clock.restart();
     TevkModelInstanceManager manager;
-    QUndoStack undo;
+    TevkUndoStack undo;
     manager.setUndoRedoStack(&undo);
     const auto container = QSharedPointer<TevkGroup>::create();
     manager.setInstanceContainerNode(container);

@@ -2,10 +2,10 @@
 
 #include "TevkModelInstanceManager.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 // Puts instances on the plate; undo takes them off again.
-class AddInstanceCommand : public QUndoCommand
+class AddInstanceCommand : public TevkUndoCommand
 {
 public:
     AddInstanceCommand(TevkModelInstanceManager* manager, const TevkModelInstanceManager::EntryList& entries);

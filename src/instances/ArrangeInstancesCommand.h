@@ -2,13 +2,13 @@
 
 #include "InstancesArrangeInfo.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkModelInstanceManager;
 
 // Puts every arranged instance at its new position and attitude; its supports turn and move with
 // it. Undo does the same with the old postures.
-class ArrangeInstancesCommand : public QUndoCommand
+class ArrangeInstancesCommand : public TevkUndoCommand
 {
 public:
     ArrangeInstancesCommand(TevkModelInstanceManager* manager, const InstancesArrangeInfo& info);

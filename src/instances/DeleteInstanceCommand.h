@@ -2,11 +2,11 @@
 
 #include "TevkModelInstanceManager.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 // Takes instances off the plate. The entries keep the instances and their supports alive for as
 // long as this step stays in the history.
-class DeleteInstanceCommand : public QUndoCommand
+class DeleteInstanceCommand : public TevkUndoCommand
 {
 public:
     DeleteInstanceCommand(TevkModelInstanceManager* manager, const TevkModelInstanceManager::EntryList& entries);

@@ -2,10 +2,10 @@
 
 #include "TevkModelInstanceManager.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 // Takes entries out of the selection.
-class DeselectInstanceCommand : public QUndoCommand
+class DeselectInstanceCommand : public TevkUndoCommand
 {
 public:
     DeselectInstanceCommand(TevkModelInstanceManager* manager, const TevkModelInstanceManager::EntryList& entries);

@@ -2,10 +2,10 @@
 
 #include "TevkModelInstanceManager.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 // Takes instances out of the scene without removing them; their supports wait in their entries.
-class HideInstanceCommand : public QUndoCommand
+class HideInstanceCommand : public TevkUndoCommand
 {
 public:
     HideInstanceCommand(TevkModelInstanceManager* manager, const TevkModelInstanceManager::EntryList& entries);

@@ -2,13 +2,13 @@
 
 #include "TevkModelInstanceManager.h"
 
+#include "TevkUndoCommand.h"
 #include <QMap>
 #include <QPair>
-#include <QUndoCommand>
 
 // Mirrors instances along one world axis; redo and undo both toggle the flag. Supports a Z
 // mirror takes out of the scene are kept here and come back on undo.
-class MirrorInstanceCommand : public QUndoCommand
+class MirrorInstanceCommand : public TevkUndoCommand
 {
 public:
     MirrorInstanceCommand(TevkModelInstanceManager* manager, const TevkModelInstanceManager::EntryList& entries,

@@ -2,13 +2,13 @@
 
 #include "InstancesPositionInfo.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkModelInstanceManager;
 
 // Moves instances; kept supports move with them, swapped ones are exchanged, dropped ones leave
 // the scene and come back on undo.
-class MoveInstancesCommand : public QUndoCommand
+class MoveInstancesCommand : public TevkUndoCommand
 {
 public:
     MoveInstancesCommand(TevkModelInstanceManager* manager, const InstancesPositionInfo& info);

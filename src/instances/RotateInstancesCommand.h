@@ -2,13 +2,13 @@
 
 #include "InstancesRotateInfo.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkModelInstanceManager;
 
 // Turns instances. Kept supports (a turn about Z) turn with them; an instance without kept
 // supports is laid on the plate, and undo restores the height it had.
-class RotateInstancesCommand : public QUndoCommand
+class RotateInstancesCommand : public TevkUndoCommand
 {
 public:
     RotateInstancesCommand(TevkModelInstanceManager* manager, const InstancesRotateInfo& info);

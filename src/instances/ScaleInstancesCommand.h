@@ -2,12 +2,12 @@
 
 #include "InstancesScaleInfo.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkModelInstanceManager;
 
 // Scales instances and lays them on the plate; their supports are dropped and come back on undo.
-class ScaleInstancesCommand : public QUndoCommand
+class ScaleInstancesCommand : public TevkUndoCommand
 {
 public:
     ScaleInstancesCommand(TevkModelInstanceManager* manager, const InstancesScaleInfo& info);

@@ -2,10 +2,10 @@
 
 #include "InstancesSelectedInfo.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 // Replaces the selection; undo brings the earlier one back.
-class SelectInstanceCommand : public QUndoCommand
+class SelectInstanceCommand : public TevkUndoCommand
 {
 public:
     SelectInstanceCommand(TevkModelInstanceManager* manager, const InstancesSelectedInfo& info);

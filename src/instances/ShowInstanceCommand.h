@@ -2,10 +2,10 @@
 
 #include "TevkModelInstanceManager.h"
 
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 // Puts hidden instances back into the scene with their parked supports.
-class ShowInstanceCommand : public QUndoCommand
+class ShowInstanceCommand : public TevkUndoCommand
 {
 public:
     ShowInstanceCommand(TevkModelInstanceManager* manager, const TevkModelInstanceManager::EntryList& entries);

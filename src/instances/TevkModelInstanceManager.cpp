@@ -5,6 +5,7 @@
 #include "DeleteInstanceCommand.h"
 #include "DeselectInstanceCommand.h"
 #include "HideInstanceCommand.h"
+#include "IModelListView.h"
 #include "InstancesArrangeInfo.h"
 #include "MirrorInstanceCommand.h"
 #include "MoveInstancesCommand.h"
@@ -16,7 +17,6 @@
 #include "TevkFloorInstanceVistor.h"
 #include "TevkGroup.h"
 #include "TevkModelInstance.h"
-#include "TevkModelManager.h"
 #include "TevkPlaneConstraint.h"
 #include "TevkPrinterProperty.h"
 #include "TevkPrinterPropertyManager.h"
@@ -28,10 +28,10 @@
 #include "TevkUnitNames.h"
 #include "Uniform.h"
 
+#include "TevkUndoStack.h"
 #include <QDebug>
 #include <QFileInfo>
 #include <QSet>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
@@ -316,7 +316,7 @@ QVector<TevkModelInstance*> TevkModelInstanceManager::instancesOf(const EntryLis
 
 // ---- pushing steps
 
-void TevkModelInstanceManager::push(QUndoCommand* command)
+void TevkModelInstanceManager::push(TevkUndoCommand* command)
 {
     if (undoRedoStack) {
         undoRedoStack->push(command);

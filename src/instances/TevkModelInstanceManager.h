@@ -18,11 +18,11 @@
 
 #include <vector>
 
-class QUndoCommand;
-class QUndoStack;
+class TevkUndoCommand;
+class TevkUndoStack;
 class TevkGroup;
 class TevkModelInstance;
-class TevkModelManager;
+class IModelListView;
 class TevkSupportManager;
 
 // Keeps the model instances that stand on the build plate and the selection among them. Every
@@ -118,9 +118,9 @@ public:
     void setRequestDrawCallBack(RequestDrawCallBack* callBack) { requestDrawCallBack = callBack; }
     void setOnSelectedListener(OnSelectedListener* listener) { onSelectedListener = listener; }
     void setViewerNameListener(NameChangedListener* listener) { viewerNameListener = listener; }
-    void setUndoRedoStack(QUndoStack* stack) { undoRedoStack = stack; }
+    void setUndoRedoStack(TevkUndoStack* stack) { undoRedoStack = stack; }
     void setSupportManager(TevkSupportManager* manager) { supportManager = manager; }
-    void setModelManagerWid(TevkModelManager* panel) { modelManagerWid = panel; }
+    void setModelManagerWid(IModelListView* panel) { modelManagerWid = panel; }
 
     // A pointer is listed once; listeners hear in registration order.
     void registerUIDelegate(TevkUIDelegate* delegate);
@@ -293,7 +293,7 @@ private:
     void pushSelection(const EntryList& newSelection);
     void pushDeletion(const EntryList& entries);
     void pushAddition(const EntryList& entries);
-    void push(QUndoCommand* command);
+    void push(TevkUndoCommand* command);
     void notifySceneDirty();
     void requestDraw();
     void notifySelectionChanged(); // the support manager learns the selection in selection order
@@ -331,8 +331,8 @@ private:
     bool supportsDropped = false;
     float scaleValue = -1.0f;
 
-    QUndoStack* undoRedoStack = nullptr;
+    TevkUndoStack* undoRedoStack = nullptr;
     QString sceneName;
-    TevkModelManager* modelManagerWid = nullptr;
+    IModelListView* modelManagerWid = nullptr; // not owned
     TevkSupportManager* supportManager = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "TevkCollectModelVisitor.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
-#include "TevkProgressBar.h"
 #include "TevkProgressHandler.h"
 #include "TevkSceneFormat.h"
 #include "TevkSupportInstance.h"
@@ -320,8 +319,6 @@ void syncFolderOf(const QString& path)
 TevkSceneExporter::TevkSceneExporter(QObject* parent) : QObject(parent)
 {
     qRegisterMetaType<TevkDB::TevkSceneWriteInfo>("TevkDB::TevkSceneWriteInfo");
-    if (probar_wid)
-        connect(this, &TevkSceneExporter::PercentCompletedUpdate, probar_wid, &TevkProgressBar::setinfo);
 }
 
 TevkSceneExporter::~TevkSceneExporter() = default;

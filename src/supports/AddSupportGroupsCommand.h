@@ -2,14 +2,14 @@
 
 #include "TevkSceneHandles.h"
 
+#include "TevkUndoCommand.h"
 #include <QMap>
-#include <QUndoCommand>
 
 class TevkModelInstance;
 class TevkSupportManager;
 
 // One generation run: its redo installs the supports of every instance of the run, its undo takes them all away.
-class AddSupportGroupsCommand : public QUndoCommand
+class AddSupportGroupsCommand : public TevkUndoCommand
 {
 public:
     AddSupportGroupsCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spTevkGroup>& groups,

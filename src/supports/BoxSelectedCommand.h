@@ -2,14 +2,14 @@
 
 #include "TevkSceneHandles.h"
 
+#include "TevkUndoCommand.h"
 #include <QMap>
-#include <QUndoCommand>
 
 class TevkModelInstance;
 class TevkSupportManager;
 
 // A rubber-band selection of supports: each direction sets the whole selection.
-class BoxSelectedCommand : public QUndoCommand
+class BoxSelectedCommand : public TevkUndoCommand
 {
 public:
     BoxSelectedCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spSupportInstanceList>& oldSelection,

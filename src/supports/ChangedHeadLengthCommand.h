@@ -3,12 +3,12 @@
 #include <QMap>
 
 class TevkSupportInstance;
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // An edit of the head lengths of some supports: the values before and after, per support.
-class ChangedHeadLengthCommand : public QUndoCommand
+class ChangedHeadLengthCommand : public TevkUndoCommand
 {
 public:
     ChangedHeadLengthCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues,

@@ -3,12 +3,12 @@
 #include <QMap>
 
 class TevkSupportInstance;
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // An edit of the body radii of some supports: the values before and after, per support.
-class ChangedSupportBodyRadiusCommand : public QUndoCommand
+class ChangedSupportBodyRadiusCommand : public TevkUndoCommand
 {
 public:
     ChangedSupportBodyRadiusCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues,

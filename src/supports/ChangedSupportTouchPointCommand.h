@@ -3,12 +3,12 @@
 #include <QMap>
 
 class TevkSupportInstance;
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // An edit of the touch point radii of some supports: the values before and after, per support.
-class ChangedSupportTouchPointCommand : public QUndoCommand
+class ChangedSupportTouchPointCommand : public TevkUndoCommand
 {
 public:
     ChangedSupportTouchPointCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues,

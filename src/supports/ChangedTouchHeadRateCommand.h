@@ -3,12 +3,12 @@
 #include <QMap>
 
 class TevkSupportInstance;
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // An edit of the touch-to-head rates of some supports: the values before and after, per support.
-class ChangedTouchHeadRateCommand : public QUndoCommand
+class ChangedTouchHeadRateCommand : public TevkUndoCommand
 {
 public:
     ChangedTouchHeadRateCommand(TevkSupportManager* manager, const QMap<TevkSupportInstance*, float>& oldValues,

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "CustomDragAttachSupportCommandInfo.h"
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // A drawn support joined onto another support while the mouse still moves: redo links the two and
 // files the drawn nodes with the model they now belong to, undo cuts the link and files them back.
-class CustomDragAttachSupportCommand : public QUndoCommand
+class CustomDragAttachSupportCommand : public TevkUndoCommand
 {
 public:
     CustomDragAttachSupportCommand(TevkSupportManager* manager, const CustomDragAttachSupportCommandInfo& payload);

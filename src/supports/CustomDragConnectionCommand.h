@@ -1,13 +1,13 @@
 #pragma once
 
 #include "CustomDragConnectionCommandInfo.h"
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // A brace drawn between two supports: redo links it to both and files its node, undo unlinks and
 // removes it.
-class CustomDragConnectionCommand : public QUndoCommand
+class CustomDragConnectionCommand : public TevkUndoCommand
 {
 public:
     CustomDragConnectionCommand(TevkSupportManager* manager, const CustomDragConnectionCommandInfo& payload);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "TevkSceneHandles.h"
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // Drawn supports that stand on no model: redo puts them among the free-standing supports, undo takes
 // them out of the scene.
-class CustomDragDettachModelCommand : public QUndoCommand
+class CustomDragDettachModelCommand : public TevkUndoCommand
 {
 public:
     CustomDragDettachModelCommand(TevkSupportManager* manager, const spSupportInstanceList& payload);

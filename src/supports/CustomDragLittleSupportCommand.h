@@ -1,13 +1,13 @@
 #pragma once
 
 #include "TevkSceneHandles.h"
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // Secondary supports drawn by hand. The drawing already filed them, so the first redo finds them in
 // place; undo takes them out.
-class CustomDragLittleSupportCommand : public QUndoCommand
+class CustomDragLittleSupportCommand : public TevkUndoCommand
 {
 public:
     CustomDragLittleSupportCommand(TevkSupportManager* manager, const spSupportInstanceList& payload);

@@ -2,15 +2,15 @@
 
 #include "TevkSceneHandles.h"
 
+#include "TevkUndoCommand.h"
 #include <QMap>
-#include <QUndoCommand>
 
 class TevkModelInstance;
 class TevkSupportManager;
 
 // A support drawn on a model: one entry, the model and the drawn nodes. Redo files the nodes under
 // the model, undo takes them out of the scene again.
-class CustomDragSingleSupportCommand : public QUndoCommand
+class CustomDragSingleSupportCommand : public TevkUndoCommand
 {
 public:
     CustomDragSingleSupportCommand(TevkSupportManager* manager,

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "DeleteSupportInfo.h"
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // Deleted supports: redo takes them out and cuts their braces and the links to the records that stay; undo puts
 // everything back.
-class DeleteSupportInstanceCommand : public QUndoCommand
+class DeleteSupportInstanceCommand : public TevkUndoCommand
 {
 public:
     DeleteSupportInstanceCommand(TevkSupportManager* manager, const DeleteSupportInfo& info);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "EditInstanceAddedSupportInfo.h"
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // Supports added by a click: redo adds the nodes to their instances, undo takes exactly those nodes out again.
-class EditAddSupportsCommand : public QUndoCommand
+class EditAddSupportsCommand : public TevkUndoCommand
 {
 public:
     EditAddSupportsCommand(TevkSupportManager* manager, const EditInstanceAddedSupportInfo& info);

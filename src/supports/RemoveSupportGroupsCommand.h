@@ -2,14 +2,14 @@
 
 #include "TevkSceneHandles.h"
 
+#include "TevkUndoCommand.h"
 #include <QMap>
-#include <QUndoCommand>
 
 class TevkModelInstance;
 class TevkSupportManager;
 
 // Removes the supports of some instances as one step; its undo brings them back.
-class RemoveSupportGroupsCommand : public QUndoCommand
+class RemoveSupportGroupsCommand : public TevkUndoCommand
 {
 public:
     RemoveSupportGroupsCommand(TevkSupportManager* manager, const QMap<TevkModelInstance*, spTevkGroup>& groups,

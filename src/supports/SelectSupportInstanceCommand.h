@@ -1,13 +1,13 @@
 #pragma once
 
 #include "SupportInstanceSelectedInfo.h"
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // A click that selects the supports of one instance. Undo restores the first entry of the earlier selection, or clears
 // the selection when there was none.
-class SelectSupportInstanceCommand : public QUndoCommand
+class SelectSupportInstanceCommand : public TevkUndoCommand
 {
 public:
     SelectSupportInstanceCommand(TevkSupportManager* manager, const SupportInstanceSelectedInfo& info);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "TevkSupportInstance.h"
-#include <QUndoCommand>
+#include "TevkUndoCommand.h"
 
 class TevkSupportManager;
 
 // Records that the show state of supports changed; both directions clear the support selection.
-class SupportShowStateChangeCommand : public QUndoCommand
+class SupportShowStateChangeCommand : public TevkUndoCommand
 {
 public:
     SupportShowStateChangeCommand(TevkSupportManager* manager, const TevkSupportInstance::SupportShowState& before,

@@ -31,8 +31,8 @@
 #include "TevkUIDelegate.h"
 #include "Uniform.h"
 
+#include "TevkUndoStack.h"
 #include <QMetaType>
-#include <QUndoStack>
 #include <cmath>
 #include <limits>
 
@@ -115,7 +115,7 @@ void TevkSupportManager::requestDraw()
         requestDrawCallBack->requestDraw();
 }
 
-void TevkSupportManager::push(QUndoCommand* command)
+void TevkSupportManager::push(TevkUndoCommand* command)
 {
     lastRemoval = nullptr;
     if (undoRedoStack)

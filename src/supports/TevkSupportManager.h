@@ -22,8 +22,8 @@ class EditDragCommandInfo;
 class QOffscreenSurface;
 class QOpenGLContext;
 class QSurface;
-class QUndoCommand;
-class QUndoStack;
+class TevkUndoCommand;
+class TevkUndoStack;
 class TevkStateSet;
 class TevkSupportTreeData;
 class TevkUIDelegate;
@@ -88,7 +88,7 @@ public:
     // Wiring, by the view and the workspace controller.
     void setPSupportContainerNode(const spTevkGroup& node) { supportContainerNode = node; }
     spTevkGroup getSupportContainerNode() const { return supportContainerNode; }
-    void setUndoRedoStack(QUndoStack* stack) { undoRedoStack = stack; }
+    void setUndoRedoStack(TevkUndoStack* stack) { undoRedoStack = stack; }
     void addUIDelegate(TevkUIDelegate* delegate) { uiDelegates.append(delegate); }
     void setRequestDrawCallBack(TevkModelInstanceManager::RequestDrawCallBack* callBack)
     {
@@ -321,7 +321,7 @@ private:
     void initStateSet();
     void recolourForMode(int mode);
     void requestDraw();
-    void push(QUndoCommand* command);
+    void push(TevkUndoCommand* command);
     // The selected instances' groups, from the instance selection last reported.
     void rebuildSelectedGroups();
     bool isTouchPart(const TevkSupportInstance* node) const;
@@ -355,10 +355,10 @@ private:
     bool supportGrowVertical = false;
     int currentOperationMode = 0;
     spTevkGroup supportContainerNode;
-    QUndoStack* undoRedoStack = nullptr; // not owned
+    TevkUndoStack* undoRedoStack = nullptr; // not owned
     // The removal pushed right before a generation started, taken back when it is cancelled.
-    QUndoCommand* lastRemoval = nullptr;             // not owned; only compared with the stack's top
-    QUndoCommand* removalBeforeGeneration = nullptr; // not owned
+    TevkUndoCommand* lastRemoval = nullptr;             // not owned; only compared with the stack's top
+    TevkUndoCommand* removalBeforeGeneration = nullptr; // not owned
     bool generationCommitted = false;
     QVector<TevkUIDelegate*> uiDelegates;                                         // not owned
     TevkModelInstanceManager::RequestDrawCallBack* requestDrawCallBack = nullptr; // not owned

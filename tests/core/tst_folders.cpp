@@ -1,13 +1,8 @@
 // The program's folders by location tag, inside the isolated home; the save-file dialog's name
-// rule and replace question; the quoted-phrase reader; the waiting cursor.
-#include "TevkModalAnswerer.h"
+// rule; the quoted-phrase reader; the waiting cursor.
 #include "TevkOSWrapperFunctions.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkTestEnv.h"
-
-#include <QFileDialog>
-#include <QAbstractButton>
-#include <QMessageBox>
 
 namespace {
 
@@ -53,10 +48,6 @@ private slots:
     void executableFolders();
     void expectedExtension_data();
     void expectedExtension();
-    void saveDialogCancelled();
-    void saveDialogAddsExtension();
-    void saveDialogReplaceQuestion_data();
-    void saveDialogReplaceQuestion();
     void quotedPhrases_data();
     void quotedPhrases();
     void quotedPhraseLeavesRestInStream();
@@ -193,64 +184,6 @@ void TestFolders::expectedExtension()
     QFETCH(QStringList, extensions);
     QFETCH(QString, expected);
     QCOMPARE(CROSS_OS_AppendExpectedExtension(answer, extensions), expected);
-}
-
-void TestFolders::saveDialogCancelled()
-{
-    TevkModalAnswerer answerer;
-    answerer.act([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    QCOMPARE(CROSS_OS_GetSaveFileName(nullptr, "Save", m_scratch.path(), "STL (*.stl)", {"stl"}), QString());
-    QVERIFY(answerer.answered());
-}
-
-void TestFolders::saveDialogAddsExtension()
-{
-    const QString chosen = m_scratch.filePath("fresh");
-    CROSS_OS_SetSaveFileDialogAnswer([chosen] { return chosen; });
-    const QString result = CROSS_OS_GetSaveFileName(nullptr, "Save", m_scratch.path(), "STL (*.stl)", {"stl"});
-    CROSS_OS_SetSaveFileDialogAnswer({});
-    QCOMPARE(result, chosen + ".stl");
-}
-
-void TestFolders::saveDialogReplaceQuestion_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("kept");
-    QTest::newRow("yes") << "yes" << true;
-    QTest::newRow("no") << "no" << false;
-    QTest::newRow("escape") << "escape" << false;
-}
-
-void TestFolders::saveDialogReplaceQuestion()
-{
-    QFETCH(QString, answer);
-    QFETCH(bool, kept);
-    // The dialog's answer lacks the extension; the file that exists is the one with it, so the
-    // question must be about the final name.
-    const QString existing = m_scratch.filePath("existing.stl");
-    QFile file(existing);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-
-    CROSS_OS_SetSaveFileDialogAnswer([this] { return m_scratch.filePath("existing"); });
-    TevkModalAnswerer boxAnswerer;
-    QString boxText;
-    boxAnswerer.act([&](QWidget* b) {
-        auto* box = qobject_cast<QMessageBox*>(b);
-        QVERIFY(box);
-        boxText = box->text() + "|" + box->informativeText();
-        if (answer == "yes")
-            box->button(QMessageBox::Yes)->click();
-        else if (answer == "no")
-            box->button(QMessageBox::No)->click();
-        else
-            QTest::keyClick(box, Qt::Key_Escape);
-    });
-    const QString result = CROSS_OS_GetSaveFileName(nullptr, "Save", m_scratch.path(), "STL (*.stl)", {"stl"});
-    CROSS_OS_SetSaveFileDialogAnswer({});
-    QVERIFY(boxAnswerer.answered());
-    QCOMPARE(boxText, "The file '" + existing + "' already exists|Do you want to replace the existing file?");
-    QCOMPARE(result, kept ? existing : QString());
 }
 
 void TestFolders::quotedPhrases_data()

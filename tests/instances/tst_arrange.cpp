@@ -10,9 +10,9 @@
 #include "TevkTestEnv.h"
 #include "helper_instances.h"
 
+#include "TevkUndoStack.h"
 #include <QSignalSpy>
 #include <QThread>
-#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -65,7 +65,7 @@ struct Scene
         manager.addInstanceEntryListWithoutLocation({entry});
         return entry;
     }
-    QUndoStack stack;
+    TevkUndoStack stack;
     TevkModelInstanceManager manager;
     TevkModelLayout layout;
 };

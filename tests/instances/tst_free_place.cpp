@@ -4,7 +4,7 @@
 #include "TevkTestEnv.h"
 #include "helper_instances.h"
 
-#include <QUndoStack>
+#include "TevkUndoStack.h"
 #include <QtTest>
 
 using namespace InstanceTesting;
@@ -77,7 +77,7 @@ void TestFreePlace::fullPlate()
     QVERIFY(!inside);
 
     // Adding onto the full plate tells the caller.
-    QUndoStack stack;
+    TevkUndoStack stack;
     TevkModelInstanceManager plate;
     plate.setUndoRedoStack(&stack);
     auto big = QSharedPointer<Entry>::create();
@@ -124,7 +124,7 @@ void TestFreePlace::boxLocation()
 
 void TestFreePlace::addingTwoModelsPlacesBothInOneStep()
 {
-    QUndoStack stack;
+    TevkUndoStack stack;
     TevkModelInstanceManager manager;
     manager.setUndoRedoStack(&stack);
     manager.setInstanceContainerNode(QSharedPointer<TevkGroup>::create());

@@ -13,8 +13,8 @@
 #include "helper_instances.h"
 #include "helper_supports.h"
 
+#include "TevkUndoStack.h"
 #include <QHash>
-#include <QUndoStack>
 #include <QtTest>
 
 #include <typeinfo>
@@ -65,7 +65,7 @@ struct Workspace
     spTevkGroup container = spTevkGroup::create();
     TevkModelInstanceManager instances;
     TevkSupportManager supports;
-    QUndoStack stack;
+    TevkUndoStack stack;
 };
 
 bool near(const QVector3D& a, const QVector3D& b, float tolerance = 1e-4f)

@@ -8,7 +8,7 @@
 #include "TevkTestEnv.h"
 #include "helper_instances.h"
 
-#include <QUndoStack>
+#include "TevkUndoStack.h"
 #include <QtTest>
 
 using namespace InstanceTesting;
@@ -32,7 +32,7 @@ struct Scene
         return entry;
     }
 
-    QUndoStack stack;
+    TevkUndoStack stack;
     RecordingSupportDelegate supports;
     RecordingUIDelegate panel;
     TevkModelInstanceManager manager;

@@ -6,7 +6,7 @@
 #include "Uniform.h"
 #include "helper_instances.h"
 
-#include <QUndoStack>
+#include "TevkUndoStack.h"
 #include <QtTest>
 
 using namespace InstanceTesting;
@@ -33,7 +33,7 @@ struct Scene
         return out;
     }
 
-    QUndoStack stack;
+    TevkUndoStack stack;
     QSharedPointer<TevkGroup> container;
     RecordingSupportDelegate supports;
     RecordingUIDelegate panel;

@@ -5,7 +5,7 @@
 #include "TevkUnitNames.h"
 #include "helper_instances.h"
 
-#include <QUndoStack>
+#include "TevkUndoStack.h"
 #include <QtTest>
 
 using namespace InstanceTesting;
@@ -37,7 +37,7 @@ struct Scene
         return box.maximum() - box.minimum();
     }
 
-    QUndoStack stack;
+    TevkUndoStack stack;
     RecordingSupportDelegate supports;
     RecordingUIDelegate panel;
     TevkModelInstanceManager manager;

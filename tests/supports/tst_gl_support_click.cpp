@@ -9,9 +9,9 @@
 #include "TevkTestEnv.h"
 #include "helper_supports.h"
 
+#include "TevkUndoStack.h"
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QUndoStack>
 #include <QVector2D>
 #include <QtMath>
 #include <QtTest>
@@ -50,7 +50,7 @@ struct Editing
     }
     spTevkGroup container = spTevkGroup::create();
     TevkSupportManager supports;
-    QUndoStack stack;
+    TevkUndoStack stack;
 };
 
 QVector<int> typesOf(const QVector<QSharedPointer<Record>>& records)

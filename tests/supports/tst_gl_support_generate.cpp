@@ -13,11 +13,11 @@
 #include "TevkTestEnv.h"
 #include "helper_supports.h"
 
+#include "TevkUndoStack.h"
 #include <QMutex>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QThread>
-#include <QUndoStack>
 #include <QtTest>
 
 #include <cmath>
@@ -325,7 +325,7 @@ void TestGlSupportGenerate::cancelDuringFaceSampling()
 
 void TestGlSupportGenerate::cancelKeepsOldSupportsWithoutStep()
 {
-    QUndoStack stack;
+    TevkUndoStack stack;
     TevkSupportManager manager;
     manager.setUndoRedoStack(&stack);
     spTevkGroup container = spTevkGroup::create();

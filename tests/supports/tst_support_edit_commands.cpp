@@ -25,8 +25,8 @@
 #include "TevkTouchSupportInstance.h"
 #include "helper_supports.h"
 
+#include "TevkUndoStack.h"
 #include <QSignalSpy>
-#include <QUndoStack>
 #include <QtTest>
 #include <cmath>
 #include <functional>
@@ -312,7 +312,7 @@ struct Fixture
     QHash<const void*, QString> names;
     spTevkGroup container = spTevkGroup::create();
     TevkSupportManager supports;
-    QUndoStack stack;
+    TevkUndoStack stack;
     QSharedPointer<TevkModelInstance> a = QSharedPointer<TevkModelInstance>::create();
     QSharedPointer<TevkModelInstance> b = QSharedPointer<TevkModelInstance>::create();
     TestSupports s; // model A's
@@ -343,7 +343,7 @@ enum Row
 // once the step is done.
 struct Step
 {
-    QUndoCommand* command = nullptr;
+    TevkUndoCommand* command = nullptr;
     bool editorDidTheWork = false; // the push's redo repeats what the scene already shows
     std::function<void()> checkDone = [] {};
     std::function<void()> checkUndone = [] {}; // for parts that leave the scene, which the dump omits

@@ -12,8 +12,8 @@
 #include "Uniform.h"
 #include "helper_supports.h"
 
+#include "TevkUndoStack.h"
 #include <QSignalSpy>
-#include <QUndoStack>
 #include <QtTest>
 
 namespace {
@@ -125,7 +125,7 @@ struct Editing
     QSharedPointer<TevkModelInstance> model = QSharedPointer<TevkModelInstance>::create();
     spTevkGroup container = spTevkGroup::create();
     TevkSupportManager supports;
-    QUndoStack stack;
+    TevkUndoStack stack;
     TestChain plain, x, y;
     TestTree tree;
     Node braceNode;

@@ -32,7 +32,7 @@
 #include "Uniform.h"
 #include "helper_supports.h"
 
-#include <QUndoStack>
+#include "TevkUndoStack.h"
 #include <QtTest>
 
 namespace {
@@ -85,7 +85,7 @@ struct Workspace
     spTevkGroup container = spTevkGroup::create();
     TevkModelInstanceManager instances;
     TevkSupportManager supports;
-    QUndoStack stack;
+    TevkUndoStack stack;
     Panel panel;
 };
 

@@ -6,12 +6,12 @@
 #include "TevkTestEnv.h"
 #include "helper_instances.h"
 
+#include "TevkUndoStack.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QUndoStack>
 #include <QtTest>
 
 using namespace InstanceTesting;
@@ -49,7 +49,7 @@ struct Workspace
         return texts;
     }
 
-    QUndoStack stack;
+    TevkUndoStack stack;
     TevkModelManager panel;
     TevkModelInstanceManager manager;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IModelListView.h"
+
 #include <QMap>
 #include <QPoint>
 #include <QRect>
@@ -16,7 +18,7 @@ class TevkModelItemWidget;
 
 // The "Model List" panel: one row per instance on the plate, with a visibility box. It changes
 // nothing itself; it reports what the user asked for and the instance manager keeps its rows.
-class TevkModelManager : public QWidget
+class TevkModelManager : public QWidget, public IModelListView
 {
     Q_OBJECT
 public:
@@ -24,10 +26,10 @@ public:
     ~TevkModelManager() override;
 
     // Kept up to date by the instance manager.
-    void addModelItem(QString name, TevkModelInstance* instance);
-    void deleteModelItem(QString name, TevkModelInstance* instance);
-    void setSelectStateModelItem(TevkModelInstance* instance, bool selected);
-    void changeItemsWidgetState(QVector<TevkModelInstance*> instances, int state);
+    void addModelItem(QString name, TevkModelInstance* instance) override;
+    void deleteModelItem(QString name, TevkModelInstance* instance) override;
+    void setSelectStateModelItem(TevkModelInstance* instance, bool selected) override;
+    void changeItemsWidgetState(QVector<TevkModelInstance*> instances, int state) override;
 
     QListWidget* listWidget() const { return list; }
     TevkModelItemWidget* rowOf(TevkModelInstance* instance) const;
