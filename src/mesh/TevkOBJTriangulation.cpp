@@ -1,5 +1,7 @@
 #include "TevkOBJTriangulation.h"
 
+#include "TevkClamp.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -83,9 +85,9 @@ public:
 private:
     int cell(double v, double min, double scale) const
     {
-        const double c = (v - min) * scale;
-        // Clamped as a double first: only a number inside the grid is turned into an int.
-        return int(std::max(0.0, std::min(double(m_side - 1), c)));
+        // A zero offset times an infinite scale (a polygon a few denormals wide) is NaN: the
+        // last cell, as for any other point at the far edge.
+        return TevkClamp::toInt((v - min) * scale, 0, m_side - 1, m_side - 1);
     }
     int cellX(double x) const { return cell(x, m_minX, m_scaleX); }
     int cellY(double y) const { return cell(y, m_minY, m_scaleY); }

@@ -1,18 +1,12 @@
 #include "TevkFrameCodec.h"
 
-#include "TevkCCRC32.h"
+#include "TevkCrc32.h"
 
 #include <cstring>
 
 namespace TevkFrameCodec {
 
 namespace {
-
-const TevkCCRC32& crc()
-{
-    static const TevkCCRC32 table;
-    return table;
-}
 
 bool lengthFits(qint64 length)
 {
@@ -50,7 +44,7 @@ void writeHeader(unsigned char* block, qint32 length, const quint8* flags, quint
 void padAndSum(unsigned char* block, qint32 length)
 {
     std::memset(block + length, 0, size_t(kBlockSize - length));
-    writeBigEndian32(block + 4, crc().FullCRC(block + 6, static_cast<unsigned long>(length - 6)));
+    writeBigEndian32(block + 4, TevkCrc32::of(block + 6, size_t(length - 6)));
 }
 
 } // namespace
