@@ -71,6 +71,20 @@ int encodeInPlace(unsigned char* block, quint16 commandClass, quint16 command, q
     return length;
 }
 
+bool checksumHolds(qint32 length, const unsigned char* fromChecksum)
+{
+    const quint32 carried = readBigEndian32(fromChecksum);
+    if (carried == 0)
+        return true;
+    if (!lengthFits(length))
+        return false;
+    // The writer's coverage: bytes 6 .. length - 1 with the field zero, so its last two bytes
+    // enter the sum as zeros.
+    static const unsigned char zeros[2] = {0, 0};
+    const quint32 sum = TevkCrc32::extend(TevkCrc32::of(zeros, 2), fromChecksum + 4, size_t(length - 8));
+    return sum == carried;
+}
+
 GeneralTransferFrame fromWire(qint32 length, const unsigned char* rest)
 {
     GeneralTransferFrame frame;
@@ -117,7 +131,10 @@ Assembler::Status Assembler::consume(const unsigned char* data, qint64 size, qin
         }
         if (size - at < m_pending - 4)
             break;
-        frames->append(fromWire(m_pending, data + at + 4)); // the checksum is not checked
+        if (checksumHolds(m_pending, data + at))
+            frames->append(fromWire(m_pending, data + at + 4));
+        else
+            ++m_dropped;
         at += m_pending - 4;
         m_pending = -1;
     }
