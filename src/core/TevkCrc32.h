@@ -19,6 +19,6 @@ public:
     static quint32 of(const void* data, size_t length) { return extend(0, data, length); }
     static quint32 of(const QByteArray& data);
     // The sum of the bytes that gave `crc` followed by these, so that a message is summed in
-    // pieces: extend(of(a), b) is of(a followed by b).
+    // steps: extend(of(a), b) is of(a followed by b).
     static quint32 extend(quint32 crc, const void* data, size_t length);
 };

@@ -157,7 +157,7 @@ private slots:
     void floatZero();
     void crc32_data();
     void crc32();
-    void crc32InPieces();
+    void crc32Continued();
     void clampToInt_data();
     void clampToInt();
 
@@ -536,9 +536,9 @@ void TestUtils::crc32()
     QCOMPARE(TevkCrc32::of(data.constData(), size_t(data.size())), crc);
 }
 
-// The printer frames are summed in two pieces (their checksum field counts as zeros): every cut
+// The printer frames are summed in two steps (their checksum field counts as zeros): every cut
 // of a message gives the sum of the whole, also past the lengths where the folding changes.
-void TestUtils::crc32InPieces()
+void TestUtils::crc32Continued()
 {
     QByteArray data(300, Qt::Uninitialized);
     for (int i = 0; i < data.size(); ++i)
