@@ -1,5 +1,7 @@
 #include "TevkOBJTriangulation.h"
 
+#include "TevkClamp.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -83,9 +85,9 @@ public:
 private:
     int cell(double v, double min, double scale) const
     {
-        const double c = (v - min) * scale;
-        // Clamped as a double first: only a number inside the grid is turned into an int.
-        return int(std::max(0.0, std::min(double(m_side - 1), c)));
+        // A zero offset times an infinite scale (a polygon a few denormals wide) is NaN: the
+        // last cell, as for any other point at the far edge.
+        return TevkClamp::toInt((v - min) * scale, 0, m_side - 1, m_side - 1);
     }
     int cellX(double x) const { return cell(x, m_minX, m_scaleX); }
     int cellY(double y) const { return cell(y, m_minY, m_scaleY); }
@@ -220,13 +222,18 @@ bool TevkOBJTriangulation::clipEars(const Face& face, const QVector<QVector3D>& 
         dents += angle < -kFanDent ? 1 : 0;
         turning += angle;
     }
-    // A convex polygon is a fan from any corner and needs no ear test, also when the rounding of
-    // its coordinates to floats makes a fine circle look dented here and there. So is a polygon
-    // with a corner that is not a finite point: its triangles that touch that corner are dropped
-    // later, and the rest keep their place.
+    // A convex polygon needs no ear test, also when the rounding of its coordinates to floats
+    // makes a fine circle look dented here and there: every corner is an ear. Its cut is the one
+    // the ear walk makes, which starts at corner 0 with the last corner before it and keeps that
+    // last corner while it cuts 0, 1, ... n - 4: the fan from corner n - 1, (n-1, 0, 1),
+    // (n-1, 1, 2), ..., closed by the three corners left, (n-3, n-2, n-1). Any fan covers a flat
+    // polygon, but the corners of an OBJ face need not lie in one plane, and there the choice of
+    // diagonals is the surface. A polygon with a corner that is not a finite point is cut the same
+    // way: its triangles that touch that corner are dropped later, and the rest keep their place.
     if (!finite || (dents == 0 && std::fabs(turning - 2.0 * M_PI) < 1e-3)) {
-        for (int i = 1; i + 1 < n; ++i)
-            out.insert(out.end(), {c(0), c(i), c(i + 1)});
+        for (int i = 0; i + 3 < n; ++i)
+            out.insert(out.end(), {c(n - 1), c(i), c(i + 1)});
+        out.insert(out.end(), {c(n - 3), c(n - 2), c(n - 1)});
         return true;
     }
 

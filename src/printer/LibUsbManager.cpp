@@ -82,6 +82,12 @@ void LibUsbManager::deviceCallback(void* device, bool arrived)
 
 void LibUsbManager::onDeviceArrived(void* device)
 {
+    // The same device announced again without a departure in between (a hub that reset it, an
+    // arrival raised twice): its channel holds the interface and a handle that may no longer
+    // reach the printer. It goes as on a departure, and the device is opened afresh (the
+    // callback's reference keeps the device valid meanwhile).
+    if (m_deviceIds.contains(device))
+        dropChannel(device);
     UsbDeviceDescriptor descriptor;
     void* handle = nullptr;
     int rc = 0;
@@ -98,8 +104,6 @@ void LibUsbManager::onDeviceArrived(void* device)
     } else {
         auto* channel = new USBDevice(m_backend, handle, descriptor);
         channel->setDeviceId(m_nextId++);
-        if (m_deviceIds.contains(device))
-            m_backend->unrefDevice(device); // the entry is replaced below, with its reference
         m_backend->refDevice(device);
         m_deviceIds.insert(device, channel->getDeviceId());
         m_devices.insert(channel->getDeviceId(), channel);
@@ -110,14 +114,22 @@ void LibUsbManager::onDeviceArrived(void* device)
 
 void LibUsbManager::onDeviceLeft(void* device)
 {
-    const auto it = m_deviceIds.find(device);
-    if (it != m_deviceIds.end()) {
-        const int id = it.value();
-        m_deviceIds.erase(it);
-        emit deviceDetached(id);
-        m_backend->unrefDevice(device); // the registry's reference
-    }
+    if (m_deviceIds.contains(device))
+        dropChannel(device);
     m_backend->unrefDevice(device); // the callback's reference
+}
+
+void LibUsbManager::dropChannel(void* device)
+{
+    const int id = m_deviceIds.value(device);
+    // While the signal is delivered the channel is still registered: a panel bound to it unbinds
+    // (and may remove it by serial number itself) before it is gone.
+    emit deviceDetached(id);
+    m_deviceIds.remove(device);
+    // Its handle is closed and its read thread ended here: a printer that left must not keep
+    // them until someone remembers to remove it.
+    delete m_devices.take(id);
+    m_backend->unrefDevice(device); // the registry's reference
 }
 
 void LibUsbManager::removeDeviceBySN(const QString& sn)

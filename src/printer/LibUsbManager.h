@@ -34,7 +34,8 @@ public:
     // opened and reported when it returns. A USB that cannot be started is logged and stays off.
     void initRegister();
     USBDevice* getDevice(int id) const { return m_devices.value(id, nullptr); }
-    // Deletes the registered channel of that serial number (the newest of several).
+    // Deletes the registered channel of that serial number (the newest of several). A channel
+    // whose printer left is deleted already; this is for a panel that lets go of a printer.
     void removeDeviceBySN(const QString& sn);
     // Ends the event thread; for a clean exit.
     void stopEvents();
@@ -43,7 +44,11 @@ public:
 signals:
     void deviceArrived(void* device);
     void deviceLeft(void* device);
+    // A printer was opened and its channel registered; the channel stays the manager's.
     void deviceAttached(USBDevice* device);
+    // The printer of that channel left, or arrived again and gets a new channel. The channel is
+    // deleted as soon as the signal has been delivered: a receiver that holds it must let go of
+    // it inside the signal (connect directly, or block on the thread that uses it).
     void deviceDetached(int deviceId);
 
 public slots:
@@ -56,6 +61,8 @@ protected:
 private:
     // Runs wherever the backend calls it: keeps the device alive until it is handled.
     void deviceCallback(void* device, bool arrived);
+    // Reports the registered device's channel detached, then deletes it and drops the entry.
+    void dropChannel(void* device);
 
     UsbBackend* m_backend;
     bool m_usbUp = false;

@@ -1,6 +1,6 @@
 #include "TevkCCRC32.h"
 
-#include <libdeflate.h>
+#include "TevkCrc32.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ uint32_t TevkCCRC32::FullCRC(const unsigned char* data, unsigned long length) co
 {
     if (length == 0)
         return 0;
-    // The same polynomial, reflection and XORs as the table; libdeflate folds with carry-less
-    // multiplication and is several times faster than the table on a chunk frame.
-    return libdeflate_crc32(0, data, size_t(length));
+    // The same polynomial, reflection and XORs as the table, by the program's one CRC routine,
+    // several times faster than the table on a chunk frame.
+    return TevkCrc32::of(data, size_t(length));
 }

@@ -1,18 +1,12 @@
 #include "TevkFrameCodec.h"
 
-#include "TevkCCRC32.h"
+#include "TevkCrc32.h"
 
 #include <cstring>
 
 namespace TevkFrameCodec {
 
 namespace {
-
-const TevkCCRC32& crc()
-{
-    static const TevkCCRC32 table;
-    return table;
-}
 
 bool lengthFits(qint64 length)
 {
@@ -50,7 +44,7 @@ void writeHeader(unsigned char* block, qint32 length, const quint8* flags, quint
 void padAndSum(unsigned char* block, qint32 length)
 {
     std::memset(block + length, 0, size_t(kBlockSize - length));
-    writeBigEndian32(block + 4, crc().FullCRC(block + 6, static_cast<unsigned long>(length - 6)));
+    writeBigEndian32(block + 4, TevkCrc32::of(block + 6, size_t(length - 6)));
 }
 
 } // namespace
@@ -75,6 +69,20 @@ int encodeInPlace(unsigned char* block, quint16 commandClass, quint16 command, q
     writeHeader(block, length, defaults.flags, commandClass, command);
     padAndSum(block, length);
     return length;
+}
+
+bool checksumHolds(qint32 length, const unsigned char* fromChecksum)
+{
+    const quint32 carried = readBigEndian32(fromChecksum);
+    if (carried == 0)
+        return true;
+    if (!lengthFits(length))
+        return false;
+    // The writer's coverage: bytes 6 .. length - 1 with the field zero, so its last two bytes
+    // enter the sum as zeros.
+    static const unsigned char zeros[2] = {0, 0};
+    const quint32 sum = TevkCrc32::extend(TevkCrc32::of(zeros, 2), fromChecksum + 4, size_t(length - 8));
+    return sum == carried;
 }
 
 GeneralTransferFrame fromWire(qint32 length, const unsigned char* rest)
@@ -123,7 +131,10 @@ Assembler::Status Assembler::consume(const unsigned char* data, qint64 size, qin
         }
         if (size - at < m_pending - 4)
             break;
-        frames->append(fromWire(m_pending, data + at + 4)); // the checksum is not checked
+        if (checksumHolds(m_pending, data + at))
+            frames->append(fromWire(m_pending, data + at + 4));
+        else
+            ++m_dropped;
         at += m_pending - 4;
         m_pending = -1;
     }

@@ -28,11 +28,22 @@ void writeBigEndian32(unsigned char* p, quint32 value);
 // `length` - 8 bytes).
 GeneralTransferFrame fromWire(qint32 length, const unsigned char* rest);
 
+// Whether a received frame may be taken as the printer sent it, from its length and the bytes
+// from offset 4 on (`fromChecksum` holds at least `length` - 4 bytes): true when its checksum
+// field is zero (the frame carries no sum; the printers' replies come so) or holds the sum the
+// frame writer takes over the same bytes.
+bool checksumHolds(qint32 length, const unsigned char* fromChecksum);
+
 // One whole 4096-byte USB block. False when its length field is below 16 or above 4096: the
 // block holds no frame. The payload is the length rounded up to a multiple of four, minus 16.
+// The frame's checksum is not looked at: every USB packet carries a CRC of the bus, so a block
+// arrives as the printer's firmware wrote it or not at all.
 bool parseUsbBlock(const unsigned char* block, GeneralTransferFrame* frame);
 
-// Joins a TCP byte stream into frames. Each frame is its exact length on the wire.
+// Joins a TCP byte stream into frames. Each frame is its exact length on the wire. A frame whose
+// checksum does not hold is dropped: TCP's own 16-bit sum lets damage through that a USB
+// transfer's CRC would have stopped, and a frame that was altered on the way must not be decoded
+// as the printer's word. The stream stays framed, so the frames after it still count.
 class Assembler
 {
 public:
@@ -48,10 +59,13 @@ public:
     Status consume(const unsigned char* data, qint64 size, qint64* consumed, QList<GeneralTransferFrame>* frames);
     // A frame whose length was read and whose rest has not arrived yet: -1 when none.
     int pendingLength() const { return m_pending; }
+    // Frames dropped for their checksum since the assembler was made.
+    int droppedFrames() const { return m_dropped; }
     void reset() { m_pending = -1; }
 
 private:
     int m_pending = -1;
+    int m_dropped = 0;
 };
 
 } // namespace TevkFrameCodec

@@ -59,9 +59,14 @@ void TevkWifiDevice::onReadyRead()
         return;
     QList<GeneralTransferFrame> frames;
     qint64 consumed = 0;
+    const int droppedBefore = m_assembler.droppedFrames();
     const auto status = m_assembler.consume(reinterpret_cast<const unsigned char*>(m_readBuffer.constData()), peeked,
                                             &consumed, &frames);
     m_socket->skip(consumed);
+    // One line per read, not per frame: a stream of damaged frames must not flood the log.
+    if (m_assembler.droppedFrames() != droppedBefore)
+        qWarning() << "TCP channel:" << m_assembler.droppedFrames() - droppedBefore
+                   << "frame(s) with a wrong checksum dropped";
     for (const GeneralTransferFrame& frame : frames)
         emit receivedData(frame);
     if (status == TevkFrameCodec::Assembler::Status::BadLength) {

@@ -1,6 +1,6 @@
 #include "AnimationPathCallback.h"
 
-void AnimationPathCallback::operator()(TevkWorldView*) {}
+void AnimationPathCallback::operator()(TevkSceneView*) {}
 
 double AnimationPathCallback::getAnimationTime() const
 {

@@ -10,7 +10,7 @@ class AnimationPathCallback : public TevkCallback
 public:
     AnimationPathCallback() = default;
 
-    void operator()(TevkWorldView* view) override;
+    void operator()(TevkSceneView* view) override;
     double getAnimationTime() const;
     void reset();
 

@@ -1,11 +1,11 @@
 #pragma once
 
-class TevkWorldView;
+class TevkSceneView;
 
-// A callback run with the 3D view.
+// A callback run with the view that draws the scene.
 class TevkCallback
 {
 public:
-    virtual void operator()(TevkWorldView* view) = 0;
+    virtual void operator()(TevkSceneView* view) = 0;
     virtual ~TevkCallback();
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 // The trackball ring selector: the axis the cylinder projector turns about. The 3D view takes
-// these names over as its own (TevkWorldView::AxisX, ...).
+// these names over as its own (its AxisX, ...).
 struct TevkCylinderAxis
 {
     enum CylinderAxis

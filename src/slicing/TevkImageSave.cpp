@@ -1,5 +1,6 @@
 #include "TevkImageSave.h"
 
+#include "TevkCrc32.h"
 #include "TevkLayerImage.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ bool writeFile(const QString& folder, const QString& name, const QByteArray& byt
     if (store) {
         TevkDeflatedEntry entry;
         entry.deflated = TevkLayerImage::deflateRaw(bytes, kEntryLevel);
-        entry.crc = TevkLayerImage::crc32(bytes);
+        entry.crc = TevkCrc32::of(bytes);
         entry.size = bytes.size();
         if (!entry.deflated.isEmpty())
             store->insert(name, std::move(entry));

@@ -1,5 +1,7 @@
 #include "TevkLayerImage.h"
 
+#include "TevkCrc32.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
@@ -32,7 +34,7 @@ void appendChunk(QByteArray& png, const char* type, const QByteArray& data)
     body += data;
     png += body;
     uchar crc[4];
-    qToBigEndian(TevkLayerImage::crc32(body), crc);
+    qToBigEndian(TevkCrc32::of(body), crc);
     png.append(reinterpret_cast<const char*>(crc), 4);
 }
 QImage greyOf(const QImage& source)
@@ -663,9 +665,4 @@ QByteArray TevkLayerImage::deflateRaw(const QByteArray& data, int level)
         return {};
     out.truncate(int(n));
     return out;
-}
-
-quint32 TevkLayerImage::crc32(const QByteArray& data)
-{
-    return libdeflate_crc32(0, data.constData(), size_t(data.size()));
 }

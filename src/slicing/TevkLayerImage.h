@@ -55,5 +55,4 @@ public:
     static QByteArray encodePngLibdeflate(const QImage& image, int level = 12);
     // A raw deflate stream of `data` (as stored in a zip entry of method 8).
     static QByteArray deflateRaw(const QByteArray& data, int level);
-    static quint32 crc32(const QByteArray& data);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TevkCylinderAxis.h"
+#include "TevkSceneView.h"
 
 #include <QOpenGLWidget>
 #include <QString>
@@ -9,8 +10,9 @@ class QLabel;
 
 // The OpenGL view of the workspace.
 // The trackball ring selector (CylinderAxis, AxisX, ...) comes from TevkCylinderAxis, so that the
-// cylinder projector below the view can name it.
-class TevkWorldView : public QOpenGLWidget, public TevkCylinderAxis
+// cylinder projector below the view can name it; the scene graph's callbacks get the view as its
+// TevkSceneView.
+class TevkWorldView : public QOpenGLWidget, public TevkCylinderAxis, public TevkSceneView
 {
     Q_OBJECT
 public:

@@ -1,11 +1,12 @@
 #include "TevkDefaltProgressHandler.h"
 
+#include "TevkClamp.h"
 #include "TevkProgressBar.h"
 
 #include <QMutexLocker>
 
-#include <climits>
 #include <cmath>
+#include <limits>
 
 TevkDefaltProgressHandler::TevkDefaltProgressHandler(QObject* parent) : TevkProgressHandler(parent)
 {
@@ -28,15 +29,8 @@ void TevkDefaltProgressHandler::update(float fraction)
 {
     // Rounded up, never to the nearest: a task that has started never reads 0%.
     const float scaled = std::ceil(fraction * 100.0f);
-    int percent;
-    if (std::isnan(scaled))
-        percent = 0; // a broken fraction must not become an undefined integer
-    else if (scaled > 100.0f)
-        percent = 100;
-    else if (scaled < static_cast<float>(INT_MIN))
-        percent = INT_MIN;
-    else
-        percent = static_cast<int>(scaled);
+    // A broken fraction (NaN) reads 0%, never an undefined integer.
+    const int percent = TevkClamp::toInt(scaled, std::numeric_limits<int>::min(), 100);
     const QString caption = title + QString::number(percent) + QLatin1Char('%') + suffix;
     emit percentUpdate(caption, percent);
 }

@@ -1,5 +1,7 @@
 #include "TevkProgressBar.h"
 
+#include "TevkClamp.h"
+
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QPainter>
@@ -84,7 +86,7 @@ void TevkProgressBar::paintEvent(QPaintEvent* event)
     painter.fillRect(QRect(0, 0, w, h), kTrackColor);
     // The product is an integer product, the division in floating point, truncated toward zero.
     const double fill = std::trunc(static_cast<double>(static_cast<qint64>(w) * m_percent) / 100.0);
-    const int fillWidth = static_cast<int>(qBound(-1.0, fill, static_cast<double>(w)));
+    const int fillWidth = TevkClamp::toInt(fill, -1, w);
     if (fillWidth > 0)
         painter.fillRect(QRect(0, 0, fillWidth, h), kFillColor);
     painter.setPen(kTextColor);

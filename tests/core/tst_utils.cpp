@@ -1,6 +1,8 @@
 // The general utilities: pixel tests, hexadecimal text, local addresses, style sheets, the
-// settings helpers, the index readers of vector jobs, the float zero test, and constants that
-// other files build on while the program starts.
+// settings helpers, the index readers of vector jobs, the float zero test, the CRC-32, the clamp to
+// int, and constants that other files build on while the program starts.
+#include "TevkClamp.h"
+#include "TevkCrc32.h"
 #include "TevkGcodePlaceholders.h"
 #include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
@@ -153,6 +155,11 @@ private slots:
     void unreadableFileLeavesLayersUnchanged();
     void floatZero_data();
     void floatZero();
+    void crc32_data();
+    void crc32();
+    void crc32Continued();
+    void clampToInt_data();
+    void clampToInt();
 
 private:
     QTemporaryDir m_dir;
@@ -508,6 +515,75 @@ void TestUtils::floatZero()
     QFETCH(float, value);
     QFETCH(bool, zero);
     QCOMPARE(UTIL::Util::isZero(value), zero);
+}
+
+void TestUtils::crc32_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<quint32>("crc");
+    QTest::newRow("check value") << QByteArray("123456789") << quint32(0xCBF43926);
+    QTest::newRow("empty") << QByteArray() << quint32(0);
+    QTest::newRow("one zero byte") << QByteArray(1, '\0') << quint32(0xD202EF8D);
+    // A PNG's end chunk: the sum over its type, as every PNG file carries it.
+    QTest::newRow("IEND") << QByteArray("IEND") << quint32(0xAE426082);
+}
+
+void TestUtils::crc32()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(quint32, crc);
+    QCOMPARE(TevkCrc32::of(data), crc);
+    QCOMPARE(TevkCrc32::of(data.constData(), size_t(data.size())), crc);
+}
+
+// The printer frames are summed in two steps (their checksum field counts as zeros): every cut
+// of a message gives the sum of the whole, also past the lengths where the folding changes.
+void TestUtils::crc32Continued()
+{
+    QByteArray data(300, Qt::Uninitialized);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 37 + 11);
+    const quint32 whole = TevkCrc32::of(data);
+    for (int cut : {0, 1, 2, 15, 16, 64, 255, 300}) {
+        const quint32 first = TevkCrc32::of(data.constData(), size_t(cut));
+        QCOMPARE(TevkCrc32::extend(first, data.constData() + cut, size_t(data.size() - cut)), whole);
+    }
+    QCOMPARE(TevkCrc32::extend(0xCBF43926u, nullptr, 0), quint32(0xCBF43926u));
+}
+
+void TestUtils::clampToInt_data()
+{
+    const int maxInt = std::numeric_limits<int>::max(), minInt = std::numeric_limits<int>::min();
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::addColumn<int>("nanValue");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("inside, toward zero") << 2.9 << minInt << maxInt << 0 << 2;
+    QTest::newRow("negative, toward zero") << -2.9 << minInt << maxInt << 0 << -2;
+    QTest::newRow("just past the int range") << 2147483648.0 << minInt << maxInt << 0 << maxInt;
+    QTest::newRow("just below the int range") << -2147483649.0 << minInt << maxInt << 0 << minInt;
+    QTest::newRow("the largest int") << 2147483647.0 << minInt << maxInt << 0 << maxInt;
+    QTest::newRow("1e300") << 1e300 << minInt << maxInt << 0 << maxInt;
+    QTest::newRow("+infinity") << inf << minInt << maxInt << 0 << maxInt;
+    QTest::newRow("-infinity") << -inf << minInt << maxInt << 0 << minInt;
+    QTest::newRow("NaN") << nan << minInt << maxInt << 0 << 0;
+    QTest::newRow("above a small range") << 9.99 << 0 << 9 << 0 << 9;
+    QTest::newRow("below a small range") << -0.5 << 0 << 9 << 0 << 0;
+    QTest::newRow("NaN as the top") << nan << 0 << 9 << 9 << 9;
+    // What NaN stands for is held inside the range too.
+    QTest::newRow("NaN outside the range") << nan << -1 << 100 << 500 << 100;
+}
+
+void TestUtils::clampToInt()
+{
+    QFETCH(double, value);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QFETCH(int, nanValue);
+    QFETCH(int, expected);
+    QCOMPARE(TevkClamp::toInt(value, low, high, nanValue), expected);
 }
 
 TEVK_TEST_MAIN(TestUtils)

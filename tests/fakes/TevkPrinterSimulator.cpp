@@ -15,6 +15,19 @@ quint32 be32(const QByteArray& bytes, int at)
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
 }
 
+// Bit by bit, on purpose: the simulator does not share the program's checksum routine, so that a
+// fault in that routine shows as a mismatch.
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
 } // namespace
 
 quint16 TevkPrinterSimulator::Frame::commandClass() const
@@ -132,7 +145,8 @@ void TevkPrinterSimulator::clear()
     m_payloadBytes = 0;
 }
 
-QByteArray TevkPrinterSimulator::buildFrame(quint16 commandClass, quint16 command, const QByteArray& payload)
+QByteArray TevkPrinterSimulator::buildFrame(quint16 commandClass, quint16 command, const QByteArray& payload,
+                                            Checksum checksum)
 {
     QByteArray out;
     const quint32 length = quint32(16 + payload.size());
@@ -143,6 +157,11 @@ QByteArray TevkPrinterSimulator::buildFrame(quint16 commandClass, quint16 comman
     out.append(char(commandClass >> 8)).append(char(commandClass));
     out.append(char(command >> 8)).append(char(command));
     out.append(payload);
+    if (checksum != Checksum::Zero) {
+        const quint32 sum = crc32(out.mid(6)) ^ (checksum == Checksum::Wrong ? 1u : 0u);
+        for (int i = 0; i < 4; ++i)
+            out[4 + i] = char(sum >> (24 - 8 * i));
+    }
     return out;
 }
 

@@ -40,8 +40,17 @@ public:
     qint64 payloadBytes() const;
     void clear();
 
-    // A reply frame with a zero checksum, its exact length.
-    static QByteArray buildFrame(quint16 commandClass, quint16 command, const QByteArray& payload);
+    // What a built frame carries in its checksum field (bytes 4-7).
+    enum class Checksum
+    {
+        Zero,    // no sum, as the printers' replies come
+        Genuine, // the frame writer's sum: CRC-32 of bytes 6 .. length - 1 with the field zero
+        Wrong,   // that sum with its lowest bit changed
+    };
+
+    // A reply frame, its exact length.
+    static QByteArray buildFrame(quint16 commandClass, quint16 command, const QByteArray& payload,
+                                 Checksum checksum = Checksum::Zero);
     // The same, zero-padded to one 4096-byte block.
     static QByteArray buildBlock(quint16 commandClass, quint16 command, const QByteArray& payload);
 

@@ -42,6 +42,21 @@ QVector3D triangleNormal(const QVector<QVector3D>& v, const Triangles& t, int i)
     return QVector3D::crossProduct(v[int(t[3 * i + 1])] - v[int(t[3 * i])], v[int(t[3 * i + 2])] - v[int(t[3 * i])]);
 }
 
+// The height of the cut surface above (x, y): the z of the first triangle whose outline, seen
+// from above, holds the point. NaN when none does.
+float heightAt(const QVector<QVector3D>& v, const Triangles& t, float x, float y)
+{
+    for (int i = 0; i + 2 < t.size(); i += 3) {
+        const QVector3D a = v[int(t[i])], b = v[int(t[i + 1])], c = v[int(t[i + 2])];
+        const float d = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
+        const float u = ((b.x() - x) * (c.y() - y) - (c.x() - x) * (b.y() - y)) / d;
+        const float w = ((c.x() - x) * (a.y() - y) - (a.x() - x) * (c.y() - y)) / d;
+        if (u >= -1e-6f && w >= -1e-6f && u + w <= 1.0f + 1e-6f)
+            return u * a.z() + w * b.z() + (1.0f - u - w) * c.z();
+    }
+    return std::nanf("");
+}
+
 // Twice the signed area of a polygon projected along the normal n.
 float polygonArea2(const QVector<QVector3D>& v, const Face& f, const QVector3D& n)
 {
@@ -58,6 +73,8 @@ class TestObjTriangulation : public QObject
 private slots:
     void knownSplits_data();
     void knownSplits();
+    void nonFlatFaceSurface_data();
+    void nonFlatFaceSurface();
     void keepsWindingAndArea_data();
     void keepsWindingAndArea();
     void largeFacesKeepEveryTriangle_data();
@@ -80,15 +97,28 @@ void TestObjTriangulation::knownSplits_data()
     // Corner 2 is pushed inside: the only diagonal inside the quad leaves from it.
     QTest::newRow("concave quad at corner 2")
         << points2d({{0, 0}, {4, 0}, {1, 1}, {0, 4}}) << iota(4) << Triangles{2, 3, 0, 2, 0, 1};
-    // A convex polygon is a fan from its first corner.
+    // A convex polygon is cut as the ear walk from corner 0 cuts it: ears 0, 1, ... against the
+    // last corner, then the three corners left.
     QTest::newRow("convex pentagon") << points2d({{0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}}) << iota(5)
-                                     << Triangles{0, 1, 2, 0, 2, 3, 0, 3, 4};
+                                     << Triangles{4, 0, 1, 4, 1, 2, 2, 3, 4};
+    QTest::newRow("convex pentagon written clockwise")
+        << points2d({{0, 0}, {-1, 1.5}, {1, 3}, {3, 1.5}, {2, 0}}) << iota(5) << Triangles{4, 0, 1, 4, 1, 2, 2, 3, 4};
+    QTest::newRow("convex hexagon") << points2d({{0, 0}, {2, 0}, {3, 1}, {2, 2}, {0, 2}, {-1, 1}}) << iota(6)
+                                    << Triangles{5, 0, 1, 5, 1, 2, 5, 2, 3, 3, 4, 5};
+    // Corners out of one plane: the projection is convex, and the cut is the same.
+    QTest::newRow("non-flat pentagon") << QVector<QVector3D>{{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 3, 0.5f}, {0, 2, 1}}
+                                       << iota(5) << Triangles{4, 0, 1, 4, 1, 2, 2, 3, 4};
+    QTest::newRow("pentagon standing in the yz plane")
+        << QVector<QVector3D>{{1, 0, 0}, {1, 2, 0}, {1, 3, 1.5f}, {1, 1, 3}, {1, -1, 1.5f}} << iota(5)
+        << Triangles{4, 0, 1, 4, 1, 2, 2, 3, 4};
     // No corner is convex, so no ear is ever found: corners are cut all the same, and every one
     // of them is in a triangle.
     QTest::newRow("collinear polygon") << points2d({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}) << iota(5)
                                        << Triangles{4, 0, 1, 4, 1, 2, 4, 2, 3};
     QTest::newRow("corners name other vertices") << points2d({{9, 9}, {0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}})
-                                                 << Face{1, 2, 3, 4, 5} << Triangles{1, 2, 3, 1, 3, 4, 1, 4, 5};
+                                                 << Face{1, 2, 3, 4, 5} << Triangles{5, 1, 2, 5, 2, 3, 3, 4, 5};
+    QTest::newRow("corners in another order") << points2d({{0, 0}, {2, 0}, {3, 1.5}, {1, 3}, {-1, 1.5}})
+                                              << Face{2, 3, 4, 0, 1} << Triangles{1, 2, 3, 1, 3, 4, 4, 0, 1};
     // Concave: the corner pushed in (3) lies inside the would-be ears at corners 0 and 1.
     QTest::newRow("arrow") << points2d({{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}}) << iota(5)
                            << Triangles{1, 2, 3, 3, 4, 0, 0, 1, 3};
@@ -104,6 +134,26 @@ void TestObjTriangulation::knownSplits()
     // One line for a polygon that could not be cut cleanly, none for the others.
     const bool clean = QByteArray(QTest::currentDataTag()) != "collinear polygon";
     QCOMPARE(log.lines(QtInfoMsg).size(), clean ? 0 : 1);
+}
+
+void TestObjTriangulation::nonFlatFaceSurface_data()
+{
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<float>("height");
+    // Corner 4 is lifted to 1 and corner 3 to 0.5; the other corners lie at 0. The diagonals
+    // 4-1 and 4-2 make the surface; a fan from corner 0 would give 0, 0.125 and 0.375 here.
+    QTest::newRow("in (4, 1, 2)") << QPointF(1.5, 1.0) << 0.25f;
+    QTest::newRow("in (4, 0, 1)") << QPointF(0.5, 1.0) << 0.5f;
+    QTest::newRow("in (2, 3, 4)") << QPointF(1.0, 2.5) << 0.5f;
+}
+
+void TestObjTriangulation::nonFlatFaceSurface()
+{
+    QFETCH(QPointF, at);
+    QFETCH(float, height);
+    const QVector<QVector3D> v = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 3, 0.5f}, {0, 2, 1}};
+    const float z = heightAt(v, run({iota(5)}, v), float(at.x()), float(at.y()));
+    QVERIFY2(std::fabs(z - height) < 1e-5f, qPrintable(QString::number(double(z))));
 }
 
 void TestObjTriangulation::keepsWindingAndArea_data()

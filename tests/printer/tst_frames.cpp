@@ -1,5 +1,5 @@
 // Frames as bytes: the checksum, the frame writer's block, the USB block parser and the TCP
-// stream assembler, without any channel.
+// stream assembler with its check of the frames' sums, without any channel.
 #include "TevkCCRC32.h"
 #include "TevkFrameCodec.h"
 #include "TevkPayload.h"
@@ -196,6 +196,59 @@ private slots:
         }
         if (!bad)
             QCOMPARE(assembler.pendingLength(), pending);
+    }
+
+    // A frame that carries a sum is taken only when the sum holds; one that carries none (the
+    // field zero, as the printers reply) is taken as it is. The frame after a dropped one is
+    // still framed and taken.
+    void assemblerChecksSums_data()
+    {
+        using Sim = TevkPrinterSimulator;
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<bool>("taken");
+        const QByteArray golden = goldenFrame("status_query.hex"); // sum 49 A0 08 CF, by the writer
+        QByteArray payloadChanged = golden;
+        payloadChanged[16] = 0x02;
+        QByteArray sumChanged = golden;
+        sumChanged[7] = char(0xCE);
+        QByteArray classChanged = golden;
+        classChanged[13] = 0x13;
+        // Bytes 6 and 7 count as zeros in the sum: only the field's own bytes are left out.
+        QByteArray flagsChanged = golden;
+        flagsChanged[11] = 0x00;
+        QByteArray noSum = golden;
+        noSum.replace(4, 4, QByteArray(4, '\0'));
+        QTest::newRow("golden frame") << golden << true;
+        QTest::newRow("payload changed") << payloadChanged << false;
+        QTest::newRow("sum changed") << sumChanged << false;
+        QTest::newRow("class changed") << classChanged << false;
+        QTest::newRow("flags changed") << flagsChanged << false;
+        QTest::newRow("no sum") << noSum << true;
+        QTest::newRow("header only, summed") << Sim::buildFrame(0x11, 0x02, {}, Sim::Checksum::Genuine) << true;
+        QTest::newRow("header only, wrong") << Sim::buildFrame(0x11, 0x02, {}, Sim::Checksum::Wrong) << false;
+        QTest::newRow("longest, summed") << Sim::buildFrame(0x12, 0x06, QByteArray(4080, 'L'), Sim::Checksum::Genuine)
+                                         << true;
+        QTest::newRow("longest, wrong") << Sim::buildFrame(0x12, 0x06, QByteArray(4080, 'L'), Sim::Checksum::Wrong)
+                                        << false;
+    }
+    void assemblerChecksSums()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(bool, taken);
+        const QByteArray next = frameBytes(20, 'n');
+        const QByteArray stream = frame + next;
+        Assembler assembler;
+        QList<GeneralTransferFrame> frames;
+        qint64 consumed = 0;
+        QCOMPARE(assembler.consume(reinterpret_cast<const unsigned char*>(stream.constData()), stream.size(), &consumed,
+                                   &frames),
+                 Assembler::Status::Ok);
+        QCOMPARE(consumed, qint64(stream.size()));
+        QCOMPARE(frames.size(), taken ? 2 : 1);
+        QCOMPARE(assembler.droppedFrames(), taken ? 0 : 1);
+        QCOMPARE(frames.last().payloadBuffer, QByteArray(4, 'n'));
+        if (taken)
+            QCOMPARE(frames.first().payloadBuffer, frame.mid(16));
     }
 
     // The rest of a frame whose length came in an earlier call completes it.

@@ -1,5 +1,6 @@
 // The TCP channel against the simulated printer on 127.0.0.1: reassembly of frames from the
-// byte stream, lengths that drop the connection, and the connection's life.
+// byte stream, lengths that drop the connection, frames whose sum does not hold, and the
+// connection's life.
 #include "TevkFakePrinterServer.h"
 #include "TevkPrinterSimulator.h"
 #include "TevkTestEnv.h"
@@ -124,6 +125,35 @@ private slots:
         QVERIFY(connectChannel());
         server->sendRaw(frame(2, 'd'));
         QTRY_COMPARE(frames.size(), 2);
+    }
+
+    // A frame whose sum does not hold is dropped with one warning; the connection stays and
+    // the frames around it arrive. A frame with a sum that holds, or with none, is taken.
+    void checksums_data()
+    {
+        using Sim = TevkPrinterSimulator;
+        QTest::addColumn<int>("checksum");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("none") << int(Sim::Checksum::Zero) << true;
+        QTest::newRow("genuine") << int(Sim::Checksum::Genuine) << true;
+        QTest::newRow("wrong") << int(Sim::Checksum::Wrong) << false;
+    }
+    void checksums()
+    {
+        QFETCH(int, checksum);
+        QFETCH(bool, taken);
+        const QByteArray middle =
+            TevkPrinterSimulator::buildFrame(0x13, 0x0D, "mid", TevkPrinterSimulator::Checksum(checksum));
+        if (!taken)
+            QTest::ignoreMessage(QtWarningMsg, "TCP channel: 1 frame(s) with a wrong checksum dropped");
+        QSignalSpy gone(channel.get(), &TevkWifiDevice::disconnected);
+        server->sendRaw(frame(1, 'a') + middle + frame(1, 'z'));
+        QTRY_VERIFY(!frames.isEmpty() && frames.last().payloadBuffer == "z");
+        QCOMPARE(frames.size(), taken ? 3 : 2);
+        if (taken)
+            QCOMPARE(frames[1].payloadBuffer, QByteArray("mid"));
+        QVERIFY(channel->isConnected());
+        QCOMPARE(gone.size(), 0);
     }
 
     void dropAfterLengthClearsPending()

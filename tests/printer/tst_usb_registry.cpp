@@ -72,8 +72,8 @@ private slots:
         QVERIFY(!manager.getDevice(2));
     }
 
-    // Later events come from the event thread and are handled on this one. A printer plugged
-    // in again starts over with a new id.
+    // Later events come from the event thread and are handled on this one. A printer that
+    // leaves takes its channel and handle with it; plugged in again it starts over with a new id.
     void replug()
     {
         TevkFakeUsbPrinter* first = printer("SN1");
@@ -87,9 +87,11 @@ private slots:
         backend->unplug(first);
         QTRY_COMPARE(detached.size(), 1);
         QCOMPARE(detached.first().at(0).toInt(), 0);
-        QVERIFY(manager.getDevice(0)); // until the panel removes it
-        manager.removeDeviceBySN("SN1");
         QVERIFY(!manager.getDevice(0));
+        QVERIFY(first->closed());
+        QCOMPARE(first->closes(), 1);
+        QVERIFY(!first->readerActiveAtClose());
+        manager.removeDeviceBySN("SN1"); // a panel that lets go late finds nothing to remove
         TevkFakeUsbPrinter* again = printer("SN1");
         backend->plug(again);
         QTRY_COMPARE(ids, (QList<int>{0, 1}));
@@ -135,21 +137,61 @@ private slots:
         manager.stopEvents();
     }
 
-    // The same arrival twice: the second open's claim fails, that handle is closed, and the
-    // first channel still works.
+    // The same arrival twice, without a departure: the old channel is reported detached and
+    // deleted with its handle, and the printer is opened afresh on a new channel that works.
     void repeatedArrival()
     {
         TevkFakeUsbPrinter* p = printer("SN1");
         backend->plug(p);
         LibUsbManager manager(backend.get());
-        QSignalSpy attached(&manager, &LibUsbManager::deviceAttached);
+        QList<int> ids;
+        connect(&manager, &LibUsbManager::deviceAttached, this, [&](USBDevice* d) { ids << d->getDeviceId(); });
+        QSignalSpy detached(&manager, &LibUsbManager::deviceDetached);
         manager.initRegister();
         manager.start();
         backend->repeatArrival(p);
-        QTRY_VERIFY(g_log.contains("libusb claim interface is failed!"));
-        QCOMPARE(attached.size(), 1);
+        QTRY_COMPARE(ids, (QList<int>{0, 1}));
+        QCOMPARE(detached.size(), 1);
+        QCOMPARE(detached.first().at(0).toInt(), 0);
+        QVERIFY(!manager.getDevice(0));
+        QCOMPARE(p->opens(), 2);
         QCOMPARE(p->closes(), 1);
         QVERIFY(!p->closed());
+        QVERIFY(!g_log.contains("libusb claim interface is failed!"));
+        QCOMPARE(p->references(), 1); // one registry entry, not two
+        unsigned char block[4096] = {0, 0, 0, 16};
+        QCOMPARE(manager.getDevice(1)->sendData(block, sizeof(block), nullptr), 0);
+        manager.stopEvents();
+    }
+
+    // While deviceDetached is delivered the channel can still be reached, and a receiver may
+    // remove it by serial number itself; either way it is gone afterwards, deleted once.
+    void detachedChannelDuringTheSignal_data()
+    {
+        QTest::addColumn<bool>("receiverRemoves");
+        QTest::newRow("manager deletes") << false;
+        QTest::newRow("receiver removes") << true;
+    }
+    void detachedChannelDuringTheSignal()
+    {
+        QFETCH(bool, receiverRemoves);
+        TevkFakeUsbPrinter* p = printer("SN1");
+        backend->plug(p);
+        LibUsbManager manager(backend.get());
+        QStringList seen;
+        connect(&manager, &LibUsbManager::deviceDetached, this, [&](int id) {
+            USBDevice* channel = manager.getDevice(id);
+            seen << (channel ? channel->getSerialNum() : QString("none"));
+            if (receiverRemoves)
+                manager.removeDeviceBySN(channel->getSerialNum());
+        });
+        manager.initRegister();
+        manager.start();
+        backend->unplug(p);
+        QTRY_COMPARE(seen, QStringList{"SN1"});
+        QVERIFY(!manager.getDevice(0));
+        QCOMPARE(p->closes(), 1);
+        QCOMPARE(p->references(), 0);
         manager.stopEvents();
     }
 

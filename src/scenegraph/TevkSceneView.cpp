@@ -1,0 +1,3 @@
+#include "TevkSceneView.h"
+
+TevkSceneView::~TevkSceneView() = default;
