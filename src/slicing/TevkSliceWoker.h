@@ -146,8 +146,32 @@ protected:
     virtual TevkProgressHandler* createProgressHandler();
 
 private:
+    // One layer of the task: the range it lies in and its cutting height.
+    struct PlannedLayer
+    {
+        int segment = 0;
+        double z = 0.0; // mm
+    };
+    struct FilteredLayers
+    {
+        std::vector<QVector<QPolygonF>> outlines; // per layer, model then support outlines
+        std::vector<double> areas;                // per layer, mm²
+    };
+    struct LayerTotals
+    {
+        double volumeMm3 = 0.0;
+        double printTimeS = 0.0;
+    };
+
     void spawnPreprocessLayers(TevkProgressHandler* handler);
     void postprocessLayers(SliceTaskInfo& info, TevkProgressHandler* handler);
+    // The steps of postprocessLayers, in order.
+    void configureFilter();
+    std::vector<PlannedLayer> planLayers(std::vector<QPainterPath>& patterns) const;
+    FilteredLayers filterLayers(const std::vector<PlannedLayer>& plan, const std::vector<QPainterPath>& patterns,
+                                TevkProgressHandler* handler);
+    std::vector<LayerInfo> resolveLayers(const std::vector<PlannedLayer>& plan, FilteredLayers& filtered,
+                                         SliceTaskInfo& info, LayerTotals& totals);
     void writeJob(SliceTaskInfo& info, const QString& jobPath, const QVector<LayerInfo>& layers, double printTimeS,
                   double volumeMm3, TevkProgressHandler* handler);
     bool isCanceled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
