@@ -28,6 +28,12 @@
 #include <thread>
 #include <vector>
 
+namespace {
+// A layer below this area (mm²) has no material: it is a gap, and a task of only such layers has
+// nothing to print.
+constexpr double kEmptyArea = 1e-5;
+} // namespace
+
 TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent), m_layerFilter(new TevkLayerFilter)
 {
     qRegisterMetaType<SliderInfo>("SliderInfo");
@@ -107,6 +113,14 @@ void TevkSliceWoker::cancel()
 void TevkSliceWoker::resetEnvironment()
 {
     m_cutter.reset();
+    m_plan = TevkLayerPlan();
+}
+
+void TevkSliceWoker::refuse(WorkStatus status, const QString& message)
+{
+    qWarning().noquote() << "The slice was refused:" << message;
+    emit sliceWorkWarning(tr("Error"), message);
+    throw status;
 }
 
 void TevkSliceWoker::onSliderInfoChanged(SliderInfo info)
@@ -208,12 +222,23 @@ void TevkSliceWoker::spawnPreprocessLayers(TevkProgressHandler* handler)
     if (!m_instanceManager || !m_instanceManager->hasInstance())
         throw WorkNothingToSlice;
 
-    std::vector<double> starts = TevkSliceCutter::slabStarts(m_startHeight, m_modelHeight);
-    if (starts.empty()) {
-        m_cutter.setLayers({}, {});
-        return;
+    // Refused before anything is cut: a plan outside the limits would cost without end, and one
+    // without layers would end as a job with nothing in it.
+    m_plan = TevkLayerPlan::make(m_segments, m_startHeight, m_modelHeight);
+    switch (m_plan.status()) {
+    case TevkLayerPlan::Status::Ok:
+        break;
+    case TevkLayerPlan::Status::NoLayers:
+    case TevkLayerPlan::Status::BadHeight:
+        refuse(WorkNoLayers, m_plan.errorString());
+    case TevkLayerPlan::Status::BadThickness:
+    case TevkLayerPlan::Status::TooManyLayers:
+        refuse(WorkLayerPlanRefused, m_plan.errorString());
     }
-    m_cutter.setLayers(TevkSliceCutter::layerHeights(m_segments, m_startHeight, m_modelHeight), std::move(starts));
+    std::vector<double> starts = TevkSliceCutter::slabStarts(m_startHeight, m_plan.slabTopMm());
+    if (starts.empty()) // not for a valid plan: its slabs end a millimetre above its last layer
+        refuse(WorkLayerPlanRefused, tr("The layers of this slice cannot be indexed."));
+    m_cutter.setLayers(m_plan.heights(), std::move(starts));
 
     TevkCollectSliceInfoVisitor collect;
     if (const QSharedPointer<TevkGroup> container = m_instanceManager->getInstanceContainerNode())
@@ -271,16 +296,13 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
     const QString jobPath = allocateSliceFileName();
     configureFilter();
 
+    // The plan the cutter cut with: the layers here are its layers, one for one.
+    const std::vector<PlannedLayer>& plan = m_plan.layers();
+    FilteredLayers filtered = filterLayers(plan, infillPatterns(), handler);
+    if (std::none_of(filtered.areas.begin(), filtered.areas.end(), [](double area) { return area >= kEmptyArea; }))
+        refuse(WorkNoLayers, emptyLayersMessage());
     LayerTotals totals;
-    std::vector<LayerInfo> layers;
-    // Non-finite heights would never reach the top of a range (the cutter gives them no layers).
-    if (!m_segments.isEmpty() && std::isfinite(m_modelHeight) && std::isfinite(m_startHeight) &&
-        m_modelHeight > m_startHeight) {
-        std::vector<QPainterPath> patterns;
-        const std::vector<PlannedLayer> plan = planLayers(patterns);
-        FilteredLayers filtered = filterLayers(plan, patterns, handler);
-        layers = resolveLayers(plan, filtered, info, totals);
-    }
+    const std::vector<LayerInfo> layers = resolveLayers(plan, filtered, info, totals);
     info.layerCount = int(layers.size());
     info.printTime = int(totals.printTimeS);
     info.volume = float(totals.volumeMm3 / 1000.0);
@@ -303,23 +325,25 @@ void TevkSliceWoker::configureFilter()
     filter.wallThickness = m_taskWallThickness;
 }
 
-// The layers and their ranges, as the heights add up range by range; each range's infill lattice
-// in `patterns`.
-std::vector<TevkSliceWoker::PlannedLayer> TevkSliceWoker::planLayers(std::vector<QPainterPath>& patterns) const
+// Each range's infill lattice, also for a range that gets no layer.
+std::vector<QPainterPath> TevkSliceWoker::infillPatterns() const
 {
-    std::vector<PlannedLayer> plan;
-    patterns.assign(std::size_t(m_segments.size()), QPainterPath());
-    double z = m_startHeight;
-    for (int k = 0; k < m_segments.size(); ++k) {
-        const SliceSegment& segment = m_segments.at(k);
-        if (!(segment.thickness > 0.0))
-            continue; // gets no layer, as in the cutting heights
-        patterns[std::size_t(k)] = generateInfillMesh(1.0f, segment.infill, m_taskFillStyle);
-        const double top = segment.upRatio * m_modelHeight;
-        for (; z < top; z += segment.thickness)
-            plan.push_back(PlannedLayer{k, z});
-    }
-    return plan;
+    std::vector<QPainterPath> patterns;
+    patterns.reserve(std::size_t(m_segments.size()));
+    for (const SliceSegment& segment : m_segments)
+        patterns.push_back(generateInfillMesh(1.0f, segment.infill, m_taskFillStyle));
+    return patterns;
+}
+
+QString TevkSliceWoker::emptyLayersMessage() const
+{
+    const auto anyOutline = [](const TevkSliceCutter::Outlines& layers) {
+        return std::any_of(layers.begin(), layers.end(), [](const QVector<QPolygonF>& l) { return !l.isEmpty(); });
+    };
+    if (anyOutline(m_modelOutlines) || anyOutline(m_supportOutlines))
+        return tr("Nothing to print: the models were cut, but no layer has an inside to expose. The meshes are "
+                  "open (their outlines do not close); repair them and slice again.");
+    return tr("Nothing to print: no layer cuts a model.");
 }
 
 // Filtering and measuring a layer needs nothing of the others: several threads share the layers,
@@ -431,7 +455,7 @@ std::vector<TevkSliceWoker::LayerInfo> TevkSliceWoker::resolveLayers(const std::
         // Exposure and cooldown are summed in single precision, as the estimates always were.
         totals.printTimeS += double(segment.exposure + float(current.cooldown)) +
                              defaults.searchPrintTime(type, segment.thickness, current.liftSpeed, current.liftHeight);
-        if (area < 1e-5 && !info.gap) {
+        if (area < kEmptyArea && !info.gap) {
             info.gap = true;
             info.gapHeight = layerZ;
         }
