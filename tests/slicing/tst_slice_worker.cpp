@@ -449,10 +449,15 @@ void TestSliceWorker::automaticValues_data()
     QTest::addColumn<int>("speed");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("cooldown");
+    QTest::addColumn<int>("printTime"); // s
     // Areas: 3600 mm² above the upper bound, 400 between the bounds, 49 at or below the lower.
-    QTest::newRow("large") << 60.0f << 10 << 15 << 4;
-    QTest::newRow("middle") << 20.0f << 5 << 8 << 3;
-    QTest::newRow("small") << 7.0f << 3 << 3 << 2;
+    // Print time of the 200 layers, by hand from the "C" table of the slicing defaults at
+    // 0.05 mm (speed 10 / height 15: 24000 ms, 5 / 8: 5100 ms, 3 / 3: 2600 ms): 200 x (exposure
+    // 2.5 + cooldown + movement), the movement in single precision (ms x 0.001f: 24.0000019,
+    // 5.1000004 and 2.6000001 s), the total cut to whole seconds.
+    QTest::newRow("large") << 60.0f << 10 << 15 << 4 << 6100; // 200 x 30.5000019 = 6100.0004
+    QTest::newRow("middle") << 20.0f << 5 << 8 << 3 << 2120;  // 200 x 10.6000004 = 2120.0001
+    QTest::newRow("small") << 7.0f << 3 << 3 << 2 << 1420;    // 200 x 7.1000001 = 1420.00003
 }
 
 void TestSliceWorker::automaticValues()
@@ -461,6 +466,7 @@ void TestSliceWorker::automaticValues()
     QFETCH(int, speed);
     QFETCH(int, height);
     QFETCH(int, cooldown);
+    QFETCH(int, printTime);
     Scene scene(false, side);
     auto* worker = new TevkSliceWoker;
     worker->setModelInstanceManager(&scene.manager);
@@ -480,11 +486,7 @@ void TestSliceWorker::automaticValues()
         QCOMPARE(layer.liftHeight, height);
         QCOMPARE(layer.cooldown, float(cooldown));
     }
-    // Print time: exposure, cooldown and the movement of each layer from the printer's table.
-    const double move = Singleton<TevkSliceSettingManager>::getInstance()->getSliceConfigModel()->searchPrintTime(
-        "TORVU C", 0.05, speed, height);
-    QCOMPARE(info.printTime, int(200 * (2.5 + cooldown + move)));
-    QVERIFY(info.printTime >= 200 * (2 + cooldown));
+    QCOMPARE(info.printTime, printTime);
 }
 
 void TestSliceWorker::writeFailure_data()
