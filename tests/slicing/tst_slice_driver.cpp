@@ -286,14 +286,18 @@ void TestSliceDriver::failureKeepsTheOldJob()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("the job of yesterday");
     }
-    const QString triangle = jobs.filePath("triangle.stl");
-    QVERIFY(writeCubeFaces(triangle, 20.0f, {{0, 1, 5}}));
-    const Run run =
-        runDriver({"--printer", "TORVU C", "--thickness", "0.05", "--no-repair", "--output", job, triangle});
+    const QString junk = jobs.filePath("junk.stl");
+    {
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("solid nothing here\n");
+    }
+    const Run run = runDriver({"--printer", "TORVU C", "--thickness", "0.05", "--output", job, junk});
     QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("could not be loaded"), qPrintable(run.err));
     QCOMPARE(contentOf(job), QByteArray("the job of yesterday"));
     QCOMPARE(QDir(jobs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             (QStringList{"job.kcode", "triangle.stl"}));
+             (QStringList{"job.kcode", "junk.stl"}));
 }
 
 void TestSliceDriver::repair_data()
