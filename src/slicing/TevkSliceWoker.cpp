@@ -342,7 +342,8 @@ QString TevkSliceWoker::emptyLayersMessage() const
     };
     if (anyOutline(m_modelOutlines) || anyOutline(m_supportOutlines))
         return tr("Nothing to print: the models were cut, but no layer has an inside to expose. The meshes are "
-                  "open (their outlines do not close); repair them and slice again.");
+                  "open (their outlines do not close), or the models lie outside the printer's screen; repair or "
+                  "move them and slice again.");
     return tr("Nothing to print: no layer cuts a model.");
 }
 
