@@ -1,21 +1,28 @@
 // Slices mesh files into a print job without a window: the tests and the end-to-end benchmark
-// drive the whole road (load, place, cut, filter, images, command file, description, package)
-// through it.
+// drive the whole road (load, repair, place, cut, filter, images, command file, description,
+// package) through it.
 //
-//   tevk_slice --printer "<type>" --thickness <mm> --output <job file> <mesh>...
+//   tevk_slice --printer "<type>" --thickness <mm> [--no-repair] --output <job file> <mesh>...
 //
-// The meshes are loaded by the model loader and placed on the plate of the printer type as the
-// workspace places files it opens; the scene is sliced by the slicer worker with the first resin
-// of the printer's series (its first three layers as the bottom range, solid, no supports) and
-// the job is written at --output in the printer's own format, without a preview picture. Prints
-// the layer count and the time of each stage; exits 0 on success, otherwise 1 with a one-line
-// message on standard error and no job at --output.
+// The meshes are loaded by the model loader. A mesh that is not closed (holes, or faces turned
+// against their neighbours) is repaired by the repair task, as the window offers to do before
+// such a mesh is placed, and a line on standard error says so; --no-repair slices it as it was
+// read. The models are placed on the plate of the printer type as the workspace places files it
+// opens; the scene is sliced by the slicer worker with the first resin of the printer's series
+// (its first three layers as the bottom range, solid, no supports) and the job is written in the
+// printer's own format, without a preview picture. The job is written beside --output and
+// renamed to it at the end, so a file already there stays until the new job replaces it; an
+// output that names one of the meshes is refused. Prints the layer count and the time of each
+// stage; exits 0 on success, otherwise 1 with a one-line message on standard error and no new
+// job at --output.
 
 #include "SliderInfo.h"
 #include "TevkGroup.h"
+#include "TevkLayerPlan.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelLoader.h"
+#include "TevkModelRepair.h"
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSliceConfigureModel.h"
@@ -56,6 +63,18 @@ void quietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     if (type == QtDebugMsg || type == QtInfoMsg)
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+QString usage()
+{
+    return QStringLiteral("tevk_slice --printer \"<type>\" --thickness <mm> [--no-repair] --output <job file> "
+                          "<mesh>...");
+}
+
+// The mesh a path names, links followed; empty when there is none.
+QString canonical(const QString& path)
+{
+    return QFileInfo(path).canonicalFilePath();
 }
 
 bool knownPrinterType(const QString& type)
@@ -110,6 +129,7 @@ int main(int argc, char** argv)
 
     QString printer, output;
     double thickness = 0.0;
+    bool repair = true;
     QStringList meshes;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -124,28 +144,39 @@ int main(int argc, char** argv)
                 thickness = 0.0;
         } else if (a == QLatin1String("--output") && hasValue) {
             output = args[++i];
+        } else if (a == QLatin1String("--no-repair")) {
+            repair = false;
         } else if (a.startsWith(QLatin1String("--"))) {
-            fail(QStringLiteral("unknown or incomplete option %1 (usage: tevk_slice --printer \"<type>\" "
-                                "--thickness <mm> --output <job file> <mesh>...)")
-                     .arg(a));
+            fail(QStringLiteral("unknown or incomplete option %1 (usage: %2)").arg(a, usage()));
         } else {
             meshes << a;
         }
     }
     if (printer.isEmpty() || output.isEmpty() || meshes.isEmpty())
-        fail(QStringLiteral("usage: tevk_slice --printer \"<type>\" --thickness <mm> --output <job file> <mesh>..."));
+        fail(QStringLiteral("usage: %1").arg(usage()));
     if (!knownPrinterType(printer))
         fail(QStringLiteral("unknown printer type \"%1\"").arg(printer));
-    if (!std::isfinite(thickness) || thickness < 0.01 || thickness > 1.0)
-        fail(QStringLiteral("the layer thickness must lie between 0.01 and 1 mm"));
+    if (!std::isfinite(thickness) || thickness < TevkLayerPlan::kMinThicknessMm ||
+        thickness > TevkLayerPlan::kMaxThicknessMm)
+        fail(QStringLiteral("the layer thickness must lie between %1 and %2 mm")
+                 .arg(TevkLayerPlan::kMinThicknessMm)
+                 .arg(TevkLayerPlan::kMaxThicknessMm));
     const QFileInfo outputInfo(output);
     if (!outputInfo.absoluteDir().exists())
         fail(QStringLiteral("the folder of %1 does not exist").arg(output));
     if (outputInfo.isDir())
         fail(QStringLiteral("%1 is a folder").arg(output));
-    // Whatever stood at the output is replaced; on failure nothing stands there.
-    if (outputInfo.exists() && !QFile::remove(output))
-        fail(QStringLiteral("%1 cannot be replaced").arg(output));
+    // The job is packed beside the output under the output's name + ".part" and renamed over it at
+    // the end: neither name may be one of the meshes, whichever way the paths are written.
+    for (const QString& working : {output, output + QStringLiteral(".part")}) {
+        const QString target = canonical(working);
+        if (target.isEmpty())
+            continue;
+        for (const QString& mesh : qAsConst(meshes)) {
+            if (canonical(mesh) == target)
+                fail(QStringLiteral("the output %1 names the mesh %2, which would be overwritten").arg(working, mesh));
+        }
+    }
 
     TevkPrinterTypeMgr::getInstance()->updatePrinterType(printer);
     TevkSliceSettingManager* settings = Singleton<TevkSliceSettingManager>::getInstance();
@@ -160,16 +191,51 @@ int main(int argc, char** argv)
     loader.loadModels(meshes, loader.makeCancelToken());
     if (loaded.size() != meshes.size())
         fail(QStringLiteral("the meshes could not be loaded"));
-    TevkModelInstanceManager::EntryList entries;
     for (const TevkModelLoader::LoadItem& item : qAsConst(loaded)) {
         if (!item.loaded || !item.instance)
             fail(QStringLiteral("%1 could not be loaded").arg(item.path));
+    }
+    const double loadMs = double(clock.nsecsElapsed()) / 1e6;
+
+    // Repair: what the window offers for a mesh that is not closed, run without asking.
+    clock.restart();
+    TevkModelRepair::ModelInfo toRepair;
+    for (const TevkModelLoader::LoadItem& item : qAsConst(loaded)) {
+        if (!item.closed)
+            toRepair.items << item;
+    }
+    bool repaired = false;
+    if (!toRepair.items.isEmpty() && !repair) {
+        for (const TevkModelLoader::LoadItem& item : qAsConst(toRepair.items))
+            std::fprintf(stderr, "tevk_slice: %s has holes or flipped faces; sliced as it is (--no-repair)\n",
+                         qPrintable(item.path));
+    } else if (!toRepair.items.isEmpty()) {
+        for (const TevkModelLoader::LoadItem& item : qAsConst(toRepair.items))
+            std::fprintf(stderr, "tevk_slice: %s has holes or flipped faces; repairing it\n", qPrintable(item.path));
+        TevkModelRepair repairTask;
+        TevkModelRepair::ModelInfo result;
+        QObject::connect(&repairTask, &TevkModelRepair::repairFinished, [&](const TevkModelRepair::ModelInfo& info) {
+            result = info;
+            repaired = true;
+        });
+        repairTask.setModelInstance(toRepair);
+        repairTask.repair();
+        if (!repaired)
+            fail(QStringLiteral("the repair did not finish"));
+        for (const TevkModelLoader::LoadItem& item : qAsConst(result.items))
+            std::fprintf(stderr, "tevk_slice: %s repaired, %s\n", qPrintable(item.path),
+                         item.closed ? "now closed" : "still open where holes were too large to fill");
+    }
+    std::fflush(stderr);
+    const double repairMs = double(clock.nsecsElapsed()) / 1e6;
+
+    TevkModelInstanceManager::EntryList entries;
+    for (const TevkModelLoader::LoadItem& item : qAsConst(loaded)) {
         auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
         entry->instance = item.instance;
         entry->name = item.path;
         entries << entry;
     }
-    const double loadMs = double(clock.nsecsElapsed()) / 1e6;
 
     // Placing: each new instance goes to a free spot of the plate, as when files are opened.
     clock.restart();
@@ -218,10 +284,13 @@ int main(int argc, char** argv)
     });
     worker.onSliderInfoChanged(slider);
     worker.onSlicingModel();
+    // A failed task leaves no job (the writers pack beside the output and rename only a whole
+    // job), so whatever stood at the output before is still there.
     if (!finished || result.fileName.isEmpty() || !QFileInfo(output).isFile()) {
-        QFile::remove(output);
         if (failure == TevkSliceWoker::WorkNothingToSlice)
             fail(QStringLiteral("nothing to slice"));
+        if (failure == TevkSliceWoker::WorkNoLayers || failure == TevkSliceWoker::WorkLayerPlanRefused)
+            fail(warning);
         fail(QStringLiteral("the job could not be written%1").arg(warning.isEmpty() ? QString() : ": " + warning));
     }
 
@@ -231,6 +300,8 @@ int main(int argc, char** argv)
     std::printf("print time: %d s, volume: %.2f mL, model height: %.3f mm\n", result.printTime, double(result.volume),
                 double(result.modelHeight));
     std::printf("stage load: %.1f ms\n", loadMs);
+    if (repaired)
+        std::printf("stage repair: %.1f ms\n", repairMs);
     std::printf("stage place: %.1f ms\n", placeMs);
     std::printf("stage cut: %.1f ms\n", t.preprocessMs);
     std::printf("stage layers: %.1f ms\n", t.layersMs);

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <quazip.h>
@@ -14,11 +16,31 @@
 
 #include <zlib.h>
 
+#include <cstdio>
+
 namespace {
 const QString kPreview = QStringLiteral("preview.png");
 // Not a "png" suffix, so a half-written preview is never packaged.
 const QString kPreviewRequest = QStringLiteral("preview.png.part");
 const int kEntryLevel = Z_DEFAULT_COMPRESSION;
+const QString kLockFile = QStringLiteral(".tevk-slice.lock");
+
+// "tmp", the 17 digits of the creation time, "-" and QTemporaryDir's six random characters.
+const QRegularExpression& workingFolderName()
+{
+    static const QRegularExpression name(QStringLiteral("^tmp\\d{17}-[A-Za-z0-9]{6}$"));
+    return name;
+}
+
+// Renames `from` over `to`. POSIX rename replaces the old file in one step, so `to` is never
+// missing in between; where it cannot replace (Windows), the old file goes first.
+bool replaceFile(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    QFile::remove(to);
+    return QFile::rename(from, to);
+}
 
 bool addFile(QuaZip& zip, const QString& path, const QString& name)
 {
@@ -80,15 +102,54 @@ TevkExportSlice::~TevkExportSlice()
     // Deleted here, not when their threads end, so that their flags stay readable until now.
     for (TevkImageSave* worker : m_workers)
         delete worker;
+    m_lock.reset();
+}
+
+QString TevkExportSlice::lockFileName()
+{
+    return kLockFile;
+}
+
+int TevkExportSlice::removeStaleFolders(const QString& folder)
+{
+    int removed = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || !workingFolderName().match(entry.fileName()).hasMatch())
+            continue;
+        const QString lockPath = entry.filePath() + QLatin1Char('/') + kLockFile;
+        if (!QFileInfo(lockPath).isFile())
+            continue; // not made by an exporter, or by one still between making it and locking it
+        QLockFile lock(lockPath);
+        // Only a lock whose process is gone counts as stale, however old it is: a long slice
+        // keeps its folder.
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        // Ours now. The folder's own links are removed, not followed.
+        if (QDir(entry.filePath()).removeRecursively())
+            ++removed;
+        else
+            qWarning("Could not remove the stale slice folder %s", qPrintable(entry.filePath()));
+    }
+    return removed;
 }
 
 QString TevkExportSlice::prepareExport(const QString& jobPath)
 {
     const QString jobFolder = QFileInfo(jobPath).absolutePath();
+    removeStaleFolders(jobFolder);
     m_tempDir = std::make_unique<QTemporaryDir>(
         jobFolder + QStringLiteral("/tmp") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral("-XXXXXX"));
     if (!m_tempDir->isValid()) {
+        m_tempDir.reset();
+        return {};
+    }
+    m_lock = std::make_unique<QLockFile>(m_tempDir->path() + QLatin1Char('/') + kLockFile);
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        m_lock.reset();
         m_tempDir.reset();
         return {};
     }
@@ -284,8 +345,7 @@ bool TevkExportSlice::packageSlice(const QString& jobPath, const QString& taskXm
         QFile::remove(partPath);
         return false;
     }
-    QFile::remove(jobPath);
-    if (!QFile::rename(partPath, jobPath)) {
+    if (!replaceFile(partPath, jobPath)) {
         qCritical("Could not move the job into place: %s", qPrintable(jobPath));
         QFile::remove(partPath);
         return false;
@@ -299,9 +359,10 @@ bool TevkExportSlice::packageSlice(const QString& jobPath, const QString& taskXm
         if (progress)
             progress(0.93f + 0.07f * float(k) / float(total));
     }
-    if (m_tempDir && QFileInfo(m_tempDir->path()) == QFileInfo(folder))
+    if (m_tempDir && QFileInfo(m_tempDir->path()) == QFileInfo(folder)) {
+        m_lock.reset();
         m_tempDir.reset(); // removes what is left of the folder
-    else if (QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    } else if (QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         QDir().rmdir(folder);
     if (progress)
         progress(1.0f);

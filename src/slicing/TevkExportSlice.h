@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QLockFile;
 class QTemporaryDir;
 class TevkPrinterProperty;
 
@@ -19,6 +20,11 @@ class TevkPrinterProperty;
 // filled with the layer images (rendered on up to five threads), the command file and the job
 // description, then packed into a zip written to the job path + ".part" and renamed into place
 // only when every part succeeded. The temporary folder is removed when the exporter goes.
+//
+// A slice that was killed cannot remove its folder; the next export into the same folder does.
+// Each working folder holds a lock file for as long as its exporter lives, so a folder counts as
+// a stale one of ours only when its name is of our pattern and its lock is held by no running
+// process (removeStaleFolders); a folder of a running slice, or anything else, is left alone.
 //
 // Calling order of one job, on the job's thread:
 //   prepareExport, (preview request with previewRequestPath), command file into the folder,
@@ -32,9 +38,15 @@ public:
     TevkExportSlice();
     ~TevkExportSlice() override;
 
-    // Makes the temporary folder next to the job file; empty when it cannot be made.
+    // Makes the temporary folder next to the job file, after removing the stale ones there; empty
+    // when it cannot be made.
     QString prepareExport(const QString& jobPath);
     QString folder() const;
+    // Removes the working folders in `folder` that an exporter made and whose process is gone;
+    // returns how many.
+    static int removeStaleFolders(const QString& folder);
+    // The lock file inside each working folder.
+    static QString lockFileName();
 
     // Where the 3D view is asked to write the preview picture; see writePreview. Marks the
     // preview as expected, so that packaging waits for it a bounded time.
@@ -74,6 +86,7 @@ signals:
 
 private:
     std::unique_ptr<QTemporaryDir> m_tempDir;
+    std::unique_ptr<QLockFile> m_lock; // in m_tempDir; released before the folder is removed
     std::array<QThread, 5> m_threads;
     std::array<TevkImageSave*, 5> m_workers{};
     int m_started = 0;

@@ -1,5 +1,7 @@
 #include "TevkSliceCutter.h"
 
+#include "TevkLayerPlan.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -98,24 +100,12 @@ TevkSliceCutter::TevkSliceCutter() = default;
 TevkSliceCutter::~TevkSliceCutter() = default;
 
 std::vector<double> TevkSliceCutter::layerHeights(const QVector<SliceSegment>& segments, double startHeight,
-                                                  double modelHeight)
+                                                  double modelHeight, QString* error)
 {
-    std::vector<double> heights;
-    // A height that is not finite (from a broken mesh) would never end the loops below.
-    if (!(modelHeight > startHeight) || !std::isfinite(modelHeight) || !std::isfinite(startHeight))
-        return heights;
-    double z = startHeight;
-    for (const SliceSegment& segment : segments) {
-        const double top = segment.upRatio * modelHeight;
-        // A range of zero or negative thickness would never leave its loop.
-        if (!(segment.thickness > 0.0))
-            continue;
-        while (z < top) {
-            heights.push_back(z);
-            z += segment.thickness;
-        }
-    }
-    return heights;
+    const TevkLayerPlan plan = TevkLayerPlan::make(segments, startHeight, modelHeight);
+    if (error)
+        *error = plan.errorString();
+    return plan.heights();
 }
 
 std::vector<double> TevkSliceCutter::slabStarts(double startHeight, double modelHeight)
@@ -123,6 +113,11 @@ std::vector<double> TevkSliceCutter::slabStarts(double startHeight, double model
     std::vector<double> starts;
     if (!(modelHeight > startHeight) || !std::isfinite(modelHeight) || !std::isfinite(startHeight))
         return starts;
+    // Counted before anything is made: far apart, the steps of 1 mm would not even move x.
+    const double count = std::ceil(modelHeight - startHeight);
+    if (!(count <= double(TevkLayerPlan::kMaxLayers)))
+        return starts;
+    starts.reserve(std::size_t(count) + 1);
     double x = startHeight;
     do {
         starts.push_back(x);

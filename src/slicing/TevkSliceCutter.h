@@ -4,6 +4,7 @@
 #include "SliceSegment.h"
 
 #include <QPolygonF>
+#include <QString>
 #include <QVector3D>
 #include <QVector>
 
@@ -44,12 +45,14 @@ public:
     static constexpr double kPointTolerance = 0.035;        // mm
     static constexpr double kMirroredPointTolerance = 0.02; // mm
 
-    // Cutting heights: from the start height, each range adds layers one thickness apart while
-    // they stay below its top (up ratio x model height); a height equal to a top belongs to the
-    // next range. Empty when the model height is not above the start height.
+    // Cutting heights: the heights of TevkLayerPlan, which owns the rule. Empty when the plan is
+    // refused (a thickness outside the offered range, too many layers, no layer); `error` then
+    // says why.
     static std::vector<double> layerHeights(const QVector<SliceSegment>& segments, double startHeight,
-                                            double modelHeight);
-    // Slab starts: the start height, then 1 mm apart while below the model height.
+                                            double modelHeight, QString* error = nullptr);
+    // Slab starts: the start height, then 1 mm apart while below the model height. Empty when the
+    // model height is not above the start height or would need more slabs than a plan has layers
+    // (TevkLayerPlan::kMaxLayers).
     static std::vector<double> slabStarts(double startHeight, double modelHeight);
 
     TevkSliceCutter();

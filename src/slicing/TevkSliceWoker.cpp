@@ -28,6 +28,12 @@
 #include <thread>
 #include <vector>
 
+namespace {
+// A layer below this area (mm²) has no material: it is a gap, and a task of only such layers has
+// nothing to print.
+constexpr double kEmptyArea = 1e-5;
+} // namespace
+
 TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent), m_layerFilter(new TevkLayerFilter)
 {
     qRegisterMetaType<SliderInfo>("SliderInfo");
@@ -107,6 +113,14 @@ void TevkSliceWoker::cancel()
 void TevkSliceWoker::resetEnvironment()
 {
     m_cutter.reset();
+    m_plan = TevkLayerPlan();
+}
+
+void TevkSliceWoker::refuse(WorkStatus status, const QString& message)
+{
+    qWarning().noquote() << "The slice was refused:" << message;
+    emit sliceWorkWarning(tr("Error"), message);
+    throw status;
 }
 
 void TevkSliceWoker::onSliderInfoChanged(SliderInfo info)
@@ -208,12 +222,23 @@ void TevkSliceWoker::spawnPreprocessLayers(TevkProgressHandler* handler)
     if (!m_instanceManager || !m_instanceManager->hasInstance())
         throw WorkNothingToSlice;
 
-    std::vector<double> starts = TevkSliceCutter::slabStarts(m_startHeight, m_modelHeight);
-    if (starts.empty()) {
-        m_cutter.setLayers({}, {});
-        return;
+    // Refused before anything is cut: a plan outside the limits would cost without end, and one
+    // without layers would end as a job with nothing in it.
+    m_plan = TevkLayerPlan::make(m_segments, m_startHeight, m_modelHeight);
+    switch (m_plan.status()) {
+    case TevkLayerPlan::Status::Ok:
+        break;
+    case TevkLayerPlan::Status::NoLayers:
+    case TevkLayerPlan::Status::BadHeight:
+        refuse(WorkNoLayers, m_plan.errorString());
+    case TevkLayerPlan::Status::BadThickness:
+    case TevkLayerPlan::Status::TooManyLayers:
+        refuse(WorkLayerPlanRefused, m_plan.errorString());
     }
-    m_cutter.setLayers(TevkSliceCutter::layerHeights(m_segments, m_startHeight, m_modelHeight), std::move(starts));
+    std::vector<double> starts = TevkSliceCutter::slabStarts(m_startHeight, m_plan.slabTopMm());
+    if (starts.empty()) // not for a valid plan: its slabs end a millimetre above its last layer
+        refuse(WorkLayerPlanRefused, tr("The layers of this slice cannot be indexed."));
+    m_cutter.setLayers(m_plan.heights(), std::move(starts));
 
     TevkCollectSliceInfoVisitor collect;
     if (const QSharedPointer<TevkGroup> container = m_instanceManager->getInstanceContainerNode())
@@ -268,166 +293,195 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
 {
     QElapsedTimer clock;
     clock.start();
-    const QString& type = m_taskPrinterType;
     const QString jobPath = allocateSliceFileName();
-    const TevkPrinterProperty property = TevkPrinterPropertyManager::getInstance()->getPrinterProperty(type);
-    TevkSliceSettingManager* settings = Singleton<TevkSliceSettingManager>::getInstance();
-    const TevkSliceSettingModel& lookups = *settings->getSliceSettingModel();
-    const TevkSliceConfigureModel& defaults = *settings->getSliceConfigModel();
+    configureFilter();
+
+    // The plan the cutter cut with: the layers here are its layers, one for one.
+    const std::vector<PlannedLayer>& plan = m_plan.layers();
+    FilteredLayers filtered = filterLayers(plan, infillPatterns(), handler);
+    if (std::none_of(filtered.areas.begin(), filtered.areas.end(), [](double area) { return area >= kEmptyArea; }))
+        refuse(WorkNoLayers, emptyLayersMessage());
+    LayerTotals totals;
+    const std::vector<LayerInfo> layers = resolveLayers(plan, filtered, info, totals);
+    info.layerCount = int(layers.size());
+    info.printTime = int(totals.printTimeS);
+    info.volume = float(totals.volumeMm3 / 1000.0);
+    info.modelHeight = float(m_modelHeight);
+    m_stageTimes.layersMs = double(clock.nsecsElapsed()) / 1e6;
+    writeJob(info, jobPath, QVector<LayerInfo>(layers.begin(), layers.end()), totals.printTimeS, totals.volumeMm3,
+             handler);
+}
+
+// The filter's settings of this task: the printer's screen and the advanced settings' hollowing.
+void TevkSliceWoker::configureFilter()
+{
+    const TevkPrinterProperty property =
+        TevkPrinterPropertyManager::getInstance()->getPrinterProperty(m_taskPrinterType);
     TevkLayerFilter& filter = *m_layerFilter;
     filter.pixelSize = int(property.pixelSize());
     filter.resolutionX = property.resolutionX();
     filter.resolutionY = property.resolutionY();
     filter.fillStyle = m_taskFillStyle;
     filter.wallThickness = m_taskWallThickness;
+}
+
+// Each range's infill lattice, also for a range that gets no layer.
+std::vector<QPainterPath> TevkSliceWoker::infillPatterns() const
+{
+    std::vector<QPainterPath> patterns;
+    patterns.reserve(std::size_t(m_segments.size()));
+    for (const SliceSegment& segment : m_segments)
+        patterns.push_back(generateInfillMesh(1.0f, segment.infill, m_taskFillStyle));
+    return patterns;
+}
+
+QString TevkSliceWoker::emptyLayersMessage() const
+{
+    const auto anyOutline = [](const TevkSliceCutter::Outlines& layers) {
+        return std::any_of(layers.begin(), layers.end(), [](const QVector<QPolygonF>& l) { return !l.isEmpty(); });
+    };
+    if (anyOutline(m_modelOutlines) || anyOutline(m_supportOutlines))
+        return tr("Nothing to print: the models were cut, but no layer has an inside to expose. The meshes are "
+                  "open (their outlines do not close), or the models lie outside the printer's screen; repair or "
+                  "move them and slice again.");
+    return tr("Nothing to print: no layer cuts a model.");
+}
+
+// Filtering and measuring a layer needs nothing of the others: several threads share the layers,
+// each with its own copy of the filter. Throws WorkCanceled.
+TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<PlannedLayer>& plan,
+                                                            const std::vector<QPainterPath>& patterns,
+                                                            TevkProgressHandler* handler)
+{
+    const int count = int(plan.size());
+    FilteredLayers result;
+    result.outlines.resize(std::size_t(count));
+    result.areas.assign(std::size_t(count), 0.0);
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::atomic_bool canceled{false};
+    // Read only from here on, by all threads (const, so that nothing detaches).
+    const TevkLayerFilter& filter = *m_layerFilter;
+    const QVector<QVector<QPolygonF>>& models = m_modelOutlines;
+    const QVector<QVector<QPolygonF>>& supports = m_supportOutlines;
+    const QVector<SliceSegment>& segments = m_segments;
+    int nextReport = 1;
+    const auto work = [&](bool reports) {
+        TevkLayerFilter own = filter;
+        for (int i = next++; i < count && !canceled; i = next++) {
+            const PlannedLayer& p = plan[std::size_t(i)];
+            const SliceSegment& segment = segments.at(p.segment);
+            own.infill = segment.infill;
+            own.infillPattern = patterns[std::size_t(p.segment)];
+            own.pixelShrink = segment.pixelShrink;
+            own.layerZ = p.z;
+            own.supportLayer = false;
+            QVector<QPolygonF> outlines = own.filterLayer(models.value(i), 0, 0);
+            if (i < supports.size()) {
+                own.supportLayer = true;
+                outlines += own.filterLayer(supports.at(i), p.z, 0);
+            }
+            // Model and support outlines overlap where supports touch the model: the area
+            // counts what is covered, once.
+            result.areas[std::size_t(i)] = TevkLayerFilter::unionArea(outlines);
+            result.outlines[std::size_t(i)] = std::move(outlines);
+            const int finished = ++done;
+            if (isCanceled())
+                canceled = true;
+            // The calling thread reports about every hundredth of the layers.
+            if (reports && handler && finished >= nextReport) {
+                handler->update(float(double(finished) / double(count)));
+                nextReport = finished + std::max(1, count / 100);
+            }
+        }
+    };
+    // The pass opens with a report and a look at the cancel flag on this thread: on a busy
+    // machine the helpers may take every layer before this thread gets one.
+    if (handler)
+        handler->update(0.0f);
+    if (isCanceled())
+        throw WorkCanceled;
+    const int threads = count < 32 ? 1 : std::max(1, std::min(4, QThread::idealThreadCount()));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(work, false);
+    work(true);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (canceled || isCanceled())
+        throw WorkCanceled;
+    return result;
+}
+
+// In layer order, as each layer is compared with the one before: the automatic values resolved
+// with the layer's area, the print time and volume summed, the first empty layer noted. The
+// filtered outlines move to m_filteredOutlines.
+std::vector<TevkSliceWoker::LayerInfo> TevkSliceWoker::resolveLayers(const std::vector<PlannedLayer>& plan,
+                                                                     FilteredLayers& filtered, SliceTaskInfo& info,
+                                                                     LayerTotals& totals)
+{
+    const QString& type = m_taskPrinterType;
+    TevkSliceSettingManager* settings = Singleton<TevkSliceSettingManager>::getInstance();
+    const TevkSliceSettingModel& lookups = *settings->getSliceSettingModel();
+    const TevkSliceConfigureModel& defaults = *settings->getSliceConfigModel();
     const int sliceScale = lookups.searchSliceScale(type);
     const auto resolve = [&lookups](int value, int (TevkSliceSettingModel::*search)(float, const QString&) const,
                                     float area, const QString& printerType) {
         return lookups.isAutoIntParameter(value) ? (lookups.*search)(area, printerType) : value;
     };
-
-    double volume = 0.0;    // mm³
-    double printTime = 0.0; // s
     std::vector<LayerInfo> layers;
-    layers.reserve(m_cutter.heights().size());
-    int layer = 0;
-    // Non-finite heights would never reach the top of a range (the cutter gives them no layers).
-    if (!m_segments.isEmpty() && std::isfinite(m_modelHeight) && std::isfinite(m_startHeight) &&
-        m_modelHeight > m_startHeight) {
-        // The layers and their ranges first, as the heights add up range by range.
-        struct Planned
-        {
-            int segment;
-            double z;
-        };
-        std::vector<Planned> plan;
-        std::vector<QPainterPath> patterns(std::size_t(m_segments.size()));
-        double z = m_startHeight;
-        for (int k = 0; k < m_segments.size(); ++k) {
-            const SliceSegment& segment = m_segments.at(k);
-            if (!(segment.thickness > 0.0))
-                continue; // gets no layer, as in the cutting heights
-            patterns[std::size_t(k)] = generateInfillMesh(1.0f, segment.infill, m_taskFillStyle);
-            const double top = segment.upRatio * m_modelHeight;
-            for (; z < top; z += segment.thickness)
-                plan.push_back(Planned{k, z});
+    layers.reserve(plan.size());
+    for (std::size_t layer = 0; layer < plan.size(); ++layer) {
+        const SliceSegment& segment = m_segments.at(plan[layer].segment);
+        const double layerZ = plan[layer].z;
+        const double area = filtered.areas[layer];
+        totals.volumeMm3 += segment.thickness * area;
+
+        LayerParameter current;
+        current.thickness = segment.thickness;
+        current.exposure = segment.exposure;
+        current.liftSpeed = resolve(segment.speed, &TevkSliceSettingModel::searchMoterSpeed, float(area), type);
+        current.liftHeight = resolve(segment.height, &TevkSliceSettingModel::searchLiftHeight, float(area), type);
+        current.cooldown = resolve(segment.cooldown, &TevkSliceSettingModel::searchCooldown, float(area), type);
+        current.pause = segment.pause;
+        current.flicker = segment.flicker;
+        current.flickerValue = segment.flickerValue;
+        current.flickerRatio = segment.flickerRatio;
+        current.pixelShrink = segment.pixelShrink;
+        current.ledPower = segment.ledPower;
+        current.infillLevel = segment.infill;
+        current.offsetX = segment.offsetX;
+        current.offsetY = segment.offsetY;
+
+        // Exposure and cooldown are summed in single precision, as the estimates always were.
+        totals.printTimeS += double(segment.exposure + float(current.cooldown)) +
+                             defaults.searchPrintTime(type, segment.thickness, current.liftSpeed, current.liftHeight);
+        if (area < kEmptyArea && !info.gap) {
+            info.gap = true;
+            info.gapHeight = layerZ;
         }
-
-        // Filtering and measuring a layer needs nothing of the others: several threads share
-        // the layers, each with its own copy of the filter.
-        const int count = int(plan.size());
-        std::vector<QVector<QPolygonF>> filtered(static_cast<std::size_t>(count));
-        std::vector<double> areas(static_cast<std::size_t>(count), 0.0);
-        std::atomic<int> next{0};
-        std::atomic<int> done{0};
-        std::atomic_bool canceled{false};
-        // Read only from here on, by all threads (const, so that nothing detaches).
-        const QVector<QVector<QPolygonF>>& models = m_modelOutlines;
-        const QVector<QVector<QPolygonF>>& supports = m_supportOutlines;
-        const QVector<SliceSegment>& segments = m_segments;
-        int nextReport = 1;
-        const auto work = [&](bool reports) {
-            TevkLayerFilter own = filter;
-            for (int i = next++; i < count && !canceled; i = next++) {
-                const Planned& p = plan[std::size_t(i)];
-                const SliceSegment& segment = segments.at(p.segment);
-                own.infill = segment.infill;
-                own.infillPattern = patterns[std::size_t(p.segment)];
-                own.pixelShrink = segment.pixelShrink;
-                own.layerZ = p.z;
-                own.supportLayer = false;
-                QVector<QPolygonF> outlines = own.filterLayer(models.value(i), 0, 0);
-                if (i < supports.size()) {
-                    own.supportLayer = true;
-                    outlines += own.filterLayer(supports.at(i), p.z, 0);
-                }
-                // Model and support outlines overlap where supports touch the model: the area
-                // counts what is covered, once.
-                areas[std::size_t(i)] = TevkLayerFilter::unionArea(outlines);
-                filtered[std::size_t(i)] = std::move(outlines);
-                const int finished = ++done;
-                if (isCanceled())
-                    canceled = true;
-                // The calling thread reports about every hundredth of the layers.
-                if (reports && handler && finished >= nextReport) {
-                    handler->update(float(double(finished) / double(count)));
-                    nextReport = finished + std::max(1, count / 100);
-                }
-            }
-        };
-        // The pass opens with a report and a look at the cancel flag on this thread: on a busy
-        // machine the helpers may take every layer before this thread gets one.
-        if (handler)
-            handler->update(0.0f);
-        if (isCanceled())
-            throw WorkCanceled;
-        const int threads = count < 32 ? 1 : std::max(1, std::min(4, QThread::idealThreadCount()));
-        std::vector<std::thread> helpers;
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work, false);
-        work(true);
-        for (std::thread& helper : helpers)
-            helper.join();
-        if (canceled || isCanceled())
-            throw WorkCanceled;
-
-        for (; layer < count; ++layer) {
-            const SliceSegment& segment = m_segments.at(plan[std::size_t(layer)].segment);
-            const double layerZ = plan[std::size_t(layer)].z;
-            const double area = areas[std::size_t(layer)];
-            volume += segment.thickness * area;
-
-            LayerParameter current;
-            current.thickness = segment.thickness;
-            current.exposure = segment.exposure;
-            current.liftSpeed = resolve(segment.speed, &TevkSliceSettingModel::searchMoterSpeed, float(area), type);
-            current.liftHeight = resolve(segment.height, &TevkSliceSettingModel::searchLiftHeight, float(area), type);
-            current.cooldown = resolve(segment.cooldown, &TevkSliceSettingModel::searchCooldown, float(area), type);
-            current.pause = segment.pause;
-            current.flicker = segment.flicker;
-            current.flickerValue = segment.flickerValue;
-            current.flickerRatio = segment.flickerRatio;
-            current.pixelShrink = segment.pixelShrink;
-            current.ledPower = segment.ledPower;
-            current.infillLevel = segment.infill;
-            current.offsetX = segment.offsetX;
-            current.offsetY = segment.offsetY;
-
-            // Exposure and cooldown are summed in single precision, as the estimates always were.
-            printTime += double(segment.exposure + float(current.cooldown)) +
-                         defaults.searchPrintTime(type, segment.thickness, current.liftSpeed, current.liftHeight);
-            if (area < 1e-5 && !info.gap) {
-                info.gap = true;
-                info.gapHeight = layerZ;
-            }
-            LayerInfo entry;
-            entry.z = float(layerZ);
-            entry.thickness = float(segment.thickness);
-            entry.cooldown = float(current.cooldown);
-            entry.exposure = segment.exposure;
-            entry.liftSpeed = current.liftSpeed;
-            entry.liftHeight = current.liftHeight;
-            entry.pixelShrink = segment.pixelShrink;
-            entry.flicker = segment.flicker;
-            entry.flickerValue = segment.flickerValue;
-            entry.flickerRatio = segment.flickerRatio;
-            entry.sliceScale = sliceScale;
-            entry.ledPower = segment.ledPower;
-            entry.pause = segment.pause;
-            entry.sameAsPrevious = layer > 0 && isEqualsLayerParameter(current, m_previous);
-            entry.offsetX = segment.offsetX;
-            entry.offsetY = segment.offsetY;
-            layers.push_back(entry);
-            m_filteredOutlines.append(std::move(filtered[std::size_t(layer)]));
-            m_previous = current;
-        }
+        LayerInfo entry;
+        entry.z = float(layerZ);
+        entry.thickness = float(segment.thickness);
+        entry.cooldown = float(current.cooldown);
+        entry.exposure = segment.exposure;
+        entry.liftSpeed = current.liftSpeed;
+        entry.liftHeight = current.liftHeight;
+        entry.pixelShrink = segment.pixelShrink;
+        entry.flicker = segment.flicker;
+        entry.flickerValue = segment.flickerValue;
+        entry.flickerRatio = segment.flickerRatio;
+        entry.sliceScale = sliceScale;
+        entry.ledPower = segment.ledPower;
+        entry.pause = segment.pause;
+        entry.sameAsPrevious = layer > 0 && isEqualsLayerParameter(current, m_previous);
+        entry.offsetX = segment.offsetX;
+        entry.offsetY = segment.offsetY;
+        layers.push_back(entry);
+        m_filteredOutlines.append(std::move(filtered.outlines[layer]));
+        m_previous = current;
     }
-    info.layerCount = layer;
-    info.printTime = int(printTime);
-    info.volume = float(volume / 1000.0);
-    info.modelHeight = float(m_modelHeight);
-    m_stageTimes.layersMs = double(clock.nsecsElapsed()) / 1e6;
-    writeJob(info, jobPath, QVector<LayerInfo>(layers.begin(), layers.end()), printTime, volume, handler);
+    return layers;
 }
 
 void TevkSliceWoker::writeJob(SliceTaskInfo& info, const QString& jobPath, const QVector<LayerInfo>& layers,

@@ -4,6 +4,7 @@
 #include "SliderInfo.h"
 #include "TevkCancelTokens.h"
 #include "TevkJobOutput.h"
+#include "TevkLayerPlan.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeUpdater.h"
 #include "TevkSliceCutter.h"
@@ -45,7 +46,14 @@ public:
         WorkNothingToSlice = 2, // no model instance on the plate
         WorkNoDiskSpace = 3,    // not enough space on the system partition
         WorkWriteFailed = 4,    // a part of the job could not be written; no job file is left
-        WorkCanceled = 5
+        WorkCanceled = 5,
+        // The plate gives nothing to print: it is not above the first layer (flat, scaled to
+        // nothing, placed at a height that is not a number), or no layer has any area (open
+        // meshes). Nothing is written.
+        WorkNoLayers = 6,
+        // The layer ranges cannot be sliced: a thickness outside TevkLayerPlan's range, or more
+        // layers than its limit. Nothing is written.
+        WorkLayerPlanRefused = 7
     };
 
     // The print parameters of the layer just finished, kept to mark the next layer as a repeat.
@@ -146,17 +154,41 @@ protected:
     virtual TevkProgressHandler* createProgressHandler();
 
 private:
+    using PlannedLayer = TevkLayerPlan::Layer;
+    struct FilteredLayers
+    {
+        std::vector<QVector<QPolygonF>> outlines; // per layer, model then support outlines
+        std::vector<double> areas;                // per layer, mm²
+    };
+    struct LayerTotals
+    {
+        double volumeMm3 = 0.0;
+        double printTimeS = 0.0;
+    };
+
     void spawnPreprocessLayers(TevkProgressHandler* handler);
     void postprocessLayers(SliceTaskInfo& info, TevkProgressHandler* handler);
+    // The steps of postprocessLayers, in order.
+    void configureFilter();
+    std::vector<QPainterPath> infillPatterns() const;
+    FilteredLayers filterLayers(const std::vector<PlannedLayer>& plan, const std::vector<QPainterPath>& patterns,
+                                TevkProgressHandler* handler);
+    std::vector<LayerInfo> resolveLayers(const std::vector<PlannedLayer>& plan, FilteredLayers& filtered,
+                                         SliceTaskInfo& info, LayerTotals& totals);
     void writeJob(SliceTaskInfo& info, const QString& jobPath, const QVector<LayerInfo>& layers, double printTimeS,
                   double volumeMm3, TevkProgressHandler* handler);
     bool isCanceled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+    // Sends the message to show, then ends the task with `status`.
+    [[noreturn]] void refuse(WorkStatus status, const QString& message);
+    // Why no layer of the task has any area.
+    QString emptyLayersMessage() const;
 
     std::unique_ptr<TevkLayerFilter> m_layerFilter;
     QPointer<TevkModelInstanceManager> m_instanceManager; // not owned
     QVector<SliceSegment> m_segments;
     double m_startHeight = 0.0; // mm
     double m_modelHeight = 0.0; // mm
+    TevkLayerPlan m_plan;       // of the running or last task
     TevkSliceCutter m_cutter;   // holds the slab edge and slab layer lists
     TevkSliceCutter::Outlines m_modelOutlines;
     TevkSliceCutter::Outlines m_supportOutlines;

@@ -1,4 +1,5 @@
-// Layer heights, the slab index and the plane cutting over small in-memory meshes.
+// Layer heights and their limits, the slab index and the plane cutting over small in-memory meshes.
+#include "TevkLayerPlan.h"
 #include "TevkSliceCutter.h"
 #include "TevkTestEnv.h"
 #include "helper_slice_meshes.h"
@@ -6,7 +7,10 @@
 #include <QSet>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -47,7 +51,12 @@ class TestSliceCutter : public QObject
 private slots:
     void layerHeights_data();
     void layerHeights();
+    void refusedPlans_data();
+    void refusedPlans();
+    void layerLimitIsExact();
+    void planNamesTheRangeOfEachLayer();
     void slabsAreOneMillimetreApart();
+    void slabsOfAHugePlate();
     void slabIndexSkipsFlatAndLowEdges();
     void boxGivesOneClosedSquarePerLayer();
     void throughHoleGivesOppositeOutlines();
@@ -86,8 +95,16 @@ void TestSliceCutter::layerHeights_data()
         << Ranges{{1.0, 0.1}} << 0.05 << 0.05 << QVector<double>{} << QVector<int>{} << 0;
     QTest::newRow("endless model height")
         << Ranges{{1.0, 0.1}} << 0.05 << qInf() << QVector<double>{} << QVector<int>{} << 0;
-    QTest::newRow("zero thickness skipped")
-        << Ranges{{0.5, 0.0}, {1.0, 0.5}} << 0.25 << 2.0 << QVector<double>{0.25, 1.75} << QVector<int>{0, 3} << 4;
+    // The offered bounds themselves, and 0.01 after a trip through single precision.
+    QTest::newRow("thinnest layer") << Ranges{{1.0, 0.01}} << 0.005 << 1.0 << QVector<double>{0.005, 0.995}
+                                    << QVector<int>{0, 99} << 100;
+    QTest::newRow("thinnest layer as float")
+        << Ranges{{1.0, double(0.01f)}} << 0.005 << 0.5 << QVector<double>{0.005} << QVector<int>{0} << 50;
+    QTest::newRow("thickest layer") << Ranges{{1.0, 0.5}} << 0.25 << 2.0 << QVector<double>{0.25, 1.75}
+                                    << QVector<int>{0, 3} << 4;
+    // A range of zero thickness used to be skipped; now the whole plan is refused.
+    QTest::newRow("zero thickness refused")
+        << Ranges{{0.5, 0.0}, {1.0, 0.5}} << 0.25 << 2.0 << QVector<double>{} << QVector<int>{} << 0;
 }
 
 void TestSliceCutter::layerHeights()
@@ -103,6 +120,105 @@ void TestSliceCutter::layerHeights()
     for (int i = 0; i < at.size(); ++i)
         QVERIFY2(std::fabs(heights[std::size_t(at[i])] - expected[i]) < 1e-9,
                  qPrintable(QString("layer %1 at %2").arg(at[i]).arg(heights[std::size_t(at[i])], 0, 'g', 17)));
+}
+
+void TestSliceCutter::refusedPlans_data()
+{
+    using Status = TevkLayerPlan::Status;
+    QTest::addColumn<Ranges>("ranges");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("modelHeight");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message"); // part of the reason given
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Thicknesses that never advanced or ran out of memory, and ones no printer takes; also in a
+    // range that would get no layer.
+    QTest::newRow("1e-9 mm") << Ranges{{1.0, 1e-9}} << 0.05 << 10.0 << int(Status::BadThickness) << "1e-09 mm";
+    QTest::newRow("1e-300 mm") << Ranges{{1.0, 1e-300}} << 0.05 << 10.0 << int(Status::BadThickness)
+                               << "0.01 to 0.5 mm";
+    QTest::newRow("negative") << Ranges{{1.0, -1.0}} << 0.05 << 10.0 << int(Status::BadThickness) << "-1 mm";
+    QTest::newRow("not a number") << Ranges{{1.0, nan}} << 0.05 << 10.0 << int(Status::BadThickness) << "nan mm";
+    QTest::newRow("endless") << Ranges{{1.0, inf}} << 0.05 << 10.0 << int(Status::BadThickness) << "inf mm";
+    QTest::newRow("just below the thinnest")
+        << Ranges{{1.0, 0.0099}} << 0.05 << 10.0 << int(Status::BadThickness) << "0.0099 mm";
+    QTest::newRow("just above the thickest")
+        << Ranges{{1.0, 0.5001}} << 0.05 << 10.0 << int(Status::BadThickness) << "0.5001 mm";
+    QTest::newRow("in a range without layers")
+        << Ranges{{1.0, 0.1}, {1.0, 0.0}} << 0.05 << 10.0 << int(Status::BadThickness) << "0 mm";
+    // A plate scaled by 1e30, an endless range top, a start far below the plate: the walk stops
+    // at the limit.
+    QTest::newRow("plate scaled by 1e30")
+        << Ranges{{1.0, 0.1}} << 0.05 << 1e30 << int(Status::TooManyLayers) << "100000 layers";
+    QTest::newRow("endless range top") << Ranges{{inf, 0.1}} << 0.05 << 10.0 << int(Status::TooManyLayers)
+                                       << "100000 layers";
+    QTest::newRow("start far below") << Ranges{{1.0, 0.1}} << -1e20 << 10.0 << int(Status::TooManyLayers)
+                                     << "100000 layers";
+    // Heights that are not numbers: a placement that is not finite.
+    QTest::newRow("endless model") << Ranges{{1.0, 0.1}} << 0.05 << inf << int(Status::BadHeight) << "not a number";
+    QTest::newRow("start not a number") << Ranges{{1.0, 0.1}} << nan << 10.0 << int(Status::BadHeight)
+                                        << "not a number";
+    // No layer: a flat plate, one scaled to nothing, no ranges, ranges that end below the start.
+    QTest::newRow("flat plate") << Ranges{{1.0, 0.1}} << 0.05 << 0.05 << int(Status::NoLayers) << "first layer";
+    QTest::newRow("zero scale") << Ranges{{1.0, 0.1}} << 0.05 << 0.0 << int(Status::NoLayers) << "first layer";
+    QTest::newRow("no range") << Ranges{} << 0.05 << 10.0 << int(Status::NoLayers) << "no layer range";
+    QTest::newRow("ranges below the start")
+        << Ranges{{0.001, 0.1}} << 0.05 << 10.0 << int(Status::NoLayers) << "no layer range";
+}
+
+void TestSliceCutter::refusedPlans()
+{
+    QFETCH(Ranges, ranges);
+    QFETCH(double, start);
+    QFETCH(double, modelHeight);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QElapsedTimer clock;
+    clock.start();
+    const TevkLayerPlan plan = TevkLayerPlan::make(segmentsOf(ranges), start, modelHeight);
+    QCOMPARE(int(plan.status()), status);
+    QVERIFY(!plan.isValid());
+    QVERIFY(plan.layers().empty());
+    QVERIFY2(plan.errorString().contains(message), qPrintable(plan.errorString()));
+    // The cutter's heights follow the plan and say the same.
+    QString error;
+    QVERIFY(TevkSliceCutter::layerHeights(segmentsOf(ranges), start, modelHeight, &error).empty());
+    QCOMPARE(error, plan.errorString());
+    QVERIFY2(clock.elapsed() < 5000, "a refused plan must not walk long");
+}
+
+void TestSliceCutter::layerLimitIsExact()
+{
+    // 0.5 mm layers from 0.25: the layer at z lies below the model height h while z < h, so
+    // h = 50000 gives exactly 100,000 layers and a little more gives one too many.
+    const TevkLayerPlan atLimit = TevkLayerPlan::make(segmentsOf({{1.0, 0.5}}), 0.25, 50000.0);
+    QVERIFY2(atLimit.isValid(), qPrintable(atLimit.errorString()));
+    QCOMPARE(int(atLimit.layers().size()), TevkLayerPlan::kMaxLayers);
+    const TevkLayerPlan above = TevkLayerPlan::make(segmentsOf({{1.0, 0.5}}), 0.25, 50000.3);
+    QCOMPARE(above.status(), TevkLayerPlan::Status::TooManyLayers);
+}
+
+void TestSliceCutter::planNamesTheRangeOfEachLayer()
+{
+    // Three ranges, the middle one ending below the height reached: it gets no layer, and the
+    // first layer of the third lies one thickness of the first above the last layer before it.
+    const QVector<SliceSegment> segments = segmentsOf({{0.5, 0.25}, {0.25, 0.1}, {1.0, 0.5}});
+    const TevkLayerPlan plan = TevkLayerPlan::make(segments, 0.25, 2.0);
+    QVERIFY(plan.isValid());
+    const std::vector<TevkLayerPlan::Layer>& layers = plan.layers();
+    QCOMPARE(int(layers.size()), 5);
+    const int expectedSegment[] = {0, 0, 0, 2, 2};
+    const double expectedZ[] = {0.25, 0.5, 0.75, 1.0, 1.5};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(layers[std::size_t(i)].segment, expectedSegment[i]);
+        QCOMPARE(layers[std::size_t(i)].z, expectedZ[i]);
+    }
+    QCOMPARE(plan.heights(), TevkSliceCutter::layerHeights(segments, 0.25, 2.0));
+    // The slabs end a millimetre above the last layer when the ranges stop below the model top.
+    QCOMPARE(plan.slabTopMm(), 2.0);
+    const TevkLayerPlan low = TevkLayerPlan::make(segmentsOf({{0.1, 0.5}}), 0.25, 100.0);
+    QCOMPARE(int(low.layers().size()), 20);
+    QCOMPARE(low.slabTopMm(), 9.75 + 1.0);
 }
 
 void TestSliceCutter::slabsAreOneMillimetreApart()
@@ -126,6 +242,18 @@ void TestSliceCutter::slabsAreOneMillimetreApart()
             QVERIFY(s + 1 == starts.size() || cutter.heights()[layer] < starts[s + 1]);
         }
     }
+}
+
+void TestSliceCutter::slabsOfAHugePlate()
+{
+    // More slabs than a plan may have layers are refused before any is made (1e30 used to add
+    // 1 mm to 1e30 until memory ran out).
+    QVERIFY(TevkSliceCutter::slabStarts(0.05, 1e30).empty());
+    QVERIFY(TevkSliceCutter::slabStarts(-1e30, 10.0).empty());
+    QVERIFY(TevkSliceCutter::slabStarts(0.05, std::numeric_limits<double>::max()).empty());
+    QCOMPARE(int(TevkSliceCutter::slabStarts(0.0, double(TevkLayerPlan::kMaxLayers)).size()),
+             TevkLayerPlan::kMaxLayers);
+    QVERIFY(TevkSliceCutter::slabStarts(0.0, TevkLayerPlan::kMaxLayers + 0.5).empty());
 }
 
 void TestSliceCutter::slabIndexSkipsFlatAndLowEdges()

@@ -9,31 +9,48 @@
 
 #include <quazip.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
 
-// A closed axis-aligned cube of the given side standing at the origin, as binary STL.
-bool writeCube(const QString& path, float side)
+using Triangle = std::array<int, 3>;
+
+// Triangles over the corners of an axis-aligned cube of the given side standing at the origin,
+// as binary STL.
+bool writeCubeFaces(const QString& path, float side, const QVector<Triangle>& faces)
 {
     const float v[8][3] = {{0, 0, 0},    {side, 0, 0},    {side, side, 0},    {0, side, 0},
                            {0, 0, side}, {side, 0, side}, {side, side, side}, {0, side, side}};
-    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(QByteArray(80, '\0'));
-    const quint32 count = 12;
+    const quint32 count = quint32(faces.size());
     file.write(reinterpret_cast<const char*>(&count), 4);
-    for (const auto& f : faces) {
+    for (const Triangle& f : faces) {
         float record[12] = {0, 0, 0};
         for (int c = 0; c < 3; ++c)
-            std::memcpy(record + 3 + 3 * c, v[f[c]], sizeof(float) * 3);
+            std::memcpy(record + 3 + 3 * c, v[f[std::size_t(c)]], sizeof(float) * 3);
         file.write(reinterpret_cast<const char*>(record), sizeof record);
         file.write("\0\0", 2);
     }
     return file.error() == QFileDevice::NoError;
+}
+
+// The twelve outward-facing triangles of the closed cube.
+const QVector<Triangle> kCubeFaces = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                      {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+
+bool writeCube(const QString& path, float side)
+{
+    return writeCubeFaces(path, side, kCubeFaces);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct Run
@@ -72,6 +89,8 @@ QStringList zipEntries(const QString& path)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Triangle)
+
 class TestSliceDriver : public QObject
 {
     Q_OBJECT
@@ -81,6 +100,11 @@ private slots:
     void cubeVectorJob();
     void failures_data();
     void failures();
+    void outputNamesAMesh_data();
+    void outputNamesAMesh();
+    void failureKeepsTheOldJob();
+    void repair_data();
+    void repair();
 
 private:
     QTemporaryDir m_dir;
@@ -161,6 +185,14 @@ void TestSliceDriver::failures_data()
     QTest::newRow("zero thickness") << QStringList{"--printer", "TORVU C", "--thickness", "0",
                                                    "--output",  "@job",    "@cube"}
                                     << "thickness";
+    // Thicker than any printer type is offered.
+    QTest::newRow("thickness 0.8 mm") << QStringList{"--printer", "TORVU C", "--thickness", "0.8",
+                                                     "--output",  "@job",    "@cube"}
+                                      << "between 0.01 and 0.5 mm";
+    // An open single triangle cuts into 400 layers of nothing.
+    QTest::newRow("open triangle") << QStringList{"--printer",   "TORVU C",  "--thickness", "0.05",
+                                                  "--no-repair", "--output", "@job",        "@triangle"}
+                                   << "no layer has an inside to expose";
     QTest::newRow("thickness not a number")
         << QStringList{"--printer", "TORVU C", "--thickness", "nan", "--output", "@job", "@cube"} << "thickness";
     QTest::newRow("no output folder") << QStringList{"--printer", "TORVU C",   "--thickness", "0.05",
@@ -185,6 +217,8 @@ void TestSliceDriver::failures()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("solid nothing here\n");
     }
+    const QString triangle = m_dir.filePath("triangle.stl");
+    QVERIFY(writeCubeFaces(triangle, 20.0f, {{0, 1, 5}}));
     for (QString& a : arguments) {
         if (a == "@job")
             a = job;
@@ -194,6 +228,8 @@ void TestSliceDriver::failures()
             a = jobs.filePath("missing.stl");
         else if (a == "@junk")
             a = junk;
+        else if (a == "@triangle")
+            a = triangle;
         else if (a == "@nofolder")
             a = jobs.filePath("no/such/folder/job.kcode");
     }
@@ -206,6 +242,103 @@ void TestSliceDriver::failures()
     // Nothing but the test's own junk mesh in the folder: no job, no working folder.
     QCOMPARE(QDir(jobs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"junk.stl"});
+}
+
+void TestSliceDriver::outputNamesAMesh_data()
+{
+    QTest::addColumn<QString>("output"); // relative to the jobs folder, which holds part.stl
+    QTest::addColumn<QString>("mesh");
+    QTest::newRow("the same path") << "part.stl"
+                                   << "part.stl";
+    QTest::newRow("written another way") << "sub/../part.stl"
+                                         << "./part.stl";
+    QTest::newRow("through a link") << "link.stl"
+                                    << "part.stl";
+    // The job is packed under the output's name + ".part" before it is renamed into place.
+    QTest::newRow("the working name") << "job.kcode"
+                                      << "job.kcode.part";
+}
+
+void TestSliceDriver::outputNamesAMesh()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, mesh);
+    QTemporaryDir jobs;
+    QVERIFY(QDir(jobs.path()).mkdir("sub"));
+    QVERIFY(QFile::copy(m_cube, jobs.filePath("part.stl")));
+    QVERIFY(QFile::copy(m_cube, jobs.filePath("job.kcode.part")));
+    QVERIFY(QFile::link(jobs.filePath("part.stl"), jobs.filePath("link.stl")));
+    const QByteArray before = contentOf(jobs.filePath(mesh));
+    const Run run = runDriver(
+        {"--printer", "TORVU C", "--thickness", "0.05", "--output", jobs.filePath(output), jobs.filePath(mesh)});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("would be overwritten"), qPrintable(run.err));
+    QCOMPARE(contentOf(jobs.filePath(mesh)), before);
+}
+
+void TestSliceDriver::failureKeepsTheOldJob()
+{
+    // A failed run leaves what stood at the output as it was; only a whole new job replaces it.
+    QTemporaryDir jobs;
+    const QString job = jobs.filePath("job.kcode");
+    {
+        QFile old(job);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the job of yesterday");
+    }
+    const QString junk = jobs.filePath("junk.stl");
+    {
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("solid nothing here\n");
+    }
+    const Run run = runDriver({"--printer", "TORVU C", "--thickness", "0.05", "--output", job, junk});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("could not be loaded"), qPrintable(run.err));
+    QCOMPARE(contentOf(job), QByteArray("the job of yesterday"));
+    QCOMPARE(QDir(jobs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"job.kcode", "junk.stl"}));
+}
+
+void TestSliceDriver::repair_data()
+{
+    QTest::addColumn<QVector<Triangle>>("faces");
+    QTest::addColumn<bool>("repair");
+    QTest::addColumn<QString>("said"); // on standard error
+    QTest::addColumn<bool>("whole");   // the job holds the whole cube's volume
+    QVector<Triangle> openSide = kCubeFaces;
+    openSide.remove(4, 2); // the wall at y = 0: every layer's outline is open
+    QVector<Triangle> flipped = kCubeFaces;
+    std::swap(flipped[6][1], flipped[6][2]); // one triangle of the wall at x = side turned inward
+    QTest::newRow("open side, repaired") << openSide << true << "has holes or flipped faces; repairing it" << true;
+    QTest::newRow("flipped face, repaired") << flipped << true << "has holes or flipped faces; repairing it" << true;
+    QTest::newRow("open side, not repaired")
+        << openSide << false << "has holes or flipped faces; sliced as it is (--no-repair)" << false;
+    QTest::newRow("closed cube") << kCubeFaces << true << "" << true;
+}
+
+void TestSliceDriver::repair()
+{
+    QFETCH(QVector<Triangle>, faces);
+    QFETCH(bool, repair);
+    QFETCH(QString, said);
+    QFETCH(bool, whole);
+    QTemporaryDir jobs;
+    const QString mesh = jobs.filePath("box.stl");
+    QVERIFY(writeCubeFaces(mesh, 20.0f, faces));
+    const QString job = jobs.filePath("box.kstl");
+    QStringList arguments{"--printer", "TORVU 2", "--thickness", "0.1", "--output", job, mesh};
+    if (!repair)
+        arguments.prepend("--no-repair");
+    const Run run = runDriver(arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    if (said.isEmpty())
+        QVERIFY2(!run.err.contains("flipped faces"), qPrintable(run.err));
+    else
+        QVERIFY2(run.err.contains("tevk_slice: " + mesh + " " + said), qPrintable(run.err));
+    QVERIFY(run.out.contains(QRegularExpression("^layers: 200$", QRegularExpression::MultilineOption)));
+    // 20 mm x 20 mm x 20 mm, solid.
+    QVERIFY2(run.out.contains("volume: 8.00 mL") == whole, qPrintable(run.out));
 }
 
 TEVK_TEST_MAIN(TestSliceDriver)

@@ -18,6 +18,8 @@
 #include "helper_slice_meshes.h"
 
 #include <QImage>
+#include <QLockFile>
+#include <QProcess>
 #include <QSemaphore>
 #include <QThread>
 #include <QtTest>
@@ -236,6 +238,11 @@ private slots:
     void writeFailure();
     void noViewNoPreview();
     void unregisterWhileTypesChange();
+    void refusedTasks_data();
+    void refusedTasks();
+    void openTriangleIsNothingToPrint();
+    void layersAreTheCutLayers();
+    void staleFoldersRemoved();
 };
 
 void TestSliceWorker::jobNames_data()
@@ -442,10 +449,15 @@ void TestSliceWorker::automaticValues_data()
     QTest::addColumn<int>("speed");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("cooldown");
+    QTest::addColumn<int>("printTime"); // s
     // Areas: 3600 mm² above the upper bound, 400 between the bounds, 49 at or below the lower.
-    QTest::newRow("large") << 60.0f << 10 << 15 << 4;
-    QTest::newRow("middle") << 20.0f << 5 << 8 << 3;
-    QTest::newRow("small") << 7.0f << 3 << 3 << 2;
+    // Print time of the 200 layers, by hand from the "C" table of the slicing defaults at
+    // 0.05 mm (speed 10 / height 15: 24000 ms, 5 / 8: 5100 ms, 3 / 3: 2600 ms): 200 x (exposure
+    // 2.5 + cooldown + movement), the movement in single precision (ms x 0.001f: 24.0000019,
+    // 5.1000004 and 2.6000001 s), the total cut to whole seconds.
+    QTest::newRow("large") << 60.0f << 10 << 15 << 4 << 6100; // 200 x 30.5000019 = 6100.0004
+    QTest::newRow("middle") << 20.0f << 5 << 8 << 3 << 2120;  // 200 x 10.6000004 = 2120.0001
+    QTest::newRow("small") << 7.0f << 3 << 3 << 2 << 1420;    // 200 x 7.1000001 = 1420.00003
 }
 
 void TestSliceWorker::automaticValues()
@@ -454,6 +466,7 @@ void TestSliceWorker::automaticValues()
     QFETCH(int, speed);
     QFETCH(int, height);
     QFETCH(int, cooldown);
+    QFETCH(int, printTime);
     Scene scene(false, side);
     auto* worker = new TevkSliceWoker;
     worker->setModelInstanceManager(&scene.manager);
@@ -473,11 +486,7 @@ void TestSliceWorker::automaticValues()
         QCOMPARE(layer.liftHeight, height);
         QCOMPARE(layer.cooldown, float(cooldown));
     }
-    // Print time: exposure, cooldown and the movement of each layer from the printer's table.
-    const double move = Singleton<TevkSliceSettingManager>::getInstance()->getSliceConfigModel()->searchPrintTime(
-        "TORVU C", 0.05, speed, height);
-    QCOMPARE(info.printTime, int(200 * (2.5 + cooldown + move)));
-    QVERIFY(info.printTime >= 200 * (2 + cooldown));
+    QCOMPARE(info.printTime, printTime);
 }
 
 void TestSliceWorker::writeFailure_data()
@@ -588,6 +597,189 @@ void TestSliceWorker::unregisterWhileTypesChange()
     types->updatePrinterType(before);
     QVERIFY(made >= 200);
     QVERIFY(!lateCall);
+}
+
+void TestSliceWorker::refusedTasks_data()
+{
+    QTest::addColumn<double>("thickness");
+    QTest::addColumn<double>("modelHeight");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message"); // part of what the user is shown
+    const int refused = int(TevkSliceWoker::WorkLayerPlanRefused);
+    const int noLayers = int(TevkSliceWoker::WorkNoLayers);
+    // 1e-9 ran out of memory after half a minute, 1e-300 never advanced, 1e30 aborted.
+    QTest::newRow("thickness 1e-9 mm") << 1e-9 << 10.0 << refused << "outside the thicknesses";
+    QTest::newRow("thickness 1e-300 mm") << 1e-300 << 10.0 << refused << "outside the thicknesses";
+    QTest::newRow("thickness 0.6 mm") << 0.6 << 10.0 << refused << "0.01 to 0.5 mm";
+    QTest::newRow("plate scaled by 1e30") << 0.05 << 1e30 << refused << "more than 100000 layers";
+    // Used to write a job of 0 layers and report it finished.
+    QTest::newRow("flat plate") << 0.1 << 0.05 << noLayers << "not higher than the first layer";
+    QTest::newRow("scaled to nothing") << 0.1 << 0.0 << noLayers << "not higher than the first layer";
+    QTest::newRow("placement not a number") << 0.1 << qQNaN() << noLayers << "not a number";
+}
+
+void TestSliceWorker::refusedTasks()
+{
+    QFETCH(double, thickness);
+    QFETCH(double, modelHeight);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Scene scene(true);
+    auto* worker = new TevkSliceWoker;
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType("TORVU C");
+    worker->nameChanged("part");
+    const TaskRun run = runTask(worker, sliderOf(thickness, modelHeight), this);
+    QCOMPARE(run.failures, QVector<int>{code});
+    QVERIFY(run.finished.isEmpty());
+    QCOMPARE(run.warnings.size(), 1);
+    QVERIFY2(run.warnings.at(0).contains(message), qPrintable(run.warnings.at(0)));
+    QVERIFY(tempEntries().isEmpty()); // no job, no working folder
+}
+
+void TestSliceWorker::openTriangleIsNothingToPrint()
+{
+    // One upright triangle: the cutter gives each of the 100 layers an open line, which has no
+    // inside; the task fails and says why instead of writing 100 empty images.
+    Scene scene(false);
+    scene.mesh = TestMesh();
+    const int a = scene.mesh.addVertex(QVector3D(0, 0, 0));
+    const int b = scene.mesh.addVertex(QVector3D(10, 0, 0));
+    const int c = scene.mesh.addVertex(QVector3D(5, 0, 10));
+    scene.mesh.addTriangle(a, b, c, QVector3D(0, -1, 0));
+    scene.mesh.finish();
+    scene.addInstance();
+    auto* worker = new TevkSliceWoker;
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType("TORVU C");
+    worker->nameChanged("part");
+    const TaskRun run = runTask(worker, sliderOf(0.1, 10.0), this);
+    QCOMPARE(run.failures, QVector<int>{int(TevkSliceWoker::WorkNoLayers)});
+    QVERIFY(run.finished.isEmpty());
+    QCOMPARE(run.warnings.size(), 1);
+    QVERIFY2(run.warnings.at(0).contains("meshes are open"), qPrintable(run.warnings.at(0)));
+    QVERIFY(tempEntries().isEmpty());
+}
+
+void TestSliceWorker::layersAreTheCutLayers()
+{
+    // Three ranges, the middle one ending below the height already reached: every layer of the
+    // job is the cutter's layer of the same index, with the thickness of the range it lies in.
+    Scene scene(false);
+    auto* worker = new TevkSliceWoker;
+    worker->setModelInstanceManager(&scene.manager);
+    scene.addInstance();
+    worker->updateType("TORVU 2");
+    SliderInfo slider = sliderOf(0.1, 10.0);
+    SliceSegment thin = slider.segments[0];
+    thin.upRatio = 0.2;
+    thin.thickness = 0.05;
+    SliceSegment top = slider.segments[0];
+    top.upRatio = 1.0;
+    top.thickness = 0.2;
+    slider.segments[0].upRatio = 0.5;
+    slider.segments << thin << top;
+    std::vector<double> cut;
+    connect(
+        worker, &TevkSliceWoker::sliceWorkFinished, worker,
+        [worker, &cut](const TevkSliceWoker::SliceTaskInfo&) { cut = worker->layerHeights(); }, Qt::DirectConnection);
+    const TaskRun run = runTask(worker, slider, this);
+    QCOMPARE(run.finished.size(), 1);
+    const QVector<TevkSliceWoker::LayerInfo>& layers = *run.finished.at(0).layers;
+    // 0.05 to 4.95 every 0.1 mm (50 layers), none in the thin range, then 5.05 to 9.85 every 0.2.
+    QCOMPARE(layers.size(), 50 + 25);
+    QCOMPARE(int(cut.size()), layers.size());
+    for (int i = 0; i < layers.size(); ++i) {
+        QCOMPARE(layers[i].z, float(cut[std::size_t(i)]));
+        QCOMPARE(layers[i].thickness, i < 50 ? 0.1f : 0.2f);
+    }
+}
+
+namespace {
+// A lock file as an exporter leaves it when its process is killed: written by a real lock, with
+// the number of a process that has ended put in place of this one's.
+bool writeDeadLock(const QString& path)
+{
+    QProcess ended;
+    ended.start("true", QStringList());
+    if (!ended.waitForStarted())
+        return false;
+    const qint64 pid = ended.processId();
+    ended.waitForFinished();
+    {
+        QLockFile lock(path);
+        if (!lock.tryLock(0))
+            return false;
+        lock.unlock();
+    }
+    // unlock() removed it; write one again with the ended process's number.
+    QLockFile lock(path);
+    if (!lock.tryLock(0))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    lock.unlock();
+    lines[0] = QByteArray::number(pid);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    return out.write(lines.join('\n')) > 0;
+}
+
+bool makeFolder(const QString& path, bool withImage = true)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    if (!withImage)
+        return true;
+    QFile image(path + "/1.png");
+    return image.open(QIODevice::WriteOnly) && image.write("png") == 3;
+}
+} // namespace
+
+void TestSliceWorker::staleFoldersRemoved()
+{
+    // Left by slices: one whose process was killed, one of a slice still running (its lock held
+    // here). Not ours to judge: a folder of our name without a lock, a folder of another name
+    // with a dead lock, and a link of our name to a folder of the user's.
+    const QString lock = TevkExportSlice::lockFileName();
+    const QString dir = tempDir();
+    const QString stale = dir + "/tmp20240101120000000-Ab3dEf";
+    const QString running = dir + "/tmp20240101120000001-Gh5jKl";
+    const QString unlocked = dir + "/tmp20240101120000002-Mn7pQr";
+    const QString otherName = dir + "/tmp-mine";
+    const QString user = dir + "/user";
+    const QString link = dir + "/tmp20240101120000003-St9vWx";
+    QVERIFY(makeFolder(stale) && writeDeadLock(stale + "/" + lock));
+    QVERIFY(makeFolder(running));
+    QLockFile held(running + "/" + lock);
+    QVERIFY(held.tryLock(0));
+    QVERIFY(makeFolder(unlocked));
+    QVERIFY(makeFolder(otherName) && writeDeadLock(otherName + "/" + lock));
+    QVERIFY(makeFolder(user) && writeDeadLock(user + "/" + lock));
+    QVERIFY(QFile::link(user, link));
+
+    Scene scene(true);
+    auto* worker = new TevkSliceWoker;
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType("TORVU C");
+    worker->nameChanged("part");
+    const TaskRun run = runTask(worker, sliderOf(0.5, 10.0), this);
+    QCOMPARE(run.finished.size(), 1);
+    const QStringList left = tempEntries();
+    const bool userKept = QFileInfo::exists(user + "/1.png") && QFileInfo::exists(user + "/" + lock);
+    const bool runningKept = QFileInfo::exists(running + "/1.png");
+    held.unlock();
+    for (const QString& path : {running, unlocked, otherName, user})
+        QDir(path).removeRecursively();
+    QFile::remove(link);
+    QCOMPARE(left, (QStringList{"part.kcode", "tmp-mine", "tmp20240101120000001-Gh5jKl", "tmp20240101120000002-Mn7pQr",
+                                "tmp20240101120000003-St9vWx", "user"}));
+    QVERIFY(userKept);
+    QVERIFY(runningKept);
 }
 
 TEVK_TEST_MAIN(TestSliceWorker)
