@@ -1,5 +1,6 @@
 // The vector job of the first and second series, byte for byte, and one golden job per series.
 #include "TevkJobOutput.h"
+#include "TevkSliceWoker.h"
 #include "TevkTestEnv.h"
 #include "TevkVectorJobWriter.h"
 
@@ -77,6 +78,8 @@ private slots:
     void pauseOrFlickerChangeKeepsFullRecord();
     void recordFollowsTheLayersMark_data();
     void recordFollowsTheLayersMark();
+    void layerComparisonTakesEveryParameter_data();
+    void layerComparisonTakesEveryParameter();
     void emptyLayerAndOffsets();
     void writeFailureIsReported();
     void goldenJobs_data();
@@ -280,6 +283,56 @@ void TestVectorJob::recordFollowsTheLayersMark()
         else
             QVERIFY(record.startsWith(writer.parameterBytes(second, 1)));
     }
+}
+
+void TestVectorJob::layerComparisonTakesEveryParameter_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("none") << "" << true;
+    for (const char* field :
+         {"thickness", "exposure", "cooldown", "liftHeight", "liftSpeed", "pause", "flicker", "flickerValue",
+          "flickerRatio", "pixelShrink", "ledPower", "infillLevel", "offsetX", "offsetY"})
+        QTest::newRow(field) << field << false;
+}
+
+void TestVectorJob::layerComparisonTakesEveryParameter()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, equal);
+    using P = TevkSliceWoker::LayerParameter;
+    P a;
+    a.thickness = 0.05;
+    a.exposure = 8.0f;
+    a.cooldown = 2;
+    a.liftHeight = 5;
+    a.liftSpeed = 3;
+    a.flickerValue = 1.0f;
+    a.flickerRatio = 2.0f;
+    a.ledPower = 250;
+    a.infillLevel = 1;
+    const QMap<QString, std::function<void(P&)>> change = {
+        {"", [](P&) {}},
+        {"thickness", [](P& p) { p.thickness = 0.1; }},
+        {"exposure", [](P& p) { p.exposure = 7.5f; }},
+        {"cooldown", [](P& p) { p.cooldown = 1; }},
+        {"liftHeight", [](P& p) { p.liftHeight = 6; }},
+        {"liftSpeed", [](P& p) { p.liftSpeed = 4; }},
+        {"pause", [](P& p) { p.pause = true; }},
+        {"flicker", [](P& p) { p.flicker = true; }},
+        {"flickerValue", [](P& p) { p.flickerValue = 3.0f; }},
+        {"flickerRatio", [](P& p) { p.flickerRatio = 3.0f; }},
+        {"pixelShrink", [](P& p) { p.pixelShrink = 0.5f; }},
+        {"ledPower", [](P& p) { p.ledPower = 200; }},
+        {"infillLevel", [](P& p) { p.infillLevel = 2; }},
+        {"offsetX", [](P& p) { p.offsetX = 1.02f; }},
+        {"offsetY", [](P& p) { p.offsetY = 0.98f; }},
+    };
+    QVERIFY(change.contains(field));
+    P b = a;
+    change[field](b);
+    QCOMPARE(TevkSliceWoker::isEqualsLayerParameter(a, b), equal);
+    QCOMPARE(TevkSliceWoker::isEqualsLayerParameter(b, a), equal);
 }
 
 void TestVectorJob::emptyLayerAndOffsets()
