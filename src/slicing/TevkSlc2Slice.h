@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TevkResinRecords.h"
+#include "TevkSlcReader.h"
 #include "TevkSliceLayerInfo.h"
 
 #include <QMap>
@@ -50,9 +51,23 @@ protected:
     void run() override;
 
 private:
+    struct Run; // the state of one conversion
+
     bool failInput(const QString& why);
     bool failOutput(const QString& why);
+
+    // The conversion in its steps, in this order; each failing step has emitted its failure.
     bool convertFile();
+    void setUp(Run& run);
+    bool openSource(Run& run);
+    bool openOutput(Run& run);
+    bool convertLayers(Run& run);
+    // Loads and resolves the parameters of the next layer, adds it to the totals and returns them.
+    TevkSliceLayerInfo nextLayerParameters(Run& run, const TevkSlcReader::Layer& layer, double thicknessMm);
+    bool writeImageLayer(Run& run, const TevkSlcReader::Layer& layer, double thicknessMm);
+    bool writeVectorLayer(Run& run, const TevkSlcReader::Layer& layer);
+    bool finishImageJob(Run& run);
+    bool finishVectorJob(Run& run);
 
     TevkSliceConfigureModel* m_configModel = nullptr; // not owned
     TevkSliceSettingModel* m_settingModel = nullptr;  // not owned
