@@ -79,14 +79,18 @@ void TevkSlc2Slice::run()
 
 bool TevkSlc2Slice::failInput(const QString& why)
 {
+    m_error = why;
     qWarning("SLC conversion of %s: %s", qPrintable(m_source), qPrintable(why));
+    emit failed(why);
     emit fileOpenFail();
     return false;
 }
 
 bool TevkSlc2Slice::failOutput(const QString& why)
 {
+    m_error = why;
     qWarning("SLC conversion to %s: %s", qPrintable(m_jobFile), qPrintable(why));
+    emit failed(why);
     emit fileWriteFail();
     return false;
 }
@@ -126,6 +130,7 @@ bool TevkSlc2Slice::convert()
 {
     m_printTime = 0.0;
     m_volume = 0.0;
+    m_error.clear();
     const bool ok = convertFile();
     m_sampling.clear();
     return ok;
@@ -214,8 +219,12 @@ bool TevkSlc2Slice::convertLayers(Run& run)
     for (;;) {
         emit fileConvertProgress(int(double(run.reader->position()) * 0.9 * 100.0 / double(run.sourceSize)));
         const TevkSlcReader::Status status = run.reader->next(&layer);
-        if (status == TevkSlcReader::Status::End)
+        if (status == TevkSlcReader::Status::End) {
+            // Nothing would be exposed: a job of no layers is refused rather than made.
+            if (run.layers == 0)
+                return failInput(QStringLiteral("the file holds no layer with contours"));
             return true;
+        }
         if (status == TevkSlcReader::Status::Error)
             return failInput(run.reader->errorString());
 
