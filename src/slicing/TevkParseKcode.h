@@ -56,12 +56,12 @@ public:
 
     // Appends one record per layer of the command file to `layers` (made when null). False, with
     // `layers` unchanged and errorString() set, when the package cannot be read, has no command
-    // file, the command file is too large, or a line of it does not decipher with the job key
-    // (a job made with another key, or no key configured).
+    // file, the command file is too large, a line of it does not decipher with the job key
+    // (a job made with another key, or no key configured), or it holds no layer.
     bool executeParse(Layers& layers);
 
-    // Reads the job values of task.xml; false when the package holds no readable description
-    // before its command file.
+    // Reads the job values of task.xml; false, with errorString() naming the cause, when the
+    // package holds no readable description before its command file.
     bool parseTask();
     // Reads the children of a "Job" element into the job values.
     bool parseValueFromJob(const QDomElement& job);
@@ -73,16 +73,17 @@ public:
 
     QString errorString() const { return m_error; }
 
-    // Turns one line (line end included) into its command; false when the line does not decode.
+    // Turns one line (its line end removed) into its command; false when the line does not decode.
     using LineDecoder = std::function<bool(const QByteArray& line, QString* command)>;
 
     // The per-layer walk over a command file: each image command ("M6054") closes the layer
     // whose platform moves ("G0 Z.. F..") and dwells ("G4 P..", cooldown while the light is
     // off, exposure while it is on) came before it. Fills thickness, cooldown, exposure, lift
     // speed and lift height; a layer with edge flicker also gets its flicker flag and the
-    // exposure of both of its images. Blank lines are passed over; a line that does not decode,
-    // a line longer than maxLineBytes or more than maxCommandBytes in all fail the walk with
-    // `error` set and `layers` unchanged.
+    // exposure of both of its images. Lines end at LF, CR LF or a lone CR; blank lines are passed
+    // over. A line that does not decode, a line longer than maxLineBytes or more than
+    // maxCommandBytes in all fail the walk with `error` set and `layers` unchanged. A file without
+    // layers is no failure here: the job reader decides what an empty walk means.
     static bool parseCommandLines(QIODevice& commandFile, QVector<LayerInfo>& layers, const LineDecoder& decode,
                                   QString* error = nullptr);
     // The same over enciphered lines.
@@ -102,6 +103,7 @@ private:
     // file (or `onCommandFile` fails).
     bool visitEntries(const std::function<bool(QIODevice&)>& onCommandFile);
     void fail(const QString& why);
+    bool failArchive(const QString& why); // the package itself cannot be read
 
     QString m_packagePath;
     QByteArray m_packageBytes;
@@ -109,6 +111,8 @@ private:
     const TevkRSATools* m_cipher = nullptr;
     QByteArray m_task; // task.xml as read, empty until read
     bool m_taskRead = false;
+    QString m_taskError;          // why the description that is there could not be read
+    bool m_archiveFailed = false; // the last visit failed on the package itself
     JobInfo m_job;
     QString m_error;
 };
