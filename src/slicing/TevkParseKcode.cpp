@@ -306,17 +306,43 @@ bool TevkParseKcode::parseTask()
         return false;
     }
     m_error.clear();
-    QXmlStreamReader xml(m_task); // expands entities only within its own limit
     QDomDocument document;
     QString message;
-    if (!document.setContent(&xml, false, &message)) {
-        fail(QStringLiteral("task.xml: %1").arg(message));
+    if (!readDescription(m_task, &document, &message)) {
+        fail(message);
         return false;
     }
     for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == QLatin1String("Job"))
             parseValueFromJob(e);
     }
+    return true;
+}
+
+bool TevkParseKcode::readDescription(const QByteArray& bytes, QDomDocument* document, QString* error)
+{
+    auto failWith = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // The depth is checked in a pass of its own before any node is made: the cost of building a
+    // document grows far faster than its depth (over a minute for 120,000 levels in 840 kB).
+    QXmlStreamReader scan(bytes); // expands entities only within its own limit
+    int depth = 0;
+    while (!scan.atEnd()) {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > maxTaskDepth)
+            return failWith(QStringLiteral("task.xml nests its elements deeper than %1 levels").arg(maxTaskDepth));
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    if (scan.hasError())
+        return failWith(QStringLiteral("task.xml: %1").arg(scan.errorString()));
+    QXmlStreamReader xml(bytes);
+    QString message;
+    if (!document->setContent(&xml, false, &message))
+        return failWith(QStringLiteral("task.xml: %1").arg(message));
     return true;
 }
 

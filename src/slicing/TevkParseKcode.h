@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QDomDocument;
 class QDomElement;
 class QIODevice;
 class TevkRSATools;
@@ -45,6 +46,9 @@ public:
     static constexpr int maxLineBytes = 4096;
     // Records a description's profile may expand to.
     static constexpr int maxProfileLayers = 200000;
+    // Element levels a description may nest. The writers nest three (Print, Job, name); the
+    // margin is for other tools, and the bound keeps a small hostile file from costing minutes.
+    static constexpr int maxTaskDepth = 32;
 
     explicit TevkParseKcode(const QString& packagePath);
     // The package as bytes (fuzzing, packages held in memory).
@@ -63,6 +67,9 @@ public:
     // Reads the job values of task.xml; false, with errorString() naming the cause, when the
     // package holds no readable description before its command file.
     bool parseTask();
+    // A description's bytes as a document; false, with `error` set, when they are no XML, expand
+    // entities beyond the reader's limit or nest deeper than maxTaskDepth.
+    static bool readDescription(const QByteArray& bytes, QDomDocument* document, QString* error = nullptr);
     // Reads the children of a "Job" element into the job values.
     bool parseValueFromJob(const QDomElement& job);
     JobInfo getJobInfo() const { return m_job; }

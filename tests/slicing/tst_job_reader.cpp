@@ -7,6 +7,7 @@
 #include "helper_job_packages.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QtEndian>
 
@@ -107,6 +108,8 @@ private slots:
     void oversizedEntries();
     void failuresNameTheirCause_data();
     void failuresNameTheirCause();
+    void descriptionDepth_data();
+    void descriptionDepth();
     void fromBytes();
     void profileRecords_data();
     void profileRecords();
@@ -395,6 +398,42 @@ void TestJobReader::failuresNameTheirCause()
     QCOMPARE(commands.executeParse(layers), commandCause.isEmpty());
     QVERIFY2(commands.errorString().contains(commandCause), qPrintable(commands.errorString()));
     QCOMPARE(layers->size(), commandCause.isEmpty() ? 1 : 0);
+}
+
+void TestJobReader::descriptionDepth_data()
+{
+    QTest::addColumn<int>("depth"); // element levels of the whole description
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("at the cap") << TevkParseKcode::maxTaskDepth << true;
+    QTest::newRow("one past the cap") << TevkParseKcode::maxTaskDepth + 1 << false;
+    // About 3 KB in the package; building it as a document took minutes.
+    QTest::newRow("120,000 levels") << 120000 << false;
+}
+
+void TestJobReader::descriptionDepth()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, ok);
+    // Print, then the job values, then a chain of empty elements to the depth.
+    const int chain = depth - 1;
+    QByteArray task = "<Print><Job><layers>7</layers><volumn>1.5</volumn></Job>";
+    task += QByteArray("<x>").repeated(chain) + QByteArray("</x>").repeated(chain) + "</Print>";
+    const QString path = m_folder + "/depth-" + QString::number(depth) + ".kcode";
+    QVERIFY(writeZip(path, {{"task.xml", task}, {"lcd.gcode", ""}}));
+    QVERIFY(QFileInfo(path).size() < 8000);
+
+    QElapsedTimer clock;
+    clock.start();
+    TevkParseKcode reader(path);
+    QCOMPARE(reader.parseTask(), ok);
+    if (ok) {
+        QCOMPARE(reader.getJobInfo().layers, 7);
+    } else {
+        QVERIFY2(reader.errorString().contains(QString("deeper than %1 levels").arg(TevkParseKcode::maxTaskDepth)),
+                 qPrintable(reader.errorString()));
+        QCOMPARE(reader.getJobInfo().layers, 0);
+    }
+    QVERIFY2(clock.elapsed() < 10000, "the depth is refused before the document is built");
 }
 
 void TestJobReader::fromBytes()
