@@ -66,17 +66,20 @@ public:
     Result next(QByteArray* line)
     {
         for (;;) {
-            while (m_scan < m_buffer.size() && m_buffer[m_scan] != '\n' && m_buffer[m_scan] != '\r')
+            const char* data = m_buffer.constData();
+            const int size = m_buffer.size();
+            while (m_scan < size && data[m_scan] != '\n' && data[m_scan] != '\r')
                 ++m_scan;
             if (m_scan - m_start > m_maxLine)
                 return Result::TooLong;
-            if (m_scan < m_buffer.size()) {
+            if (m_scan < size) {
                 // A CR that ends the data read so far may be the first half of CR LF.
-                const bool crAtEdge = m_buffer[m_scan] == '\r' && m_scan + 1 == m_buffer.size();
+                const bool crAtEdge = data[m_scan] == '\r' && m_scan + 1 == size;
                 if (!crAtEdge || !more()) {
+                    data = m_buffer.constData(); // more() may have moved the bytes
                     *line = m_buffer.mid(m_start, m_scan - m_start);
                     int next = m_scan + 1;
-                    if (m_buffer[m_scan] == '\r' && next < m_buffer.size() && m_buffer[next] == '\n')
+                    if (data[m_scan] == '\r' && next < m_buffer.size() && data[next] == '\n')
                         ++next;
                     m_start = m_scan = next;
                     return Result::Line;
