@@ -10,7 +10,6 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
-#include <QXmlStreamReader>
 
 #include <cmath>
 #include <cstdint>
@@ -65,9 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }))
         check(plain, qint64(size));
 
-    QXmlStreamReader xml(bytes);
     QDomDocument document;
-    if (document.setContent(&xml, false)) {
+    if (TevkParseKcode::readDescription(bytes, &document)) {
         TevkParseKcode::Layers profile;
         const QDomElement root = document.documentElement();
         TevkParseKcode::parseProfile(1000, 50.0f, root, profile);

@@ -41,6 +41,107 @@ float attr(const QDomElement& e, const char* name)
 {
     return e.attribute(QLatin1String(name)).toFloat();
 }
+
+// The lines of a command file, ended by LF, CR LF or a lone CR: the writers end lines with LF,
+// but a file that passed through other tools may carry either of the others, and a CR-only file
+// read by LF alone would be one line that holds no command.
+class CommandLines
+{
+public:
+    enum class Result
+    {
+        Line,
+        End,
+        TooLong,  // a line of more than maxLineBytes
+        TooLarge, // more than maxCommandBytes in all
+        ReadError
+    };
+
+    CommandLines(QIODevice& in, int maxLineBytes, qint64 maxTotalBytes)
+        : m_in(in), m_maxLine(maxLineBytes), m_maxTotal(maxTotalBytes)
+    {
+    }
+
+    // The next line without its line end.
+    Result next(QByteArray* line)
+    {
+        for (;;) {
+            const char* data = m_buffer.constData();
+            const int size = m_buffer.size();
+            while (m_scan < size && data[m_scan] != '\n' && data[m_scan] != '\r')
+                ++m_scan;
+            if (m_scan - m_start > m_maxLine)
+                return Result::TooLong;
+            if (m_scan < size) {
+                // A CR that ends the data read so far may be the first half of CR LF.
+                const bool crAtEdge = data[m_scan] == '\r' && m_scan + 1 == size;
+                if (!crAtEdge || !more()) {
+                    data = m_buffer.constData(); // more() may have moved the bytes
+                    *line = m_buffer.mid(m_start, m_scan - m_start);
+                    int next = m_scan + 1;
+                    if (data[m_scan] == '\r' && next < m_buffer.size() && data[next] == '\n')
+                        ++next;
+                    m_start = m_scan = next;
+                    return Result::Line;
+                }
+                continue;
+            }
+            if (more())
+                continue;
+            if (m_result != Result::Line)
+                return m_result;
+            if (m_start == m_buffer.size())
+                return Result::End;
+            *line = m_buffer.mid(m_start); // the last line has no line end
+            m_start = m_scan = m_buffer.size();
+            return Result::Line;
+        }
+    }
+
+private:
+    // Reads the next block; false at the end of the data or on a failure (m_result says which).
+    bool more()
+    {
+        if (m_done)
+            return false;
+        if (m_start > 0) {
+            m_buffer.remove(0, m_start);
+            m_scan -= m_start;
+            m_start = 0;
+        }
+        const int block = 64 * 1024;
+        const int had = m_buffer.size();
+        m_buffer.resize(had + block);
+        const qint64 got = m_in.read(m_buffer.data() + had, block);
+        m_buffer.resize(had + int(std::max<qint64>(got, 0)));
+        if (got < 0) {
+            m_done = true;
+            m_result = Result::ReadError;
+            return false;
+        }
+        m_total += got;
+        if (m_total > m_maxTotal) {
+            m_done = true;
+            m_result = Result::TooLarge;
+            return false;
+        }
+        if (got == 0) {
+            m_done = true;
+            return false;
+        }
+        return true;
+    }
+
+    QIODevice& m_in;
+    const int m_maxLine;
+    const qint64 m_maxTotal;
+    QByteArray m_buffer;
+    int m_start = 0; // first byte of the current line in m_buffer
+    int m_scan = 0;  // bytes before it are known to hold no line end
+    qint64 m_total = 0;
+    bool m_done = false;
+    Result m_result = Result::Line; // what ended the data when m_done: Line for a plain end
+};
 } // namespace
 
 TevkParseKcode::TevkParseKcode(const QString& packagePath) : m_packagePath(packagePath) {}
@@ -58,6 +159,13 @@ void TevkParseKcode::fail(const QString& why)
     m_error = why;
 }
 
+bool TevkParseKcode::failArchive(const QString& why)
+{
+    m_archiveFailed = true;
+    fail(why);
+    return false;
+}
+
 bool TevkParseKcode::visitEntries(const std::function<bool(QIODevice&)>& onCommandFile)
 {
     QBuffer buffer;
@@ -66,16 +174,13 @@ bool TevkParseKcode::visitEntries(const std::function<bool(QIODevice&)>& onComma
         buffer.setData(m_packageBytes);
         zip = std::make_unique<QuaZip>(&buffer);
     } else {
-        if (!QFileInfo(m_packagePath).isFile()) {
-            fail(QStringLiteral("no package at %1").arg(m_packagePath));
-            return false;
-        }
+        if (!QFileInfo(m_packagePath).isFile())
+            return failArchive(QStringLiteral("no package at %1").arg(m_packagePath));
         zip = std::make_unique<QuaZip>(m_packagePath);
     }
     if (!zip->open(QuaZip::mdUnzip)) {
         qCritical("Could not open kcode.");
-        fail(QStringLiteral("not a readable package"));
-        return false;
+        return failArchive(QStringLiteral("not a readable package"));
     }
     for (bool more = zip->goToFirstFile(); more; more = zip->goToNextFile()) {
         const QString name = zip->getCurrentFileName();
@@ -85,32 +190,53 @@ bool TevkParseKcode::visitEntries(const std::function<bool(QIODevice&)>& onComma
         if (!zip->getCurrentFileInfo(&info))
             continue;
         const qint64 cap = name == kTaskFile ? maxTaskBytes : maxCommandBytes;
+        // A description that cannot be read is remembered with its cause: "no description"
+        // would send the user looking for the wrong fault.
         if (info.uncompressedSize > quint64(cap)) {
-            fail(QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(cap));
-            if (name == kCommandFile)
+            const QString why = QStringLiteral("%1 is larger than %2 bytes").arg(name).arg(cap);
+            if (name == kCommandFile) {
+                fail(why);
                 return false;
+            }
+            m_taskError = why;
             continue;
         }
         QuaZipFile entry(zip.get());
         if (!entry.open(QIODevice::ReadOnly)) {
             qDebug("ZipFile opens fail!");
-            fail(QStringLiteral("%1 cannot be opened").arg(name));
-            if (name == kCommandFile)
+            const QString why = QStringLiteral("%1 cannot be opened").arg(name);
+            if (name == kCommandFile) {
+                fail(why);
                 return false;
+            }
+            m_taskError = why;
             continue;
         }
         if (name == kTaskFile) {
             // Read up to one chunk past the cap: the size in the header is the writer's word, not a fact.
             QByteArray bytes;
+            bool damaged = false;
+            const int chunk = 64 * 1024;
             while (bytes.size() <= maxTaskBytes) {
-                const QByteArray chunk = entry.read(64 * 1024);
-                if (chunk.isEmpty())
+                const int had = bytes.size();
+                bytes.resize(had + chunk);
+                const qint64 got = entry.read(bytes.data() + had, chunk);
+                bytes.resize(had + int(std::max<qint64>(got, 0)));
+                // Data that does not inflate ends the read early; closing then finds no fault,
+                // as the check sum is only compared at the end of the data.
+                damaged = got < 0;
+                if (got <= 0)
                     break;
-                bytes += chunk;
             }
             entry.close();
-            if (bytes.size() > maxTaskBytes || entry.getZipError() != UNZ_OK)
-                continue; // a damaged description is no description
+            if (bytes.size() > maxTaskBytes) {
+                m_taskError = QStringLiteral("task.xml is larger than %1 bytes").arg(maxTaskBytes);
+                continue;
+            }
+            if (damaged || entry.getZipError() != UNZ_OK) {
+                m_taskError = QStringLiteral("task.xml is damaged");
+                continue;
+            }
             m_task = bytes;
             m_taskRead = true;
             continue;
@@ -123,10 +249,8 @@ bool TevkParseKcode::visitEntries(const std::function<bool(QIODevice&)>& onComma
         }
         return ok;
     }
-    if (zip->getZipError() != UNZ_OK && zip->getZipError() != UNZ_END_OF_LIST_OF_FILE) {
-        fail(QStringLiteral("the package is damaged"));
-        return false;
-    }
+    if (zip->getZipError() != UNZ_OK && zip->getZipError() != UNZ_END_OF_LIST_OF_FILE)
+        return failArchive(QStringLiteral("the package is damaged"));
     fail(QStringLiteral("the package has no lcd.gcode"));
     return false;
 }
@@ -154,7 +278,12 @@ bool TevkParseKcode::executeParse(Layers& layers)
         fail(error);
         return false;
     });
-    if (!ok) {
+    if (ok && parsed.isEmpty()) {
+        // A job without layers prints nothing; saying so here keeps an empty preview or a
+        // misread command file from passing as a job.
+        fail(QStringLiteral("lcd.gcode holds no layer"));
+    }
+    if (!ok || parsed.isEmpty()) {
         qWarning("Job %s: %s", qPrintable(m_packagePath), qPrintable(m_error));
         return false;
     }
@@ -169,24 +298,54 @@ bool TevkParseKcode::parseTask()
     m_error.clear();
     if (!m_taskRead) {
         // Only the description is wanted: the command file ends the visit unread.
+        m_archiveFailed = false;
+        m_taskError.clear();
         visitEntries([](QIODevice&) { return true; });
     }
     if (!m_taskRead) {
-        fail(QStringLiteral("the package has no task.xml before its lcd.gcode"));
+        if (m_archiveFailed)
+            return false; // the visit's message says what is wrong with the package
+        fail(m_taskError.isEmpty() ? QStringLiteral("the package has no task.xml before its lcd.gcode") : m_taskError);
         return false;
     }
     m_error.clear();
-    QXmlStreamReader xml(m_task); // expands entities only within its own limit
     QDomDocument document;
     QString message;
-    if (!document.setContent(&xml, false, &message)) {
-        fail(QStringLiteral("task.xml: %1").arg(message));
+    if (!readDescription(m_task, &document, &message)) {
+        fail(message);
         return false;
     }
     for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() == QLatin1String("Job"))
             parseValueFromJob(e);
     }
+    return true;
+}
+
+bool TevkParseKcode::readDescription(const QByteArray& bytes, QDomDocument* document, QString* error)
+{
+    auto failWith = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // The depth is checked in a pass of its own before any node is made: the cost of building a
+    // document grows far faster than its depth (over a minute for 120,000 levels in 840 kB).
+    QXmlStreamReader scan(bytes); // expands entities only within its own limit
+    int depth = 0;
+    while (!scan.atEnd()) {
+        const QXmlStreamReader::TokenType token = scan.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > maxTaskDepth)
+            return failWith(QStringLiteral("task.xml nests its elements deeper than %1 levels").arg(maxTaskDepth));
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    if (scan.hasError())
+        return failWith(QStringLiteral("task.xml: %1").arg(scan.errorString()));
+    QXmlStreamReader xml(bytes);
+    QString message;
+    if (!document->setContent(&xml, false, &message))
+        return failWith(QStringLiteral("task.xml: %1").arg(message));
     return true;
 }
 
@@ -327,17 +486,19 @@ bool TevkParseKcode::parseCommandLines(QIODevice& commandFile, QVector<LayerInfo
         return true;
     };
 
-    qint64 total = 0;
+    CommandLines lines(commandFile, maxLineBytes, maxCommandBytes);
+    QByteArray line;
     int lineNr = 0;
-    while (!commandFile.atEnd()) {
-        const QByteArray line = commandFile.readLine(maxLineBytes + 1);
+    for (;;) {
+        const CommandLines::Result read = lines.next(&line);
         ++lineNr;
-        if (line.isEmpty() && !commandFile.atEnd())
+        if (read == CommandLines::Result::End)
+            break;
+        if (read == CommandLines::Result::ReadError)
             return failWith(QStringLiteral("lcd.gcode cannot be read at line %1").arg(lineNr));
-        total += line.size();
-        if (total > maxCommandBytes)
+        if (read == CommandLines::Result::TooLarge)
             return failWith(QStringLiteral("lcd.gcode is larger than %1 bytes").arg(maxCommandBytes));
-        if (!line.endsWith('\n') && !commandFile.atEnd())
+        if (read == CommandLines::Result::TooLong)
             return failWith(QStringLiteral("line %1 of lcd.gcode is too long").arg(lineNr));
         if (line.trimmed().isEmpty())
             continue;

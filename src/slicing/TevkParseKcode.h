@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QDomDocument;
 class QDomElement;
 class QIODevice;
 class TevkRSATools;
@@ -45,6 +46,9 @@ public:
     static constexpr int maxLineBytes = 4096;
     // Records a description's profile may expand to.
     static constexpr int maxProfileLayers = 200000;
+    // Element levels a description may nest. The writers nest three (Print, Job, name); the
+    // margin is for other tools, and the bound keeps a small hostile file from costing minutes.
+    static constexpr int maxTaskDepth = 32;
 
     explicit TevkParseKcode(const QString& packagePath);
     // The package as bytes (fuzzing, packages held in memory).
@@ -56,13 +60,16 @@ public:
 
     // Appends one record per layer of the command file to `layers` (made when null). False, with
     // `layers` unchanged and errorString() set, when the package cannot be read, has no command
-    // file, the command file is too large, or a line of it does not decipher with the job key
-    // (a job made with another key, or no key configured).
+    // file, the command file is too large, a line of it does not decipher with the job key
+    // (a job made with another key, or no key configured), or it holds no layer.
     bool executeParse(Layers& layers);
 
-    // Reads the job values of task.xml; false when the package holds no readable description
-    // before its command file.
+    // Reads the job values of task.xml; false, with errorString() naming the cause, when the
+    // package holds no readable description before its command file.
     bool parseTask();
+    // A description's bytes as a document; false, with `error` set, when they are no XML, expand
+    // entities beyond the reader's limit or nest deeper than maxTaskDepth.
+    static bool readDescription(const QByteArray& bytes, QDomDocument* document, QString* error = nullptr);
     // Reads the children of a "Job" element into the job values.
     bool parseValueFromJob(const QDomElement& job);
     JobInfo getJobInfo() const { return m_job; }
@@ -73,16 +80,17 @@ public:
 
     QString errorString() const { return m_error; }
 
-    // Turns one line (line end included) into its command; false when the line does not decode.
+    // Turns one line (its line end removed) into its command; false when the line does not decode.
     using LineDecoder = std::function<bool(const QByteArray& line, QString* command)>;
 
     // The per-layer walk over a command file: each image command ("M6054") closes the layer
     // whose platform moves ("G0 Z.. F..") and dwells ("G4 P..", cooldown while the light is
     // off, exposure while it is on) came before it. Fills thickness, cooldown, exposure, lift
     // speed and lift height; a layer with edge flicker also gets its flicker flag and the
-    // exposure of both of its images. Blank lines are passed over; a line that does not decode,
-    // a line longer than maxLineBytes or more than maxCommandBytes in all fail the walk with
-    // `error` set and `layers` unchanged.
+    // exposure of both of its images. Lines end at LF, CR LF or a lone CR; blank lines are passed
+    // over. A line that does not decode, a line longer than maxLineBytes or more than
+    // maxCommandBytes in all fail the walk with `error` set and `layers` unchanged. A file without
+    // layers is no failure here: the job reader decides what an empty walk means.
     static bool parseCommandLines(QIODevice& commandFile, QVector<LayerInfo>& layers, const LineDecoder& decode,
                                   QString* error = nullptr);
     // The same over enciphered lines.
@@ -102,6 +110,7 @@ private:
     // file (or `onCommandFile` fails).
     bool visitEntries(const std::function<bool(QIODevice&)>& onCommandFile);
     void fail(const QString& why);
+    bool failArchive(const QString& why); // the package itself cannot be read
 
     QString m_packagePath;
     QByteArray m_packageBytes;
@@ -109,6 +118,8 @@ private:
     const TevkRSATools* m_cipher = nullptr;
     QByteArray m_task; // task.xml as read, empty until read
     bool m_taskRead = false;
+    QString m_taskError;          // why the description that is there could not be read
+    bool m_archiveFailed = false; // the last visit failed on the package itself
     JobInfo m_job;
     QString m_error;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TevkResinRecords.h"
+#include "TevkSlcReader.h"
 #include "TevkSliceLayerInfo.h"
 
 #include <QMap>
@@ -18,9 +19,10 @@ class TevkSliceSettingModel;
 //
 // The owner connects the signals, calls start() and lets go: the converter deletes itself when
 // its thread has finished. Exactly one of these ends every conversion: progress 100, the input
-// failure fileOpenFail() (source missing, truncated or inconsistent) or the output failure
-// fileWriteFail() (folder, command file, image, description, package or job file not written).
-// On either failure no job is left at the job path. A conversion cannot be cancelled.
+// failure fileOpenFail() (source missing, truncated, inconsistent or without a layer that has
+// contours) or the output failure fileWriteFail() (folder, command file, image, description,
+// package or job file not written). Either failure is preceded by failed() with its cause, and
+// leaves no job at the job path. A conversion cannot be cancelled.
 class TevkSlc2Slice : public QThread
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
     bool convert();
     // The job file written (the job path with its extension), known once convert() has started.
     QString jobFile() const { return m_jobFile; }
+    // Why the last conversion failed; empty after a success.
+    QString errorString() const { return m_error; }
 
     // The resin's listed thickness nearest to the sampling table's thickness at `heightMm`
     // (the earlier one on a tie); the sampling thickness itself when the resin lists none.
@@ -43,6 +47,8 @@ signals:
     void fileConvertProgress(int percent);
     void fileOpenFail();
     void fileWriteFail();
+    // The cause of the failure that follows, in words, for the owner to show.
+    void failed(const QString& why);
     // A failure worth a message box, for the GUI thread to show; followed by fileWriteFail().
     void warning(const QString& title, const QString& text);
 
@@ -50,9 +56,23 @@ protected:
     void run() override;
 
 private:
+    struct Run; // the state of one conversion
+
     bool failInput(const QString& why);
     bool failOutput(const QString& why);
+
+    // The conversion in its steps, in this order; each failing step has emitted its failure.
     bool convertFile();
+    void setUp(Run& run);
+    bool openSource(Run& run);
+    bool openOutput(Run& run);
+    bool convertLayers(Run& run);
+    // Loads and resolves the parameters of the next layer, adds it to the totals and returns them.
+    TevkSliceLayerInfo nextLayerParameters(Run& run, const TevkSlcReader::Layer& layer, double thicknessMm);
+    bool writeImageLayer(Run& run, const TevkSlcReader::Layer& layer, double thicknessMm);
+    bool writeVectorLayer(Run& run, const TevkSlcReader::Layer& layer);
+    bool finishImageJob(Run& run);
+    bool finishVectorJob(Run& run);
 
     TevkSliceConfigureModel* m_configModel = nullptr; // not owned
     TevkSliceSettingModel* m_settingModel = nullptr;  // not owned
@@ -61,6 +81,7 @@ private:
     QString m_jobFile;
     QString m_resinName;
     int m_resinId = 0;
+    QString m_error;
 
     // Copies taken when the conversion starts: the user may edit the resin meanwhile.
     ResinSetting m_resin;

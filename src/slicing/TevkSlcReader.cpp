@@ -18,8 +18,13 @@ TevkSlcReader::TevkSlcReader(QIODevice& in) : m_in(in), m_size(in.size()), m_pos
 
 bool TevkSlcReader::fail(const QString& why)
 {
-    if (!m_failed)
+    if (!m_failed) {
         m_error = why;
+        // Past a scan that found no end of header, every count was read from bytes that are no
+        // SLC numbers: that, not the count, is the fault to name.
+        if (m_headerScanned && !m_headerEnded)
+            m_error += QStringLiteral(" (no SLC header: no CR LF SUB in the first %1 bytes)").arg(kHeaderScanLimit);
+    }
     m_failed = true;
     return false;
 }
@@ -67,21 +72,31 @@ bool TevkSlcReader::readHeader()
 {
     // Text up to CR LF SUB. A byte that breaks the sequence is consumed with it and not examined
     // again, so CR CR LF SUB does not end the header; the scan gives up after 2048 bytes.
+    if (m_size == 0)
+        return fail(QStringLiteral("the file is empty"));
     quint8 b = 0;
+    auto nextByte = [this, &b]() {
+        if (left() <= 0)
+            return fail(QStringLiteral("no SLC header: the file ends before CR LF SUB"));
+        return readU8(&b);
+    };
     while (m_pos < kHeaderScanLimit) {
-        if (!readU8(&b))
+        if (!nextByte())
             return false;
         if (b != 0x0D)
             continue;
-        if (!readU8(&b))
+        if (!nextByte())
             return false;
         if (b != 0x0A)
             continue;
-        if (!readU8(&b))
+        if (!nextByte())
             return false;
-        if (b == 0x1A)
+        if (b == 0x1A) {
+            m_headerEnded = true;
             break;
+        }
     }
+    m_headerScanned = true;
     if (left() < kReservedBytes + 1)
         return fail(QStringLiteral("the file ends inside its header"));
     if (!m_in.seek(m_pos + kReservedBytes))

@@ -73,6 +73,8 @@ private:
     qint64 m_size = 0;
     qint64 m_pos = 0;
     bool m_failed = false;
+    bool m_headerScanned = false;
+    bool m_headerEnded = false; // the scan found CR LF SUB
     QMap<float, float> m_sampling;
     QString m_error;
 };

@@ -83,9 +83,10 @@ void TevkSliceWoker::setModelInstanceManager(TevkModelInstanceManager* manager)
 bool TevkSliceWoker::isEqualsLayerParameter(const LayerParameter& a, const LayerParameter& b)
 {
     return a.thickness == b.thickness && a.cooldown == b.cooldown && a.exposure == b.exposure &&
-           a.liftHeight == b.liftHeight && a.liftSpeed == b.liftSpeed && a.flicker == b.flicker &&
-           a.pixelShrink == b.pixelShrink && a.ledPower == b.ledPower && a.infillLevel == b.infillLevel &&
-           a.offsetX == b.offsetX && a.offsetY == b.offsetY;
+           a.liftHeight == b.liftHeight && a.liftSpeed == b.liftSpeed && a.pause == b.pause && a.flicker == b.flicker &&
+           a.flickerValue == b.flickerValue && a.flickerRatio == b.flickerRatio && a.pixelShrink == b.pixelShrink &&
+           a.ledPower == b.ledPower && a.infillLevel == b.infillLevel && a.offsetX == b.offsetX &&
+           a.offsetY == b.offsetY;
 }
 
 void TevkSliceWoker::updateType(const QString& type)

@@ -74,7 +74,8 @@ public:
         float offsetX = 1.0f;
         float offsetY = 1.0f;
     };
-    // Pause, flicker value and flicker ratio take no part: a layer differing only there repeats.
+    // Every field takes part: a repeat record stands for the previous layer's parameters, and a
+    // pause or flicker change that repeated would be lost to the printer.
     static bool isEqualsLayerParameter(const LayerParameter& a, const LayerParameter& b);
 
     // Wall time of each stage of the last task, for reports and benchmarks.

@@ -142,11 +142,12 @@ bool TevkVectorJobWriter::writeLayer(const QVector<QPolygonF>& outlines, const T
     if (offset)
         *offset = m_out.pos();
     const QByteArray parameters = parameterBytes(info, m_layerIndex);
-    const bool repeat = !m_previousParameters.isEmpty() && parameters == m_previousParameters;
+    const bool repeat = info.sameAsPrevious && !m_lastFullParameters.isEmpty() && parameters == m_lastFullParameters;
     QByteArray b = repeat ? header(0x1A) : parameters;
     b += polygonList(outlines, info.sliceScale);
     b += m_series == Series::One ? QByteArray::fromHex("FEFF") : QByteArray::fromHex("EEFFFFFF");
-    m_previousParameters = parameters;
+    if (!repeat)
+        m_lastFullParameters = parameters;
     ++m_layerIndex;
     if (repeated)
         *repeated = repeat;

@@ -16,9 +16,13 @@ class QIODevice;
 // with 0xFF filler (one in the first series, three in the second).
 //
 // Values that do not fit their byte (exposure or cooldown of 25.6 s or more, lift of 26 mm or
-// more) are stored as 255 tenths and reported in warnings(), never wrapped. A layer repeats the
-// previous record only when every stored parameter, pause and flicker values included, is equal,
-// so a pause layer always keeps its full record.
+// more) are stored as 255 tenths and reported in warnings(), never wrapped.
+//
+// A layer gets a repeat record when its info is marked `sameAsPrevious`, a full record otherwise:
+// the mark also covers what the record does not store (offsets, infill, pixel shrink, the
+// flicker flag), so equal bytes alone are no reason to repeat. A reader of a repeat record takes
+// the parameters of the last full record, so a mark that would misstate them (any stored byte,
+// pause and flicker values included, differs) still gets a full record.
 class TevkVectorJobWriter
 {
 public:
@@ -36,8 +40,9 @@ public:
                         std::function<int(double thicknessMm)> thicknessUnits = {});
 
     bool writeVersion(float version = 2.0f);
-    // Writes one layer record; `offset` (if given) gets the record's position in the file.
-    // `repeated` (if given) tells whether a repeat record was written.
+    // Writes one layer record, full or repeat as above; the first record is always full.
+    // `offset` (if given) gets the record's position in the file, `repeated` (if given) whether
+    // a repeat record was written.
     bool writeLayer(const QVector<QPolygonF>& outlines, const TevkSliceLayerInfo& info, qint64* offset = nullptr,
                     bool* repeated = nullptr);
     bool writeSummary(double printTimeS, double volumeMm3, int layerCount);
@@ -63,7 +68,7 @@ private:
     int m_resolutionY;
     float m_pixelSizeUm;
     std::function<int(double)> m_thicknessUnits;
-    QByteArray m_previousParameters;
+    QByteArray m_lastFullParameters; // what a repeat record stands for; empty before the first layer
     int m_layerIndex = 0;
     bool m_failed = false;
     QStringList m_warnings;

@@ -7,7 +7,9 @@
 #include "helper_job_packages.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QSettings>
+#include <QtEndian>
 
 namespace {
 
@@ -104,6 +106,10 @@ private slots:
     void taskValues();
     void oversizedEntries_data();
     void oversizedEntries();
+    void failuresNameTheirCause_data();
+    void failuresNameTheirCause();
+    void descriptionDepth_data();
+    void descriptionDepth();
     void fromBytes();
     void profileRecords_data();
     void profileRecords();
@@ -300,9 +306,11 @@ void TestJobReader::oversizedEntries_data()
     QTest::addColumn<bool>("commandsOk");
     const TevkRSATools ours;
     const QByteArray line = encipher({"G21;"}, ours);
+    const QByteArray layer =
+        encipher({"M6054 \"1.png\";", "G0 Z5.050 F3;", "G0 Z0.050 F3;", "G4 P2000;", "M106 S250;", "G4 P8000;"}, ours);
     QTest::newRow("description over its cap")
         << Entries{{"task.xml", "<Print>" + QByteArray(TevkParseKcode::maxTaskBytes, ' ') + "</Print>"},
-                   {"lcd.gcode", line}}
+                   {"lcd.gcode", layer}}
         << false << true;
     QTest::newRow("command file over its cap")
         << Entries{{"task.xml", "<Print/>"}, {"lcd.gcode", QByteArray(TevkParseKcode::maxCommandBytes + 1, '\n')}}
@@ -323,6 +331,109 @@ void TestJobReader::oversizedEntries()
     TevkParseKcode::Layers layers;
     QCOMPARE(reader.executeParse(layers), commandsOk);
     QCOMPARE(TevkParseKcode(path).parseTask(), taskOk);
+}
+
+void TestJobReader::failuresNameTheirCause_data()
+{
+    QTest::addColumn<QByteArray>("package"); // a null array: no file at all
+    QTest::addColumn<QString>("taskCause");
+    QTest::addColumn<QString>("commandCause");
+    const TevkRSATools ours;
+    const QByteArray layer =
+        encipher({"M6054 \"1.png\";", "G0 Z5.050 F3;", "G0 Z0.050 F3;", "G4 P2000;", "M106 S250;", "G4 P8000;"}, ours);
+    const QByteArray task = "<Print><Job><layers>1</layers></Job></Print>";
+    auto zip = [this](const Entries& entries) {
+        const QString path = m_folder + "/cause.kcode";
+        QFile::remove(path);
+        QFile f(path);
+        return writeZip(path, entries) && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+    };
+
+    QTest::newRow("no file") << QByteArray() << "no package at"
+                             << "no package at";
+    QTest::newRow("not an archive") << QByteArray("plain text") << "not a readable package"
+                                    << "not a readable package";
+    QTest::newRow("description over its cap")
+        << zip({{"task.xml", QByteArray(TevkParseKcode::maxTaskBytes + 1, ' ')}, {"lcd.gcode", layer}})
+        << "task.xml is larger than"
+        << "";
+    // The description's data damaged inside the archive: its check sum no longer matches.
+    QByteArray damaged = zip({{"task.xml", task}, {"lcd.gcode", layer}});
+    const int nameLength = qFromLittleEndian<quint16>(damaged.constData() + 26);
+    const int extraLength = qFromLittleEndian<quint16>(damaged.constData() + 28);
+    damaged[30 + nameLength + extraLength + 3] = char(damaged[30 + nameLength + extraLength + 3] ^ 0x10);
+    QTest::newRow("damaged description") << damaged << "task.xml is damaged"
+                                         << "";
+    QTest::newRow("no description") << zip({{"lcd.gcode", layer}}) << "has no task.xml"
+                                    << "";
+    QTest::newRow("commands without layers")
+        << zip({{"task.xml", task}, {"lcd.gcode", encipher({"G21;", "G90;", "M18;"}, ours)}}) << ""
+        << "lcd.gcode holds no layer";
+    QTest::newRow("empty command file") << zip({{"task.xml", task}, {"lcd.gcode", ""}}) << ""
+                                        << "lcd.gcode holds no layer";
+}
+
+void TestJobReader::failuresNameTheirCause()
+{
+    QFETCH(QByteArray, package);
+    QFETCH(QString, taskCause);
+    QFETCH(QString, commandCause);
+    const QString path = m_folder + "/cause-" + QString(QTest::currentDataTag()).replace(' ', '_') + ".kcode";
+    if (!package.isNull()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(package);
+    }
+    if (package.startsWith("plain")) {
+        QTest::ignoreMessage(QtCriticalMsg, "Could not open kcode.");
+        QTest::ignoreMessage(QtCriticalMsg, "Could not open kcode.");
+    }
+
+    TevkParseKcode task(path);
+    QCOMPARE(task.parseTask(), taskCause.isEmpty());
+    QVERIFY2(task.errorString().contains(taskCause), qPrintable(task.errorString()));
+
+    TevkParseKcode commands(path);
+    TevkParseKcode::Layers layers = TevkParseKcode::Layers::create();
+    QCOMPARE(commands.executeParse(layers), commandCause.isEmpty());
+    QVERIFY2(commands.errorString().contains(commandCause), qPrintable(commands.errorString()));
+    QCOMPARE(layers->size(), commandCause.isEmpty() ? 1 : 0);
+}
+
+void TestJobReader::descriptionDepth_data()
+{
+    QTest::addColumn<int>("depth"); // element levels of the whole description
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("at the cap") << TevkParseKcode::maxTaskDepth << true;
+    QTest::newRow("one past the cap") << TevkParseKcode::maxTaskDepth + 1 << false;
+    // About 3 KB in the package; building it as a document took minutes.
+    QTest::newRow("120,000 levels") << 120000 << false;
+}
+
+void TestJobReader::descriptionDepth()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, ok);
+    // Print, then the job values, then a chain of empty elements to the depth.
+    const int chain = depth - 1;
+    QByteArray task = "<Print><Job><layers>7</layers><volumn>1.5</volumn></Job>";
+    task += QByteArray("<x>").repeated(chain) + QByteArray("</x>").repeated(chain) + "</Print>";
+    const QString path = m_folder + "/depth-" + QString::number(depth) + ".kcode";
+    QVERIFY(writeZip(path, {{"task.xml", task}, {"lcd.gcode", ""}}));
+    QVERIFY(QFileInfo(path).size() < 8000);
+
+    QElapsedTimer clock;
+    clock.start();
+    TevkParseKcode reader(path);
+    QCOMPARE(reader.parseTask(), ok);
+    if (ok) {
+        QCOMPARE(reader.getJobInfo().layers, 7);
+    } else {
+        QVERIFY2(reader.errorString().contains(QString("deeper than %1 levels").arg(TevkParseKcode::maxTaskDepth)),
+                 qPrintable(reader.errorString()));
+        QCOMPARE(reader.getJobInfo().layers, 0);
+    }
+    QVERIFY2(clock.elapsed() < 10000, "the depth is refused before the document is built");
 }
 
 void TestJobReader::fromBytes()

@@ -83,6 +83,8 @@ private slots:
     void oneRecordPerLayer();
     void flickerLayerCarriesBothExposures();
     void commandFileWithoutLayers();
+    void lineEndsOfEveryKind_data();
+    void lineEndsOfEveryKind();
     void unusualCommandFiles_data();
     void unusualCommandFiles();
     void packagesThatGiveNoIndex_data();
@@ -154,14 +156,71 @@ void TestKcodeIndex::flickerLayerCarriesBothExposures()
 
 void TestKcodeIndex::commandFileWithoutLayers()
 {
+    // A job that exposes nothing is no job to preview: the index fails and says why.
     const QString path = package("empty.kcode", {{"task.xml", "<Print/>"}, {"lcd.gcode", startBlock() + endBlock()}});
-    Layers layers = Layers::create();
-    QVERIFY(TevkUtilsKcodeIndex::genSliceFileIndexC(path, layers));
-    QVERIFY(layers->isEmpty());
-
     const QString blank = package("blank.kcode", {{"lcd.gcode", QByteArray()}});
-    QVERIFY(TevkUtilsKcodeIndex::genSliceFileIndexC(blank, layers));
-    QVERIFY(layers->isEmpty());
+    for (const QString& job : {path, blank}) {
+        Layers layers = Layers::create();
+        QVERIFY(!TevkUtilsKcodeIndex::genSliceFileIndexC(job, layers));
+        QVERIFY(layers->isEmpty());
+        TevkParseKcode reader(job);
+        QVERIFY(!reader.executeParse(layers));
+        QCOMPARE(reader.errorString(), QString("lcd.gcode holds no layer"));
+    }
+}
+
+void TestKcodeIndex::lineEndsOfEveryKind_data()
+{
+    QTest::addColumn<QByteArrayList>("lineEnds"); // used in turn, line after line
+    QTest::newRow("LF") << QByteArrayList{"\n"};
+    QTest::newRow("CR LF") << QByteArrayList{"\r\n"};
+    QTest::newRow("CR") << QByteArrayList{"\r"};
+    QTest::newRow("mixed") << QByteArrayList{"\r", "\n", "\r\n", "\r"};
+    // An empty line between the ends of two lines, not one line end.
+    QTest::newRow("LF CR") << QByteArrayList{"\n\r"};
+}
+
+void TestKcodeIndex::lineEndsOfEveryKind()
+{
+    QFETCH(QByteArrayList, lineEnds);
+    const QByteArray plain = startBlock() + liftBlock("1", 0.05, 5, 3, 2000, 30000) +
+                             liftBlock("2", 0.10, 5, 3, 2000, 8000) + liftBlock("3", 0.15, 6, 2, 1000, 7500) +
+                             endBlock();
+    QByteArray gcode;
+    int n = 0;
+    for (const QByteArray& line : encipher(plain).split('\n'))
+        if (!line.isEmpty())
+            gcode += line + lineEnds[n++ % lineEnds.size()];
+    const QString path = QString("ends-%1.kcode").arg(QTest::currentDataTag()).replace(' ', '_');
+    QVERIFY(writeTestZip(m_dir.filePath(path), {{"task.xml", "<Print/>"}, {"lcd.gcode", gcode}}));
+
+    Layers layers = Layers::create();
+    QVERIFY(TevkUtilsKcodeIndex::genSliceFileIndexC(m_dir.filePath(path), layers));
+    QCOMPARE(layers->size(), 3);
+    QCOMPARE(layers->at(0).exposure, 30.0f);
+    QCOMPARE(layers->at(2).exposure, 7.5f);
+    QCOMPARE(layers->at(2).liftHeight, 6);
+
+    // A CR that ends one block of the read and an LF that starts the next are one line end.
+    QByteArray plainCrLf = plain;
+    plainCrLf.replace("\n", "\r\n");
+    for (int split = 1; split < 40; ++split) {
+        QByteArray padded = QByteArray(64 * 1024 - split, '\n') + plainCrLf;
+        QBuffer buffer(&padded);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        QVector<TevkSliceLayerInfo> plainLayers;
+        int lines = 0;
+        bool lineEndInLine = false;
+        QVERIFY(TevkParseKcode::parseCommandLines(buffer, plainLayers, [&](const QByteArray& line, QString* c) {
+            lineEndInLine = lineEndInLine || line.contains('\r') || line.contains('\n');
+            *c = QString::fromLatin1(line);
+            ++lines;
+            return true;
+        }));
+        QVERIFY(!lineEndInLine);
+        QCOMPARE(lines, plain.count('\n'));
+        QCOMPARE(plainLayers.size(), 3);
+    }
 }
 
 void TestKcodeIndex::unusualCommandFiles_data()

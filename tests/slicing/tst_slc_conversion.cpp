@@ -129,6 +129,8 @@ struct Outcome
     int writeFails = 0;
     int warnings = 0;
     QList<int> progress;
+    QString error;        // the converter's errorString()
+    QStringList failures; // what failed() said
 };
 
 } // namespace
@@ -143,12 +145,13 @@ private slots:
     void readerBounds();
     void headerScan_data();
     void headerScan();
-    void endRightAfterSamplingTable_data();
-    void endRightAfterSamplingTable();
+    void readerMessagesNameTheCause_data();
+    void readerMessagesNameTheCause();
+    void noLayerWithContoursIsAFailure_data();
+    void noLayerWithContoursIsAFailure();
     void vectorJobFullRecordsOnlyForLayersOneAndFour();
     void firstSeriesPointsAvoidMarkers();
     void imageJob();
-    void imageJobWithoutLayers();
     void automaticValuesFollowEachLayersArea();
     void thicknessFollowsSamplingTableAndResinList_data();
     void thicknessFollowsSamplingTableAndResinList();
@@ -224,7 +227,9 @@ Outcome TestSlcConversion::convert(const QString& printer, const QByteArray& slc
     connect(&converter, &TevkSlc2Slice::fileWriteFail, [&o] { ++o.writeFails; });
     connect(&converter, &TevkSlc2Slice::warning, [&o] { ++o.warnings; });
     connect(&converter, &TevkSlc2Slice::fileConvertProgress, [&o](int p) { o.progress << p; });
+    connect(&converter, &TevkSlc2Slice::failed, [&o](const QString& why) { o.failures << why; });
     o.ok = converter.convert();
+    o.error = converter.errorString();
     if (jobFile)
         *jobFile = converter.jobFile();
     return o;
@@ -332,31 +337,72 @@ void TestSlcConversion::headerScan()
     QCOMPARE(reader.next(&layer), TevkSlcReader::Status::End);
 }
 
-void TestSlcConversion::endRightAfterSamplingTable_data()
+void TestSlcConversion::readerMessagesNameTheCause_data()
 {
-    QTest::addColumn<QString>("printer");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("second series") << "TORVU 2"
-                                   << hex("0B FF FF FF 00 00 00 14 2A FF FF FF 00 00 00 00 2B FF FF FF 00 00 00 00 "
-                                          "2C FF FF FF 00 00 00 00");
-    QTest::newRow("first series") << "VK5" << hex("2A FF 00 00 00 00 2B FF 00 00 00 00 2C FF 00 00 00 00");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("noHeader"); // the message names the missing header
+    QByteArray stl = "solid part\n";
+    while (stl.size() < 3000)
+        stl += "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 1 0\n"
+               "    endloop\n  endfacet\n";
+    // The counts read from text are absurd; the message says why.
+    QTest::newRow("text that is no SLC") << stl << "the file does not hold" << true;
+    QTest::newRow("short text") << QByteArray("no header here") << "the file ends before CR LF SUB" << true;
+    QTest::newRow("empty") << QByteArray() << "the file is empty" << false;
+    SlcFile cut;
+    cut.layer(0.05f, {square(10)});
+    cut.end(0.1f);
+    QTest::newRow("truncated SLC") << cut.bytes().left(cut.bytes().size() - 20) << "the file does not hold" << false;
 }
 
-void TestSlcConversion::endRightAfterSamplingTable()
+void TestSlcConversion::readerMessagesNameTheCause()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
+    QFETCH(bool, noHeader);
+    QString error;
+    QVERIFY(!TevkSlcReader::readAll(bytes, nullptr, &error));
+    QVERIFY2(error.contains(cause), qPrintable(error));
+    QVERIFY2(error.contains("no SLC header") == noHeader, qPrintable(error));
+
+    // The conversion passes the reader's words on.
+    const Outcome o = convert("TORVU 2", bytes);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.openFails, 1);
+    QCOMPARE(o.error, error);
+    QCOMPARE(o.failures, QStringList{error});
+}
+
+void TestSlcConversion::noLayerWithContoursIsAFailure_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QByteArray>("bytes");
+    SlcFile endOnly;
+    endOnly.end(0.0f);
+    SlcFile emptyRecords;
+    emptyRecords.layer(0.05f, {});
+    emptyRecords.layer(0.10f, {});
+    emptyRecords.end(0.15f);
+    for (const QString printer : {"TORVU C", "TORVU 2", "VK5"}) {
+        QTest::newRow(qPrintable(printer + ", end after the sampling table")) << printer << endOnly.bytes();
+        QTest::newRow(qPrintable(printer + ", records without contours")) << printer << emptyRecords.bytes();
+    }
+}
+
+void TestSlcConversion::noLayerWithContoursIsAFailure()
 {
     QFETCH(QString, printer);
-    QFETCH(QByteArray, expected);
-    SlcFile slc;
-    slc.end(0.0f);
-    QString job;
-    const Outcome o = convert(printer, slc.bytes(), "job", -1, &job);
-    QVERIFY(o.ok);
-    QCOMPARE(job, m_work + "/job.kstl");
-    QCOMPARE(o.progress.last(), 100);
-    QCOMPARE(o.openFails + o.writeFails, 0);
-    QFile f(job);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll().toHex(' '), expected.toHex(' '));
+    QFETCH(QByteArray, bytes);
+    const Outcome o = convert(printer, bytes);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.openFails, 1);
+    QCOMPARE(o.writeFails, 0);
+    QVERIFY(!o.progress.contains(100));
+    QVERIFY2(o.error.contains("no layer with contours"), qPrintable(o.error));
+    QCOMPARE(o.failures, QStringList{o.error});
+    // Neither a job nor the image job's temporary folder is left.
+    QCOMPARE(folderEntries(m_work), QStringList({"part.slc"}));
 }
 
 void TestSlcConversion::vectorJobFullRecordsOnlyForLayersOneAndFour()
@@ -481,24 +527,6 @@ void TestSlcConversion::imageJob()
     QCOMPARE(qGray(image.pixel(p.resolutionX() / 2, p.resolutionY() / 2)), 255);
 }
 
-void TestSlcConversion::imageJobWithoutLayers()
-{
-    SlcFile slc;
-    slc.end(0.0f);
-    QString job;
-    const Outcome o = convert("TORVU C", slc.bytes(), "job", -1, &job);
-    QVERIFY(o.ok);
-    QCOMPARE(zipNames(job), QStringList({"task.xml", "lcd.gcode"}));
-    const TevkRSATools cipher(TevkRSATools::KeyUse::Read);
-    const QList<QByteArray> lines = readZipEntry(job, "lcd.gcode").trimmed().split('\n');
-    QCOMPARE(lines.size(), 7); // start and end blocks only
-    QCOMPARE(cipher.decrypt(QString::fromLatin1(lines.last())), QString("M18;"));
-    const QString task = QString::fromUtf8(readZipEntry(job, "task.xml"));
-    QVERIFY(task.contains("<layers>0</layers>"));
-    QVERIFY(task.contains("exposure=\"0\""));
-    QVERIFY(task.contains("thickness=\"0.000\""));
-}
-
 void TestSlcConversion::automaticValuesFollowEachLayersArea()
 {
     // Layers 4 and 5 take the automatic values, each looked up with its own area.
@@ -608,6 +636,7 @@ void TestSlcConversion::badInputLeavesNothing()
     QCOMPARE(o.openFails, 1);
     QCOMPARE(o.writeFails, 0);
     QVERIFY(!o.progress.contains(100));
+    QVERIFY(!o.error.isEmpty());
     QCOMPARE(folderEntries(m_work), QStringList({"part.slc"}));
 }
 

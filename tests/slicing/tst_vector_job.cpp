@@ -1,5 +1,6 @@
 // The vector job of the first and second series, byte for byte, and one golden job per series.
 #include "TevkJobOutput.h"
+#include "TevkSliceWoker.h"
 #include "TevkTestEnv.h"
 #include "TevkVectorJobWriter.h"
 
@@ -32,7 +33,8 @@ QPolygonF square(double x0, double y0, double side)
 }
 
 // A small job: three layers, the second equal to the first, the third a pause layer that
-// otherwise equals the second; an empty fourth layer.
+// otherwise equals the second; an empty fourth layer equal to the third. Marked as the slicer
+// marks them.
 QByteArray smallJob(TevkVectorJobWriter::Series series)
 {
     QByteArray bytes;
@@ -45,9 +47,12 @@ QByteArray smallJob(TevkVectorJobWriter::Series series)
     info.sliceScale = series == TevkVectorJobWriter::Series::One ? 4 : 1;
     const QVector<QPolygonF> outlines{square(-5, -5, 10), QPolygonF({{-2, -2}, {-2, 2}, {2, 2}, {2, -2}, {-2, -2}})};
     writer.writeLayer(outlines, info);
+    info.sameAsPrevious = true;
     writer.writeLayer(outlines, info);
     info.pause = true;
+    info.sameAsPrevious = false;
     writer.writeLayer(outlines, info);
+    info.sameAsPrevious = true;
     writer.writeLayer({}, info);
     writer.writeSummary(3600.7, 1234.9, 4);
     return bytes;
@@ -71,6 +76,10 @@ private slots:
     void outOfRangeValuesAreClampedWithWarning_data();
     void outOfRangeValuesAreClampedWithWarning();
     void pauseOrFlickerChangeKeepsFullRecord();
+    void recordFollowsTheLayersMark_data();
+    void recordFollowsTheLayersMark();
+    void layerComparisonTakesEveryParameter_data();
+    void layerComparisonTakesEveryParameter();
     void emptyLayerAndOffsets();
     void writeFailureIsReported();
     void goldenJobs_data();
@@ -104,7 +113,9 @@ void TestVectorJob::secondSeriesFullThenRepeatRecord()
     QCOMPARE(bytes, hex("0A FF FF FF 00 00 00 FA 1B FF FF FF 50 14 00 32 03 32 00 04 01 00 00 00"
                         "EF FF FF FF FF FF EC 78 00 00 13 88 EE FF FF FF"));
     const int size = bytes.size();
-    QVERIFY(writer.writeLayer({}, s2Layer(), &offset, &repeated));
+    TevkSliceLayerInfo same = s2Layer();
+    same.sameAsPrevious = true;
+    QVERIFY(writer.writeLayer({}, same, &offset, &repeated));
     QCOMPARE(offset, size);
     QVERIFY(repeated);
     QCOMPARE(bytes.mid(size), hex("1A FF FF FF EE FF FF FF"));
@@ -191,7 +202,7 @@ void TestVectorJob::pauseOrFlickerChangeKeepsFullRecord()
     QVERIFY(writer.writeLayer({}, info, nullptr, &repeated));
     QVERIFY(!repeated);
     info.pause = true;
-    info.sameAsPrevious = true; // the slicer's comparison leaves pause out; the record must not
+    info.sameAsPrevious = true; // a mark that misstates the stored pause: the record must not follow it
     QVERIFY(writer.writeLayer({}, info, nullptr, &repeated));
     QVERIFY(!repeated);
     info.flickerValue = 3.0f;
@@ -200,6 +211,128 @@ void TestVectorJob::pauseOrFlickerChangeKeepsFullRecord()
     QVERIFY(writer.writeLayer({}, info, nullptr, &repeated));
     QVERIFY(repeated);
     QCOMPARE(out.count(hex("0A FF")), 3);
+}
+
+void TestVectorJob::recordFollowsTheLayersMark_data()
+{
+    QTest::addColumn<QString>("field"); // the one field in which the second layer differs from the first
+    QTest::addColumn<bool>("marked");   // the second layer's sameAsPrevious
+    QTest::addColumn<bool>("repeat");   // a repeat record is expected
+
+    QTest::newRow("nothing, marked") << "" << true << true;
+    // Equal bytes are no reason to repeat: the mark covers what the record does not store.
+    QTest::newRow("nothing, not marked") << "" << false << false;
+    QTest::newRow("height, marked") << "z" << true << true;
+    for (const char* field : {"offsetX", "offsetY", "pixelShrink", "flicker"})
+        QTest::newRow(qPrintable(QString(field) + ", not marked")) << field << false << false;
+    // A repeat record would make a reader take the first layer's values: such a mark is not followed.
+    for (const char* field : {"exposure", "cooldown", "thickness", "liftSpeed", "liftHeight", "ledPower", "pause",
+                              "flickerValue", "flickerRatio"})
+        QTest::newRow(qPrintable(QString(field) + ", marked")) << field << true << false;
+}
+
+void TestVectorJob::recordFollowsTheLayersMark()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, marked);
+    QFETCH(bool, repeat);
+    TevkSliceLayerInfo first = s2Layer();
+    first.offsetX = 1.0f;
+    first.offsetY = 1.0f;
+    first.flickerRatio = 2.0f;
+    TevkSliceLayerInfo second = first;
+    second.sameAsPrevious = marked;
+    const QMap<QString, std::function<void(TevkSliceLayerInfo&)>> change = {
+        {"", [](TevkSliceLayerInfo&) {}},
+        {"z", [](TevkSliceLayerInfo& l) { l.z += 0.05f; }},
+        {"offsetX", [](TevkSliceLayerInfo& l) { l.offsetX = 1.02f; }},
+        {"offsetY", [](TevkSliceLayerInfo& l) { l.offsetY = 0.98f; }},
+        {"pixelShrink", [](TevkSliceLayerInfo& l) { l.pixelShrink = 1.5f; }},
+        {"flicker", [](TevkSliceLayerInfo& l) { l.flicker = true; }},
+        {"exposure", [](TevkSliceLayerInfo& l) { l.exposure = 2.5f; }},
+        {"cooldown", [](TevkSliceLayerInfo& l) { l.cooldown = 1.0f; }},
+        {"thickness", [](TevkSliceLayerInfo& l) { l.thickness = 0.1f; }},
+        {"liftSpeed", [](TevkSliceLayerInfo& l) { l.liftSpeed = 4; }},
+        {"liftHeight", [](TevkSliceLayerInfo& l) { l.liftHeight = 6; }},
+        {"ledPower", [](TevkSliceLayerInfo& l) { l.ledPower = 200; }},
+        {"pause", [](TevkSliceLayerInfo& l) { l.pause = true; }},
+        {"flickerValue", [](TevkSliceLayerInfo& l) { l.flickerValue = 3.0f; }},
+        {"flickerRatio", [](TevkSliceLayerInfo& l) { l.flickerRatio = 3.0f; }},
+    };
+    QVERIFY(change.contains(field));
+    change[field](second);
+
+    for (const auto series : {TevkVectorJobWriter::Series::One, TevkVectorJobWriter::Series::Two}) {
+        QByteArray out;
+        QBuffer buffer(&out);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        TevkVectorJobWriter writer(buffer, series, 2560, 1600, 50.0f, [](double t) { return int(t * 6400.0); });
+        bool repeated = true;
+        QVERIFY(writer.writeLayer({}, first, nullptr, &repeated));
+        QVERIFY(!repeated);
+        qint64 at = -1;
+        QVERIFY(writer.writeLayer({}, second, &at, &repeated));
+        QCOMPARE(repeated, repeat);
+        // The bytes say the same: a repeat header, or the full record of the second layer's values.
+        const QByteArray record = out.mid(int(at));
+        if (repeat)
+            QCOMPARE(
+                record.toHex(' '),
+                (writer.header(0x1A) + (series == TevkVectorJobWriter::Series::One ? hex("FE FF") : hex("EE FF FF FF")))
+                    .toHex(' '));
+        else
+            QVERIFY(record.startsWith(writer.parameterBytes(second, 1)));
+    }
+}
+
+void TestVectorJob::layerComparisonTakesEveryParameter_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("none") << "" << true;
+    for (const char* field :
+         {"thickness", "exposure", "cooldown", "liftHeight", "liftSpeed", "pause", "flicker", "flickerValue",
+          "flickerRatio", "pixelShrink", "ledPower", "infillLevel", "offsetX", "offsetY"})
+        QTest::newRow(field) << field << false;
+}
+
+void TestVectorJob::layerComparisonTakesEveryParameter()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, equal);
+    using P = TevkSliceWoker::LayerParameter;
+    P a;
+    a.thickness = 0.05;
+    a.exposure = 8.0f;
+    a.cooldown = 2;
+    a.liftHeight = 5;
+    a.liftSpeed = 3;
+    a.flickerValue = 1.0f;
+    a.flickerRatio = 2.0f;
+    a.ledPower = 250;
+    a.infillLevel = 1;
+    const QMap<QString, std::function<void(P&)>> change = {
+        {"", [](P&) {}},
+        {"thickness", [](P& p) { p.thickness = 0.1; }},
+        {"exposure", [](P& p) { p.exposure = 7.5f; }},
+        {"cooldown", [](P& p) { p.cooldown = 1; }},
+        {"liftHeight", [](P& p) { p.liftHeight = 6; }},
+        {"liftSpeed", [](P& p) { p.liftSpeed = 4; }},
+        {"pause", [](P& p) { p.pause = true; }},
+        {"flicker", [](P& p) { p.flicker = true; }},
+        {"flickerValue", [](P& p) { p.flickerValue = 3.0f; }},
+        {"flickerRatio", [](P& p) { p.flickerRatio = 3.0f; }},
+        {"pixelShrink", [](P& p) { p.pixelShrink = 0.5f; }},
+        {"ledPower", [](P& p) { p.ledPower = 200; }},
+        {"infillLevel", [](P& p) { p.infillLevel = 2; }},
+        {"offsetX", [](P& p) { p.offsetX = 1.02f; }},
+        {"offsetY", [](P& p) { p.offsetY = 0.98f; }},
+    };
+    QVERIFY(change.contains(field));
+    P b = a;
+    change[field](b);
+    QCOMPARE(TevkSliceWoker::isEqualsLayerParameter(a, b), equal);
+    QCOMPARE(TevkSliceWoker::isEqualsLayerParameter(b, a), equal);
 }
 
 void TestVectorJob::emptyLayerAndOffsets()
@@ -255,7 +388,8 @@ void TestVectorJob::wholeJobFromPlateOutlines()
     plain.offsetX = 1.0f;
     plain.offsetY = 1.0f;
     job.layers = QVector<TevkSliceLayerInfo>(3, plain);
-    job.layers[2].offsetX = 2.0f;
+    job.layers[1].sameAsPrevious = true;
+    job.layers[2].offsetX = 2.0f; // the record does not store the offset, but the layer is not the same
     for (int i = 0; i < 3; ++i) {
         job.outlinesMm << QVector<QPolygonF>{QPolygonF({{-5, 5}})};
     }
@@ -269,8 +403,9 @@ void TestVectorJob::wholeJobFromPlateOutlines()
     const QByteArray bytes = f.readAll();
     QCOMPARE(written.size(), 3);
     QCOMPARE(written[0].fileOffset, 8);
-    QVERIFY(!written[0].sameAsPrevious && written[1].sameAsPrevious);
+    QVERIFY(!written[0].sameAsPrevious && written[1].sameAsPrevious && !written[2].sameAsPrevious);
     QCOMPARE(bytes.mid(written[1].fileOffset, 4), hex("1A FF FF FF"));
+    QCOMPARE(bytes.mid(written[2].fileOffset, 4), hex("0A FF FF FF"));
     // Offset X 2 scales about the plate centre: -5 mm becomes -10 mm.
     QVERIFY(bytes.mid(written[2].fileOffset).contains(hex("EF FF FF FF FF FF D8 F0 00 00 13 88")));
     QVERIFY(bytes.endsWith(hex("2C FF FF FF 00 00 00 03")));
