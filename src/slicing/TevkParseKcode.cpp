@@ -1,5 +1,6 @@
 #include "TevkParseKcode.h"
 
+#include "TevkClamp.h"
 #include "TevkRSATools.h"
 
 #include <QBuffer>
@@ -28,13 +29,8 @@ const QString kTaskFile = QStringLiteral("task.xml");
 // an undefined conversion.
 int toInt(double v)
 {
-    if (!std::isfinite(v))
-        return 0;
-    if (v >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
+    // An infinite value reads as no value, as NaN does, not as the largest one.
+    return std::isfinite(v) ? TevkClamp::toInt(v) : 0;
 }
 
 float attr(const QDomElement& e, const char* name)
