@@ -1,6 +1,7 @@
 #include "TevkExportSlice.h"
 
 #include "TevkSliceInfoWriter.h"
+#include "TevkZipWriter.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -9,10 +10,6 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
 
 #include <zlib.h>
 
@@ -42,52 +39,6 @@ bool replaceFile(const QString& from, const QString& to)
     return QFile::rename(from, to);
 }
 
-bool addFile(QuaZip& zip, const QString& path, const QString& name)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical("Open error");
-        return false;
-    }
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name, path), nullptr, 0, Z_DEFLATED, kEntryLevel)) {
-        qCritical("Open error");
-        return false;
-    }
-    while (!file.atEnd()) {
-        const QByteArray chunk = file.read(1 << 20);
-        if (chunk.isEmpty() && file.error() != QFileDevice::NoError)
-            break;
-        if (entry.write(chunk) != chunk.size())
-            break;
-    }
-    const bool readOk = file.error() == QFileDevice::NoError && file.atEnd();
-    entry.close();
-    if (!readOk || entry.getZipError() != ZIP_OK) {
-        qCritical("Archive error");
-        return false;
-    }
-    return true;
-}
-
-bool addDeflated(QuaZip& zip, const QString& path, const QString& name, const TevkDeflatedEntry& data)
-{
-    QuaZipNewInfo info(name, path);
-    info.uncompressedSize = static_cast<ulong>(data.size);
-    QuaZipFile entry(&zip);
-    // Raw: the stream was deflated on an image thread and goes in as it is (still method 8).
-    if (!entry.open(QIODevice::WriteOnly, info, nullptr, data.crc, Z_DEFLATED, kEntryLevel, true)) {
-        qCritical("Open error");
-        return false;
-    }
-    const bool written = entry.write(data.deflated) == data.deflated.size();
-    entry.close();
-    if (!written || entry.getZipError() != ZIP_OK) {
-        qCritical("Archive error");
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 TevkExportSlice::TevkExportSlice() = default;
@@ -316,30 +267,29 @@ bool TevkExportSlice::packageSlice(const QString& jobPath, const QString& taskXm
     QFile::remove(partPath);
     bool ok = true;
     {
-        QuaZip zip(partPath);
-        if (!zip.open(QuaZip::mdCreate)) {
-            qCritical("Could not create zip");
-            return false;
-        }
+        TevkZipWriter zip(partPath);
+        TevkZipWriter::Deflate deflate;
+        deflate.level = kEntryLevel;
+        ok = zip.open();
         int k = 0;
         for (const QString& path : qAsConst(list)) {
+            if (!ok)
+                break;
             const QFileInfo info(path);
             if (!info.isFile())
                 continue;
             TevkDeflatedEntry deflated;
             const bool fromStore = m_deflated.take(info.fileName(), &deflated);
-            ok = fromStore ? addDeflated(zip, path, info.fileName(), deflated) : addFile(zip, path, info.fileName());
-            if (!ok)
-                break;
+            ok = fromStore
+                     ? zip.addDeflated(info.fileName(), path, deflated.deflated, deflated.crc, deflated.size, deflate)
+                     : zip.addFile(info.fileName(), path, deflate);
             ++k;
             if (progress)
                 progress(0.92f + 0.01f * float(k) / float(total));
         }
-        zip.close();
-        if (ok && zip.getZipError() != ZIP_OK) {
-            qCritical("Archive error");
-            ok = false;
-        }
+        ok = zip.close() && ok;
+        if (!ok)
+            qCritical("Could not write the job archive: %s", qPrintable(zip.errorString()));
     }
     if (!ok) {
         QFile::remove(partPath);
