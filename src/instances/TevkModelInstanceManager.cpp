@@ -1105,7 +1105,7 @@ void TevkModelInstanceManager::onRotating(const QQuaternion& rotation, bool keep
         TevkModelInstance* instance = entry->instance.data();
         const QQuaternion target = rotation * beginAttitudes.value(instance, QQuaternion());
         if (keepSupports && selectedModelChangedDelegate)
-            selectedModelChangedDelegate->onSelectedBeginRotate(instance, target * inverted(instance->getAttitude()));
+            selectedModelChangedDelegate->onSelectedRotating(instance, target * inverted(instance->getAttitude()));
         instance->setAttitude(target);
     }
     for (TevkUIDelegate* delegate : uiDelegates)
@@ -1133,6 +1133,13 @@ void TevkModelInstanceManager::onEndRotating()
     info.newSupportInfo = supportsDropped ? nullGroups : beginSupportGroups;
     info.newSupportInstanceListInfo = supportsDropped ? nullLists : beginSupportLists;
     push(new RotateInstancesCommand(this, info));
+    // After the step: its first redo turns kept supports by what is left of the turn (nothing, up to
+    // rounding), which is where the support manager rebuilds what the drag only carried along, as
+    // every step of the drag used to. Told afterwards, it finds nothing left to rebuild.
+    if (selectedModelChangedDelegate && !supportsDropped) {
+        for (const auto& entry : selectedEntryList)
+            selectedModelChangedDelegate->onSelectedEndRotating(entry->instance.data());
+    }
     updateForSelectInstance();
 }
 
