@@ -308,6 +308,8 @@ private:
     void requestDraw();
     void notifySelectionChanged(); // the support manager learns the selection in selection order
     TevkBoundingBoxf boxOfShown(const EntryList& entries) const;
+    // The point of the selection the panels show: the middle of its box, at its foot.
+    static QVector3D selectionPoint(const TevkBoundingBoxf& box);
     // Keeps the instance's supports as they are when a drag begins.
     void recordBeginSupports(TevkModelInstance* instance);
 
