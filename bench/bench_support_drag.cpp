@@ -1,26 +1,35 @@
 // A drag and a turn of a model with its supports on a Full raft: every step moves every support
 // node and record, then the boxes with supports are computed as the instance manager does after a
-// step. A move step keeps the raft's mesh and moves it; a turn step rebuilds the raft. Reports the
-// time per step for 50, 500 and 2000 supports, and the raft alone on the same points split into
-// the Clipper outline (with the skeleton inside it) and the slab (tessellation and mesh
-// finishing), with the number of feet the skeleton left apart (each gets a disc; on a raft whose
-// feet all stand on the plate it should be 0). The budget is the view's 16 ms frame.
+// step. A move step keeps the raft's mesh and moves it; a typed turn (a turn of its own, as the
+// rotation panel and undo make) rebuilds the raft. Reports the time per step for 50, 500 and 2000
+// supports, and the raft alone on the same points split into the Clipper outline (with the
+// skeleton inside it) and the slab (tessellation and mesh finishing), with the number of feet the
+// skeleton left apart (each gets a disc; on a raft whose feet all stand on the plate it should be
+// 0). A second table times a turn dragged on the Z ring through the instance manager's begin,
+// step and end: the raft turns with the model at each step and is rebuilt once at the end; it
+// reports the mean and longest step, the end of the drag (the rebuild and the undo step), and
+// how far the final raft lies from one built afresh on the final footprint. The budget is the
+// view's 16 ms frame.
 //
 //   bench_support_drag [--steps 60] [--counts 50,500,2000]
 
 #include "RaftSkeleton.h"
+#include "TevkGeneralSupportFactory1.h"
 #include "TevkGroup.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkSupportBase.h"
 #include "TevkSupportBaseBuilder.h"
 #include "TevkSupportData.h"
 #include "TevkSupportManager.h"
+#include "TevkSupportTreeData.h"
 #include "helper_supports.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQuaternion>
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +55,34 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
+struct Drag
+{
+    int count = 0;
+    double step = 0.0, longest = 0.0, end = 0.0; // ms
+    double offFresh = 0.0;                       // mm
+};
+
+// The largest distance between a vertex of the raft's mesh in the world and the same vertex of a
+// raft built afresh on the record's points; -1 when the two differ in their number of vertices or
+// triangles, or the raft still carries a turn.
+double farthestFromFresh(const TevkSupportTreeData& record, const QSharedPointer<TevkSupportInstance>& node)
+{
+    const auto* base = dynamic_cast<const TevkSupportBase*>(node.data());
+    if (!base || !base->getData() || base->isCarryingTurn())
+        return -1.0;
+    TevkGeneralSupportFactory1 factory;
+    const QSharedPointer<TevkSupportBase> fresh = factory.createSupportBaseInstance(
+        record.basePoints, QVector3D(), TevkSupportParam::BaseStyle(record.baseStyle), record.length, record.upRadius);
+    const QVector<QVector3D>& a = *base->getData()->getVertexArray();
+    const QVector<QVector3D>& b = *fresh->getData()->getVertexArray();
+    if (a.size() != b.size() || *base->getData()->getIndexArray() != *fresh->getData()->getIndexArray())
+        return -1.0;
+    double worst = 0.0;
+    for (int i = 0; i < a.size(); ++i)
+        worst = std::max(worst, double(((a[i] + base->getPosition()) - (b[i] + fresh->getPosition())).length()));
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,6 +100,7 @@ int main(int argc, char** argv)
                 counts.append(c.toInt());
         }
     }
+    QVector<Drag> drags;
     std::printf("%8s %6s %10s %10s %12s %12s %12s %10s %9s\n", "supports", "steps", "step ms", "raft ms", "outline ms",
                 "skeleton ms", "slab ms", "rest ms", "isolated");
     for (int count : counts) {
@@ -128,6 +166,27 @@ int main(int argc, char** argv)
                         perStep, raft, ms(outline) / steps, ms(skeleton) / steps, ms(slab) / steps,
                         std::max(0.0, perStep - raft), isolated);
         }
+
+        // A turn dragged on the Z ring: the view hands over the whole turn since the press.
+        QElapsedTimer timer;
+        qint64 total = 0, longest = 0;
+        instances.onBeginRotating();
+        for (int k = 1; k <= steps; ++k) {
+            timer.start();
+            instances.onRotating(QQuaternion::fromAxisAndAngle(0, 0, 1, 1.5f * float(k)), true);
+            instances.updateSelectBoundingBox();
+            instances.updateAllBoundingBox();
+            const qint64 step = timer.nsecsElapsed();
+            total += step;
+            longest = std::max(longest, step);
+        }
+        timer.start();
+        instances.onEndRotating();
+        const qint64 end = timer.nsecsElapsed();
+        drags.append(Drag{count, ms(total) / steps, ms(longest), ms(end), farthestFromFresh(*s.base, s.baseNode)});
     }
+    std::printf("\n%8s %6s %10s %10s %10s %12s\n", "supports", "steps", "drag ms", "longest", "end ms", "off fresh mm");
+    for (const Drag& d : qAsConst(drags))
+        std::printf("%8d %6d %10.2f %10.2f %10.2f %12.6f\n", d.count, steps, d.step, d.longest, d.end, d.offFresh);
     return 0;
 }

@@ -82,6 +82,16 @@ public:
         virtual void onSelectedChanged(QVector<TevkModelInstance*> instances) = 0;
         virtual void onSelectedMoving(TevkModelInstance* instance, QVector3D delta) = 0;
         virtual void onSelectedBeginRotate(TevkModelInstance* instance, const QQuaternion& rotation) = 0;
+        // A step of a turn the user drags in the view: the instance has just been turned by rotation
+        // about its position and more steps may follow, so what only the final attitude needs may
+        // wait for onSelectedEndRotating. A delegate that makes no difference turns as for a turn
+        // of its own.
+        virtual void onSelectedRotating(TevkModelInstance* instance, const QQuaternion& rotation)
+        {
+            onSelectedBeginRotate(instance, rotation);
+        }
+        // The dragged turn is over and has become an undo step; called for every selected instance.
+        virtual void onSelectedEndRotating(TevkModelInstance*) {}
         virtual void onSelectedBeginScale(TevkModelInstance* instance) = 0;
         // False, and nothing changed, when the instance has a group already.
         virtual bool onAddSupportToTheInstance(TevkModelInstance* instance, spTevkGroup& group,
@@ -298,6 +308,8 @@ private:
     void requestDraw();
     void notifySelectionChanged(); // the support manager learns the selection in selection order
     TevkBoundingBoxf boxOfShown(const EntryList& entries) const;
+    // The point of the selection the panels show: the middle of its box, at its foot.
+    static QVector3D selectionPoint(const TevkBoundingBoxf& box);
     // Keeps the instance's supports as they are when a drag begins.
     void recordBeginSupports(TevkModelInstance* instance);
 

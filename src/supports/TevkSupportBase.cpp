@@ -26,7 +26,7 @@ TevkSupportBase::TevkSupportBase(QVector<QVector3D> points, QVector3D center, Te
 
 TevkSupportBase::TevkSupportBase(const TevkSupportBase& other)
     : TevkSupportInstance(other), data(other.data), points(other.points), center(other.center),
-      baseType(other.baseType), thickness(other.thickness), radius(other.radius)
+      baseType(other.baseType), thickness(other.thickness), radius(other.radius), carryingTurn(other.carryingTurn)
 {
 }
 
@@ -42,7 +42,7 @@ void TevkSupportBase::setData(const QSharedPointer<TevkSupportData>& mesh)
     calculateMatrix();
 }
 
-void TevkSupportBase::calculateMatrix()
+QVector3D TevkSupportBase::pointsCentre() const
 {
     const float big = std::numeric_limits<float>::max();
     QVector3D lo(big, big, big);
@@ -52,8 +52,17 @@ void TevkSupportBase::calculateMatrix()
         hi = QVector3D(std::max(hi.x(), p.x()), std::max(hi.y(), p.y()), std::max(hi.z(), p.z()));
     }
     // With no points the sums of +-max cancel and the centre is the origin.
-    const float cx = (lo.x() + hi.x()) / 2.0f;
-    const float cy = (lo.y() + hi.y()) / 2.0f;
-    center = QVector3D(cx, cy, (lo.z() + hi.z()) / 2.0f);
-    setPosition(QVector3D(cx, cy, thickness / 2.0f));
+    return QVector3D((lo.x() + hi.x()) / 2.0f, (lo.y() + hi.y()) / 2.0f, (lo.z() + hi.z()) / 2.0f);
+}
+
+QVector3D TevkSupportBase::restingPosition() const
+{
+    const QVector3D c = pointsCentre();
+    return QVector3D(c.x(), c.y(), thickness / 2.0f);
+}
+
+void TevkSupportBase::calculateMatrix()
+{
+    center = pointsCentre();
+    setPosition(QVector3D(center.x(), center.y(), thickness / 2.0f));
 }

@@ -34,12 +34,24 @@ public:
     QSharedPointer<TevkSupportData> getData() const { return data; }
     void setData(const QSharedPointer<TevkSupportData>& mesh);
     void calculateMatrix();
+    // Where calculateMatrix puts the node: the middle of its points' x and y range, half its
+    // thickness above the plate.
+    QVector3D restingPosition() const;
+
+    // True while the node carries a turn as a rigid body: its mesh is still the one built before
+    // the turn began, its attitude holds the turn, and its points are already where the turn took
+    // them. The support manager rebuilds such a raft once the turn ends.
+    bool isCarryingTurn() const { return carryingTurn; }
+    void setCarryingTurn(bool on) { carryingTurn = on; }
 
 private:
+    QVector3D pointsCentre() const; // of the points' box
+
     QSharedPointer<TevkSupportData> data;
     QVector<QVector3D> points; // foot points, mm
     QVector3D center;
     TevkSupportParam::BaseStyle baseType = TevkSupportParam::Point;
     float thickness = 0.0f; // mm
     float radius = 0.0f;    // strips are four of these wide
+    bool carryingTurn = false;
 };

@@ -1145,6 +1145,31 @@ void TevkSupportManager::onSelectedMoving(TevkModelInstance* instance, QVector3D
 
 void TevkSupportManager::onSelectedBeginRotate(TevkModelInstance* instance, const QQuaternion& rotation)
 {
+    turnSupports(instance, rotation, false);
+}
+
+void TevkSupportManager::onSelectedRotating(TevkModelInstance* instance, const QQuaternion& rotation)
+{
+    // Rebuilding a raft (the offset and union of every strip) takes far longer than a frame with
+    // many supports, and only the attitude the drag ends at needs a raft of its own.
+    turnSupports(instance, rotation, true);
+}
+
+void TevkSupportManager::onSelectedEndRotating(TevkModelInstance* instance)
+{
+    const spSupportInstanceList list = instanceSupportLists.value(instance);
+    if (!list)
+        return;
+    for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*list)) {
+        auto* base = dynamic_cast<TevkSupportBase*>(node.data());
+        const QSharedPointer<Record> record = node->treeRelation();
+        if (base && record && base->isCarryingTurn())
+            settleRaft(base, *record);
+    }
+}
+
+void TevkSupportManager::turnSupports(TevkModelInstance* instance, const QQuaternion& rotation, bool carryRafts)
+{
     if (!instance || !instanceSupportGroups.contains(instance) || !instanceSupportLists.contains(instance))
         return;
     const spSupportInstanceList list = instanceSupportLists.value(instance);
@@ -1155,9 +1180,13 @@ void TevkSupportManager::onSelectedBeginRotate(TevkModelInstance* instance, cons
     const bool odd = flag == 1 || flag == 2 || flag == 4 || flag == 7;
     const QQuaternion turn = odd ? TevkModelInstanceManager::inverted(rotation) : rotation;
     const QVector3D centre = instance->getPosition();
+    QMatrix4x4 m;
+    m.translate(centre);
+    m.rotate(turn);
+    m.translate(-centre);
     const QList<QSharedPointer<TevkSupportInstance>> nodes = *list;
     for (const QSharedPointer<TevkSupportInstance>& node : nodes)
-        updateSupportForRotate(node, turn, centre);
+        followMatrix(node, m, carryRafts ? &turn : nullptr);
 }
 
 void TevkSupportManager::updateSupportPosition(QSharedPointer<TevkSupportInstance> node, QVector3D offset)
@@ -1177,7 +1206,8 @@ void TevkSupportManager::updateSupportForRotate(QSharedPointer<TevkSupportInstan
     followMatrix(node, m);
 }
 
-void TevkSupportManager::followMatrix(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m)
+void TevkSupportManager::followMatrix(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m,
+                                      const QQuaternion* carry)
 {
     const QSharedPointer<Record> record = node ? node->treeRelation() : nullptr;
     if (!record)
@@ -1229,7 +1259,7 @@ void TevkSupportManager::followMatrix(const QSharedPointer<TevkSupportInstance>&
         }
         break;
     case Record::Base:
-        rebuildBase(node, m);
+        rebuildBase(node, m, carry);
         break;
     default:
         break;
@@ -1257,7 +1287,8 @@ bool shiftsFootprint(const QMatrix4x4& m)
 }
 } // namespace
 
-void TevkSupportManager::rebuildBase(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m)
+void TevkSupportManager::rebuildBase(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m,
+                                     const QQuaternion* carry)
 {
     auto* base = dynamic_cast<TevkSupportBase*>(node.data());
     const QSharedPointer<Record> record = node->treeRelation();
@@ -1269,8 +1300,11 @@ void TevkSupportManager::rebuildBase(const QSharedPointer<TevkSupportInstance>& 
     // plate before the move still does after it; the raft itself never leaves the plate. Keeping
     // the moved height made every foot count as standing off the plate, and each got a disc of
     // its own from the first move on. The stored points keep plate height too, so a raft rebuilt
-    // from a saved project matches the one on screen.
-    const QVector3D lift = base->getPosition() - boxCentre(record->basePoints);
+    // from a saved project matches the one on screen. A raft carrying a turn stands elsewhere than
+    // at rest, so its resting place stands in for its position: the points then take exactly the
+    // way they would have taken had every step rebuilt the raft.
+    const QVector3D at = base->isCarryingTurn() ? base->restingPosition() : base->getPosition();
+    const QVector3D lift = at - boxCentre(record->basePoints);
     QMatrix4x4 placed = m;
     placed.translate(lift);
     QVector<QVector3D> points;
@@ -1280,7 +1314,16 @@ void TevkSupportManager::rebuildBase(const QSharedPointer<TevkSupportInstance>& 
         points.append(QVector3D(moved.x(), moved.y(), q.z()));
     }
     record->basePoints = points;
-    if (base->getData() && shiftsFootprint(placed)) {
+    if (carry && base->getData()) {
+        // A step of a dragged turn: the kept mesh turns about the model with the node. The raft's
+        // shape is only rebuilt when the drag ends (onSelectedEndRotating).
+        base->setPoints(points);
+        base->setPosition(m.map(base->getPosition()));
+        base->setAttitude(*carry * base->getAttitude());
+        base->setCarryingTurn(true);
+        return;
+    }
+    if (base->getData() && !base->isCarryingTurn() && shiftsFootprint(placed)) {
         // A shift of the footprint does not change the raft's shape, and rebuilding it (Clipper's
         // offset and union of every strip) costs far more than a drag step may take. The mesh is
         // centred on its own box, so it is kept and the node follows its points' new box centre.
@@ -1290,11 +1333,19 @@ void TevkSupportManager::rebuildBase(const QSharedPointer<TevkSupportInstance>& 
         base->calculateMatrix();
         return;
     }
+    base->setPoints(points);
+    settleRaft(base, *record);
+}
+
+void TevkSupportManager::settleRaft(TevkSupportBase* base, const Record& record)
+{
     TevkGeneralSupportFactory1 factory;
     const QSharedPointer<TevkSupportBase> temporary = factory.createSupportBaseInstance(
-        points, QVector3D(), TevkSupportParam::BaseStyle(record->baseStyle), record->length, record->upRadius);
-    base->setPoints(points);
-    base->setData(temporary->getData());
+        record.basePoints, QVector3D(), TevkSupportParam::BaseStyle(record.baseStyle), record.length, record.upRadius);
+    base->setPoints(record.basePoints);
+    base->setAttitude(QQuaternion());
+    base->setCarryingTurn(false);
+    base->setData(temporary->getData()); // back at its resting place
 }
 
 void TevkSupportManager::updateSupportInstanceByX(QSharedPointer<TevkSupportTreeData> record, float centre)
@@ -1316,6 +1367,9 @@ void TevkSupportManager::mirrorRecord(const QSharedPointer<TevkSupportTreeData>&
     auto mirrored = [axis, c](float x, float y, float z) {
         return axis == 0 ? QVector3D(2.0f * c - x, y, z) : QVector3D(x, 2.0f * c - y, z);
     };
+    auto* carrier = dynamic_cast<TevkSupportBase*>(node.data());
+    if (carrier && carrier->isCarryingTurn())
+        settleRaft(carrier, *record); // the mirror below needs the raft upright at its resting place
     const QVector3D p = node->getPosition();
     auto ends = [&] {
         const QVector3D h = (record->endPoint - record->startPoint) / 2.0f;

@@ -25,6 +25,7 @@ class QSurface;
 class TevkUndoCommand;
 class TevkUndoStack;
 class TevkStateSet;
+class TevkSupportBase;
 class TevkSupportTreeData;
 class TevkUIDelegate;
 
@@ -113,6 +114,10 @@ public:
     void onSelectedChanged(QVector<TevkModelInstance*> instances) override;
     void onSelectedMoving(TevkModelInstance* instance, QVector3D offset) override;
     void onSelectedBeginRotate(TevkModelInstance* instance, const QQuaternion& rotation) override;
+    // A dragged turn: the rafts turn with their model as rigid bodies at every step and are
+    // rebuilt once from their final footprint when the drag ends.
+    void onSelectedRotating(TevkModelInstance* instance, const QQuaternion& rotation) override;
+    void onSelectedEndRotating(TevkModelInstance* instance) override;
     void onSelectedBeginScale(TevkModelInstance*) override {}
     bool onAddSupportToTheInstance(TevkModelInstance* instance, spTevkGroup& group,
                                    spSupportInstanceList& list) override;
@@ -331,8 +336,16 @@ private:
     // Tip radius over touch radius; the panel's current rate when the touch radius is 0.
     static float rateOf(float tipRadius, float touchRadius);
     void rebuildHead(TevkSupportTreeData* headRecord);
-    void followMatrix(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m);
-    void rebuildBase(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m);
+    // Turns the instance's supports about its position; carryRafts: as a step of a dragged turn.
+    void turnSupports(TevkModelInstance* instance, const QQuaternion& rotation, bool carryRafts);
+    // carry: the turn that m makes, when a raft is to carry it as a rigid body instead of being
+    // rebuilt; null for a move and for a turn of its own.
+    void followMatrix(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m,
+                      const QQuaternion* carry = nullptr);
+    void rebuildBase(const QSharedPointer<TevkSupportInstance>& node, const QMatrix4x4& m, const QQuaternion* carry);
+    // Builds the raft afresh on the record's points and stands the node upright at its resting
+    // place, ending any turn it carried.
+    static void settleRaft(TevkSupportBase* base, const TevkSupportTreeData& record);
     void mirrorRecord(const QSharedPointer<TevkSupportTreeData>& record, float centre, int axis);
     void removeFromScene(TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node);
     // Into the instance's group and list, or among the detached supports, unless already there.

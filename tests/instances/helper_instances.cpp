@@ -56,6 +56,18 @@ void RecordingSupportDelegate::onSelectedBeginRotate(TevkModelInstance* instance
         turned[instance] = rotation * turned.value(instance, QQuaternion());
 }
 
+void RecordingSupportDelegate::onSelectedRotating(TevkModelInstance* instance, const QQuaternion& rotation)
+{
+    calls << QStringLiteral("onSelectedRotating");
+    if (groups.contains(instance))
+        turned[instance] = rotation * turned.value(instance, QQuaternion());
+}
+
+void RecordingSupportDelegate::onSelectedEndRotating(TevkModelInstance*)
+{
+    calls << QStringLiteral("onSelectedEndRotating");
+}
+
 void RecordingSupportDelegate::onSelectedBeginScale(TevkModelInstance*)
 {
     calls << QStringLiteral("onSelectedBeginScale");

@@ -23,6 +23,8 @@ public:
     void onSelectedChanged(QVector<TevkModelInstance*> instances) override;
     void onSelectedMoving(TevkModelInstance* instance, QVector3D delta) override;
     void onSelectedBeginRotate(TevkModelInstance* instance, const QQuaternion& rotation) override;
+    void onSelectedRotating(TevkModelInstance* instance, const QQuaternion& rotation) override;
+    void onSelectedEndRotating(TevkModelInstance* instance) override;
     void onSelectedBeginScale(TevkModelInstance* instance) override;
     bool onAddSupportToTheInstance(TevkModelInstance* instance, spTevkGroup& group,
                                    spSupportInstanceList& list) override;

@@ -248,10 +248,16 @@ void TestInstanceTransforms::zRingTurnsSupportsAtEveryStep()
     s.manager.onBeginRotating();
     s.manager.onRotating(QQuaternion::fromAxisAndAngle(0, 0, 1, 10), true);
     s.manager.onRotating(QQuaternion::fromAxisAndAngle(0, 0, 1, 25), true);
-    QCOMPARE(s.supports.calls.count("onSelectedBeginRotate"), 2);
+    // Steps of a drag, so the support manager may leave the raft's rebuild to the drag's end.
+    QCOMPARE(s.supports.calls.count("onSelectedRotating"), 2);
+    QCOMPARE(s.supports.calls.count("onSelectedBeginRotate"), 0);
     QVERIFY(sameRotation(s.supports.turned.value(instance), QQuaternion::fromAxisAndAngle(0, 0, 1, 25)));
     QCOMPARE(s.panel.calls.count("onRotatedModel"), 2);
     s.manager.onEndRotating();
+    // The end is told once, after the step's first redo has turned the supports by the rest.
+    QCOMPARE(s.supports.calls.count("onSelectedEndRotating"), 1);
+    QCOMPARE(s.supports.calls.last(), QStringLiteral("onSelectedEndRotating"));
+    QCOMPARE(s.supports.calls.count("onSelectedBeginRotate"), 1);
     QCOMPARE(s.supports.groups.value(instance), group);
     QCOMPARE(instance->getPosition().z(), 4.0f);
     s.stack.undo();

@@ -167,6 +167,9 @@ void TestTypedEdits::rotationsComposeInWorldAxes()
     s.supports.giveSupports(instance);
     s.manager.updateRotate(RotateCommand{2, 90}); // about Z: supports turn along
     QVERIFY(s.supports.groups.contains(instance));
+    // A typed turn is whole at once: the supports (and their raft) take it as a turn of its own.
+    QCOMPARE(s.supports.calls.count("onSelectedBeginRotate"), 1);
+    QVERIFY(!s.supports.calls.contains("onSelectedRotating"));
     s.manager.updateRotate(RotateCommand{0, 90}); // about X: supports go
     QVERIFY(!s.supports.groups.contains(instance));
     QVERIFY(sameRotation(instance->getAttitude(),

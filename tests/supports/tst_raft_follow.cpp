@@ -1,7 +1,9 @@
 // The raft while its model is dragged, turned or mirrored: it must keep the shape a raft built
 // afresh for the feet in their new place has. A shift keeps the raft's mesh and moves the node;
-// turns and mirrors build a new raft. A foot's height above the plate survives every step, so only
-// feet that stand off the plate get a disc of their own.
+// turns of their own and mirrors build a new raft; the steps of a dragged turn carry the raft as
+// a rigid body and its end builds the one raft that rebuilding at every step would have left. A
+// foot's height above the plate survives every step, so only feet that stand off the plate get a
+// disc of their own.
 #include "RaftSkeleton.h"
 #include "TevkGeneralSupportFactory1.h"
 #include "TevkGroup.h"
@@ -12,11 +14,13 @@
 #include "TevkSupportManager.h"
 #include "TevkSupportParam.h"
 #include "TevkTestEnv.h"
+#include "TevkUndoStack.h"
 #include "helper_supports.h"
 
 #include <QMatrix4x4>
 #include <QQuaternion>
 #include <QVector2D>
+#include <QVector4D>
 #include <QtTest>
 
 #include <algorithm>
@@ -37,10 +41,23 @@ struct Step
     QVector3D v;
 };
 
-struct Workspace
+// The support manager as it was before dragged turns carried the raft: every step of a drag
+// rebuilds it, as a turn of its own does. A drag's final raft must be the one this leaves.
+class RebuildEveryStep : public TevkSupportManager
 {
-    Workspace()
+public:
+    void onSelectedRotating(TevkModelInstance* instance, const QQuaternion& rotation) override
     {
+        onSelectedBeginRotate(instance, rotation);
+    }
+    void onSelectedEndRotating(TevkModelInstance*) override {}
+};
+
+template <class Supports> struct BasicWorkspace
+{
+    BasicWorkspace()
+    {
+        instances.setUndoRedoStack(&stack);
         instances.setInstanceContainerNode(container);
         supports.setPSupportContainerNode(container);
         instances.setSelectedModelChangedDelegate(&supports);
@@ -68,12 +85,16 @@ struct Workspace
             supports.updateSupportInstanceByX(base, step.v.x());
     }
 
+    TevkModelInstance* model() const { return entry->instance.data(); }
+
+    TevkUndoStack stack;
     spTevkGroup container = spTevkGroup::create();
     TevkModelInstanceManager instances;
-    TevkSupportManager supports;
+    Supports supports;
     QSharedPointer<TevkModelInstanceManager::InstanceEntry> entry =
         QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
 };
+using Workspace = BasicWorkspace<TevkSupportManager>;
 
 TevkSupportBase* baseOf(const TestSupports& s)
 {
@@ -178,9 +199,55 @@ QSharedPointer<TevkSupportBase> freshRaft(const QVector<QVector3D>& points, cons
                                              record.length, record.upRadius);
 }
 
+// Support tops with uneven coordinates, so that the outline's rounding has work to do.
+QVector<QVector3D> unevenField()
+{
+    QVector<QVector3D> tops;
+    for (int i = 0; i < 12; ++i)
+        tops.append(QVector3D(float(i % 4) * 4.8f + 0.13f * float(i % 3), float(i / 4) * 4.8f - 0.07f * float(i),
+                              10.0f + 0.5f * float(i % 2)));
+    return tops;
+}
+
+// Vertex for vertex (in the world), triangle for triangle.
+void compareRafts(const TevkSupportBase& got, const TevkSupportBase& expected, float tolerance)
+{
+    QVERIFY(got.getData() && expected.getData() && got.getData()->hasMesh());
+    QVERIFY(!got.isCarryingTurn());
+    QVERIFY(QVector4D(got.getAttitude().toVector4D() - QQuaternion().toVector4D()).length() < 1e-6f);
+    QCOMPARE(*got.getData()->getIndexArray(), *expected.getData()->getIndexArray());
+    const QVector<QVector3D>& a = *got.getData()->getVertexArray();
+    const QVector<QVector3D>& b = *expected.getData()->getVertexArray();
+    QCOMPARE(a.size(), b.size());
+    float worst = 0.0f;
+    for (int i = 0; i < a.size(); ++i)
+        worst = std::max(worst, ((a[i] + got.getPosition()) - (b[i] + expected.getPosition())).length());
+    QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("a vertex %1 mm away").arg(worst)));
+}
+
+void comparePoints(const QVector<QVector3D>& got, const QVector<QVector3D>& expected, float tolerance)
+{
+    QCOMPARE(got.size(), expected.size());
+    for (int i = 0; i < got.size(); ++i)
+        QVERIFY2((got[i] - expected[i]).length() <= tolerance,
+                 qPrintable(QStringLiteral("point %1 %2 mm away").arg(i).arg((got[i] - expected[i]).length())));
+}
+
+// The world place of every vertex of the raft's mesh.
+QVector<QVector3D> worldVertices(TevkSupportBase& base)
+{
+    QMatrix4x4 place;
+    base.computeLocalToWorldMatrix(place);
+    QVector<QVector3D> world;
+    for (const QVector3D& v : qAsConst(*base.getData()->getVertexArray()))
+        world.append(place.map(v));
+    return world;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<Step>)
+Q_DECLARE_METATYPE(QVector<float>)
 
 class TestRaftFollow : public QObject
 {
@@ -190,6 +257,11 @@ private slots:
     void dragAlongThePlate();
     void keepsShapeOfFreshRaft_data();
     void keepsShapeOfFreshRaft();
+    void draggedTurnCarriesThenRebuildsOnce_data();
+    void draggedTurnCarriesThenRebuildsOnce();
+    void typedTurnRebuildsAtOnce();
+    void carriedTurnEndsBeforeOtherEdits_data();
+    void carriedTurnEndsBeforeOtherEdits();
 };
 
 void TestRaftFollow::dragAlongThePlate_data()
@@ -297,6 +369,124 @@ void TestRaftFollow::keepsShapeOfFreshRaft()
     const float there = farthestVertex(*base, *fresh);
     const float back = farthestVertex(*fresh, *base);
     QVERIFY2(there <= 0.0285f && back <= 0.0285f, qPrintable(QStringLiteral("%1 and %2 mm").arg(there).arg(back)));
+}
+
+void TestRaftFollow::draggedTurnCarriesThenRebuildsOnce_data()
+{
+    QTest::addColumn<QVector<float>>("degrees"); // the whole turn since the press, at each step
+    QTest::addColumn<int>("mirror");             // the model's mirror flag
+    QTest::addColumn<QVector3D>("centre");       // the model's position: the turn's centre
+    QVector<float> round;
+    for (int k = 1; k <= 24; ++k)
+        round.append(15.0f * float(k));
+    QTest::newRow("five steps one way") << QVector<float>{3, 7.5f, 15, 30, 45} << 0 << QVector3D(0, 0, 0);
+    QTest::newRow("back and forth, off-centre model")
+        << QVector<float>{20, -10, 35, 33.3f} << 0 << QVector3D(5.5f, 2.25f, 3);
+    QTest::newRow("mirrored model: supports turn the other way")
+        << QVector<float>{12, 40, 90} << 1 << QVector3D(1, 1, 0);
+    QTest::newRow("a whole round in small steps") << round << 0 << QVector3D(-4, 6, 0);
+}
+
+void TestRaftFollow::draggedTurnCarriesThenRebuildsOnce()
+{
+    QFETCH(QVector<float>, degrees);
+    QFETCH(int, mirror);
+    QFETCH(QVector3D, centre);
+    Workspace w;
+    BasicWorkspace<RebuildEveryStep> before;
+    const TestSupports s = w.generate(unevenField());
+    const TestSupports r = before.generate(unevenField());
+    for (TevkModelInstance* model : {w.model(), before.model()}) {
+        model->setPosition(centre);
+        model->setMirrorFlag(mirror);
+    }
+    TevkSupportBase* base = baseOf(s);
+    const QSharedPointer<TevkSupportData> mesh = base->getData();
+    const QVector<QVector3D> worldBefore = worldVertices(*base);
+
+    w.instances.onBeginRotating();
+    before.instances.onBeginRotating();
+    for (const float angle : qAsConst(degrees)) {
+        const QQuaternion total = QQuaternion::fromAxisAndAngle(0, 0, 1, angle);
+        w.instances.onRotating(total, true);
+        before.instances.onRotating(total, true);
+        // The footprint follows exactly as when every step rebuilt the raft...
+        comparePoints(s.base->basePoints, r.base->basePoints, 0.0f);
+        if (QTest::currentTestFailed())
+            return;
+        // ...while the mesh only turns about the model with it, as a rigid body.
+        QCOMPARE(base->getData(), mesh);
+        QVERIFY(base->isCarryingTurn());
+        QMatrix4x4 turn;
+        turn.translate(centre);
+        turn.rotate(mirror % 2 ? TevkModelInstanceManager::inverted(total) : total);
+        turn.translate(-centre);
+        const QVector<QVector3D> world = worldVertices(*base);
+        for (int i = 0; i < world.size(); ++i)
+            QVERIFY2((world[i] - turn.map(worldBefore[i])).length() < 1e-3f, qPrintable(QString::number(i)));
+    }
+    w.instances.onEndRotating();
+    before.instances.onEndRotating();
+    comparePoints(s.base->basePoints, r.base->basePoints, 0.0f);
+    compareRafts(*base, *baseOf(r), 1e-5f);
+    compareRafts(*base, *rebuilt(s), 0.0f);
+
+    // Undoing the drag is a turn of its own: rebuilt at once, as before.
+    w.stack.undo();
+    before.stack.undo();
+    compareRafts(*base, *baseOf(r), 1e-5f);
+    w.stack.redo();
+    before.stack.redo();
+    compareRafts(*base, *baseOf(r), 1e-5f);
+}
+
+void TestRaftFollow::typedTurnRebuildsAtOnce()
+{
+    Workspace w;
+    const TestSupports s = w.generate(unevenField());
+    w.model()->setPosition(QVector3D(3, -2, 4));
+    const QSharedPointer<TevkSupportData> mesh = baseOf(s)->getData();
+    w.instances.updateRotate(RotateCommand{2, 35.0f});
+    QVERIFY(baseOf(s)->getData() != mesh);
+    compareRafts(*baseOf(s), *rebuilt(s), 0.0f);
+}
+
+void TestRaftFollow::carriedTurnEndsBeforeOtherEdits_data()
+{
+    // What follows a few carried steps, as when a drag's end never came.
+    QTest::addColumn<int>("next"); // 0 the end of the drag, 1 a move, 2 a turn of its own, 3 a mirror
+    QTest::newRow("the drag's end") << 0;
+    QTest::newRow("a move") << 1;
+    QTest::newRow("a turn of its own") << 2;
+    QTest::newRow("a mirror") << 3;
+}
+
+void TestRaftFollow::carriedTurnEndsBeforeOtherEdits()
+{
+    QFETCH(int, next);
+    Workspace w;
+    BasicWorkspace<RebuildEveryStep> before;
+    const TestSupports s = w.generate(unevenField());
+    const TestSupports r = before.generate(unevenField());
+    auto carry = [&](auto& workspace, const TestSupports& supports) {
+        workspace.model()->setPosition(QVector3D(2, 3, 0));
+        for (const float angle : {10.0f, 25.0f, -5.0f})
+            workspace.supports.onSelectedRotating(workspace.model(), QQuaternion::fromAxisAndAngle(0, 0, 1, angle));
+        if (next == 0)
+            workspace.supports.onSelectedEndRotating(workspace.model());
+        else if (next == 1)
+            workspace.move(QVector3D(1.5f, -0.5f, 0));
+        else if (next == 2)
+            workspace.supports.onSelectedBeginRotate(workspace.model(), QQuaternion::fromAxisAndAngle(0, 0, 1, 20));
+        else
+            workspace.supports.updateSupportInstanceByX(supports.base, 4.0f);
+    };
+    carry(w, s);
+    carry(before, r);
+    comparePoints(s.base->basePoints, r.base->basePoints, 1e-5f);
+    compareRafts(*baseOf(s), *rebuilt(s), 0.0f);
+    if (next != 1) // a move keeps the mesh of the raft it moves, so only a rebuild compares exactly
+        compareRafts(*baseOf(s), *baseOf(r), 1e-4f);
 }
 
 TEVK_TEST_MAIN(TestRaftFollow)
