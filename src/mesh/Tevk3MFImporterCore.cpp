@@ -86,7 +86,7 @@ QString Tevk3MFImporterCore::getModelFile(QuaZip& zip)
     QuaZipFile entry(&zip);
     if (!zip.setCurrentFile(relationships, QuaZip::csSensitive) || !entry.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot open its part \"%1\".").arg(relationships));
-    TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
+    TevkInflateGuard guard(&entry, zip.getIoDevice());
     const QString target = parseRelationships(&guard);
     if (guard.exceeded())
         failInflated(relationships, guard);
@@ -128,7 +128,7 @@ void Tevk3MFImporterCore::load3MF(QuaZip& zip, TevkRawMesh* out)
     if (!zip.setCurrentFile(name, QuaZip::csSensitive) || !entry.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot open its model part \"%1\".").arg(name));
     m_modelSize = entry.usize();
-    TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
+    TevkInflateGuard guard(&entry, zip.getIoDevice());
     m_guard = &guard;
     m_guardedPart = name;
     m_reader.setDevice(&guard);

@@ -58,7 +58,7 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
                     qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened.";
                     return TevkReadControl::Status::Failed;
                 }
-                TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
+                TevkInflateGuard guard(&entry, zip.getIoDevice());
                 m_guard = &guard;
                 m_size = entry.usize();
                 parseAMFFile(&guard, &result);

@@ -154,7 +154,7 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
     if (!entry.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot open its entry \"%1\".").arg(m_entryName));
     m_entrySize = entry.usize();
-    TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
+    TevkInflateGuard guard(&entry, zip.getIoDevice());
     m_guard = &guard;
     m_reader.setDevice(&guard);
 
