@@ -80,12 +80,13 @@ public:
         bool jvx = false;
     };
 
-    // Base points of one object beyond this make its supports unreadable.
-    static constexpr int kMaxBasePoints = 10000;
     // Support elements in one file beyond this fail the file. The program saves plates of
-    // 100 000 supports and opens them again; building the parts of a support costs a few
-    // kilobytes, so this keeps the parts of a file under a few gigabytes.
+    // 100 000 supports and opens them again; building the parts of a support costs about ten
+    // kilobytes, so this keeps the parts of a file within a few gigabytes.
     static constexpr int kMaxSupports = 250000;
+    // Base points of one object beyond this make its supports unreadable. A raft has a point
+    // under every foot, so it may have as many as there are supports.
+    static constexpr int kMaxBasePoints = kMaxSupports;
     // Height ranges in one list beyond this fail the file: more than a plate has layers.
     static constexpr int kMaxSegments = 100000;
     // The bounds of a stored placement. A scale outside them is no scale the size panel (0.001
