@@ -227,6 +227,8 @@ private slots:
     void supportCountIsCapped();
     void declaredSizeIsNotTrusted();
     void recordsThatDeflateWellStillOpen();
+    void fuzzFixtures_data();
+    void fuzzFixtures();
 };
 
 void TestProjectReader::versions_data()
@@ -1049,6 +1051,42 @@ void TestProjectReader::recordsThatDeflateWellStillOpen()
     const Read read = readBytes(bytes);
     QCOMPARE(read.status, -1);
     QCOMPARE(read.scene.models.at(0).modelData->getVertexArray()->size(), n + 3);
+}
+
+void TestProjectReader::fuzzFixtures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Archives as they come, and documents that the test puts into an archive as the harness does.
+    for (const QString& target : {QStringLiteral("project"), QStringLiteral("project_document")}) {
+        const QDir dir(QStringLiteral(TEVK_FIXTURES_DIR "/fuzz/") + target);
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            if (name.endsWith(QLatin1String(".md")))
+                continue;
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QTest::newRow(qPrintable(target + '/' + name)) << (target == "project" ? bytes : SceneZip::zip(bytes));
+        }
+    }
+}
+
+void TestProjectReader::fuzzFixtures()
+{
+    // Each ends, loaded or refused, within the test's time; what loads is sound.
+    QFETCH(QByteArray, bytes);
+    const Read read = readBytes(bytes);
+    QVERIFY(read.status == -1 || read.status == int(TevkModelLoader::LoadFailed));
+    for (const auto& model : read.scene.models) {
+        for (const QVector3D& v : *model.modelData->getVertexArray())
+            QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
+        for (const auto& object : model.objects) {
+            const QVector3D scale = object.instance->getScale();
+            QVERIFY(scale.x() > 0 && scale.y() > 0 && scale.z() > 0);
+            QVERIFY(std::isfinite(object.instance->getPosition().length()));
+        }
+    }
+    for (const SliceSegment& s : read.scene.segments)
+        QVERIFY(s.thickness >= TevkSceneImporterCore::kMinThickness && std::isfinite(s.exposure));
 }
 
 TEVK_TEST_MAIN(TestProjectReader)
