@@ -24,8 +24,6 @@
 namespace F = TevkSceneFormat;
 
 namespace {
-// Element steps between two progress reports.
-constexpr int kStepsPerReport = 20480;
 // Braces stored without an index are numbered downwards from here, per Supports element.
 constexpr int kFirstAutoIndex = 9999999;
 // A head or lower head shorter than this is not there.
@@ -165,7 +163,6 @@ TevkReadControl::Status TevkSceneImporterCore::readBuffer(const QByteArray& byte
 TevkReadControl::Status TevkSceneImporterCore::read(QIODevice* device, Scene* scene)
 {
     m_scene = Scene();
-    m_steps = 0;
     m_sawScene = false;
     m_leftOut.clear();
     m_supportCount = 0;
@@ -175,7 +172,7 @@ TevkReadControl::Status TevkSceneImporterCore::read(QIODevice* device, Scene* sc
         readDocument(zip);
         zip.close();
     } catch (const Abort& abort) {
-        m_reader.setDevice(nullptr);
+        m_walk.stop();
         m_guard = nullptr;
         m_scene = Scene();
         if (device->isOpen())
@@ -231,10 +228,18 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot open its entry \"%1\".").arg(m_entryName));
-    m_entrySize = entry.usize();
     TevkInflateGuard guard(&entry, zip.getIoDevice());
     m_guard = &guard;
-    m_reader.setDevice(&guard);
+    TevkXmlWalk::Hooks hooks;
+    hooks.step = [this](float fraction) {
+        m_control.report(fraction);
+        checkCancel();
+    };
+    auto bomb = [this, &guard] {
+        fail(QStringLiteral("has an entry \"%1\" that expands past %2 bytes.").arg(m_entryName).arg(guard.maxBytes()));
+    };
+    hooks.exceeded = bomb;
+    m_walk.start(&guard, entry.usize(), &guard, hooks);
 
     while (readToEndElement(F::kScene)) {
         if (isElement(F::kScene)) {
@@ -255,7 +260,7 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
         }
     }
     if (guard.exceeded())
-        fail(QStringLiteral("has an entry \"%1\" that expands past %2 bytes.").arg(m_entryName).arg(guard.maxBytes()));
+        bomb();
     // A document without its root is not a project, whatever else it holds: opening it would
     // show an empty plate as if nothing were wrong.
     if (!m_sawScene)
@@ -265,34 +270,14 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
         qWarning().noquote() << "Loading Error:" << m_name << "is damaged (line" << m_reader.lineNumber() << ":"
                              << m_reader.errorString() << "); loaded what was read before.";
     }
-    m_reader.setDevice(nullptr);
+    m_walk.stop();
     m_guard = nullptr;
     entry.close();
 }
 
 bool TevkSceneImporterCore::readToEndElement(const char* name)
 {
-    if (++m_steps > kStepsPerReport) {
-        m_steps = 0;
-        m_control.report(m_entrySize > 0 ? float(double(m_reader.characterOffset()) / double(m_entrySize)) : 0.0f);
-        checkCancel();
-    }
-    while (true) {
-        const QXmlStreamReader::TokenType token = m_reader.readNext();
-        switch (token) {
-        case QXmlStreamReader::StartElement:
-            return true;
-        case QXmlStreamReader::EndElement:
-            if (m_reader.name() == QLatin1String(name))
-                return false;
-            break;
-        case QXmlStreamReader::Invalid:
-        case QXmlStreamReader::EndDocument:
-            return false;
-        default:
-            break;
-        }
-    }
+    return m_walk.next(QLatin1String(name));
 }
 
 bool TevkSceneImporterCore::isElement(const char* name) const

@@ -3,6 +3,7 @@
 #include "SliceSegment.h"
 #include "TevkReadControl.h"
 #include "TevkSupportTreeData.h"
+#include "TevkXmlWalk.h"
 
 #include <QHash>
 #include <QMap>
@@ -22,10 +23,10 @@ class TevkInflateGuard;
 // node, so that it can be driven from a byte buffer. The importer above turns the records into
 // instances and has the support strategy build the support parts.
 //
-// The document is walked as a stream, element by element, by one walk routine; names it does not
-// know are passed over while their children still come back to the enclosing walk. A document
-// that breaks off or is not well-formed ends every open walk quietly: what was read before the
-// fault is kept and the result says it is damaged.
+// The document is walked as a stream, element by element, by the walk the model readers use
+// (TevkXmlWalk); names it does not know are passed over while their children still come back to
+// the enclosing walk. A document that breaks off or is not well-formed ends every open walk
+// quietly: what was read before the fault is kept and the result says it is damaged.
 class TevkSceneImporterCore
 {
 public:
@@ -171,10 +172,9 @@ private:
     const TevkReadControl& m_control;
     QString m_name; // the file, for the log
     QXmlStreamReader m_reader;
-    TevkInflateGuard* m_guard = nullptr;
+    TevkXmlWalk m_walk{m_reader};
+    TevkInflateGuard* m_guard = nullptr; // of the document being read: its records grant it room
     QString m_entryName;
-    qint64 m_entrySize = 0;
-    int m_steps = 0;
     bool m_sawScene = false;
     Scene m_scene;
 
