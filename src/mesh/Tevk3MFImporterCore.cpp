@@ -14,8 +14,6 @@
 #include <cmath>
 
 namespace {
-// Element steps between two progress reports.
-constexpr int kStepsPerReport = 20480;
 const QString kRelationshipsEntry = QStringLiteral("_rels/.rels");
 // A triangle corner that is missing or not a number names no vertex.
 constexpr quint32 kNoIndex = 0xFFFFFFFF;
@@ -43,7 +41,6 @@ TevkReadControl::Status Tevk3MFImporterCore::read(QIODevice* device, TevkRawMesh
     m_objects.clear();
     m_parsedVertices = 0;
     m_placements = 0;
-    m_steps = 0;
     m_unknownIds.clear();
     m_cycleIds.clear();
     m_depthWarned = false;
@@ -54,8 +51,7 @@ TevkReadControl::Status Tevk3MFImporterCore::read(QIODevice* device, TevkRawMesh
         zip.close();
     } catch (const Abort& abort) {
         m_objects.clear();
-        m_reader.setDevice(nullptr);
-        m_guard = nullptr;
+        m_walk.stop();
         if (device->isOpen())
             device->close();
         return abort.status;
@@ -86,7 +82,7 @@ QString Tevk3MFImporterCore::getModelFile(QuaZip& zip)
     QuaZipFile entry(&zip);
     if (!zip.setCurrentFile(relationships, QuaZip::csSensitive) || !entry.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot open its part \"%1\".").arg(relationships));
-    TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
+    TevkInflateGuard guard(&entry, zip.getIoDevice());
     const QString target = parseRelationships(&guard);
     if (guard.exceeded())
         failInflated(relationships, guard);
@@ -127,17 +123,18 @@ void Tevk3MFImporterCore::load3MF(QuaZip& zip, TevkRawMesh* out)
     QuaZipFile entry(&zip);
     if (!zip.setCurrentFile(name, QuaZip::csSensitive) || !entry.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot open its model part \"%1\".").arg(name));
-    m_modelSize = entry.usize();
-    TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
-    m_guard = &guard;
-    m_guardedPart = name;
-    m_reader.setDevice(&guard);
+    TevkInflateGuard guard(&entry, zip.getIoDevice());
+    TevkXmlWalk::Hooks hooks;
+    hooks.step = [this](float fraction) { m_control.report(fraction); };
+    // Whatever was read before the limit, a part that expands past it is refused whole.
+    hooks.exceeded = [this, &name, &guard] { failInflated(name, guard); };
+    m_walk.start(&guard, entry.usize(), &guard, hooks);
 
     bool sawModel = false;
-    while (readToEndElement(QStringLiteral("model"))) {
+    while (m_walk.next(QStringLiteral("model"))) {
         const QStringRef element = m_reader.name();
         if (element == QLatin1String("resources")) {
-            while (readToEndElement(QStringLiteral("resources"))) {
+            while (m_walk.next(QStringLiteral("resources"))) {
                 if (m_reader.name() == QLatin1String("object"))
                     parseObject();
             }
@@ -166,36 +163,8 @@ void Tevk3MFImporterCore::load3MF(QuaZip& zip, TevkRawMesh* out)
     }
     if (!sawModel)
         fail(QStringLiteral("has a model part \"%1\" that holds no model element.").arg(name));
-    m_reader.setDevice(nullptr);
-    m_guard = nullptr;
+    m_walk.stop();
     entry.close();
-}
-
-bool Tevk3MFImporterCore::readToEndElement(const QString& name)
-{
-    if (++m_steps > kStepsPerReport) {
-        m_steps = 0;
-        m_control.report(m_modelSize > 0 ? float(m_reader.characterOffset()) / float(m_modelSize) : 0.0f);
-    }
-    while (true) {
-        const QXmlStreamReader::TokenType token = m_reader.readNext();
-        // Whatever was read before the limit, a part that expands past it is refused whole.
-        if (m_guard && m_guard->exceeded())
-            failInflated(m_guardedPart, *m_guard);
-        switch (token) {
-        case QXmlStreamReader::StartElement:
-            return true;
-        case QXmlStreamReader::EndElement:
-            if (m_reader.name() == name)
-                return false;
-            break;
-        case QXmlStreamReader::Invalid:
-        case QXmlStreamReader::EndDocument:
-            return false;
-        default:
-            break;
-        }
-    }
 }
 
 quint32 Tevk3MFImporterCore::readUInt(const QString& attribute) const
@@ -225,7 +194,7 @@ void Tevk3MFImporterCore::parseObject()
         return;
     const quint32 id = readUInt(QStringLiteral("id"));
     Object object;
-    while (readToEndElement(QStringLiteral("object"))) {
+    while (m_walk.next(QStringLiteral("object"))) {
         const QStringRef element = m_reader.name();
         if (element == QLatin1String("mesh"))
             object.meshes.append(parseMesh());
@@ -238,7 +207,7 @@ void Tevk3MFImporterCore::parseObject()
 Tevk3MFImporterCore::Mesh Tevk3MFImporterCore::parseMesh()
 {
     Mesh mesh;
-    while (readToEndElement(QStringLiteral("mesh"))) {
+    while (m_walk.next(QStringLiteral("mesh"))) {
         const QStringRef element = m_reader.name();
         if (element == QLatin1String("vertices"))
             mesh.vertices = parseVertices();
@@ -257,7 +226,7 @@ Tevk3MFImporterCore::Mesh Tevk3MFImporterCore::parseMesh()
 QSharedPointer<QVector<QVector3D>> Tevk3MFImporterCore::parseVertices()
 {
     auto vertices = QSharedPointer<QVector<QVector3D>>::create();
-    while (readToEndElement(QStringLiteral("vertices"))) {
+    while (m_walk.next(QStringLiteral("vertices"))) {
         if (m_reader.name() != QLatin1String("vertex"))
             continue;
         if (++m_parsedVertices > m_control.maxVertices)
@@ -276,7 +245,7 @@ QVector3D Tevk3MFImporterCore::parseVertex()
 QSharedPointer<QVector<unsigned int>> Tevk3MFImporterCore::parseTriangles()
 {
     auto indices = QSharedPointer<QVector<unsigned int>>::create();
-    while (readToEndElement(QStringLiteral("triangles"))) {
+    while (m_walk.next(QStringLiteral("triangles"))) {
         if (m_reader.name() != QLatin1String("triangle"))
             continue;
         if (indices->size() + 3 > m_control.maxIndices)
@@ -291,7 +260,7 @@ QSharedPointer<QVector<unsigned int>> Tevk3MFImporterCore::parseTriangles()
 
 void Tevk3MFImporterCore::parseComponents(std::vector<Component>& components)
 {
-    while (readToEndElement(QStringLiteral("components"))) {
+    while (m_walk.next(QStringLiteral("components"))) {
         if (m_reader.name() == QLatin1String("component"))
             components.push_back(parseComponent());
     }
@@ -309,7 +278,7 @@ void Tevk3MFImporterCore::parseBuild(TevkRawMesh* out)
 {
     QVector<QVector3D> vertices;
     QVector<unsigned int> indices;
-    while (readToEndElement(QStringLiteral("build"))) {
+    while (m_walk.next(QStringLiteral("build"))) {
         if (m_reader.name() == QLatin1String("item"))
             parseItem(&vertices, &indices);
     }

@@ -2,6 +2,7 @@
 
 #include "TevkRawMesh.h"
 #include "TevkReadControl.h"
+#include "TevkXmlWalk.h"
 
 #include <QList>
 #include <QMatrix4x4>
@@ -65,7 +66,6 @@ private:
     QString getModelFile(QuaZip& zip);
     static QString parseRelationships(QIODevice* device);
     void load3MF(QuaZip& zip, TevkRawMesh* out);
-    bool readToEndElement(const QString& name);
     void parseObject();
     Mesh parseMesh();
     QSharedPointer<QVector<QVector3D>> parseVertices();
@@ -88,14 +88,11 @@ private:
     const TevkReadControl& m_control;
     QString m_name;
     QXmlStreamReader m_reader;
-    const TevkInflateGuard* m_guard = nullptr; // under m_reader while the model part is read
-    QString m_guardedPart;
-    qint64 m_modelSize = 0; // bytes of the model part, uncompressed
+    TevkXmlWalk m_walk{m_reader};
     qint64 m_parsedVertices = 0;
     qint64 m_placements = 0;
     std::set<quint32> m_unknownIds; // ids already reported, once each
     std::set<quint32> m_cycleIds;
     bool m_depthWarned = false;
-    int m_steps = 0;
     std::map<quint32, Object> m_objects;
 };

@@ -13,8 +13,6 @@
 #include <cmath>
 
 namespace {
-// Element steps between two progress reports.
-constexpr int kStepsPerReport = 20480;
 // A triangle corner that the file leaves out names no vertex.
 constexpr quint32 kNoIndex = 0xFFFFFFFF;
 } // namespace
@@ -58,11 +56,8 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
                     qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened.";
                     return TevkReadControl::Status::Failed;
                 }
-                TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
-                m_guard = &guard;
-                m_size = entry.usize();
-                parseAMFFile(&guard, &result);
-                m_guard = nullptr;
+                TevkInflateGuard guard(&entry, zip.getIoDevice());
+                parseAMFFile(&guard, entry.usize(), &guard, &result);
                 entry.close();
                 zip.close();
                 TevkMeshInputRules::keepFinite(result, m_name);
@@ -77,13 +72,11 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
             qCritical().noquote() << "Loading Error:" << m_name << "  cannot be opened.";
             return TevkReadControl::Status::Failed;
         }
-        m_size = device->size();
-        parseAMFFile(device, &result);
+        parseAMFFile(device, device->size(), nullptr, &result);
         device->close();
     } catch (const Abort& abort) {
         m_models.clear();
-        m_reader.setDevice(nullptr);
-        m_guard = nullptr;
+        m_walk.stop();
         if (device->isOpen())
             device->close();
         return abort.status;
@@ -93,11 +86,20 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
     return TevkReadControl::Status::Ok;
 }
 
-void TevkAMFImporterCore::parseAMFFile(QIODevice* device, TevkRawMesh* out)
+void TevkAMFImporterCore::parseAMFFile(QIODevice* device, qint64 documentBytes, const TevkInflateGuard* guard,
+                                       TevkRawMesh* out)
 {
-    m_reader.setDevice(device);
+    auto bomb = [this, guard] {
+        fail(QStringLiteral("expands beyond %1 MB; it is refused as a decompression bomb.")
+                 .arg(guard->maxBytes() >> 20));
+    };
+    TevkXmlWalk::Hooks hooks;
+    hooks.step = [this](float fraction) { m_control.report(fraction); };
+    // Whatever was read before the limit, a document that expands past it is refused whole.
+    hooks.exceeded = bomb;
+    m_walk.start(device, documentBytes, guard, hooks);
     bool sawRoot = false;
-    while (readToEndElement(QStringLiteral("amf"))) {
+    while (m_walk.next(QStringLiteral("amf"))) {
         const QStringRef name = m_reader.name();
         if (name == QLatin1String("object")) {
             Model model = parseObject();
@@ -114,10 +116,9 @@ void TevkAMFImporterCore::parseAMFFile(QIODevice* device, TevkRawMesh* out)
             }
         }
     }
-    m_reader.setDevice(nullptr);
-    if (m_guard && m_guard->exceeded())
-        fail(QStringLiteral("expands beyond %1 MB; it is refused as a decompression bomb.")
-                 .arg(m_guard->maxBytes() >> 20));
+    m_walk.stop();
+    if (guard && guard->exceeded())
+        bomb();
     // A document that is cut off keeps what was read before the cut; one that never opened an
     // amf element is no AMF document at all.
     if (!sawRoot)
@@ -133,34 +134,6 @@ void TevkAMFImporterCore::parseAMFFile(QIODevice* device, TevkRawMesh* out)
     out->indices = std::move(indices);
 }
 
-bool TevkAMFImporterCore::readToEndElement(const QString& name)
-{
-    if (m_steps++ > kStepsPerReport - 1) {
-        m_steps = 0;
-        m_control.report(m_size > 0 ? float(m_reader.characterOffset()) / float(m_size) : 0.0f);
-    }
-    while (true) {
-        const QXmlStreamReader::TokenType token = m_reader.readNext();
-        // Whatever was read before the limit, a document that expands past it is refused whole.
-        if (m_guard && m_guard->exceeded())
-            fail(QStringLiteral("expands beyond %1 MB; it is refused as a decompression bomb.")
-                     .arg(m_guard->maxBytes() >> 20));
-        switch (token) {
-        case QXmlStreamReader::StartElement:
-            return true;
-        case QXmlStreamReader::EndElement:
-            if (m_reader.name() == name)
-                return false;
-            break;
-        case QXmlStreamReader::Invalid:
-        case QXmlStreamReader::EndDocument:
-            return false;
-        default:
-            break;
-        }
-    }
-}
-
 quint32 TevkAMFImporterCore::readId(const QString& attribute) const
 {
     bool ok = false;
@@ -173,7 +146,7 @@ TevkAMFImporterCore::Model TevkAMFImporterCore::parseObject()
     Model model;
     model.id = readId(QStringLiteral("id"));
     model.object = QSharedPointer<Object>::create();
-    while (readToEndElement(QStringLiteral("object"))) {
+    while (m_walk.next(QStringLiteral("object"))) {
         if (m_reader.name() == QLatin1String("mesh"))
             model.object->meshes.append(parseMesh());
     }
@@ -183,7 +156,7 @@ TevkAMFImporterCore::Model TevkAMFImporterCore::parseObject()
 TevkAMFImporterCore::Mesh TevkAMFImporterCore::parseMesh()
 {
     Mesh mesh;
-    while (readToEndElement(QStringLiteral("mesh"))) {
+    while (m_walk.next(QStringLiteral("mesh"))) {
         const QStringRef name = m_reader.name();
         if (name == QLatin1String("vertices"))
             mesh.vertices = parseVertices();
@@ -204,7 +177,7 @@ TevkAMFImporterCore::Mesh TevkAMFImporterCore::parseMesh()
 QSharedPointer<QVector<QVector3D>> TevkAMFImporterCore::parseVertices()
 {
     auto vertices = QSharedPointer<QVector<QVector3D>>::create();
-    while (readToEndElement(QStringLiteral("vertices"))) {
+    while (m_walk.next(QStringLiteral("vertices"))) {
         if (m_reader.name() != QLatin1String("vertex"))
             continue;
         if (++m_parsedVertices > m_control.maxVertices)
@@ -221,7 +194,7 @@ QVector3D TevkAMFImporterCore::parseVertex()
     // their numbers.
     QVector3D position;
     bool found = false;
-    while (readToEndElement(QStringLiteral("vertex"))) {
+    while (m_walk.next(QStringLiteral("vertex"))) {
         if (!found && m_reader.name() == QLatin1String("coordinates")) {
             position = parseCoordinates();
             found = true;
@@ -233,7 +206,7 @@ QVector3D TevkAMFImporterCore::parseVertex()
 QVector3D TevkAMFImporterCore::parseCoordinates()
 {
     QVector3D p;
-    while (readToEndElement(QStringLiteral("coordinates"))) {
+    while (m_walk.next(QStringLiteral("coordinates"))) {
         const QStringRef name = m_reader.name();
         if (name == QLatin1String("x"))
             p.setX(parseNumber());
@@ -248,7 +221,7 @@ QVector3D TevkAMFImporterCore::parseCoordinates()
 QSharedPointer<QVector<TevkAMFImporterCore::Triangle>> TevkAMFImporterCore::parseVolume()
 {
     auto triangles = QSharedPointer<QVector<Triangle>>::create();
-    while (readToEndElement(QStringLiteral("volume"))) {
+    while (m_walk.next(QStringLiteral("volume"))) {
         if (m_reader.name() != QLatin1String("triangle"))
             continue;
         triangles->append(parseTriangle());
@@ -261,7 +234,7 @@ TevkAMFImporterCore::Triangle TevkAMFImporterCore::parseTriangle()
 {
     // A corner left out names no vertex, and the mesh check refuses the triangle.
     Triangle t = {kNoIndex, kNoIndex, kNoIndex};
-    while (readToEndElement(QStringLiteral("triangle"))) {
+    while (m_walk.next(QStringLiteral("triangle"))) {
         const QStringRef name = m_reader.name();
         if (name == QLatin1String("v1"))
             t[0] = parseIndex();
@@ -278,7 +251,7 @@ TevkAMFImporterCore::Model TevkAMFImporterCore::parseConstellation()
     Model model;
     model.id = readId(QStringLiteral("id"));
     model.constellation = QSharedPointer<Constellation>::create();
-    while (readToEndElement(QStringLiteral("constellation"))) {
+    while (m_walk.next(QStringLiteral("constellation"))) {
         if (m_reader.name() == QLatin1String("instance"))
             model.constellation->instances.append(parseInstance());
     }
@@ -291,7 +264,7 @@ TevkAMFImporterCore::Instance TevkAMFImporterCore::parseInstance()
     instance.objectId = readId(QStringLiteral("objectid"));
     float delta[3] = {0.0f, 0.0f, 0.0f};
     float rotation[3] = {0.0f, 0.0f, 0.0f}; // degrees about x, y, z
-    while (readToEndElement(QStringLiteral("instance"))) {
+    while (m_walk.next(QStringLiteral("instance"))) {
         const QStringRef name = m_reader.name();
         if (name == QLatin1String("deltax"))
             delta[0] = parseNumber();

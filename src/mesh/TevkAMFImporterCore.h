@@ -2,6 +2,7 @@
 
 #include "TevkRawMesh.h"
 #include "TevkReadControl.h"
+#include "TevkXmlWalk.h"
 
 #include <QList>
 #include <QMatrix4x4>
@@ -67,8 +68,8 @@ private:
         TevkReadControl::Status status;
     };
 
-    void parseAMFFile(QIODevice* device, TevkRawMesh* out);
-    bool readToEndElement(const QString& name);
+    // guard: the device itself when the document inflates through one, else null.
+    void parseAMFFile(QIODevice* device, qint64 documentBytes, const TevkInflateGuard* guard, TevkRawMesh* out);
     Model parseObject();
     Model parseConstellation();
     Mesh parseMesh();
@@ -89,13 +90,11 @@ private:
     const TevkReadControl& m_control;
     QString m_name;
     QXmlStreamReader m_reader;
-    const TevkInflateGuard* m_guard = nullptr; // under m_reader while a zipped document is read
-    qint64 m_size = 0;
+    TevkXmlWalk m_walk{m_reader};
     qint64 m_parsedVertices = 0;
     qint64 m_placements = 0;
     std::set<quint32> m_unknownIds; // ids already reported, once each
     std::set<quint32> m_cycleIds;
     bool m_depthWarned = false;
-    int m_steps = 0;
     std::map<quint32, Model> m_models;
 };

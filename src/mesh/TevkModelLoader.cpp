@@ -462,6 +462,7 @@ void TevkModelLoader::loadScene(QString sceneName, TevkModelLoader::CancelToken 
     info.scenePath = sceneName;
     info.printerType = scene.printerType;
     info.damaged = scene.damaged;
+    info.dropped = scene.dropped;
     emit loadSceneFinished(info);
 }
 

@@ -66,6 +66,9 @@ public:
         // The document broke off or is not well-formed: what was read before the fault is here,
         // and the user must be told that something may be missing.
         bool damaged = false;
+        // The reader left out objects, supports, height ranges or triangles whose values are out
+        // of range (TevkSceneReader::SceneRecord::dropped): the user must be told.
+        bool dropped = false;
     };
     // Thrown by a project reader; the values are those of the reader's status.
     enum LoaderStatus

@@ -42,6 +42,10 @@ public:
         int selectedSegment = -1;       // index into segments, -1 when none
         QString printerType;            // empty when the file names none
         bool damaged = false;           // the document broke off: what was read before is here
+        // Values out of range or not finite made the reader leave something out: objects, their
+        // supports or links between them, height ranges, triangles. The log names the file and
+        // what was left out; the user should be told that the plate is not all the file holds.
+        bool dropped = false;
     };
     using Factory = std::function<std::unique_ptr<TevkSceneReader>()>;
 

@@ -1,20 +1,13 @@
 #include "TevkSceneExporter.h"
 
-#include "TevkCollectModelVisitor.h"
-#include "TevkModelData.h"
-#include "TevkModelInstance.h"
 #include "TevkProgressHandler.h"
 #include "TevkSceneFormat.h"
-#include "TevkSupportInstance.h"
-#include "TevkSupportParam.h"
-#include "TevkSupportTreeData.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QQuaternion>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -54,228 +47,6 @@ QString f2(double v)
 QString boolText(bool v)
 {
     return v ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-// The node's position in its instance's support list, -1 when it has no scene part.
-int indexOf(const TevkSupportTreeData* node)
-{
-    const QSharedPointer<TevkSupportInstance> part = node ? node->getSupportInstance() : nullptr;
-    return part ? part->index() : -1;
-}
-
-bool positive(float v)
-{
-    return std::isfinite(v) && v > 0.0f;
-}
-
-// floor(10 × head radius / touch radius), the ratio the file keeps as the head's type; the caller
-// has checked that the touch radius is positive.
-int headTypeOf(float headRadius, float touchRadius)
-{
-    const double ratio = std::floor(10.0 * double(headRadius) / double(touchRadius));
-    if (!std::isfinite(ratio))
-        return 0;
-    return int(qBound(double(std::numeric_limits<int>::min()), ratio, double(std::numeric_limits<int>::max())));
-}
-
-QString bodyShapeName(int shape)
-{
-    if (shape == TevkSupportParam::Octagon)
-        return F::kShapeBodyOctagon;
-    if (shape == TevkSupportParam::Plus)
-        return F::kShapeBody;
-    return QString();
-}
-
-QString footShapeName(int shape)
-{
-    if (shape == TevkSupportParam::Octagon)
-        return F::kShapeFootOctagon;
-    if (shape == TevkSupportParam::Plus)
-        return F::kShapeFoot;
-    return QString();
-}
-
-// Everything one Support element holds, gathered before anything is written so that an element
-// whose chain turns out broken is left out whole.
-struct SupportValues
-{
-    QVector3D topPoint, bottomPoint, topNormal, bottomNormal;
-    bool headTypeEarly = false; // a head keeps its type before AngleFactor
-    int headTypeOfHead = 0;
-    double lengthTop = 0.0, lengthBottom = 0.0;
-    double penetrationTop = 0.0, penetrationBottom = 0.0;
-    double radiusTop = 0.0, radiusMid = 0.0, radiusBottom = 0.0;
-    int type = F::kSupportTypeChain;
-    bool grounded = false;
-    bool headTypeLate = false; // a body ending in a lower head keeps its type after Grounded
-    int headTypeOfLowerHead = 0;
-    QString attachMid, attachBottom;
-    int index = -1;
-    int next = 0;
-    bool connections = false;
-    int index1 = -1, index2 = -1;
-};
-
-// How the chain below a body ends: on the plate through a foot, on the model through a lower
-// joint, head and touch point, in another body, or nowhere.
-struct LowerEnd
-{
-    QVector3D bottomPoint, bottomNormal;
-    double lowerLength = 0.0;
-    bool grounded = false;
-    int next = 0;
-    bool endsInHead = false;
-    const TevkSupportTreeData* lowerHead = nullptr;
-    const TevkSupportTreeData* lowerTouch = nullptr;
-    QString attachBottom;
-};
-
-bool lowerEndOf(const TevkSupportTreeData& body, LowerEnd& end, QString& why)
-{
-    const QSharedPointer<TevkSupportTreeData> below = body.getNext();
-    end.bottomPoint = body.endPoint;
-    if (!below) {
-        end.bottomNormal = QVector3D(0.0f, 0.0f, -1.0f);
-        return true;
-    }
-    end.bottomNormal = below->direction;
-    const TevkSupportTreeData* shaped = below.data();
-    switch (below->type) {
-    case TevkSupportTreeData::Body:
-        end.next = indexOf(below.data());
-        if (end.next < 0) {
-            why = QStringLiteral("the body below has no scene part");
-            return false;
-        }
-        break;
-    case TevkSupportTreeData::Foot:
-        end.bottomPoint = below->endPoint;
-        end.lowerLength = below->length;
-        end.grounded = true;
-        break;
-    case TevkSupportTreeData::BottomJoint: {
-        const QSharedPointer<TevkSupportTreeData> head = below->getNext();
-        const QSharedPointer<TevkSupportTreeData> touch = head ? head->getNext() : nullptr;
-        if (!head || !touch) {
-            why = QStringLiteral("the lower joint has no lower head or lower touch point");
-            return false;
-        }
-        if (!positive(touch->upRadius)) {
-            why = QStringLiteral("the lower touch point has no positive radius");
-            return false;
-        }
-        end.bottomPoint = touch->startPoint;
-        end.bottomNormal = head->direction;
-        end.lowerLength = head->length;
-        end.endsInHead = true;
-        end.lowerHead = head.data();
-        end.lowerTouch = touch.data();
-        shaped = head.data();
-        break;
-    }
-    default:
-        break;
-    }
-    end.attachBottom = end.endsInHead ? QString(F::kShapeHead) : footShapeName(shaped->shape);
-    return true;
-}
-
-bool headValues(const TevkSupportTreeData& head, SupportValues& v, QString& why)
-{
-    const QSharedPointer<TevkSupportTreeData> touch = head.previous.value(0);
-    const QSharedPointer<TevkSupportTreeData> joint = head.getNext();
-    const QSharedPointer<TevkSupportTreeData> body = joint ? joint->getNext() : nullptr;
-    if (!touch || !joint || !body || body->type != TevkSupportTreeData::Body) {
-        why = QStringLiteral("the head lacks its touch point, joint or body");
-        return false;
-    }
-    if (!positive(touch->upRadius)) {
-        why = QStringLiteral("the touch point has no positive radius");
-        return false;
-    }
-    v.index = indexOf(body.data());
-    if (v.index < 0) {
-        why = QStringLiteral("the body has no scene part");
-        return false;
-    }
-    LowerEnd end;
-    if (!lowerEndOf(*body, end, why))
-        return false;
-    v.topPoint = head.startPoint;
-    v.topNormal = head.direction;
-    v.bottomPoint = end.bottomPoint;
-    v.bottomNormal = end.bottomNormal;
-    v.headTypeEarly = true;
-    v.headTypeOfHead = headTypeOf(head.upRadius, touch->upRadius);
-    v.lengthTop = head.length;
-    v.lengthBottom = end.lowerLength;
-    v.penetrationTop = 2.0 * double(touch->upRadius);
-    v.penetrationBottom = 0.001;
-    v.radiusTop = head.downRadius;
-    v.radiusMid = v.radiusBottom = body->upRadius;
-    v.grounded = end.grounded;
-    v.attachMid = body->shape == TevkSupportParam::Octagon ? F::kShapeBodyOctagon : F::kShapeBody;
-    v.attachBottom = end.attachBottom;
-    v.next = end.next;
-    return true;
-}
-
-bool bodyValues(const TevkSupportTreeData& body, SupportValues& v, QString& why)
-{
-    v.index = indexOf(&body);
-    if (v.index < 0) {
-        why = QStringLiteral("the body has no scene part");
-        return false;
-    }
-    LowerEnd end;
-    if (!lowerEndOf(body, end, why))
-        return false;
-    v.topPoint = body.startPoint;
-    v.topNormal = body.direction;
-    v.bottomPoint = end.bottomPoint;
-    v.bottomNormal = end.bottomNormal;
-    v.lengthBottom = end.lowerLength;
-    v.penetrationTop = end.endsInHead ? 2.0 * double(end.lowerTouch->upRadius) : 0.0;
-    v.penetrationBottom = 0.0001;
-    v.radiusTop = body.downRadius;
-    v.radiusMid = v.radiusBottom = body.upRadius;
-    v.grounded = end.grounded;
-    v.headTypeLate = end.endsInHead;
-    if (end.endsInHead)
-        v.headTypeOfLowerHead = headTypeOf(end.lowerHead->upRadius, end.lowerTouch->upRadius);
-    v.attachMid = bodyShapeName(body.shape);
-    v.attachBottom = end.attachBottom;
-    v.next = end.next;
-    return true;
-}
-
-bool braceValues(const TevkSupportTreeData& node, SupportValues& v, QString& why)
-{
-    v.index = indexOf(&node);
-    if (v.index < 0) {
-        why = QStringLiteral("the part has no scene node");
-        return false;
-    }
-    if (node.type == TevkSupportTreeData::Connection && node.connectedParts.size() == 2) {
-        v.index1 = indexOf(node.connectedParts[0]);
-        v.index2 = indexOf(node.connectedParts[1]);
-        if (v.index1 < 0 || v.index2 < 0) {
-            why = QStringLiteral("a joined body has no scene part");
-            return false;
-        }
-        v.connections = true;
-    }
-    v.topPoint = node.startPoint;
-    v.bottomPoint = node.endPoint;
-    v.topNormal = node.direction;
-    v.bottomNormal = -node.direction;
-    v.penetrationTop = v.penetrationBottom = 0.0;
-    v.radiusTop = node.downRadius;
-    v.radiusMid = v.radiusBottom = node.upRadius;
-    v.type = node.type == TevkSupportTreeData::Little ? F::kSupportTypeLittle : F::kSupportTypeChain;
-    v.attachMid = bodyShapeName(node.shape);
-    return true;
 }
 
 // The legacy list: a head entry with the bottom range's values and ratio 1, then the ranges from
@@ -344,6 +115,9 @@ void TevkSceneExporter::run(const TevkDB::TevkSceneWriteInfo& info, const QStrin
     QString error;
     switch (write(info, title, error)) {
     case Outcome::Written:
+        // The file is there, but it is not the whole plate: the user must hear of it.
+        if (info.leftOutSupports > 0)
+            emit supportsLeftOut(info.leftOutSupports);
         emit(this->*done)();
         break;
     case Outcome::Cancelled:
@@ -412,8 +186,7 @@ TevkSceneExporter::Outcome TevkSceneExporter::write(const TevkDB::TevkSceneWrite
 
     m_progress->step = 0;
     m_progress->stepCount = 0;
-    m_groups.clear();
-    m_base.reset();
+    m_models = nullptr;
     return outcome;
 }
 
@@ -464,18 +237,10 @@ bool TevkSceneExporter::writeArchive(const QString& tmpPath, QString& error)
 
 void TevkSceneExporter::writePreprocess(const TevkDB::TevkSceneWriteInfo& info)
 {
-    m_groups.clear();
+    m_models = &info.models;
     m_segments = info.segments;
     m_selectedSegment = info.selectedSegment;
     m_printerType = info.printerType;
-    TevkCollectModelVisitor visitor;
-    for (const TevkDB::TevkModelInstanceWithSupports& record : info.instances) {
-        if (!record.instance)
-            continue;
-        record.instance->accept(visitor);
-        if (TevkModelData* model = visitor.getModelData())
-            m_groups[model].append(record);
-    }
 }
 
 void TevkSceneExporter::checkpoint()
@@ -515,84 +280,81 @@ void TevkSceneExporter::writeModels()
 {
     m_xml->writeStartElement(F::kModels);
     int number = 0;
-    for (const auto& [model, group] : m_groups) {
+    for (const TevkDB::TevkModelSnapshot& model : *m_models) {
         m_progress->step = ++number;
-        m_progress->stepCount = int(m_groups.size());
-        writeModel(*model, group);
+        m_progress->stepCount = m_models->size();
+        writeModel(model);
     }
     m_xml->writeEndElement();
 }
 
-void TevkSceneExporter::writeModel(const TevkModelData& model, const Group& group)
+void TevkSceneExporter::writeModel(const TevkDB::TevkModelSnapshot& model)
 {
     m_xml->writeStartElement(F::kModel);
-    m_xml->writeAttribute(F::kName, group.first().name);
+    m_xml->writeAttribute(F::kName, model.name);
     m_xml->writeStartElement(F::kMeshes);
     m_xml->writeStartElement(F::kMesh);
-    writeVertexes(model);
-    writeTriangles(model);
+    writeVertexes(model.vertices);
+    writeTriangles(model.indices);
     m_xml->writeEndElement();
     m_xml->writeEndElement();
     m_xml->writeStartElement(F::kObjects);
-    for (const TevkDB::TevkModelInstanceWithSupports& record : group)
-        writeObject(record);
+    for (const TevkDB::TevkObjectSnapshot& object : model.objects)
+        writeObject(object);
     m_xml->writeEndElement();
     m_xml->writeEndElement();
 }
 
-void TevkSceneExporter::writeVertexes(const TevkModelData& model)
+void TevkSceneExporter::writeVertexes(const QVector<QVector3D>& vertices)
 {
     m_xml->writeStartElement(F::kVertexes);
-    if (const QVector<QVector3D>* vertices = model.getVertexArray()) {
-        const int n = vertices->size();
-        int counter = 0;
-        for (int i = 0; i < n; ++i) {
-            checkpoint();
-            if (++counter > kReportEvery) {
-                m_progress->stepUpdate(float(double(i) / n * 0.5));
-                counter = 0;
-            }
-            const QVector3D& v = vertices->at(i);
-            m_xml->writeEmptyElement(F::kVertex);
-            m_xml->writeAttribute(F::kX, f6(v.x()));
-            m_xml->writeAttribute(F::kY, f6(v.y()));
-            m_xml->writeAttribute(F::kZ, f6(v.z()));
+    const int n = vertices.size();
+    int counter = 0;
+    for (int i = 0; i < n; ++i) {
+        checkpoint();
+        if (++counter > kReportEvery) {
+            m_progress->stepUpdate(float(double(i) / n * 0.5));
+            counter = 0;
         }
+        const QVector3D& v = vertices.at(i);
+        m_xml->writeEmptyElement(F::kVertex);
+        m_xml->writeAttribute(F::kX, f6(v.x()));
+        m_xml->writeAttribute(F::kY, f6(v.y()));
+        m_xml->writeAttribute(F::kZ, f6(v.z()));
     }
     m_xml->writeEndElement();
 }
 
-void TevkSceneExporter::writeTriangles(const TevkModelData& model)
+void TevkSceneExporter::writeTriangles(const QVector<unsigned int>& indices)
 {
     m_xml->writeStartElement(F::kTriangles);
-    if (const QVector<unsigned int>* indices = model.getIndexArray()) {
-        const int m = indices->size();
-        int counter = 0;
-        // A trailing partial triangle is not a triangle; the reader would refuse it.
-        for (int k = 0; k + 2 < m; k += 3) {
-            checkpoint();
-            if (++counter > kReportEvery) {
-                m_progress->stepUpdate(float(double(k) / m * 0.5 + 0.5));
-                counter = 0;
-            }
-            m_xml->writeEmptyElement(F::kTriangle);
-            m_xml->writeAttribute(F::kV1, QString::number(indices->at(k)));
-            m_xml->writeAttribute(F::kV2, QString::number(indices->at(k + 1)));
-            m_xml->writeAttribute(F::kV3, QString::number(indices->at(k + 2)));
+    const int m = indices.size();
+    int counter = 0;
+    // A trailing partial triangle is not a triangle; the reader would refuse it.
+    for (int k = 0; k + 2 < m; k += 3) {
+        checkpoint();
+        if (++counter > kReportEvery) {
+            m_progress->stepUpdate(float(double(k) / m * 0.5 + 0.5));
+            counter = 0;
         }
+        m_xml->writeEmptyElement(F::kTriangle);
+        m_xml->writeAttribute(F::kV1, QString::number(indices.at(k)));
+        m_xml->writeAttribute(F::kV2, QString::number(indices.at(k + 1)));
+        m_xml->writeAttribute(F::kV3, QString::number(indices.at(k + 2)));
     }
     m_xml->writeEndElement();
 }
 
-void TevkSceneExporter::writeObject(const TevkDB::TevkModelInstanceWithSupports& record)
+void TevkSceneExporter::writeObject(const TevkDB::TevkObjectSnapshot& object)
 {
     m_xml->writeStartElement(F::kObject);
-    writeUnit(record.instance->getValueUnit());
-    writeMirrorInfo(record.instance->getMirrorFlag());
-    writeTransfrom(record);
-    if (record.supports) {
-        writeSupports(record.supports);
-        writeBase();
+    writeUnit(object.unit);
+    writeMirrorInfo(object.mirrorFlag);
+    writeTransfrom(object);
+    if (object.hasSupports) {
+        writeSupports(object.supports);
+        if (object.hasBase)
+            writeBase(object.base);
     }
     m_xml->writeEndElement();
 }
@@ -607,72 +369,38 @@ void TevkSceneExporter::writeMirrorInfo(int flag)
     writeTextElement(F::kMirror, QString::number(flag));
 }
 
-void TevkSceneExporter::writeTransfrom(const TevkDB::TevkModelInstanceWithSupports& record)
+void TevkSceneExporter::writeTransfrom(const TevkDB::TevkObjectSnapshot& object)
 {
-    const TevkModelInstance& instance = *record.instance;
-    float pitch = 0.0f, yaw = 0.0f, roll = 0.0f;
-    instance.getAttitude().getEulerAngles(&pitch, &yaw, &roll);
     m_xml->writeStartElement(F::kTransform);
-    writeAttr3D(F::kTranslation, instance.getPosition());
-    writeAttr3D(F::kRotation, QVector3D(pitch, yaw, roll));
-    writeAttr3D(F::kScale, instance.getScale());
+    writeAttr3D(F::kTranslation, object.position);
+    writeAttr3D(F::kRotation, object.rotation);
+    writeAttr3D(F::kScale, object.scale);
     m_xml->writeEndElement();
 }
 
-void TevkSceneExporter::writeSupports(const spSupportInstanceList& supports)
+void TevkSceneExporter::writeSupports(const QVector<TevkDB::TevkSupportElement>& supports)
 {
-    m_base.reset();
     m_xml->writeStartElement(F::kSupports);
-    for (const QSharedPointer<TevkSupportInstance>& part : *supports) {
-        const QSharedPointer<TevkSupportTreeData> node = part ? part->treeRelation() : nullptr;
-        if (!node)
-            continue;
-        if (node->type == TevkSupportTreeData::Base)
-            m_base = node;
-        else
-            writeSupport(*node);
+    int counter = 0;
+    for (const TevkDB::TevkSupportElement& support : supports) {
+        if (++counter > kReportEvery) {
+            checkpoint();
+            counter = 0;
+        }
+        writeSupport(support);
     }
     m_xml->writeEndElement();
 }
 
-bool TevkSceneExporter::writeSupport(const TevkSupportTreeData& node)
+void TevkSceneExporter::writeSupport(const TevkDB::TevkSupportElement& v)
 {
-    SupportValues v;
-    QString why;
-    bool ok = false;
-    switch (node.type) {
-    case TevkSupportTreeData::TopHead:
-        ok = headValues(node, v, why);
-        break;
-    case TevkSupportTreeData::Body: {
-        // A body under a head is written with the head; only a chain's first body stands alone.
-        const QSharedPointer<TevkSupportTreeData> above = node.previous.value(0);
-        if (above && above->type != TevkSupportTreeData::Body)
-            return false;
-        ok = bodyValues(node, v, why);
-        break;
-    }
-    case TevkSupportTreeData::Connection:
-    case TevkSupportTreeData::Little:
-        ok = braceValues(node, v, why);
-        break;
-    default:
-        return false; // written as part of the element of its chain
-    }
-    if (!ok) {
-        // Writing it anyway would give the reader a support it cannot rebuild; the rest of the
-        // project is still worth saving.
-        qWarning().noquote() << "Saving: support" << indexOf(&node) << "of type" << node.type << "left out:" << why;
-        return false;
-    }
-
     m_xml->writeStartElement(F::kSupport);
     writeAttr3D(F::kTopPoint, v.topPoint);
     writeAttr3D(F::kBottomPoint, v.bottomPoint);
     writeAttr3D(F::kTopNormal, v.topNormal);
     writeAttr3D(F::kBottomNormal, v.bottomNormal);
     if (v.headTypeEarly)
-        writeTextElement(F::kHeadType, QString::number(v.headTypeOfHead));
+        writeHeadType(v);
     writeAttr2d(F::kAngleFactor, 1.0, 1.0);
     writeAttr2d(F::kLength, v.lengthTop, v.lengthBottom);
     writeAttr2d(F::kPenetration, v.penetrationTop, v.penetrationBottom);
@@ -683,7 +411,7 @@ bool TevkSceneExporter::writeSupport(const TevkSupportTreeData& node)
     writeTextElement(F::kType, QString::number(v.type));
     writeTextElement(F::kGrounded, boolText(v.grounded));
     if (v.headTypeLate)
-        writeTextElement(F::kHeadType, QString::number(v.headTypeOfLowerHead));
+        writeHeadType(v);
     m_xml->writeEmptyElement(F::kAttachShape);
     m_xml->writeAttribute(F::kTop, QString());
     m_xml->writeAttribute(F::kMid, v.attachMid);
@@ -697,19 +425,32 @@ bool TevkSceneExporter::writeSupport(const TevkSupportTreeData& node)
         m_xml->writeAttribute(F::kIndex2, QString::number(v.index2));
     }
     m_xml->writeEndElement();
-    return true;
 }
 
-void TevkSceneExporter::writeBase()
+void TevkSceneExporter::writeHeadType(const TevkDB::TevkSupportElement& v)
 {
-    if (!m_base || m_base->basePoints.isEmpty())
+    if (std::isnan(v.tip) && std::isnan(v.lowerTip)) {
+        writeTextElement(F::kHeadType, QString::number(v.headType));
         return;
+    }
+    // Nine digits give a float back exactly.
+    m_xml->writeStartElement(F::kHeadType);
+    if (!std::isnan(v.tip))
+        m_xml->writeAttribute(F::kTip, QString::number(double(v.tip), 'g', 9));
+    if (!std::isnan(v.lowerTip))
+        m_xml->writeAttribute(F::kLowerTip, QString::number(double(v.lowerTip), 'g', 9));
+    m_xml->writeCharacters(QString::number(v.headType));
+    m_xml->writeEndElement();
+}
+
+void TevkSceneExporter::writeBase(const TevkDB::TevkBaseElement& base)
+{
     m_xml->writeStartElement(F::kFoundation);
     m_xml->writeEmptyElement(F::kInfo);
-    m_xml->writeAttribute(F::kBaseType, QString::number(m_base->baseStyle));
-    m_xml->writeAttribute(F::kBaseThickness, f2(m_base->length));
-    m_xml->writeAttribute(F::kBaseDiameter, f2(m_base->upRadius));
-    for (const QVector3D& point : m_base->basePoints)
+    m_xml->writeAttribute(F::kBaseType, QString::number(base.style));
+    m_xml->writeAttribute(F::kBaseThickness, f2(base.thicknessMm));
+    m_xml->writeAttribute(F::kBaseDiameter, f2(base.diameterMm));
+    for (const QVector3D& point : base.points)
         insertBaseData(point);
     m_xml->writeEndElement();
 }

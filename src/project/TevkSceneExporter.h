@@ -10,18 +10,16 @@
 #include <QXmlStreamWriter>
 
 #include <atomic>
-#include <map>
 #include <memory>
 
 class QIODevice;
-class TevkModelData;
 class TevkProgressHandler;
-class TevkSupportTreeData;
 
 // Writes the project file (".tevk": a zip archive whose one entry, "scene.info", is the XML
-// document of the plate) on the workspace worker thread. Every request ends with exactly one of
-// writeFileFinished() / prepareSceneFileFinished() (success), writeFileCanceled() or
-// writeFileFailed(). The document goes to a temporary file beside the target, which replaces the
+// document of the plate) on the workspace worker thread, from the snapshot that the request
+// carries (TevkSceneSnapshot takes it on the GUI thread): it reads nothing of the scene. Every
+// request ends with exactly one of writeFileFinished() / prepareSceneFileFinished() (success),
+// writeFileCanceled() or writeFileFailed(). The document goes to a temporary file beside the target, which replaces the
 // target by one rename only once every byte is known to be on disk, so a failed or cancelled save
 // leaves the previous project exactly as it was.
 class TevkSceneExporter : public QObject
@@ -73,6 +71,10 @@ signals:
     void prepareSceneFileFinished();
     void writeFileCanceled();
     void writeFileFailed(QString reason);
+    // Just before writeFileFinished() or prepareSceneFileFinished(): the file holds the plate
+    // but for count supports whose chains break what the format expects (TevkSceneSnapshot
+    // left them out, each with a warning). A success, but not the whole plate.
+    void supportsLeftOut(int count);
     void closeWindow();                                     // kept for the workspace's connections; never emitted
     void PercentCompletedUpdate(QString info, int percent); // progress goes through the handler
 
@@ -89,7 +91,6 @@ private:
         Cancelled,
         Failed
     };
-    using Group = QVector<TevkDB::TevkModelInstanceWithSupports>;
 
     // Writes and answers with done, writeFileCanceled() or writeFileFailed().
     void run(const TevkDB::TevkSceneWriteInfo& info, const QString& title, void (TevkSceneExporter::*done)());
@@ -101,16 +102,17 @@ private:
     void writeScene();
     void writePrinter();
     void writeModels();
-    void writeModel(const TevkModelData& model, const Group& group);
-    void writeVertexes(const TevkModelData& model);
-    void writeTriangles(const TevkModelData& model);
-    void writeObject(const TevkDB::TevkModelInstanceWithSupports& record);
+    void writeModel(const TevkDB::TevkModelSnapshot& model);
+    void writeVertexes(const QVector<QVector3D>& vertices);
+    void writeTriangles(const QVector<unsigned int>& indices);
+    void writeObject(const TevkDB::TevkObjectSnapshot& object);
     void writeUnit(const QString& unit);
     void writeMirrorInfo(int flag);
-    void writeTransfrom(const TevkDB::TevkModelInstanceWithSupports& record);
-    void writeSupports(const spSupportInstanceList& supports);
-    bool writeSupport(const TevkSupportTreeData& node);
-    void writeBase();
+    void writeTransfrom(const TevkDB::TevkObjectSnapshot& object);
+    void writeSupports(const QVector<TevkDB::TevkSupportElement>& supports);
+    void writeSupport(const TevkDB::TevkSupportElement& support);
+    void writeHeadType(const TevkDB::TevkSupportElement& support);
+    void writeBase(const TevkDB::TevkBaseElement& base);
     void insertBaseData(const QVector3D& point);
     void writeSegments();
     void writeNewSegments();
@@ -122,10 +124,9 @@ private:
 
     std::unique_ptr<QXmlStreamWriter> m_xml; // one per write: its error flag never outlives the write
     std::unique_ptr<TevkProgressHandler> m_progress;
-    std::map<TevkModelData*, Group> m_groups; // ordered by address: a stable order, no meaning
+    const QVector<TevkDB::TevkModelSnapshot>* m_models = nullptr; // of the request being written
     QVector<SliceSegment> m_segments;
     int m_selectedSegment = -1;
     QString m_printerType;
     std::atomic_bool m_cancel{false};
-    QSharedPointer<TevkSupportTreeData> m_base; // last base of the support list being written
 };

@@ -56,6 +56,11 @@ inline constexpr char kBottomPoint[] = "BottomPoint";
 inline constexpr char kTopNormal[] = "TopNormal";
 inline constexpr char kBottomNormal[] = "BottomNormal";
 inline constexpr char kHeadType[] = "HeadType";
+// On HeadType, where its tenths do not give the head's tip exactly: the tip's radius in mm (of the
+// head HeadType is for), and in the element of a head whose chain ends on the model, the lower
+// head's. Readers that do not know them take the tenths.
+inline constexpr char kTip[] = "tip";
+inline constexpr char kLowerTip[] = "lowerTip";
 inline constexpr char kAngleFactor[] = "AngleFactor";
 inline constexpr char kLength[] = "Length";
 inline constexpr char kPenetration[] = "Penetration";

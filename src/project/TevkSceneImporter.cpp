@@ -12,6 +12,14 @@
 #include <QBuffer>
 #include <QFile>
 
+#include <algorithm>
+
+namespace {
+// The share of a read's progress that reading the document takes; building the supports' parts
+// takes the rest.
+constexpr double kReadShare = 0.6;
+} // namespace
+
 TevkSceneImporter::TevkSceneImporter(QObject* parent) : QObject(parent) {}
 
 TevkSceneImporter::~TevkSceneImporter() = default;
@@ -41,7 +49,7 @@ TevkSceneImporter::SceneRecord TevkSceneImporter::read(QIODevice* device, const 
     control.cancelFlag = m_cancel;
     TevkProgressHandler* handler = m_progressHandler;
     if (handler)
-        control.progress = [handler](float fraction) { handler->stepUpdate(fraction); };
+        control.progress = [handler](float fraction) { handler->stepUpdate(kReadShare * fraction); };
 
     TevkSceneImporterCore::Scene scene;
     TevkSceneImporterCore core(control, name);
@@ -59,6 +67,13 @@ TevkSceneImporter::SceneRecord TevkSceneImporter::read(QIODevice* device, const 
     result.selectedSegment = scene.selectedSegment;
     result.printerType = scene.printerType;
     result.damaged = scene.damaged;
+    result.dropped = scene.dropped;
+    m_recordsBuilt = 0;
+    m_recordCount = 0;
+    for (const TevkSceneImporterCore::ModelData& stored : qAsConst(scene.models)) {
+        for (const TevkSceneImporterCore::ObjectData& object : stored.objects)
+            m_recordCount += object.supports.size();
+    }
     for (const TevkSceneImporterCore::ModelData& stored : qAsConst(scene.models)) {
         ModelRecord model;
         model.name = stored.name;
@@ -92,13 +107,25 @@ void TevkSceneImporter::buildSupports(ObjectRecord& record, const TevkSupportTre
     TevkCreateSupportStrategy strategy;
     strategy.setCurrentModel(record.instance.data());
     strategy.setTreeDataList(records);
-    const auto factory = QSharedPointer<TevkGeneralSupportFactory1>::create();
-    strategy.setTaskCanceled(m_cancel && m_cancel->load(std::memory_order_relaxed));
+    // Polled at every record: the building of a large plate's parts takes long enough to be
+    // cancelled in the middle.
+    strategy.setCancelFlag(m_cancel);
+    if (TevkProgressHandler* handler = m_progressHandler) {
+        const qint64 before = m_recordsBuilt;
+        const qint64 all = std::max<qint64>(m_recordCount, 1);
+        const int count = records.size();
+        strategy.setBuildProgress([handler, before, all, count](float fraction) {
+            const double built = double(before) + double(fraction) * count;
+            handler->stepUpdate(float(kReadShare + (1.0 - kReadShare) * built / double(all)));
+        });
+    }
+    TevkSupportFactory* factory = m_factory ? m_factory : &m_generalFactory;
     try {
-        strategy.GenerateSupportsFromTreeData(factory.data(), false);
+        strategy.GenerateSupportsFromTreeData(factory, false);
     } catch (TevkCreateSupports::WorkStatus) {
         throw TevkModelLoader::LoadCanceled;
     }
+    m_recordsBuilt += records.size();
     const spSupportInstanceList parts = strategy.supportInstanceList();
     if (parts && !parts->isEmpty()) {
         record.supports = parts;

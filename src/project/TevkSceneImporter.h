@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TevkGeneralSupportFactory1.h"
 #include "TevkSceneReader.h"
 #include "TevkSupportTreeData.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 
 class QIODevice;
+class TevkSupportFactory;
 
 // Reads a project file (".tevk") for the loader: the archive and document through
 // TevkSceneImporterCore, then one mesh record per stored model, one placed instance per stored
@@ -36,6 +38,8 @@ public:
     // The support records of each object of the last read, models in file order and objects in
     // model order, linked as read.
     const QVector<TevkSupportTreeDataList>& supportRecords() const { return m_supportRecords; }
+    // Test seam: the factory the supports' parts are built with; not owned; null: the system's.
+    void setSupportFactory(TevkSupportFactory* factory) { m_factory = factory; }
 
 private:
     SceneRecord read(QIODevice* device, const QString& name);
@@ -44,5 +48,9 @@ private:
 
     TevkProgressHandler* m_progressHandler = nullptr; // not owned
     const std::atomic_bool* m_cancel = nullptr;       // not owned
+    TevkSupportFactory* m_factory = nullptr;          // not owned
+    TevkGeneralSupportFactory1 m_generalFactory;
     QVector<TevkSupportTreeDataList> m_supportRecords;
+    qint64 m_recordsBuilt = 0; // records of the read whose parts are built
+    qint64 m_recordCount = 0;  // records of the read
 };

@@ -1,26 +1,29 @@
 #include "TevkSceneImporterCore.h"
 
 #include "TevkInflateGuard.h"
+#include "TevkMeshInputRules.h"
 #include "TevkSceneFormat.h"
 
 #include <QBuffer>
 #include <QDebug>
 #include <QMatrix4x4>
-#include <QSet>
 #include <QStringList>
 
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
+#include <vector>
 
 namespace F = TevkSceneFormat;
 
 namespace {
-// Element steps between two progress reports.
-constexpr int kStepsPerReport = 20480;
 // Braces stored without an index are numbered downwards from here, per Supports element.
 constexpr int kFirstAutoIndex = 9999999;
 // A head or lower head shorter than this is not there.
@@ -49,32 +52,83 @@ float narrow(double value)
     return float(value);
 }
 
+// A number as the file writes it. Text that is not a number reads as 0, as it always has; a number
+// beyond the double range reads as an infinity of its sign (or 0 when it is too small to hold),
+// so that the checks refuse it rather than meet a 0 that passes them.
+double parseNumber(const QStringRef& text)
+{
+    const QByteArray ascii = text.trimmed().toLatin1();
+    const char* begin = ascii.constData();
+    const char* end = begin + ascii.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    double value = 0.0;
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ptr != end)
+        return 0.0;
+    if (result.ec == std::errc())
+        return value;
+    if (result.ec != std::errc::result_out_of_range)
+        return 0.0;
+    const std::string_view digits(begin, std::size_t(end - begin));
+    const std::size_t e = digits.find_first_of("eE");
+    const bool overflow = e == std::string_view::npos || e + 1 >= digits.size() || digits[e + 1] != '-';
+    if (!overflow)
+        return 0.0;
+    const double inf = std::numeric_limits<double>::infinity();
+    return *begin == '-' ? -inf : inf;
+}
+
 bool finite(const QVector3D& v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
-// Whether target can be reached from the record from by the links that own records (previous
-// and connections): adding an owning link from target to from would then close a ring of owners
-// that nothing frees.
-bool reaches(TevkSupportTreeData* from, TevkSupportTreeData* target)
+// The most the writer spends on one record, with its indentation and a margin: the document may
+// hold this much for each record it really has, however well it deflates. Everything else it
+// holds (white space, comments, names it does not use) has only the floor of the inflate guard.
+constexpr qint64 kVertexBytes = 256;   // three numbers of up to 47 characters
+constexpr qint64 kTriangleBytes = 128; // three numbers of up to 10 digits
+constexpr qint64 kSupportBytes = 4096; // some twenty elements of up to three numbers
+constexpr qint64 kBasePointBytes = 256;
+constexpr qint64 kSegmentBytes = 1024; // eighteen attributes
+constexpr qint64 kObjectBytes = 1024;  // unit, mirror flag, placement
+constexpr qint64 kModelBytes = 1024;   // and its name
+// The bytes a name of n characters can take in the document: UTF-8 of up to three bytes, or a
+// character reference of up to six characters for a character the writer escapes.
+constexpr qint64 kBytesPerNameChar = 6;
+
+// The sets of records joined so far, for telling in constant time whether a link closes a ring.
+class JoinedSets
 {
-    QSet<TevkSupportTreeData*> seen;
-    QVector<TevkSupportTreeData*> stack{from};
-    while (!stack.isEmpty()) {
-        TevkSupportTreeData* node = stack.takeLast();
-        if (node == target)
-            return true;
-        if (seen.contains(node))
-            continue;
-        seen.insert(node);
-        for (const auto& p : node->previous)
-            stack.append(p.data());
-        for (const auto& c : node->connections)
-            stack.append(c.data());
+public:
+    int add()
+    {
+        m_parent.push_back(int(m_parent.size()));
+        return int(m_parent.size()) - 1;
     }
-    return false;
-}
+    int find(int i)
+    {
+        while (m_parent[std::size_t(i)] != i) {
+            m_parent[std::size_t(i)] = m_parent[std::size_t(m_parent[std::size_t(i)])];
+            i = m_parent[std::size_t(i)];
+        }
+        return i;
+    }
+    // False when a and b were joined already.
+    bool join(int a, int b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a == b)
+            return false;
+        m_parent[std::size_t(a)] = b;
+        return true;
+    }
+
+private:
+    std::vector<int> m_parent;
+};
 
 QSharedPointer<TevkSupportTreeData> makeNode(int type)
 {
@@ -109,14 +163,16 @@ TevkReadControl::Status TevkSceneImporterCore::readBuffer(const QByteArray& byte
 TevkReadControl::Status TevkSceneImporterCore::read(QIODevice* device, Scene* scene)
 {
     m_scene = Scene();
-    m_steps = 0;
     m_sawScene = false;
+    m_leftOut.clear();
+    m_supportCount = 0;
+    m_objectCount = 0;
     try {
         QuaZip zip(device);
         readDocument(zip);
         zip.close();
     } catch (const Abort& abort) {
-        m_reader.setDevice(nullptr);
+        m_walk.stop();
         m_guard = nullptr;
         m_scene = Scene();
         if (device->isOpen())
@@ -125,9 +181,28 @@ TevkReadControl::Status TevkSceneImporterCore::read(QIODevice* device, Scene* sc
     }
     if (device->isOpen())
         device->close();
+    if (!m_leftOut.isEmpty()) {
+        // One warning for the whole file, however much of it was left out.
+        QStringList parts;
+        for (auto it = m_leftOut.cbegin(); it != m_leftOut.cend(); ++it)
+            parts.append(it.value() > 1 ? QStringLiteral("%1 (%2 times)").arg(it.key()).arg(it.value()) : it.key());
+        qWarning().noquote() << "Loading Error:" << m_name << "leaves out what it cannot use:" << parts.join("; ");
+        m_scene.dropped = true;
+    }
     *scene = std::move(m_scene);
     m_scene = Scene();
     return TevkReadControl::Status::Ok;
+}
+
+void TevkSceneImporterCore::leaveOut(const QString& what)
+{
+    ++m_leftOut[what];
+}
+
+void TevkSceneImporterCore::grant(qint64 bytes)
+{
+    if (m_guard)
+        m_guard->grant(bytes);
 }
 
 void TevkSceneImporterCore::fail(const QString& why)
@@ -153,10 +228,18 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot open its entry \"%1\".").arg(m_entryName));
-    m_entrySize = entry.usize();
-    TevkInflateGuard guard(&entry, TevkInflateGuard::allowanceFor(entry.csize()));
+    TevkInflateGuard guard(&entry, zip.getIoDevice());
     m_guard = &guard;
-    m_reader.setDevice(&guard);
+    TevkXmlWalk::Hooks hooks;
+    hooks.step = [this](float fraction) {
+        m_control.report(fraction);
+        checkCancel();
+    };
+    auto bomb = [this, &guard] {
+        fail(QStringLiteral("has an entry \"%1\" that expands past %2 bytes.").arg(m_entryName).arg(guard.maxBytes()));
+    };
+    hooks.exceeded = bomb;
+    m_walk.start(&guard, entry.usize(), &guard, hooks);
 
     while (readToEndElement(F::kScene)) {
         if (isElement(F::kScene)) {
@@ -177,7 +260,7 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
         }
     }
     if (guard.exceeded())
-        fail(QStringLiteral("has an entry \"%1\" that expands past %2 bytes.").arg(m_entryName).arg(guard.maxBytes()));
+        bomb();
     // A document without its root is not a project, whatever else it holds: opening it would
     // show an empty plate as if nothing were wrong.
     if (!m_sawScene)
@@ -187,33 +270,14 @@ void TevkSceneImporterCore::readDocument(QuaZip& zip)
         qWarning().noquote() << "Loading Error:" << m_name << "is damaged (line" << m_reader.lineNumber() << ":"
                              << m_reader.errorString() << "); loaded what was read before.";
     }
-    m_reader.setDevice(nullptr);
+    m_walk.stop();
     m_guard = nullptr;
     entry.close();
 }
 
 bool TevkSceneImporterCore::readToEndElement(const char* name)
 {
-    if (++m_steps > kStepsPerReport) {
-        m_steps = 0;
-        m_control.report(m_entrySize > 0 ? float(double(m_reader.characterOffset()) / double(m_entrySize)) : 0.0f);
-    }
-    while (true) {
-        const QXmlStreamReader::TokenType token = m_reader.readNext();
-        switch (token) {
-        case QXmlStreamReader::StartElement:
-            return true;
-        case QXmlStreamReader::EndElement:
-            if (m_reader.name() == QLatin1String(name))
-                return false;
-            break;
-        case QXmlStreamReader::Invalid:
-        case QXmlStreamReader::EndDocument:
-            return false;
-        default:
-            break;
-        }
-    }
+    return m_walk.next(QLatin1String(name));
 }
 
 bool TevkSceneImporterCore::isElement(const char* name) const
@@ -244,21 +308,22 @@ int TevkSceneImporterCore::attrInt(const char* name, int missing) const
 
 double TevkSceneImporterCore::attrDouble(const char* name) const
 {
-    bool ok = false;
-    const double value = m_reader.attributes().value(QLatin1String(name)).toDouble(&ok);
-    return ok ? value : 0.0;
+    return parseNumber(m_reader.attributes().value(QLatin1String(name)));
 }
 
 float TevkSceneImporterCore::attrFloat(const char* name) const
 {
-    bool ok = false;
-    const float value = m_reader.attributes().value(QLatin1String(name)).toFloat(&ok);
-    return ok ? value : 0.0f;
+    return narrow(attrDouble(name));
 }
 
 QVector3D TevkSceneImporterCore::parseAttr3D() const
 {
-    return QVector3D(attrFloat(F::kX), attrFloat(F::kY), attrFloat(F::kZ));
+    // As the mesh readers read a coordinate: beyond the float range is an infinity, which the
+    // checks then refuse, never a 0 that would pass them.
+    const QXmlStreamAttributes attributes = m_reader.attributes();
+    return QVector3D(TevkMeshInputRules::parseCoordinate(attributes.value(QLatin1String(F::kX))),
+                     TevkMeshInputRules::parseCoordinate(attributes.value(QLatin1String(F::kY))),
+                     TevkMeshInputRules::parseCoordinate(attributes.value(QLatin1String(F::kZ))));
 }
 
 void TevkSceneImporterCore::parsePrinter()
@@ -284,6 +349,8 @@ void TevkSceneImporterCore::parseModel()
 {
     ModelData model;
     model.name = attrText(F::kName);
+    grant(kModelBytes + kBytesPerNameChar * model.name.size());
+    bool sawObjects = false;
     while (readToEndElement(F::kModel)) {
         if (isElement(F::kMeshes)) {
             while (readToEndElement(F::kMeshes)) {
@@ -291,6 +358,7 @@ void TevkSceneImporterCore::parseModel()
                     parseMesh(model);
             }
         } else if (isElement(F::kObjects)) {
+            sawObjects = true;
             model.objects = parseObjects();
         }
     }
@@ -309,7 +377,25 @@ void TevkSceneImporterCore::parseModel()
                      .arg(model.name)
                      .arg(count));
     }
+    // Its objects were there and every one of them is left out: the model goes with them.
+    if (sawObjects && model.objects.isEmpty())
+        return;
+    keepFiniteGeometry(model);
+    if (model.indices->isEmpty()) {
+        leaveOut(QStringLiteral("a model without a triangle of finite corners"));
+        return;
+    }
     m_scene.models.append(model);
+}
+
+void TevkSceneImporterCore::keepFiniteGeometry(ModelData& model)
+{
+    // As the mesh readers do: a triangle with a corner that is not a finite point is dropped.
+    QVector<QVector3D>& vertices = *model.vertices;
+    QVector<unsigned int>& indices = *model.indices;
+    const qint64 dropped = TevkMeshInputRules::dropNonFinite(vertices, indices);
+    if (dropped > 0)
+        leaveOut(QStringLiteral("%1 triangles with a corner that is not a finite number").arg(dropped));
 }
 
 void TevkSceneImporterCore::parseMesh(ModelData& model)
@@ -333,6 +419,7 @@ QSharedPointer<QVector<QVector3D>> TevkSceneImporterCore::parseVertexes()
             if (vertices->size() >= m_control.maxVertices)
                 fail(QStringLiteral("has more than %1 vertices in one mesh.").arg(m_control.maxVertices));
             vertices->append(parseAttr3D());
+            grant(kVertexBytes);
         }
         checkCancel();
     }
@@ -361,6 +448,7 @@ QSharedPointer<QVector<unsigned int>> TevkSceneImporterCore::parseTriangles()
                     fail(QStringLiteral("has a triangle corner that is not a vertex number."));
                 indices->append(value);
             }
+            grant(kTriangleBytes);
         }
         checkCancel();
     }
@@ -375,27 +463,35 @@ QSharedPointer<QVector<unsigned int>> TevkSceneImporterCore::parseTriangles()
 QVector<TevkSceneImporterCore::ObjectData> TevkSceneImporterCore::parseObjects()
 {
     QVector<ObjectData> objects;
+    bool sawObject = false;
     while (readToEndElement(F::kObjects)) {
-        if (isElement(F::kObject))
-            objects.append(parseObject());
+        if (!isElement(F::kObject))
+            continue;
+        sawObject = true;
+        if (++m_objectCount > m_control.maxPlacements)
+            fail(QStringLiteral("has more than %1 objects.").arg(m_control.maxPlacements));
+        grant(kObjectBytes);
+        ObjectData object;
+        if (parseObject(object))
+            objects.append(object);
     }
-    if (objects.isEmpty() && !m_reader.hasError())
+    if (!sawObject && !m_reader.hasError())
         fail(QStringLiteral("has an object list without objects."));
     return objects;
 }
 
-TevkSceneImporterCore::ObjectData TevkSceneImporterCore::parseObject()
+bool TevkSceneImporterCore::parseObject(ObjectData& object)
 {
     m_supportNodes.clear();
-    m_nextIndexes.clear();
+    m_nextLinks.clear();
     m_braceEnds.clear();
     m_autoIndex = kFirstAutoIndex;
     m_baseOverflow = false;
-    ObjectData object;
+    QVector3D rotation;
     TevkSupportTreeDataList nodes;
     while (readToEndElement(F::kObject)) {
         if (isElement(F::kTransform)) {
-            parseTransform(object);
+            parseTransform(object, rotation);
         } else if (isElement(F::kSupports)) {
             m_autoIndex = kFirstAutoIndex;
             while (readToEndElement(F::kSupports)) {
@@ -418,35 +514,63 @@ TevkSceneImporterCore::ObjectData TevkSceneImporterCore::parseObject()
             object.mirrorFlag = flag & kMirrorBits;
         }
     }
-    linkSupports();
     QString why;
+    if (!checkPlacement(object, rotation, &why)) {
+        // The model would be drawn and sliced nowhere, or everywhere; its supports stand where
+        // the placement put the model, so they go with it.
+        leaveOut(QStringLiteral("an object whose %1").arg(why));
+        m_supportNodes.clear();
+        m_nextLinks.clear();
+        m_braceEnds.clear();
+        return false;
+    }
+    object.attitude = m_scene.newVersion ? QQuaternion::fromEulerAngles(rotation) : oldRotation(rotation);
+    linkSupports();
     if (m_baseOverflow)
         why = QStringLiteral("a base of more than %1 points").arg(kMaxBasePoints);
     if (m_baseOverflow || !checkSupports(nodes, &why)) {
-        qWarning().noquote() << "Loading Error:" << m_name << "drops the supports of an object:" << why;
+        leaveOut(QStringLiteral("the supports of an object with %1").arg(why));
         nodes.clear();
     }
     object.supports = nodes;
     m_supportNodes.clear();
     m_braceEnds.clear();
-    return object;
+    return true;
 }
 
-void TevkSceneImporterCore::parseTransform(ObjectData& object)
+void TevkSceneImporterCore::parseTransform(ObjectData& object, QVector3D& rotation)
 {
     while (readToEndElement(F::kTransform)) {
-        if (isElement(F::kTranslation)) {
-            const QVector3D t = parseAttr3D();
-            object.position = std::isnan(t.x()) || std::isnan(t.y()) || std::isnan(t.z()) ? QVector3D() : t;
-        } else if (isElement(F::kRotation)) {
-            QVector3D r = parseAttr3D();
-            if (std::isnan(r.x()) || std::isnan(r.y()) || std::isnan(r.z()))
-                r = QVector3D();
-            object.attitude = m_scene.newVersion ? QQuaternion::fromEulerAngles(r) : oldRotation(r);
-        } else if (isElement(F::kScale)) {
+        if (isElement(F::kTranslation))
+            object.position = parseAttr3D();
+        else if (isElement(F::kRotation))
+            rotation = parseAttr3D();
+        else if (isElement(F::kScale))
             object.scale = parseAttr3D();
+    }
+}
+
+bool TevkSceneImporterCore::checkPlacement(const ObjectData& object, const QVector3D& rotation, QString* why)
+{
+    if (!finite(object.position) || !finite(rotation) || !finite(object.scale)) {
+        *why = QStringLiteral("placement is not a finite number");
+        return false;
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        const double t = std::fabs(double(object.position[axis]));
+        const double k = double(object.scale[axis]);
+        if (t > kMaxTranslation) {
+            *why = QStringLiteral("translation %1 lies beyond %2 mm")
+                       .arg(double(object.position[axis]))
+                       .arg(kMaxTranslation);
+            return false;
+        }
+        if (k < kMinScale || k > kMaxScale) {
+            *why = QStringLiteral("scale %1 lies outside %2 to %3").arg(k).arg(kMinScale).arg(kMaxScale);
+            return false;
         }
     }
+    return true;
 }
 
 QQuaternion TevkSceneImporterCore::oldRotation(const QVector3D& degrees)
@@ -513,8 +637,14 @@ bool TevkSceneImporterCore::checkNewVersion(const QString& version)
 
 void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
 {
+    if (++m_supportCount > m_maxSupports)
+        fail(QStringLiteral("has more than %1 supports.").arg(m_maxSupports));
+    grant(kSupportBytes);
     QVector3D topPoint, bottomPoint, topNormal, bottomNormal;
     int headType = kDefaultHeadType;
+    // The exact radii of the head tips where the file keeps them; NaN where it does not.
+    float tip = std::numeric_limits<float>::quiet_NaN();
+    float lowerTip = std::numeric_limits<float>::quiet_NaN();
     double lengthTop = 0.0, lengthBottom = 0.0, penetration = 0.0, radius = 0.0;
     int type = 0, index = -1, next = -1, first = -1, second = -1;
     QString shapeMid, shapeBottom;
@@ -522,6 +652,10 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
         bool ok = false;
         const int value = readText().trimmed().toInt(&ok);
         return ok ? value : 0;
+    };
+    auto exactTip = [this](const char* name) {
+        const QStringRef text = m_reader.attributes().value(QLatin1String(name));
+        return text.isEmpty() ? std::numeric_limits<float>::quiet_NaN() : TevkMeshInputRules::parseCoordinate(text);
     };
     while (readToEndElement(F::kSupport)) {
         if (isElement(F::kTopPoint))
@@ -532,9 +666,11 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
             topNormal = parseAttr3D();
         else if (isElement(F::kBottomNormal))
             bottomNormal = parseAttr3D();
-        else if (isElement(F::kHeadType))
+        else if (isElement(F::kHeadType)) {
+            tip = exactTip(F::kTip);
+            lowerTip = exactTip(F::kLowerTip);
             headType = readInt();
-        else if (isElement(F::kLength))
+        } else if (isElement(F::kLength))
             lengthTop = attrDouble(F::kTop), lengthBottom = attrDouble(F::kBottom);
         else if (isElement(F::kPenetration))
             penetration = attrDouble(F::kTop);
@@ -592,14 +728,16 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
     const QVector3D bottomEnd = bottomPoint - narrow(lengthBottom) * bottomNormal;
     // A touch point at tip, the head from it to end, and the joint there: the top of a chain, or
     // its foot on the model.
-    auto headParts = [&](int touchType, int headType, int jointType, const QVector3D& tip, const QVector3D& end,
-                         const QVector3D& normal, float length) {
+    // The tip's radius is the stored exact one where the file has it (a reader without it takes
+    // the tenths of HeadType), else the touch radius times the factor of HeadType.
+    auto headParts = [&](int touchType, int headType, int jointType, const QVector3D& at, const QVector3D& end,
+                         const QVector3D& normal, float length, float exact) {
         auto touch = makeNode(touchType);
-        touch->startPoint = tip;
+        touch->startPoint = at;
         touch->upRadius = touch->length = touchRadius;
         auto head = makeNode(headType);
-        head->startPoint = tip;
-        head->upRadius = touchRadius * headFactor;
+        head->startPoint = at;
+        head->upRadius = std::isnan(exact) ? touchRadius * headFactor : exact;
         head->endPoint = end;
         head->downRadius = r;
         head->direction = normal;
@@ -614,7 +752,7 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
         const QVector3D headEnd = topPoint - narrow(lengthTop) * topNormal;
         const auto [touch, head, joint] =
             headParts(TevkSupportTreeData::TopTouch, TevkSupportTreeData::TopHead, TevkSupportTreeData::TopJoint,
-                      topPoint, headEnd, topNormal, narrow(lengthTop));
+                      topPoint, headEnd, topNormal, narrow(lengthTop), tip);
         body->startPoint = headEnd;
         link(touch, head);
         link(head, joint);
@@ -633,9 +771,12 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
 
     if (shapeBottom == QLatin1String(F::kShapeHead)) {
         // The chain ends on the model: lower joint, lower head, lower touch point.
-        const auto [touch, head, joint] =
-            headParts(TevkSupportTreeData::BottomTouch, TevkSupportTreeData::BottomHead,
-                      TevkSupportTreeData::BottomJoint, bottomPoint, bottomEnd, bottomNormal, narrow(lengthBottom));
+        // In the element of a head, HeadType and its tip are the upper head's and the lower head's
+        // exact tip has an attribute of its own; a stand-alone body has only the lower head.
+        const float exact = lengthTop > kMinPartLength ? lowerTip : tip;
+        const auto [touch, head, joint] = headParts(TevkSupportTreeData::BottomTouch, TevkSupportTreeData::BottomHead,
+                                                    TevkSupportTreeData::BottomJoint, bottomPoint, bottomEnd,
+                                                    bottomNormal, narrow(lengthBottom), exact);
         link(body, joint);
         link(joint, head);
         link(head, touch);
@@ -652,7 +793,7 @@ void TevkSceneImporterCore::parseSupport(TevkSupportTreeDataList& nodes)
         nodes << foot;
     }
     if (next >= 0)
-        m_nextIndexes.insert(index, next);
+        m_nextLinks.append(NextLink{body, next});
 }
 
 void TevkSceneImporterCore::parseBase(TevkSupportTreeDataList& nodes)
@@ -664,10 +805,12 @@ void TevkSceneImporterCore::parseBase(TevkSupportTreeDataList& nodes)
     bool sawInfo = false;
     while (readToEndElement(F::kFoundation)) {
         if (isElement(F::kData)) {
-            if (points.size() < kMaxBasePoints)
+            if (points.size() < kMaxBasePoints) {
                 points.append(parseAttr3D());
-            else
+                grant(kBasePointBytes);
+            } else {
                 m_baseOverflow = true;
+            }
         } else if (isElement(F::kInfo)) {
             sawInfo = true;
             style = attrInt(F::kBaseType);
@@ -712,35 +855,50 @@ void TevkSceneImporterCore::parseBase(TevkSupportTreeDataList& nodes)
 
 void TevkSceneImporterCore::linkSupports()
 {
-    for (auto it = m_nextIndexes.cbegin(); it != m_nextIndexes.cend(); ++it) {
-        const auto upper = m_supportNodes.value(it.key());
-        const auto lower = m_supportNodes.value(it.value());
-        if (!upper || !lower)
+    // A chain continues into a body, and the lower body owns the upper one: a ring of such links
+    // would never be freed and would send every walk down the chain round it for ever. Each body
+    // continues into one other at most, so a link closes a ring exactly when it joins two bodies
+    // already joined; the first link that would is dropped. A chain never continues into a
+    // brace, and a brace joins bodies only: a brace then owns nothing, and no ring runs through
+    // one. Each link costs constant time, however long the chains.
+    JoinedSets sets;
+    std::unordered_map<const TevkSupportTreeData*, int> setOf;
+    auto setFor = [&](const TevkSupportTreeData* node) {
+        const auto found = setOf.find(node);
+        if (found != setOf.end())
+            return found->second;
+        const int id = sets.add();
+        setOf.emplace(node, id);
+        return id;
+    };
+    int dropped = 0;
+    for (const NextLink& pending : qAsConst(m_nextLinks)) {
+        const QSharedPointer<TevkSupportTreeData> lower = m_supportNodes.value(pending.next);
+        if (!lower)
             continue;
-        // The lower record owns the upper one; a ring of such links would never be freed and
-        // would send every walk down the chain round it for ever.
-        if (reaches(upper.data(), lower.data())) {
-            qWarning().noquote() << "Loading Error:" << m_name << "support" << it.key() << "continues into"
-                                 << it.value() << "which lies above it; link dropped.";
+        if (lower->type != TevkSupportTreeData::Body ||
+            !sets.join(setFor(pending.upper.data()), setFor(lower.data()))) {
+            ++dropped;
             continue;
         }
-        link(upper, lower);
+        link(pending.upper, lower);
     }
     for (const BraceEnds& ends : qAsConst(m_braceEnds)) {
         for (int index : {ends.first, ends.second}) {
-            const auto end = m_supportNodes.value(index);
+            const QSharedPointer<TevkSupportTreeData> end = m_supportNodes.value(index);
             if (!end)
                 continue;
-            if (reaches(ends.brace.data(), end.data())) {
-                qWarning().noquote() << "Loading Error:" << m_name << "a brace joins support" << index
-                                     << "which it already holds; link dropped.";
+            if (end->type != TevkSupportTreeData::Body) {
+                ++dropped;
                 continue;
             }
             ends.brace->connectedParts.append(end.data());
             end->connections.append(ends.brace);
         }
     }
-    m_nextIndexes.clear();
+    if (dropped > 0)
+        leaveOut(QStringLiteral("%1 links of supports that would loop or name no body").arg(dropped));
+    m_nextLinks.clear();
 }
 
 bool TevkSceneImporterCore::checkSupports(const TevkSupportTreeDataList& nodes, QString* why) const
@@ -821,6 +979,14 @@ void TevkSceneImporterCore::parseSlice()
         m_scene.segments = legacy;
         m_scene.selectedSegment = legacySelected;
     }
+    // The ranges share their bounds: one that is left out would leave a part of the model with
+    // no range at all, so a list with one unusable range goes whole, and the plate is sliced
+    // with the settings of the moment instead.
+    QString why;
+    if (!checkSegments(m_scene.segments, &why)) {
+        leaveOut(QStringLiteral("the height ranges, as %1").arg(why));
+        m_scene.segments.clear();
+    }
     // A selection that names no range selects none.
     if (m_scene.selectedSegment < 0 || m_scene.selectedSegment >= m_scene.segments.size())
         m_scene.selectedSegment = -1;
@@ -831,15 +997,20 @@ QVector<SliceSegment> TevkSceneImporterCore::parseNewSegments(int* selected)
     *selected = attrInt(F::kSelected);
     QVector<SliceSegment> segments;
     while (readToEndElement(F::kNewSegments)) {
-        if (isElement(F::kNewSegment))
+        if (isElement(F::kNewSegment)) {
+            if (segments.size() >= kMaxSegments)
+                fail(QStringLiteral("has more than %1 height ranges.").arg(kMaxSegments));
             segments.append(parseNewSegment());
+            grant(kSegmentBytes);
+        }
     }
     return segments;
 }
 
 SliceSegment TevkSceneImporterCore::parseNewSegment() const
 {
-    auto offset = [](float value) { return double(value) > kMaxOffset || double(value) < kMinOffset ? 1.0f : value; };
+    // Within the band or neutral: NaN is no offset either.
+    auto offset = [](float value) { return double(value) <= kMaxOffset && double(value) >= kMinOffset ? value : 1.0f; };
     SliceSegment s;
     s.resinType = attrInt(F::kResinType);
     s.upRatio = attrDouble(F::kUpRatio);
@@ -867,8 +1038,12 @@ QVector<SliceSegment> TevkSceneImporterCore::parseSegments(int* selected)
     const int stored = attrInt(F::kSelected);
     QVector<OldSegment> entries;
     while (readToEndElement(F::kSegments)) {
-        if (isElement(F::kSegment))
+        if (isElement(F::kSegment)) {
+            if (entries.size() > kMaxSegments)
+                fail(QStringLiteral("has more than %1 height ranges.").arg(kMaxSegments));
             entries.append(parseSegment());
+            grant(kSegmentBytes);
+        }
     }
     QVector<SliceSegment> segments;
     *selected = -1;
@@ -935,4 +1110,32 @@ TevkSceneImporterCore::OldSegment TevkSceneImporterCore::parseSegment() const
     else
         e.infill = hollowing == kNoHollowing ? 0 : hollowing;
     return e;
+}
+
+bool TevkSceneImporterCore::checkSegments(const QVector<SliceSegment>& segments, QString* why)
+{
+    // Ratios may stray from [0, 1] by what their six written digits lose.
+    constexpr double kRatioSlack = 1e-6;
+    for (int i = 0; i < segments.size(); ++i) {
+        const SliceSegment& s = segments.at(i);
+        const QString range = QStringLiteral("range %1").arg(i);
+        if (!std::isfinite(s.upRatio) || !std::isfinite(s.downRatio) || s.downRatio < -kRatioSlack ||
+            s.upRatio > 1.0 + kRatioSlack || s.downRatio > s.upRatio + kRatioSlack) {
+            *why = QStringLiteral("%1 spans %2 to %3 of the model's height").arg(range).arg(s.downRatio).arg(s.upRatio);
+            return false;
+        }
+        if (!(s.thickness >= kMinThickness && s.thickness <= kMaxThickness)) {
+            *why = QStringLiteral("%1 has a layer thickness of %2 mm").arg(range).arg(s.thickness);
+            return false;
+        }
+        if (!(double(s.exposure) >= 0.0 && double(s.exposure) <= kMaxExposure)) {
+            *why = QStringLiteral("%1 has an exposure of %2 s").arg(range).arg(double(s.exposure));
+            return false;
+        }
+        if (!std::isfinite(s.pixelShrink) || !std::isfinite(s.flickerValue) || !std::isfinite(s.flickerRatio)) {
+            *why = QStringLiteral("%1 has a value that is not a finite number").arg(range);
+            return false;
+        }
+    }
+    return true;
 }

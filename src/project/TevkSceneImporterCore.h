@@ -3,7 +3,9 @@
 #include "SliceSegment.h"
 #include "TevkReadControl.h"
 #include "TevkSupportTreeData.h"
+#include "TevkXmlWalk.h"
 
+#include <QHash>
 #include <QMap>
 #include <QQuaternion>
 #include <QSharedPointer>
@@ -21,10 +23,10 @@ class TevkInflateGuard;
 // node, so that it can be driven from a byte buffer. The importer above turns the records into
 // instances and has the support strategy build the support parts.
 //
-// The document is walked as a stream, element by element, by one walk routine; names it does not
-// know are passed over while their children still come back to the enclosing walk. A document
-// that breaks off or is not well-formed ends every open walk quietly: what was read before the
-// fault is kept and the result says it is damaged.
+// The document is walked as a stream, element by element, by the walk the model readers use
+// (TevkXmlWalk); names it does not know are passed over while their children still come back to
+// the enclosing walk. A document that breaks off or is not well-formed ends every open walk
+// quietly: what was read before the fault is kept and the result says it is damaged.
 class TevkSceneImporterCore
 {
 public:
@@ -53,6 +55,10 @@ public:
         QString version;        // the file's Version attribute
         bool newVersion = true; // rotations are stored as Euler angles
         bool damaged = false;   // the document broke off or is not well-formed
+        // Something the file holds was left out because a value of it is not a finite number or
+        // lies outside its range: objects, supports, links between supports, height ranges or
+        // triangles. The log has one warning naming the file and what was left out.
+        bool dropped = false;
     };
 
     // A legacy height range entry: boundaries rather than ranges.
@@ -75,12 +81,36 @@ public:
         bool jvx = false;
     };
 
-    // Base points of one object beyond this make its supports unreadable.
-    static constexpr int kMaxBasePoints = 10000;
+    // Support elements in one file beyond this fail the file. The program saves plates of
+    // 100 000 supports and opens them again; building the parts of a support costs about ten
+    // kilobytes, so this keeps the parts of a file within a few gigabytes.
+    static constexpr int kMaxSupports = 250000;
+    // Base points of one object beyond this make its supports unreadable. A raft has a point
+    // under every foot, so it may have as many as there are supports.
+    static constexpr int kMaxBasePoints = kMaxSupports;
+    // Height ranges in one list beyond this fail the file: more than a plate has layers.
+    static constexpr int kMaxSegments = 100000;
+    // The bounds of a stored placement. A scale outside them is no scale the size panel (0.001
+    // to 1000) or a change of unit (25.4) can give; a translation beyond a kilometre is no place
+    // on a build plate.
+    static constexpr double kMinScale = 1e-5;
+    static constexpr double kMaxScale = 1e5;
+    static constexpr double kMaxTranslation = 1e6; // mm
+    // The bounds of a height range: a layer from a thousandth of a millimetre to one millimetre
+    // (the printers take 0.01 to 0.3, resins of the user up to 0.5), an exposure of up to an
+    // hour, ratios within the model's height. The slicer may refuse less; this refuses what is
+    // no layer at all.
+    static constexpr double kMinThickness = 0.001; // mm
+    static constexpr double kMaxThickness = 1.0;   // mm
+    static constexpr double kMaxExposure = 3600.0; // s
     // The first three parts of this version are compared; newer files store Euler angles.
     static const char* const kReferenceVersion;
 
     TevkSceneImporterCore(const TevkReadControl& control, const QString& name);
+
+    // A lower bound on the supports of a file than kMaxSupports, as tests and the fuzz harness
+    // set it.
+    void setMaxSupports(int count) { m_maxSupports = count; }
 
     // device: a closed file or buffer holding the archive. On failure or cancellation the scene
     // is left untouched; the reason of a failure is in the log.
@@ -112,14 +142,17 @@ private:
     QSharedPointer<QVector<QVector3D>> parseVertexes();
     QSharedPointer<QVector<unsigned int>> parseTriangles();
     QVector<ObjectData> parseObjects();
-    ObjectData parseObject();
-    void parseTransform(ObjectData& object);
+    bool parseObject(ObjectData& object); // false: the object is left out
+    void parseTransform(ObjectData& object, QVector3D& rotation);
     QVector3D parseAttr3D() const;
 
     void parseSupport(TevkSupportTreeDataList& nodes);
     void parseBase(TevkSupportTreeDataList& nodes);
     void linkSupports();
     bool checkSupports(const TevkSupportTreeDataList& nodes, QString* why) const;
+    static bool checkPlacement(const ObjectData& object, const QVector3D& rotation, QString* why);
+    static bool checkSegments(const QVector<SliceSegment>& segments, QString* why);
+    void keepFiniteGeometry(ModelData& model);
 
     void parseSlice();
     QVector<SliceSegment> parseNewSegments(int* selected);
@@ -128,6 +161,9 @@ private:
     OldSegment parseSegment() const;
 
     QString readText();
+    // Notes something left out, for the one warning of the file.
+    void leaveOut(const QString& what);
+    void grant(qint64 bytes);
     int attrInt(const char* name, int missing = 0) const;
     double attrDouble(const char* name) const;
     float attrFloat(const char* name) const;
@@ -136,18 +172,27 @@ private:
     const TevkReadControl& m_control;
     QString m_name; // the file, for the log
     QXmlStreamReader m_reader;
-    TevkInflateGuard* m_guard = nullptr;
+    TevkXmlWalk m_walk{m_reader};
+    TevkInflateGuard* m_guard = nullptr; // of the document being read: its records grant it room
     QString m_entryName;
-    qint64 m_entrySize = 0;
-    int m_steps = 0;
     bool m_sawScene = false;
     Scene m_scene;
 
-    // Per object: the record that carries each support index (a chain's body or a brace), the
-    // index each chain continues into, the supports each brace joins, and the source of indices
-    // for braces stored without one.
-    QMap<int, QSharedPointer<TevkSupportTreeData>> m_supportNodes;
-    QMap<int, int> m_nextIndexes;
+    QMap<QString, int> m_leftOut; // what was left out, and how often
+    int m_supportCount = 0;       // Support elements of the file so far
+    int m_maxSupports = kMaxSupports;
+    int m_objectCount = 0; // Object elements of the file so far
+
+    // Per object: the record that carries each support index (a chain's body or a brace), each
+    // body that continues into another support and the index it names, the supports each brace
+    // joins, and the source of indices for braces stored without one.
+    QHash<int, QSharedPointer<TevkSupportTreeData>> m_supportNodes;
+    struct NextLink
+    {
+        QSharedPointer<TevkSupportTreeData> upper;
+        int next = -1;
+    };
+    QVector<NextLink> m_nextLinks;
     struct BraceEnds
     {
         QSharedPointer<TevkSupportTreeData> brace;

@@ -1,6 +1,7 @@
 #include "TevkGroup.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMatrix4x4>
 
 TevkGroup::TevkGroup() = default;
@@ -63,6 +64,36 @@ bool TevkGroup::removeChildNode(TevkNode* child)
         }
     }
     return false;
+}
+
+int TevkGroup::removeChildNodes(const QVector<TevkNode*>& children)
+{
+    QHash<const TevkNode*, int> wanted;
+    for (TevkNode* child : children) {
+        if (child)
+            ++wanted[child];
+    }
+    if (wanted.isEmpty())
+        return 0;
+    QVector<QSharedPointer<TevkNode>> kept;
+    kept.reserve(m_children.size());
+    int removed = 0;
+    for (const QSharedPointer<TevkNode>& child : qAsConst(m_children)) {
+        const auto it = wanted.find(child.data());
+        if (it != wanted.end() && it.value() > 0) {
+            --it.value();
+            ++removed;
+            child->removeParent(this);
+            continue;
+        }
+        kept.append(child);
+    }
+    if (removed > 0) {
+        // The removed children stay alive until their parent links are gone: the old list holds them.
+        m_children.swap(kept);
+        dirtyBound();
+    }
+    return removed;
 }
 
 bool TevkGroup::removeChildren(unsigned int position, unsigned int count)

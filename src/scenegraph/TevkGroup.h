@@ -26,6 +26,10 @@ public:
     }
     template <typename T> bool removeChild(const QSharedPointer<T>& child) { return removeChildNode(child.data()); }
     bool removeChildren(unsigned int position, unsigned int count);
+    // Removes, for each entry of children, the first entry of that child still in the list, as
+    // removeChild one after the other would; in one pass over the list, where one removal after
+    // the other searches it once per child. Returns how many were removed.
+    int removeChildNodes(const QVector<TevkNode*>& children);
 
     unsigned int getNumChildren() const { return static_cast<unsigned int>(m_children.size()); }
     QSharedPointer<TevkNode> getChild(unsigned int index) const { return m_children.value(int(index)); }

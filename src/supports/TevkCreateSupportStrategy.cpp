@@ -54,7 +54,7 @@ float TevkCreateSupportStrategy::supportSpacing()
 
 void TevkCreateSupportStrategy::checkCanceled() const
 {
-    if (taskCanceled)
+    if (taskCanceled || (cancelFlag && cancelFlag->load(std::memory_order_relaxed)))
         throw TevkCreateSupports::WorkStatus(0);
 }
 
@@ -180,11 +180,29 @@ void TevkCreateSupportStrategy::GenerateSupportsFromTreeData(TevkSupportFactory*
 {
     if (!factory)
         return;
+    // Records between two progress reports.
+    constexpr int kRecordsPerReport = 1024;
+    deferAdding = container->getNumChildren() == 0;
+    addedAtFront.clear();
+    addedAtBack.clear();
+    const int total = treeDataList.size();
+    int done = 0;
     for (const QSharedPointer<Record>& record : qAsConst(treeDataList)) {
         strategyGenerateSupport(record, factory);
         checkCanceled();
+        if (buildProgress && ++done % kRecordsPerReport == 0)
+            buildProgress(float(done) / float(total));
     }
     generateSupportBase(factory, fresh);
+    if (deferAdding) {
+        for (auto it = addedAtFront.crbegin(); it != addedAtFront.crend(); ++it)
+            container->addChild(*it);
+        for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(addedAtBack))
+            container->addChild(node);
+    }
+    deferAdding = false;
+    addedAtFront.clear();
+    addedAtBack.clear();
 }
 
 void TevkCreateSupportStrategy::registerNode(const QSharedPointer<TevkSupportInstance>& node,
@@ -192,7 +210,9 @@ void TevkCreateSupportStrategy::registerNode(const QSharedPointer<TevkSupportIns
 {
     if (!node)
         return;
-    if (atFront)
+    if (deferAdding)
+        (atFront ? addedAtFront : addedAtBack).append(node);
+    else if (atFront)
         container->addChildAtFront(node);
     else
         container->addChild(node);

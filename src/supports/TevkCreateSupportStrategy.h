@@ -13,6 +13,7 @@
 #include <QVector3D>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 template <typename V> struct DelaunayEdge;
@@ -43,6 +44,11 @@ public:
     void setOpenGLContext(QOpenGLContext* context) override { openGLContext = context; }
     void setOpenGLSurface(QOffscreenSurface* surface) override { openGLSurface = surface; }
     void setTaskCanceled(bool canceled) { taskCanceled = canceled; }
+    // Polled at every step as well; not owned; null: none. A request's flag set from another
+    // thread stops the work at its next step, where setTaskCanceled would only be read once.
+    void setCancelFlag(const std::atomic_bool* cancel) { cancelFlag = cancel; }
+    // Told the fraction of the records built, now and then, while nodes are built from records.
+    void setBuildProgress(std::function<void(float)> progress) { buildProgress = std::move(progress); }
     void setTreeDataList(QList<QSharedPointer<TevkSupportTreeData>> list) { treeDataList = list; }
 
     // Stages, in pipeline order.
@@ -134,6 +140,14 @@ private:
     spTevkGroup container;
     spSupportInstanceList instanceList;
     bool taskCanceled = false;
+    const std::atomic_bool* cancelFlag = nullptr; // not owned
+    std::function<void(float)> buildProgress;
+    // While nodes are built from records into an empty container, they are added to it at the
+    // end, in the order the additions one by one would give: putting each touch point at the
+    // front of a long list as it comes costs the length of the list each time.
+    bool deferAdding = false;
+    QVector<QSharedPointer<TevkSupportInstance>> addedAtFront;
+    QVector<QSharedPointer<TevkSupportInstance>> addedAtBack;
     ConflictTest conflictTest;
     IntersectTest intersectTest;
     int renderCount = 0;

@@ -33,6 +33,7 @@
 
 #include "TevkUndoStack.h"
 #include <QMetaType>
+#include <QSet>
 #include <cmath>
 #include <limits>
 
@@ -1004,23 +1005,25 @@ template <typename F> void forEachNode(const TevkSupportManager::SupportMap& map
 
 void TevkSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo& info)
 {
+    SceneBatch leaving;
     forEachNode(info.selectedSupInfo(),
-                [this](TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node) {
-                    removeFromScene(instance, node);
+                [&leaving](TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node) {
+                    leaving[instance].append(node);
                 });
-    forEachBrace(info.getSupportConnMap(),
-                 [this](const QSharedPointer<TevkSupportInstance>& bodyNode, Record* body,
-                        const QSharedPointer<TevkSupportInstance>& brace, const QSharedPointer<Record>& braceRecord) {
-                     linkBrace(body, braceRecord, false);
-                     removeFromScene(bodyNode ? bodyNode->instance() : nullptr, brace);
-                 });
-    forEachBrace(info.getAnotherSupportConnMap(),
-                 [this](const QSharedPointer<TevkSupportInstance>&, Record* body,
-                        const QSharedPointer<TevkSupportInstance>& brace, const QSharedPointer<Record>& braceRecord) {
-                     linkBrace(body, braceRecord, false);
-                     // Braces of attached supports already left their instance above.
-                     removeFromScene(nullptr, brace);
-                 });
+    forEachBrace(info.getSupportConnMap(), [&leaving](const QSharedPointer<TevkSupportInstance>& bodyNode, Record* body,
+                                                      const QSharedPointer<TevkSupportInstance>& brace,
+                                                      const QSharedPointer<Record>& braceRecord) {
+        linkBrace(body, braceRecord, false);
+        leaving[bodyNode ? bodyNode->instance() : nullptr].append(brace);
+    });
+    forEachBrace(info.getAnotherSupportConnMap(), [&leaving](const QSharedPointer<TevkSupportInstance>&, Record* body,
+                                                             const QSharedPointer<TevkSupportInstance>& brace,
+                                                             const QSharedPointer<Record>& braceRecord) {
+        linkBrace(body, braceRecord, false);
+        // Braces of attached supports already left their instance above.
+        leaving[nullptr].append(brace);
+    });
+    removeAllFromScene(leaving);
     const DeleteSupportInfo::RecordMap below = info.getPreNextTreeData();
     for (auto it = below.cbegin(); it != below.cend(); ++it) {
         if (!it.key())
@@ -1031,6 +1034,89 @@ void TevkSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo
     }
     emit sig_supportChanged();
     requestDraw();
+}
+
+namespace {
+
+// Removes from the list, for each entry of nodes, the first entry of that node still in it, as
+// removeOne one after the other would, in one pass over the list.
+void removeEach(QList<QSharedPointer<TevkSupportInstance>>& list,
+                const QVector<QSharedPointer<TevkSupportInstance>>& nodes)
+{
+    QHash<const TevkSupportInstance*, int> wanted;
+    for (const QSharedPointer<TevkSupportInstance>& node : nodes)
+        ++wanted[node.data()];
+    QList<QSharedPointer<TevkSupportInstance>> kept;
+    kept.reserve(list.size());
+    for (const QSharedPointer<TevkSupportInstance>& entry : qAsConst(list)) {
+        const auto it = wanted.find(entry.data());
+        if (it != wanted.end() && it.value() > 0) {
+            --it.value();
+            continue;
+        }
+        kept.append(entry);
+    }
+    list.swap(kept);
+}
+
+QVector<TevkNode*> nodesOf(const QVector<QSharedPointer<TevkSupportInstance>>& parts)
+{
+    QVector<TevkNode*> nodes;
+    nodes.reserve(parts.size());
+    for (const QSharedPointer<TevkSupportInstance>& part : parts)
+        nodes.append(part.data());
+    return nodes;
+}
+
+} // namespace
+
+void TevkSupportManager::removeAllFromScene(const SceneBatch& parts)
+{
+    // What removeFromScene does part by part, with one pass over each list and group: a delete of
+    // every support of a large plate would otherwise search the lists once per part.
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (it.key()) {
+            if (const spTevkGroup group = instanceSupportGroups.value(it.key()))
+                group->removeChildNodes(nodesOf(it.value()));
+            if (const spSupportInstanceList list = instanceSupportLists.value(it.key()))
+                removeEach(*list, it.value());
+        } else {
+            if (supportContainerNode)
+                supportContainerNode->removeChildNodes(nodesOf(it.value()));
+            removeEach(*detachedSupports, it.value());
+        }
+    }
+}
+
+void TevkSupportManager::putAllBack(const SceneBatch& parts)
+{
+    // What putBack does part by part, with what each list and group holds looked up in a set.
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        const spTevkGroup group = it.key() ? instanceSupportGroups.value(it.key()) : supportContainerNode;
+        const spSupportInstanceList list = it.key() ? instanceSupportLists.value(it.key()) : detachedSupports;
+        QSet<const TevkNode*> inGroup;
+        if (group) {
+            for (const QSharedPointer<TevkNode>& child : group->getChildren())
+                inGroup.insert(child.data());
+        }
+        QSet<const TevkSupportInstance*> inList;
+        if (list) {
+            for (const QSharedPointer<TevkSupportInstance>& entry : qAsConst(*list))
+                inList.insert(entry.data());
+        }
+        for (const QSharedPointer<TevkSupportInstance>& node : it.value()) {
+            if (!node)
+                continue;
+            if (list && !inList.contains(node.data())) {
+                list->append(node);
+                inList.insert(node.data());
+            }
+            if (group && !inGroup.contains(node.data())) {
+                group->addChild(node);
+                inGroup.insert(node.data());
+            }
+        }
+    }
 }
 
 void TevkSupportManager::putBack(TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node)
@@ -1054,16 +1140,18 @@ void TevkSupportManager::putBack(TevkModelInstance* instance, const QSharedPoint
 
 void TevkSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo& info)
 {
+    SceneBatch returning;
     forEachNode(info.selectedSupInfo(),
-                [this](TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node) {
-                    putBack(instance, node);
+                [&returning](TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node) {
+                    returning[instance].append(node);
                 });
-    forEachBrace(info.getSupportConnMap(),
-                 [this](const QSharedPointer<TevkSupportInstance>& bodyNode, Record* body,
-                        const QSharedPointer<TevkSupportInstance>& brace, const QSharedPointer<Record>& braceRecord) {
-                     linkBrace(body, braceRecord, true);
-                     putBack(bodyNode ? bodyNode->instance() : nullptr, brace);
-                 });
+    forEachBrace(info.getSupportConnMap(), [&returning](const QSharedPointer<TevkSupportInstance>& bodyNode,
+                                                        Record* body, const QSharedPointer<TevkSupportInstance>& brace,
+                                                        const QSharedPointer<Record>& braceRecord) {
+        linkBrace(body, braceRecord, true);
+        returning[bodyNode ? bodyNode->instance() : nullptr].append(brace);
+    });
+    putAllBack(returning);
     forEachBrace(info.getAnotherSupportConnMap(),
                  [](const QSharedPointer<TevkSupportInstance>&, Record* body,
                     const QSharedPointer<TevkSupportInstance>&,

@@ -6,6 +6,7 @@
 #include "TevkSceneHandles.h"
 #include "TevkSupportInstance.h"
 
+#include <QHash>
 #include <QMap>
 #include <QMatrix4x4>
 #include <QObject>
@@ -348,6 +349,11 @@ private:
     static void settleRaft(TevkSupportBase* base, const TevkSupportTreeData& record);
     void mirrorRecord(const QSharedPointer<TevkSupportTreeData>& record, float centre, int axis);
     void removeFromScene(TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node);
+    // Parts by the instance whose list and group they are in (null: the detached ones), in order.
+    using SceneBatch = QHash<TevkModelInstance*, QVector<QSharedPointer<TevkSupportInstance>>>;
+    // removeFromScene and putBack for many parts at once, in time linear in the lists.
+    void removeAllFromScene(const SceneBatch& parts);
+    void putAllBack(const SceneBatch& parts);
     // Into the instance's group and list, or among the detached supports, unless already there.
     void putBack(TevkModelInstance* instance, const QSharedPointer<TevkSupportInstance>& node);
 

@@ -13,6 +13,9 @@ class TevkSupportInstance;
 // are what generation produces, editing changes and the project file stores. A record owns the
 // records above it (previous) and is owned by its node; the links downwards (next) and to its
 // node are weak, so a chain is freed from its lowest record. Lengths in mm, world frame, Z up.
+//
+// A chain can be as long as a file makes it, so freeing one never recurses: the records a
+// record owns are released one after another by the outermost destructor on the thread.
 class TevkSupportTreeData
 {
 public:
@@ -48,6 +51,11 @@ public:
     QWeakPointer<TevkSupportInstance> supportInstance;        // the node built from this record
     QVector<QSharedPointer<TevkSupportTreeData>> connections; // on a body: its braces
     QVector<TevkSupportTreeData*> connectedParts;             // on a brace: the two bodies, not owned
+
+    TevkSupportTreeData() = default;
+    TevkSupportTreeData(const TevkSupportTreeData&) = default;
+    TevkSupportTreeData& operator=(const TevkSupportTreeData&) = default;
+    ~TevkSupportTreeData();
 
     QSharedPointer<TevkSupportTreeData> getNext() const { return next.toStrongRef(); }
     QSharedPointer<TevkSupportInstance> getSupportInstance() const { return supportInstance.toStrongRef(); }

@@ -171,4 +171,24 @@ void verifyWholeMesh(const TevkRawMesh& mesh)
         QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
 }
 
+QByteArray declareCompressedSize(QByteArray zip, quint32 size)
+{
+    // The central directory is found from its end record, the last "PK\5\6" of the archive.
+    const int end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > zip.size())
+        return zip;
+    auto u16 = [&zip](int at) { return int(qFromLittleEndian<quint16>(zip.constData() + at)); };
+    auto u32 = [&zip](int at) { return qint64(qFromLittleEndian<quint32>(zip.constData() + at)); };
+    const int entries = u16(end + 10);
+    qint64 at = u32(end + 16);
+    for (int i = 0; i < entries && at + 46 <= zip.size(); ++i) {
+        const qint64 local = u32(int(at) + 42);
+        qToLittleEndian<quint32>(size, zip.data() + at + 20);
+        if (local + 30 <= zip.size())
+            qToLittleEndian<quint32>(size, zip.data() + local + 18);
+        at += 46 + u16(int(at) + 28) + u16(int(at) + 30) + u16(int(at) + 32);
+    }
+    return zip;
+}
+
 } // namespace MeshTest

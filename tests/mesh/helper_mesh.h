@@ -32,6 +32,9 @@ void addFuzzFixtureRows(const QString& target);
 void verifyWholeMesh(const TevkRawMesh& mesh);
 // Writes bytes to a file under dir and answers its path.
 QString writeFile(const QString& dir, const QString& name, const QByteArray& bytes);
+// The zip archive with every entry's compressed size, in its local and its central header, set
+// to size: the lie of a hostile archive about how much it holds.
+QByteArray declareCompressedSize(QByteArray zip, quint32 size);
 
 // Collects the messages of the program's log while alive (from any thread) and passes them on.
 class LogCapture

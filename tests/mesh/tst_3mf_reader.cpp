@@ -407,6 +407,10 @@ void Test3mfReader::inflationIsCapped_data()
                                          tail);
     QTest::newRow("relationships part") << zipOf(
         {{"_rels/.rels", "<Relationships>" + QByteArray(40 << 20, '\n') + "</Relationships>"}});
+    // The archive's word for how much it holds counts for nothing: 0xFFFFFFF0 compressed bytes
+    // would allow 128 GB at 32 to 1.
+    QTest::newRow("declared compressed size past the file") << MeshTest::declareCompressedSize(
+        package(head + QByteArray(40 << 20, ' ') + tail), 0xFFFFFFF0u);
 }
 
 void Test3mfReader::inflationIsCapped()

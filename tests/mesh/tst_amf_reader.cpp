@@ -270,6 +270,11 @@ void TestAmfReader::zippedInflationIsCapped()
     QVERIFY2(errors.first().startsWith("Loading Error: <buffer> ") && errors.first().contains("decompression bomb"),
              qPrintable(errors.first()));
 
+    // The limit follows the bytes read from the file, not the size the archive declares.
+    log.clear();
+    QCOMPARE(read(MeshTest::declareCompressedSize(bomb, 0xFFFFFFF0u), &mesh), Status::Failed);
+    QVERIFY(log.has(QtCriticalMsg, {"<buffer>", "decompression bomb"}));
+
     // The same document, of an ordinary size, reads whole through the same guard.
     TevkRawMesh small;
     QCOMPARE(

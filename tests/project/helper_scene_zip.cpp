@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QtEndian>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -29,6 +30,26 @@ QByteArray fixture(const QString& name)
 {
     QFile file(QStringLiteral(TEVK_FIXTURES_DIR "/project/") + name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray declareCompressedSize(QByteArray zip, quint32 size)
+{
+    // The central directory is found from its end record, the last "PK\5\6" of the archive.
+    const int end = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > zip.size())
+        return zip;
+    auto u16 = [&zip](qint64 at) { return int(qFromLittleEndian<quint16>(zip.constData() + at)); };
+    auto u32 = [&zip](qint64 at) { return qint64(qFromLittleEndian<quint32>(zip.constData() + at)); };
+    const int entries = u16(end + 10);
+    qint64 at = u32(end + 16);
+    for (int i = 0; i < entries && at + 46 <= zip.size(); ++i) {
+        const qint64 local = u32(at + 42);
+        qToLittleEndian<quint32>(size, zip.data() + at + 20);
+        if (local + 30 <= zip.size())
+            qToLittleEndian<quint32>(size, zip.data() + local + 18);
+        at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+    }
+    return zip;
 }
 
 bool write(const QString& path, const QByteArray& bytes)

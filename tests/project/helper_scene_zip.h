@@ -9,6 +9,9 @@ namespace SceneZip {
 QByteArray zip(const QByteArray& entry, const QString& entryName = QStringLiteral("scene.info"));
 // A fixture document of tests/fixtures/project.
 QByteArray fixture(const QString& name);
+// The archive with every entry's compressed size, in its local and its central header, set to
+// size: the lie of a hostile archive about how much it holds.
+QByteArray declareCompressedSize(QByteArray zip, quint32 size);
 // Writes bytes to path; false on failure.
 bool write(const QString& path, const QByteArray& bytes);
 // A whole project document around one Object's inner elements and a Slice's inner elements.

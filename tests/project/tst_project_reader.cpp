@@ -1,12 +1,23 @@
+#include "TevkCreateSupportStrategy.h"
+#include "TevkGeneralSupportFactory1.h"
+#include "TevkGroup.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelLoader.h"
 #include "TevkSceneImporter.h"
 #include "TevkSceneImporterCore.h"
+#include "TevkSupportBase.h"
+#include "TevkSupportBody.h"
+#include "TevkSupportFoot.h"
+#include "TevkSupportHead.h"
 #include "TevkSupportInstance.h"
+#include "TevkSupportJoint.h"
 #include "TevkTestEnv.h"
+#include "TevkTouchSupportInstance.h"
+#include "helper_scene_log.h"
 #include "helper_scene_zip.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -81,6 +92,99 @@ QByteArray grounded(int index, const QByteArray& radius = "0.4", const QByteArra
                    QByteArray::number(index) + "</Index>");
 }
 
+// n stand-alone bodies standing one on the other, each continuing into the next: support i into
+// i + 1 (the order generation numbers them in), or into i - 1 when descending.
+QByteArray chainDocument(int n, bool descending = false)
+{
+    QByteArray supports;
+    supports.reserve(n * 170);
+    for (int i = 0; i < n; ++i) {
+        const int z = descending ? i : n - i;
+        supports += "<Support><TopPoint x=\"0\" y=\"0\" z=\"" + QByteArray::number(z + 1) +
+                    "\"/><BottomPoint x=\"0\" y=\"0\" z=\"" + QByteArray::number(z) +
+                    "\"/><Radius mid=\"0.4\"/><Index>" + QByteArray::number(i) + "</Index>";
+        const int next = descending ? i - 1 : i + 1;
+        if (next >= 0 && next < n)
+            supports += "<Next>" + QByteArray::number(next) + "</Next>";
+        supports += "</Support>";
+    }
+    return SceneZip::document("<Supports>" + supports + "</Supports>");
+}
+
+// n grounded supports with a head, side by side: four parts each, and a foot.
+QByteArray headsDocument(int n)
+{
+    QByteArray supports;
+    supports.reserve(n * 420);
+    for (int i = 0; i < n; ++i) {
+        const QByteArray x = QByteArray::number(i % 300), y = QByteArray::number(i / 300);
+        supports += "<Support><TopPoint x=\"" + x + "\" y=\"" + y + "\" z=\"9\"/><BottomPoint x=\"" + x + "\" y=\"" +
+                    y +
+                    "\" z=\"0\"/><TopNormal x=\"0\" y=\"0\" z=\"1\"/><BottomNormal x=\"0\" y=\"0\" z=\"-1\"/>"
+                    "<Length top=\"1\" bottom=\"0.5\"/><Penetration top=\"0.6\"/><Radius mid=\"0.4\"/>"
+                    "<AttachShape mid=\"Body\" bottom=\"Foot\"/><Index>" +
+                    QByteArray::number(i * 5 + 3) + "</Index></Support>";
+    }
+    return SceneZip::document("<Supports>" + supports + "</Supports>");
+}
+
+// Parts without meshes: what building them costs beyond the nodes themselves is left out.
+class BareFactory : public TevkSupportFactory
+{
+public:
+    QSharedPointer<TevkTouchSupportInstance> createSupportTouchPointInstance(QVector3D, float) override
+    {
+        return QSharedPointer<TevkTouchSupportInstance>::create();
+    }
+    QSharedPointer<TevkSupportJoint> createSupportJointInstance(QVector3D, float) override
+    {
+        return QSharedPointer<TevkSupportJoint>::create();
+    }
+    QSharedPointer<TevkSupportHead> createSupportHeadInstance(QVector3D, QVector3D, float, float) override
+    {
+        return QSharedPointer<TevkSupportHead>::create();
+    }
+    QSharedPointer<TevkSupportBody> createSupportBodyInstance(TevkSupportParam::SupportShape, QVector3D, QVector3D,
+                                                              float) override
+    {
+        return QSharedPointer<TevkSupportBody>::create();
+    }
+    QSharedPointer<TevkSupportFoot> createSupportFootInstance(TevkSupportParam::SupportShape, QVector3D, QVector3D,
+                                                              float) override
+    {
+        return QSharedPointer<TevkSupportFoot>::create();
+    }
+    QSharedPointer<TevkSupportBase> createSupportBaseInstance(QVector<QVector3D>, QVector3D,
+                                                              TevkSupportParam::BaseStyle, float, float) override
+    {
+        return QSharedPointer<TevkSupportBase>::create();
+    }
+    QSharedPointer<TevkSupportBody> createSupportConnectionInstance(TevkSupportParam::SupportShape, QVector3D,
+                                                                    QVector3D, float, float) override
+    {
+        return QSharedPointer<TevkSupportBody>::create();
+    }
+};
+
+// The system's factory, which raises a cancel flag when it builds its first body.
+class CancellingFactory : public TevkGeneralSupportFactory1
+{
+public:
+    explicit CancellingFactory(std::atomic_bool& cancel) : m_cancel(cancel) {}
+    QSharedPointer<TevkSupportBody> createSupportBodyInstance(TevkSupportParam::SupportShape shape,
+                                                              QVector3D startPoint, QVector3D endPoint,
+                                                              float radius) override
+    {
+        ++bodies;
+        m_cancel.store(true);
+        return TevkGeneralSupportFactory1::createSupportBodyInstance(shape, startPoint, endPoint, radius);
+    }
+    int bodies = 0;
+
+private:
+    std::atomic_bool& m_cancel;
+};
+
 } // namespace
 
 class TestProjectReader : public QObject
@@ -93,7 +197,8 @@ private slots:
     void models();
     void mirror_data();
     void mirror();
-    void transformNaN();
+    void hostilePlacementsDropTheirObject_data();
+    void hostilePlacementsDropTheirObject();
     void currentRanges();
     void legacyRanges_data();
     void legacyRanges();
@@ -105,11 +210,25 @@ private slots:
     void braceLoopDropped();
     void badSupportsDropped_data();
     void badSupportsDropped();
+    void hostileRangesAreDropped_data();
+    void hostileRangesAreDropped();
+    void nonFiniteGeometryIsDropped();
     void failures_data();
     void failures();
     void truncatedDocumentIsDamaged();
     void entryExpansionCapped();
     void canceled();
+    void longChainsLinkInLinearTime_data();
+    void longChainsLinkInLinearTime();
+    void longChainIsFreedWithoutRecursion();
+    void canceledWhileBuildingParts();
+    void partsJoinTheirGroupInLinearTime();
+    void partsKeepTheirDrawingOrder();
+    void supportCountIsCapped();
+    void declaredSizeIsNotTrusted();
+    void recordsThatDeflateWellStillOpen();
+    void fuzzFixtures_data();
+    void fuzzFixtures();
 };
 
 void TestProjectReader::versions_data()
@@ -210,16 +329,48 @@ void TestProjectReader::mirror()
     QCOMPARE(read.scene.models.at(0).objects.at(0).instance->getMirrorFlag(), flag);
 }
 
-void TestProjectReader::transformNaN()
+void TestProjectReader::hostilePlacementsDropTheirObject_data()
 {
-    const Read read = readDocument(
-        SceneZip::document("<Transform><Translation x=\"3\" y=\"nan\" z=\"1\"/><Rotation x=\"nan\" y=\"20\" z=\"0\"/>"
-                           "<Scale x=\"2\" y=\"3\" z=\"4\"/></Transform>"));
+    QTest::addColumn<QByteArray>("transform");
+    QTest::newRow("translation NaN") << QByteArray("<Translation x=\"3\" y=\"nan\" z=\"1\"/>");
+    QTest::newRow("translation infinite") << QByteArray("<Translation x=\"inf\" y=\"0\" z=\"0\"/>");
+    QTest::newRow("translation past the float range") << QByteArray("<Translation x=\"0\" y=\"-1e308\" z=\"0\"/>");
+    QTest::newRow("translation of 10 km") << QByteArray("<Translation x=\"1e7\" y=\"0\" z=\"0\"/>");
+    QTest::newRow("rotation infinite") << QByteArray("<Rotation x=\"0\" y=\"inf\" z=\"0\"/>");
+    QTest::newRow("rotation NaN") << QByteArray("<Rotation x=\"nan\" y=\"20\" z=\"0\"/>");
+    QTest::newRow("scale 0") << QByteArray("<Scale x=\"1\" y=\"0\" z=\"1\"/>");
+    QTest::newRow("scale NaN") << QByteArray("<Scale x=\"nan\" y=\"1\" z=\"1\"/>");
+    QTest::newRow("scale negative") << QByteArray("<Scale x=\"1\" y=\"1\" z=\"-2\"/>");
+    QTest::newRow("scale 1e30") << QByteArray("<Scale x=\"1e30\" y=\"1e30\" z=\"1e30\"/>");
+}
+
+void TestProjectReader::hostilePlacementsDropTheirObject()
+{
+    // The first object has the hostile value and supports; the second is sound. The first is
+    // left out with its supports, the file says so once, and the second loads as it is.
+    QFETCH(QByteArray, transform);
+    QByteArray document =
+        SceneZip::document("<Transform>" + transform + "</Transform><Supports>" + grounded(1) + "</Supports>");
+    document.replace("</Object></Objects>", "</Object><Object><Transform><Translation x=\"3\" y=\"4\" z=\"0\"/>"
+                                            "<Scale x=\"2\" y=\"2\" z=\"2\"/></Transform></Object></Objects>");
+    SceneLog::Capture log;
+    const Read read = readDocument(document);
     QCOMPARE(read.status, -1);
-    const TevkModelInstance& instance = *read.scene.models.at(0).objects.at(0).instance;
-    QCOMPARE(instance.getPosition(), QVector3D());
-    QVERIFY(qFuzzyCompare(instance.getAttitude(), QQuaternion()));
-    QCOMPARE(instance.getScale(), QVector3D(2, 3, 4));
+    QVERIFY(read.scene.dropped);
+    QCOMPARE(read.scene.models.size(), 1);
+    QCOMPARE(read.scene.models.at(0).objects.size(), 1);
+    const TevkModelInstance& kept = *read.scene.models.at(0).objects.at(0).instance;
+    QCOMPARE(kept.getPosition(), QVector3D(3, 4, 0));
+    QCOMPARE(kept.getScale(), QVector3D(2, 2, 2));
+    QVERIFY(read.supports.size() == 1 && read.supports.at(0).isEmpty());
+    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+    QVERIFY(log.has(QtWarningMsg, {"test.tevk", "an object whose"}));
+
+    // Alone in its model, the object takes the model with it; the file still opens.
+    const Read alone = readDocument(SceneZip::document("<Transform>" + transform + "</Transform>"));
+    QCOMPARE(alone.status, -1);
+    QVERIFY(alone.scene.dropped);
+    QVERIFY(alone.scene.models.isEmpty());
 }
 
 void TestProjectReader::currentRanges()
@@ -241,8 +392,10 @@ void TestProjectReader::currentRanges()
     // Offsets out of band read as neutral, a missing LED power as 0, and a selection past the
     // list as none.
     const Read odd = readDocument(SceneZip::document(
-        QByteArray(), "<NewSegments Selected=\"7\"><NewSegment UpRatio=\"0.5\" OffsetX=\"1.2\" OffsetY=\"0.5\"/>"
-                      "<NewSegment DownRatio=\"0.5\" UpRatio=\"1\"/></NewSegments>"));
+        QByteArray(),
+        "<NewSegments Selected=\"7\"><NewSegment UpRatio=\"0.5\" Thickness=\"0.05\" OffsetX=\"1.2\" "
+        "OffsetY=\"0.5\"/><NewSegment DownRatio=\"0.5\" UpRatio=\"1\" Thickness=\"0.05\" OffsetX=\"nan\"/>"
+        "</NewSegments>"));
     QCOMPARE(odd.status, -1);
     QCOMPARE(odd.scene.segments.size(), 2);
     QCOMPARE(odd.scene.selectedSegment, -1);
@@ -251,8 +404,8 @@ void TestProjectReader::currentRanges()
     QCOMPARE(odd.scene.segments.at(0).ledPower, 0);
     QCOMPARE(odd.scene.segments.at(1).offsetX, 1.0f);
 
-    const Read unselected =
-        readDocument(SceneZip::document(QByteArray(), "<NewSegments><NewSegment UpRatio=\"1\"/></NewSegments>"));
+    const Read unselected = readDocument(
+        SceneZip::document(QByteArray(), "<NewSegments><NewSegment UpRatio=\"1\" Thickness=\"0.1\"/></NewSegments>"));
     QCOMPARE(unselected.scene.selectedSegment, 0);
 }
 
@@ -469,7 +622,7 @@ void TestProjectReader::nextCycleDropped()
 
 void TestProjectReader::braceLoopDropped()
 {
-    // A brace that names itself as an end, and one that joins a body continuing into it.
+    // A brace that names itself as an end, and one that joins a body said to continue into it.
     const QByteArray rod =
         "<TopPoint x=\"0\" y=\"0\" z=\"4\"/><BottomPoint x=\"3\" y=\"0\" z=\"2\"/><Radius mid=\"0.3\"/>";
     const QByteArray supports = grounded(1) +
@@ -485,8 +638,14 @@ void TestProjectReader::braceLoopDropped()
         QCOMPARE(braces.size(), 2);
         QCOMPARE(braces.at(0)->connectedParts.size(), 1);
         QVERIFY(braces.at(0)->connections.isEmpty());
-        // The second brace already owns body 2 through its continuation; joining it is dropped.
-        QCOMPARE(braces.at(1)->connectedParts.size(), 1);
+        // A chain continues into a body only: body 2's link into the brace is dropped, so the
+        // brace owns nothing and may join both bodies.
+        const auto bodies = ofType(read.supports.at(0), Node::Body);
+        QCOMPARE(bodies.size(), 2);
+        QVERIFY(!bodies.at(1)->getNext());
+        QVERIFY(braces.at(1)->previous.isEmpty());
+        QCOMPARE(braces.at(1)->connectedParts, (QVector<Node*>{bodies.at(1).data(), bodies.at(0).data()}));
+        QVERIFY(read.scene.dropped);
         watched = braces.at(1);
     }
     QVERIFY(watched.isNull());
@@ -506,6 +665,11 @@ void TestProjectReader::badSupportsDropped_data()
     QTest::newRow("radius 0") << "<Supports>" + good + grounded(2, "0") + "</Supports>" << 0;
     QTest::newRow("radius negative") << "<Supports>" + good + grounded(2, "-0.4") + "</Supports>" << 0;
     QTest::newRow("radius beyond float") << "<Supports>" + good + grounded(2, "1e300") + "</Supports>" << 0;
+    // Read as 0 once, which passed every check.
+    QTest::newRow("point beyond float") << "<Supports>" + good + grounded(2, "0.4", "x=\"1\" y=\"1e39\" z=\"9\"") +
+                                               "</Supports>"
+                                        << 0;
+    QTest::newRow("radius beyond double") << "<Supports>" + good + grounded(2, "1e400") + "</Supports>" << 0;
     QTest::newRow("touch radius 0") << "<Supports>" +
                                            support("<TopPoint x=\"1\" y=\"1\" z=\"9\"/><Length top=\"1\"/>"
                                                    "<Penetration top=\"12\"/><Radius mid=\"0.4\"/>") +
@@ -541,12 +705,86 @@ void TestProjectReader::badSupportsDropped()
     QByteArray document = SceneZip::document(object);
     document.replace("</Object></Objects>",
                      "</Object><Object><Supports>" + grounded(1) + "</Supports></Object></Objects>");
+    SceneLog::Capture log;
     const Read read = readDocument(document);
     QCOMPARE(read.status, -1);
     QCOMPARE(read.scene.models.at(0).objects.size(), 2);
     QCOMPARE(read.supports.size(), 2);
     QCOMPARE(read.supports.at(0).size(), kept);
     QCOMPARE(read.supports.at(1).size(), 5);
+    // The user is told when supports were left out, and the log says it once, naming the file.
+    QCOMPARE(read.scene.dropped, kept == 0);
+    QCOMPARE(log.lines(QtWarningMsg).size(), kept == 0 ? 1 : 0);
+    if (kept == 0)
+        QVERIFY(log.has(QtWarningMsg, {"test.tevk", "the supports of an object"}));
+}
+
+void TestProjectReader::hostileRangesAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("slice");
+    const QByteArray lower = "<NewSegment DownRatio=\"0\" UpRatio=\"0.5\" Thickness=\"0.05\" Exposure=\"2\"/>";
+    auto upper = [](const QByteArray& values) { return "<NewSegment DownRatio=\"0.5\" " + values + "/>"; };
+    auto list = [&](const QByteArray& values) {
+        return "<NewSegments Selected=\"1\">" + lower + upper(values) + "</NewSegments>";
+    };
+    QTest::newRow("thickness 1e-300") << list("UpRatio=\"1\" Thickness=\"1e-300\" Exposure=\"2\"");
+    QTest::newRow("thickness -1") << list("UpRatio=\"1\" Thickness=\"-1\" Exposure=\"2\"");
+    QTest::newRow("thickness NaN") << list("UpRatio=\"1\" Thickness=\"nan\" Exposure=\"2\"");
+    QTest::newRow("thickness of 5 mm") << list("UpRatio=\"1\" Thickness=\"5\" Exposure=\"2\"");
+    QTest::newRow("exposure NaN") << list("UpRatio=\"1\" Thickness=\"0.05\" Exposure=\"nan\"");
+    QTest::newRow("exposure beyond float") << list("UpRatio=\"1\" Thickness=\"0.05\" Exposure=\"1e39\"");
+    QTest::newRow("exposure negative") << list("UpRatio=\"1\" Thickness=\"0.05\" Exposure=\"-3\"");
+    QTest::newRow("up ratio 1e308") << list("UpRatio=\"1e308\" Thickness=\"0.05\" Exposure=\"2\"");
+    QTest::newRow("down above up") << list("UpRatio=\"0.25\" Thickness=\"0.05\" Exposure=\"2\"");
+    QTest::newRow("pixel shrink infinite") << list("UpRatio=\"1\" Thickness=\"0.05\" PixelShrink=\"-inf\"");
+    // The legacy list, by the same rules.
+    QTest::newRow("legacy thickness 0") << "<Segments Selected=\"-1\">" + segment(1, 0, 0) + segment(0.5, 0, 0) +
+                                               segment(0, 0, 0).replace("0.05", "0") + "</Segments>";
+}
+
+void TestProjectReader::hostileRangesAreDropped()
+{
+    QFETCH(QByteArray, slice);
+    SceneLog::Capture log;
+    const Read read = readDocument(SceneZip::document(QByteArray(), slice));
+    QCOMPARE(read.status, -1);
+    // The list goes whole: a range left out would leave a part of the model without one.
+    QVERIFY(read.scene.segments.isEmpty());
+    QCOMPARE(read.scene.selectedSegment, -1);
+    QVERIFY(read.scene.dropped);
+    QCOMPARE(read.scene.models.size(), 1);
+    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+    QVERIFY(log.has(QtWarningMsg, {"test.tevk", "height ranges"}));
+}
+
+void TestProjectReader::nonFiniteGeometryIsDropped()
+{
+    // Four triangles; vertex 3 is NaN, vertex 4 past the float range (once read as 0): the two
+    // triangles that use them go, the rest keep their corners.
+    QByteArray document = SceneZip::document(QByteArray());
+    document.replace("<Vertex x=\"0\" y=\"1\" z=\"0\"/></Vertexes>",
+                     "<Vertex x=\"0\" y=\"1\" z=\"0\"/><Vertex x=\"nan\" y=\"0\" z=\"0\"/>"
+                     "<Vertex x=\"0\" y=\"0\" z=\"1e308\"/><Vertex x=\"0\" y=\"0\" z=\"1\"/></Vertexes>");
+    document.replace("<Triangle v1=\"0\" v2=\"1\" v3=\"2\"/>",
+                     "<Triangle v1=\"0\" v2=\"1\" v3=\"2\"/><Triangle v1=\"0\" v2=\"3\" v3=\"2\"/>"
+                     "<Triangle v1=\"4\" v2=\"1\" v3=\"2\"/><Triangle v1=\"0\" v2=\"2\" v3=\"5\"/>");
+    SceneLog::Capture log;
+    const Read read = readDocument(document);
+    QCOMPARE(read.status, -1);
+    QVERIFY(read.scene.dropped);
+    const TevkModelData& mesh = *read.scene.models.at(0).modelData;
+    QCOMPARE(*mesh.getVertexArray(), (QVector<QVector3D>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+    QCOMPARE(*mesh.getIndexArray(), (QVector<unsigned int>{0, 1, 2, 0, 2, 3}));
+    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
+    QVERIFY(log.has(QtWarningMsg, {"test.tevk", "2 triangles"}));
+
+    // A model with no finite triangle left is no model; the file still opens.
+    QByteArray none = SceneZip::document(QByteArray());
+    none.replace("<Vertex x=\"0\" y=\"0\" z=\"0\"/>", "<Vertex x=\"inf\" y=\"0\" z=\"0\"/>");
+    const Read empty = readDocument(none);
+    QCOMPARE(empty.status, -1);
+    QVERIFY(empty.scene.dropped);
+    QVERIFY(empty.scene.models.isEmpty());
 }
 
 void TestProjectReader::failures_data()
@@ -620,6 +858,235 @@ void TestProjectReader::canceled()
     std::atomic_bool cancel{true};
     const Read read = readBytes(SceneZip::zip(SceneZip::fixture("two_models.xml")), &cancel);
     QCOMPARE(read.status, int(TevkModelLoader::LoadCanceled));
+}
+
+void TestProjectReader::longChainsLinkInLinearTime_data()
+{
+    QTest::addColumn<bool>("descending");
+    QTest::newRow("ascending") << false;
+    QTest::newRow("descending") << true;
+}
+
+void TestProjectReader::longChainsLinkInLinearTime()
+{
+    // 40 000 supports in one chain: checking each link by walking every record above it took
+    // minutes. Linked once, in linear time, it takes well under a second; the bound leaves room
+    // for a busy machine.
+    QFETCH(bool, descending);
+    constexpr int n = 40000;
+    const QByteArray bytes = SceneZip::zip(chainDocument(n, descending));
+    QElapsedTimer timer;
+    timer.start();
+    TevkSceneImporterCore::Scene scene;
+    QCOMPARE(TevkSceneImporterCore::readBuffer(bytes, TevkReadControl(), &scene), TevkReadControl::Status::Ok);
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY(!scene.dropped);
+    const TevkSupportTreeDataList& records = scene.models.at(0).objects.at(0).supports;
+    QCOMPARE(records.size(), n);
+    // The whole chain hangs together, top to bottom.
+    QSharedPointer<Node> node = records.at(descending ? n - 1 : 0);
+    int length = 1;
+    while ((node = node->getNext()))
+        ++length;
+    QCOMPARE(length, n);
+    QVERIFY2(elapsed < 10000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+}
+
+void TestProjectReader::longChainIsFreedWithoutRecursion()
+{
+    // Each record owns the one above it: freeing the lowest once freed the next inside its own
+    // destructor, one frame per record, and a chain of 200 000 overflowed the stack.
+    constexpr int n = 400000;
+    QSharedPointer<Node> lowest = QSharedPointer<Node>::create();
+    QSharedPointer<Node> held; // a record in the middle that something else still holds
+    QWeakPointer<Node> top;
+    QWeakPointer<Node> belowHeld;
+    {
+        QSharedPointer<Node> upper = lowest;
+        for (int i = 1; i < n; ++i) {
+            auto above = QSharedPointer<Node>::create();
+            above->next = upper;
+            upper->previous.append(above);
+            if (i == n / 2 - 1)
+                belowHeld = upper;
+            if (i == n / 2)
+                held = above;
+            // A brace on some of them, owned by its body, is freed with it.
+            if (i % 1000 == 0)
+                above->connections.append(QSharedPointer<Node>::create());
+            upper = above;
+        }
+        top = upper;
+    }
+    lowest.reset();
+    QVERIFY(belowHeld.isNull());
+    // What is still held keeps everything it owns.
+    QVERIFY(held);
+    QVERIFY(!top.isNull());
+    int above = 0;
+    for (QSharedPointer<Node> node = held; !node->previous.isEmpty(); node = node->previous.first())
+        ++above;
+    QCOMPARE(above, n - n / 2 - 1);
+    held.reset();
+    QVERIFY(top.isNull());
+}
+
+void TestProjectReader::canceledWhileBuildingParts()
+{
+    // The flag raised once the parts are being built stops the build at its next record; it
+    // was read once before the build began.
+    std::atomic_bool cancel{false};
+    CancellingFactory factory(cancel);
+    TevkSceneImporter importer;
+    importer.setCancelSource(&cancel);
+    importer.setSupportFactory(&factory);
+    int status = -1;
+    try {
+        importer.readSceneBytes(SceneZip::zip(chainDocument(200)), QStringLiteral("test.tevk"));
+    } catch (TevkModelLoader::LoaderStatus thrown) {
+        status = int(thrown);
+    }
+    QCOMPARE(status, int(TevkModelLoader::LoadCanceled));
+    QCOMPARE(factory.bodies, 1);
+}
+
+void TestProjectReader::partsJoinTheirGroupInLinearTime()
+{
+    // Touch points are drawn before the other parts of a group, so each went to the front of the
+    // group's list as it was built: a copy of the whole list per touch point. 300 000 of them
+    // are built in well under a second; the bound leaves room for a busy machine.
+    constexpr int n = 300000;
+    TevkSupportTreeDataList records;
+    records.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        auto touch = QSharedPointer<Node>::create();
+        touch->type = Node::TopTouch;
+        touch->upRadius = touch->length = 0.3f;
+        records.append(touch);
+    }
+    BareFactory factory;
+    TevkCreateSupportStrategy strategy;
+    strategy.setTreeDataList(records);
+    QElapsedTimer timer;
+    timer.start();
+    strategy.GenerateSupportsFromTreeData(&factory, false);
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(int(strategy.supportContainer()->getNumChildren()), n);
+    QCOMPARE(strategy.supportContainer()->getChild(0).data(),
+             static_cast<TevkNode*>(strategy.supportInstanceList()->last().data()));
+    QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+}
+
+void TestProjectReader::partsKeepTheirDrawingOrder()
+{
+    // Added to the group at the end, the parts stand in the order one addition after the other
+    // gives: the touch points, last built first, then the other parts as they were built.
+    BareFactory factory;
+    TevkSceneImporter importer;
+    importer.setSupportFactory(&factory);
+    const TevkSceneImporter::SceneRecord scene =
+        importer.readSceneBytes(SceneZip::zip(headsDocument(40)), QStringLiteral("test.tevk"));
+    const auto& object = scene.models.at(0).objects.at(0);
+    QCOMPARE(object.supports->size(), 5 * 40);
+    QVector<TevkNode*> expected;
+    for (int i = object.supports->size() - 1; i >= 0; --i) {
+        if (object.supports->at(i)->treeRelation()->type == Node::TopTouch)
+            expected.append(object.supports->at(i).data());
+    }
+    for (const auto& part : *object.supports) {
+        if (part->treeRelation()->type != Node::TopTouch)
+            expected.append(part.data());
+    }
+    QVector<TevkNode*> children;
+    for (const auto& child : object.supportGroup->getChildren())
+        children.append(child.data());
+    QCOMPARE(children, expected);
+}
+
+void TestProjectReader::supportCountIsCapped()
+{
+    auto read = [](int supports, int cap) {
+        QBuffer buffer;
+        buffer.setData(SceneZip::zip(chainDocument(supports)));
+        TevkReadControl control;
+        TevkSceneImporterCore core(control, QStringLiteral("test.tevk"));
+        core.setMaxSupports(cap);
+        TevkSceneImporterCore::Scene scene;
+        return core.read(&buffer, &scene);
+    };
+    QCOMPARE(read(100, 100), TevkReadControl::Status::Ok);
+    QCOMPARE(read(101, 100), TevkReadControl::Status::Failed);
+    // Above the plates of 100 000 supports that the program saves and opens again.
+    QVERIFY(TevkSceneImporterCore::kMaxSupports > 100000);
+}
+
+void TestProjectReader::declaredSizeIsNotTrusted()
+{
+    // 64 MB of nothing between two elements deflate to about 64 kB; the archive claims almost
+    // 4 GB for them, which at 32 to 1 would allow far more than the whole.
+    const QByteArray document =
+        SceneZip::document(QByteArray()).replace("<Resource>", "<Resource>" + QByteArray(64 << 20, ' '));
+    QByteArray bytes = SceneZip::zip(document);
+    QVERIFY(bytes.size() < (1 << 20));
+    bytes = SceneZip::declareCompressedSize(bytes, 0xFFFFFFF0u);
+    SceneLog::Capture log;
+    const Read read = readBytes(bytes);
+    QCOMPARE(read.status, int(TevkModelLoader::LoadFailed));
+    QVERIFY(log.has(QtCriticalMsg, {"test.tevk", "expands past"}));
+}
+
+void TestProjectReader::recordsThatDeflateWellStillOpen()
+{
+    // 500 000 vertices of one value take 25 MB and deflate a thousandfold: past what 32 to 1
+    // of the packed size allows, but every byte of them is a vertex the file really holds.
+    QByteArray document = SceneZip::document(QByteArray());
+    constexpr int n = 500000;
+    document.replace("<Vertex x=\"0\" y=\"1\" z=\"0\"/></Vertexes>",
+                     "<Vertex x=\"0\" y=\"1\" z=\"0\"/>" +
+                         QByteArray("<Vertex x=\"1.000000\" y=\"1.000000\" z=\"1.000000\"/>").repeated(n) +
+                         "</Vertexes>");
+    const QByteArray bytes = SceneZip::zip(document);
+    QVERIFY(qint64(document.size()) > 32 * qint64(bytes.size()));
+    QVERIFY(document.size() > (16 << 20));
+    const Read read = readBytes(bytes);
+    QCOMPARE(read.status, -1);
+    QCOMPARE(read.scene.models.at(0).modelData->getVertexArray()->size(), n + 3);
+}
+
+void TestProjectReader::fuzzFixtures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Archives as they come, and documents that the test puts into an archive as the harness does.
+    for (const QString& target : {QStringLiteral("project"), QStringLiteral("project_document")}) {
+        const QDir dir(QStringLiteral(TEVK_FIXTURES_DIR "/fuzz/") + target);
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            if (name.endsWith(QLatin1String(".md")))
+                continue;
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QTest::newRow(qPrintable(target + '/' + name)) << (target == "project" ? bytes : SceneZip::zip(bytes));
+        }
+    }
+}
+
+void TestProjectReader::fuzzFixtures()
+{
+    // Each ends, loaded or refused, within the test's time; what loads is sound.
+    QFETCH(QByteArray, bytes);
+    const Read read = readBytes(bytes);
+    QVERIFY(read.status == -1 || read.status == int(TevkModelLoader::LoadFailed));
+    for (const auto& model : read.scene.models) {
+        for (const QVector3D& v : *model.modelData->getVertexArray())
+            QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
+        for (const auto& object : model.objects) {
+            const QVector3D scale = object.instance->getScale();
+            QVERIFY(scale.x() > 0 && scale.y() > 0 && scale.z() > 0);
+            QVERIFY(std::isfinite(object.instance->getPosition().length()));
+        }
+    }
+    for (const SliceSegment& s : read.scene.segments)
+        QVERIFY(s.thickness >= TevkSceneImporterCore::kMinThickness && std::isfinite(s.exposure));
 }
 
 TEVK_TEST_MAIN(TestProjectReader)

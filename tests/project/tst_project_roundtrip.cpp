@@ -5,12 +5,21 @@
 #include "TevkModelLoader.h"
 #include "TevkSceneExporter.h"
 #include "TevkSceneImporter.h"
+#include "TevkSceneSnapshot.h"
+#include "TevkSupportBase.h"
+#include "TevkSupportBody.h"
+#include "TevkSupportFoot.h"
+#include "TevkSupportHead.h"
 #include "TevkSupportInstance.h"
+#include "TevkSupportJoint.h"
 #include "TevkSupportParam.h"
 #include "TevkTestEnv.h"
+#include "TevkTouchSupportInstance.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <quazip/quazipfile.h>
 
 using Node = QSharedPointer<TevkSupportTreeData>;
 using Type = TevkSupportTreeData::SupportDataType;
@@ -220,6 +229,80 @@ void compareRanges(const SliceSegment& a, const SliceSegment& b)
     QCOMPARE(a.offsetY, b.offsetY);
 }
 
+// Parts without meshes, for plates too large to give every part its mesh in a test.
+class BareFactory : public TevkSupportFactory
+{
+public:
+    QSharedPointer<TevkTouchSupportInstance> createSupportTouchPointInstance(QVector3D, float) override
+    {
+        return QSharedPointer<TevkTouchSupportInstance>::create();
+    }
+    QSharedPointer<TevkSupportJoint> createSupportJointInstance(QVector3D, float) override
+    {
+        return QSharedPointer<TevkSupportJoint>::create();
+    }
+    QSharedPointer<TevkSupportHead> createSupportHeadInstance(QVector3D, QVector3D, float, float) override
+    {
+        return QSharedPointer<TevkSupportHead>::create();
+    }
+    QSharedPointer<TevkSupportBody> createSupportBodyInstance(TevkSupportParam::SupportShape, QVector3D, QVector3D,
+                                                              float) override
+    {
+        return QSharedPointer<TevkSupportBody>::create();
+    }
+    QSharedPointer<TevkSupportFoot> createSupportFootInstance(TevkSupportParam::SupportShape, QVector3D, QVector3D,
+                                                              float) override
+    {
+        return QSharedPointer<TevkSupportFoot>::create();
+    }
+    QSharedPointer<TevkSupportBase> createSupportBaseInstance(QVector<QVector3D>, QVector3D,
+                                                              TevkSupportParam::BaseStyle, float, float) override
+    {
+        return QSharedPointer<TevkSupportBase>::create();
+    }
+    QSharedPointer<TevkSupportBody> createSupportConnectionInstance(TevkSupportParam::SupportShape, QVector3D,
+                                                                    QVector3D, float, float) override
+    {
+        return QSharedPointer<TevkSupportBody>::create();
+    }
+};
+
+spSupportInstanceList buildWith(TevkSupportFactory& factory, TevkModelInstance* placed,
+                                const TevkSupportTreeDataList& records)
+{
+    TevkCreateSupportStrategy strategy;
+    strategy.setCurrentModel(placed);
+    strategy.setTreeDataList(records);
+    strategy.GenerateSupportsFromTreeData(&factory, false);
+    return strategy.supportInstanceList();
+}
+
+// Saves the instances as the workspace does (snapshot, then the writer) and answers the entry's
+// document; empty when the save did not finish.
+QByteArray save(const QString& path, const QVector<TevkDB::TevkModelInstanceWithSupports>& instances)
+{
+    TevkDB::TevkSceneWriteInfo info;
+    info.path = path;
+    TevkSceneSnapshot::take(instances, info);
+    TevkSceneExporter exporter;
+    QSignalSpy written(&exporter, &TevkSceneExporter::writeFileFinished);
+    exporter.onWriteSceneFile(info);
+    if (written.count() != 1)
+        return {};
+    QuaZipFile entry(path, QStringLiteral("scene.info"));
+    return entry.open(QIODevice::ReadOnly) ? entry.readAll() : QByteArray();
+}
+
+TevkDB::TevkModelInstanceWithSupports recordOf(const QSharedPointer<TevkModelInstance>& placed, const QString& name,
+                                               const spSupportInstanceList& supports = {})
+{
+    TevkDB::TevkModelInstanceWithSupports record;
+    record.instance = placed;
+    record.name = name;
+    record.supports = supports;
+    return record;
+}
+
 } // namespace
 
 class TestProjectRoundTrip : public QObject
@@ -227,6 +310,11 @@ class TestProjectRoundTrip : public QObject
     Q_OBJECT
 private slots:
     void wholePlate();
+    void headTipsOfEveryRate_data();
+    void headTipsOfEveryRate();
+    void namesKeepTheirSpaces_data();
+    void namesKeepTheirSpaces();
+    void plateOfManySupports();
 };
 
 void TestProjectRoundTrip::wholePlate()
@@ -273,6 +361,7 @@ void TestProjectRoundTrip::wholePlate()
     info.printerType = "Tevk One";
     info.segments = ranges;
     info.selectedSegment = 1;
+    QVector<TevkDB::TevkModelInstanceWithSupports> instances;
     for (const auto& [placed, name, supports] :
          {std::make_tuple(supported, QString("tetra.stl"), parts),
           std::make_tuple(mirrored, QString("tetra.stl"), spSupportInstanceList()),
@@ -281,8 +370,9 @@ void TestProjectRoundTrip::wholePlate()
         record.instance = placed;
         record.name = name;
         record.supports = supports;
-        info.instances.append(record);
+        instances.append(record);
     }
+    TevkSceneSnapshot::take(instances, info);
     TevkSceneExporter exporter;
     QSignalSpy written(&exporter, &TevkSceneExporter::writeFileFinished);
     exporter.onWriteSceneFile(info);
@@ -360,6 +450,195 @@ void TestProjectRoundTrip::wholePlate()
     QCOMPARE(onModelRead->shape, int(TevkSupportParam::Octagon));
     QCOMPARE(onModelRead->getNext()->type, int(Type::BottomJoint));
     QCOMPARE(onModelRead->getNext()->getNext()->getNext()->type, int(Type::BottomTouch));
+}
+
+void TestProjectRoundTrip::headTipsOfEveryRate_data()
+{
+    QTest::addColumn<float>("rate");
+    // Every rate the edit panel offers, as the support parameters take its text.
+    for (const QString& text : TevkSupportParam::Instance()->supportTouchHeadTouchRate().keys())
+        QTest::newRow(qPrintable(text)) << float(text.toDouble());
+}
+
+void TestProjectRoundTrip::headTipsOfEveryRate()
+{
+    // At every touch radius the panel's diameters give, a head whose tip is rate times the touch
+    // radius (as generation and the rate edit make it) comes back with that very tip; so does a
+    // lower head on the model whose rate differs from its upper head's.
+    QFETCH(float, rate);
+    const QVector<float> touches{0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.6f, 0.75f, 1.0f};
+    auto tetra = mesh({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10.5f}}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
+    auto placed = instance(tetra, {}, {}, {1, 1, 1}, "millimeter", 0);
+    Records r;
+    QVector<QPair<QVector3D, float>> tips; // where a tip is, and its radius
+    for (int i = 0; i < touches.size(); ++i) {
+        const float touch = touches.at(i);
+        const float x = float(2 * i);
+        // Grounded, and ending on the model with the lower head at the other rate end of the range.
+        for (bool onModel : {false, true}) {
+            const float y = onModel ? 5.0f : 0.0f;
+            Node body = r.headChain(x, y, 10, 3);
+            Node head = body->previous.first()->previous.first();
+            Node touchPoint = head->previous.first();
+            touchPoint->upRadius = touchPoint->downRadius = touchPoint->length = touch;
+            head->upRadius = rate * touch;
+            tips.append({head->startPoint, head->upRadius});
+            if (!onModel) {
+                r.foot(body);
+                continue;
+            }
+            r.onModel(body, {x, y, 1});
+            Node lowerHead = body->getNext()->getNext();
+            Node lowerTouch = lowerHead->getNext();
+            lowerTouch->upRadius = lowerTouch->downRadius = lowerTouch->length = touch;
+            lowerHead->upRadius = (1.5f - rate) * touch;
+            tips.append({lowerHead->startPoint, lowerHead->upRadius});
+        }
+    }
+    const spSupportInstanceList parts = build(placed.data(), r.list);
+    QTemporaryDir dir;
+    QVERIFY(!save(dir.filePath("tips.tevk"), {recordOf(placed, "tetra.stl", parts)}).isEmpty());
+
+    TevkSceneImporter importer;
+    TevkSceneImporter::SceneRecord scene;
+    try {
+        scene = importer.readScene(dir.filePath("tips.tevk"));
+    } catch (TevkModelLoader::LoaderStatus status) {
+        QFAIL(qPrintable(QStringLiteral("read failed with %1").arg(int(status))));
+    }
+    const TevkSupportTreeDataList after = recordsOf(scene.models.at(0).objects.at(0).supports);
+    for (const auto& [at, radius] : tips) {
+        const TevkSupportTreeData* head = find(after, Type::TopHead, at);
+        if (!head)
+            head = find(after, Type::BottomHead, at);
+        QVERIFY(head);
+        if (head->upRadius != radius)
+            QFAIL(qPrintable(QStringLiteral("tip at (%1, %2, %3): %4 came back as %5")
+                                 .arg(double(at.x()))
+                                 .arg(double(at.y()))
+                                 .arg(double(at.z()))
+                                 .arg(double(radius), 0, 'g', 9)
+                                 .arg(double(head->upRadius), 0, 'g', 9)));
+    }
+}
+
+void TestProjectRoundTrip::namesKeepTheirSpaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("two spaces") << QString("left  right.stl");
+    QTest::newRow("a long run") << QString("a") + QString(300, ' ') + QString("b.stl");
+    QTest::newRow("at both ends") << QString("   padded.stl   ");
+    QTest::newRow("only spaces") << QString("    ");
+    QTest::newRow("tab and line end") << QString("tab\there\nand  there.obj");
+    QTest::newRow("markup characters") << QString("<a & \"b\" 'c'>.stl");
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("Ünïcödé  模型  .3mf");
+}
+
+void TestProjectRoundTrip::namesKeepTheirSpaces()
+{
+    QFETCH(QString, name);
+    auto sheet = mesh({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}}, {0, 1, 2});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("named.tevk");
+    QVERIFY(!save(path, {recordOf(instance(sheet, {}, {}, {1, 1, 1}, "millimeter", 0), name)}).isEmpty());
+    TevkSceneImporter importer;
+    try {
+        const TevkSceneImporter::SceneRecord scene = importer.readScene(path);
+        QCOMPARE(scene.models.size(), 1);
+        QCOMPARE(scene.models.at(0).name, name);
+    } catch (TevkModelLoader::LoaderStatus status) {
+        QFAIL(qPrintable(QStringLiteral("read failed with %1").arg(int(status))));
+    }
+}
+
+void TestProjectRoundTrip::plateOfManySupports()
+{
+    // 100 000 supports of every form: heads on the plate and on the model, trunks continuing
+    // into trunks, braces, little supports and a base. The document runs to some 140 MB and
+    // deflates about fifty to one, more than any ratio of the packed size would allow.
+    constexpr int kSupports = 100000;
+    auto tetra = mesh({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10.5f}}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3});
+    auto placed = instance(tetra, {3, 4, 0}, {0, 0, 30}, {1, 1, 1}, "millimeter", 0);
+    Records r;
+    r.list.reserve(kSupports * 5);
+    int count = 0;
+    Node previousTrunk;
+    for (int i = 0; count < kSupports; ++i) {
+        const float x = float(i % 400) * 0.5f, y = float(i / 400) * 0.5f;
+        switch (i % 5) {
+        case 0: // grounded
+            r.foot(r.headChain(x, y, 10, 3));
+            ++count;
+            break;
+        case 1: // on the model, at rate 0.7
+        {
+            Node body = r.headChain(x, y, 10, 5, TevkSupportParam::Octagon);
+            body->previous.first()->previous.first()->upRadius = 0.7f * 0.3f;
+            r.onModel(body, {x, y, 4});
+            ++count;
+            break;
+        }
+        case 2: // a trunk standing on the trunk before it
+        {
+            Node trunk = r.add(Type::Body, {x, y, 8}, {x, y, 6}, 0.4f, 0.4f);
+            if (previousTrunk) {
+                trunk->next = previousTrunk;
+                previousTrunk->previous.append(trunk);
+            }
+            previousTrunk = trunk;
+            ++count;
+            break;
+        }
+        case 3: // a brace between the last two trunks
+            if (previousTrunk && !previousTrunk->previous.isEmpty()) {
+                Node upper = previousTrunk->previous.first();
+                Node brace = r.add(Type::Connection, upper->startPoint, previousTrunk->endPoint, 0.3f, 0.3f);
+                brace->connectedParts = {upper.data(), previousTrunk.data()};
+                upper->connections.append(brace);
+                previousTrunk->connections.append(brace);
+                ++count;
+            }
+            break;
+        default:
+            r.add(Type::Little, {x, y, 9}, {x, y, 7}, 0.5f, 0.5f, TevkSupportParam::Octagon);
+            ++count;
+        }
+    }
+    Node base = Node::create();
+    base->type = Type::Base;
+    base->baseStyle = TevkSupportParam::Linear;
+    base->upRadius = 1.2f;
+    base->length = 0.8f;
+    r.list.append(base);
+    previousTrunk.reset();
+
+    BareFactory factory;
+    const spSupportInstanceList parts = buildWith(factory, placed.data(), r.list);
+    QTemporaryDir dir;
+    const QByteArray first = save(dir.filePath("many.tevk"), {recordOf(placed, "tetra.stl", parts)});
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(first.count("<Support>"), kSupports);
+
+    TevkSceneImporter importer;
+    importer.setSupportFactory(&factory);
+    TevkSceneImporter::SceneRecord scene;
+    try {
+        scene = importer.readScene(dir.filePath("many.tevk"));
+    } catch (TevkModelLoader::LoaderStatus status) {
+        QFAIL(qPrintable(QStringLiteral("read failed with %1").arg(int(status))));
+    }
+    QVERIFY(!scene.damaged);
+    QVERIFY(!scene.dropped);
+    const auto& object = scene.models.at(0).objects.at(0);
+    QCOMPARE(object.supports->size(), parts->size());
+
+    // Saved again, the plate that came back is the plate that went: the same document.
+    const QByteArray second =
+        save(dir.filePath("again.tevk"), {recordOf(object.instance, "tetra.stl", object.supports)});
+    QVERIFY(first == second);
+    // And its records are the records saved, part for part.
+    for (int i = 0; i < parts->size(); i += 997)
+        QCOMPARE(describe(*object.supports->at(i)->treeRelation()), describe(*parts->at(i)->treeRelation()));
 }
 
 TEVK_TEST_MAIN(TestProjectRoundTrip)

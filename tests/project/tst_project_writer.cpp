@@ -10,6 +10,7 @@
 #include "TevkProgressHandler.h"
 #include "TevkSceneExporter.h"
 #include "TevkSceneInfoManager.h"
+#include "TevkSceneSnapshot.h"
 #include "TevkSupportInstance.h"
 #include "TevkSupportTreeData.h"
 #include "TevkTestEnv.h"
@@ -319,6 +320,9 @@ private slots:
     void groundedHeadChain();
     void chainsThatContinueOrEndOnTheModel();
     void bracesLittleSupportsAndBases();
+    void headTypeAndExactTip_data();
+    void headTypeAndExactTip();
+    void writesTheSceneAsItWasWhenAsked();
     void brokenChainsAreLeftOut_data();
     void brokenChainsAreLeftOut();
     void heightRanges_data();
@@ -345,7 +349,7 @@ static TevkDB::TevkSceneWriteInfo goldenRequest(const QString& path, Supports& s
     base->upRadius = 8.0f;
     base->baseStyle = 2;
     base->basePoints = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}};
-    info.instances << record(placed(triangleMesh(), {1.5f, 0, 0}), "triangle.stl", supports.list);
+    TevkSceneSnapshot::take({record(placed(triangleMesh(), {1.5f, 0, 0}), "triangle.stl", supports.list)}, info);
     SliceSegment s = range(0.0, 1.0, 25);
     info.segments << s;
     info.selectedSegment = 0;
@@ -410,8 +414,9 @@ void TestProjectWriter::meshesAndObjects()
     Supports empty;
 
     TevkDB::TevkSceneWriteInfo info = requestFor(path);
-    info.instances << record(mirrored, "first") << record(placed(other, {}), "other")
-                   << record(placed(shared, {5, 0, 0}, "inch"), "second", empty.list);
+    TevkSceneSnapshot::take({record(mirrored, "first"), record(placed(other, {}), "other"),
+                             record(placed(shared, {5, 0, 0}, "inch"), "second", empty.list)},
+                            info);
     TevkSceneExporter exporter;
     Outcome outcome(exporter);
     exporter.onWriteSceneFile(info);
@@ -463,13 +468,21 @@ static const QStringList kHeadElementOrder{"TopPoint",    "BottomPoint", "TopNor
                                            "AngleFactor", "Length",      "Penetration", "Radius",       "Type",
                                            "Grounded",    "AttachShape", "Index"};
 
-static QList<QDomElement> writeSupports(const Supports& supports, const QString& dir)
+// The Support elements written for one instance with these supports; events, when asked for,
+// receives what the writer said, in order ("left out N", "finished").
+static QList<QDomElement> writeSupports(const Supports& supports, const QString& dir, QStringList* events = nullptr)
 {
     const QString path = dir + "/supports.tevk";
     TevkDB::TevkSceneWriteInfo info = requestFor(path);
-    info.instances << record(placed(triangleMesh(), {}), "model", supports.list);
+    TevkSceneSnapshot::take({record(placed(triangleMesh(), {}), "model", supports.list)}, info);
     TevkSceneExporter exporter;
+    QStringList said;
+    QObject::connect(&exporter, &TevkSceneExporter::supportsLeftOut,
+                     [&said](int count) { said << QString("left out %1").arg(count); });
+    QObject::connect(&exporter, &TevkSceneExporter::writeFileFinished, [&said] { said << "finished"; });
     exporter.onWriteSceneFile(info);
+    if (events)
+        *events = said;
     return elements(documentOf(path), "Support");
 }
 
@@ -479,7 +492,9 @@ void TestProjectWriter::groundedHeadChain()
     Supports s;
     Node body = s.headChain(2.0f, 10.0f, 0.3f, 0.15f);
     s.foot(body);
-    const QList<QDomElement> written = writeSupports(s, dir.path());
+    QStringList events;
+    const QList<QDomElement> written = writeSupports(s, dir.path(), &events);
+    QCOMPARE(events, QStringList{"finished"}); // a plain success: nothing was left out
     QCOMPARE(written.size(), 1);
     const QDomElement e = written[0];
     QCOMPARE(childNames(e), kHeadElementOrder);
@@ -580,8 +595,9 @@ void TestProjectWriter::bracesLittleSupportsAndBases()
     TevkDB::TevkSceneWriteInfo info = requestFor(path);
     Supports baseWithoutPoints;
     baseWithoutPoints.add(TevkSupportTreeData::Base)->length = 1.0f;
-    info.instances << record(placed(triangleMesh(), {}), "model", s.list)
-                   << record(placed(triangleMesh(), {}), "bare", baseWithoutPoints.list);
+    TevkSceneSnapshot::take({record(placed(triangleMesh(), {}), "model", s.list),
+                             record(placed(triangleMesh(), {}), "bare", baseWithoutPoints.list)},
+                            info);
     TevkSceneExporter exporter;
     exporter.onWriteSceneFile(info);
     const QDomDocument doc = documentOf(path);
@@ -613,6 +629,79 @@ void TestProjectWriter::bracesLittleSupportsAndBases()
     QCOMPARE(attrs(foundations[0].firstChildElement("Info"), {"BaseType", "BaseThickness", "BaseDiameter"}),
              QString("4 2.25 6.00"));
     QCOMPARE(attrs(foundations[0].lastChildElement("Data"), {"x", "y", "z"}), QString("3 4 0.5"));
+}
+
+void TestProjectWriter::headTypeAndExactTip_data()
+{
+    QTest::addColumn<float>("touch");
+    QTest::addColumn<float>("tip");
+    QTest::addColumn<QString>("headType");
+    QTest::addColumn<QString>("exact"); // the tip attribute; empty: none
+    // Rate 0.7 of touch 0.25 is 6.9999999 tenths in float: floored, it came back as 0.6.
+    QTest::newRow("rate 0.7") << 0.25f << 0.7f * 0.25f << "7"
+                              << "";
+    QTest::newRow("rate 0.9") << 0.25f << 0.9f * 0.25f << "9"
+                              << "";
+    QTest::newRow("rate 0.5") << 0.3f << 0.5f * 0.3f << "5"
+                              << "";
+    // A rate of no whole tenth: the tenths round, the tip is kept exactly beside them.
+    QTest::newRow("rate 0.75") << 0.4f << 0.75f * 0.4f << "8" << QString::number(double(0.75f * 0.4f), 'g', 9);
+    QTest::newRow("tip of a touch radius of seven digits")
+        << 0.1234567f << 0.5f * 0.1234567f << "5" << QString::number(double(0.5f * 0.1234567f), 'g', 9);
+}
+
+void TestProjectWriter::headTypeAndExactTip()
+{
+    QFETCH(float, touch);
+    QFETCH(float, tip);
+    QFETCH(QString, headType);
+    QFETCH(QString, exact);
+    QTemporaryDir dir;
+    Supports s;
+    s.foot(s.headChain(0.0f, 10.0f, touch, tip));
+    const QList<QDomElement> written = writeSupports(s, dir.path());
+    QCOMPARE(written.size(), 1);
+    const QDomElement type = written[0].firstChildElement("HeadType");
+    QCOMPARE(type.text(), headType);
+    QCOMPARE(type.attribute("tip"), exact);
+    QVERIFY(!type.hasAttribute("lowerTip"));
+}
+
+// The request carries what the scene was when the save was asked for: the worker writes it
+// while the user goes on moving, editing and deleting.
+void TestProjectWriter::writesTheSceneAsItWasWhenAsked()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plate.tevk");
+    auto vertices = QSharedPointer<QVector<QVector3D>>::create(QVector<QVector3D>{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
+    auto model = QSharedPointer<TevkModelData>::create();
+    model->setVertexArray(vertices);
+    model->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(QVector<unsigned int>{0, 1, 2}));
+    auto instance = placed(model, {1, 2, 3});
+    Supports s;
+    Node body = s.headChain(0.0f, 10.0f);
+    s.foot(body);
+    TevkDB::TevkSceneWriteInfo info = requestFor(path);
+    TevkSceneSnapshot::take({record(instance, "model", s.list)}, info);
+
+    // The scene changes before the worker gets to the request.
+    (*vertices)[0] = QVector3D(7, 7, 7);
+    instance->setPosition({9, 9, 9});
+    instance->setMirrorFlag(TevkModelInstance::MirrorY);
+    body->upRadius = 2.5f;
+    s.list->clear();
+
+    TevkSceneExporter exporter;
+    Outcome outcome(exporter);
+    exporter.onWriteSceneFile(info);
+    QCOMPARE(outcome.finished.count(), 1);
+    const QDomDocument doc = documentOf(path);
+    QCOMPARE(attrs(elements(doc, "Vertex").first(), {"x", "y", "z"}), QString("1.000000 0.000000 0.000000"));
+    QCOMPARE(attrs(elements(doc, "Translation").first(), {"x", "y", "z"}), QString("1 2 3"));
+    QCOMPARE(elements(doc, "Mirror").first().text(), QString("0"));
+    const QList<QDomElement> supports = elements(doc, "Support");
+    QCOMPARE(supports.size(), 1);
+    QCOMPARE(supports.first().firstChildElement("Radius").attribute("mid"), QString("0.4"));
 }
 
 void TestProjectWriter::brokenChainsAreLeftOut_data()
@@ -663,14 +752,19 @@ void TestProjectWriter::brokenChainsAreLeftOut()
         TevkSupportTreeData orphan; // a body whose scene part is gone
         brace->connectedParts = {body.data(), &orphan};
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("left out"));
-        const QList<QDomElement> written = writeSupports(s, dir.path());
+        QStringList events;
+        const QList<QDomElement> written = writeSupports(s, dir.path(), &events);
         QCOMPARE(written.size(), 2); // both heads, no brace
+        QCOMPARE(events, (QStringList{"left out 1", "finished"}));
         return;
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("left out"));
-    const QList<QDomElement> written = writeSupports(s, dir.path());
+    QStringList events;
+    const QList<QDomElement> written = writeSupports(s, dir.path(), &events);
     QCOMPARE(written.size(), 1);
     QCOMPARE(written[0].firstChildElement("Index").text(), QString("3"));
+    // Saved, but not the whole plate: the writer says so before it says it is done.
+    QCOMPARE(events, (QStringList{"left out 1", "finished"}));
 }
 
 void TestProjectWriter::heightRanges_data()
@@ -755,7 +849,7 @@ void TestProjectWriter::progressPerMesh()
 {
     QTemporaryDir dir;
     TevkDB::TevkSceneWriteInfo info = requestFor(dir.filePath("big.tevk"));
-    info.instances << record(placed(bigMesh(50000), {}), "a") << record(placed(bigMesh(50000), {}), "b");
+    TevkSceneSnapshot::take({record(placed(bigMesh(50000), {}), "a"), record(placed(bigMesh(50000), {}), "b")}, info);
     ProbedExporter exporter;
     Outcome outcome(exporter);
     exporter.onWriteSceneFile(info);
@@ -801,7 +895,7 @@ void TestProjectWriter::cancelDuringVertices()
     exporter.onReport = [&exporter] { exporter.cancel(); }; // at the first report, inside the vertices
     Outcome outcome(exporter);
     TevkDB::TevkSceneWriteInfo info = requestFor(path);
-    info.instances << record(placed(bigMesh(30000), {}), "big");
+    TevkSceneSnapshot::take({record(placed(bigMesh(30000), {}), "big")}, info);
     if (prepare)
         exporter.onPrepareSceneFile(info);
     else
@@ -854,7 +948,7 @@ void TestProjectWriter::unwritableTarget()
         }
     }
     TevkDB::TevkSceneWriteInfo info = requestFor(path);
-    info.instances << record(placed(triangleMesh(), {}), "model");
+    TevkSceneSnapshot::take({record(placed(triangleMesh(), {}), "model")}, info);
     TevkSceneExporter exporter;
     Outcome outcome(exporter);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Could not create zip [^ ].*plate\\.tevk\\.tmp$"));
@@ -889,7 +983,7 @@ void TestProjectWriter::writeErrorKeepsTheOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("plate.tevk");
     TevkDB::TevkSceneWriteInfo info = requestFor(path);
-    info.instances << record(placed(bigMesh(300), {}), "model");
+    TevkSceneSnapshot::take({record(placed(bigMesh(300), {}), "model")}, info);
     info.segments << range(0.0, 0.5) << range(0.5, 1.0);
 
     // The size of the whole document, to put the failure into its last part.
@@ -923,7 +1017,7 @@ void TestProjectWriter::savingReplacesTheOldFile()
     QVERIFY(writeBytes(path, "the previous project"));
     QVERIFY(writeBytes(path + ".tmp", "left by an earlier crash"));
     TevkDB::TevkSceneWriteInfo info = requestFor(path);
-    info.instances << record(placed(triangleMesh(), {}), "model");
+    TevkSceneSnapshot::take({record(placed(triangleMesh(), {}), "model")}, info);
     TevkSceneExporter exporter;
     Outcome outcome(exporter);
     exporter.onPrepareSceneFile(info);
@@ -958,7 +1052,7 @@ void TestProjectWriter::saveOnTheWorkerThread()
     QMetaObject::invokeMethod(exporter, "onWriteSceneFile", Qt::QueuedConnection,
                               Q_ARG(TevkDB::TevkSceneWriteInfo, [&] {
                                   TevkDB::TevkSceneWriteInfo info = requestFor(path);
-                                  info.instances << record(placed(triangleMesh(), {}), "model");
+                                  TevkSceneSnapshot::take({record(placed(triangleMesh(), {}), "model")}, info);
                                   return info;
                               }()));
     QVERIFY(finished.wait(10000));

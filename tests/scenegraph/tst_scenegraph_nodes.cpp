@@ -50,6 +50,8 @@ private slots:
     void removeChildren_data();
     void removeChildren();
     void removeChildrenOverflowingCountIsTrimmed();
+    void removeChildNodesAsOneByOne_data();
+    void removeChildNodesAsOneByOne();
     void groupDestructorDropsParentLinks();
     void copiedGroupSharesChildrenWithoutParentLinks();
     void parentalNodePaths();
@@ -223,6 +225,50 @@ void TestSceneGraphNodes::removeChildren()
         QCOMPARE(group->getChild(uint(i)), nodes[remaining[i]]);
     for (int i = 0; i < children; ++i)
         QCOMPARE(nodes[i]->getNumParents(), remaining.contains(i) ? 1u : 0u);
+}
+
+void TestSceneGraphNodes::removeChildNodesAsOneByOne_data()
+{
+    // Children 0..3 as entries a b a c (node 0 twice); what is named, what must stay.
+    QTest::addColumn<QList<int>>("named"); // node numbers; 4 is a node that is no child
+    QTest::addColumn<QList<int>>("left");  // entries left, as node numbers
+    QTest::newRow("one entry of a node given twice") << QList<int>{0} << QList<int>{1, 0, 2};
+    QTest::newRow("both entries") << QList<int>{0, 0} << QList<int>{1, 2};
+    QTest::newRow("named more often than it is there") << QList<int>{0, 0, 0, 2} << QList<int>{1};
+    QTest::newRow("not a child") << QList<int>{4} << QList<int>{0, 1, 0, 2};
+    QTest::newRow("nothing") << QList<int>{} << QList<int>{0, 1, 0, 2};
+}
+
+void TestSceneGraphNodes::removeChildNodesAsOneByOne()
+{
+    QFETCH(QList<int>, named);
+    QFETCH(QList<int>, left);
+    QVector<QSharedPointer<TevkNode>> nodes;
+    for (int i = 0; i < 5; ++i)
+        nodes.append(QSharedPointer<TevkNode>::create());
+    // The batch and removeChild one after the other end the same: entries, parent links, bound.
+    auto batch = QSharedPointer<TevkGroup>::create();
+    auto single = QSharedPointer<TevkGroup>::create();
+    for (int i : {0, 1, 0, 2}) {
+        batch->addChild(nodes[i]);
+        single->addChild(nodes[i]);
+    }
+    batch->getBoundingBox();
+    QVector<TevkNode*> pointers;
+    int removedOneByOne = 0;
+    for (int i : named) {
+        pointers.append(nodes[i].data());
+        removedOneByOne += single->removeChild(nodes[i]) ? 1 : 0;
+    }
+    QCOMPARE(batch->removeChildNodes(pointers), removedOneByOne);
+    QCOMPARE(batch->isBoundValid(), removedOneByOne == 0);
+    QVector<QSharedPointer<TevkNode>> expected;
+    for (int i : left)
+        expected.append(nodes[i]);
+    QCOMPARE(batch->getChildren(), expected);
+    QCOMPARE(single->getChildren(), expected);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(nodes[i]->getNumParents(), uint(2 * left.count(i)));
 }
 
 void TestSceneGraphNodes::removeChildrenOverflowingCountIsTrimmed()

@@ -33,6 +33,8 @@
 #include "helper_supports.h"
 
 #include "TevkUndoStack.h"
+
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -139,6 +141,7 @@ private slots:
     void sizeCommands();
     void editVisitors();
     void deleteAndRestore();
+    void deletingEverySupportOfALargePlate();
     void addAndUndo();
     void showStateSteps();
     void findWholeTree();
@@ -711,6 +714,54 @@ void TestSupportManager::editVisitors()
     TevkFootDataChangedVistor hiddenFoot;
     foot->accept(hiddenFoot);
     QVERIFY(hiddenFoot.newSupportData().isNull());
+}
+
+void TestSupportManager::deletingEverySupportOfALargePlate()
+{
+    // 200 000 parts deleted in one step and brought back by undo: one part after the other, each
+    // searched its group and list, and took minutes. The bound leaves room for a busy machine.
+    constexpr int n = 200000;
+    Workspace w;
+    auto a = w.add();
+    auto group = spTevkGroup::create();
+    auto list = spSupportInstanceList::create();
+    list->reserve(n);
+    for (int i = 0; i < n; ++i) {
+        auto record = QSharedPointer<TevkSupportTreeData>::create();
+        record->type = TevkSupportTreeData::Body;
+        auto part = QSharedPointer<TevkSupportBody>::create();
+        part->setTreeRelation(record);
+        part->setInstance(a->instance.data());
+        record->supportInstance = part;
+        group->addChild(part);
+        list->append(part);
+    }
+    w.supports.onAddSupportsToInstance(a->instance.data(), group, list);
+    w.supports.onGenerateSupportCommand();
+    w.supports.onGenerateSupportFinish();
+    const QVector<QSharedPointer<TevkNode>> before = group->getChildren();
+    // The upper half, last part first.
+    QList<QSharedPointer<TevkSupportInstance>> doomed(list->crbegin(), list->crend() - n / 2);
+    DeleteSupportInfo info;
+    TevkSupportManager::SupportMap selected;
+    selected.insert(a->instance.data(), spSupportInstanceList::create(doomed));
+    info.setSelectedSupInfo(selected);
+
+    QElapsedTimer timer;
+    timer.start();
+    w.stack.push(new DeleteSupportInstanceCommand(&w.supports, info));
+    QCOMPARE(list->size(), n - n / 2);
+    QCOMPARE(int(group->getNumChildren()), n - n / 2);
+    QCOMPARE(list->last(), (*list)[n / 2 - 1]);
+    QCOMPARE(group->getChildren(), before.mid(0, n / 2));
+    w.stack.undo();
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(list->size(), n);
+    QCOMPARE(int(group->getNumChildren()), n);
+    // Back at the end, in the order they were deleted.
+    QCOMPARE(group->getChildren().last(), before.at(n / 2));
+    QCOMPARE(group->getChildren().at(n / 2), before.last());
+    QVERIFY2(elapsed < 8000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 void TestSupportManager::deleteAndRestore()

@@ -8,6 +8,7 @@
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkSceneExporter.h"
+#include "TevkSceneSnapshot.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -43,7 +44,7 @@ bool writeExample(const QString& folder, const QString& name, const TevkExampleM
     TevkDB::TevkModelInstanceWithSupports record;
     record.instance = instance;
     record.name = name;
-    info.instances << record;
+    TevkSceneSnapshot::take({record}, info);
     SliceSegment range;
     range.jvx = fastMode;
     range.height = 5; // lift height, mm
