@@ -2,17 +2,13 @@
 
 #include "TevkProgressHandler.h"
 #include "TevkSceneFormat.h"
+#include "TevkZipWriter.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <cmath>
@@ -196,23 +192,25 @@ bool TevkSceneExporter::writeArchive(const QString& tmpPath, QString& error)
     // following a link planted under that name.
     QFile::remove(tmpPath);
     QFile file(tmpPath);
-    QuaZip zip(&file);
-    zip.setAutoClose(false);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !zip.open(QuaZip::mdCreate)) {
+    TevkZipWriter zip(&file);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !zip.open()) {
         qCritical().noquote() << QStringLiteral("Could not create zip ") + tmpPath;
         error = tr("Could not create %1.").arg(QDir::toNativeSeparators(tmpPath));
         return false;
     }
 
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(F::kEntryName), nullptr, 0, Z_DEFLATED, F::kDeflateLevel, false,
-                    F::kDeflateWindowBits, F::kDeflateMemLevel, Z_DEFAULT_STRATEGY)) {
+    TevkZipWriter::Deflate deflate;
+    deflate.level = F::kDeflateLevel;
+    deflate.windowBits = F::kDeflateWindowBits;
+    deflate.memLevel = F::kDeflateMemLevel;
+    QIODevice* entry = zip.beginEntry(F::kEntryName, deflate);
+    if (!entry) {
         qCritical().noquote() << QStringLiteral("Could not create zipInFile") << F::kEntryName;
         error = tr("Could not create %1.").arg(QDir::toNativeSeparators(tmpPath));
         return false;
     }
 
-    m_xml = std::make_unique<QXmlStreamWriter>(outputDevice(&entry));
+    m_xml = std::make_unique<QXmlStreamWriter>(outputDevice(entry));
     m_xml->setAutoFormatting(true);
     m_xml->setAutoFormattingIndent(4);
     m_xml->writeStartDocument();
@@ -221,11 +219,8 @@ bool TevkSceneExporter::writeArchive(const QString& tmpPath, QString& error)
     bool ok = !m_xml->hasError();
     m_xml.reset();
 
-    // Each layer can hold back bytes until it is closed, so each close is checked.
-    entry.close();
-    ok = ok && entry.getZipError() == ZIP_OK;
-    zip.close();
-    ok = ok && zip.getZipError() == ZIP_OK;
+    // Each layer can hold back bytes until it is closed; the writer checks every close.
+    ok = zip.close() && ok;
     ok = ok && file.flush() && ::fsync(file.handle()) == 0 && file.error() == QFileDevice::NoError;
     file.close();
     if (!ok) {
