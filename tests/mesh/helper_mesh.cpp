@@ -13,10 +13,6 @@
 namespace MeshTest {
 
 namespace {
-QMutex s_mutex;
-QVector<QPair<QtMsgType, QString>> s_lines;
-QtMessageHandler s_previous = nullptr;
-int s_captures = 0;
 
 void appendFloat(QByteArray& out, float value)
 {
@@ -88,70 +84,6 @@ QString writeFile(const QString& dir, const QString& name, const QByteArray& byt
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
     return path;
-}
-
-LogCapture::LogCapture()
-{
-    QMutexLocker lock(&s_mutex);
-    s_lines.clear();
-    if (s_captures++ == 0)
-        s_previous = qInstallMessageHandler(&LogCapture::handler);
-}
-
-LogCapture::~LogCapture()
-{
-    QMutexLocker lock(&s_mutex);
-    if (--s_captures == 0)
-        qInstallMessageHandler(s_previous);
-}
-
-void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    QtMessageHandler previous;
-    {
-        QMutexLocker lock(&s_mutex);
-        s_lines.append(qMakePair(type, message));
-        previous = s_previous;
-    }
-    // Debug chatter stays out of the test output; the rest goes on as usual.
-    if (previous && type != QtDebugMsg && type != QtInfoMsg)
-        previous(type, context, message);
-}
-
-QStringList LogCapture::lines(QtMsgType type) const
-{
-    QMutexLocker lock(&s_mutex);
-    QStringList out;
-    for (const auto& line : qAsConst(s_lines)) {
-        if (line.first == type)
-            out.append(line.second);
-    }
-    return out;
-}
-
-bool LogCapture::has(QtMsgType type, const QStringList& parts) const
-{
-    for (const QString& line : lines(type)) {
-        int at = 0;
-        bool all = true;
-        for (const QString& part : parts) {
-            at = line.indexOf(part, at);
-            if (at < 0) {
-                all = false;
-                break;
-            }
-            at += part.size();
-        }
-        if (all)
-            return true;
-    }
-    return false;
-}
-
-void LogCapture::clear()
-{
-    QMutexLocker lock(&s_mutex);
-    s_lines.clear();
 }
 
 void addFuzzFixtureRows(const QString& target)

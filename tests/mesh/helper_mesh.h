@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TevkLogCapture.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
@@ -36,22 +38,6 @@ QString writeFile(const QString& dir, const QString& name, const QByteArray& byt
 // to size: the lie of a hostile archive about how much it holds.
 QByteArray declareCompressedSize(QByteArray zip, quint32 size);
 
-// Collects the messages of the program's log while alive (from any thread) and passes them on.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    QStringList lines(QtMsgType type) const;
-    // True when a line of that type holds every one of the parts, in order.
-    bool has(QtMsgType type, const QStringList& parts) const;
-    void clear();
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
-};
+using LogCapture = TevkLogCapture;
 
 } // namespace MeshTest
