@@ -14,6 +14,7 @@
 #include "TevkSupportJoint.h"
 #include "TevkTestEnv.h"
 #include "TevkTouchSupportInstance.h"
+#include "helper_bare_factory.h"
 #include "helper_scene_log.h"
 #include "helper_scene_zip.h"
 
@@ -127,44 +128,6 @@ QByteArray headsDocument(int n)
     }
     return SceneZip::document("<Supports>" + supports + "</Supports>");
 }
-
-// Parts without meshes: what building them costs beyond the nodes themselves is left out.
-class BareFactory : public TevkSupportFactory
-{
-public:
-    QSharedPointer<TevkTouchSupportInstance> createSupportTouchPointInstance(QVector3D, float) override
-    {
-        return QSharedPointer<TevkTouchSupportInstance>::create();
-    }
-    QSharedPointer<TevkSupportJoint> createSupportJointInstance(QVector3D, float) override
-    {
-        return QSharedPointer<TevkSupportJoint>::create();
-    }
-    QSharedPointer<TevkSupportHead> createSupportHeadInstance(QVector3D, QVector3D, float, float) override
-    {
-        return QSharedPointer<TevkSupportHead>::create();
-    }
-    QSharedPointer<TevkSupportBody> createSupportBodyInstance(TevkSupportParam::SupportShape, QVector3D, QVector3D,
-                                                              float) override
-    {
-        return QSharedPointer<TevkSupportBody>::create();
-    }
-    QSharedPointer<TevkSupportFoot> createSupportFootInstance(TevkSupportParam::SupportShape, QVector3D, QVector3D,
-                                                              float) override
-    {
-        return QSharedPointer<TevkSupportFoot>::create();
-    }
-    QSharedPointer<TevkSupportBase> createSupportBaseInstance(QVector<QVector3D>, QVector3D,
-                                                              TevkSupportParam::BaseStyle, float, float) override
-    {
-        return QSharedPointer<TevkSupportBase>::create();
-    }
-    QSharedPointer<TevkSupportBody> createSupportConnectionInstance(TevkSupportParam::SupportShape, QVector3D,
-                                                                    QVector3D, float, float) override
-    {
-        return QSharedPointer<TevkSupportBody>::create();
-    }
-};
 
 // The system's factory, which raises a cancel flag when it builds its first body.
 class CancellingFactory : public TevkGeneralSupportFactory1

@@ -15,6 +15,7 @@
 #include "TevkSupportParam.h"
 #include "TevkTestEnv.h"
 #include "TevkTouchSupportInstance.h"
+#include "helper_bare_factory.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -228,44 +229,6 @@ void compareRanges(const SliceSegment& a, const SliceSegment& b)
     QCOMPARE(a.offsetX, b.offsetX);
     QCOMPARE(a.offsetY, b.offsetY);
 }
-
-// Parts without meshes, for plates too large to give every part its mesh in a test.
-class BareFactory : public TevkSupportFactory
-{
-public:
-    QSharedPointer<TevkTouchSupportInstance> createSupportTouchPointInstance(QVector3D, float) override
-    {
-        return QSharedPointer<TevkTouchSupportInstance>::create();
-    }
-    QSharedPointer<TevkSupportJoint> createSupportJointInstance(QVector3D, float) override
-    {
-        return QSharedPointer<TevkSupportJoint>::create();
-    }
-    QSharedPointer<TevkSupportHead> createSupportHeadInstance(QVector3D, QVector3D, float, float) override
-    {
-        return QSharedPointer<TevkSupportHead>::create();
-    }
-    QSharedPointer<TevkSupportBody> createSupportBodyInstance(TevkSupportParam::SupportShape, QVector3D, QVector3D,
-                                                              float) override
-    {
-        return QSharedPointer<TevkSupportBody>::create();
-    }
-    QSharedPointer<TevkSupportFoot> createSupportFootInstance(TevkSupportParam::SupportShape, QVector3D, QVector3D,
-                                                              float) override
-    {
-        return QSharedPointer<TevkSupportFoot>::create();
-    }
-    QSharedPointer<TevkSupportBase> createSupportBaseInstance(QVector<QVector3D>, QVector3D,
-                                                              TevkSupportParam::BaseStyle, float, float) override
-    {
-        return QSharedPointer<TevkSupportBase>::create();
-    }
-    QSharedPointer<TevkSupportBody> createSupportConnectionInstance(TevkSupportParam::SupportShape, QVector3D,
-                                                                    QVector3D, float, float) override
-    {
-        return QSharedPointer<TevkSupportBody>::create();
-    }
-};
 
 spSupportInstanceList buildWith(TevkSupportFactory& factory, TevkModelInstance* placed,
                                 const TevkSupportTreeDataList& records)
