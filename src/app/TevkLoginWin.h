@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TevkFramelessFrame.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QNetworkAccessManager;
+class QParallelAnimationGroup;
+class QPushButton;
+class QWidget;
+
+// The one sign-in dialog: e-mail and password to the cloud service, the signed-in customer left in
+// TevkStore::User. The remembered password lives only in the system keyring; without one, only the
+// e-mail is remembered.
+class TevkLoginWin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TevkLoginWin(QWidget* parent = nullptr);
+
+    // 1 after a successful sign-in, 0 after a failed attempt or the close button.
+    int result() const { return m_result; }
+
+    void showAnimation(bool in);
+    void drawShadow(QPainter& painter);
+
+    // The longest wait for the service's answer.
+    static constexpr int kTimeoutMs = 7000;
+
+    // The settings group and keys of the remembered sign-in.
+    static QString settingsGroup();
+
+public slots:
+    void onLogin_clicked();
+    void onSign_clicked();
+    void onForgetpassword_clicked();
+    void onClose_clicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void init();
+    void remeberPassword(bool remember);
+    void fail(const QString& message);
+
+    int m_result = 0;
+    bool m_busy = false;
+    TevkFramelessFrame m_frame;
+    QNetworkAccessManager* m_manager = nullptr;
+    QParallelAnimationGroup* m_animation = nullptr;
+    QLabel* m_title = nullptr;
+    QPushButton* m_close = nullptr;
+    QWidget* m_page = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_password = nullptr;
+    QCheckBox* m_remember = nullptr;
+    QLabel* m_message = nullptr;
+    QPushButton* m_signIn = nullptr;
+    QPushButton* m_forget = nullptr;
+    QPushButton* m_signUp = nullptr;
+};
