@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
 #include <QTextBlock>
@@ -32,6 +33,57 @@ void sendMouse(QWidget* target, QEvent::Type type, const QPoint& local, Qt::Mous
     QApplication::sendEvent(target, &event);
 }
 
+// Counts the images a painter draws and where, so that strips hidden under the corners show.
+class CountingEngine : public QPaintEngine
+{
+public:
+    QList<QRectF> images;
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { images << r; }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { images << r; }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    Type type() const override { return User; }
+};
+
+class CountingDevice : public QPaintDevice
+{
+public:
+    CountingDevice(int w, int h) : m_w(w), m_h(h) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const QList<QRectF>& images() const { return m_engine.images; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+            return m_w;
+        case PdmHeight:
+            return m_h;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 1000;
+        }
+    }
+
+private:
+    int m_w;
+    int m_h;
+    mutable CountingEngine m_engine;
+};
+
 QString labelText(QWidget* w, const char* name)
 {
     auto* label = w->findChild<QLabel*>(QString::fromLatin1(name));
@@ -45,6 +97,8 @@ class TestFrameDialogs : public QObject
 private slots:
     void framePixels_data();
     void framePixels();
+    void narrowFrameHasNoStrips_data();
+    void narrowFrameHasNoStrips();
     void windowSetUp_data();
     void windowSetUp();
     void dragging_data();
@@ -106,6 +160,45 @@ void TestFrameDialogs::framePixels()
     QCOMPARE(grabbed.pixel(0, gh / 2), grey);
     QCOMPARE(grabbed.pixel(gw - 1, gh / 2), grey);
     QCOMPARE(grabbed.pixel(gw / 2, gh - 1), grey);
+}
+
+void TestFrameDialogs::narrowFrameHasNoStrips_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("topStrips");  // one-pixel pieces along the top edge
+    QTest::addColumn<int>("sideStrips"); // along the left edge
+    QTest::newRow("40 wide") << 40 << 100 << 0 << 60;
+    QTest::newRow("41 wide") << 41 << 100 << 1 << 60;
+    QTest::newRow("40 high") << 100 << 40 << 60 << 0;
+}
+
+void TestFrameDialogs::narrowFrameHasNoStrips()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, topStrips);
+    QFETCH(int, sideStrips);
+    CountingDevice device(width, height);
+    {
+        QPainter p(&device);
+        TevkFramelessFrame::paint(p, width, height, 50);
+    }
+    int top = 0;
+    int left = 0;
+    int corners = 0;
+    for (const QRectF& r : device.images()) {
+        if (r.size() == QSizeF(20, 20))
+            ++corners;
+        else if (r.top() == 0 && r.width() == 1)
+            ++top;
+        else if (r.left() == 0 && r.height() == 1)
+            ++left;
+    }
+    QCOMPARE(top, topStrips);
+    QCOMPARE(left, sideStrips);
+    // The four corners in any case.
+    QCOMPARE(corners, 4);
 }
 
 void TestFrameDialogs::windowSetUp_data()
