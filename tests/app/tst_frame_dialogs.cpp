@@ -4,6 +4,7 @@
 #include "HellowDialog.h"
 #include "KeyboardDialog.h"
 #include "TevkFramelessFrame.h"
+#include "TevkShadowPainter.h"
 #include "TevkTestEnv.h"
 
 #include <QApplication>
@@ -99,6 +100,7 @@ private slots:
     void framePixels();
     void narrowFrameHasNoStrips_data();
     void narrowFrameHasNoStrips();
+    void tinyFrameStillHasCorners();
     void windowSetUp_data();
     void windowSetUp();
     void dragging_data();
@@ -199,6 +201,19 @@ void TestFrameDialogs::narrowFrameHasNoStrips()
     QCOMPARE(left, sideStrips);
     // The four corners in any case.
     QCOMPARE(corners, 4);
+}
+
+void TestFrameDialogs::tinyFrameStillHasCorners()
+{
+    // Smaller than one corner: the corners overlap and still cover every pixel.
+    QImage img(10, 10, QImage::Format_ARGB32);
+    img.fill(Qt::magenta);
+    {
+        QPainter p(&img);
+        TevkShadowPainter::drawShadow(p, 10, 10);
+    }
+    for (const QPoint& at : {QPoint(0, 0), QPoint(9, 0), QPoint(0, 9), QPoint(9, 9), QPoint(5, 5)})
+        QVERIFY2(img.pixel(at) != QColor(Qt::magenta).rgba(), qPrintable(QString("%1,%2").arg(at.x()).arg(at.y())));
 }
 
 void TestFrameDialogs::windowSetUp_data()
