@@ -220,9 +220,11 @@ void TevkLoginWin::onLogin_clicked()
     }
 
     m_busy = true;
+    m_cancelled = false;
     m_signIn->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QEventLoop loop;
+    m_wait = &loop;
     QTimer timer;
     timer.setSingleShot(true);
     // A coarse timer may fire up to 5 % early; the guard is a promise to the user.
@@ -232,12 +234,19 @@ void TevkLoginWin::onLogin_clicked()
     timer.start(kTimeoutMs);
     if (!reply->isFinished())
         loop.exec();
+    m_wait = nullptr;
     const bool timedOut = !reply->isFinished();
     if (timedOut)
         reply->abort();
     QApplication::restoreOverrideCursor();
     m_signIn->setEnabled(true);
     m_busy = false;
+    // Closed while waiting: the user gave up on this sign-in, so whatever the service answers,
+    // nobody is signed in and nothing is remembered.
+    if (m_cancelled) {
+        qCInfo(lcLogin) << "sign-in: closed by the user before the service answered";
+        return;
+    }
 
     // A silent or unreachable service is not a wrong password.
     const QNetworkReply::NetworkError error = reply->error();
@@ -293,6 +302,10 @@ void TevkLoginWin::onSign_clicked()
 void TevkLoginWin::onClose_clicked()
 {
     m_result = 0;
+    if (m_wait) {
+        m_cancelled = true;
+        m_wait->quit();
+    }
     close();
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
@@ -55,6 +56,8 @@ private:
 
     int m_result = 0;
     bool m_busy = false;
+    QEventLoop* m_wait = nullptr; // the sign-in's wait for the service, while it runs
+    bool m_cancelled = false;     // closed by the user during that wait
     TevkFramelessFrame m_frame;
     QNetworkAccessManager* m_manager = nullptr;
     QParallelAnimationGroup* m_animation = nullptr;

@@ -57,6 +57,7 @@ private slots:
     void notRememberingClearsNames();
     void linksOpenBrowser();
     void closeButton();
+    void closeWhileWaitingSignsNobodyIn();
     void defaultSizeAndFrame();
 
 private:
@@ -330,6 +331,35 @@ void TestNetLogin::closeButton()
     QTest::mouseClick(dialog.findChild<QPushButton*>("m_pBtnAboutusClose"), Qt::LeftButton);
     QCOMPARE(dialog.result(), 0);
     QVERIFY(!dialog.isVisible());
+}
+
+void TestNetLogin::closeWhileWaitingSignsNobodyIn()
+{
+    // The service answers "signed in", but only after the user has closed the dialog.
+    TevkFakeHttpService::Answer silent;
+    silent.silent = true;
+    m_fake.setAnswer("POST", kPath, silent);
+    QSignalSpy closed(&m_fake, &TevkFakeHttpService::connectionClosed);
+    TevkLoginWin dialog;
+    dialog.show();
+    LoginHelper::type(dialog, kEmail, kPassword);
+    dialog.findChild<QCheckBox*>()->setChecked(true);
+    QTimer::singleShot(
+        500, this, [&] { QTest::mouseClick(dialog.findChild<QPushButton*>("m_pBtnAboutusClose"), Qt::LeftButton); });
+    QElapsedTimer clock;
+    clock.start();
+    dialog.onLogin_clicked();
+    // The wait ends with the close, not with the time-out, and the request is given up.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(TevkMessageCollection::getInstance()->userName(), QString());
+    QVERIFY(closed.count() > 0 || closed.wait(2000));
+    QVERIFY(m_fake.requests().first().closedByClient);
+    QSettings settings("TEVK", "Tevk Desktop");
+    for (const QString& key : settings.allKeys())
+        QVERIFY2(!settings.value(key).toString().contains(kEmail), qPrintable(key));
 }
 
 void TestNetLogin::defaultSizeAndFrame()
