@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 
-AboutUsUI::AboutUsUI(QWidget* parent) : QDialog(parent), ui(new Ui::AboutTevkDialog)
+AboutUsUI::AboutUsUI(QWidget* parent) : TevkFramelessDialog(parent), ui(new Ui::AboutTevkDialog)
 {
     ui->setupUi(this);
     initWidget();
@@ -29,32 +29,6 @@ void AboutUsUI::initWidget()
 void AboutUsUI::on_About_OK_clicked()
 {
     close();
-}
-
-void AboutUsUI::drawShadow(QPainter& painter)
-{
-    TevkShadowPainter::drawShadow(painter, width(), height());
-}
-
-void AboutUsUI::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    TevkFramelessFrame::paint(painter, width(), height(), 50);
-}
-
-void AboutUsUI::mousePressEvent(QMouseEvent* event)
-{
-    m_frame.mousePress(this, event);
-}
-
-void AboutUsUI::mouseMoveEvent(QMouseEvent* event)
-{
-    m_frame.mouseMove(this, event);
-}
-
-void AboutUsUI::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_frame.mouseRelease(event);
 }
 
 void AboutUsUI::on_m_pBtnAboutusClose_clicked()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TevkFramelessFrame.h"
+#include "TevkFramelessDialog.h"
 
 #include <QDialog>
 
@@ -9,21 +9,14 @@ class AboutTevkDialog;
 }
 
 // The About dialog: logo, name, the version this build was made as, and the legal notice.
-class AboutUsUI : public QDialog
+class AboutUsUI : public TevkFramelessDialog
 {
     Q_OBJECT
 public:
     explicit AboutUsUI(QWidget* parent = nullptr);
     ~AboutUsUI() override;
 
-    void drawShadow(QPainter& painter);
     void initWidget();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     void on_m_pBtnAboutusClose_clicked();
@@ -31,5 +24,4 @@ private slots:
 
 private:
     Ui::AboutTevkDialog* ui;
-    TevkFramelessFrame m_frame;
 };

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 
-KeyboardDialog::KeyboardDialog(QWidget* parent) : QDialog(parent), ui(new Ui::KeyboardDialog)
+KeyboardDialog::KeyboardDialog(QWidget* parent) : TevkFramelessDialog(parent), ui(new Ui::KeyboardDialog)
 {
     ui->setupUi(this);
     // The command-key spellings are set after translation, as plain text, so every language
@@ -37,32 +37,6 @@ KeyboardDialog::~KeyboardDialog()
 void KeyboardDialog::on_Key_OK_clicked()
 {
     close();
-}
-
-void KeyboardDialog::drawShadow(QPainter& painter)
-{
-    TevkShadowPainter::drawShadow(painter, width(), height());
-}
-
-void KeyboardDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    TevkFramelessFrame::paint(painter, width(), height(), 50);
-}
-
-void KeyboardDialog::mousePressEvent(QMouseEvent* event)
-{
-    m_frame.mousePress(this, event);
-}
-
-void KeyboardDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    m_frame.mouseMove(this, event);
-}
-
-void KeyboardDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_frame.mouseRelease(event);
 }
 
 void KeyboardDialog::on_m_pBtnAboutusClose_clicked()

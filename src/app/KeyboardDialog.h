@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TevkFramelessFrame.h"
+#include "TevkFramelessDialog.h"
 
 #include <QDialog>
 
@@ -9,20 +9,12 @@ class KeyboardDialog;
 }
 
 // The table of the application's keyboard shortcuts; it only shows them.
-class KeyboardDialog : public QDialog
+class KeyboardDialog : public TevkFramelessDialog
 {
     Q_OBJECT
 public:
     explicit KeyboardDialog(QWidget* parent = nullptr);
     ~KeyboardDialog() override;
-
-    void drawShadow(QPainter& painter);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private slots:
     void on_m_pBtnAboutusClose_clicked();
@@ -30,5 +22,4 @@ private slots:
 
 private:
     Ui::KeyboardDialog* ui;
-    TevkFramelessFrame m_frame;
 };

@@ -50,7 +50,7 @@ QSettings appSettings()
 }
 } // namespace
 
-TevkLoginWin::TevkLoginWin(QWidget* parent) : QDialog(parent)
+TevkLoginWin::TevkLoginWin(QWidget* parent) : TevkFramelessDialog(parent, 40)
 {
     init();
 }
@@ -315,32 +315,6 @@ void TevkLoginWin::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         onLogin_clicked();
     event->accept();
-}
-
-void TevkLoginWin::mousePressEvent(QMouseEvent* event)
-{
-    m_frame.mousePress(this, event);
-}
-
-void TevkLoginWin::mouseMoveEvent(QMouseEvent* event)
-{
-    m_frame.mouseMove(this, event);
-}
-
-void TevkLoginWin::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_frame.mouseRelease(event);
-}
-
-void TevkLoginWin::drawShadow(QPainter& painter)
-{
-    TevkShadowPainter::drawShadow(painter, width(), height());
-}
-
-void TevkLoginWin::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    TevkFramelessFrame::paint(painter, width(), height(), 40);
 }
 
 void TevkLoginWin::resizeEvent(QResizeEvent* event)

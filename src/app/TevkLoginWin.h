@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TevkFramelessFrame.h"
+#include "TevkFramelessDialog.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class QWidget;
 // The one sign-in dialog: e-mail and password to the cloud service, the signed-in customer left in
 // TevkStore::User. The remembered password lives only in the system keyring; without one, only the
 // e-mail is remembered.
-class TevkLoginWin : public QDialog
+class TevkLoginWin : public TevkFramelessDialog
 {
     Q_OBJECT
 public:
@@ -26,7 +26,6 @@ public:
     int result() const { return m_result; }
 
     void showAnimation(bool in);
-    void drawShadow(QPainter& painter);
 
     // The longest wait for the service's answer.
     static constexpr int kTimeoutMs = 7000;
@@ -43,10 +42,6 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -58,7 +53,6 @@ private:
     bool m_busy = false;
     QEventLoop* m_wait = nullptr; // the sign-in's wait for the service, while it runs
     bool m_cancelled = false;     // closed by the user during that wait
-    TevkFramelessFrame m_frame;
     QNetworkAccessManager* m_manager = nullptr;
     QParallelAnimationGroup* m_animation = nullptr;
     QLabel* m_title = nullptr;
