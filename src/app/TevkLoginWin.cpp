@@ -25,7 +25,9 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QParallelAnimationGroup>
+#include <QPointer>
 #include <QPropertyAnimation>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -211,9 +213,10 @@ void TevkLoginWin::onLogin_clicked()
     body.insert(QStringLiteral("email"), QString::fromLatin1(email.toLocal8Bit().toBase64()));
     body.insert(QStringLiteral("password"), QString::fromLatin1(password.toLocal8Bit().toBase64()));
 
-    QNetworkReply* reply = m_manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
-    reply->setParent(nullptr);
-    std::unique_ptr<QNetworkReply> owner(reply);
+    // The reply stays the manager's: should the dialog go while it waits, the manager takes the
+    // reply with it. Otherwise it goes when this call ends.
+    QPointer<QNetworkReply> reply = m_manager->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    const auto release = qScopeGuard([&reply] { delete reply.data(); });
     if (reply->error() != QNetworkReply::NoError) {
         fail(connectionText);
         return;
@@ -223,6 +226,7 @@ void TevkLoginWin::onLogin_clicked()
     m_cancelled = false;
     m_signIn->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    const QPointer<TevkLoginWin> self(this);
     QEventLoop loop;
     m_wait = &loop;
     QTimer timer;
@@ -234,11 +238,15 @@ void TevkLoginWin::onLogin_clicked()
     timer.start(kTimeoutMs);
     if (!reply->isFinished())
         loop.exec();
+    QApplication::restoreOverrideCursor();
+    // The dialog was destroyed while it waited (its window closed): nothing of it is left to
+    // touch, and nobody is signed in.
+    if (!self)
+        return;
     m_wait = nullptr;
     const bool timedOut = !reply->isFinished();
     if (timedOut)
         reply->abort();
-    QApplication::restoreOverrideCursor();
     m_signIn->setEnabled(true);
     m_busy = false;
     // Closed while waiting: the user gave up on this sign-in, so whatever the service answers,
@@ -297,6 +305,15 @@ void TevkLoginWin::onForgetpassword_clicked()
 void TevkLoginWin::onSign_clicked()
 {
     QDesktopServices::openUrl(QUrl(TevkSharedConstants::URL_CREATE_ACCOUNT));
+}
+
+TevkLoginWin::~TevkLoginWin()
+{
+    // Destroyed inside its own sign-in's wait: that wait ends now.
+    if (m_wait) {
+        m_cancelled = true;
+        m_wait->quit();
+    }
 }
 
 void TevkLoginWin::onClose_clicked()

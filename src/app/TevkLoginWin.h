@@ -21,6 +21,7 @@ class TevkLoginWin : public TevkFramelessDialog
     Q_OBJECT
 public:
     explicit TevkLoginWin(QWidget* parent = nullptr);
+    ~TevkLoginWin() override;
 
     // 1 after a successful sign-in, 0 after a failed attempt or the close button.
     int result() const { return m_result; }

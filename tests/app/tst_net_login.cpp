@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -58,9 +59,18 @@ private slots:
     void linksOpenBrowser();
     void closeButton();
     void closeWhileWaitingSignsNobodyIn();
+    void destroyedWhileWaiting();
     void defaultSizeAndFrame();
 
 private:
+    // The service takes the sign-in and never answers.
+    void silenceService()
+    {
+        TevkFakeHttpService::Answer silent;
+        silent.silent = true;
+        m_fake.setAnswer("POST", kPath, silent);
+    }
+
     TevkFakeHttpService m_fake;
     UrlCatcher m_urls;
 };
@@ -196,9 +206,7 @@ void TestNetLogin::emptyField()
 
 void TestNetLogin::silentServiceIsConnectionFailure()
 {
-    TevkFakeHttpService::Answer silent;
-    silent.silent = true;
-    m_fake.setAnswer("POST", kPath, silent);
+    silenceService();
     QSignalSpy closed(&m_fake, &TevkFakeHttpService::connectionClosed);
     TevkLoginWin dialog;
     dialog.show();
@@ -335,10 +343,8 @@ void TestNetLogin::closeButton()
 
 void TestNetLogin::closeWhileWaitingSignsNobodyIn()
 {
-    // The service answers "signed in", but only after the user has closed the dialog.
-    TevkFakeHttpService::Answer silent;
-    silent.silent = true;
-    m_fake.setAnswer("POST", kPath, silent);
+    // The user closes the dialog while the service has not answered.
+    silenceService();
     QSignalSpy closed(&m_fake, &TevkFakeHttpService::connectionClosed);
     TevkLoginWin dialog;
     dialog.show();
@@ -360,6 +366,26 @@ void TestNetLogin::closeWhileWaitingSignsNobodyIn()
     QSettings settings("TEVK", "Tevk Desktop");
     for (const QString& key : settings.allKeys())
         QVERIFY2(!settings.value(key).toString().contains(kEmail), qPrintable(key));
+}
+
+void TestNetLogin::destroyedWhileWaiting()
+{
+    // The window that owns the dialog closes while the service is silent.
+    silenceService();
+    QSignalSpy closed(&m_fake, &TevkFakeHttpService::connectionClosed);
+    auto* dialog = new TevkLoginWin;
+    dialog->show();
+    LoginHelper::type(*dialog, kEmail, kPassword);
+    QPointer<TevkLoginWin> watch(dialog);
+    QTimer::singleShot(500, this, [dialog] { delete dialog; });
+    QElapsedTimer clock;
+    clock.start();
+    dialog->onLogin_clicked(); // returns into a dialog that no longer exists and must not touch it
+    QVERIFY(watch.isNull());
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(TevkMessageCollection::getInstance()->userName(), QString());
+    QVERIFY(closed.count() > 0 || closed.wait(2000));
 }
 
 void TestNetLogin::defaultSizeAndFrame()
