@@ -251,7 +251,11 @@ void TevkSliceConfigureModel::deleteResinSetting(int id)
         const auto it = findFirst(id);
         if (it == m_resins.cend() || !it->userDefine)
             return;
-        m_resins.remove(it.key());
+        // By value: QMap::remove looks the key up again after freeing the node, and a reference
+        // into that node then reads freed memory (it removed the first built-in resin when the
+        // memory had been reused meanwhile).
+        const int position = it.key();
+        m_resins.remove(position);
     }
     saveUserDefineResin();
 }
