@@ -8,6 +8,7 @@
 #include "TevkTestEnv.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEngine>
