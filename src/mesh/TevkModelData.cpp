@@ -101,6 +101,21 @@ void TevkModelData::draw(TevkRenderInfo& renderInfo)
         return;
     if (m_geometryChanged.exchange(false, std::memory_order_acq_rel))
         m_buffersReady = false; // create() keeps the buffers, allocate() gives them their new sizes
+    switch (m_context.follow()) {
+    case TevkGLContextBinding::NewBuffers:
+        // Buffers of another share group name nothing here; dropping the handles frees them in
+        // their own group (or nowhere, when it is gone).
+        m_positionBuffer = QOpenGLBuffer(QOpenGLBuffer::VertexBuffer);
+        m_normalBuffer = QOpenGLBuffer(QOpenGLBuffer::VertexBuffer);
+        m_colorBuffer = QOpenGLBuffer(QOpenGLBuffer::VertexBuffer);
+        m_buffersReady = false;
+        break;
+    case TevkGLContextBinding::NewFunctions:
+        initializeOpenGLFunctions();
+        break;
+    case TevkGLContextBinding::SameContext:
+        break;
+    }
     if (!m_buffersReady) {
         initializeOpenGLFunctions();
         const QVector<QVector3D> corners = cornerPositions();

@@ -4,6 +4,7 @@
 #include "HalfEdge.h"
 #include "TevkBoundingBoxf.h"
 #include "TevkDrawable.h"
+#include "TevkGLContextBinding.h"
 
 #include <QMultiMap>
 #include <QOpenGLBuffer>
@@ -99,6 +100,7 @@ private:
     QOpenGLBuffer m_normalBuffer;   // the normal array, three floats per corner
     QOpenGLBuffer m_colorBuffer;    // the colour array, four floats per corner
     bool m_buffersReady = false;
+    TevkGLContextBinding m_context;
     std::atomic_bool m_geometryChanged{false}; // set by markGeometryChanged, taken by draw
     int m_positionCount = 0;                   // corners in the position buffer
     int m_normalCount = 0;                     // entries in the normal buffer

@@ -231,6 +231,16 @@ void TevkSupportData::draw(TevkRenderInfo& renderInfo)
     QOpenGLShaderProgram* program = renderInfo.getProgram();
     if (!program)
         return;
+    switch (m_context.follow()) {
+    case TevkGLContextBinding::NewBuffers:
+        m_buffersFormed = false; // a template mesh first drawn by another view's context
+        break;
+    case TevkGLContextBinding::NewFunctions:
+        initializeOpenGLFunctions();
+        break;
+    case TevkGLContextBinding::SameContext:
+        break;
+    }
     if (!m_buffersFormed) {
         formDrawBuffer(this);
         m_buffersFormed = true;

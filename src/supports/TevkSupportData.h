@@ -2,6 +2,7 @@
 
 #include "HalfEdge.h"
 #include "TevkDrawable.h"
+#include "TevkGLContextBinding.h"
 
 #include <QOpenGLFunctions>
 #include <QSharedPointer>
@@ -20,7 +21,7 @@ class QOpenGLBuffer;
 // one face-index colour per corner (the hit tests read triangle numbers back from the colour) and
 // the half-edge topology. The arrays are shared, never copied: template meshes are one object for
 // every node of a kind, so nothing may change a mesh it did not make. The GPU buffers are made by
-// the first draw and never refreshed; a part that changes shape gets a new mesh.
+// the first draw in a share group and never refreshed; a part that changes shape gets a new mesh.
 class TevkSupportData : public TevkDrawable, protected QOpenGLFunctions
 {
 public:
@@ -82,4 +83,5 @@ private:
     int m_colorEntries = 0;
     TevkBoundingBoxf m_box;
     bool m_buffersFormed = false;
+    TevkGLContextBinding m_context;
 };

@@ -10,6 +10,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -85,13 +86,13 @@ private:
     QColor pixel(int x, int y)
     {
         unsigned char rgba[4] = {};
-        m_context.functions()->glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        QOpenGLContext::currentContext()->functions()->glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return QColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     }
 
     void clear()
     {
-        QOpenGLFunctions* gl = m_context.functions();
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
         gl->glViewport(0, 0, 32, 32);
         gl->glClearColor(0, 0, 0, 1);
         gl->glClear(GL_COLOR_BUFFER_BIT);
@@ -126,6 +127,52 @@ private slots:
         m_context.setFormat(format);
         QVERIFY2(m_context.create() && m_context.makeCurrent(&m_surface), "needs an X display (xvfb-run)");
         m_target.reset(new QOpenGLFramebufferObject(32, 32));
+        QVERIFY(m_target->bind());
+    }
+
+    // A second view draws the same meshes in its own context, sharing with the first one or not,
+    // and perhaps after the first one is gone (its function table with it).
+    void anotherContextDrawsTheMesh_data()
+    {
+        QTest::addColumn<bool>("share");
+        QTest::addColumn<bool>("firstGone");
+        QTest::newRow("shared, first gone") << true << true;
+        QTest::newRow("own group, first gone") << false << true;
+        QTest::newRow("own group, first alive") << false << false;
+    }
+
+    void anotherContextDrawsTheMesh()
+    {
+        QFETCH(bool, share);
+        QFETCH(bool, firstGone);
+        auto mesh = stripes({{0, 16}});
+        const auto drawIn = [&](QOpenGLContext& context) {
+            QVERIFY(context.makeCurrent(&m_surface));
+            {
+                QOpenGLFramebufferObject target(32, 32);
+                QVERIFY(target.bind());
+                auto shaded = program(kVertex, kNormalFragment);
+                QVERIFY(shaded);
+                clear();
+                draw(*mesh, *shaded);
+                QCOMPARE(pixel(4, 10), QColor(0, 0, 255));
+                QCOMPARE(pixel(28, 10), QColor(0, 0, 0));
+            }
+            context.doneCurrent();
+        };
+        auto first = std::make_unique<QOpenGLContext>();
+        first->setFormat(m_surface.format());
+        QVERIFY(first->create());
+        drawIn(*first);
+        QOpenGLContext second;
+        second.setFormat(m_surface.format());
+        if (share)
+            second.setShareContext(first.get());
+        QVERIFY(second.create());
+        if (firstGone)
+            first.reset();
+        drawIn(second);
+        QVERIFY(m_context.makeCurrent(&m_surface));
         QVERIFY(m_target->bind());
     }
 

@@ -11,6 +11,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -53,6 +54,8 @@ private slots:
     void drawsFaceColours();
     void positionsOnlyProgram();
     void buffersAreMadeOnce();
+    void anotherContextDrawsTheMesh_data();
+    void anotherContextDrawsTheMesh();
 
 private:
     QColor render(TevkSupportData& mesh, QOpenGLShaderProgram& program, const QPoint& at);
@@ -137,6 +140,59 @@ void TestGlSupportData::buffersAreMadeOnce()
     // Arrays changed after the first draw do not reach the GPU: a changed part gets a new mesh.
     mesh->setColorArray(QSharedPointer<QVector<QVector4D>>::create(6, QVector4D(1, 0, 0, 1)));
     QCOMPARE(render(*mesh, program, QPoint(8, 56)), QColor(0, 0, 0));
+}
+
+// Template meshes are one object for every view: a second view draws them in its own context,
+// sharing with the first one or not, and perhaps after the first one is gone.
+void TestGlSupportData::anotherContextDrawsTheMesh_data()
+{
+    QTest::addColumn<bool>("share");
+    QTest::addColumn<bool>("firstGone");
+    QTest::newRow("shared, first gone") << true << true;
+    QTest::newRow("own group, first gone") << false << true;
+    QTest::newRow("own group, first alive") << false << false;
+}
+
+void TestGlSupportData::anotherContextDrawsTheMesh()
+{
+    QFETCH(bool, share);
+    QFETCH(bool, firstGone);
+    auto mesh = square();
+    const auto drawIn = [&](QOpenGLContext& context) {
+        QVERIFY(context.makeCurrent(&m_surface));
+        {
+            QOpenGLFramebufferObject target(64, 64);
+            QVERIFY(target.bind());
+            QOpenGLShaderProgram program;
+            QVERIFY(program.addShaderFromSourceCode(QOpenGLShader::Vertex, kFaceVertex));
+            QVERIFY(program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFaceFragment));
+            QVERIFY(program.link());
+            QOpenGLFunctions* f = context.functions();
+            f->glViewport(0, 0, 64, 64);
+            f->glClearColor(1, 1, 1, 1);
+            f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            program.bind();
+            TevkRenderInfo info;
+            info.setProgram(&program);
+            mesh->draw(info);
+            program.release();
+            const QImage image = target.toImage();
+            QCOMPARE(image.pixelColor(8, 56), QColor(0, 0, 0));
+            QCOMPARE(image.pixelColor(56, 8), QColor(1, 0, 0));
+        }
+        context.doneCurrent();
+    };
+    auto first = std::make_unique<QOpenGLContext>();
+    QVERIFY(first->create());
+    drawIn(*first);
+    QOpenGLContext second;
+    if (share)
+        second.setShareContext(first.get());
+    QVERIFY(second.create());
+    if (firstGone)
+        first.reset();
+    drawIn(second);
+    QVERIFY(m_context.makeCurrent(&m_surface));
 }
 
 TEVK_TEST_MAIN(TestGlSupportData)
