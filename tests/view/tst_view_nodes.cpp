@@ -9,6 +9,7 @@
 #include "TevkDrawBoundingBoxUpdater.h"
 #include "TevkGroup.h"
 #include "TevkHemispheroidIndicator.h"
+#include "TevkMessageCollection.h"
 #include "TevkModelInstance.h"
 #include "TevkNormalIndicator.h"
 #include "TevkPositionAttitudeTransfrom.h"
@@ -24,6 +25,7 @@
 #include "TevkWorldViewTrayCollisioner.h"
 #include "UpdateTevkWorldViewTransfrom.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -113,6 +115,8 @@ private slots:
     void printerTypeChangeResetsCameraAndPlate();
     void treeHasTheLayersInDrawingOrder();
     void managersAreWiredToTheScene();
+    void destroyedViewHearsNoMoreTypeChanges();
+    void reportPicturesAreAskedFor();
 
 private:
     QTemporaryDir m_dir;
@@ -660,6 +664,42 @@ void TestViewNodes::managersAreWiredToTheScene()
     instances->removeAllInstanceEntryList();
     QVERIFY(d->boundingBox->getVertices().isEmpty());
     QVERIFY(!d->tray->hasCollision(TevkWorldViewTray::PlusX));
+}
+
+void TestViewNodes::destroyedViewHearsNoMoreTypeChanges()
+{
+    // A notification reaching a destroyed view would call through its freed memory.
+    for (int i = 0; i < 3; ++i) {
+        auto* view = new TevkWorldView;
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType("VK5");
+        QCOMPARE(view->getDefaultCameraDistance(), 780.0f);
+        delete view;
+        // Fill the freed memory with other objects, then notify.
+        QVector<QSharedPointer<QObject>> filler;
+        for (int k = 0; k < 64; ++k)
+            filler.append(QSharedPointer<QObject>::create());
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
+    }
+    TevkWorldView alive;
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType("VK5");
+    QCOMPARE(alive.getDefaultCameraDistance(), 780.0f);
+}
+
+void TestViewNodes::reportPicturesAreAskedFor()
+{
+    TevkMessageCollection* collection = TevkMessageCollection::getInstance();
+    QSignalSpy info(collection, &TevkMessageCollection::collectInfo);
+    QSignalSpy overview(collection, &TevkMessageCollection::collectOverview);
+    collection->collectApplicationInfo();
+    QCOMPARE(info.count(), 1);
+    QCOMPARE(overview.count(), 0);
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    collection->setTopview(picture);
+    collection->setModelHeight(12.5f);
+    QCOMPARE(collection->topview(), picture);
+    QCOMPARE(collection->modelHeight(), 12.5f);
+    QVERIFY(collection->frontview().isNull());
 }
 
 TEVK_TEST_MAIN(TestViewNodes)
