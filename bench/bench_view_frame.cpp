@@ -8,7 +8,7 @@
 //   bench_view_frame [--file robot.stl] [--frames 60] [--supports 2000]
 //
 // Needs a display: scripts/bench runs it under xvfb-run with Mesa (LP_NUM_THREADS is printed).
-#include "helper_supports.h"
+#include "BenchViewScene.h"
 
 #include "BasicAnimationManager.h"
 #include "TevkAnimation.h"
@@ -46,29 +46,6 @@
 #include <cstdio>
 
 namespace {
-QSharedPointer<TevkModelInstance> load(const QString& path)
-{
-    TevkModelLoader loader;
-    TevkModelLoader::ModelInfo result;
-    QObject::connect(&loader, &TevkModelLoader::loadModelFinished,
-                     [&result](const TevkModelLoader::ModelInfo& info) { result = info; });
-    loader.loadModels(QStringList{path}, loader.makeCancelToken());
-    if (result.size() != 1 || !result[0].loaded)
-        return {};
-    return result[0].instance;
-}
-
-QVector<QVector3D> grid(int count, const QVector3D& origin)
-{
-    QVector<QVector3D> tops;
-    const int side = int(std::ceil(std::sqrt(double(count))));
-    for (int i = 0; i < count; ++i) {
-        const int x = i % side, y = i / side;
-        tops.append(origin + QVector3D(x * 3.0f, y * 3.0f, 10.0f + float((x + y) % 5)));
-    }
-    return tops;
-}
-
 // Every drawable below a node with the model-view matrix it is drawn with.
 class CollectDrawables : public TevkNodeVistor
 {
@@ -149,7 +126,7 @@ int main(int argc, char** argv)
         std::printf("robot mesh not found (run through scripts/bench, or pass --file)\n");
         return 1;
     }
-    const QSharedPointer<TevkModelInstance> robot = load(file);
+    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::load(file);
     if (!robot) {
         std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
         return 1;
@@ -167,22 +144,7 @@ int main(int argc, char** argv)
     instances->setUndoRedoStack(&stack);
     supports->setUndoRedoStack(&stack);
 
-    // Six robots 30 mm apart along X, sharing the one mesh, as the slicing benchmark's scene.
-    QVector<QSharedPointer<TevkModelInstanceManager::InstanceEntry>> entries;
-    for (int c = 0; c < 6; ++c) {
-        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
-        entry->instance = QSharedPointer<TevkModelInstance>::create();
-        entry->instance->addChild(robot->getChild(0));
-        entry->instance->setPosition(robot->getPosition() + QVector3D(float((c - 2.5) * 30.0), 0, 0));
-        entry->name = QString("robot%1.stl").arg(c);
-        entries.append(entry);
-    }
-    instances->addInstanceEntryListWithoutLocation(entries);
-    TestSupports parts = makeSupports(entries[0]->instance.data(), grid(supportCount, QVector3D(-60, -60, 0)), true);
-    supports->onAddSupportsToInstance(entries[0]->instance.data(), parts.group, parts.list);
-    supports->onGenerateSupportCommand();
-    supports->onGenerateSupportFinish();
-    instances->deselectAllInstances();
+    BenchViewScene::populate(view, robot, supportCount);
 
     const QString threads = QProcessEnvironment::systemEnvironment().value("LP_NUM_THREADS", "unset");
     std::printf("scene: 6 robots (%s), %d supports; 1200 x 800; LP_NUM_THREADS=%s; renderer %s\n",

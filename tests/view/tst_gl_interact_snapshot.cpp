@@ -206,7 +206,8 @@ void TestGlInteractSnapshot::overviewLabelsFileNames()
     QCOMPARE(overview.size(), QSize(reference.resolutionX() + 100, reference.resolutionY() + 100));
     QCOMPARE(overview.size(), QSize(2660, 1700));
     // Where the plate picture lands in the frame, and where the model's label is in it.
-    const TevkPrinterProperty own = TevkPrinterPropertyManager::getInstance()->getPrinterProperty(TevkPrinterType::TORVU_C);
+    const TevkPrinterProperty own =
+        TevkPrinterPropertyManager::getInstance()->getPrinterProperty(TevkPrinterType::TORVU_C);
     const QVector3D area = own.computeBuildArea();
     const double aspect = double(own.resolutionX()) / own.resolutionY();
     const double fitW = aspect > 2560.0 / 1600.0 ? 2560.0 : 1600.0 * aspect;

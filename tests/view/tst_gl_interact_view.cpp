@@ -29,8 +29,7 @@ using Entry = TevkModelInstanceManager::InstanceEntry;
 
 // A model as the loader leaves it: every triangle corner its own vertex with the face's normal,
 // face colours for the ray casts.
-QSharedPointer<TevkModelInstance> loadedModel(const TestMesh& shared, const QVector3D& at = QVector3D(),
-                                              int mirror = 0)
+QSharedPointer<TevkModelInstance> loadedModel(const TestMesh& shared, const QVector3D& at = QVector3D(), int mirror = 0)
 {
     TestMesh corners;
     QVector<QVector3D> normals;
@@ -367,11 +366,9 @@ void TestGlInteractView::zoomKeepsThePointUnderTheCursor()
     r.wheel(cursor, delta);
     QCOMPARE(r.view.getCameraDistance(), distance - delta / 8.0f);
     const QVector3D after = r.plateAt(cursor);
-    QVERIFY2((after - before).length() < 0.05f, qPrintable(QStringLiteral("%1,%2 -> %3,%4")
-                                                                 .arg(before.x())
-                                                                 .arg(before.y())
-                                                                 .arg(after.x())
-                                                                 .arg(after.y())));
+    QVERIFY2(
+        (after - before).length() < 0.05f,
+        qPrintable(QStringLiteral("%1,%2 -> %3,%4").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
     // Where the eye axis crosses the viewport the scene does not move at all.
     if (cursor == QPoint(400, 450))
         QCOMPARE(r.d()->camera->getPosition(), QVector3D());
@@ -808,13 +805,18 @@ void TestGlInteractView::clickSelection_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("after");
-    QTest::newRow("plain on unselected") << "a" << "b" << int(Qt::NoModifier) << "b";
-    QTest::newRow("plain on selected keeps all") << "ab" << "a" << int(Qt::NoModifier) << "ab";
-    QTest::newRow("control adds") << "a" << "b" << int(Qt::ControlModifier) << "ab";
-    QTest::newRow("control removes one") << "ab" << "a" << int(Qt::ControlModifier) << "b";
-    QTest::newRow("control and shift as plain") << "a" << "b" << int(Qt::ControlModifier | Qt::ShiftModifier) << "b";
-    QTest::newRow("control and shift on selected") << "ab" << "a" << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                                   << "ab";
+    QTest::newRow("plain on unselected") << "a"
+                                         << "b" << int(Qt::NoModifier) << "b";
+    QTest::newRow("plain on selected keeps all") << "ab"
+                                                 << "a" << int(Qt::NoModifier) << "ab";
+    QTest::newRow("control adds") << "a"
+                                  << "b" << int(Qt::ControlModifier) << "ab";
+    QTest::newRow("control removes one") << "ab"
+                                         << "a" << int(Qt::ControlModifier) << "b";
+    QTest::newRow("control and shift as plain") << "a"
+                                                << "b" << int(Qt::ControlModifier | Qt::ShiftModifier) << "b";
+    QTest::newRow("control and shift on selected") << "ab"
+                                                   << "a" << int(Qt::ControlModifier | Qt::ShiftModifier) << "ab";
 }
 
 void TestGlInteractView::clickSelection()
@@ -889,7 +891,8 @@ void TestGlInteractView::laysModelOnHoveredFace_data()
     QTest::addColumn<QQuaternion>("camera");
     QTest::addColumn<QVector3D>("target"); // a point of the hovered face, scene mm
     const QQuaternion fromFront = QQuaternion::fromAxisAndAngle(1, 0, 0, -60);
-    const QQuaternion fromSide = QQuaternion::fromAxisAndAngle(1, 0, 0, -60) * QQuaternion::fromAxisAndAngle(0, 0, 1, 70);
+    const QQuaternion fromSide =
+        QQuaternion::fromAxisAndAngle(1, 0, 0, -60) * QQuaternion::fromAxisAndAngle(0, 0, 1, 70);
     for (int mirror : {0, 1}) {
         QTest::addRow("top, mirror %d", mirror) << mirror << QQuaternion() << QVector3D(3, 2, 20);
         QTest::addRow("slanted front, mirror %d", mirror) << mirror << fromFront << QVector3D(0, -15, 10);
