@@ -208,6 +208,7 @@ private slots:
     void rightClickMenu();
     void arrowsMoveTheSelection_data();
     void arrowsMoveTheSelection();
+    void altGrowsVerticallyWhileHeld();
 
     // Picks
     void picksNameWhatIsSeen();
@@ -454,6 +455,35 @@ void TestGlInteractView::arrowsMoveTheSelection()
         QVERIFY2((moved - 2 * expected).length() < 1e-4f,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(moved.x()).arg(moved.y()).arg(moved.z())));
     }
+}
+
+void TestGlInteractView::altGrowsVerticallyWhileHeld()
+{
+    Rig& r = *m_rig;
+    r.mode(6);
+    TevkSupportManager* supports = r.view.getSupportManager();
+    auto key = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, Qt::Key_Alt, Qt::AltModifier, QString(), repeat);
+        QCoreApplication::sendEvent(&r.view, &event);
+    };
+    QTest::ignoreMessage(QtDebugMsg, "onKeyPressAlt_Growing");
+    key(QEvent::KeyPress, false);
+    QVERIFY(supports->getSupportGrowVertical());
+    // Auto-repeat and a second press while held change nothing; a repeated release neither.
+    supports->setSupportGrowVertical(false);
+    key(QEvent::KeyPress, true);
+    key(QEvent::KeyPress, false);
+    QVERIFY(!supports->getSupportGrowVertical());
+    supports->setSupportGrowVertical(true);
+    key(QEvent::KeyRelease, true);
+    QVERIFY(supports->getSupportGrowVertical());
+    QTest::ignoreMessage(QtDebugMsg, "onKeyReleaseAlt_Growing");
+    key(QEvent::KeyRelease, false);
+    QVERIFY(!supports->getSupportGrowVertical());
+    // Released once: the next press switches it on again.
+    QTest::ignoreMessage(QtDebugMsg, "onKeyPressAlt_Growing");
+    key(QEvent::KeyPress, false);
+    QVERIFY(supports->getSupportGrowVertical());
 }
 
 // ---- Picks
@@ -1027,6 +1057,16 @@ void TestGlInteractView::supportClickAddSelectAndBand()
     QVERIFY(supports->hasSelectedThisSupport(picked));
     QCOMPARE(r.undo.count(), steps + 1);
     QVERIFY(!r.d()->dragRect->getVisible());
+
+    // Delete removes the selection in one step; outside support editing it deletes nothing here.
+    r.mode(0);
+    steps = r.undo.count();
+    QTest::keyClick(&r.view, Qt::Key_Delete);
+    QCOMPARE(r.undo.count(), steps);
+    r.mode(6);
+    QTest::keyClick(&r.view, Qt::Key_Delete);
+    QCOMPARE(r.undo.count(), steps + 1);
+    QVERIFY(supportCount() < parts);
     Q_UNUSED(box);
 }
 
