@@ -96,24 +96,10 @@ QQuaternion quaternionOf(const QMatrix4x4& m)
     return QQuaternion(w, x, y, z).normalized();
 }
 
-// A program from two embedded sources; a failure is logged with the compiler's or linker's
-// message, and the program is still returned so the layer simply draws nothing.
-QSharedPointer<QOpenGLShaderProgram> buildProgram(const QString& vertex, const QString& fragment)
-{
-    auto program = QSharedPointer<QOpenGLShaderProgram>::create();
-    if (!program->addShaderFromSourceFile(QOpenGLShader::Vertex, vertex))
-        qWarning().noquote() << "Shader" << vertex << "did not compile:" << program->log();
-    if (!program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragment))
-        qWarning().noquote() << "Shader" << fragment << "did not compile:" << program->log();
-    if (!program->link())
-        qWarning().noquote() << "Shader program" << vertex << fragment << "did not link:" << program->log();
-    return program;
-}
-
 void setProgram(TevkStateSet& stateSet, const QString& vertex, const QString& fragment)
 {
     auto attribute = QSharedPointer<TevkProgram>::create();
-    attribute->setShaderProgram(buildProgram(vertex, fragment));
+    attribute->setShaderProgram(TevkWorldView::buildShaderProgram(vertex, fragment));
     stateSet.setAttribute(attribute, TevkStateSet::OFF);
 }
 
@@ -472,6 +458,35 @@ void TevkWorldView::onTrackballVisibleChanged(bool visible)
     update();
 }
 
+QSharedPointer<QOpenGLShaderProgram> TevkWorldView::buildShaderProgram(const QString& vertexFile,
+                                                                       const QString& fragmentFile)
+{
+    auto program = QSharedPointer<QOpenGLShaderProgram>::create();
+    bool compiled = true;
+    for (const auto& stage :
+         {qMakePair(QOpenGLShader::Vertex, vertexFile), qMakePair(QOpenGLShader::Fragment, fragmentFile)}) {
+        if (!program->addShaderFromSourceFile(stage.first, stage.second)) {
+            qWarning().noquote() << "Shader" << stage.second << "did not compile:" << program->log();
+            compiled = false;
+        }
+    }
+    if (compiled && program->link())
+        return program;
+    if (compiled)
+        qWarning().noquote() << "Shader program" << vertexFile << fragmentFile << "did not link:" << program->log();
+    // Left as it is, a program of the one stage that compiled would still link, and even one
+    // without stages links in a compatibility context: either draws garbage. In its place a
+    // program that puts every vertex outside the view and discards every fragment: the layer
+    // draws nothing, and binding it stays quiet.
+    program->removeAllShaders();
+    program->addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                     "#version 120\n"
+                                     "void main() { gl_Position = vec4(2.0, 2.0, 2.0, 1.0); }\n");
+    program->addShaderFromSourceCode(QOpenGLShader::Fragment, "#version 120\nvoid main() { discard; }\n");
+    program->link();
+    return program;
+}
+
 bool TevkWorldView::isSupportedFormat(const QSurfaceFormat& format)
 {
     return format.majorVersion() >= 2;
@@ -509,11 +524,11 @@ void TevkWorldView::initializeGL()
     initHoveredSupportInstanceStateSet();
     initTempSupportInstanceStateSet();
 
-    d->pickedProgram =
-        buildProgram(QStringLiteral(":/shader/vshaderPicked.glsl"), QStringLiteral(":/shader/fshaderPicked.glsl"));
+    d->pickedProgram = buildShaderProgram(QStringLiteral(":/shader/vshaderPicked.glsl"),
+                                          QStringLiteral(":/shader/fshaderPicked.glsl"));
     d->pickedProgram->bind();
-    d->pickFaceProgram =
-        buildProgram(QStringLiteral(":/shader/vshaderPickFace.glsl"), QStringLiteral(":/shader/fshaderPickFace.glsl"));
+    d->pickFaceProgram = buildShaderProgram(QStringLiteral(":/shader/vshaderPickFace.glsl"),
+                                            QStringLiteral(":/shader/fshaderPickFace.glsl"));
     d->pickFaceProgram->bind();
     d->pickFaceProgram->release();
 
