@@ -159,6 +159,7 @@ private slots:
     void standardViewsEndAtTheirTargets_data();
     void standardViewsEndAtTheirTargets();
     void newerStandardViewAloneDrivesTheCamera();
+    void sameStandardViewAgainRepaintsWithoutMoving();
     void hiddenViewDoesNotAnimate();
     void stillViewDoesNotPaint();
     void trackballSettingRepaints();
@@ -624,6 +625,32 @@ void TestGlViewFrame::newerStandardViewAloneDrivesTheCamera()
         lastY = y;
     }
     QVERIFY(near(s.d->camera->getPosition().y(), -40, 1e-4f));
+}
+
+void TestGlViewFrame::sameStandardViewAgainRepaintsWithoutMoving()
+{
+    Scene s;
+    QVERIFY(s.ok);
+    s.view.FrontView();
+    QTRY_VERIFY(!s.d->animationManager->isPlaying(s.d->currentAnimation.data()));
+    QMatrix4x4 before;
+    s.d->camera->computeLocalToWorldMatrix(before);
+    QTest::qWait(50);
+    const int paints = s.view.paints;
+    s.view.FrontView();
+    QTest::qWait(100);
+    // A third of the way: equal keyframes, the picture has not moved, yet the ticks repaint.
+    QVERIFY(s.d->animationManager->isPlaying(s.d->currentAnimation.data()));
+    QVERIFY(s.view.paints > paints + 1);
+    QMatrix4x4 during;
+    s.d->camera->computeLocalToWorldMatrix(during);
+    for (int i = 0; i < 16; ++i)
+        QVERIFY(qAbs(before.constData()[i] - during.constData()[i]) < 1e-4f);
+    QTRY_VERIFY(!s.d->animationManager->isPlaying(s.d->currentAnimation.data()));
+    QTest::qWait(50);
+    const int settled = s.view.paints;
+    QTest::qWait(200);
+    QCOMPARE(s.view.paints, settled);
 }
 
 void TestGlViewFrame::hiddenViewDoesNotAnimate()
