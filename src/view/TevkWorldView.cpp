@@ -45,6 +45,10 @@
 
 namespace {
 constexpr int kTickMs = 16;
+// Node mask bit that only the animation tick's update visitor tests. The container of models and
+// supports clears it: nothing below it has an update callback, and walking its thousands of
+// nodes at every animation tick cost about 2 ms.
+constexpr quint32 kUpdateTraversalBit = 0x80000000u;
 constexpr double kAnimationSeconds = 0.3;
 
 QVector3D rgbOf(const QColor& colour)
@@ -176,6 +180,8 @@ TevkWorldView::TevkWorldView(QWidget* parent)
     d->camera->addChild(d->translateIndicator);
     d->camera->addChild(d->scaleIndicator);
     d->camera->setUpdateCallback(d->cameraCallback);
+    d->updateVisitor->setTraversalMask(kUpdateTraversalBit);
+    d->instanceContainer->setNodeMask(d->instanceContainer->getNodeMask() & ~kUpdateTraversalBit);
     d->trackBallHolder->addChild(d->trackBall);
     d->hemispheroidHolder->addChild(d->hemispheroidIndicator);
     d->normalIndicatorHolder->addChild(d->normalIndicator);
