@@ -525,7 +525,13 @@ void TestGlInteractView::ringsPickByColour()
     r.mode(2);
     const QVector3D centre = r.d()->trackBallHolder->getPosition();
     const float ring = 26.5f * r.d()->trackBallHolder->getScale().x();
-    QCOMPARE(r.view.getCylinderByScreen(r.at(centre + offset * ring)), TevkWorldView::CylinderAxis(axis));
+    const QPoint pos = r.at(centre + offset * ring);
+    QCOMPARE(r.view.getCylinderByScreen(pos), TevkWorldView::CylinderAxis(axis));
+    // Hovering greys that ring alone.
+    r.move(pos);
+    const TevkTrackBall::Look looks[] = {TevkTrackBall::XAxisLook, TevkTrackBall::YAxisLook, TevkTrackBall::ZAxisLook};
+    for (int a = 0; a < 3; ++a)
+        QCOMPARE(r.d()->trackBall->getLookColor(looks[a]).x() < 0.9f, a == axis);
     // Without a selection the rings are neither drawn nor picked.
     r.instances()->deselectAllInstances();
     r.paint();
@@ -749,6 +755,13 @@ void TestGlInteractView::scaleDrag()
     const float s = d->trackBallHolder->getScale().x();
     const QPoint pos = r.at(d->trackBallHolder->getPosition() + QVector3D(26, 26, 0) * s);
     QCOMPARE(r.view.getBillboardByScreen(pos), d->scaleIndicator.data());
+    // The hovered picture while the cursor is over it, the normal one when it leaves.
+    const QImage hovered(QStringLiteral(":/image/scale_indicator_hovered.png"));
+    r.move(pos);
+    r.move(pos + QPoint(1, 0));
+    QCOMPARE(d->scaleIndicator->getShownImage(), hovered);
+    r.move(QPoint(5, 5));
+    QCOMPARE(d->scaleIndicator->getShownImage(), QImage(QStringLiteral(":/image/scale_indicator.png")));
     const int stepsBefore = r.undo.count();
     r.move(pos);
     r.press(pos);
