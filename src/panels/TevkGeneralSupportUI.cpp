@@ -71,7 +71,8 @@ TevkGeneralSupportUI::TevkGeneralSupportUI(QWidget* parent) : QWidget(parent), u
     readOrInitParasFromReg();
     updateUIParam();
     changeAdvancedItemsVisiable(false);
-    colourModelHeight(ui->m_ModelHeight->value());
+    shownModelHeight = ui->m_ModelHeight->value();
+    colourModelHeight(shownModelHeight);
 }
 
 TevkGeneralSupportUI::~TevkGeneralSupportUI()
@@ -282,6 +283,11 @@ void TevkGeneralSupportUI::on_m_TitleAngle_valueChanged(double x)
 
 void TevkGeneralSupportUI::on_m_ModelHeight_valueChanged(double x)
 {
+    // Return makes the field announce its value once more; the models are there already, and a
+    // second move would be a second undo step.
+    if (x == shownModelHeight)
+        return;
+    shownModelHeight = x;
     emit sig_modelHeightChanged(float(x));
     colourModelHeight(x);
 }
@@ -343,6 +349,7 @@ void TevkGeneralSupportUI::setModelHeight(const float& h)
 {
     disconnectSigSlot();
     ui->m_ModelHeight->setValue(double(h));
+    shownModelHeight = ui->m_ModelHeight->value();
     connectSigSlot();
     colourModelHeight(double(h));
 }

@@ -78,4 +78,5 @@ private:
     Ui_GeneralSupportUI* ui = nullptr;
     QVector<QMetaObject::Connection> fieldConnections; // the ten fields' value changes while connected
     bool byNameConnected = true;                       // the form's own connections, until first cut
+    double shownModelHeight = 0.0;                     // mm; last shown or sent
 };
