@@ -1,10 +1,9 @@
 #include "TevkDefaltProgressHandler.h"
-#include "TevkPrinterTypeMgr.h"
 #include "TevkSceneImporter.h"
 #include "TevkStartup.h"
+#include "TevkWorldView.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
 #include <QVBoxLayout>
 
@@ -22,12 +21,8 @@ int main(int argc, char* argv[])
     QMainWindow window;
     window.setWindowTitle("Tevk Desktop");
     window.setMinimumSize(1200, 830);
-    auto* label = new QLabel(
-        QObject::tr("Tevk Desktop %1\nPrinter: %2")
-            .arg(QCoreApplication::applicationVersion(), TevkPrinterTypeMgr::getInstance()->getPrinterType()));
-    label->setObjectName("placeholderLabel");
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
+    // The 3D view stands in the middle until the workspace page holds it.
+    window.setCentralWidget(new TevkWorldView);
     window.show();
     return app.exec();
 }
