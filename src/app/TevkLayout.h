@@ -15,6 +15,13 @@
 
 #include <functional>
 
+// Until the support panels are merged in, the workspace is built without them.
+#if __has_include("TevkSupportUIContainer.h")
+#define TEVK_HAS_SUPPORT_PANELS 1
+#else
+#define TEVK_HAS_SUPPORT_PANELS 0
+#endif
+
 class QKeyEvent;
 class QPushButton;
 class QFrame;
@@ -211,8 +218,7 @@ private:
     void setBusyButtonsEnabled(bool on);
     void setModelToolsEnabled(bool on);
     void placeItems(const TevkModelLoader::ModelInfo& items, bool withLocation, bool adapt);
-    void showLoadNotices(const TevkModelLoader::ModelInfo& items, bool damaged, bool dropped,
-                         const QString& scenePath);
+    void showLoadNotices(const TevkModelLoader::ModelInfo& items, bool damaged, bool dropped, const QString& scenePath);
     void startAutomaticSlice();
     void applyProjectSegments(QVector<SliceSegment> segments, int selected);
     bool buildWriteInfo(const QString& name, TevkDB::TevkSceneWriteInfo& info);
@@ -262,9 +268,9 @@ private:
     TevkThicknessConfigWidget* m_pUpThicknessWidget = nullptr;
     TevkThicknessConfigWidget* m_pDownThicknessWidget = nullptr;
     TevkSlicePreferenceDialog* m_pPreferenceDialog = nullptr;
-    TevkSliceConfigureModel* m_pSliceConfigModel = nullptr;         // not owned
-    TevkSlicePreferenceModel* m_pSlicePreferenceModel = nullptr;    // not owned
-    int m_handlePosition = 0;                                       // in the slider's coordinates
+    TevkSliceConfigureModel* m_pSliceConfigModel = nullptr;      // not owned
+    TevkSlicePreferenceModel* m_pSlicePreferenceModel = nullptr; // not owned
+    int m_handlePosition = 0;                                    // in the slider's coordinates
     TevkUndoStack* m_pUndoStack = nullptr;
     // What follows the next completed project write: 3 nothing, 0 clear the plate, 2 clear it and
     // open m_sceneToOpen.
@@ -295,7 +301,7 @@ private:
     bool m_onePrintMode = false;
     bool m_busy = false;
     bool m_generationCompleted = false; // the last generation ran to its end
-    bool m_writing = false; // a project write or prepare is under way
+    bool m_writing = false;             // a project write or prepare is under way
     QString m_writingPath;
     QPointer<TevkSTLExport> m_pSTLExport; // the export under way, if any
     QString m_exportPath;

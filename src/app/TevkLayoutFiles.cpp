@@ -62,9 +62,8 @@ void TevkLayout::onOpenButtonClicked()
     const QString start = QSettings().value(QStringLiteral("WorkingDir")).toString();
     const QString filter = tr("All (*.stl *.obj *.3mf *.amf *.tevk);;STL Files (*.stl);;OBJ Files (*.obj);;3MF Files "
                               "(*.3mf);;AMF Files (*.amf);;Tevk Project (*.tevk)");
-    const QStringList files = openDialogAnswer()
-                                  ? openDialogAnswer()()
-                                  : QFileDialog::getOpenFileNames(window(), tr("Open"), start, filter);
+    const QStringList files =
+        openDialogAnswer() ? openDialogAnswer()() : QFileDialog::getOpenFileNames(window(), tr("Open"), start, filter);
     loadingFiles(files);
 }
 
@@ -94,8 +93,8 @@ void TevkLayout::dropEvent(QDropEvent* event)
     loadingFiles(files);
 }
 
-void TevkLayout::loadingFiles(const QStringList& requested, bool startPrint, QString resinType, QString thickness,
-                              bool, bool useparam)
+void TevkLayout::loadingFiles(const QStringList& requested, bool startPrint, QString resinType, QString thickness, bool,
+                              bool useparam)
 {
     if (requested.isEmpty())
         return;
@@ -161,9 +160,10 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         TevkMessageBox::error(this, QPoint(), tr("Information"), joinedPaths(failed) + QStringLiteral(" is error!"),
                               tr("OK"));
     if (!defective.isEmpty()) {
-        const int answer = TevkMessageBox::choise(
-            this, QPoint(), tr("Defective Model"),
-            joinedPaths(defective) + tr(" is defective, repair with built-in auto-repair?"), tr("Repair"), tr("Ignore"));
+        const int answer =
+            TevkMessageBox::choise(this, QPoint(), tr("Defective Model"),
+                                   joinedPaths(defective) + tr(" is defective, repair with built-in auto-repair?"),
+                                   tr("Repair"), tr("Ignore"));
         if (answer == TevkMessageBox::Yes) {
             m_pendingItems = good;
             m_pendingNoticeItems = modelInfo;
@@ -214,8 +214,8 @@ void TevkLayout::showLoadNotices(const TevkModelLoader::ModelInfo& items, bool d
     if (damaged)
         lines << tr("%1 is damaged: only what could be read before the fault was opened.").arg(scenePath);
     if (dropped)
-        lines << tr("%1 holds values out of range: some objects, supports or layer ranges were left out.")
-                     .arg(scenePath);
+        lines
+            << tr("%1 holds values out of range: some objects, supports or layer ranges were left out.").arg(scenePath);
     for (const TevkModelLoader::LoadItem& item : items) {
         if (item.loaded && !item.notice.isEmpty())
             lines << item.path + QStringLiteral(": ") + item.notice;
@@ -234,9 +234,10 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
     for (const TevkModelLoader::LoadItem& item : sceneInfo.modelInfo)
         (item.closed ? good : defective) << item;
     if (!defective.isEmpty()) {
-        const int answer = TevkMessageBox::choise(
-            this, QPoint(), tr("Defective Model"),
-            joinedPaths(defective) + tr(" is defective, repair with built-in auto-repair?"), tr("Repair"), tr("Ignore"));
+        const int answer =
+            TevkMessageBox::choise(this, QPoint(), tr("Defective Model"),
+                                   joinedPaths(defective) + tr(" is defective, repair with built-in auto-repair?"),
+                                   tr("Repair"), tr("Ignore"));
         if (answer == TevkMessageBox::Yes) {
             m_pendingItems = good;
             m_pendingNoticeItems.clear();
@@ -294,9 +295,9 @@ void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
     for (const TevkModelLoader::LoadItem& item : repairedItems.items)
         open = open || !item.closed;
     if (open)
-        TevkMessageBox::warning(nullptr, QPoint(), tr("Warning"),
-                                tr("The model could not be fully repaired. Please check slice layers before printing. "),
-                                tr("OK"));
+        TevkMessageBox::warning(
+            nullptr, QPoint(), tr("Warning"),
+            tr("The model could not be fully repaired. Please check slice layers before printing. "), tr("OK"));
     showLoadNotices(m_pendingNoticeItems, false, false, QString());
     m_pendingNoticeItems.clear();
     emit filesPlaced(combined.size());

@@ -3,6 +3,7 @@
 
 #include "TevkAdvancedSettingDlg.h"
 #include "TevkButtonGroup.h"
+#include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelManager.h"
 #include "TevkProgressBar.h"
@@ -112,8 +113,8 @@ void TevkLayout::InitToolBar()
     m_pToolSlice = makeButton(m_pLeftFrame, "ToolSlice", tr("Slice"), false);
     m_pToolUpload = makeButton(m_pLeftFrame, "ToolUpload", tr("Upload"), true);
     m_pToolGroup = new TevkButtonGroup(this);
-    const std::pair<QPushButton*, int> tools[] = {{m_pToolOnePrint, OnePrintMode}, {m_pToolMove, MoveMode},
-                                                  {m_pToolRot, RotateMode},        {m_pToolSize, ScaleMode},
+    const std::pair<QPushButton*, int> tools[] = {{m_pToolOnePrint, OnePrintMode},   {m_pToolMove, MoveMode},
+                                                  {m_pToolRot, RotateMode},          {m_pToolSize, ScaleMode},
                                                   {m_pToolSupport, SupportAutoMode}, {m_pToolSlice, SliceMode}};
     column->addWidget(m_pToolOpen);
     m_pToolOpen->setFixedSize(60, 46);

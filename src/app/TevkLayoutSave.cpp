@@ -11,6 +11,7 @@
 #include "TevkSceneInfoManager.h"
 #include "TevkSceneSnapshot.h"
 #include "TevkSupportManager.h"
+#include "TevkUndoStack.h"
 
 #include <QDebug>
 #include <QDir>

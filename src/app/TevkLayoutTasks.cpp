@@ -13,7 +13,9 @@
 #include "TevkSliceModelWidget.h"
 #include "TevkSupportManager.h"
 #include "TevkSupportParam.h"
+#if TEVK_HAS_SUPPORT_PANELS
 #include "TevkSupportUIContainer.h"
+#endif
 #include "TevkThicknessConfigWidget.h"
 #include "TevkWorldView.h"
 
@@ -120,7 +122,9 @@ void TevkLayout::procRedirectedProgress(int v)
     param->setBaseStyle(TevkSupportParam::tr("Full"), true);
     param->setFootHeight(1.0f, true);
     updateUIAfterLoading();
+#if TEVK_HAS_SUPPORT_PANELS
     m_pSupportUIContainer->onModelHeightChanged(5.0f);
+#endif
     onContextConstructed();
 }
 
@@ -172,8 +176,9 @@ void TevkLayout::onSliceWorkWarning(QString title, QString text)
 void TevkLayout::setEnableUpdateSlice(QString type)
 {
     using namespace TevkPrinterType;
-    const QStringList uploadable{TORVU, TORVU_PLUSSIGN, TORVU_OL, TORVU_PLUS, TORVU_PLUS_JVX, TORVU_2, TORVU_2_BETA,
-                                 TORVU_2_OL};
+    // The two OL models have no constant of their own in the type list yet.
+    const QStringList uploadable{TORVU,   TORVU_PLUSSIGN, QStringLiteral("TORVU OL"),  TORVU_PLUS, TORVU_PLUS_JVX,
+                                 TORVU_2, TORVU_2_BETA,   QStringLiteral("TORVU 2 OL")};
     m_pToolUpload->setEnabled(uploadable.contains(type));
 }
 

@@ -9,10 +9,7 @@ class TevkLayout;
 class TevkLayoutUIDelegate : public TevkUIDelegate
 {
 public:
-    explicit TevkLayoutUIDelegate(TevkLayout* layout)
-        : m_layout(layout)
-    {
-    }
+    explicit TevkLayoutUIDelegate(TevkLayout* layout) : m_layout(layout) {}
 
     void onHaveModel() override;
     void onNotHaveModel() override;

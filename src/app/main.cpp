@@ -1,11 +1,11 @@
 #include "TevkDefaltProgressHandler.h"
 #include "TevkSceneImporter.h"
 #include "TevkStartup.h"
-#include "TevkWorldView.h"
+#include "TevkWorkspaceWindow.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QVBoxLayout>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -17,12 +17,7 @@ int main(int argc, char* argv[])
     // The model loader sits below the project files and reaches their reader through this.
     TevkSceneImporter::install();
 
-    // Placeholder window until the workspace, store and library pages exist.
-    QMainWindow window;
-    window.setWindowTitle("Tevk Desktop");
-    window.setMinimumSize(1200, 830);
-    // The 3D view stands in the middle until the workspace page holds it.
-    window.setCentralWidget(new TevkWorldView);
-    window.show();
+    std::unique_ptr<TevkWorkspaceWindow> window(tevkCreateWorkspaceWindow());
+    window->show();
     return app.exec();
 }

@@ -218,5 +218,15 @@ void TevkColorSlider::announce()
         emit changeDownViewParameter(infoOf(m_segments.first()), true);
         emit changeUpViewParameter(infoOf(m_segments.last()), true);
     }
+    SliderShowInfo show;
+    for (const SliceSegment& s : m_segments) {
+        SliderShowSegment item;
+        item.top = s.upRatio * m_modelHeightMm;
+        item.bottom = s.downRatio * m_modelHeightMm;
+        // One colour per thickness, so that ranges of equal layers look alike.
+        item.color = QColor::fromHsv(int(s.thickness * 2000.0) % 360, 120, 230);
+        show.segments << item;
+    }
+    emit sliderShowInfoChanged(show);
     emit sliderInfoChanged(sliderInfo());
 }

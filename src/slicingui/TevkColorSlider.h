@@ -3,6 +3,7 @@
 #include "SliceInfo.h"
 #include "SliceSegment.h"
 #include "SliderInfo.h"
+#include "SliderShowInfo.h"
 #include "TevkModelInstanceManager.h"
 
 #include <QVector>
@@ -46,6 +47,7 @@ signals:
     void showConfigureView();
     void hideConfigureView();
     void handleHeightChanged(double heightMm);
+    void sliderShowInfoChanged(SliderShowInfo info);
     void changeUpViewParameter(SliceInfo info, bool enabled);
     void changeDownViewParameter(SliceInfo info, bool enabled);
 

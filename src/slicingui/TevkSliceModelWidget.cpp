@@ -1,5 +1,6 @@
 #include "TevkSliceModelWidget.h"
 
+#include "TevkMessageCollection.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkSliceModelHost.h"
@@ -80,6 +81,7 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
         if (probar_wid)
             probar_wid->setinfo(tr("Sliced: %1").arg(text), 100);
     }
+    TevkMessageCollection::getInstance()->collectApplicationInfo();
     emit sliceFileNameChanged(info.fileName, TevkPrinterTypeMgr::getInstance()->getPrinterType());
     if (m_printWhenFinished->isChecked())
         emit startPrint(0);
