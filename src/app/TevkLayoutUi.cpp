@@ -31,7 +31,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QVBoxLayout>
 
 void TevkLayout::InitFrame()
 {
@@ -88,25 +87,17 @@ void TevkLayout::InitFrame()
 
 void TevkLayout::InitLayout()
 {
+    // The page is placed by the resize rules alone: box layouts would fight the fixed sizes they
+    // give (the view is W - 50 wide from x = 60 and overlaps the progress bar by 10 pixels).
+    m_pProgressBar->setParent(this);
+    m_pWorldView->setParent(this);
     m_pProgressBar->setFixedHeight(40);
     m_pMenuBar->setFixedHeight(40);
     m_pLeftFrame->setFixedWidth(60);
     m_pColorSlider->hide();
-    auto* viewColumn = new QVBoxLayout;
-    viewColumn->setContentsMargins(0, 0, 0, 0);
-    viewColumn->setSpacing(0);
-    viewColumn->addWidget(m_pWorldView);
-    viewColumn->addWidget(m_pProgressBar);
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(m_pLeftFrame);
-    row->addLayout(viewColumn);
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    page->addWidget(m_pMenuBar);
-    page->addLayout(row);
+    m_pMenuBar->move(0, 0);
+    m_pLeftFrame->move(0, 40);
+    m_pProgressBar->raise();
 }
 
 void TevkLayout::resizeEvent(QResizeEvent* event)
@@ -114,12 +105,15 @@ void TevkLayout::resizeEvent(QResizeEvent* event)
     const int w = event->size().width();
     const int h = event->size().height();
     m_pMenuBar->setFixedHeight(40);
+    m_pMenuBar->setFixedWidth(w);
     m_pLeftFrame->setFixedWidth(60);
+    m_pLeftFrame->setFixedHeight(std::max(0, h - 40));
     m_pWorldView->setFixedSize(std::max(0, w - 50), std::max(0, h - 70));
     m_pWorldView->move(60, 40);
     const int vw = m_pWorldView->width();
     const int vh = m_pWorldView->height();
     m_pProgressBar->setFixedHeight(40);
+    m_pProgressBar->setFixedWidth(std::max(0, w - 60));
     m_pProgressBar->move(60, h - 40);
     m_pViewerSelector->move(vw - 83, 13);
     const int sliderHeight = int(vh * 0.65);

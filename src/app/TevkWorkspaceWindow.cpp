@@ -21,7 +21,6 @@ TevkWorkspaceWindow::TevkWorkspaceWindow(QWidget* parent) : QMainWindow(parent)
         TevkPrinterTypeMgr::getInstance()->updatePrinterType(type);
         m_layout->setEnableUpdateSlice(type);
     });
-    m_layout->setEnableUpdateSlice(TevkPrinterTypeMgr::getInstance()->getPrinterType());
 }
 
 TevkWorkspaceWindow::~TevkWorkspaceWindow() = default;
