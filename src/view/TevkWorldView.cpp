@@ -210,6 +210,7 @@ TevkWorldView::TevkWorldView(QWidget* parent)
     if (advanced)
         connect(advanced, &TevkAdvanceSettingModel::trackballVisbleChanged, this,
                 &TevkWorldView::onTrackballVisibleChanged);
+    initInteraction();
 }
 
 TevkWorldView::~TevkWorldView()
@@ -518,6 +519,7 @@ void TevkWorldView::initializeGL()
     d->pickFaceProgram->release();
 
     d->renderVisitor->initFunctionsProc();
+    initInteractionGL();
     emit contextConstructed();
 }
 

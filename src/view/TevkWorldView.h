@@ -9,11 +9,20 @@
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QImage>
 #include <QString>
 #include <QSurfaceFormat>
+#include <QVector>
 #include <QVector3D>
 
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class TevkBillBoard;
+class TevkGroup;
+class TevkModelInstance;
 class TevkModelInstanceManager;
+class TevkSupportInstance;
 class TevkSupportManager;
 class TevkWorldViewPrivate;
 
@@ -122,4 +131,113 @@ private:
     TevkWorldViewPrivate* d = nullptr; // owned
 
     // ---- Input, picking, operation modes, selection and snapshots (declared below by that code) ----
+public:
+    enum ViewType
+    {
+        FrontViewImage = 0,
+        TopViewImage = 1,
+        SideViewImage = 2,
+        OverallViewImage = 3
+    };
+
+    int getOperationMode() const;
+
+    // What lies under a widget position (y down). Nothing while the view has no area or no
+    // context yet; the background never names an object.
+    TevkModelInstance* getInstanceByScreen(QPoint pos);
+    TevkSupportInstance* getSupportByScreen(QPoint pos, bool ignoreAlpha);
+    CylinderAxis getCylinderByScreen(const QPoint& pos);
+    TevkBillBoard* getBillboardByScreen(const QPoint& pos);
+    // The surface point and face normal under pos (scene coordinates).
+    bool getLineModelIntersection(const QPoint& pos, TevkModelInstance*& instance, QVector3D& point,
+                                  QVector3D& normal);
+    // As above for supports; false (support still named) when the point lies off the plate.
+    bool getLineSupportIntersection(const QPoint& pos, TevkSupportInstance*& support, QVector3D& point,
+                                    QVector3D& normal, bool ignoreAlpha);
+    QVector3D computeLineAndPlaneIntersectionModel(QMouseEvent* event);
+    QVector3D computeLineAndPlaneIntersectionSupport(QMouseEvent* event);
+    // Of a model hit m and a support hit s under the cursor, whether the model point lies nearer.
+    bool isModelHitNearer(const QVector3D& modelPoint, const QVector3D& supportPoint);
+
+    void dotSelectInstance(QMouseEvent* event);
+    QVector<TevkModelInstance*> boxSelectInstances(QMouseEvent* event);
+    QVector<TevkSupportInstance*> boxSelectSupportInstances(QMouseEvent* event);
+    void selectFace(QMouseEvent* event);
+
+    // 600 x 450 picture of every model; a null image when there is no model or no context.
+    QImage spawnViewImage(ViewType type);
+    // The plate from above with the models' file names, on the reference printer's frame.
+    QImage spawnOverview();
+
+    // Picks render into one framebuffer kept at the widget size (true, the default) or into a new
+    // one per pick; both give the same answers.
+    void setKeepPickFramebuffer(bool keep);
+
+public slots:
+    void onOperationModeChanged(int mode);
+    void onSupportEditModeChanged(QString mode);
+    void onCollectInfo();
+    void onCollectOverview();
+    // The job's preview picture, written through the slicer's rename-into-place.
+    void onSaveOverview(QString path);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    // Hooks of the constructor and of initializeGL.
+    void initInteraction();
+    void initInteractionGL();
+
+    void handleLBtnPressed(QMouseEvent* event);
+    void handleLBtnDragged(QMouseEvent* event);
+    void handleHoverMoved(QMouseEvent* event);
+    void handleLBtnReleased(QMouseEvent* event);
+    void handleRBtnReleased(QMouseEvent* event);
+    void handleTranslatePan();
+    void onKeyPressDirectionKey(int key);
+    void onKeyPressAlt_Growing();
+    void onKeyReleaseAlt_Growing();
+
+    void onMoveModePushed(QMouseEvent* event);
+    void onRotateModePushed(QMouseEvent* event);
+    void onScaleModePushed(QMouseEvent* event);
+    void onSupportEditModePressed(QMouseEvent* event);
+    void onMoveModeDragged(QMouseEvent* event);
+    void onRotateModeDragged(QMouseEvent* event);
+    void onScaleModeDragged(QMouseEvent* event);
+    void onSupportEditModeDragging(QMouseEvent* event);
+    void onMoveModeReleased(QMouseEvent* event);
+    void onRotateModeReleased(QMouseEvent* event);
+    void onScaleModeReleased(QMouseEvent* event);
+    void onSupportEditModeReleased(QMouseEvent* event);
+    // The press steps shared by the three manipulator modes; true when one took the press.
+    bool pushTrackballCylinder(QMouseEvent* event);
+    bool pushBillboard(QMouseEvent* event);
+    void dragTrackballCylinder(QMouseEvent* event);
+    void dragScaleIndicator(QMouseEvent* event);
+    void dragMoveIndicator(QMouseEvent* event);
+    // Shared release of the three manipulator modes.
+    void releaseManipulator(int mode);
+    void setManipulatorsVisible(bool trackBall, bool move, bool scale, bool box);
+    // The rubber band from the press to the event's position; shows the rectangle.
+    void updateRubberBand(QMouseEvent* event);
+    void hideRubberBand();
+    void restoreHoveredSupport();
+    void restoreHoveredNode();
+
+    // Binds the pick framebuffer at the widget size, cleared; false when nothing can be picked.
+    bool beginPick(bool depthTest, const QColor& clear);
+    void endPick(bool depthTest);
+    // The RGB bytes of the widget pixel under pos in the bound pick framebuffer.
+    QColor readPickPixel(const QPoint& pos);
+    bool isBackgroundOrWhite(const QColor& color) const;
+    QVector<QColor> readBandColours(int left, int bottom, int width, int height);
+    QImage renderSnapshot(TevkGroup& group, const QMatrix4x4& projection, const QMatrix4x4& modelView, int width,
+                          int height);
 };

@@ -4,6 +4,7 @@
 #include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
 #include <QPoint>
+#include <QPointF>
 #include <QQuaternion>
 #include <QSharedPointer>
 #include <QString>
@@ -11,6 +12,11 @@
 #include <QVector3D>
 
 class BasicAnimationManager;
+class QOpenGLFramebufferObject;
+class TevkDragRect;
+class TevkModelInstance;
+class TevkSupportInstance;
+class TrackBallUpdater;
 class QLabel;
 class TevkAnimation;
 class TevkBillBoard;
@@ -137,4 +143,38 @@ public:
     QSharedPointer<TevkSupportManager> supportManager;
 
     // ---- Members of the input, picking, mode, selection and snapshot code follow here ----
+    QSharedPointer<TevkDragRect> dragRect;             // rubber band, beside the camera
+    QSharedPointer<TrackBallUpdater> trackBallUpdater; // the instance manager's selected listener
+
+    // Gesture state (widget pixels, y down, unless said otherwise).
+    bool anyButtonPressed = false; // set by the first press, never cleared
+    bool leftDragged = false;      // a left move since the left press
+    bool rubberBanding = false;    // the left drag draws the rubber band
+    bool altHeld = false;
+    int gestureMode = 0;   // operation mode at the left press; its release ends that gesture
+    QPoint step;          // current - last of the latest move
+    QPoint hoverPos;      // latest move, pressed or not: the wheel zooms about it
+    QPoint leftPressPos;  // of the left button alone
+    QPoint leftLastPos;   // of the left button alone
+    QPoint leftStep;      // of the left button alone; drives scaling
+    QPoint rightPressPos; // of the last right press
+    int bandLeft = 0, bandBottom = 0, bandRight = 0, bandTop = 0; // GL window pixels, y up
+    bool modelHit = false;
+    bool supportHit = false;
+    bool facingDown = false; // the hovered model point faces down: a click adds a support
+    TevkSupportInstance* hoveredSupport = nullptr;  // not owned
+    TevkSupportInstance* editedSupport = nullptr;   // not owned
+    TevkModelInstance* pickedInstance = nullptr;    // not owned
+    TevkModelInstance* hoveredNode = nullptr;       // not owned
+    TevkBillBoard* hoveredBillboard = nullptr;      // not owned
+    QVector3D hoverPoint;
+    QVector3D hoverNormal;
+    // Trackball and free-turn drag state.
+    QQuaternion ringRotation; // accumulated turn since the ring press
+    QVector3D ringStart;      // on the cylinder
+    QVector3D sphereStart;    // on the free-turn sphere
+    QPointF planeStart;       // plate-plane point of a move drag, mm
+
+    bool keepPickFramebuffer = true;
+    QSharedPointer<QOpenGLFramebufferObject> pickFramebuffer; // widget size; made on first pick
 };

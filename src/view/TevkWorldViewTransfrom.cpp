@@ -35,6 +35,9 @@ QMatrix4x4 TevkWorldViewTransfrom::turnMatrix(const QQuaternion& attitude) const
 
 void TevkWorldViewTransfrom::rotatePitch(float degrees)
 {
+    // Qt's quaternion product rounds even with the identity; no turn must not nudge the camera.
+    if (degrees == 0.0f)
+        return;
     float step = degrees;
     for (int attempt = 0; attempt < 10; ++attempt, step *= 0.5f) {
         const QQuaternion q = QQuaternion::fromAxisAndAngle(1.0f, 0.0f, 0.0f, step);
@@ -51,6 +54,8 @@ void TevkWorldViewTransfrom::rotatePitch(float degrees)
 
 void TevkWorldViewTransfrom::rotateYaw(float degrees)
 {
+    if (degrees == 0.0f)
+        return;
     const QVector3D axis = turnMatrix(m_attitude).mapVector(QVector3D(0.0f, 0.0f, 1.0f));
     m_attitude = QQuaternion::fromAxisAndAngle(axis, degrees) * m_attitude;
 }
