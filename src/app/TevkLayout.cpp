@@ -23,9 +23,7 @@
 #include "TevkSlicePreferenceDialog.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkSupportManager.h"
-#if TEVK_HAS_SUPPORT_PANELS
 #include "TevkSupportUIContainer.h"
-#endif
 #include "TevkThicknessConfigWidget.h"
 #include "TevkUndoStack.h"
 #include "TevkUpLoadWin.h"
@@ -55,7 +53,7 @@ TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
     m_pWorldView = new TevkWorldView(nullptr);
     getModelInstanceManager()->setUndoRedoStack(m_pUndoStack);
     getSupportManager()->setUndoRedoStack(m_pUndoStack);
-    connect(this, SIGNAL(operationModeChanged(int)), m_pWorldView, SLOT(onOperationModeChanged(int)));
+    connect(this, &TevkLayout::operationModeChanged, m_pWorldView, &TevkWorldView::onOperationModeChanged);
     connect(m_pWorldView, &TevkWorldView::rightBtnClicked, this, &TevkLayout::on_Rightbtn_clicked);
 
     m_uiDelegate.reset(new TevkLayoutUIDelegate(this));
@@ -140,9 +138,7 @@ TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
     m_pPositionWin->hide();
     m_pRotationWin->hide();
     m_pSizeSetWin->hide();
-#if TEVK_HAS_SUPPORT_PANELS
     m_pSupportUIContainer->hide();
-#endif
     m_pOneClickPrintWidget->hide();
     onChangeOperationMode(DefaultMode);
 
@@ -181,10 +177,8 @@ void TevkLayout::connectWorkers()
     m_pCreateSupports = new TevkCreateSupports;
     m_pCreateSupports->moveToThread(&m_workerThread);
     connect(&m_workerThread, &QThread::finished, m_pCreateSupports, &QObject::deleteLater);
-#if TEVK_HAS_SUPPORT_PANELS
     connect(m_pSupportUIContainer, &TevkSupportUIContainer::sig_startGenerateSupport, this,
             &TevkLayout::onContextConstructed);
-#endif
     connect(supports, &TevkSupportManager::sig_startGenerateSupport, m_pCreateSupports,
             &TevkCreateSupports::createSupport);
     connect(m_pCreateSupports, &TevkCreateSupports::sig_addInstanceSupport, supports,
@@ -237,7 +231,7 @@ void TevkLayout::connectWorkers()
     connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, m_pSliceWoker, &TevkSliceWoker::onSliderInfoChanged);
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::sliceFileNameChanged, this, &TevkLayout::sliceFileNameChanged);
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::startPrint, this, &TevkLayout::startPrint);
-    connect(m_pSliceWoker, SIGNAL(savePreviewImage(QString)), m_pWorldView, SLOT(onSaveOverview(QString)));
+    connect(m_pSliceWoker, &TevkSliceWoker::savePreviewImage, m_pWorldView, &TevkWorldView::onSaveOverview);
     // The slicer starts from the ranges the slider holds now; later changes follow it queued.
     QMetaObject::invokeMethod(m_pSliceWoker, "onSliderInfoChanged", Qt::QueuedConnection,
                               Q_ARG(SliderInfo, m_pColorSlider->sliderInfo()));

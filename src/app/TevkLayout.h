@@ -15,13 +15,6 @@
 
 #include <functional>
 
-// Until the support panels are merged in, the workspace is built without them.
-#if __has_include("TevkSupportUIContainer.h")
-#define TEVK_HAS_SUPPORT_PANELS 1
-#else
-#define TEVK_HAS_SUPPORT_PANELS 0
-#endif
-
 class QKeyEvent;
 class QPushButton;
 class QFrame;

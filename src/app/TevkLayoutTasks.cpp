@@ -13,9 +13,7 @@
 #include "TevkSliceModelWidget.h"
 #include "TevkSupportManager.h"
 #include "TevkSupportParam.h"
-#if TEVK_HAS_SUPPORT_PANELS
 #include "TevkSupportUIContainer.h"
-#endif
 #include "TevkThicknessConfigWidget.h"
 #include "TevkWorldView.h"
 
@@ -122,9 +120,7 @@ void TevkLayout::procRedirectedProgress(int v)
     param->setBaseStyle(TevkSupportParam::tr("Full"), true);
     param->setFootHeight(1.0f, true);
     updateUIAfterLoading();
-#if TEVK_HAS_SUPPORT_PANELS
     m_pSupportUIContainer->onModelHeightChanged(5.0f);
-#endif
     onContextConstructed();
 }
 

@@ -20,9 +20,7 @@
 #include "TevkSliceModelWidget.h"
 #include "TevkStoreUser.h"
 #include "TevkSupportManager.h"
-#if TEVK_HAS_SUPPORT_PANELS
 #include "TevkSupportUIContainer.h"
-#endif
 #include "TevkThicknessConfigWidget.h"
 #include "TevkUpLoadWin.h"
 #include "TevkWorldView.h"
@@ -55,7 +53,6 @@ void TevkLayout::InitFrame()
     connect(m_pOneClickPrintWidget, &TevkOneClickPrintWidget::changeResinType, m_pColorSlider,
             &TevkColorSlider::onResinTypeChanged);
 
-#if TEVK_HAS_SUPPORT_PANELS
     m_pSupportUIContainer = new TevkSupportUIContainer(m_pWorldView);
     m_pSupportUIContainer->setModelInstanceObserver(manager);
     m_pSupportUIContainer->setSupportInstanceObserver(getSupportManager());
@@ -63,7 +60,6 @@ void TevkLayout::InitFrame()
     getSupportManager()->addUIDelegate(m_pSupportUIContainer);
     connect(m_pSupportUIContainer, &TevkSupportUIContainer::changeOperationMode, this,
             &TevkLayout::onChangeOperationMode);
-#endif
 
     m_pModelManager = new TevkModelManager(this);
     m_pModelManager->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -169,9 +165,7 @@ void TevkLayout::updateUIForDefaultMode()
                        static_cast<QWidget*>(m_pSliceModelWidget), static_cast<QWidget*>(m_pUpThicknessWidget),
                        static_cast<QWidget*>(m_pDownThicknessWidget), static_cast<QWidget*>(m_pColorSlider)})
         w->hide();
-#if TEVK_HAS_SUPPORT_PANELS
     m_pSupportUIContainer->hide();
-#endif
 }
 
 void TevkLayout::placePanelAtButton(QWidget* panel, QPushButton* button, int extraY)
@@ -208,9 +202,7 @@ void TevkLayout::onChangeOperationMode(int mode)
         break;
     case SupportAutoMode:
     case SupportEditMode: {
-#if TEVK_HAS_SUPPORT_PANELS
         placePanelAtButton(m_pSupportUIContainer, m_pToolSupport);
-#endif
         const bool on = mode == SupportAutoMode;
         for (QPushButton* b : {m_pToolOpen, m_pToolMove, m_pToolRot, m_pToolSize, m_pToolSupport, m_pToolSlice,
                                m_pToolOnePrint, m_pMenuSave, m_pMenuSaveAs, m_pMenuNew, m_pExportSTL, m_pMenuUndo,
