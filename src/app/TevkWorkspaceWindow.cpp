@@ -1,9 +1,11 @@
 #include "TevkWorkspaceWindow.h"
 
+#include "TevkDefaltProgressHandler.h"
 #include "TevkEventHub.h"
 #include "TevkLayout.h"
 #include "TevkNativeEventManager.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkSceneImporter.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -46,6 +48,10 @@ bool TevkWorkspaceWindow::nativeEvent(const QByteArray& eventType, void* message
 
 TevkWorkspaceWindow* tevkCreateWorkspaceWindow()
 {
+    // Long tasks report to the status bar through the widgets' handler; the model loader sits
+    // below the project files and reaches their reader through the installed factory.
+    TevkDefaltProgressHandler::install();
+    TevkSceneImporter::install();
     auto* window = new TevkWorkspaceWindow;
     window->setWindowTitle(QStringLiteral("Tevk Desktop"));
     window->resize(1200, 830);

@@ -25,5 +25,6 @@ private:
     TevkLayout* m_layout = nullptr; // the central widget
 };
 
-// Makes the window with its workspace, titled and sized; the caller shows it and owns it.
+// Installs the progress handler and the project reader the workspace's workers use, then makes
+// the window with its workspace, titled and sized; the caller shows it and owns it.
 TevkWorkspaceWindow* tevkCreateWorkspaceWindow();
