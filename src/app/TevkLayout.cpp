@@ -285,6 +285,11 @@ TevkSupportManager* TevkLayout::getSupportManager() const
     return m_pWorldView->getSupportManager();
 }
 
+QList<QObject*> TevkLayout::workers() const
+{
+    return {m_pModelLoader, m_pSceneExporter, m_pModelRepair, m_pCreateSupports, m_pSliceWoker, m_pModelLayout};
+}
+
 void TevkLayout::onSlicingRequested()
 {
     emit sliceRequested(m_pSliceWoker->makeCancelToken());

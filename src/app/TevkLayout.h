@@ -82,6 +82,8 @@ public:
     TevkUpLoadWin* upLoadWin() const { return m_pUpLoadWin; }
     TevkSliceWoker* sliceWorker() const { return m_pSliceWoker; }
     QThread* workerThread() { return &m_workerThread; }
+    // The six workers: loader, project writer, repair, support generator, slicer, arranger.
+    QList<QObject*> workers() const;
 
     int operationMode() const { return m_operationMode; }
     // Between the start of a worker task (or a slice) and its end.
@@ -295,6 +297,9 @@ private:
     bool m_busy = false;
     bool m_generationCompleted = false; // the last generation ran to its end
     bool m_writing = false;             // a project write or prepare is under way
+    // The last New Project question was closed, or its save never started: a project waiting to
+    // be opened is not opened onto the unsaved plate.
+    bool m_createAborted = false;
     QString m_writingPath;
     QPointer<TevkSTLExport> m_pSTLExport; // the export under way, if any
     QString m_exportPath;

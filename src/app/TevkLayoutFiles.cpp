@@ -119,7 +119,7 @@ void TevkLayout::loadingFiles(const QStringList& requested, bool startPrint, QSt
         settings.setValue(QStringLiteral("WorkingDir"), QFileInfo(project).absolutePath());
         if (sceneCreate(true)) {
             m_sceneToOpen = project;
-        } else {
+        } else if (!m_createAborted) {
             updateUIBeforeLoading();
             emit readSceneFile(project, m_pModelLoader->makeCancelToken());
         }

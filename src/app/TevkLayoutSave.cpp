@@ -35,6 +35,7 @@ const QStringList StlExtensions{QStringLiteral("stl")};
 
 bool TevkLayout::sceneCreate(bool isReadNew)
 {
+    m_createAborted = false;
     if (!getModelInstanceManager()->hasInstance()) {
         sceneClear();
         return false;
@@ -45,9 +46,11 @@ bool TevkLayout::sceneCreate(bool isReadNew)
         m_afterWriteAction = isReadNew ? 2 : 0;
         sceneSave();
         // The pending action belongs to the write the choice starts: without one (no path was
-        // chosen) it is dropped rather than carried out after some later save.
+        // chosen) it is dropped rather than carried out after some later save, and what was to
+        // follow does not happen.
         if (!m_writing) {
             m_afterWriteAction = 3;
+            m_createAborted = true;
             return false;
         }
         return true;
@@ -56,6 +59,7 @@ bool TevkLayout::sceneCreate(bool isReadNew)
         sceneClear();
         return false;
     }
+    m_createAborted = true; // the box was closed: nothing changes
     return false;
 }
 

@@ -443,6 +443,50 @@ private slots:
         QCOMPARE(boxes.shown(), QStringList({"New Project|Would you like to save current project?"}));
     }
 
+    // A project opened over an unsaved plate: Yes saves the plate first, then clears it and
+    // opens the project; No clears it at once; closing the question changes nothing.
+    void openProjectOverPlate_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("instances");
+        QTest::addColumn<bool>("plateSaved");
+        QTest::newRow("Yes") << 1 << 1 << true;
+        QTest::newRow("No") << 2 << 1 << false;
+        QTest::newRow("closed") << 0 << 2 << false;
+    }
+    void openProjectOverPlate()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, instances);
+        QFETCH(bool, plateSaved);
+        Window w;
+        BoxLog boxes;
+        const QString project = path(QStringLiteral("one_cube_%1.tevk").arg(answer));
+        QVERIFY(w.open({m_cube}));
+        CROSS_OS_SetSaveFileDialogAnswer([&] { return project; });
+        w.button("MenuSaveAs")->click();
+        QVERIFY(w.waitIdle());
+        QVERIFY(QFileInfo(project).isFile());
+        boxes.answer(2);
+        w.button("MenuNew")->click();
+        QVERIFY(!manager(w)->hasInstance());
+
+        QVERIFY(w.open({m_cube, m_cube}));
+        const QString plate = path(QStringLiteral("plate_before_%1.tevk").arg(answer));
+        CROSS_OS_SetSaveFileDialogAnswer([&] { return plate; });
+        boxes.clear();
+        boxes.answer(answer);
+        w.layout()->loadingFiles({project});
+        QVERIFY(QTest::qWaitFor([&] { return !w.layout()->isBusy(); }, 20000));
+        QTest::qWait(300);
+        QVERIFY(w.waitIdle());
+        QCOMPARE(boxes.shown(), QStringList({"New Project|Would you like to save current project?"}));
+        QCOMPARE(manager(w)->getAllInstances().size(), instances);
+        QCOMPARE(QFileInfo::exists(plate), plateSaved);
+        if (answer != 0)
+            QCOMPARE(manager(w)->getSceneName(), project);
+    }
+
     // Ctrl+Q during the write of a New Project's save: the plate, its name and its unsaved mark
     // stay, and the plate is not cleared afterwards.
     void cancelledSaveKeepsPlate()
