@@ -26,7 +26,10 @@ void TevkSliceLayer::setImage(const QImage& image)
     texture->setMinificationFilter(QOpenGLTexture::Nearest);
     texture->setWrapMode(QOpenGLTexture::DirectionS, QOpenGLTexture::ClampToEdge);
     texture->setWrapMode(QOpenGLTexture::DirectionT, QOpenGLTexture::ClampToEdge);
-    texture->setMaximumAnisotropy(16.0f);
+    // A layer picture is a mask: each texel must show as itself. Anisotropic sampling (16 was
+    // asked for) makes Mesa blend neighbouring texels even with nearest filters, smearing thin
+    // walls, so the picture is sampled plainly.
+    texture->setMaximumAnisotropy(1.0f);
     QSharedPointer<TevkStateSet> stateSet = getOrCreateStateSet();
     stateSet->setTextureAttribute(0, texture);
     auto blend = QSharedPointer<BlendFunc>::create();

@@ -216,8 +216,8 @@ void TevkWorldView::handleTranslatePan()
 void TevkWorldView::wheelEvent(QWheelEvent* event)
 {
     const float delta = float(event->angleDelta().y());
-    const float distance = qBound(float(TevkViewSetting::VIEW_MIN), d->cameraDistance - delta / 8.0f,
-                                  float(TevkViewSetting::VIEW_MAX));
+    const float distance =
+        qBound(float(TevkViewSetting::VIEW_MIN), d->cameraDistance - delta / 8.0f, float(TevkViewSetting::VIEW_MAX));
     setCameraDistance(distance);
     // Keep the scene point under the cursor: the eye axis crosses the viewport at half the
     // width and a quarter of the height, where the projection is centred.

@@ -39,8 +39,7 @@ void TevkWorldView::setKeepPickFramebuffer(bool keep)
 bool TevkWorldView::isBackgroundOrWhite(const QColor& color) const
 {
     const int background = qRound(kClearChannel * 255.0f);
-    const bool isBackground =
-        color.red() == background && color.green() == background && color.blue() == background;
+    const bool isBackground = color.red() == background && color.green() == background && color.blue() == background;
     return isBackground || (color.red() == 255 && color.green() == 255 && color.blue() == 255);
 }
 
@@ -48,8 +47,7 @@ bool TevkWorldView::beginPick(bool depthTest, const QColor& clear)
 {
     // A hidden or minimised view has nothing under any cursor: no framebuffer is made for it.
     const QWidget* top = window();
-    if (!d->pickedProgram || !context() || !isVisible() || width() <= 0 || height() <= 0 ||
-        (top && top->isMinimized()))
+    if (!d->pickedProgram || !context() || !isVisible() || width() <= 0 || height() <= 0 || (top && top->isMinimized()))
         return false;
     makeCurrent();
     const QSize size(width(), height());

@@ -71,8 +71,8 @@ void drawHexagon(QPainter& painter, const QPointF& centre)
 }
 } // namespace
 
-QImage TevkWorldView::renderSnapshot(TevkGroup& group, const QMatrix4x4& projection, const QMatrix4x4& modelView,
-                                     int w, int h)
+QImage TevkWorldView::renderSnapshot(TevkGroup& group, const QMatrix4x4& projection, const QMatrix4x4& modelView, int w,
+                                     int h)
 {
     if (!context() || !d->pickedProgram)
         return {};
@@ -124,8 +124,7 @@ QImage TevkWorldView::spawnViewImage(ViewType type)
         projection.ortho(-a * k / 2, a * k / 2, -(a / kSnapshotAspect) * k / 2, (a / kSnapshotAspect) * k / 2, -500,
                          5000);
     else
-        projection.ortho(-kSnapshotAspect * b * k / 2, kSnapshotAspect * b * k / 2, -b * k / 2, b * k / 2, -500,
-                         5000);
+        projection.ortho(-kSnapshotAspect * b * k / 2, kSnapshotAspect * b * k / 2, -b * k / 2, b * k / 2, -500, 5000);
     const QImage image = renderSnapshot(*d->threeViewGroup, projection, modelView, kSnapshotWidth, kSnapshotHeight);
     // The models keep one parent: the instance container.
     fillGroup(*d->threeViewGroup, {});
@@ -161,9 +160,8 @@ QImage TevkWorldView::spawnOverview()
     QImage plate = renderSnapshot(*d->overViewGroup, projection, modelView, pixelsX, pixelsY);
     fillGroup(*d->overViewGroup, {});
     if (plate.isNull()) {
-        qWarning().noquote() << QStringLiteral("Overview: the plate of %1 x %2 pixels could not be rendered")
-                                    .arg(pixelsX)
-                                    .arg(pixelsY);
+        qWarning().noquote()
+            << QStringLiteral("Overview: the plate of %1 x %2 pixels could not be rendered").arg(pixelsX).arg(pixelsY);
         plate = QImage(pixelsX, pixelsY, QImage::Format_RGBA8888);
         plate.fill(QColor::fromRgbF(0.917, 0.917, 0.917));
     }
@@ -191,8 +189,8 @@ QImage TevkWorldView::spawnOverview()
         fitted = QSizeF(referenceX, referenceX / aspect);
     else
         fitted = QSizeF(referenceY * aspect, referenceY);
-    const QRectF target((result.width() - fitted.width()) / 2, (result.height() - fitted.height()) / 2,
-                        fitted.width(), fitted.height());
+    const QRectF target((result.width() - fitted.width()) / 2, (result.height() - fitted.height()) / 2, fitted.width(),
+                        fitted.height());
     painter.drawImage(target, plate, QRectF(0, 0, pixelsX, pixelsY));
 
     const int w = result.width(), h = result.height();

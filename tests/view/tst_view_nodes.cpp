@@ -1,6 +1,7 @@
 // The 3D view's own scene nodes and listeners as plain data, and the view's camera values and
 // printer-type reset, without drawing.
 #include "TevkTestEnv.h"
+#include "helper_supports.h"
 #include "helper_view.h"
 
 #include "BasicAnimationManager.h"
@@ -9,13 +10,16 @@
 #include "TevkDrawBoundingBoxUpdater.h"
 #include "TevkGroup.h"
 #include "TevkHemispheroidIndicator.h"
+#include "TevkMessageCollection.h"
 #include "TevkModelInstance.h"
 #include "TevkNormalIndicator.h"
 #include "TevkPositionAttitudeTransfrom.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSegmentsShowNode.h"
 #include "TevkStateSet.h"
+#include "TevkSupportManager.h"
 #include "TevkTrayRotateCenterUpdater.h"
+#include "TevkUndoStack.h"
 #include "TevkViewTrayIndicator.h"
 #include "TevkWorldView.h"
 #include "TevkWorldViewPrivate.h"
@@ -24,6 +28,7 @@
 #include "TevkWorldViewTrayCollisioner.h"
 #include "UpdateTevkWorldViewTransfrom.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -113,6 +118,10 @@ private slots:
     void printerTypeChangeResetsCameraAndPlate();
     void treeHasTheLayersInDrawingOrder();
     void managersAreWiredToTheScene();
+    void supportChangesReachTheBoxes();
+    void mirrorThroughTheViewCarriesSupports();
+    void destroyedViewHearsNoMoreTypeChanges();
+    void reportPicturesAreAskedFor();
 
 private:
     QTemporaryDir m_dir;
@@ -660,6 +669,93 @@ void TestViewNodes::managersAreWiredToTheScene()
     instances->removeAllInstanceEntryList();
     QVERIFY(d->boundingBox->getVertices().isEmpty());
     QVERIFY(!d->tray->hasCollision(TevkWorldViewTray::PlusX));
+}
+
+void TestViewNodes::supportChangesReachTheBoxes()
+{
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
+    TevkWorldView view;
+    TevkWorldViewPrivate* d = view.viewPrivate();
+    TevkUndoStack stack;
+    view.getModelInstanceManager()->setUndoRedoStack(&stack);
+    view.getSupportManager()->setUndoRedoStack(&stack);
+    // A model held 10 mm above the plate.
+    auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+    entry->instance = drawableBox(QVector3D(-10, -10, 10), QVector3D(10, 10, 20));
+    view.getModelInstanceManager()->addInstanceEntryListWithoutLocation({entry});
+    QCOMPARE(d->boundingBox->getMinPoint().z(), 10.0f);
+
+    // Supports reaching past the plate's +X edge, added by the support manager alone.
+    TestSupports supports = makeSupports(entry->instance.data(), {QVector3D(0, 0, 10), QVector3D(97, 0, 10)}, false);
+    TevkSupportManager* manager = view.getSupportManager();
+    manager->onAddSupportsToInstance(entry->instance.data(), supports.group, supports.list);
+    manager->onGenerateSupportCommand();
+    manager->onGenerateSupportFinish();
+    // The selection's box now reaches the plate, and the +X wall lights.
+    QVERIFY(d->boundingBox->getMinPoint().z() <= 0.0f);
+    QVERIFY(d->boundingBox->getMaxPoint().x() > 96.0f);
+    QVERIFY(d->tray->hasCollision(TevkWorldViewTray::PlusX));
+    stack.undo();
+    QCOMPARE(d->boundingBox->getMinPoint().z(), 10.0f);
+    QVERIFY(!d->tray->hasCollision(TevkWorldViewTray::PlusX));
+}
+
+void TestViewNodes::mirrorThroughTheViewCarriesSupports()
+{
+    TevkWorldView view;
+    TevkUndoStack stack;
+    view.getModelInstanceManager()->setUndoRedoStack(&stack);
+    view.getSupportManager()->setUndoRedoStack(&stack);
+    auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+    entry->instance = drawableBox(QVector3D(-5, -5, 0), QVector3D(5, 5, 10), QVector3D(30, 4, 0));
+    view.getModelInstanceManager()->addInstanceEntryListWithoutLocation({entry});
+    TestSupports supports = makeSupports(entry->instance.data(), {QVector3D(35, 2, 10), QVector3D(28, 7, 10)}, false);
+    TevkSupportManager* manager = view.getSupportManager();
+    manager->onAddSupportsToInstance(entry->instance.data(), supports.group, supports.list);
+    manager->onGenerateSupportCommand();
+    manager->onGenerateSupportFinish();
+
+    view.getModelInstanceManager()->mirrorInstances({entry->instance.data()}, 1);
+    QCOMPARE(entry->instance->getMirrorFlag(), 1);
+    // Mirrored about the model's centre x = 30.
+    QVERIFY((supports.chains[0].touch->startPoint - QVector3D(25, 2, 10)).length() < 1e-4f);
+    QVERIFY((supports.chains[1].touch->startPoint - QVector3D(32, 7, 10)).length() < 1e-4f);
+}
+
+void TestViewNodes::destroyedViewHearsNoMoreTypeChanges()
+{
+    // A notification reaching a destroyed view would call through its freed memory.
+    for (int i = 0; i < 3; ++i) {
+        auto* view = new TevkWorldView;
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType("VK5");
+        QCOMPARE(view->getDefaultCameraDistance(), 780.0f);
+        delete view;
+        // Fill the freed memory with other objects, then notify.
+        QVector<QSharedPointer<QObject>> filler;
+        for (int k = 0; k < 64; ++k)
+            filler.append(QSharedPointer<QObject>::create());
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
+    }
+    TevkWorldView alive;
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType("VK5");
+    QCOMPARE(alive.getDefaultCameraDistance(), 780.0f);
+}
+
+void TestViewNodes::reportPicturesAreAskedFor()
+{
+    TevkMessageCollection* collection = TevkMessageCollection::getInstance();
+    QSignalSpy info(collection, &TevkMessageCollection::collectInfo);
+    QSignalSpy overview(collection, &TevkMessageCollection::collectOverview);
+    collection->collectApplicationInfo();
+    QCOMPARE(info.count(), 1);
+    QCOMPARE(overview.count(), 0);
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    collection->setTopview(picture);
+    collection->setModelHeight(12.5f);
+    QCOMPARE(collection->topview(), picture);
+    QCOMPARE(collection->modelHeight(), 12.5f);
+    QVERIFY(collection->frontview().isNull());
 }
 
 TEVK_TEST_MAIN(TestViewNodes)
