@@ -7,10 +7,13 @@
 
 #include "BasicAnimationManager.h"
 #include "TevkAnimation.h"
+#include "TevkHemispheroidIndicator.h"
 #include "TevkLogCapture.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkNormalIndicator.h"
+#include "TevkPositionAttitudeTransfrom.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgram.h"
 #include "TevkRenderSceneVistor.h"
@@ -156,6 +159,8 @@ private slots:
     void hiddenViewDoesNotAnimate();
     void stillViewDoesNotPaint();
     void trackballSettingRepaints();
+    void hiddenIndicatorsMakeNoBuffers();
+    void sceneNameSitsInTheBottomLeftCorner();
 };
 
 void TestGlViewFrame::initTestCase()
@@ -582,6 +587,35 @@ void TestGlViewFrame::trackballSettingRepaints()
     const int before = s.view.paints;
     s.view.onTrackballVisibleChanged(false);
     QTRY_VERIFY(s.view.paints > before);
+}
+
+void TestGlViewFrame::hiddenIndicatorsMakeNoBuffers()
+{
+    Scene s;
+    QVERIFY(s.ok);
+    s.view.grabFramebuffer();
+    QVERIFY(!s.d->normalIndicator->isBufferCreated());
+    QVERIFY(!s.d->hemispheroidIndicator->isBufferCreated());
+    // Shown at a point of the plate: drawn in the indicators' orange.
+    s.d->hemispheroidIndicator->setVisible(true);
+    s.d->hemispheroidHolder->setPosition(QVector3D(5, 5, 0));
+    const QColor marker = s.at(QVector3D(5, 5, 0.01f));
+    QVERIFY(s.d->hemispheroidIndicator->isBufferCreated());
+    QVERIFY(!s.d->normalIndicator->isBufferCreated());
+    QVERIFY2(closeColour(marker, QColor(255, 128, 0), 2), qPrintable(text(marker)));
+}
+
+void TestGlViewFrame::sceneNameSitsInTheBottomLeftCorner()
+{
+    Scene s;
+    QVERIFY(s.ok);
+    s.view.setViewerShowName("gear.tevk");
+    auto* label = s.view.findChild<QLabel*>("sceneNameLabel");
+    QVERIFY(label);
+    QCOMPARE(label->geometry(), QRect(10, kHeight - 30, 250, 20));
+    s.view.resize(kWidth, kHeight - 100);
+    QTRY_COMPARE(label->geometry(), QRect(10, kHeight - 130, 250, 20));
+    QCOMPARE(label->text(), QString("gear.tevk"));
 }
 
 int main(int argc, char** argv)
