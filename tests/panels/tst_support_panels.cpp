@@ -355,6 +355,21 @@ private slots:
         QCOMPARE(edited.count(), announced);
     }
 
+    // A typed value counts when it is confirmed: the digits on the way to it never apply the
+    // field rules (typing 1.5 passes through 1, which would pull a 1.2 touch point down for good).
+    void aTypedValueAppliesOnlyWhenConfirmed()
+    {
+        TevkGeneralSupportUI panel(nullptr);
+        panel.show();
+        field(&panel, "m_TouchPointSize")->setValue(1.2);
+        QSignalSpy edited(&panel, &TevkGeneralSupportUI::sig_editedParam);
+        type(field(&panel, "m_Diamete"), QStringLiteral("1.5"));
+        QCOMPARE(field(&panel, "m_Diamete")->value(), 1.5);
+        QCOMPARE(field(&panel, "m_TouchPointSize")->value(), 1.2);
+        QCOMPARE(TevkSupportParam::Instance()->supportTouchPointRadius(), 0.6f);
+        QCOMPARE(edited.count(), 1);
+    }
+
     void theLiftHeightIsColouredAndSent_data()
     {
         QTest::addColumn<double>("height");
@@ -448,7 +463,7 @@ private slots:
         TevkEditSupportUI panel(nullptr);
         TevkSupportParam* p = TevkSupportParam::Instance();
         p->setSupportBodyRadius(1.0f, false);
-        p->setSupportHeadLength(1.0f, false);      // shorter than the 2 mm body
+        p->setSupportHeadLength(1.0f, false);       // shorter than the 2 mm body
         p->setSupportTouchPointRadius(1.5f, false); // 3 mm on a 2 mm body
         panel.updateUIParam();
         QCOMPARE(field(&panel, "m_TouchPointSize")->value(), 2.0);
@@ -515,6 +530,23 @@ private slots:
         QVERIFY(edited.count() >= 2);
         QTest::keyClick(f, Qt::Key_Return);
         QCOMPARE(ends, QStringList{end});
+    }
+
+    // A typed size reaches the support manager once, when it is confirmed: one resize, not one
+    // per digit.
+    void aTypedSizeIsSentOnce()
+    {
+        TevkSupportParam::Instance()->setSupportBodyRadius(1.0f, false);
+        TevkSupportParam::Instance()->setSupportTouchPointRadius(0.6f, false);
+        TevkEditSupportUI panel(nullptr);
+        panel.show();
+        QSignalSpy body(&panel, &TevkEditSupportUI::sig_supportBodyRadiusChanging);
+        QSignalSpy touch(&panel, &TevkEditSupportUI::sig_touchPointSupportChanging);
+        type(field(&panel, "m_Diameter"), QStringLiteral("1.5"));
+        QCOMPARE(body.count(), 1);
+        QCOMPARE(body.first().first().toFloat(), 0.75f);
+        QCOMPARE(touch.count(), 0);
+        QCOMPARE(field(&panel, "m_TouchPointSize")->value(), 1.2);
     }
 
     void backToNormalDropsSecondarySupports()
@@ -601,11 +633,13 @@ private slots:
         p.container.onSelectedModel(NotifySelectModelArgs{});
         p.container.show();
         type(field(p.general(), "m_ModelHeight"), QStringLiteral("5"));
-        // Return makes the field announce its value again; the models still move once.
-        QCOMPARE(p.instances.calls, QStringList{"updateModelHeight 5"});
+        // Neither the digits on the way (1 of 15) nor Return's second announcement move them again.
+        type(field(p.general(), "m_ModelHeight"), QStringLiteral("15"));
+        QCOMPARE(p.instances.calls, (QStringList{"updateModelHeight 5", "updateModelHeight 15"}));
         QVERIFY(!isYellow(field(p.general(), "m_ModelHeight")));
+        p.instances.calls.clear();
         p.container.onModelHeightChanged(2);
-        QCOMPARE(p.instances.calls, (QStringList{"updateModelHeight 5", "updateModelHeight 2"}));
+        QCOMPARE(p.instances.calls, QStringList{"updateModelHeight 2"});
         QCOMPARE(field(p.general(), "m_ModelHeight")->value(), 2.0);
         QVERIFY(isYellow(field(p.general(), "m_ModelHeight")));
     }
