@@ -1,3 +1,4 @@
+#include "TevkLayout.h"
 #include "TevkStartup.h"
 #include "TevkWorkspaceWindow.h"
 
@@ -13,5 +14,9 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<TevkWorkspaceWindow> window(tevkCreateWorkspaceWindow());
     window->show();
+    // Files named on the command line open as if dropped on the workspace.
+    const QStringList files = app.arguments().mid(1);
+    if (!files.isEmpty())
+        window->workspace()->loadingFiles(files);
     return app.exec();
 }
