@@ -11,6 +11,7 @@
 // Goals: the page's loading within 25 % of the loading task; no GUI stall over 100 ms.
 
 #include "TevkLayout.h"
+#include "TevkMessageBox.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelLoader.h"
 #include "TevkPrinterTypeMgr.h"
@@ -119,6 +120,10 @@ int main(int argc, char** argv)
         return QProcess::execute(QStringLiteral("xvfb-run"), args);
     }
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Every question is answered with its first button (shrink, repair), as a person in a hurry
+    // would; the bench must not wait for anyone.
+    TevkMessageBox::setAnswerHook([](TevkMessageBox&) { return int(TevkMessageBox::Yes); });
     QCoreApplication::setOrganizationName(QStringLiteral("TEVK"));
     QCoreApplication::setApplicationName(QStringLiteral("Tevk Desktop bench"));
     QString file;

@@ -346,6 +346,9 @@ void TevkLayout::startAutomaticSlice()
         return;
     }
     m_startPrint = false;
+    // The request's resin and thickness hold for the whole height, not only for the ranges the
+    // two panels show.
+    m_pColorSlider->changeThickness(m_pUpThicknessWidget->currentInfo().resinType, m_thickness.toDouble());
     m_pSliceModelWidget->onSliceButtonClicked();
 }
 

@@ -1,3 +1,4 @@
+#include "TevkColorSlider.h"
 #include "TevkEventHub.h"
 #include "TevkLayout.h"
 #include "TevkModelInstance.h"
@@ -9,6 +10,8 @@
 #include "TevkProgressHandler.h"
 #include "TevkSaveFileDialog.h"
 #include "TevkSceneInfoManager.h"
+#include "TevkSliceConfigureModel.h"
+#include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 #include "TevkUndoStack.h"
 #include "TevkUnitNames.h"
@@ -603,6 +606,55 @@ private slots:
         emit w.layout()->worldView()->rightBtnClicked(w.window()->mapToGlobal(QPoint(300, 300)));
         QTest::qWait(200);
         QVERIFY(!opened);
+    }
+
+    // A print request from the command line checks its resin and thickness, then slices once
+    // the models are on the plate, also after a repair; an unknown value ends the program.
+    void printRequest_data()
+    {
+        QTest::addColumn<QString>("resin");
+        QTest::addColumn<QString>("thickness");
+        QTest::addColumn<bool>("defective");
+        QTest::addColumn<QString>("error");
+        const auto pair = TevkSliceSettingManager::getInstance()->getSliceConfigModel()->getResinNamePairList().first();
+        const QString known = TevkSliceSettingManager::getInstance()
+                                  ->getSliceConfigModel()
+                                  ->getResinSetting(pair.second)
+                                  .thicknessSetting.first()
+                                  .thickness;
+        QTest::newRow("known") << pair.first << known << false << QString();
+        QTest::newRow("after a repair") << pair.first << known << true << QString();
+        QTest::newRow("unknown thickness") << pair.first << "0.333" << false << "Error|Unknown Thickness: 0.333 .";
+        QTest::newRow("unknown resin") << "No Such Resin" << known << false
+                                       << "Error|Unknown Resin Type: No Such Resin .";
+    }
+    void printRequest()
+    {
+        QFETCH(QString, resin);
+        QFETCH(QString, thickness);
+        QFETCH(bool, defective);
+        QFETCH(QString, error);
+        const QString file = path(defective ? "print_open.stl" : "print_closed.stl");
+        writeBoxStl(file, QVector3D(10, 10, 6), defective);
+        Window w;
+        BoxLog boxes;
+        if (defective)
+            boxes.answer(1); // Repair
+        QSignalSpy named(w.layout(), &TevkLayout::sliceFileNameChanged);
+        w.layout()->loadingFiles({file}, true, resin, thickness);
+        if (!error.isEmpty()) {
+            QVERIFY(QTest::qWaitFor([&] { return !w.window()->isVisible(); }, 20000));
+            QCOMPARE(boxes.shown().last(), error);
+            QTest::qWait(200);
+            QCOMPARE(named.count(), 0);
+            return;
+        }
+        QVERIFY(QTest::qWaitFor([&] { return named.count() == 1 && !w.layout()->isBusy(); }, 60000));
+        QCOMPARE(w.layout()->operationMode(), 7);
+        QVERIFY(QFileInfo(named.first().at(0).toString()).isFile());
+        const double expected = thickness.toDouble();
+        QCOMPARE(w.layout()->colorSlider()->getSegmentList().first().thickness, expected);
+        QCOMPARE(manager(w)->getAllInstances().size(), 1);
     }
 
     void uploadWithStaleSlice()
