@@ -657,6 +657,93 @@ private slots:
         QCOMPARE(manager(w)->getAllInstances().size(), 1);
     }
 
+    // The model list's operation codes, carried out on the instance manager.
+    void modelListOperations_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("0 shows") << 0 << 0 << "shown";
+        QTest::newRow("1 hides") << 1 << 0 << "hidden";
+        QTest::newRow("2 duplicates") << 2 << 0 << "three";
+        QTest::newRow("3 deletes") << 3 << 0 << "one";
+        QTest::newRow("3 in mode 6") << 3 << 6 << "two";
+        QTest::newRow("3 in mode 7") << 3 << 7 << "two";
+        QTest::newRow("4 mirrors in x") << 4 << 0 << "mirrored";
+        QTest::newRow("7 to the plate") << 7 << 0 << "floored";
+        QTest::newRow("8 centres") << 8 << 0 << "centred";
+        QTest::newRow("9 selects") << 9 << 0 << "selected";
+    }
+    void modelListOperations()
+    {
+        QFETCH(int, code);
+        QFETCH(int, mode);
+        QFETCH(QString, expect);
+        const QString file = path("list_box.stl");
+        writeBoxStl(file, QVector3D(20, 10, 6));
+        Window w;
+        QVERIFY(w.open({file, file}));
+        TevkModelInstanceManager* m = manager(w);
+        TevkModelInstance* first = m->getAllInstances().at(0);
+        TevkModelInstance* second = m->getAllInstances().at(1);
+        m->deselectAllInstances();
+        m->appendSelectInstance(first);
+        if (code == 0)
+            m->hideInstances({first});
+        if (code == 7)
+            first->setPosition(first->getPosition() + QVector3D(0, 0, 12));
+        const QVector3D before = first->getBoundingBox().center();
+        w.layout()->onChangeOperationMode(mode);
+        const QVector<TevkModelInstance*> list{code == 9 ? second : first};
+        if (code == 9)
+            w.layout()->procSelectOrNotSelectInstance(list, code);
+        else
+            w.layout()->procOpereteModelInstances(list, code);
+        if (expect == "shown")
+            QVERIFY(m->isShown(first));
+        else if (expect == "hidden")
+            QVERIFY(!m->isShown(first));
+        else if (expect == "three")
+            QCOMPARE(m->getAllInstances().size(), 3);
+        else if (expect == "one")
+            QCOMPARE(m->getAllInstances(), QVector<TevkModelInstance*>({second}));
+        else if (expect == "two")
+            QCOMPARE(m->getAllInstances().size(), 2);
+        else if (expect == "mirrored")
+            QCOMPARE(first->getMirrorFlag(), int(TevkModelInstance::MirrorX));
+        else if (expect == "floored")
+            QVERIFY(qAbs(first->getBoundingBox().zMin) < 1e-3f);
+        else if (expect == "centred")
+            QVERIFY(QVector2D(first->getBoundingBox().center()).length() < 1e-3f);
+        else if (expect == "selected")
+            QCOMPARE(m->getSelectedInstance(), QVector<TevkModelInstance*>({second}));
+        else
+            QFAIL("unknown expectation");
+        // Only centring and dropping move the model.
+        if (expect == "shown" || expect == "hidden" || expect == "selected")
+            QCOMPARE(first->getBoundingBox().center(), before);
+    }
+
+    // The model list window follows the page: hidden on another page, back only when its button
+    // is checked.
+    void modelListWindow()
+    {
+        Window w;
+        QWidget* list = reinterpret_cast<QWidget*>(w.layout()->modelManager());
+        w.layout()->modelManagerListNeedSynch(false);
+        QVERIFY(!list->isVisible());
+        w.button("ToolModelManageList")->click();
+        QVERIFY(list->isVisible());
+        w.layout()->modelManagerListNeedSynch(true);
+        QVERIFY(!list->isVisible());
+        w.layout()->modelManagerListNeedSynch(false);
+        QVERIFY(list->isVisible());
+        w.button("ToolModelManageList")->click();
+        QVERIFY(!list->isVisible());
+        w.layout()->modelManagerListNeedSynch(false);
+        QVERIFY(!list->isVisible());
+    }
+
     void uploadWithStaleSlice()
     {
         Window w;
