@@ -45,6 +45,10 @@
 
 namespace {
 constexpr int kTickMs = 16;
+// Node mask bit that only the animation tick's update visitor tests. The container of models and
+// supports clears it: nothing below it has an update callback, and walking its thousands of
+// nodes at every animation tick cost about 2 ms.
+constexpr quint32 kUpdateTraversalBit = 0x80000000u;
 constexpr double kAnimationSeconds = 0.3;
 
 QVector3D rgbOf(const QColor& colour)
@@ -96,24 +100,10 @@ QQuaternion quaternionOf(const QMatrix4x4& m)
     return QQuaternion(w, x, y, z).normalized();
 }
 
-// A program from two embedded sources; a failure is logged with the compiler's or linker's
-// message, and the program is still returned so the layer simply draws nothing.
-QSharedPointer<QOpenGLShaderProgram> buildProgram(const QString& vertex, const QString& fragment)
-{
-    auto program = QSharedPointer<QOpenGLShaderProgram>::create();
-    if (!program->addShaderFromSourceFile(QOpenGLShader::Vertex, vertex))
-        qWarning().noquote() << "Shader" << vertex << "did not compile:" << program->log();
-    if (!program->addShaderFromSourceFile(QOpenGLShader::Fragment, fragment))
-        qWarning().noquote() << "Shader" << fragment << "did not compile:" << program->log();
-    if (!program->link())
-        qWarning().noquote() << "Shader program" << vertex << fragment << "did not link:" << program->log();
-    return program;
-}
-
 void setProgram(TevkStateSet& stateSet, const QString& vertex, const QString& fragment)
 {
     auto attribute = QSharedPointer<TevkProgram>::create();
-    attribute->setShaderProgram(buildProgram(vertex, fragment));
+    attribute->setShaderProgram(TevkWorldView::buildShaderProgram(vertex, fragment));
     stateSet.setAttribute(attribute, TevkStateSet::OFF);
 }
 
@@ -190,6 +180,8 @@ TevkWorldView::TevkWorldView(QWidget* parent)
     d->camera->addChild(d->translateIndicator);
     d->camera->addChild(d->scaleIndicator);
     d->camera->setUpdateCallback(d->cameraCallback);
+    d->updateVisitor->setTraversalMask(kUpdateTraversalBit);
+    d->instanceContainer->setNodeMask(d->instanceContainer->getNodeMask() & ~kUpdateTraversalBit);
     d->trackBallHolder->addChild(d->trackBall);
     d->hemispheroidHolder->addChild(d->hemispheroidIndicator);
     d->normalIndicatorHolder->addChild(d->normalIndicator);
@@ -473,6 +465,35 @@ void TevkWorldView::onTrackballVisibleChanged(bool visible)
     update();
 }
 
+QSharedPointer<QOpenGLShaderProgram> TevkWorldView::buildShaderProgram(const QString& vertexFile,
+                                                                       const QString& fragmentFile)
+{
+    auto program = QSharedPointer<QOpenGLShaderProgram>::create();
+    bool compiled = true;
+    for (const auto& stage :
+         {qMakePair(QOpenGLShader::Vertex, vertexFile), qMakePair(QOpenGLShader::Fragment, fragmentFile)}) {
+        if (!program->addShaderFromSourceFile(stage.first, stage.second)) {
+            qWarning().noquote() << "Shader" << stage.second << "did not compile:" << program->log();
+            compiled = false;
+        }
+    }
+    if (compiled && program->link())
+        return program;
+    if (compiled)
+        qWarning().noquote() << "Shader program" << vertexFile << fragmentFile << "did not link:" << program->log();
+    // Left as it is, a program of the one stage that compiled would still link, and even one
+    // without stages links in a compatibility context: either draws garbage. In its place a
+    // program that puts every vertex outside the view and discards every fragment: the layer
+    // draws nothing, and binding it stays quiet.
+    program->removeAllShaders();
+    program->addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                     "#version 120\n"
+                                     "void main() { gl_Position = vec4(2.0, 2.0, 2.0, 1.0); }\n");
+    program->addShaderFromSourceCode(QOpenGLShader::Fragment, "#version 120\nvoid main() { discard; }\n");
+    program->link();
+    return program;
+}
+
 bool TevkWorldView::isSupportedFormat(const QSurfaceFormat& format)
 {
     return format.majorVersion() >= 2;
@@ -510,11 +531,11 @@ void TevkWorldView::initializeGL()
     initHoveredSupportInstanceStateSet();
     initTempSupportInstanceStateSet();
 
-    d->pickedProgram =
-        buildProgram(QStringLiteral(":/shader/vshaderPicked.glsl"), QStringLiteral(":/shader/fshaderPicked.glsl"));
+    d->pickedProgram = buildShaderProgram(QStringLiteral(":/shader/vshaderPicked.glsl"),
+                                          QStringLiteral(":/shader/fshaderPicked.glsl"));
     d->pickedProgram->bind();
-    d->pickFaceProgram =
-        buildProgram(QStringLiteral(":/shader/vshaderPickFace.glsl"), QStringLiteral(":/shader/fshaderPickFace.glsl"));
+    d->pickFaceProgram = buildShaderProgram(QStringLiteral(":/shader/vshaderPickFace.glsl"),
+                                            QStringLiteral(":/shader/fshaderPickFace.glsl"));
     d->pickFaceProgram->bind();
     d->pickFaceProgram->release();
 

@@ -7,9 +7,11 @@
 
 #include <QMatrix4x4>
 #include <QOpenGLFunctions_2_1>
+#include <QOpenGLShaderProgram>
 #include <QOpenGLWidget>
 #include <QPoint>
 #include <QImage>
+#include <QSharedPointer>
 #include <QString>
 #include <QSurfaceFormat>
 #include <QVector>
@@ -82,6 +84,11 @@ public:
     // Below version 2: the error box, a critical log line, and the process ends with this code.
     [[noreturn]] static void refuseOpenGLVersion(const QSurfaceFormat& format);
     static constexpr int OpenGLTooOldExitCode = 3;
+    // A program from two shader files, compiled and linked in the current context. A failure is
+    // logged as a warning with the compiler's or linker's message; the program is returned all the
+    // same and then draws nothing.
+    static QSharedPointer<QOpenGLShaderProgram> buildShaderProgram(const QString& vertexFile,
+                                                                   const QString& fragmentFile);
     // The orthographic projection of the current frustum.
     QMatrix4x4 computeProjectionMatrix() const;
 

@@ -208,6 +208,7 @@ private slots:
     void rightClickMenu();
     void arrowsMoveTheSelection_data();
     void arrowsMoveTheSelection();
+    void altGrowsVerticallyWhileHeld();
 
     // Picks
     void picksNameWhatIsSeen();
@@ -456,6 +457,35 @@ void TestGlInteractView::arrowsMoveTheSelection()
     }
 }
 
+void TestGlInteractView::altGrowsVerticallyWhileHeld()
+{
+    Rig& r = *m_rig;
+    r.mode(6);
+    TevkSupportManager* supports = r.view.getSupportManager();
+    auto key = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, Qt::Key_Alt, Qt::AltModifier, QString(), repeat);
+        QCoreApplication::sendEvent(&r.view, &event);
+    };
+    QTest::ignoreMessage(QtDebugMsg, "onKeyPressAlt_Growing");
+    key(QEvent::KeyPress, false);
+    QVERIFY(supports->getSupportGrowVertical());
+    // Auto-repeat and a second press while held change nothing; a repeated release neither.
+    supports->setSupportGrowVertical(false);
+    key(QEvent::KeyPress, true);
+    key(QEvent::KeyPress, false);
+    QVERIFY(!supports->getSupportGrowVertical());
+    supports->setSupportGrowVertical(true);
+    key(QEvent::KeyRelease, true);
+    QVERIFY(supports->getSupportGrowVertical());
+    QTest::ignoreMessage(QtDebugMsg, "onKeyReleaseAlt_Growing");
+    key(QEvent::KeyRelease, false);
+    QVERIFY(!supports->getSupportGrowVertical());
+    // Released once: the next press switches it on again.
+    QTest::ignoreMessage(QtDebugMsg, "onKeyPressAlt_Growing");
+    key(QEvent::KeyPress, false);
+    QVERIFY(supports->getSupportGrowVertical());
+}
+
 // ---- Picks
 
 void TestGlInteractView::picksNameWhatIsSeen()
@@ -495,7 +525,13 @@ void TestGlInteractView::ringsPickByColour()
     r.mode(2);
     const QVector3D centre = r.d()->trackBallHolder->getPosition();
     const float ring = 26.5f * r.d()->trackBallHolder->getScale().x();
-    QCOMPARE(r.view.getCylinderByScreen(r.at(centre + offset * ring)), TevkWorldView::CylinderAxis(axis));
+    const QPoint pos = r.at(centre + offset * ring);
+    QCOMPARE(r.view.getCylinderByScreen(pos), TevkWorldView::CylinderAxis(axis));
+    // Hovering greys that ring alone.
+    r.move(pos);
+    const TevkTrackBall::Look looks[] = {TevkTrackBall::XAxisLook, TevkTrackBall::YAxisLook, TevkTrackBall::ZAxisLook};
+    for (int a = 0; a < 3; ++a)
+        QCOMPARE(r.d()->trackBall->getLookColor(looks[a]).x() < 0.9f, a == axis);
     // Without a selection the rings are neither drawn nor picked.
     r.instances()->deselectAllInstances();
     r.paint();
@@ -719,6 +755,13 @@ void TestGlInteractView::scaleDrag()
     const float s = d->trackBallHolder->getScale().x();
     const QPoint pos = r.at(d->trackBallHolder->getPosition() + QVector3D(26, 26, 0) * s);
     QCOMPARE(r.view.getBillboardByScreen(pos), d->scaleIndicator.data());
+    // The hovered picture while the cursor is over it, the normal one when it leaves.
+    const QImage hovered(QStringLiteral(":/image/scale_indicator_hovered.png"));
+    r.move(pos);
+    r.move(pos + QPoint(1, 0));
+    QCOMPARE(d->scaleIndicator->getShownImage(), hovered);
+    r.move(QPoint(5, 5));
+    QCOMPARE(d->scaleIndicator->getShownImage(), QImage(QStringLiteral(":/image/scale_indicator.png")));
     const int stepsBefore = r.undo.count();
     r.move(pos);
     r.press(pos);
@@ -1027,6 +1070,16 @@ void TestGlInteractView::supportClickAddSelectAndBand()
     QVERIFY(supports->hasSelectedThisSupport(picked));
     QCOMPARE(r.undo.count(), steps + 1);
     QVERIFY(!r.d()->dragRect->getVisible());
+
+    // Delete removes the selection in one step; outside support editing it deletes nothing here.
+    r.mode(0);
+    steps = r.undo.count();
+    QTest::keyClick(&r.view, Qt::Key_Delete);
+    QCOMPARE(r.undo.count(), steps);
+    r.mode(6);
+    QTest::keyClick(&r.view, Qt::Key_Delete);
+    QCOMPARE(r.undo.count(), steps + 1);
+    QVERIFY(supportCount() < parts);
     Q_UNUSED(box);
 }
 

@@ -31,6 +31,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 Q_DECLARE_METATYPE(TevkBoundingBoxf)
 
@@ -140,6 +141,8 @@ class TestGlViewFrame : public QObject
 private slots:
     void initTestCase();
     void contextIsBuiltWithoutShaderErrors();
+    void brokenShadersAreReported_data();
+    void brokenShadersAreReported();
     void versionCheck_data();
     void versionCheck();
     void lowVersionEndsTheProgram();
@@ -156,6 +159,7 @@ private slots:
     void standardViewsEndAtTheirTargets_data();
     void standardViewsEndAtTheirTargets();
     void newerStandardViewAloneDrivesTheCamera();
+    void sameStandardViewAgainRepaintsWithoutMoving();
     void hiddenViewDoesNotAnimate();
     void stillViewDoesNotPaint();
     void trackballSettingRepaints();
@@ -193,6 +197,78 @@ void TestGlViewFrame::contextIsBuiltWithoutShaderErrors()
         const auto* program = static_cast<const TevkProgram*>(set->getAttribute(TevkStateAttribute::PROGRAM));
         QVERIFY(program && program->getShaderProgram()->isLinked());
     }
+}
+
+void TestGlViewFrame::brokenShadersAreReported_data()
+{
+    QTest::addColumn<QByteArray>("vertex"); // empty: a file that does not exist
+    QTest::addColumn<QByteArray>("fragment");
+    QTest::addColumn<QString>("message");
+    const QByteArray vertex = "#version 120\nattribute vec3 a_position;\nvoid main() { gl_Position = "
+                              "vec4(a_position, 1.0); }\n";
+    const QByteArray fragment = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    QTest::newRow("sound") << vertex << fragment << QString();
+    QTest::newRow("missing vertex file") << QByteArray() << fragment << "did not compile";
+    QTest::newRow("fragment does not compile")
+        << vertex << QByteArray("#version 120\nvoid main() { oops; }\n") << "did not compile";
+    // Both compile, but the fragment shader reads a varying the vertex shader never writes.
+    QTest::newRow("does not link") << vertex
+                                   << QByteArray("#version 120\nvarying vec3 never;\nvoid main() { gl_FragColor = "
+                                                 "vec4(never, 1.0); }\n")
+                                   << "did not link";
+}
+
+void TestGlViewFrame::brokenShadersAreReported()
+{
+    QFETCH(QByteArray, vertex);
+    QFETCH(QByteArray, fragment);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    auto write = [&dir](const char* name, const QByteArray& source) {
+        const QString path = dir.filePath(name);
+        if (!source.isEmpty()) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(source);
+        }
+        return path;
+    };
+    Scene s;
+    QVERIFY(s.ok);
+    s.view.makeCurrent();
+    TevkLogCapture log;
+    const auto program = TevkWorldView::buildShaderProgram(write("v.glsl", vertex), write("f.glsl", fragment));
+    QVERIFY(program);
+    const QStringList warnings = log.lines(QtWarningMsg).filter("Shader");
+    if (message.isEmpty())
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    else
+        QVERIFY2(!warnings.filter(message).isEmpty(), qPrintable(warnings.join('\n')));
+
+    // A triangle over the whole frame: a sound program paints it white, a failed one nothing.
+    QOpenGLFramebufferObject fbo(8, 8);
+    fbo.bind();
+    QOpenGLFunctions* gl = s.view.context()->functions();
+    gl->glViewport(0, 0, 8, 8);
+    gl->glClearColor(0, 0, 0, 1);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDisable(GL_BLEND);
+    QVERIFY(program->bind());
+    const GLfloat corners[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+    const int location = program->attributeLocation("a_position");
+    if (location >= 0) {
+        program->enableAttributeArray(location);
+        program->setAttributeArray(location, corners, 3);
+    }
+    gl->glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (location >= 0)
+        program->disableAttributeArray(location);
+    program->release();
+    const QColor centre = fbo.toImage().pixelColor(4, 4);
+    fbo.release();
+    s.view.doneCurrent();
+    QCOMPARE(centre, message.isEmpty() ? QColor(255, 255, 255) : QColor(0, 0, 0));
 }
 
 void TestGlViewFrame::versionCheck_data()
@@ -549,6 +625,32 @@ void TestGlViewFrame::newerStandardViewAloneDrivesTheCamera()
         lastY = y;
     }
     QVERIFY(near(s.d->camera->getPosition().y(), -40, 1e-4f));
+}
+
+void TestGlViewFrame::sameStandardViewAgainRepaintsWithoutMoving()
+{
+    Scene s;
+    QVERIFY(s.ok);
+    s.view.FrontView();
+    QTRY_VERIFY(!s.d->animationManager->isPlaying(s.d->currentAnimation.data()));
+    QMatrix4x4 before;
+    s.d->camera->computeLocalToWorldMatrix(before);
+    QTest::qWait(50);
+    const int paints = s.view.paints;
+    s.view.FrontView();
+    QTest::qWait(100);
+    // A third of the way: equal keyframes, the picture has not moved, yet the ticks repaint.
+    QVERIFY(s.d->animationManager->isPlaying(s.d->currentAnimation.data()));
+    QVERIFY(s.view.paints > paints + 1);
+    QMatrix4x4 during;
+    s.d->camera->computeLocalToWorldMatrix(during);
+    for (int i = 0; i < 16; ++i)
+        QVERIFY(qAbs(before.constData()[i] - during.constData()[i]) < 1e-4f);
+    QTRY_VERIFY(!s.d->animationManager->isPlaying(s.d->currentAnimation.data()));
+    QTest::qWait(50);
+    const int settled = s.view.paints;
+    QTest::qWait(200);
+    QCOMPARE(s.view.paints, settled);
 }
 
 void TestGlViewFrame::hiddenViewDoesNotAnimate()

@@ -628,7 +628,7 @@ void TestViewNodes::treeHasTheLayersInDrawingOrder()
 {
     TevkWorldView view;
     TevkWorldViewPrivate* d = view.viewPrivate();
-    QCOMPARE(d->sceneRoot->getNumChildren(), 1u);
+    QCOMPARE(d->sceneRoot->getNumChildren(), 2u); // the camera, then the rubber band beside it
     QCOMPARE(d->sceneRoot->getChild(0).data(), static_cast<TevkNode*>(d->camera.data()));
     const QVector<TevkNode*> expected = {
         d->instanceContainer.data(), d->boundingBox.data(),     d->tray.data(),
