@@ -744,6 +744,65 @@ private slots:
         QVERIFY(!list->isVisible());
     }
 
+    // What the workers want the user to know is shown: the loader's notice and a project's damage
+    // in one box after placement, the slicer's warning as a box, the arranger's notice as the
+    // status bar's caption in place of "Ready".
+    void workerNotices()
+    {
+        Window w;
+        BoxLog boxes;
+        TevkLayout* page = w.layout();
+        const QString file = path("notice_box.stl");
+        writeBoxStl(file, QVector3D(10, 10, 10));
+        QVERIFY(w.open({file}));
+        TevkModelLoader::LoadItem item;
+        // A second instance of the loaded mesh, as the loader would hand it over.
+        item.instance = QSharedPointer<TevkModelInstance>::create();
+        item.instance->addChild(manager(w)->getAllInstances().first()->getChild(0));
+        item.path = QStringLiteral("/models/big.stl");
+        item.loaded = item.closed = true;
+        item.notice = QStringLiteral("picking may choose the wrong triangle");
+        page->onLoadingModelFinished({item});
+        QCOMPARE(manager(w)->getAllInstances().size(), 2); // placed before the box
+        QCOMPARE(boxes.shown(), QStringList({"Warning|/models/big.stl: picking may choose the wrong triangle"}));
+
+        boxes.clear();
+        TevkModelLoader::SceneInfo scene;
+        scene.scenePath = QStringLiteral("/projects/broken.tevk");
+        scene.damaged = true;
+        scene.dropped = true;
+        page->onLoadSceneFinished(scene);
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.shown().first().startsWith("Warning|/projects/broken.tevk is damaged"));
+        QVERIFY(boxes.shown().first().contains("\n/projects/broken.tevk holds values out of range"));
+
+        boxes.clear();
+        emit page->sliceWorker()->sliceWorkWarning(QStringLiteral("Slice"), QStringLiteral("Nothing to print."));
+        QCOMPARE(boxes.shown(), QStringList({"Slice|Nothing to print."}));
+
+        page->procArrangeNotice(QStringLiteral("Auto Arrange was cancelled"));
+        page->procRedirectedProgress(100);
+        QCOMPARE(page->progressBar()->getCaption(), QStringLiteral("Auto Arrange was cancelled"));
+        page->procRedirectedProgress(100);
+        QCOMPARE(page->progressBar()->getCaption(), QStringLiteral("Ready"));
+    }
+
+    void undoButtonsFollowTheStack()
+    {
+        Window w;
+        QVERIFY(w.open({m_cube}));
+        QVERIFY(w.button("MenuUndo")->isEnabled());
+        QVERIFY(!w.button("MenuRedo")->isEnabled());
+        w.button("MenuUndo")->click();
+        QVERIFY(!w.button("MenuUndo")->isEnabled());
+        QVERIFY(w.button("MenuRedo")->isEnabled());
+        QVERIFY(!manager(w)->hasInstance());
+        QTest::keyClick(w.window(), Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(manager(w)->hasInstance());
+        QVERIFY(w.button("MenuUndo")->isEnabled());
+        QVERIFY(!w.button("MenuRedo")->isEnabled());
+    }
+
     void uploadWithStaleSlice()
     {
         Window w;
