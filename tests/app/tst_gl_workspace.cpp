@@ -526,6 +526,39 @@ private slots:
         QCOMPARE(boxes.shown().size(), 1); // only the question
     }
 
+    // Ctrl+Q while files of a print request load: nothing of them is placed, nothing is sliced,
+    // and the page is usable again.
+    void cancelledLoadPlacesNothing()
+    {
+        const QString many = path("many_cubes_load.stl");
+        writeManyCubesStl(many, 2500);
+        Window w;
+        BoxLog boxes;
+        std::atomic_bool pressed{false};
+        QObject* gui = w.layout();
+        TevkProgressHandler::installMaker([&pressed, gui] {
+            return new CallbackProgress([&pressed, gui](const QString& title) {
+                if (!title.startsWith(QLatin1String("Loading")) || pressed.exchange(true))
+                    return;
+                QMetaObject::invokeMethod(
+                    gui, [] { pressThroughHub(Qt::Key_Q, Qt::ControlModifier); }, Qt::BlockingQueuedConnection);
+            });
+        });
+        QSignalSpy placed(w.layout(), &TevkLayout::filesPlaced);
+        QSignalSpy named(w.layout(), &TevkLayout::sliceFileNameChanged);
+        const auto resin =
+            TevkSliceSettingManager::getInstance()->getSliceConfigModel()->getResinNamePairList().first();
+        w.layout()->loadingFiles({many}, true, resin.first, QStringLiteral("0.05"));
+        QVERIFY(QTest::qWaitFor([&] { return pressed.load(); }, 20000));
+        QVERIFY(w.waitIdle());
+        QTest::qWait(200);
+        QCOMPARE(placed.count(), 0);
+        QVERIFY(!manager(w)->hasInstance());
+        QVERIFY(w.button("ToolOpen")->isEnabled());
+        QCOMPARE(named.count(), 0);
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
     void unwritableFolder()
     {
         Window w;
