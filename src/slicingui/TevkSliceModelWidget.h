@@ -4,6 +4,7 @@
 #include "TevkSliceWoker.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 class QCheckBox;
@@ -46,8 +47,9 @@ public slots:
 private:
     void setButtonsEnabled(bool on);
 
-    TevkSliceModelHost* m_host = nullptr;          // not owned
-    TevkModelInstanceManager* m_manager = nullptr; // not owned
+    TevkSliceModelHost* m_host = nullptr; // not owned
+    // Not owned; the view's manager goes before the view's child widgets do.
+    QPointer<TevkModelInstanceManager> m_manager;
     TevkSliceWoker::SliceTaskInfo m_last;
     bool m_dirty = true;
     QPushButton* m_sliceButton = nullptr;
