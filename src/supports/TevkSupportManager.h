@@ -107,6 +107,8 @@ public:
     // A press without a drag, and Esc: the drawing in progress leaves the scene, no step.
     void onEndNoDragMouse();
     void onCancelDragingGenerateSupport();
+    // The cursor of the last drawing move, y counted from the bottom of the view.
+    QPoint getScreenPosition() const { return screenPosition; }
     spSupportInstanceList getGenSupSupportList() const { return genSupSupportList; }
     spSupportInstanceList getGenSupTrayList() const { return genSupTrayList; }
     QMap<TevkModelInstance*, spSupportInstanceList> getGenSupModelMap() const { return genSupModelMap; }

@@ -247,4 +247,28 @@ private:
     QVector<QColor> readBandColours(int left, int bottom, int width, int height);
     QImage renderSnapshot(TevkGroup& group, const QMatrix4x4& projection, const QMatrix4x4& modelView, int width,
                           int height);
+
+    // ---- The support editor's keys and Advanced-mode presses (TevkWorldViewSupportEditor.cpp) ----
+public:
+    // Widget position (y down) where a drawn support snapped onto another one, while one did.
+    bool hasSupportSnap() const { return supportSnapStored; }
+    QPoint getSupportSnapPosition() const { return supportSnapPosition; }
+
+private:
+    // The arrow keys in the support edit mode; false in the other modes.
+    bool turnSupportHeads(int key);
+    // Esc in the support edit mode.
+    void cancelSupportDrawing();
+    bool isSupportEditorAdvanced() const;
+    // The Advanced edit mode's share of a left press, drag and release; false in the Normal mode
+    // and for the gestures the Normal code carries out (the box selection).
+    bool onSupportEditorAdvancedPressed(QMouseEvent* event);
+    bool onSupportEditorAdvancedDragging(QMouseEvent* event);
+    bool onSupportEditorAdvancedReleased(QMouseEvent* event);
+    // Whether a drawing move at pos lies within the snap's hold on both axes.
+    bool supportSnapHolds(const QPoint& pos) const;
+    void clearSupportSnap();
+
+    QPoint supportSnapPosition;
+    bool supportSnapStored = false;
 };

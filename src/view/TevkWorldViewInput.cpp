@@ -260,6 +260,7 @@ void TevkWorldView::keyPressEvent(QKeyEvent* event)
         d->supportManager->onDeletedSelectedSupportInstance();
         break;
     case Qt::Key_Escape:
+        cancelSupportDrawing();
         update();
         break;
     default:
@@ -281,6 +282,8 @@ void TevkWorldView::keyReleaseEvent(QKeyEvent* event)
 
 void TevkWorldView::onKeyPressDirectionKey(int key)
 {
+    if (turnSupportHeads(key))
+        return;
     if (d->operationMode != MoveMode || !d->instanceManager->hasSelectedInstance())
         return;
     QVector3D direction;
@@ -841,8 +844,10 @@ void TevkWorldView::onScaleModeReleased(QMouseEvent*)
 
 // ---- Support editing: hover, selection, a support added by a click, box selection
 
-void TevkWorldView::onSupportEditModePressed(QMouseEvent*)
+void TevkWorldView::onSupportEditModePressed(QMouseEvent* event)
 {
+    if (onSupportEditorAdvancedPressed(event))
+        return;
     if (d->hoveredSupport && d->supportHit) {
         d->editedSupport = d->hoveredSupport;
         d->supportManager->onSelectedSupport(d->hoveredSupport);
@@ -857,6 +862,8 @@ void TevkWorldView::onSupportEditModeDragging(QMouseEvent* event)
         return;
     // A drag never adds a support on release.
     d->facingDown = false;
+    if (onSupportEditorAdvancedDragging(event))
+        return;
     if (d->supportHit && d->editedSupport && d->editedSupport == d->hoveredSupport)
         return; // dragging a support is the support editor's gesture
     d->rubberBanding = true;
@@ -864,8 +871,10 @@ void TevkWorldView::onSupportEditModeDragging(QMouseEvent* event)
     d->supportManager->boxSelectingSupports(boxSelectSupportInstances(event));
 }
 
-void TevkWorldView::onSupportEditModeReleased(QMouseEvent*)
+void TevkWorldView::onSupportEditModeReleased(QMouseEvent* event)
 {
+    if (onSupportEditorAdvancedReleased(event))
+        return;
     if (d->leftDragged && d->rubberBanding) {
         hideRubberBand();
         d->supportManager->endBoxSelecteSupports();

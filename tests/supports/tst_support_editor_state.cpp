@@ -228,9 +228,7 @@ private slots:
         QVERIFY(!d.supports.getMagneticSupportInstance());
     }
 
-    // Deleting the snap target takes it away at once; once the deletion's step is gone too and
-    // the parts are freed, a drawing that files parts of no model must not reach the freed support
-    // for its model: the parts stay with no model.
+    // Deleting the snap target takes it away at once; undoing the deletion brings it back.
     void aDeletedSnapTargetIsNeverReached()
     {
         Drawing d;
@@ -245,13 +243,25 @@ private slots:
         QVERIFY(!d.supports.getMagneticSupportInstance());
         d.stack.undo();
         QCOMPARE(d.supports.getMagneticSupportInstance(), d.b.nodes[3].data()); // back in the scene
-        d.stack.redo();
+    }
+
+    // Once the deletion's step is gone too and the parts are freed, a drawing that files parts of
+    // no model must not reach the freed support for its model: the parts stay with no model.
+    void aFreedSnapTargetIsNeverReached()
+    {
+        Drawing d;
+        d.supports.setMagneticSupportInstance(d.b.nodes[3].data());
+        {
+            TevkSupportManager::SupportMap selection;
+            selection.insert(d.model.data(), spSupportInstanceList::create(d.b.nodes));
+            d.supports.onInternalBoxSeleteSupport(selection);
+        }
+        d.supports.onDeletedSelectedSupportInstance();
         QWeakPointer<TevkSupportInstance> freed = d.b.nodes[3];
         d.b = TestChain();
         d.supports.onInternalDeselectSupport(); // as the view does at the next press
         d.stack.clear();
         QVERIFY(!freed);
-        QVERIFY(!d.supports.getMagneticSupportInstance());
 
         TestChain fresh = makeChain(nullptr, {30, 0, 10});
         d.supports.setStartSupportTree({});
@@ -261,6 +271,7 @@ private slots:
             QVERIFY(d.containerChildren().contains(n));
             QVERIFY(!d.modelList().contains(n));
         }
+        QVERIFY(!d.supports.getMagneticSupportInstance());
     }
 
     // Only a node that its record points back to can be a target: anything else could not be
