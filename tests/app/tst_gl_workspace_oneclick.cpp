@@ -1,3 +1,4 @@
+#include "TevkEventHub.h"
 #include "TevkLayout.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
@@ -10,6 +11,7 @@
 #include "TevkWorkspaceWindow.h"
 #include "helper_workspace.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -26,6 +28,55 @@ class TestWorkspaceOneClick : public QObject
     Q_OBJECT
 
 private slots:
+    // Ctrl+Q during the arrangement of a one-click print ends it there: no supports, no slice,
+    // no print request, and the panel is ready for the next one. (First in this process: it
+    // draws no supports, see above.)
+    void cancelledAtArrangement()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU"));
+        QStringList files;
+        for (int i = 0; i < 6; ++i) {
+            files << dir.filePath(QStringLiteral("part%1.stl").arg(i));
+            writeBoxStl(files.last(), QVector3D(10 + i, 8, 5));
+        }
+        Window w;
+        BoxLog boxes;
+        TevkLayout* page = w.layout();
+        QVERIFY(w.open(files));
+        std::atomic_bool pressed{false};
+        auto* arranger = static_cast<TevkModelLayout*>(page->workers().at(5));
+        connect(
+            arranger, &TevkModelLayout::emitRedirectedProgress, page,
+            [&](int) {
+                if (pressed.exchange(true))
+                    return;
+                // On the worker thread, during the arrangement: the person presses Ctrl+Q.
+                QMetaObject::invokeMethod(
+                    page,
+                    [] {
+                        QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+                        TevkEventHub::getInstance()->dispatchKeyEvent(&press);
+                    },
+                    Qt::BlockingQueuedConnection);
+            },
+            Qt::DirectConnection);
+        QSignalSpy print(page, &TevkLayout::startPrint);
+        QSignalSpy named(page, &TevkLayout::sliceFileNameChanged);
+        w.button("ToolOnePrint")->click();
+        w.window()->findChild<QPushButton*>("oneClickOk")->click();
+        QVERIFY(QTest::qWaitFor([&] { return pressed.load(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return !page->isBusy() && !page->isOnePrintMode(); }, 60000));
+        QTest::qWait(500);
+        QCOMPARE(print.count(), 0);
+        QCOMPARE(named.count(), 0);
+        QVERIFY(page->getSupportManager()->getAllSupports().isEmpty());
+        QVERIFY(w.window()->findChild<QPushButton*>("oneClickOk")->isEnabled());
+        QVERIFY(w.button("ToolOpen")->isEnabled());
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
+    }
+
     void oneClickPrint()
     {
         QTemporaryDir dir;
