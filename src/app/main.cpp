@@ -1,28 +1,22 @@
-#include "TevkDefaltProgressHandler.h"
-#include "TevkSceneImporter.h"
+#include "TevkLayout.h"
 #include "TevkStartup.h"
-#include "TevkWorldView.h"
+#include "TevkWorkspaceWindow.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QVBoxLayout>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
     TevkStartup::prepareBeforeApplication();
     QApplication app(argc, argv);
     TevkStartup::prepareApplication(app);
-    // Long tasks report to the status bar through the widgets' handler.
-    TevkDefaltProgressHandler::install();
-    // The model loader sits below the project files and reaches their reader through this.
-    TevkSceneImporter::install();
 
-    // Placeholder window until the workspace, store and library pages exist.
-    QMainWindow window;
-    window.setWindowTitle("Tevk Desktop");
-    window.setMinimumSize(1200, 830);
-    // The 3D view stands in the middle until the workspace page holds it.
-    window.setCentralWidget(new TevkWorldView);
-    window.show();
+    std::unique_ptr<TevkWorkspaceWindow> window(tevkCreateWorkspaceWindow());
+    window->show();
+    // Files named on the command line open as if dropped on the workspace.
+    const QStringList files = app.arguments().mid(1);
+    if (!files.isEmpty())
+        window->workspace()->loadingFiles(files);
     return app.exec();
 }
