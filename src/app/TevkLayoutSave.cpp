@@ -8,6 +8,7 @@
 #include "TevkProgressBar.h"
 #include "TevkSTLExport.h"
 #include "TevkSaveFileDialog.h"
+#include "TevkSceneExporter.h"
 #include "TevkSceneInfoManager.h"
 #include "TevkSceneSnapshot.h"
 #include "TevkSupportManager.h"
@@ -129,6 +130,7 @@ void TevkLayout::onSceneSave(QString name)
     updateUIBeforeWriting();
     m_writing = true;
     m_writingPath = name;
+    info.cancelToken = m_pSceneExporter->makeCancelToken();
     emit writeSceneFile(info);
 }
 
@@ -248,6 +250,7 @@ void TevkLayout::onPrepareSceneFile(QString name)
     // A file left by an earlier upload must not pass for this one if the write fails.
     QFile::remove(name);
     updateUIBeforeWriting();
+    info.cancelToken = m_pSceneExporter->makeCancelToken();
     emit prepareSceneFile(info);
 }
 

@@ -92,7 +92,12 @@ TevkSceneExporter::~TevkSceneExporter() = default;
 
 void TevkSceneExporter::cancel()
 {
-    m_cancel.store(true, std::memory_order_relaxed);
+    m_tokens.cancelAll();
+}
+
+TevkCancelTokens::Token TevkSceneExporter::makeCancelToken()
+{
+    return m_tokens.make();
 }
 
 void TevkSceneExporter::onWriteSceneFile(TevkDB::TevkSceneWriteInfo info)
@@ -138,13 +143,22 @@ TevkProgressHandler* TevkSceneExporter::createProgressHandler()
 TevkSceneExporter::Outcome TevkSceneExporter::write(const TevkDB::TevkSceneWriteInfo& info, const QString& title,
                                                     QString& error)
 {
-    m_cancel.store(false, std::memory_order_relaxed);
+    // A Cancel pressed while this request was queued has set its token already: it is kept.
+    m_cancel = info.cancelToken ? info.cancelToken : m_tokens.make();
+    struct Forget
+    {
+        TevkCancelTokens& tokens;
+        TevkCancelTokens::Token& token;
+        ~Forget() { tokens.forget(token); }
+    } forget{m_tokens, m_cancel};
     m_progress.reset(createProgressHandler());
     m_progress->title = title;
     if (info.path.isEmpty()) {
         error = tr("No file name was given.");
         return Outcome::Failed;
     }
+    if (m_cancel->load(std::memory_order_relaxed))
+        return Outcome::Cancelled; // cancelled while queued: the old file stays untouched
     writePreprocess(info);
 
     const QString tmpPath = info.path + QStringLiteral(".tmp");
@@ -240,7 +254,7 @@ void TevkSceneExporter::writePreprocess(const TevkDB::TevkSceneWriteInfo& info)
 
 void TevkSceneExporter::checkpoint()
 {
-    if (m_cancel.load(std::memory_order_relaxed))
+    if (m_cancel->load(std::memory_order_relaxed))
         throw Cancelled;
     if (m_xml->hasError())
         throw Failed;

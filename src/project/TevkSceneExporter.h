@@ -60,6 +60,8 @@ public:
 
     // Callable from any thread; the write in progress stops at its next vertex or triangle.
     void cancel();
+    // A token for the next request's info; thread-safe.
+    TevkCancelTokens::Token makeCancelToken();
 
 public slots:
     void onWriteSceneFile(TevkDB::TevkSceneWriteInfo info);
@@ -128,5 +130,6 @@ private:
     QVector<SliceSegment> m_segments;
     int m_selectedSegment = -1;
     QString m_printerType;
-    std::atomic_bool m_cancel{false};
+    TevkCancelTokens m_tokens;        // of the requests sent and not yet answered
+    TevkCancelTokens::Token m_cancel; // of the running write
 };

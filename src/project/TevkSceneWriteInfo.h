@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SliceSegment.h"
+#include "TevkCancelTokens.h"
 #include "TevkSceneHandles.h"
 
 #include <QMetaType>
@@ -95,6 +96,9 @@ struct TevkSceneWriteInfo
     // Supports whose chains break what the format expects: left out of the snapshot, each with a
     // warning, and reported again by the writer when the file is written.
     int leftOutSupports = 0;
+    // Made by the exporter's makeCancelToken() when the request is sent, so that a Cancel while
+    // the request waits in the worker's queue stops it; none: cancel() reaches it once it runs.
+    TevkCancelTokens::Token cancelToken;
 };
 
 } // namespace TevkDB

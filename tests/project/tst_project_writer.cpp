@@ -330,6 +330,8 @@ private slots:
     void progressPerMesh();
     void cancelDuringVertices_data();
     void cancelDuringVertices();
+    void cancelWhileQueued_data();
+    void cancelWhileQueued();
     void unwritableTarget_data();
     void unwritableTarget();
     void writeErrorKeepsTheOldFile_data();
@@ -915,6 +917,41 @@ void TestProjectWriter::cancelDuringVertices()
     QVERIFY(!tracker->isDirty());
     QCOMPARE(closing.count(), 0); // the close request was dropped with the cancelled save
     QCOMPARE(documentOf(path).elementsByTagName("Vertex").size(), 30000);
+}
+
+void TestProjectWriter::cancelWhileQueued_data()
+{
+    cancelDuringVertices_data();
+}
+
+// Ctrl+Q while the request still waits behind other work on the worker thread: it must not
+// write when its turn comes, and a request sent after the cancel runs as usual.
+void TestProjectWriter::cancelWhileQueued()
+{
+    QFETCH(bool, prepare);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("plate.tevk");
+    const QByteArray old = "the previous project";
+    QVERIFY(writeBytes(path, old));
+
+    TevkSceneExporter exporter;
+    Outcome outcome(exporter);
+    TevkDB::TevkSceneWriteInfo info = requestFor(path);
+    TevkSceneSnapshot::take({record(placed(triangleMesh(), {}), "triangle.stl")}, info);
+    info.cancelToken = exporter.makeCancelToken();
+    exporter.cancel();
+    if (prepare)
+        exporter.onPrepareSceneFile(info);
+    else
+        exporter.onWriteSceneFile(info);
+    QCOMPARE(outcome.summary(), QString("finished 0 prepared 0 canceled 1 failed 0"));
+    QCOMPARE(fileBytes(path), old);
+    QVERIFY(!QFile::exists(path + ".tmp"));
+
+    info.cancelToken = exporter.makeCancelToken();
+    exporter.onWriteSceneFile(info);
+    QCOMPARE(outcome.finished.count(), 1);
+    QCOMPARE(documentOf(path).elementsByTagName("Vertex").size(), 3);
 }
 
 void TestProjectWriter::unwritableTarget_data()
