@@ -9,7 +9,10 @@ namespace {
 constexpr int kSegments = 100;
 } // namespace
 
-TevkTrackBall::TevkTrackBall() : m_vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
+TevkTrackBall::TevkTrackBall() : m_vertexBuffer(QOpenGLBuffer::VertexBuffer)
+{
+    setWritesProgramUniforms(true); // draw() sets "color" per ring
+}
 
 TevkTrackBall::~TevkTrackBall() = default;
 
