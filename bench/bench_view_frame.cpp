@@ -5,7 +5,10 @@
 // finish; beside it a bare loop that draws the same buffers with the same lit program and no
 // scene graph.
 //
-//   bench_view_frame [--file robot.stl] [--frames 60] [--supports 2000]
+//   bench_view_frame [--file robot.stl] [--frames 60] [--supports 2000] [--robots 6]
+//
+// With --robots 1 the drawing of the robots no longer hides the render traversal: the supports
+// keep their 10,000 drawables while the vertex work of Mesa shrinks to a sixth.
 //
 // Needs a display: scripts/bench runs it under xvfb-run with Mesa (LP_NUM_THREADS is printed).
 #include "BenchViewScene.h"
@@ -113,6 +116,7 @@ int main(int argc, char** argv)
         file += "/UltimakerRobot_support.stl";
     int frames = 60;
     int supportCount = 2000;
+    int robotCount = 6;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--file")
@@ -121,6 +125,8 @@ int main(int argc, char** argv)
             frames = std::max(5, args[i + 1].toInt());
         else if (args[i] == "--supports")
             supportCount = std::max(0, args[i + 1].toInt());
+        else if (args[i] == "--robots")
+            robotCount = std::max(1, args[i + 1].toInt()); // the supports stand under the first
     }
     if (file.isEmpty() || !QFile::exists(file)) {
         std::printf("robot mesh not found (run through scripts/bench, or pass --file)\n");
@@ -144,10 +150,29 @@ int main(int argc, char** argv)
     instances->setUndoRedoStack(&stack);
     supports->setUndoRedoStack(&stack);
 
+<<<<<<< HEAD
     BenchViewScene::populate(view, robot, supportCount);
+=======
+    // Six robots 30 mm apart along X, sharing the one mesh, as the slicing benchmark's scene.
+    QVector<QSharedPointer<TevkModelInstanceManager::InstanceEntry>> entries;
+    for (int c = 0; c < robotCount; ++c) {
+        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+        entry->instance = QSharedPointer<TevkModelInstance>::create();
+        entry->instance->addChild(robot->getChild(0));
+        entry->instance->setPosition(robot->getPosition() + QVector3D(float((c - 2.5) * 30.0), 0, 0));
+        entry->name = QString("robot%1.stl").arg(c);
+        entries.append(entry);
+    }
+    instances->addInstanceEntryListWithoutLocation(entries);
+    TestSupports parts = makeSupports(entries[0]->instance.data(), grid(supportCount, QVector3D(-60, -60, 0)), true);
+    supports->onAddSupportsToInstance(entries[0]->instance.data(), parts.group, parts.list);
+    supports->onGenerateSupportCommand();
+    supports->onGenerateSupportFinish();
+    instances->deselectAllInstances();
+>>>>>>> perf
 
     const QString threads = QProcessEnvironment::systemEnvironment().value("LP_NUM_THREADS", "unset");
-    std::printf("scene: 6 robots (%s), %d supports; 1200 x 800; LP_NUM_THREADS=%s; renderer %s\n",
+    std::printf("scene: %d robots (%s), %d supports; 1200 x 800; LP_NUM_THREADS=%s; renderer %s\n", robotCount,
                 qPrintable(QFileInfo(file).fileName()), supportCount, qPrintable(threads),
                 view.context() ? reinterpret_cast<const char*>(view.context()->functions()->glGetString(GL_RENDERER))
                                : "none");
@@ -201,38 +226,80 @@ int main(int argc, char** argv)
     CollectDrawables collect(modelView);
     d->instanceContainer->accept(collect);
     const QVector<QPair<TevkDrawable*, QMatrix4x4>> bare = collect.drawables;
-    const auto* programAttribute =
-        static_cast<const TevkProgram*>(d->instanceContainer->getStateSet()->getAttribute(TevkStateAttribute::PROGRAM));
+    auto* programAttribute =
+        static_cast<TevkProgram*>(d->instanceContainer->getStateSet()->getAttribute(TevkStateAttribute::PROGRAM));
     QOpenGLShaderProgram* lit = programAttribute->getShaderProgram().data();
     const QMatrix4x4 projection = view.computeProjectionMatrix();
     TevkRenderInfo info;
     info.setProgram(lit);
     info.setRenderVistor(d->renderVisitor.data());
     // Still frames and bare frames interleaved, so that both see the same load of the machine.
-    Stats still, bareStats;
-    for (int i = 0; i < frames + 3; ++i) {
-        Stats scratch;
-        frame(i < 3 ? scratch : still);
-        timer.start();
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        gl->glEnable(GL_DEPTH_TEST);
-        lit->bind();
-        const TevkStateSet::UniformList& uniforms = d->instanceContainer->getStateSet()->getUniformList();
-        for (auto it = uniforms.constBegin(); it != uniforms.constEnd(); ++it)
-            it.value().first->accept(*lit);
-        lit->setUniformValue("projection", projection);
-        for (const auto& item : bare) {
-            lit->setUniformValue("modelView", item.second);
-            item.first->draw(info);
+    auto interleaved = [&](Stats& still, Stats& bareStats) {
+        for (int i = 0; i < frames + 3; ++i) {
+            Stats scratch;
+            frame(i < 3 ? scratch : still);
+            timer.start();
+            gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            gl->glEnable(GL_DEPTH_TEST);
+            lit->bind();
+            const TevkStateSet::UniformList& uniforms = d->instanceContainer->getStateSet()->getUniformList();
+            for (auto it = uniforms.constBegin(); it != uniforms.constEnd(); ++it)
+                it.value().first->accept(*lit);
+            lit->setUniformValue("projection", projection);
+            for (const auto& item : bare) {
+                lit->setUniformValue("modelView", item.second);
+                item.first->draw(info);
+            }
+            const qint64 cpu = timer.nsecsElapsed();
+            gl->glFinish();
+            const qint64 all = timer.nsecsElapsed();
+            if (i < 3)
+                continue; // warm-up
+            bareStats.cpu.append(ms(cpu));
+            bareStats.gl.append(ms(all - cpu));
+            bareStats.total.append(ms(all));
         }
-        const qint64 cpu = timer.nsecsElapsed();
-        gl->glFinish();
-        const qint64 all = timer.nsecsElapsed();
-        if (i < 3)
-            continue; // warm-up
-        bareStats.cpu.append(ms(cpu));
-        bareStats.gl.append(ms(all - cpu));
-        bareStats.total.append(ms(all));
+    };
+    Stats still, bareStats;
+    interleaved(still, bareStats);
+
+    // The same two loops with a program that puts every vertex outside the clip volume, in place
+    // of the lit one: Mesa then has next to no vertex or pixel work, and what is left of a still
+    // frame over the bare loop is the scene graph's own walk and state handling (and the few
+    // draws outside the container: plate, indicators).
+    QSharedPointer<QOpenGLShaderProgram> nothing = QSharedPointer<QOpenGLShaderProgram>::create();
+    // Every uniform the lit program uses stays in use, so that the uploads still reach Mesa.
+    nothing->addShaderFromSourceCode(
+        QOpenGLShader::Vertex, "#version 120\n"
+                               "attribute vec3 a_position;\n"
+                               "attribute vec3 a_normal;\n"
+                               "uniform mat4 modelView;\n"
+                               "uniform mat4 projection;\n"
+                               "uniform int mirror;\n"
+                               "struct Material { vec3 ambient; vec3 diffuse; vec3 specular; float shininess;"
+                               " float transparent; };\n"
+                               "struct Light { vec3 ambient; vec3 diffuse; vec3 specular; };\n"
+                               "uniform Material material;\n"
+                               "uniform Light light;\n"
+                               "varying vec4 colour;\n"
+                               "void main() {\n"
+                               "  gl_Position = vec4(2.0, 2.0, 2.0, 1.0);\n"
+                               "  colour = vec4(material.ambient * light.ambient + material.diffuse * light.diffuse"
+                               " + material.specular * light.specular * material.shininess, material.transparent);\n"
+                               "  if (mirror == 12345)\n"
+                               "    gl_Position = projection * modelView * vec4(a_position + a_normal, 1.0);\n"
+                               "}\n");
+    nothing->addShaderFromSourceCode(QOpenGLShader::Fragment, "#version 120\n"
+                                                              "varying vec4 colour;\n"
+                                                              "void main() { gl_FragColor = colour; }\n");
+    Stats stillEmpty, bareEmpty;
+    if (nothing->link()) {
+        const QSharedPointer<QOpenGLShaderProgram> kept = programAttribute->getShaderProgram();
+        programAttribute->setShaderProgram(nothing);
+        lit = nothing.data();
+        info.setProgram(lit);
+        interleaved(stillEmpty, bareEmpty);
+        programAttribute->setShaderProgram(kept);
     }
     view.doneCurrent();
 
@@ -248,5 +315,10 @@ int main(int argc, char** argv)
     // uniforms per drawable; the bare loop submits the same draws without it.
     std::printf("traversal (still cpu - bare cpu, medians): %.2f ms\n",
                 percentile(still.cpu, 0.5) - percentile(bareStats.cpu, 0.5));
+    report("still, clipped program", stillEmpty);
+    report("bare, clipped program", bareEmpty);
+    std::printf("traversal, clipped program (still cpu - bare cpu): median %.2f ms, p95 %.2f ms\n",
+                percentile(stillEmpty.cpu, 0.5) - percentile(bareEmpty.cpu, 0.5),
+                percentile(stillEmpty.cpu, 0.95) - percentile(bareEmpty.cpu, 0.95));
     return 0;
 }

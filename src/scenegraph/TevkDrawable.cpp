@@ -2,7 +2,10 @@
 
 TevkDrawable::TevkDrawable() = default;
 
-TevkDrawable::TevkDrawable(const TevkDrawable& other) : TevkNode(other) {}
+TevkDrawable::TevkDrawable(const TevkDrawable& other)
+    : TevkNode(other), m_writesProgramUniforms(other.m_writesProgramUniforms)
+{
+}
 
 void TevkDrawable::accept(TevkNodeVistor& visitor)
 {

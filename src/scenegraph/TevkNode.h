@@ -50,6 +50,8 @@ public:
 
     void setStateSet(const QSharedPointer<TevkStateSet>& stateSet);
     QSharedPointer<TevkStateSet> getStateSet() const { return m_stateSet; }
+    // For walks that visit every node: no reference count to touch.
+    TevkStateSet* getStateSetPointer() const { return m_stateSet.data(); }
     QSharedPointer<TevkStateSet> getOrCreateStateSet();
     void changeStateSetUniform(const QSharedPointer<TevkStateSet>& other);
 

@@ -36,6 +36,22 @@ void TevkRenderSceneVistor::reset()
     m_projection.setToIdentity();
     m_modelViewStack.clear();
     m_currentProgram = nullptr;
+    m_stateDirty = true;
+    m_resolvedAttributes.clear();
+    m_resolvedUniforms.clear();
+    m_programStates.clear();
+    m_locationProgram = nullptr;
+    m_programState = nullptr;
+}
+
+void TevkRenderSceneVistor::forgetUploadedUniforms()
+{
+    for (auto& program : m_programStates) {
+        ProgramState& state = program.second;
+        state.uploaded.fill(0);
+        state.projectionKnown = false;
+        state.mirror = -1;
+    }
 }
 
 void TevkRenderSceneVistor::popModelViewMatrix()
@@ -61,6 +77,7 @@ void TevkRenderSceneVistor::pushStateSet(TevkStateSet* stateSet)
     m_stateSetStack.append(stateSet);
     if (!stateSet)
         return;
+    m_stateDirty = true;
 
     const TevkStateSet::ModeList& modes = stateSet->getModeList();
     for (auto it = modes.constBegin(); it != modes.constEnd(); ++it) {
@@ -95,6 +112,7 @@ void TevkRenderSceneVistor::popStateSet()
         return;
     TevkStateSet* stateSet = m_stateSetStack.last();
     if (stateSet) {
+        m_stateDirty = true;
         const TevkStateSet::ModeList& modes = stateSet->getModeList();
         for (auto it = modes.constBegin(); it != modes.constEnd(); ++it) {
             auto stack = m_modeMap.find(it.key());
@@ -140,11 +158,136 @@ void TevkRenderSceneVistor::popAttributeList(AttributeMap& map, const TevkStateS
 
 void TevkRenderSceneVistor::applyState()
 {
-    applyModeMap();
-    applyAttributeMap();
-    for (int unit = 0; unit < m_textureAttributeMapList.size(); ++unit)
-        applyAttributeMapOnTexUnit(unsigned(unit), m_textureAttributeMapList[unit]);
-    applyUniformMap();
+    // Modes and textures are sent only when they differ from what was sent last, so with the
+    // stacks unchanged they have nothing to send.
+    const bool resolve = m_stateDirty;
+    if (resolve) {
+        applyModeMap();
+        resolveAttributes();
+    }
+    for (const TevkStateAttribute* attribute : qAsConst(m_resolvedAttributes))
+        attribute->apply(m_state);
+    if (resolve) {
+        for (int unit = 0; unit < m_textureAttributeMapList.size(); ++unit)
+            applyAttributeMapOnTexUnit(unsigned(unit), m_textureAttributeMapList[unit]);
+        resolveUniforms();
+        m_stateDirty = false;
+    }
+    uploadStateUniforms();
+}
+
+void TevkRenderSceneVistor::uploadStateUniforms()
+{
+    if (!m_currentProgram)
+        return;
+    followCurrentProgram();
+    ProgramState& state = *m_programState;
+    for (const ResolvedUniform& entry : qAsConst(m_resolvedUniforms)) {
+        const int location = entry.location;
+        if (location < 0)
+            continue;
+        if (location >= state.uploaded.size())
+            state.uploaded.resize(location + 1);
+        const quint64 revision = entry.uniform->getRevision();
+        if (state.uploaded[location] == revision)
+            continue;
+        entry.uniform->accept(*m_currentProgram, location);
+        state.uploaded[location] = revision;
+        // A state set may name a uniform the traversal sets itself.
+        if (location == state.projectionLocation)
+            state.projectionKnown = false;
+        if (location == state.mirrorLocation)
+            state.mirror = -1;
+    }
+}
+
+void TevkRenderSceneVistor::resolveAttributes()
+{
+    m_resolvedAttributes.clear();
+    for (auto it = m_attributeMap.begin(); it != m_attributeMap.end(); ++it) {
+        AttributeStack& stack = it.value();
+        if (!stack.attributeList.isEmpty()) {
+            const TevkStateAttribute* attribute = stack.attributeList.last().first;
+            if (!stack.globalDefault)
+                stack.globalDefault.reset(attribute->createDefault());
+            m_resolvedAttributes.append(attribute);
+        } else if (stack.globalDefault) {
+            m_resolvedAttributes.append(stack.globalDefault.data());
+        }
+    }
+}
+
+void TevkRenderSceneVistor::resolveUniforms()
+{
+    m_resolvedUniforms.clear();
+    for (auto it = m_uniformMap.constBegin(); it != m_uniformMap.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        ResolvedUniform entry;
+        entry.uniform = it.value().last().first;
+        entry.location = m_programState && m_locationProgram == m_currentProgram
+                             ? uniformLocation(entry.uniform->getLatin1Name())
+                             : -1; // looked up by followCurrentProgram
+        m_resolvedUniforms.append(entry);
+    }
+}
+
+int TevkRenderSceneVistor::uniformLocation(const QByteArray& name)
+{
+    QHash<QByteArray, int>& locations = m_programState->locations;
+    auto it = locations.constFind(name);
+    if (it == locations.constEnd())
+        it = locations.insert(name, m_currentProgram->uniformLocation(name.constData()));
+    return it.value();
+}
+
+void TevkRenderSceneVistor::followCurrentProgram()
+{
+    const unsigned int id = m_currentProgram->programId();
+    if (m_locationProgram == m_currentProgram && m_programState->programId == id)
+        return;
+    ProgramState& state = m_programStates[m_currentProgram];
+    if (state.programId != id) {
+        state = ProgramState();
+        state.programId = id;
+        state.projectionLocation = m_currentProgram->uniformLocation("projection");
+        state.modelViewLocation = m_currentProgram->uniformLocation("modelView");
+        state.mirrorLocation = m_currentProgram->uniformLocation("mirror");
+    }
+    m_locationProgram = m_currentProgram;
+    m_programState = &state;
+    for (ResolvedUniform& entry : m_resolvedUniforms)
+        entry.location = uniformLocation(entry.uniform->getLatin1Name());
+}
+
+void TevkRenderSceneVistor::uploadDrawUniforms(const QMatrix4x4& modelView)
+{
+    followCurrentProgram();
+    ProgramState& state = *m_programState;
+    // These locations no longer hold what a state set sent there.
+    auto overwrite = [&state](int location) {
+        if (location >= 0 && location < state.uploaded.size())
+            state.uploaded[location] = 0;
+    };
+    if (state.projectionLocation >= 0 && (!state.projectionKnown || state.projection != m_projection)) {
+        m_currentProgram->setUniformValue(state.projectionLocation, m_projection);
+        state.projection = m_projection;
+        state.projectionKnown = true;
+        overwrite(state.projectionLocation);
+    }
+    // Moves with nearly every drawable: sent each time.
+    if (state.modelViewLocation >= 0) {
+        m_currentProgram->setUniformValue(state.modelViewLocation, modelView);
+        overwrite(state.modelViewLocation);
+        if (state.modelViewLocation == state.projectionLocation)
+            state.projectionKnown = false;
+    }
+    const int mirror = TevkGeometryUtils::isMirroring(modelView) ? 1 : 0;
+    if (state.mirrorLocation >= 0 && state.mirror != mirror) {
+        m_currentProgram->setUniformValue(state.mirrorLocation, mirror);
+        state.mirror = mirror;
+        overwrite(state.mirrorLocation);
+    }
 }
 
 void TevkRenderSceneVistor::applyModeMap()
@@ -231,14 +374,16 @@ void TevkRenderSceneVistor::applyUniformMap()
         if (!it.value().isEmpty())
             it.value().last().first->accept(*m_currentProgram);
     }
+    // Sent around the record of what the programs hold.
+    forgetUploadedUniforms();
 }
 
 bool TevkRenderSceneVistor::pushNodeStateSet(TevkNode& node)
 {
-    const QSharedPointer<TevkStateSet> stateSet = node.getStateSet();
+    TevkStateSet* stateSet = node.getStateSetPointer();
     if (!stateSet)
         return false;
-    pushStateSet(stateSet.data());
+    pushStateSet(stateSet);
     return true;
 }
 
@@ -293,11 +438,11 @@ void TevkRenderSceneVistor::apply(TevkDrawable& node)
     const bool pushed = pushNodeStateSet(node);
     applyState();
     if (m_currentProgram) {
-        m_currentProgram->setUniformValue("projection", m_projection);
-        m_currentProgram->setUniformValue("modelView", modelView);
-        m_currentProgram->setUniformValue("mirror", TevkGeometryUtils::isMirroring(modelView) ? 1 : 0);
+        uploadDrawUniforms(modelView);
         m_renderInfo.setProgram(m_currentProgram);
         node.draw(m_renderInfo);
+        if (node.writesProgramUniforms())
+            forgetUploadedUniforms();
     }
     popNodeStateSet(pushed);
 }

@@ -5,11 +5,15 @@
 #include "TevkState.h"
 #include "TevkStateSet.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QMatrix4x4>
 #include <QOpenGLFunctions>
 #include <QPair>
 #include <QVector>
+
+#include <unordered_map>
 
 class QOpenGLShaderProgram;
 class Uniform;
@@ -18,6 +22,18 @@ class Uniform;
 // resolves modes, attributes, textures and uniforms entry by entry; state reaches OpenGL only at
 // drawables, where it also sets "projection", "modelView" and "mirror" on the current program.
 // "mirror" is 1 when the drawable's matrix turns its faces inside out (negative determinant).
+//
+// The stacks are resolved again only after a state set was pushed or popped; drawables in a row
+// under the same sets reuse the resolved lists. Modes and textures are sent only when they differ
+// from what was sent last; so are uniforms, per program: a value goes out when the program holds
+// another uniform's value or an older revision of the same one at that location. Attributes are
+// applied at every drawable, as OpenGL state they are cheap to repeat.
+//
+// What the traversal sent holds from reset() to the next reset(): whatever else sets state of its
+// programs in between (a drawable that sets uniforms itself says so through
+// TevkDrawable::setWritesProgramUniforms; other code calls forgetUploadedUniforms()) must not
+// leave it believing values the programs no longer hold. Uniform locations are looked up once per
+// program in that time too.
 class TevkRenderSceneVistor : public TevkNodeVistor, public QOpenGLFunctions
 {
 public:
@@ -74,6 +90,8 @@ public:
     void applyAttributeMap();
     void applyAttributeMapOnTexUnit(unsigned int unit, AttributeMap& map);
     void applyUniformMap();
+    // The programs' uniforms are sent again at the next drawable, whatever was sent before.
+    void forgetUploadedUniforms();
 
     void pushAttributeList(AttributeMap& map, const TevkStateSet::AttributeList& list);
     void popAttributeList(AttributeMap& map, const TevkStateSet::AttributeList& list);
@@ -89,9 +107,34 @@ public:
     void apply(TevkDrawable& node) override;
 
 private:
+    struct ResolvedUniform
+    {
+        const Uniform* uniform = nullptr;
+        int location = -1; // in m_programState's program
+    };
+    // What the traversal knows of one program since reset().
+    struct ProgramState
+    {
+        unsigned int programId = 0; // another id at the same address: a new program
+        QHash<QByteArray, int> locations;
+        QVector<quint64> uploaded; // by location: revision of the state set uniform sent, 0 unknown
+        int projectionLocation = -1;
+        int modelViewLocation = -1;
+        int mirrorLocation = -1;
+        bool projectionKnown = false;
+        QMatrix4x4 projection;
+        int mirror = -1; // -1 unknown
+    };
+
     bool leftOut(const TevkNode& node) const;
     bool pushNodeStateSet(TevkNode& node);
     void popNodeStateSet(bool pushed);
+    void resolveAttributes();
+    void resolveUniforms();
+    int uniformLocation(const QByteArray& name);
+    void followCurrentProgram();
+    void uploadStateUniforms();
+    void uploadDrawUniforms(const QMatrix4x4& modelView);
 
     QVector<TevkStateSet*> m_stateSetStack; // not owned: the nodes keep their sets alive
     ModeMap m_modeMap;
@@ -105,5 +148,15 @@ private:
     TevkState m_state;
     TevkRenderInfo m_renderInfo;
     unsigned int m_activeTextureUnit = 0;
+
+    // What the stacks resolve to, valid while m_stateDirty is false.
+    bool m_stateDirty = true;
+    QVector<const TevkStateAttribute*> m_resolvedAttributes; // in key order, defaults included
+    QVector<ResolvedUniform> m_resolvedUniforms;             // in name order
+    // Forgotten at reset(): a program may be relinked between frames (new locations, values back
+    // to zero), and a deleted program's address and id may come back.
+    std::unordered_map<const QOpenGLShaderProgram*, ProgramState> m_programStates;
+    const QOpenGLShaderProgram* m_locationProgram = nullptr; // the program m_programState is of
+    ProgramState* m_programState = nullptr;                  // in m_programStates
     bool m_whiteLine = false; // while set, nodes without TevkNode::WhiteLineMask are neither drawn nor entered
 };

@@ -13,6 +13,7 @@ TevkSliceLayer::TevkSliceLayer()
     : m_texCoords({{0, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}, {0, 0}}), m_vertexBuffer(QOpenGLBuffer::VertexBuffer),
       m_indexBuffer(QOpenGLBuffer::IndexBuffer), m_texCoordBuffer(QOpenGLBuffer::VertexBuffer)
 {
+    setWritesProgramUniforms(true); // draw() sets "isImage"
 }
 
 TevkSliceLayer::~TevkSliceLayer() = default;

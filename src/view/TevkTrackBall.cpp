@@ -43,6 +43,7 @@ TevkTrackBall::TevkTrackBall()
       m_sphereOutlineStateSet(QSharedPointer<TevkStateSet>::create()),
       m_torusOutlineStateSet(QSharedPointer<TevkStateSet>::create())
 {
+    setWritesProgramUniforms(true); // draw() sets "color" per ring
     initXAxisStateSet();
     initYAxisStateSet();
     initZAxisStateSet();

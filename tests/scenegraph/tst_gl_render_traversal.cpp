@@ -24,6 +24,8 @@
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLShaderProgram>
 
+#include <functional>
+
 namespace {
 struct Seen
 {
@@ -83,6 +85,30 @@ public:
     mutable int applies = 0;
 };
 
+// Reads one uniform of the program it is drawn with (16 floats, the unused ones zero), then runs
+// an action: a drawable that sets uniforms itself, or code that changes a uniform mid-frame.
+class UniformReader : public TevkDrawable
+{
+public:
+    explicit UniformReader(const char* uniformName, std::function<void(QOpenGLShaderProgram&)> then = {})
+        : name(uniformName), action(std::move(then))
+    {
+    }
+    void draw(TevkRenderInfo& info) override
+    {
+        QOpenGLShaderProgram* program = info.getProgram();
+        GLfloat values[16] = {};
+        glf()->glGetUniformfv(program->programId(), program->uniformLocation(name.constData()), values);
+        seen << QMatrix4x4(values).transposed();
+        if (action)
+            action(*program);
+    }
+    QVector4D firstColumn(int draw) const { return seen.at(draw).column(0); }
+    QByteArray name;
+    std::function<void(QOpenGLShaderProgram&)> action;
+    QVector<QMatrix4x4> seen;
+};
+
 const char* kMirrorVertex = "#version 120\n"
                             "attribute vec3 a_position;\n"
                             "uniform mat4 modelView;\n"
@@ -111,6 +137,10 @@ private slots:
     void traversalOverwritesMatrixUniforms();
     void noProgramSkipsDrawable();
     void matrixAndStateStacksAreSafe();
+    void drawableSettingUniformsIsFollowedByStateValues();
+    void uniformChangedDuringTraversalIsSent();
+    void eachProgramGetsTheStateUniforms();
+    void stateUniformNamedProjectionIsOverwritten();
 
 private:
     QSharedPointer<TevkStateSet> programSet(const QSharedPointer<QOpenGLShaderProgram>& program);
@@ -441,6 +471,100 @@ void TestGlRenderTraversal::matrixAndStateStacksAreSafe()
     fresh.popStateSet();
     QCOMPARE(fresh.getStateSetStackSize(), 0);
     QCOMPARE(fresh.asRenderVisitor(), &fresh);
+}
+
+void TestGlRenderTraversal::drawableSettingUniformsIsFollowedByStateValues()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    root->getStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(1, 1, 1, 1)));
+    auto writer = QSharedPointer<UniformReader>::create(
+        "color", [](QOpenGLShaderProgram& program) { program.setUniformValue("color", QVector4D(1, 0, 0, 1)); });
+    writer->setWritesProgramUniforms(true);
+    auto next = QSharedPointer<UniformReader>::create("color");
+    root->addChild(writer);
+    root->addChild(next);
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    QCOMPARE(writer->firstColumn(0), QVector4D(1, 1, 1, 1));
+    // The value the writer left in the program is not taken for the state set's.
+    QCOMPARE(next->firstColumn(0), QVector4D(1, 1, 1, 1));
+}
+
+void TestGlRenderTraversal::uniformChangedDuringTraversalIsSent()
+{
+    auto colour = QSharedPointer<Uniform>::create("color", QVector4D(1, 1, 1, 1));
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    root->getStateSet()->addUniform(colour);
+    // The same uniform object, with a new value after the first drawable.
+    auto first = QSharedPointer<UniformReader>::create(
+        "color", [colour](QOpenGLShaderProgram&) { colour->set(QVector4D(0, 0, 1, 1)); });
+    auto second = QSharedPointer<UniformReader>::create("color");
+    root->addChild(first);
+    root->addChild(second);
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    QCOMPARE(first->firstColumn(0), QVector4D(1, 1, 1, 1));
+    QCOMPARE(second->firstColumn(0), QVector4D(0, 0, 1, 1));
+}
+
+void TestGlRenderTraversal::eachProgramGetsTheStateUniforms()
+{
+    // Another program with "color" at another location than the flat one's.
+    const char* vertex =
+        "#version 120\n"
+        "attribute vec3 a_position;\n"
+        "uniform mat4 modelView;\n"
+        "uniform mat4 projection;\n"
+        "uniform vec4 tint;\n"
+        "varying vec4 v_tint;\n"
+        "void main() { v_tint = tint; gl_Position = projection * modelView * vec4(a_position, 1.0); }\n";
+    const char* fragment = "#version 120\n"
+                           "uniform vec4 color;\n"
+                           "varying vec4 v_tint;\n"
+                           "void main() { gl_FragColor = color * v_tint; }\n";
+    const QSharedPointer<QOpenGLShaderProgram> tinted = GlFixture::programFromSource(vertex, fragment);
+    QVERIFY(tinted);
+
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->getOrCreateStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(1, 1, 0, 1)));
+    QVector<QSharedPointer<UniformReader>> readers;
+    for (const auto& program : {m_flat, tinted, m_flat, tinted}) {
+        auto group = QSharedPointer<TevkGroup>::create();
+        group->setStateSet(programSet(program));
+        readers << QSharedPointer<UniformReader>::create("color");
+        group->addChild(readers.last());
+        root->addChild(group);
+    }
+    m_gl.beginFrame(8, 8);
+    for (int frame = 0; frame < 2; ++frame) {
+        // Between frames something else leaves other values in both programs.
+        for (const auto& program : {m_flat, tinted}) {
+            program->bind();
+            program->setUniformValue("color", QVector4D(0, 0, 0, 0));
+        }
+        render(*root);
+        for (const auto& reader : qAsConst(readers))
+            QCOMPARE(reader->firstColumn(frame), QVector4D(1, 1, 0, 1));
+    }
+}
+
+void TestGlRenderTraversal::stateUniformNamedProjectionIsOverwritten()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    QMatrix4x4 bogus;
+    bogus.scale(7.0f);
+    root->getStateSet()->addUniform(QSharedPointer<Uniform>::create("projection", bogus), TevkStateSet::OVERRIDE);
+    auto first = QSharedPointer<UniformReader>::create("projection");
+    auto second = QSharedPointer<UniformReader>::create("projection");
+    root->addChild(first);
+    root->addChild(second);
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    QVERIFY(qFuzzyCompare(first->seen[0], m_gl.ortho2D()));
+    QVERIFY(qFuzzyCompare(second->seen[0], m_gl.ortho2D()));
 }
 
 TEVK_TEST_MAIN(TestGlRenderTraversal)
