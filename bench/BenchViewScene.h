@@ -42,12 +42,13 @@ inline QVector<QVector3D> grid(int count, const QVector3D& origin)
 }
 
 // Puts the six robots and the supports on the view's plate (nothing selected afterwards).
-inline EntryList populate(TevkWorldView& view, const QSharedPointer<TevkModelInstance>& robot, int supportCount)
+inline EntryList populate(TevkWorldView& view, const QSharedPointer<TevkModelInstance>& robot, int supportCount,
+                          int robotCount = 6)
 {
     TevkModelInstanceManager* instances = view.getModelInstanceManager();
     TevkSupportManager* supports = view.getSupportManager();
     EntryList entries;
-    for (int c = 0; c < 6; ++c) {
+    for (int c = 0; c < robotCount; ++c) {
         auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
         entry->instance = QSharedPointer<TevkModelInstance>::create();
         entry->instance->addChild(robot->getChild(0));

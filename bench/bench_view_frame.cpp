@@ -150,26 +150,8 @@ int main(int argc, char** argv)
     instances->setUndoRedoStack(&stack);
     supports->setUndoRedoStack(&stack);
 
-<<<<<<< HEAD
-    BenchViewScene::populate(view, robot, supportCount);
-=======
-    // Six robots 30 mm apart along X, sharing the one mesh, as the slicing benchmark's scene.
-    QVector<QSharedPointer<TevkModelInstanceManager::InstanceEntry>> entries;
-    for (int c = 0; c < robotCount; ++c) {
-        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
-        entry->instance = QSharedPointer<TevkModelInstance>::create();
-        entry->instance->addChild(robot->getChild(0));
-        entry->instance->setPosition(robot->getPosition() + QVector3D(float((c - 2.5) * 30.0), 0, 0));
-        entry->name = QString("robot%1.stl").arg(c);
-        entries.append(entry);
-    }
-    instances->addInstanceEntryListWithoutLocation(entries);
-    TestSupports parts = makeSupports(entries[0]->instance.data(), grid(supportCount, QVector3D(-60, -60, 0)), true);
-    supports->onAddSupportsToInstance(entries[0]->instance.data(), parts.group, parts.list);
-    supports->onGenerateSupportCommand();
-    supports->onGenerateSupportFinish();
-    instances->deselectAllInstances();
->>>>>>> perf
+    // Robots 30 mm apart along X, sharing the one mesh, as the slicing benchmark's scene.
+    BenchViewScene::populate(view, robot, supportCount, robotCount);
 
     const QString threads = QProcessEnvironment::systemEnvironment().value("LP_NUM_THREADS", "unset");
     std::printf("scene: %d robots (%s), %d supports; 1200 x 800; LP_NUM_THREADS=%s; renderer %s\n", robotCount,
