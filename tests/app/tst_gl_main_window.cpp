@@ -7,6 +7,7 @@
 #include "StoreWidget.h"
 #include "TevkCloudAddress.h"
 #include "TevkDeviceInformationBar.h"
+#include "TevkLoginWin.h"
 #include "TevkMainDisplayWidget.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstance.h"
@@ -15,7 +16,9 @@
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSceneInfoManager.h"
+#include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
+#include "TevkTextButton.h"
 #include "TevkTitleWidget.h"
 
 #include <QApplication>
@@ -101,6 +104,7 @@ private slots:
     void pages();
     void overrideCursorsDoNotPileUp();
     void panelsAnchoredTopRight();
+    void signIn();
 
     void closePrompt_data();
     void closePrompt();
@@ -357,6 +361,32 @@ void TestMainWindow::panelsAnchoredTopRight()
     panel->setFixedSize(1180, 160);
     d->resize(1201, 700);
     QTRY_COMPARE(panel->x(), 1201 - 50 - 1180);
+}
+
+void TestMainWindow::signIn()
+{
+    auto w = makeWindow();
+    w->show();
+    w->showNormal();
+    w->setGeometry(100, 80, 1300, 900);
+    QTRY_COMPARE(w->size(), QSize(1300, 900));
+    TevkStore::User::getInstance().clear();
+    // Centred over the window, and shown while nobody is signed in.
+    w->onLoginBtnClicked();
+    TevkLoginWin* login = w->loginWindow();
+    QVERIFY(login->isVisible());
+    QCOMPARE(login->pos(),
+             QPoint(w->geometry().x() + (1300 - login->width()) / 2, w->geometry().y() + (900 - login->height()) / 2));
+    login->hide();
+    // A sign-in that succeeded: the account button takes the sign-in button's place.
+    TevkStore::User::getInstance().customerId = 7;
+    emit login->finished(1);
+    QVERIFY(w->titleWidget()->accountButton()->isVisible());
+    QVERIFY(!w->titleWidget()->loginButton()->isVisible());
+    // Signed in, the button only moves the dialog.
+    w->onLoginBtnClicked();
+    QVERIFY(!login->isVisible());
+    TevkStore::User::getInstance().clear();
 }
 
 void TestMainWindow::closePrompt_data()

@@ -62,6 +62,8 @@ private slots:
     void turnPage_data();
     void turnPage();
     void accountButtonSignedOutOpensSignIn();
+    void logout_data();
+    void logout();
     void maximisedDragEndsPastSlack_data();
     void maximisedDragEndsPastSlack();
     void dragMovesNormalWindow();
@@ -239,6 +241,41 @@ void TestTitleWidget::accountButtonSignedOutOpensSignIn()
     QCOMPARE(signIn.size(), 1);
     QVERIFY(!title.accountButton()->isChecked());
     QVERIFY(!title.accountButton()->isDown());
+}
+
+void TestTitleWidget::logout_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("signedOut");
+    QTest::newRow("Yes") << int(TevkMessageBox::Yes) << true;
+    QTest::newRow("No") << int(TevkMessageBox::Cancel) << false;
+    QTest::newRow("box closed") << int(TevkMessageBox::Closed) << false;
+}
+
+void TestTitleWidget::logout()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, signedOut);
+    TevkTitleWidget title;
+    title.show();
+    TevkStore::User::getInstance().customerId = 42;
+    title.loginButton()->hide();
+    title.accountButton()->show();
+    QStringList seen;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        for (QLabel* label : box.findChildren<QLabel*>())
+            seen << label->text();
+        return answer;
+    });
+    title.onLogout();
+    TevkMessageBox::setAnswerHook(nullptr);
+    QVERIFY(seen.contains("Are you sure to log out ?"));
+    QCOMPARE(TevkStore::User::getInstance().customerId, signedOut ? -1 : 42);
+    QCOMPARE(title.loginButton()->isVisible(), signedOut);
+    QCOMPARE(title.accountButton()->isVisible(), !signedOut);
+    if (signedOut)
+        QCOMPARE(title.loginButton()->text(), QString("Log In"));
+    TevkStore::User::getInstance().clear();
 }
 
 void TestTitleWidget::maximisedDragEndsPastSlack_data()
