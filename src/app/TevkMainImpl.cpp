@@ -18,6 +18,15 @@
 
 #include <cstdio>
 
+void tevkShowMainWindow(TevkMainWindow& window)
+{
+    window.setWindowTitle("Tevk Desktop");
+    window.setMinimumSize(1200, 830);
+    window.readMainWindowRegistry();
+    window.show();
+    emit window.titleWidget()->pageButtons().at(2)->clicked(false);
+}
+
 int main_impl(int argc, char* argv[])
 {
     TevkStartupTrace& trace = TevkStartupTrace::instance();
@@ -56,13 +65,9 @@ int main_impl(int argc, char* argv[])
 
     TevkMainWindow window;
     trace.mark("window-built");
-    window.setWindowTitle("Tevk Desktop");
-    window.setMinimumSize(1200, 830);
     trace.watchFirstFrame(&window);
-    window.readMainWindowRegistry();
-    window.show();
+    tevkShowMainWindow(window);
     trace.mark("window-shown");
-    emit window.titleWidget()->pageButtons().at(2)->clicked(false);
 
     QObject::connect(&instance, &TevkSingleInstance::messageReceived, &window, [&window](const QString& message) {
         QStringList received;

@@ -35,7 +35,6 @@ namespace {
 std::unique_ptr<RecordingMainWindow> makeWindow()
 {
     auto window = std::make_unique<RecordingMainWindow>();
-    window->setWindowTitle("Tevk Desktop");
     window->setMinimumSize(1200, 830);
     return window;
 }
