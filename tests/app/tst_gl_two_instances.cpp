@@ -42,9 +42,11 @@ QString touch(const QString& path)
 class Running
 {
 public:
-    explicit Running(const QStringList& arguments = {})
+    explicit Running(const QStringList& arguments = {}, const QString& workingDir = QString())
     {
         m_process.setProcessEnvironment(programEnvironment());
+        if (!workingDir.isEmpty())
+            m_process.setWorkingDirectory(workingDir);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(TEVK_DESKTOP_EXE, arguments);
     }
@@ -115,6 +117,7 @@ private slots:
     void otherCountsSendNothing_data();
     void otherCountsSendNothing();
     void firstStartedWithTwoIgnoresFiles();
+    void firstStartOpensCallersFile();
     void stuckFirstInstance();
 
 private:
@@ -185,6 +188,15 @@ void TestTwoInstances::firstStartedWithTwoIgnoresFiles()
     QCOMPARE(b.exitCode, 0);
     QVERIFY2(a.waitFor("not opening files in this start mode", 10000), qPrintable(a.output()));
     QVERIFY(!a.output().contains("Opening"));
+}
+
+void TestTwoInstances::firstStartOpensCallersFile()
+{
+    QDir(m_dir.path()).mkpath("caller");
+    const QString model = touch(m_dir.path() + "/caller/rel.stl");
+    // The program changes its working folder to its own during start-up.
+    Running a({"rel.stl"}, m_dir.path() + "/caller");
+    QVERIFY2(a.waitFor("Opening " + model, 30000), qPrintable(a.output()));
 }
 
 void TestTwoInstances::stuckFirstInstance()
