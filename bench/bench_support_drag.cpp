@@ -8,7 +8,11 @@
 // 0). A second table times a turn dragged on the Z ring through the instance manager's begin,
 // step and end: the raft turns with the model at each step and is rebuilt once at the end; it
 // reports the mean and longest step, the end of the drag (the rebuild and the undo step), and
-// how far the final raft lies from one built afresh on the final footprint. The budget is the
+// how far the final raft lies from one built afresh on the final footprint. A third table times
+// one arrow-key press in the support editor with every head of the plate selected: each head is
+// turned about its touch point and its mesh rebuilt, the joint and body follow, and the scene's
+// change reaches the instance manager, which recomputes the boxes; it splits the press into the
+// head meshes (rebuilt alone on the same heads), the boxes and the rest. The budget is the
 // view's 16 ms frame.
 //
 //   bench_support_drag [--steps 60] [--counts 50,500,2000]
@@ -16,11 +20,13 @@
 #include "RaftSkeleton.h"
 #include "TevkGeneralSupportFactory1.h"
 #include "TevkGroup.h"
+#include "TevkHeadChangedVistor.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkSupportBase.h"
 #include "TevkSupportBaseBuilder.h"
 #include "TevkSupportData.h"
+#include "TevkSupportHead.h"
 #include "TevkSupportManager.h"
 #include "TevkSupportTreeData.h"
 #include "helper_supports.h"
@@ -188,5 +194,60 @@ int main(int argc, char** argv)
     std::printf("\n%8s %6s %10s %10s %10s %12s\n", "supports", "steps", "drag ms", "longest", "end ms", "off fresh mm");
     for (const Drag& d : qAsConst(drags))
         std::printf("%8d %6d %10.2f %10.2f %10.2f %12.6f\n", d.count, steps, d.step, d.longest, d.end, d.offFresh);
+
+    std::printf("\n%8s %6s %10s %10s %10s %10s %10s\n", "heads", "presses", "press ms", "longest", "meshes ms",
+                "boxes ms", "rest ms");
+    for (int count : counts) {
+        TevkModelInstanceManager instances;
+        TevkSupportManager supports;
+        auto container = spTevkGroup::create();
+        instances.setInstanceContainerNode(container);
+        supports.setPSupportContainerNode(container);
+        instances.setSelectedModelChangedDelegate(&supports);
+        QObject::connect(&supports, &TevkSupportManager::sig_supportChanged, &instances,
+                         &TevkModelInstanceManager::onSupportChanged);
+        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+        entry->instance = QSharedPointer<TevkModelInstance>::create();
+        instances.internalAddInstanceList({entry});
+        instances.internalSelectInstanceList({entry});
+        TestSupports s = makeSupports(entry->instance.data(), grid(count), false);
+        supports.onAddSupportsToInstance(entry->instance.data(), s.group, s.list);
+        supports.onGenerateSupportCommand();
+        TevkSupportManager::SupportMap selection;
+        auto heads = spSupportInstanceList::create();
+        for (const TestChain& c : qAsConst(s.chains))
+            heads->append(c.nodes[1]);
+        selection.insert(entry->instance.data(), heads);
+        supports.onInternalBoxSeleteSupport(selection);
+
+        QElapsedTimer timer;
+        qint64 total = 0, longest = 0, meshes = 0, boxes = 0;
+        for (int k = 0; k < steps; ++k) {
+            timer.start();
+            // Left then Up, so that the heads lean and swing back instead of turning over.
+            if (k % 2 == 0)
+                supports.onHeadToLeft();
+            else
+                supports.onHeadToUp();
+            const qint64 press = timer.nsecsElapsed();
+            total += press;
+            longest = std::max(longest, press);
+
+            timer.start();
+            for (const TestChain& c : qAsConst(s.chains)) {
+                TevkHeadChangedVistor visitor(c.head->startPoint, c.head->endPoint, c.head->upRadius,
+                                              c.head->downRadius);
+                c.nodes[1]->accept(visitor);
+            }
+            meshes += timer.nsecsElapsed();
+            timer.start();
+            instances.onSupportChanged();
+            boxes += timer.nsecsElapsed();
+        }
+        const double perPress = ms(total) / steps;
+        std::printf("%8d %6d %10.2f %10.2f %10.2f %10.2f %10.2f\n", count, steps, perPress, ms(longest),
+                    ms(meshes) / steps, ms(boxes) / steps,
+                    std::max(0.0, perPress - ms(meshes) / steps - ms(boxes) / steps));
+    }
     return 0;
 }

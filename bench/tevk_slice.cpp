@@ -17,6 +17,7 @@
 // job at --output.
 
 #include "SliderInfo.h"
+#include "TevkDefaultRanges.h"
 #include "TevkGroup.h"
 #include "TevkLayerPlan.h"
 #include "TevkModelInstance.h"
@@ -83,35 +84,6 @@ bool knownPrinterType(const QString& type)
     if (!table.open(QIODevice::ReadOnly))
         return false;
     return TevkPrinterPropertyManager::readDeviceTable(table).contains(type);
-}
-
-// A range of the layer slider from a resin preference, at the requested thickness; exposure
-// from the resin's table for that thickness when it has one.
-SliceSegment segmentOf(const ResinSetting& resin, const SlicePreference& preference, double thickness, bool bottom)
-{
-    const SliceParameter& p = preference.parameter;
-    SliceSegment s;
-    s.preferenceName = preference.name;
-    s.resinType = resin.id;
-    s.thickness = thickness;
-    s.exposure = p.exposure > 0.0f ? p.exposure : 2.0f;
-    for (const ThicknessItem& item : resin.thicknessSetting) {
-        if (std::fabs(item.thickness.toDouble() - thickness) < 1e-9) {
-            const float fromTable = (bottom ? item.firstThreeExposure : item.exposure).toFloat();
-            if (fromTable > 0.0f)
-                s.exposure = fromTable;
-        }
-    }
-    s.cooldown = p.cooldown;
-    s.pixelShrink = p.pixelShrink;
-    s.flicker = false;
-    s.ledPower = p.ledPower > 0 ? p.ledPower : 250;
-    s.speed = p.speed;
-    s.height = p.liftHeight;
-    s.infill = 10; // solid: the comparison with other slicers does not hollow
-    s.offsetX = p.offsetX > 0.0f ? p.offsetX : 1.0f;
-    s.offsetY = p.offsetY > 0.0f ? p.offsetY : 1.0f;
-    return s;
 }
 
 } // namespace
@@ -259,15 +231,7 @@ int main(int argc, char** argv)
     const TevkSliceConfigureModel* defaults = settings->getSliceConfigModel();
     const ResinSetting resin = defaults->getFirstResinSettingByType(TevkPrinterTypeMgr::isSeriesTORVUC(printer));
     SliderInfo slider;
-    SliceSegment bottom = segmentOf(resin, resin.firstThree, thickness, true);
-    SliceSegment rest = segmentOf(resin, resin.others, thickness, false);
-    bottom.downRatio = 0.0;
-    bottom.upRatio = std::min(1.0, 3.0 * thickness / modelHeight);
-    rest.downRatio = bottom.upRatio;
-    rest.upRatio = 1.0;
-    slider.segments = {bottom};
-    if (bottom.upRatio < 1.0)
-        slider.segments << rest;
+    slider.segments = TevkDefaultRanges::build(resin, thickness, modelHeight);
     slider.firstLayerHeight = thickness * 0.5;
     slider.modelHeight = modelHeight;
 

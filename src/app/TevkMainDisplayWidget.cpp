@@ -3,20 +3,11 @@
 #include "LibraryUI.h"
 #include "StoreWidget.h"
 #include "TevkDeviceInformationBar.h"
+#include "TevkLayout.h"
 #include "TevkOverrideCursor.h"
 #include "TevkPrintProcessWid.h"
 
 #include <QHBoxLayout>
-
-namespace {
-// The workspace page until the workspace controller is built here.
-QWidget* createWorkspacePage(QWidget* parent)
-{
-    auto* page = new QWidget(parent);
-    page->setObjectName("workspacePlaceholder");
-    return page;
-}
-} // namespace
 
 TevkMainDisplayWidget::TevkMainDisplayWidget(QWidget* parent) : QWidget(parent)
 {
@@ -32,7 +23,7 @@ void TevkMainDisplayWidget::init()
     m_store = new StoreWidget(this);
     m_store->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_library = new LibraryUI(this);
-    m_workspace = createWorkspacePage(this);
+    m_workspace = new TevkLayout(this);
     m_deviceBar = new TevkDeviceInformationBar(this);
 
     auto* layout = new QHBoxLayout;
@@ -52,6 +43,10 @@ void TevkMainDisplayWidget::init()
     m_library->setMouseTracking(true);
     // A printer listed after the last resize floats at its anchor too.
     connect(m_deviceBar, &TevkDeviceInformationBar::deviceListChanged, this, &TevkMainDisplayWidget::placePanels);
+    // A finished job goes to the panels of its printer type; a print request to an idle printer.
+    connect(m_workspace, &TevkLayout::sliceFileNameChanged, m_deviceBar,
+            &TevkDeviceInformationBar::onSliceFileNameChanged);
+    connect(m_workspace, &TevkLayout::startPrint, m_deviceBar, &TevkDeviceInformationBar::onStartPrint);
 }
 
 void TevkMainDisplayWidget::onMoving()

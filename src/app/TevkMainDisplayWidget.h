@@ -5,6 +5,7 @@
 class LibraryUI;
 class StoreWidget;
 class TevkDeviceInformationBar;
+class TevkLayout;
 
 // The area below the title bar: the store page, the library page, the workspace and the printer
 // bar side by side. The main window decides which of them show; the container keeps the printers'
@@ -27,7 +28,7 @@ public:
 
     StoreWidget* storeWidget() const { return m_store; }
     LibraryUI* libraryUI() const { return m_library; }
-    QWidget* workspace() const { return m_workspace; }
+    TevkLayout* workspace() const { return m_workspace; }
     TevkDeviceInformationBar* deviceBar() const { return m_deviceBar; }
 
 protected:
@@ -39,6 +40,6 @@ private:
 
     StoreWidget* m_store = nullptr;
     LibraryUI* m_library = nullptr;
-    QWidget* m_workspace = nullptr;
+    TevkLayout* m_workspace = nullptr;
     TevkDeviceInformationBar* m_deviceBar = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include "TevkDefaltProgressHandler.h"
 #include "TevkInstanceMessage.h"
+#include "TevkLayout.h"
+#include "TevkMainDisplayWidget.h"
 #include "TevkMainWindow.h"
 #include "TevkSceneImporter.h"
 #include "TevkSingleInstance.h"
@@ -66,6 +68,9 @@ int main_impl(int argc, char* argv[])
     TevkMainWindow window;
     trace.mark("window-built");
     trace.watchFirstFrame(&window);
+    if (trace.enabled())
+        QObject::connect(window.displayWidget()->workspace(), &TevkLayout::filesPlaced, &window,
+                         [&trace] { trace.mark("files-placed"); });
     tevkShowMainWindow(window);
     trace.mark("window-shown");
 

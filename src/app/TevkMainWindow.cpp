@@ -3,10 +3,13 @@
 #include "LibraryUI.h"
 #include "StoreWidget.h"
 #include "TevkDeviceInformationBar.h"
+#include "TevkEventHub.h"
 #include "TevkInstanceMessage.h"
+#include "TevkLayout.h"
 #include "TevkLoginWin.h"
 #include "TevkMainDisplayWidget.h"
 #include "TevkMessageBox.h"
+#include "TevkNativeEventManager.h"
 #include "TevkOverrideCursor.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterTypeMgr.h"
@@ -124,6 +127,7 @@ void TevkMainWindow::init()
         button->setVisible(true);
     connect(m_display->deviceBar(), &TevkDeviceInformationBar::changeDeviceType, m_title,
             &TevkTitleWidget::changePrinterType);
+    connect(m_display->workspace(), &TevkLayout::setPrinterType, m_title, &TevkTitleWidget::setPrinterType);
     connect(m_display->libraryUI(), &LibraryUI::openFileRequested, this, [this](const QString& path) {
         clearWorkspaceScene();
         emit m_title->pageButtons().at(2)->clicked(false);
@@ -196,7 +200,26 @@ void TevkMainWindow::on_controlbtn_clicked()
 // state (WorkspaceState).
 void TevkMainWindow::emitWorkspaceState(int which)
 {
-    Q_UNUSED(which)
+    TevkLayout* workspace = m_display ? m_display->workspace() : nullptr;
+    if (!workspace)
+        return;
+    switch (which) {
+    case -1:
+        workspace->modelManagerListNeedSynch(true);
+        break;
+    case -2:
+        workspace->modelManagerListNeedSynch(false);
+        break;
+    case StateMaximised:
+        emit workspace->SysMaxButtonPushdown();
+        break;
+    case StateMinimised:
+        emit workspace->SysMinButtonPushdown();
+        break;
+    default:
+        emit workspace->SysNormal();
+        break;
+    }
 }
 
 // ---- geometry
@@ -432,7 +455,7 @@ void TevkMainWindow::showEvent(QShowEvent* event)
 
 void TevkMainWindow::keyPressEvent(QKeyEvent* event)
 {
-    Q_UNUSED(event)
+    TevkEventHub::getInstance()->dispatchKeyEvent(event);
 }
 
 void TevkMainWindow::keyReleaseEvent(QKeyEvent* event)
@@ -442,6 +465,7 @@ void TevkMainWindow::keyReleaseEvent(QKeyEvent* event)
 
 bool TevkMainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result)
 {
+    TevkNativeEventManager::getInstance()->updateNativeEvent(eventType, message, result);
     return QMainWindow::nativeEvent(eventType, message, result);
 }
 
@@ -483,13 +507,16 @@ void TevkMainWindow::closeEvent(QCloseEvent* event)
     }
     saveWindowPosition();
     TevkOverrideCursor::release();
+    emit m_display->workspace()->SysCloseButtonPushdown();
+    TevkEventHub::getInstance()->dispatchCloseEvent(event);
     event->accept();
 }
 
 bool TevkMainWindow::startProjectSave()
 {
     TevkSceneInfoManager::getInstance()->doSaveStuff();
-    return false;
+    // The write runs on the workspace's worker; without a chosen file nothing started.
+    return m_display->workspace()->isBusy();
 }
 
 void TevkMainWindow::onSaveSceneFinished()
@@ -697,12 +724,10 @@ void TevkMainWindow::onAppStartDelayExec()
 void TevkMainWindow::loadIntoWorkspace(const QStringList& files, bool printRequest, const QString& resinType,
                                        const QString& thickness, bool flag, bool delayed)
 {
-    Q_UNUSED(printRequest)
-    Q_UNUSED(resinType)
-    Q_UNUSED(thickness)
-    Q_UNUSED(flag)
-    Q_UNUSED(delayed)
-    qInfo() << "Workspace: open" << files;
+    m_display->workspace()->loadingFiles(files, printRequest, resinType, thickness, flag, delayed);
 }
 
-void TevkMainWindow::clearWorkspaceScene() {}
+void TevkMainWindow::clearWorkspaceScene()
+{
+    m_display->workspace()->sceneClear();
+}

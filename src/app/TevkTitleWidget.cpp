@@ -3,6 +3,7 @@
 #include "AboutUsUI.h"
 #include "KeyboardDialog.h"
 #include "TevkDeviceInformationBar.h"
+#include "TevkLayout.h"
 #include "TevkLoginWin.h"
 #include "TevkMainDisplayWidget.h"
 #include "TevkMainWindow.h"
@@ -169,6 +170,8 @@ void TevkTitleWidget::onType_changed(int index)
         return;
     if (TevkDeviceInformationBar* bar = window->displayWidget()->deviceBar())
         bar->hideUnselectedPrinterView(text);
+    if (TevkLayout* workspace = window->displayWidget()->workspace())
+        workspace->setEnableUpdateSlice(type);
 }
 
 void TevkTitleWidget::selectAndApply(int index)

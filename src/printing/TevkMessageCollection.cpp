@@ -15,3 +15,8 @@ QString TevkMessageCollection::userName() const
 {
     return m_userName;
 }
+
+void TevkMessageCollection::collectApplicationInfo()
+{
+    emit collectInfo();
+}

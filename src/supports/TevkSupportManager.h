@@ -79,6 +79,41 @@ public:
     void editCustomerGenerateChanged() override;
     // ---- end of editing in the view and from the panels
 
+    // ---- The support editor's entry points: turning heads with the arrow keys, starting and
+    // ending a drawing without producing a support, and the Esc key.
+    enum Direction
+    {
+        Up = 0,
+        Down = 1,
+        Left = 2,
+        Right = 3
+    };
+    // Each press turns every selected top head 5 degrees about its touch point; the joint follows
+    // and the body is re-pointed from its unchanged lower end. The turned bodies lose their braces.
+    // No undo step; the scene counts as changed (sig_supportChanged) when a head turned.
+    void onHeadToUp();
+    void onHeadToDown();
+    void onHeadToLeft();
+    void onHeadToRigth();
+    // The axis about which a head of direction v turns towards d; an unknown d leaves axis alone.
+    static void getRotateAxis(Direction d, QVector3D& axis, QVector3D v);
+    // Takes every brace of the record out of the scene, the selection and both ends' links.
+    void onRemoveBodySupportConntions(QSharedPointer<TevkSupportTreeData> record);
+    // An Advanced press on a support's body: a short body (or a little support) starts on the
+    // body's axis as far from its start as the hit, held under the container until the release.
+    void onDragingStart_GenSup_fromSupport(TevkSupportInstance* support, QVector3D hitPoint);
+    // An Advanced press on empty plate that starts a box selection instead of a drawing.
+    void onDragingStart_Select_fromTray();
+    // A press without a drag, and Esc: the drawing in progress leaves the scene, no step.
+    void onEndNoDragMouse();
+    void onCancelDragingGenerateSupport();
+    // The cursor of the last drawing move, y counted from the bottom of the view.
+    QPoint getScreenPosition() const { return screenPosition; }
+    spSupportInstanceList getGenSupSupportList() const { return genSupSupportList; }
+    spSupportInstanceList getGenSupTrayList() const { return genSupTrayList; }
+    QMap<TevkModelInstance*, spSupportInstanceList> getGenSupModelMap() const { return genSupModelMap; }
+    // ---- end of the support editor's entry points
+
     using GroupMap = QMap<TevkModelInstance*, spTevkGroup>;
     using SupportMap = QMap<TevkModelInstance*, spSupportInstanceList>;
     using ValueMap = QMap<TevkSupportInstance*, float>;
@@ -107,7 +142,8 @@ public:
     float getTransparency() const { return transparency; }
     QVector3D getFacingScreenNormal() const { return facingScreenNormal; }
     bool getSupportGrowVertical() const { return supportGrowVertical; }
-    TevkSupportInstance* getMagneticSupportInstance() const { return magneticSupportInstance; }
+    // Null once the support left the scene (deleted, undone, its model removed) or was freed.
+    TevkSupportInstance* getMagneticSupportInstance() const;
     bool isGeneratingSupportByMouse() const { return generatingSupportByMouse; }
     int getCurrentOperationMode() const { return currentOperationMode; }
 
@@ -267,7 +303,8 @@ public:
     // The drawing in progress: the record it started from and the support it snapped to.
     void setStartSupportTree(const QSharedPointer<TevkSupportTreeData>& record) { startSupportTree = record; }
     QSharedPointer<TevkSupportTreeData> getStartSupportTree() const { return startSupportTree; }
-    void setMagneticSupportInstance(TevkSupportInstance* node) { magneticSupportInstance = node; }
+    // Held weakly, through the node's record: a node without a record that points back is no target.
+    void setMagneticSupportInstance(TevkSupportInstance* node);
 
     // The eight colour sets, built once and shared by every support they colour.
     QSharedPointer<TevkStateSet> editSelectedTransparentStateSet;
@@ -368,7 +405,9 @@ private:
     ConnectionMap anotherSupportConnectionMap;
     spSupportInstanceList detachedSupports;
     QVector<TevkModelInstance*> selectedInstances; // as the instance manager last reported
-    TevkSupportInstance* magneticSupportInstance = nullptr;
+    // The support a drawn lower end rests on. Weak: a support deleted while it is the target
+    // must not be reached through it afterwards.
+    QWeakPointer<TevkSupportInstance> magneticSupportInstance;
     bool generatingSupportByMouse = false;
     bool shiftKeyDown = false;
     bool supportGrowVertical = false;
@@ -389,6 +428,14 @@ private:
 
     // Support editor fields and helpers.
     QSharedPointer<TevkSupportTreeData> startSupportTree; // where the drawing in progress started
+    // The drawing in progress, held by where it started: one entry keyed by the model (from a
+    // model), from the plate, or from another support. At most one holds parts.
+    QMap<TevkModelInstance*, spSupportInstanceList> genSupModelMap;
+    spSupportInstanceList genSupTrayList;
+    spSupportInstanceList genSupSupportList;
+    void turnSelectedHeads(Direction d);
+    // Takes the drawing's parts out of the container and empties the three holders.
+    void dropDrawing();
     void swapDraggedParts(TevkModelInstance* model, const spSupportInstanceList& removed,
                           const spSupportInstanceList& added, int linkedType,
                           const QSharedPointer<TevkSupportTreeData>& body);

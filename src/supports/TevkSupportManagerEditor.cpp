@@ -607,8 +607,8 @@ void TevkSupportManager::onInternalRedoCustomDragSingle(spSupportInstanceList li
             startSupportTree ? startSupportTree->getSupportInstance() : QSharedPointer<TevkSupportInstance>();
         if (startNode && startNode->instance())
             model = startNode->instance();
-        else if (magneticSupportInstance && magneticSupportInstance->instance())
-            model = magneticSupportInstance->instance();
+        else if (TevkSupportInstance* magnetic = getMagneticSupportInstance())
+            model = magnetic->instance();
     }
     if (!model) {
         if (list && supportContainerNode)

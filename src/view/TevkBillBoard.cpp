@@ -1,6 +1,25 @@
 #include "TevkBillBoard.h"
 
-TevkBillBoard::TevkBillBoard() = default;
+#include "BlendFunc.h"
+#include "TevkPlaneProjector.h"
+#include "TevkRenderInfo.h"
+#include "TevkRenderSceneVistor.h"
+#include "TevkStateSet.h"
+#include "Texture2D.h"
+
+#include <QOpenGLShaderProgram>
+#include <QPoint>
+
+TevkBillBoard::TevkBillBoard()
+    : m_vertices({QVector3D(-5, 5, 0), QVector3D(-5, -5, 0), QVector3D(5, 5, 0), QVector3D(5, -5, 0)}),
+      m_texCoords({QVector2D(0, 1), QVector2D(0, 0), QVector2D(1, 1), QVector2D(1, 0)}),
+      m_vertexBuffer(QOpenGLBuffer::VertexBuffer), m_texCoordBuffer(QOpenGLBuffer::VertexBuffer),
+      m_quadStateSet(QSharedPointer<TevkStateSet>::create())
+{
+    initQuadStateSet();
+}
+
+TevkBillBoard::~TevkBillBoard() = default;
 
 void TevkBillBoard::accept(TevkNodeVistor& visitor)
 {
@@ -25,4 +44,132 @@ bool TevkBillBoard::computeMatrix(QMatrix4x4& modelView)
     local.translate(m_localPosition);
     modelView = modelView * facing * local;
     return true;
+}
+
+void TevkBillBoard::putTexture(const QImage& image)
+{
+    auto texture = QSharedPointer<Texture2D>::create();
+    texture->setImage(image);
+    texture->setMagnificationFilter(QOpenGLTexture::Linear);
+    texture->setMinificationFilter(QOpenGLTexture::LinearMipMapLinear);
+    texture->setWrapMode(QOpenGLTexture::DirectionS, QOpenGLTexture::ClampToEdge);
+    texture->setWrapMode(QOpenGLTexture::DirectionT, QOpenGLTexture::ClampToEdge);
+    texture->setMaximumAnisotropy(16.0f);
+    // Replaces the texture before it, which goes with its entry.
+    m_quadStateSet->setTextureAttribute(0, texture);
+    m_shownImage = image;
+}
+
+void TevkBillBoard::initQuadStateSet()
+{
+    m_quadStateSet = QSharedPointer<TevkStateSet>::create();
+    putTexture(m_image);
+    auto blend = QSharedPointer<BlendFunc>::create();
+    blend->setFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    m_quadStateSet->setAttribute(blend);
+    m_quadStateSet->setMode(GL_BLEND, TevkStateSet::ON);
+    // Over everything drawn before it.
+    m_quadStateSet->setMode(GL_DEPTH_TEST, TevkStateSet::OFF);
+}
+
+void TevkBillBoard::setHovered(bool hovered)
+{
+    putTexture(hovered ? m_hoveredImage : m_image);
+}
+
+void TevkBillBoard::setRadius(float radius)
+{
+    m_vertices = {QVector3D(-radius, radius, 0), QVector3D(-radius, -radius, 0), QVector3D(radius, radius, 0),
+                  QVector3D(radius, -radius, 0)};
+    // A radius set after the first draw reaches the buffer too.
+    m_dirty = true;
+}
+
+bool TevkBillBoard::projectOnFacingPlane(const QPoint& windowPoint, QVector3D& out)
+{
+    TevkPlaneProjector projector(QVector4D(0.0f, 0.0f, 1.0f, 0.0f));
+    projector.setMVPWMatrix(m_mvpw * m_facingMatrix);
+    return projector.project(windowPoint, out);
+}
+
+void TevkBillBoard::beginMoving(const QPoint& windowPoint)
+{
+    QVector3D point;
+    projectOnFacingPlane(windowPoint, point);
+    m_movingBegin = point;
+    m_movingOffset = QVector3D();
+}
+
+void TevkBillBoard::onMoving(const QPoint& windowPoint)
+{
+    QVector3D point;
+    projectOnFacingPlane(windowPoint, point);
+    m_movingOffset = point - m_movingBegin;
+}
+
+void TevkBillBoard::endMoving()
+{
+    m_movingBegin = QVector3D();
+    m_movingOffset = QVector3D();
+}
+
+void TevkBillBoard::bindBuffers(QOpenGLShaderProgram& program)
+{
+    if (!m_glInitialized) {
+        initializeOpenGLFunctions();
+        m_glInitialized = true;
+    }
+    // Whichever draw comes first builds both buffers, so a pick before the first render leaves
+    // the render a complete square.
+    if (m_dirty) {
+        for (QOpenGLBuffer* buffer : {&m_vertexBuffer, &m_texCoordBuffer})
+            if (buffer->isCreated())
+                buffer->destroy();
+        m_vertexBuffer.create();
+        m_vertexBuffer.bind();
+        m_vertexBuffer.allocate(m_vertices.constData(), int(m_vertices.size() * sizeof(QVector3D)));
+        m_texCoordBuffer.create();
+        m_texCoordBuffer.bind();
+        m_texCoordBuffer.allocate(m_texCoords.constData(), int(m_texCoords.size() * sizeof(QVector2D)));
+        m_dirty = false;
+    }
+    m_vertexBuffer.bind();
+    const int position = program.attributeLocation("a_position");
+    if (position != -1) {
+        program.enableAttributeArray(position);
+        program.setAttributeBuffer(position, GL_FLOAT, 0, 3, int(sizeof(QVector3D)));
+    }
+    m_texCoordBuffer.bind();
+    const int texCoord = program.attributeLocation("a_texcoord");
+    if (texCoord != -1) {
+        program.enableAttributeArray(texCoord);
+        program.setAttributeBuffer(texCoord, GL_FLOAT, 0, 2, int(sizeof(QVector2D)));
+    }
+}
+
+void TevkBillBoard::draw(TevkRenderInfo& renderInfo)
+{
+    QOpenGLShaderProgram* program = renderInfo.getProgram();
+    if (!isShown() || !program)
+        return;
+    bindBuffers(*program);
+    TevkRenderSceneVistor* visitor = renderInfo.getRenderVistor();
+    if (visitor) {
+        visitor->pushStateSet(m_quadStateSet.data());
+        visitor->applyState();
+    }
+    glDrawArrays(GL_QUAD_STRIP, 0, m_vertices.size());
+    if (visitor)
+        visitor->popStateSet();
+    m_texCoordBuffer.release();
+}
+
+void TevkBillBoard::drawForPicked(QOpenGLShaderProgram& program)
+{
+    if (!isShown())
+        return;
+    bindBuffers(program);
+    // The texture coordinates are bound but unused: the whole square answers a pick.
+    glDrawArrays(GL_QUAD_STRIP, 0, m_vertices.size());
+    m_texCoordBuffer.release();
 }

@@ -8,11 +8,13 @@
 #include "TevkTestEnv.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextDocument>
 

@@ -7,6 +7,7 @@
 #include "StoreWidget.h"
 #include "TevkCloudAddress.h"
 #include "TevkDeviceInformationBar.h"
+#include "TevkLayout.h"
 #include "TevkLoginWin.h"
 #include "TevkMainDisplayWidget.h"
 #include "TevkMessageBox.h"

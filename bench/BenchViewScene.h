@@ -1,0 +1,66 @@
+#pragma once
+
+// The heavy plate of the view benchmarks: six robots (the slicing benchmark's scene, 1,127,844
+// triangles, sharing one mesh) 30 mm apart along X, and factory-made supports on a raft under the
+// first. Shared by the frame and the picking benchmarks so that both time the same scene.
+#include "helper_supports.h"
+
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkModelLoader.h"
+#include "TevkSupportManager.h"
+#include "TevkWorldView.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace BenchViewScene {
+using EntryList = QVector<QSharedPointer<TevkModelInstanceManager::InstanceEntry>>;
+
+inline QSharedPointer<TevkModelInstance> load(const QString& path)
+{
+    TevkModelLoader loader;
+    TevkModelLoader::ModelInfo result;
+    QObject::connect(&loader, &TevkModelLoader::loadModelFinished,
+                     [&result](const TevkModelLoader::ModelInfo& info) { result = info; });
+    loader.loadModels(QStringList{path}, loader.makeCancelToken());
+    if (result.size() != 1 || !result[0].loaded)
+        return {};
+    return result[0].instance;
+}
+
+inline QVector<QVector3D> grid(int count, const QVector3D& origin)
+{
+    QVector<QVector3D> tops;
+    const int side = int(std::ceil(std::sqrt(double(count))));
+    for (int i = 0; i < count; ++i) {
+        const int x = i % side, y = i / side;
+        tops.append(origin + QVector3D(x * 3.0f, y * 3.0f, 10.0f + float((x + y) % 5)));
+    }
+    return tops;
+}
+
+// Puts the six robots and the supports on the view's plate (nothing selected afterwards).
+inline EntryList populate(TevkWorldView& view, const QSharedPointer<TevkModelInstance>& robot, int supportCount)
+{
+    TevkModelInstanceManager* instances = view.getModelInstanceManager();
+    TevkSupportManager* supports = view.getSupportManager();
+    EntryList entries;
+    for (int c = 0; c < 6; ++c) {
+        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+        entry->instance = QSharedPointer<TevkModelInstance>::create();
+        entry->instance->addChild(robot->getChild(0));
+        entry->instance->setPosition(robot->getPosition() + QVector3D(float((c - 2.5) * 30.0), 0, 0));
+        entry->name = QString("robot%1.stl").arg(c);
+        entries.append(entry);
+    }
+    instances->addInstanceEntryListWithoutLocation(entries);
+    TestSupports parts = makeSupports(entries[0]->instance.data(), grid(supportCount, QVector3D(-60, -60, 0)), true);
+    supports->onAddSupportsToInstance(entries[0]->instance.data(), parts.group, parts.list);
+    supports->onGenerateSupportCommand();
+    supports->onGenerateSupportFinish();
+    instances->deselectAllInstances();
+    return entries;
+}
+} // namespace BenchViewScene

@@ -1,0 +1,252 @@
+// Frames of the 3D view with a heavy plate: six robots (the slicing benchmark's scene, 1,127,844
+// triangles) and 2000 factory-made supports on a raft. Reports the median and 95th percentile
+// per frame, still and while a standard-view animation plays, split into the CPU side of the
+// paint (scene traversal, state resolution and command submission) and the wait for OpenGL to
+// finish; beside it a bare loop that draws the same buffers with the same lit program and no
+// scene graph.
+//
+//   bench_view_frame [--file robot.stl] [--frames 60] [--supports 2000]
+//
+// Needs a display: scripts/bench runs it under xvfb-run with Mesa (LP_NUM_THREADS is printed).
+#include "BenchViewScene.h"
+
+#include "BasicAnimationManager.h"
+#include "TevkAnimation.h"
+#include "TevkDrawable.h"
+#include "TevkGroup.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkModelLoader.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkProgram.h"
+#include "TevkRenderInfo.h"
+#include "TevkRenderSceneVistor.h"
+#include "TevkSegmentsShowNode.h"
+#include "TevkStateSet.h"
+#include "TevkSupportManager.h"
+#include "TevkTransform.h"
+#include "TevkUndoStack.h"
+#include "TevkUpdateVisitor.h"
+#include "TevkWorldView.h"
+#include "TevkWorldViewPrivate.h"
+#include "TevkWorldViewTransfrom.h"
+#include "Uniform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLShaderProgram>
+#include <QProcessEnvironment>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+// Every drawable below a node with the model-view matrix it is drawn with.
+class CollectDrawables : public TevkNodeVistor
+{
+public:
+    explicit CollectDrawables(const QMatrix4x4& start) { m_stack.append(start); }
+    using TevkNodeVistor::apply;
+    void apply(TevkTransform& node) override
+    {
+        QMatrix4x4 m = m_stack.last();
+        node.computeLocalToWorldMatrix(m);
+        m_stack.append(m);
+        traverse(node);
+        m_stack.removeLast();
+    }
+    void apply(TevkDrawable& node) override
+    {
+        QMatrix4x4 m = m_stack.last();
+        node.computeDrawMatrix(m);
+        drawables.append({&node, m});
+    }
+    QVector<QPair<TevkDrawable*, QMatrix4x4>> drawables;
+
+private:
+    QVector<QMatrix4x4> m_stack;
+};
+
+class BenchView : public TevkWorldView
+{
+public:
+    using TevkWorldView::paintGL;
+};
+
+struct Stats
+{
+    QVector<double> cpu, gl, total; // ms per frame
+};
+
+double percentile(QVector<double> values, double p)
+{
+    if (values.isEmpty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const int index = std::min(int(values.size()) - 1, int(std::ceil(p * values.size())) - 1);
+    return values[std::max(0, index)];
+}
+
+void report(const char* name, const Stats& s)
+{
+    std::printf("%-26s median %7.2f ms (cpu %7.2f, gl %7.2f) | p95 %7.2f ms (cpu %7.2f, gl %7.2f) | %d frames\n", name,
+                percentile(s.total, 0.5), percentile(s.cpu, 0.5), percentile(s.gl, 0.5), percentile(s.total, 0.95),
+                percentile(s.cpu, 0.95), percentile(s.gl, 0.95), int(s.total.size()));
+}
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QString file = QProcessEnvironment::systemEnvironment().value("TEVK_CURA_MESHES");
+    if (!file.isEmpty())
+        file += "/UltimakerRobot_support.stl";
+    int frames = 60;
+    int supportCount = 2000;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--file")
+            file = args[i + 1];
+        else if (args[i] == "--frames")
+            frames = std::max(5, args[i + 1].toInt());
+        else if (args[i] == "--supports")
+            supportCount = std::max(0, args[i + 1].toInt());
+    }
+    if (file.isEmpty() || !QFile::exists(file)) {
+        std::printf("robot mesh not found (run through scripts/bench, or pass --file)\n");
+        return 1;
+    }
+    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::load(file);
+    if (!robot) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
+        return 1;
+    }
+
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
+    TevkUndoStack stack;
+    BenchView view;
+    view.resize(1200, 800);
+    view.show();
+    app.processEvents();
+    TevkWorldViewPrivate* d = view.viewPrivate();
+    TevkModelInstanceManager* instances = view.getModelInstanceManager();
+    TevkSupportManager* supports = view.getSupportManager();
+    instances->setUndoRedoStack(&stack);
+    supports->setUndoRedoStack(&stack);
+
+    BenchViewScene::populate(view, robot, supportCount);
+
+    const QString threads = QProcessEnvironment::systemEnvironment().value("LP_NUM_THREADS", "unset");
+    std::printf("scene: 6 robots (%s), %d supports; 1200 x 800; LP_NUM_THREADS=%s; renderer %s\n",
+                qPrintable(QFileInfo(file).fileName()), supportCount, qPrintable(threads),
+                view.context() ? reinterpret_cast<const char*>(view.context()->functions()->glGetString(GL_RENDERER))
+                               : "none");
+
+    view.makeCurrent();
+    QOpenGLFunctions* gl = view.context()->functions();
+    QElapsedTimer timer;
+
+    // Warm-up: buffers are uploaded at the first draw.
+    for (int i = 0; i < 3; ++i) {
+        view.paintGL();
+        gl->glFinish();
+    }
+
+    auto frame = [&](Stats& stats) {
+        timer.start();
+        view.paintGL();
+        const qint64 cpu = timer.nsecsElapsed();
+        gl->glFinish();
+        const qint64 all = timer.nsecsElapsed();
+        stats.cpu.append(ms(cpu));
+        stats.gl.append(ms(all - cpu));
+        stats.total.append(ms(all));
+    };
+
+    // Animating: the tick's update traversal, then the paint, at simulated clock times through a
+    // 0.3 s move, restarted as it ends.
+    Stats animating;
+    QVector<double> update;
+    double now = 0.0;
+    int started = 0;
+    for (int i = 0; i < frames; ++i) {
+        if (!d->currentAnimation || !d->animationManager->isPlaying(d->currentAnimation.data())) {
+            (started++ % 2 ? view.TopView() : view.BottomView());
+            now = d->currentAnimation->getStartTime();
+        }
+        now += 0.016;
+        timer.start();
+        d->updateVisitor->setSimulationTime(now);
+        d->sceneRoot->accept(*d->updateVisitor);
+        update.append(ms(timer.nsecsElapsed()));
+        frame(animating);
+    }
+
+    // The bare loop: the same drawables and buffers, the lit program bound once with the
+    // container's uniforms, one model-view upload per drawable, no state sets.
+    // Models and supports: everything below the container, with the camera's matrix.
+    QMatrix4x4 modelView;
+    modelView.translate(0, 0, -500);
+    d->camera->computeLocalToWorldMatrix(modelView);
+    CollectDrawables collect(modelView);
+    d->instanceContainer->accept(collect);
+    const QVector<QPair<TevkDrawable*, QMatrix4x4>> bare = collect.drawables;
+    const auto* programAttribute =
+        static_cast<const TevkProgram*>(d->instanceContainer->getStateSet()->getAttribute(TevkStateAttribute::PROGRAM));
+    QOpenGLShaderProgram* lit = programAttribute->getShaderProgram().data();
+    const QMatrix4x4 projection = view.computeProjectionMatrix();
+    TevkRenderInfo info;
+    info.setProgram(lit);
+    info.setRenderVistor(d->renderVisitor.data());
+    // Still frames and bare frames interleaved, so that both see the same load of the machine.
+    Stats still, bareStats;
+    for (int i = 0; i < frames + 3; ++i) {
+        Stats scratch;
+        frame(i < 3 ? scratch : still);
+        timer.start();
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl->glEnable(GL_DEPTH_TEST);
+        lit->bind();
+        const TevkStateSet::UniformList& uniforms = d->instanceContainer->getStateSet()->getUniformList();
+        for (auto it = uniforms.constBegin(); it != uniforms.constEnd(); ++it)
+            it.value().first->accept(*lit);
+        lit->setUniformValue("projection", projection);
+        for (const auto& item : bare) {
+            lit->setUniformValue("modelView", item.second);
+            item.first->draw(info);
+        }
+        const qint64 cpu = timer.nsecsElapsed();
+        gl->glFinish();
+        const qint64 all = timer.nsecsElapsed();
+        if (i < 3)
+            continue; // warm-up
+        bareStats.cpu.append(ms(cpu));
+        bareStats.gl.append(ms(all - cpu));
+        bareStats.total.append(ms(all));
+    }
+    view.doneCurrent();
+
+    std::printf("drawables in the container: %d\n", int(bare.size()));
+    report("still frame", still);
+    report("animating frame", animating);
+    std::printf("%-26s median %7.3f ms | p95 %7.3f ms\n", "  update traversal", percentile(update, 0.5),
+                percentile(update, 0.95));
+    report("bare loop, same buffers", bareStats);
+    const double ratio = percentile(still.total, 0.5) / std::max(1e-9, percentile(bareStats.total, 0.5));
+    std::printf("still / bare (medians): %.3f\n", ratio);
+    // What the scene graph adds on the CPU: walking the tree, resolving state sets, uploading
+    // uniforms per drawable; the bare loop submits the same draws without it.
+    std::printf("traversal (still cpu - bare cpu, medians): %.2f ms\n",
+                percentile(still.cpu, 0.5) - percentile(bareStats.cpu, 0.5));
+    return 0;
+}

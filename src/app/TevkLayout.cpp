@@ -1,0 +1,372 @@
+#include "TevkLayout.h"
+
+#include "SliceInfo.h"
+#include "SliderInfo.h"
+#include "SliderShowInfo.h"
+#include "TevkColorSlider.h"
+#include "TevkCreateSupports.h"
+#include "TevkEventHub.h"
+#include "TevkLayoutUIDelegate.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkModelLayout.h"
+#include "TevkModelManager.h"
+#include "TevkOneClickPrintWidget.h"
+#include "TevkPositionWin.h"
+#include "TevkProgressBar.h"
+#include "TevkRotation.h"
+#include "TevkSTLExport.h"
+#include "TevkSceneExporter.h"
+#include "TevkSceneInfoManager.h"
+#include "TevkSizeSetWin.h"
+#include "TevkSliceModelWidget.h"
+#include "TevkSlicePreferenceDialog.h"
+#include "TevkSliceSettingManager.h"
+#include "TevkSupportManager.h"
+#include "TevkSupportUIContainer.h"
+#include "TevkThicknessConfigWidget.h"
+#include "TevkUndoStack.h"
+#include "TevkUpLoadWin.h"
+#include "TevkWorldView.h"
+
+#include <QKeyEvent>
+#include <QMutexLocker>
+#include <QPushButton>
+
+TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TevkLayout"));
+    m_workerThread.setObjectName(QStringLiteral("TevkWorkspaceWorker"));
+
+    // The one status bar of the application; long tasks on the worker thread write to it.
+    m_pProgressBar = new TevkProgressBar;
+    m_pProgressBar->setObjectName(QStringLiteral("progressBar"));
+    {
+        QMutexLocker lock(&probar_lock);
+        probar_wid = m_pProgressBar;
+    }
+
+    m_pUndoStack = new TevkUndoStack(this);
+    m_pUndoStack->setUndoLimit(8);
+    setAcceptDrops(true);
+
+    m_pWorldView = new TevkWorldView(nullptr);
+    getModelInstanceManager()->setUndoRedoStack(m_pUndoStack);
+    getSupportManager()->setUndoRedoStack(m_pUndoStack);
+    connect(this, &TevkLayout::operationModeChanged, m_pWorldView, &TevkWorldView::onOperationModeChanged);
+    connect(m_pWorldView, &TevkWorldView::rightBtnClicked, this, &TevkLayout::on_Rightbtn_clicked);
+
+    m_uiDelegate.reset(new TevkLayoutUIDelegate(this));
+    getModelInstanceManager()->registerUIDelegate(m_uiDelegate.data());
+    getSupportManager()->addUIDelegate(m_uiDelegate.data());
+
+    m_pSliceConfigModel = TevkSliceSettingManager::getInstance()->getSliceConfigModel();
+    m_pSlicePreferenceModel = TevkSliceSettingManager::getInstance()->getSlicePreferenceModel();
+
+    m_pColorSlider = new TevkColorSlider(m_pWorldView, m_pSliceConfigModel);
+    m_pColorSlider->setToolTip(tr("Double Click to Add More Interface"));
+    getModelInstanceManager()->registerAllBoundingBoxChangedListener(m_pColorSlider);
+    connect(this, &TevkLayout::operationModeChanged, m_pColorSlider, &TevkColorSlider::onOperationModeChanged);
+
+    m_pSliceModelWidget = new TevkSliceModelWidget(m_pWorldView, this);
+    m_pSliceModelWidget->setModelInstanceManager(getModelInstanceManager());
+    connect(m_pSliceModelWidget, &TevkSliceModelWidget::beforeSlicingModel, this, &TevkLayout::onBeforeSlicingModel);
+    connect(m_pSliceModelWidget, &TevkSliceModelWidget::afterSlicingModel, this, &TevkLayout::onAfterSlicingModel);
+    connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, m_pSliceModelWidget,
+            &TevkSliceModelWidget::onSliderInfoChanged);
+    connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, TevkSceneInfoManager::getInstance(),
+            &TevkSceneInfoManager::onSliceInfoDirty);
+
+    m_pPreferenceDialog = new TevkSlicePreferenceDialog(this);
+    m_pPreferenceDialog->setCustomPreferenceModel(m_pSlicePreferenceModel);
+    m_pPreferenceDialog->setDefaultPreferenceModel(m_pSliceConfigModel);
+
+    InitMenu();
+
+    m_pUpThicknessWidget = new TevkThicknessConfigWidget(m_pWorldView, m_pSliceConfigModel, true);
+    m_pDownThicknessWidget = new TevkThicknessConfigWidget(m_pWorldView, m_pSliceConfigModel, false);
+    m_pUpThicknessWidget->adjustSize();
+    m_pDownThicknessWidget->adjustSize();
+    m_pUpThicknessWidget->setPreferenceModel(m_pSlicePreferenceModel);
+    m_pDownThicknessWidget->setPreferenceModel(m_pSlicePreferenceModel);
+
+    qRegisterMetaType<SliceInfo>("SliceInfo");
+    qRegisterMetaType<SliderInfo>("SliderInfo");
+    qRegisterMetaType<SliderShowInfo>("SliderShowInfo");
+
+    TevkColorSlider* slider = m_pColorSlider;
+    connect(slider, &TevkColorSlider::handlePositionChanged, this, &TevkLayout::onHandlePositionChanged);
+    for (TevkThicknessConfigWidget* panel : {m_pUpThicknessWidget, m_pDownThicknessWidget}) {
+        connect(slider, &TevkColorSlider::showConfigureView, panel, &QWidget::show);
+        connect(slider, &TevkColorSlider::hideConfigureView, panel, &QWidget::hide);
+        connect(panel, &TevkThicknessConfigWidget::widgetChanged, this, &TevkLayout::onExtBtnClicked);
+        connect(panel, &TevkThicknessConfigWidget::sizeChanged, this, &TevkLayout::onThicknessWidgetSizeChanged);
+        connect(panel, &TevkThicknessConfigWidget::resinTypeChanged, slider, &TevkColorSlider::onResinTypeChanged);
+        connect(panel, &TevkThicknessConfigWidget::execPreferenceDialog, m_pPreferenceDialog, &QDialog::exec);
+        connect(panel, &TevkThicknessConfigWidget::sendCurrentSliceInfo, m_pPreferenceDialog,
+                &TevkSlicePreferenceDialog::onReceiveCurrentSliceInfo);
+    }
+    connect(m_pUpThicknessWidget, &TevkThicknessConfigWidget::advanceTriggered, m_pDownThicknessWidget,
+            &TevkThicknessConfigWidget::slotExtension);
+    connect(m_pDownThicknessWidget, &TevkThicknessConfigWidget::advanceTriggered, m_pUpThicknessWidget,
+            &TevkThicknessConfigWidget::slotExtension);
+    connect(m_pUpThicknessWidget, &TevkThicknessConfigWidget::updateParameterinMemory, slider,
+            &TevkColorSlider::updateUpParameter);
+    connect(m_pDownThicknessWidget, &TevkThicknessConfigWidget::updateParameterinMemory, slider,
+            &TevkColorSlider::updateDownParameter);
+    connect(slider, &TevkColorSlider::changeDownViewParameter, m_pDownThicknessWidget,
+            &TevkThicknessConfigWidget::onChangeViewParameter);
+    connect(slider, &TevkColorSlider::changeUpViewParameter, m_pUpThicknessWidget,
+            &TevkThicknessConfigWidget::onChangeViewParameter);
+    connect(slider, &TevkColorSlider::sliderShowInfoChanged, m_pWorldView, &TevkWorldView::onSliderShowInfoChanged);
+    connect(slider, &TevkColorSlider::handleHeightChanged, m_pWorldView, &TevkWorldView::onWhiteLineHeightChanged);
+    connect(m_pUpThicknessWidget, &TevkThicknessConfigWidget::initFrinkByPrinterType, slider,
+            &TevkColorSlider::onInitFrinkValue);
+
+    m_pUpThicknessWidget->initViewStatusByPrinterType();
+    m_pDownThicknessWidget->initViewStatusByPrinterType();
+
+    InitFrame();
+    InitToolBar();
+    InitLayout();
+    connect(m_pModelManager, &TevkModelManager::closeButtonPushdown, m_pModelListBtn, &QPushButton::click);
+
+    qRegisterMetaType<QVector<TevkModelInstance*>>("QVector<TevkModelInstance *>");
+    qRegisterMetaType<QVector<bool>>("QVector<bool>");
+    qRegisterMetaType<TevkModelLoader::ModelInfo>("LoadItemArray");
+
+    m_pPositionWin->hide();
+    m_pRotationWin->hide();
+    m_pSizeSetWin->hide();
+    m_pSupportUIContainer->hide();
+    m_pOneClickPrintWidget->hide();
+    onChangeOperationMode(DefaultMode);
+
+    // The workspace hears the hot keys first, then the layer slider.
+    connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, this, &TevkLayout::onHotKeyPressed);
+    connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, m_pColorSlider, &TevkColorSlider::onHotKeyPressed);
+    connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveScene, this, &TevkLayout::onSaveScene);
+    TevkSceneInfoManager::getInstance()->setModelInstanceManager(getModelInstanceManager());
+
+    connectWorkers();
+
+    m_startPrint = false;
+    m_workerThread.start(QThread::InheritPriority);
+}
+
+void TevkLayout::connectWorkers()
+{
+    TevkModelInstanceManager* manager = getModelInstanceManager();
+    TevkSupportManager* supports = getSupportManager();
+
+    m_pModelLoader = new TevkModelLoader;
+    m_pModelLoader->moveToThread(&m_workerThread);
+    qRegisterMetaType<TevkModelLoader::ModelInfo>("TevkModelLoader::ModelInfo");
+    qRegisterMetaType<TevkModelRepair::ModelInfo>("TevkModelRepair::ModelInfo");
+    qRegisterMetaType<TevkModelLoader::SceneInfo>("TevkModelLoader::SceneInfo");
+    qRegisterMetaType<TevkModelLoader::CancelToken>("TevkModelLoader::CancelToken");
+    qRegisterMetaType<TevkCancelTokens::Token>("TevkCancelTokens::Token");
+    connect(&m_workerThread, &QThread::finished, m_pModelLoader, &QObject::deleteLater);
+    connect(this, &TevkLayout::readModelFiles, m_pModelLoader, &TevkModelLoader::loadModels);
+    connect(this, &TevkLayout::readSceneFile, m_pModelLoader, &TevkModelLoader::loadScene);
+    connect(m_pModelLoader, &TevkModelLoader::loadModelFinished, this, &TevkLayout::onLoadingModelFinished);
+    connect(m_pModelLoader, &TevkModelLoader::loadSceneFinished, this, &TevkLayout::onLoadSceneFinished);
+    connect(m_pModelLoader, &TevkModelLoader::taskCanceled, this, &TevkLayout::onLoadingCanceled);
+    connect(m_pModelLoader, &TevkModelLoader::loadedFailed, this, &TevkLayout::onLoadingFailed);
+
+    m_pCreateSupports = new TevkCreateSupports;
+    m_pCreateSupports->moveToThread(&m_workerThread);
+    connect(&m_workerThread, &QThread::finished, m_pCreateSupports, &QObject::deleteLater);
+    connect(m_pSupportUIContainer, &TevkSupportUIContainer::sig_startGenerateSupport, this,
+            &TevkLayout::onContextConstructed);
+    connect(supports, &TevkSupportManager::sig_startGenerateSupport, m_pCreateSupports,
+            &TevkCreateSupports::createSupport);
+    connect(m_pCreateSupports, &TevkCreateSupports::sig_addInstanceSupport, supports,
+            &TevkSupportManager::onAddSupportsToInstance);
+    connect(m_pCreateSupports, &TevkCreateSupports::sig_generateCommand, supports,
+            &TevkSupportManager::onGenerateSupportCommand);
+    // Sent only by a generation that ran to its end, before its finish; a one-click print goes
+    // on only after such a run.
+    connect(m_pCreateSupports, &TevkCreateSupports::sig_generateCommand, this,
+            [this] { m_generationCompleted = true; });
+    connect(m_pCreateSupports, &TevkCreateSupports::sig_generateFinish, supports,
+            &TevkSupportManager::onGenerateSupportFinish);
+
+    m_pModelRepair = new TevkModelRepair;
+    m_pModelRepair->moveToThread(&m_workerThread);
+    connect(&m_workerThread, &QThread::finished, m_pModelRepair, &QObject::deleteLater);
+    connect(this, &TevkLayout::repair, m_pModelRepair, &TevkModelRepair::repair);
+    connect(this, &TevkLayout::setModelInstance, m_pModelRepair, &TevkModelRepair::setModelInstance);
+    connect(m_pModelRepair, &TevkModelRepair::cancelRepairTask, this, &TevkLayout::repairFailed);
+    connect(m_pModelRepair, &TevkModelRepair::repairFinished, this, &TevkLayout::repairFinished);
+
+    m_pSceneExporter = new TevkSceneExporter;
+    m_pSceneExporter->moveToThread(&m_workerThread);
+    qRegisterMetaType<TevkDB::TevkSceneWriteInfo>("TevkDB::TevkSceneWriteInfo");
+    connect(&m_workerThread, &QThread::finished, m_pSceneExporter, &QObject::deleteLater);
+    connect(this, &TevkLayout::writeSceneFile, m_pSceneExporter, &TevkSceneExporter::onWriteSceneFile);
+    connect(m_pSceneExporter, &TevkSceneExporter::writeFileFinished, this, &TevkLayout::writeSceneFinished);
+    connect(m_pSceneExporter, &TevkSceneExporter::writeFileCanceled, this, &TevkLayout::writeSceneCanceled);
+    connect(m_pSceneExporter, &TevkSceneExporter::writeFileFailed, this, &TevkLayout::writeSceneFailed);
+    connect(m_pUpLoadWin, &TevkUpLoadWin::prepareSceneFile, this, &TevkLayout::onPrepareSceneFile);
+    connect(this, &TevkLayout::prepareSceneFile, m_pSceneExporter, &TevkSceneExporter::onPrepareSceneFile);
+    connect(m_pSceneExporter, &TevkSceneExporter::prepareSceneFileFinished, this,
+            &TevkLayout::onPrepareSceneFileFinished);
+    connect(this, &TevkLayout::prepareSceneFileFinished, m_pUpLoadWin, &TevkUpLoadWin::compressFile);
+
+    m_pSliceWoker = new TevkSliceWoker;
+    m_pSliceWoker->setModelInstanceManager(manager);
+    m_pSliceWoker->moveToThread(&m_workerThread);
+    qRegisterMetaType<TevkSliceWoker::SliceTaskInfo>("SliceTaskInfo");
+    qRegisterMetaType<TevkSliceWoker::SliceTaskInfo>("TevkSliceWoker::SliceTaskInfo");
+    connect(&m_workerThread, &QThread::finished, m_pSliceWoker, &QObject::deleteLater);
+    connect(m_pSliceModelWidget, &TevkSliceModelWidget::slicingModel, this, &TevkLayout::onSlicingRequested);
+    connect(this, &TevkLayout::sliceRequested, m_pSliceWoker,
+            QOverload<TevkCancelTokens::Token>::of(&TevkSliceWoker::onSlicingModel));
+    connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFinished, m_pSliceModelWidget,
+            &TevkSliceModelWidget::onSliceWorkFinished);
+    connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFailed, m_pSliceModelWidget,
+            &TevkSliceModelWidget::onSliceWorkFailed);
+    connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkWarning, this, &TevkLayout::onSliceWorkWarning);
+    connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, m_pSliceWoker, &TevkSliceWoker::onSliderInfoChanged);
+    connect(m_pSliceModelWidget, &TevkSliceModelWidget::sliceFileNameChanged, this, &TevkLayout::sliceFileNameChanged);
+    connect(m_pSliceModelWidget, &TevkSliceModelWidget::startPrint, this, &TevkLayout::startPrint);
+    connect(m_pSliceWoker, &TevkSliceWoker::savePreviewImage, m_pWorldView, &TevkWorldView::onSaveOverview);
+    // The slicer starts from the ranges the slider holds now; later changes follow it queued.
+    QMetaObject::invokeMethod(m_pSliceWoker, "onSliderInfoChanged", Qt::QueuedConnection,
+                              Q_ARG(SliderInfo, m_pColorSlider->sliderInfo()));
+
+    m_pModelLayout = new TevkModelLayout;
+    m_pModelLayout->setModelInstanceManager(manager);
+    m_pModelLayout->moveToThread(&m_workerThread);
+    connect(&m_workerThread, &QThread::finished, m_pModelLayout, &QObject::deleteLater);
+    // The cancels must reach the running arrangement at once, not after it: direct.
+    connect(m_pPositionWin, &TevkPositionWin::cancelLayout, m_pModelLayout, &TevkModelLayout::cancelAutoArrange,
+            Qt::DirectConnection);
+    connect(m_pPositionWin, &TevkPositionWin::postModelSpaceValue, m_pModelLayout, &TevkModelLayout::setModelSpance);
+    connect(m_pOneClickPrintWidget, &TevkOneClickPrintWidget::CancelLayout, m_pModelLayout,
+            &TevkModelLayout::cancelAutoArrange, Qt::DirectConnection);
+    connect(m_pModelLayout, &TevkModelLayout::emitRedirectedProgress, this, &TevkLayout::procRedirectedProgress);
+    connect(m_pModelLayout, &TevkModelLayout::emitArrangeNotice, this, &TevkLayout::procArrangeNotice);
+    connect(m_pModelLayout, &TevkModelLayout::emitStartLayoutInstances, this, &TevkLayout::procLayoutInstances);
+    connect(this, &TevkLayout::autoArrange, m_pModelLayout, &TevkModelLayout::startAutoArrange);
+}
+
+TevkLayout::~TevkLayout()
+{
+    m_pSceneExporter->cancel();
+    m_pModelLoader->cancel();
+    m_pModelRepair->cancel();
+    m_pSliceWoker->cancel();
+    m_pCreateSupports->setTaskCanceled();
+    m_pModelLayout->cancelAutoArrange();
+    if (m_pSTLExport) {
+        m_pSTLExport->cancel();
+        m_pSTLExport->wait();
+    }
+    m_workerThread.quit();
+    m_workerThread.wait();
+    delete m_pUpLoadWin;
+    getModelInstanceManager()->unregisterUIDelegate(m_uiDelegate.data());
+    TevkSceneInfoManager::getInstance()->setModelInstanceManager(nullptr);
+    // The view has no parent: it goes with the workspace, after the workers that read it.
+    delete m_pWorldView;
+    m_pWorldView = nullptr;
+    delete m_pProgressBar;
+}
+
+TevkModelInstanceManager* TevkLayout::getModelInstanceManager() const
+{
+    return m_pWorldView->getModelInstanceManager();
+}
+
+TevkSupportManager* TevkLayout::getSupportManager() const
+{
+    return m_pWorldView->getSupportManager();
+}
+
+QList<QObject*> TevkLayout::workers() const
+{
+    return {m_pModelLoader, m_pSceneExporter, m_pModelRepair, m_pCreateSupports, m_pSliceWoker, m_pModelLayout};
+}
+
+void TevkLayout::onSlicingRequested()
+{
+    emit sliceRequested(m_pSliceWoker->makeCancelToken());
+}
+
+void TevkLayout::onHotKeyPressed(QKeyEvent* event)
+{
+    if (!event || !isVisible())
+        return;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (key == Qt::Key_Q && mods == Qt::ControlModifier) {
+        cancelAllStuff();
+        return;
+    }
+    // Nothing else may reach the plate while a worker reads it, nor start a second task.
+    if (m_busy)
+        return;
+    if (mods == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_A:
+            getModelInstanceManager()->selectAllInstances();
+            return;
+        case Qt::Key_N:
+            sceneCreate(false);
+            return;
+        case Qt::Key_S:
+            sceneSave();
+            return;
+        case Qt::Key_O:
+            onOpenButtonClicked();
+            return;
+        case Qt::Key_Y:
+            on_redobtn_clicked();
+            return;
+        case Qt::Key_Z:
+            on_undobtn_clicked();
+            return;
+        default:
+            break;
+        }
+    }
+    if (key == Qt::Key_A && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        getModelInstanceManager()->deselectAllInstances();
+        return;
+    }
+    switch (key) {
+    case Qt::Key_M:
+        toggleTool(m_pToolMove);
+        return;
+    case Qt::Key_R:
+        toggleTool(m_pToolRot);
+        return;
+    case Qt::Key_G:
+        toggleTool(m_pToolSupport);
+        return;
+    case Qt::Key_L:
+        toggleTool(m_pToolSlice);
+        return;
+    case Qt::Key_S:
+        toggleTool(m_pToolSize);
+        return;
+    case Qt::Key_U:
+        onUploadButtonClicked();
+        return;
+    case Qt::Key_Delete:
+        if (m_operationMode >= SupportEditMode && m_operationMode <= FontDeleteMode)
+            return;
+        getModelInstanceManager()->removeSelectedInstanceEntryList();
+        return;
+    default:
+        return;
+    }
+}
+
+void TevkLayout::toggleTool(QPushButton* button)
+{
+    if (button->isEnabled())
+        button->click();
+}

@@ -1,0 +1,309 @@
+#pragma once
+
+#include "SliceSegment.h"
+#include "TevkModelLoader.h"
+#include "TevkModelRepair.h"
+#include "TevkSceneWriteInfo.h"
+#include "TevkSliceModelHost.h"
+#include "TevkSliceWoker.h"
+
+#include <QPointer>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QThread>
+#include <QWidget>
+
+#include <functional>
+
+class QKeyEvent;
+class QPushButton;
+class QFrame;
+class TevkButtonGroup;
+class TevkColorSlider;
+class TevkCreateSupports;
+class TevkLayoutUIDelegate;
+class TevkModelInstance;
+class TevkModelInstanceManager;
+class TevkModelLayout;
+class TevkModelManager;
+class TevkOneClickPrintWidget;
+class TevkPositionWin;
+class TevkProgressBar;
+class TevkRotation;
+class TevkSTLExport;
+class TevkSceneExporter;
+class TevkSizeSetWin;
+class TevkSliceConfigureModel;
+class TevkSliceModelWidget;
+class TevkSlicePreferenceDialog;
+class TevkSlicePreferenceModel;
+class TevkSupportManager;
+class TevkSupportUIContainer;
+class TevkThicknessConfigWidget;
+class TevkUndoStack;
+class TevkUpLoadWin;
+class TevkWorldView;
+
+// The workspace of the Control page: the 3D view with the panels around it, the undo history,
+// the progress bar and the one worker thread on which loading, repair, support generation,
+// project writing, slicing and arrangement run. It carries every file operation and every long
+// task of the page from the user's request to its worker and back, and locks the page while a
+// worker reads the plate.
+class TevkLayout : public QWidget, public TevkSliceModelHost
+{
+    Q_OBJECT
+public:
+    enum OperationMode
+    {
+        DefaultMode = 0,
+        OnePrintMode = 1,
+        MoveMode = 2,
+        RotateMode = 3,
+        ScaleMode = 4,
+        SupportAutoMode = 5,
+        SupportEditMode = 6,
+        SliceMode = 7,
+        FontMode = 8,
+        FontDeleteMode = 9,
+        SelectFaceMode = 10
+    };
+
+    explicit TevkLayout(QWidget* parent = nullptr);
+    ~TevkLayout() override;
+
+    TevkModelInstanceManager* getModelInstanceManager() const;
+    TevkSupportManager* getSupportManager() const;
+    TevkWorldView* worldView() const { return m_pWorldView; }
+    TevkUndoStack* undoStack() const { return m_pUndoStack; }
+    TevkProgressBar* progressBar() const { return m_pProgressBar; }
+    TevkColorSlider* colorSlider() const { return m_pColorSlider; }
+    TevkSliceModelWidget* sliceModelWidget() const { return m_pSliceModelWidget; }
+    TevkModelManager* modelManager() const { return m_pModelManager; }
+    TevkUpLoadWin* upLoadWin() const { return m_pUpLoadWin; }
+    TevkSliceWoker* sliceWorker() const { return m_pSliceWoker; }
+    QThread* workerThread() { return &m_workerThread; }
+    // The six workers: loader, project writer, repair, support generator, slicer, arranger.
+    QList<QObject*> workers() const;
+
+    int operationMode() const { return m_operationMode; }
+    // Between the start of a worker task (or a slice) and its end.
+    bool isBusy() const { return m_busy; }
+    bool isOnePrintMode() const override { return m_onePrintMode; }
+    void setEnableUpdateSlice(QString type);
+    void modelManagerListNeedSynch(bool hide);
+
+    // Test seam for the platform's open dialog, as CROSS_OS_SetSaveFileDialogAnswer is for the
+    // save dialog: while set, its answer stands for the chosen files (empty: cancelled).
+    static void setOpenFileDialogAnswer(std::function<QStringList()> answer);
+    // Where the printer bar is reached from the workspace; the main window installs it. Null:
+    // no printer bar (the search for printers of a one-click print is skipped).
+    void setFindPrintersHook(std::function<void()> hook) { m_findPrinters = std::move(hook); }
+
+    // The busy state (Part of the page's UI states).
+    void updateUIBeforeLoading();
+    void updateUIAfterLoading();
+    void updateUIBeforeWriting() { updateUIBeforeLoading(); }
+    void updateUIAfterWriting() { updateUIAfterLoading(); }
+    void updateUIForDefaultMode();
+    void disableUndoRedoBtn();
+    void enableUndoRedoBtn();
+
+    // The plate checks run on freshly loaded model files.
+    void autoAdjustValueUnit(const TevkModelLoader::ModelInfo& info);
+    void adaptModel(const TevkModelLoader::ModelInfo& info);
+
+signals:
+    void setPrinterType(QString type);
+    void readModelFiles(QStringList modelFiles, TevkModelLoader::CancelToken token);
+    void readSceneFile(QString file, TevkModelLoader::CancelToken token);
+    void writeSceneFile(TevkDB::TevkSceneWriteInfo info);
+    void repair();
+    void setModelInstance(TevkModelRepair::ModelInfo failedItems);
+    void operationModeChanged(int mode);
+    void SysCloseButtonPushdown();
+    void SysMinButtonPushdown();
+    void SysMaxButtonPushdown();
+    void SysNormal();
+    void autoArrange(int mode);
+    void prepareSceneFile(TevkDB::TevkSceneWriteInfo info);
+    void prepareSceneFileFinished();
+    void sliceFileNameChanged(QString fileName, QString type);
+    void startPrint(int request);
+    // To the slicer: the Slice panel's request with the token that Ctrl+Q reaches.
+    void sliceRequested(TevkCancelTokens::Token token);
+    // After a placement of loaded files and its messages: the instances added, in order.
+    void filesPlaced(int count);
+
+public slots:
+    void loadingFiles(const QStringList& files, bool startPrint = false, QString resinType = QString(),
+                      QString thickness = QString(), bool jvx = false, bool useparam = false);
+    void onChangeOperationMode(int mode);
+    void cancelAllStuff();
+    void onSaveScene();
+    void sceneClear();
+    bool sceneCreate(bool isReadNew = false);
+    void sceneSave();
+    void sceneSaveAs();
+    void exportSTL();
+    void onSceneSave(QString name);
+    void writeSceneFinished();
+    void writeSceneCanceled();
+    void writeSceneFailed(QString reason);
+    void writeSTLFileFinished();
+    void writeSTLFileFailed();
+    void writeSTLFileCanceled();
+    void onPrepareSceneFile(QString name);
+    void onPrepareSceneFileFinished();
+    void changeRedoStatus(bool on);
+    void changeUndoStatus(bool on);
+    void showAdvancedSetting();
+    void onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo);
+    void onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo);
+    void onLoadingCanceled();
+    void onLoadingFailed();
+    void repairFinished(TevkModelRepair::ModelInfo repairedItems);
+    void repairFailed();
+    void onHaveModel();
+    void onNotHaveModel();
+    void onHandlePositionChanged(int height);
+    void onExtBtnClicked();
+    void onThicknessWidgetSizeChanged();
+    void onContextConstructed();
+    void onFinishGenerateSupport();
+    void startAutoArrange();
+    void procRedirectedProgress(int v);
+    void procArrangeNotice(const QString& text);
+    void procLayoutInstances();
+    void oneClickPrintStart(int type, double th);
+    void onHotKeyPressed(QKeyEvent* event);
+    void procOpereteModelInstances(QVector<TevkModelInstance*> list, int code);
+    void procSelectOrNotSelectInstance(QVector<TevkModelInstance*> list, int code);
+    void onSliceWorkWarning(QString title, QString text);
+
+private slots:
+    void on_undobtn_clicked();
+    void on_redobtn_clicked();
+    void onClickedLeftView();
+    void onClickedRightView();
+    void onClickedFrontView();
+    void onClickedTopView();
+    void onClickedHome();
+    void onModelManagerButtonClicked(bool checked);
+    void onToolBtnToggled(int id, bool checked);
+    void on_Rightbtn_clicked(QPoint screenPos);
+    void onOpenButtonClicked();
+    void onUploadButtonClicked();
+    void onBeforeSlicingModel();
+    void onAfterSlicingModel();
+    void onSlicingRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void InitMenu();
+    void InitToolBar();
+    void InitFrame();
+    void InitLayout();
+    void connectWorkers();
+    void placePanelAtButton(QWidget* panel, QPushButton* button, int extraY = 0);
+    void setBusyButtonsEnabled(bool on);
+    void setModelToolsEnabled(bool on);
+    void placeItems(const TevkModelLoader::ModelInfo& items, bool withLocation, bool adapt);
+    void showLoadNotices(const TevkModelLoader::ModelInfo& items, bool damaged, bool dropped, const QString& scenePath);
+    void startAutomaticSlice();
+    void applyProjectSegments(QVector<SliceSegment> segments, int selected);
+    bool buildWriteInfo(const QString& name, TevkDB::TevkSceneWriteInfo& info);
+    void endWriteWithoutSave();
+    QPoint screenCentreFor(QWidget* window) const;
+    void toggleTool(QPushButton* button);
+
+    // Tool bar and menu bar (built by InitToolBar and InitMenu).
+    QFrame* m_pLeftFrame = nullptr;
+    QPushButton* m_pToolOpen = nullptr;
+    QPushButton* m_pToolMove = nullptr;
+    QPushButton* m_pToolRot = nullptr;
+    QPushButton* m_pToolSize = nullptr;
+    QPushButton* m_pToolSlice = nullptr;
+    QPushButton* m_pToolSupport = nullptr;
+    QPushButton* m_pToolUpload = nullptr;
+    QPushButton* m_pToolOnePrint = nullptr;
+    TevkButtonGroup* m_pToolGroup = nullptr;
+
+    TevkPositionWin* m_pPositionWin = nullptr;
+    TevkRotation* m_pRotationWin = nullptr;
+    TevkSizeSetWin* m_pSizeSetWin = nullptr;
+    TevkSupportUIContainer* m_pSupportUIContainer = nullptr;
+    TevkSliceModelWidget* m_pSliceModelWidget = nullptr;
+    TevkUpLoadWin* m_pUpLoadWin = nullptr; // a window of its own, deleted by the destructor
+    TevkModelManager* m_pModelManager = nullptr;
+    TevkOneClickPrintWidget* m_pOneClickPrintWidget = nullptr;
+    TevkWorldView* m_pWorldView = nullptr;
+
+    QWidget* m_pMenuBar = nullptr;
+    QPushButton* m_pMenuSave = nullptr;
+    QPushButton* m_pMenuSaveAs = nullptr;
+    QPushButton* m_pMenuNew = nullptr;
+    QPushButton* m_pExportSTL = nullptr;
+    QPushButton* m_pMenuRedo = nullptr;
+    QPushButton* m_pMenuUndo = nullptr;
+    QPushButton* m_pMenuSettings = nullptr;
+    QPushButton* m_pModelListBtn = nullptr;
+    QPushButton* m_pHomeViewBtn = nullptr;
+    QPushButton* m_pFrontViewBtn = nullptr;
+    QPushButton* m_pLeftViewBtn = nullptr;
+    QPushButton* m_pRightViewBtn = nullptr;
+    QPushButton* m_pTopViewBtn = nullptr;
+    QWidget* m_pViewerSelector = nullptr;
+
+    TevkColorSlider* m_pColorSlider = nullptr;
+    TevkThicknessConfigWidget* m_pUpThicknessWidget = nullptr;
+    TevkThicknessConfigWidget* m_pDownThicknessWidget = nullptr;
+    TevkSlicePreferenceDialog* m_pPreferenceDialog = nullptr;
+    TevkSliceConfigureModel* m_pSliceConfigModel = nullptr;      // not owned
+    TevkSlicePreferenceModel* m_pSlicePreferenceModel = nullptr; // not owned
+    int m_handlePosition = 0;                                    // in the slider's coordinates
+    TevkUndoStack* m_pUndoStack = nullptr;
+    // What follows the next completed project write: 3 nothing, 0 clear the plate, 2 clear it and
+    // open m_sceneToOpen.
+    int m_afterWriteAction = 3;
+
+    // The six workers live on m_workerThread and are deleted there when it finishes.
+    TevkModelLoader* m_pModelLoader = nullptr;
+    TevkSceneExporter* m_pSceneExporter = nullptr;
+    TevkModelRepair* m_pModelRepair = nullptr;
+    TevkCreateSupports* m_pCreateSupports = nullptr;
+    TevkSliceWoker* m_pSliceWoker = nullptr;
+    TevkModelLayout* m_pModelLayout = nullptr;
+
+    TevkModelLoader::ModelInfo m_pendingItems; // good items waiting for a repair of the others
+    QVector<SliceSegment> m_pendingSegments;
+    int m_pendingSelectedSegment = -1;
+    bool m_segmentsPending = false;
+    // The notices of the load a repair interrupted, shown once the repaired items are placed.
+    TevkModelLoader::ModelInfo m_pendingNoticeItems;
+    QSharedPointer<TevkLayoutUIDelegate> m_uiDelegate;
+    int m_operationMode = DefaultMode;
+    QString m_sceneToOpen;
+    QThread m_workerThread;
+    bool m_startPrint = false;
+    QString m_resinType;
+    QString m_thickness;
+    QStringList m_delayedFiles;
+    bool m_onePrintMode = false;
+    bool m_busy = false;
+    bool m_generationCompleted = false; // the last generation ran to its end
+    bool m_writing = false;             // a project write or prepare is under way
+    // The last New Project question was closed, or its save never started: a project waiting to
+    // be opened is not opened onto the unsaved plate.
+    bool m_createAborted = false;
+    QString m_writingPath;
+    QPointer<TevkSTLExport> m_pSTLExport; // the export under way, if any
+    QString m_exportPath;
+    QString m_arrangeNotice; // told by the arranger before its last progress step
+    TevkProgressBar* m_pProgressBar = nullptr;
+    std::function<void()> m_findPrinters;
+};

@@ -1,0 +1,382 @@
+// Opening model files and projects, the plate checks of freshly loaded models, and placing them.
+#include "TevkLayout.h"
+
+#include "TevkColorSlider.h"
+#include "TevkMessageBox.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkPlateFit.h"
+#include "TevkPrinterPropertyManager.h"
+#include "TevkPrinterType.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
+#include "TevkSceneInfoManager.h"
+#include "TevkSliceModelWidget.h"
+#include "TevkThicknessConfigWidget.h"
+#include "TevkWorldView.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMutexLocker>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+std::function<QStringList()>& openDialogAnswer()
+{
+    static std::function<QStringList()> answer;
+    return answer;
+}
+
+void setProgress(const QString& text, int percent)
+{
+    QMutexLocker lock(&probar_lock);
+    if (probar_wid)
+        probar_wid->setinfo(text, percent);
+}
+
+QString joinedPaths(const TevkModelLoader::ModelInfo& items)
+{
+    QStringList paths;
+    for (const TevkModelLoader::LoadItem& item : items)
+        paths << item.path;
+    return paths.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TevkLayout::setOpenFileDialogAnswer(std::function<QStringList()> answer)
+{
+    openDialogAnswer() = std::move(answer);
+}
+
+void TevkLayout::onOpenButtonClicked()
+{
+    const QString start = QSettings().value(QStringLiteral("WorkingDir")).toString();
+    const QString filter = tr("All (*.stl *.obj *.3mf *.amf *.tevk);;STL Files (*.stl);;OBJ Files (*.obj);;3MF Files "
+                              "(*.3mf);;AMF Files (*.amf);;Tevk Project (*.tevk)");
+    const QStringList files =
+        openDialogAnswer() ? openDialogAnswer()() : QFileDialog::getOpenFileNames(window(), tr("Open"), start, filter);
+    loadingFiles(files);
+}
+
+void TevkLayout::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!data->hasFormat(QStringLiteral("text/uri-list")) || data->urls().isEmpty())
+        return;
+    static const QStringList accepted{QStringLiteral("stl"), QStringLiteral("tevk"), QStringLiteral("obj"),
+                                      QStringLiteral("amf"), QStringLiteral("3mf")};
+    for (const QUrl& url : data->urls()) {
+        if (!accepted.contains(QFileInfo(url.toLocalFile()).suffix().toLower()))
+            return;
+    }
+    event->acceptProposedAction();
+}
+
+void TevkLayout::dropEvent(QDropEvent* event)
+{
+    if (!m_pToolOpen->isEnabled()) {
+        TevkMessageBox::warning(this, QPoint(), tr("Warning"), tr("Tevk desktop is busy, try again later."), tr("OK"));
+        return;
+    }
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        files << url.toLocalFile();
+    loadingFiles(files);
+}
+
+void TevkLayout::loadingFiles(const QStringList& requested, bool startPrint, QString resinType, QString thickness, bool,
+                              bool useparam)
+{
+    if (requested.isEmpty())
+        return;
+    QStringList files;
+    for (const QString& path : requested) {
+        const QFileInfo info(path);
+        files << (info.isSymLink() ? info.symLinkTarget() : path);
+    }
+    setFocus();
+    QStringList projects, models;
+    for (const QString& path : files)
+        (QFileInfo(path).suffix().toLower() == QLatin1String("tevk") ? projects : models) << path;
+
+    if (projects.size() > 1 || (!projects.isEmpty() && !models.isEmpty())) {
+        TevkMessageBox::warning(this, QPoint(), tr("Error"), tr("Cannot open multiple Project files at the same time."),
+                                tr("OK"));
+        return;
+    }
+    QSettings settings;
+    if (!projects.isEmpty()) {
+        const QString project = projects.first();
+        settings.setValue(QStringLiteral("WorkingDir"), QFileInfo(project).absolutePath());
+        if (sceneCreate(true)) {
+            m_sceneToOpen = project;
+        } else if (!m_createAborted) {
+            updateUIBeforeLoading();
+            emit readSceneFile(project, m_pModelLoader->makeCancelToken());
+        }
+        return;
+    }
+    settings.setValue(QStringLiteral("WorkingDir"), QFileInfo(models.first()).absolutePath());
+    m_startPrint = startPrint;
+    m_resinType = resinType;
+    m_thickness = thickness;
+    if (useparam) {
+        m_pColorSlider->resetSegments();
+        m_delayedFiles = models;
+        QTimer::singleShot(3000, this, [this] {
+            m_pSliceModelWidget->setAutoPrint(true);
+            updateUIBeforeLoading();
+            emit readModelFiles(m_delayedFiles, m_pModelLoader->makeCancelToken());
+        });
+        return;
+    }
+    updateUIBeforeLoading();
+    emit readModelFiles(models, m_pModelLoader->makeCancelToken());
+}
+
+void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
+{
+    setProgress(tr("Ready"), 100);
+    autoAdjustValueUnit(modelInfo);
+    TevkModelLoader::ModelInfo failed, good, defective;
+    for (const TevkModelLoader::LoadItem& item : modelInfo) {
+        if (!item.loaded || !item.instance)
+            failed << item;
+        else if (item.closed)
+            good << item;
+        else
+            defective << item;
+    }
+    if (!failed.isEmpty())
+        TevkMessageBox::error(this, QPoint(), tr("Information"), joinedPaths(failed) + QStringLiteral(" is error!"),
+                              tr("OK"));
+    if (!defective.isEmpty()) {
+        const int answer =
+            TevkMessageBox::choise(this, QPoint(), tr("Defective Model"),
+                                   joinedPaths(defective) + tr(" is defective, repair with built-in auto-repair?"),
+                                   tr("Repair"), tr("Ignore"));
+        if (answer == TevkMessageBox::Yes) {
+            m_pendingItems = good;
+            m_pendingNoticeItems = modelInfo;
+            TevkModelRepair::ModelInfo request;
+            request.items = defective;
+            request.fromScene = false;
+            request.cancelToken = m_pModelRepair->makeCancelToken();
+            emit setModelInstance(request);
+            emit repair();
+            return;
+        }
+        good << defective;
+    }
+    updateUIAfterLoading();
+    placeItems(good, true, true);
+    showLoadNotices(modelInfo, false, false, QString());
+    emit filesPlaced(good.size());
+    if (m_startPrint)
+        startAutomaticSlice();
+}
+
+void TevkLayout::placeItems(const TevkModelLoader::ModelInfo& items, bool withLocation, bool adapt)
+{
+    if (items.isEmpty())
+        return;
+    if (adapt)
+        adaptModel(items);
+    TevkModelInstanceManager::EntryList entries;
+    for (const TevkModelLoader::LoadItem& item : items) {
+        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+        entry->instance = item.instance;
+        entry->name = item.path;
+        entry->supportGroup = item.supportGroup;
+        entry->supportList = item.supports;
+        entries << entry;
+    }
+    if (withLocation)
+        getModelInstanceManager()->addInstanceEntryList(entries);
+    else
+        getModelInstanceManager()->addInstanceEntryListWithoutLocation(entries);
+}
+
+void TevkLayout::showLoadNotices(const TevkModelLoader::ModelInfo& items, bool damaged, bool dropped,
+                                 const QString& scenePath)
+{
+    // Everything the loader wants the user to know, in one box after the models are on the plate.
+    QStringList lines;
+    if (damaged)
+        lines << tr("%1 is damaged: only what could be read before the fault was opened.").arg(scenePath);
+    if (dropped)
+        lines
+            << tr("%1 holds values out of range: some objects, supports or layer ranges were left out.").arg(scenePath);
+    for (const TevkModelLoader::LoadItem& item : items) {
+        if (item.loaded && !item.notice.isEmpty())
+            lines << item.path + QStringLiteral(": ") + item.notice;
+    }
+    if (!lines.isEmpty())
+        TevkMessageBox::warning(this, QPoint(), tr("Warning"), lines.join(QLatin1Char('\n')), tr("OK"));
+}
+
+void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
+{
+    setProgress(tr("Ready"), 100);
+    if (!sceneInfo.printerType.isEmpty())
+        emit setPrinterType(sceneInfo.printerType);
+    getModelInstanceManager()->setSceneName(sceneInfo.scenePath);
+    TevkModelLoader::ModelInfo good, defective;
+    for (const TevkModelLoader::LoadItem& item : sceneInfo.modelInfo)
+        (item.closed ? good : defective) << item;
+    if (!defective.isEmpty()) {
+        const int answer =
+            TevkMessageBox::choise(this, QPoint(), tr("Defective Model"),
+                                   joinedPaths(defective) + tr(" is defective, repair with built-in auto-repair?"),
+                                   tr("Repair"), tr("Ignore"));
+        if (answer == TevkMessageBox::Yes) {
+            m_pendingItems = good;
+            m_pendingNoticeItems.clear();
+            m_segmentsPending = true;
+            m_pendingSegments = sceneInfo.segments;
+            m_pendingSelectedSegment = sceneInfo.selectedSegment;
+            TevkModelRepair::ModelInfo request;
+            request.items = defective;
+            request.fromScene = true;
+            request.cancelToken = m_pModelRepair->makeCancelToken();
+            emit setModelInstance(request);
+            emit repair();
+            return;
+        }
+        good << defective;
+    }
+    updateUIAfterLoading();
+    placeItems(good, false, false);
+    applyProjectSegments(sceneInfo.segments, sceneInfo.selectedSegment);
+    TevkSceneInfoManager::getInstance()->doLoadSceneFinished();
+    showLoadNotices(sceneInfo.modelInfo, sceneInfo.damaged, sceneInfo.dropped, sceneInfo.scenePath);
+    emit filesPlaced(good.size());
+}
+
+void TevkLayout::applyProjectSegments(QVector<SliceSegment> segments, int selected)
+{
+    // These printers lift at one speed whatever the project was made with; a repaired project
+    // gets the same as one opened directly.
+    const QString type = TevkPrinterTypeMgr::getInstance()->getPrinterType();
+    if (type == TevkPrinterType::TORVU_C || type == TevkPrinterType::TORVU_B) {
+        for (SliceSegment& segment : segments)
+            segment.speed = 10;
+    }
+    m_pColorSlider->setSegmentList(segments);
+    m_pColorSlider->setSelected(selected);
+}
+
+void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
+{
+    TevkModelLoader::ModelInfo combined = m_pendingItems;
+    combined << repairedItems.items;
+    m_pendingItems.clear();
+    updateUIAfterLoading();
+    m_pWorldView->setEnabled(true);
+    placeItems(combined, !repairedItems.fromScene, !repairedItems.fromScene);
+    setProgress(tr("Ready"), 100);
+    if (m_segmentsPending) {
+        applyProjectSegments(m_pendingSegments, m_pendingSelectedSegment);
+        m_segmentsPending = false;
+    }
+    // Only a project is unchanged after its repair; repaired model files are new on the plate.
+    if (repairedItems.fromScene)
+        TevkSceneInfoManager::getInstance()->doLoadSceneFinished();
+    bool open = false;
+    for (const TevkModelLoader::LoadItem& item : repairedItems.items)
+        open = open || !item.closed;
+    if (open)
+        TevkMessageBox::warning(
+            nullptr, QPoint(), tr("Warning"),
+            tr("The model could not be fully repaired. Please check slice layers before printing. "), tr("OK"));
+    showLoadNotices(m_pendingNoticeItems, false, false, QString());
+    m_pendingNoticeItems.clear();
+    emit filesPlaced(combined.size());
+    // A print request waits for its models; a repair is part of loading them.
+    if (m_startPrint && !repairedItems.fromScene)
+        startAutomaticSlice();
+}
+
+void TevkLayout::repairFailed()
+{
+    // Ctrl+Q during the repair gives the whole opening up: nothing of it is placed.
+    m_pendingItems.clear();
+    m_pendingNoticeItems.clear();
+    m_segmentsPending = false;
+    m_startPrint = false;
+    setProgress(tr("Ready"), 100);
+    updateUIAfterLoading();
+}
+
+void TevkLayout::onLoadingCanceled()
+{
+    m_startPrint = false;
+    setProgress(tr("Ready"), 100);
+    updateUIAfterLoading();
+}
+
+void TevkLayout::onLoadingFailed()
+{
+    m_startPrint = false;
+    setProgress(tr("Ready"), 100);
+    TevkMessageBox::error(this, QPoint(), tr("File Error"), tr("File is corrupt and cannot be opened."), tr("OK"));
+    updateUIAfterLoading();
+}
+
+void TevkLayout::startAutomaticSlice()
+{
+    if (!m_pUpThicknessWidget->isVisible())
+        onChangeOperationMode(SliceMode);
+    QString answer = m_pUpThicknessWidget->isValid(m_resinType, m_thickness);
+    if (answer.isEmpty())
+        answer = m_pDownThicknessWidget->isValid(m_resinType, m_thickness);
+    if (!answer.isEmpty()) {
+        TevkMessageBox::error(nullptr, QPoint(), QStringLiteral("Error"), answer, tr("OK"));
+        m_startPrint = false;
+        window()->close();
+        return;
+    }
+    m_startPrint = false;
+    // The request's resin and thickness hold for the whole height, not only for the ranges the
+    // two panels show.
+    m_pColorSlider->changeThickness(m_pUpThicknessWidget->currentInfo().resinType, m_thickness.toDouble());
+    m_pSliceModelWidget->onSliceButtonClicked();
+}
+
+void TevkLayout::autoAdjustValueUnit(const TevkModelLoader::ModelInfo& info)
+{
+    const QVector3D area = TevkPlateFit::unitGuessArea(TevkPrinterTypeMgr::getInstance()->getPrinterType());
+    const QVector<TevkModelInstance*> found = TevkPlateFit::inchCandidates(info, area);
+    if (found.isEmpty())
+        return;
+    const int answer = TevkMessageBox::choise(this, QPoint(), tr("Information"),
+                                              tr("The model appears very small and maybe it is in inches.Would you "
+                                                 "like to scale it form inches to millimeters?"),
+                                              tr("Yes"), tr("No"));
+    if (answer == TevkMessageBox::Yes)
+        TevkPlateFit::convertToInch(found);
+}
+
+void TevkLayout::adaptModel(const TevkModelLoader::ModelInfo& info)
+{
+    const QVector3D area = TevkPrinterPropertyManager::getInstance()
+                               ->getPrinterProperty(TevkPrinterTypeMgr::getInstance()->getPrinterType())
+                               .computeBuildArea();
+    const QVector<TevkModelInstance*> found = TevkPlateFit::oversized(info, area);
+    if (found.isEmpty())
+        return;
+    const int answer = TevkMessageBox::choise(
+        this, QPoint(), tr("Information"),
+        tr("The model is too big, would you like to shrink it to fit in the printing area?"), tr("Yes"), tr("No"));
+    if (answer == TevkMessageBox::Yes)
+        TevkPlateFit::shrink(found, area);
+}

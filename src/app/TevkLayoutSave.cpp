@@ -1,0 +1,263 @@
+// Project saving, New Project, STL export and the upload's project file.
+#include "TevkLayout.h"
+
+#include "TevkColorSlider.h"
+#include "TevkMessageBox.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
+#include "TevkSTLExport.h"
+#include "TevkSaveFileDialog.h"
+#include "TevkSceneInfoManager.h"
+#include "TevkSceneSnapshot.h"
+#include "TevkSupportManager.h"
+#include "TevkUndoStack.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+
+void setProgress(const QString& text, int percent)
+{
+    QMutexLocker lock(&probar_lock);
+    if (probar_wid)
+        probar_wid->setinfo(text, percent);
+}
+
+const QStringList ProjectExtensions{QStringLiteral("tevk")};
+const QStringList StlExtensions{QStringLiteral("stl")};
+
+} // namespace
+
+bool TevkLayout::sceneCreate(bool isReadNew)
+{
+    m_createAborted = false;
+    if (!getModelInstanceManager()->hasInstance()) {
+        sceneClear();
+        return false;
+    }
+    const int answer = TevkMessageBox::choise(this, mapToGlobal(pos()), tr("New Project"),
+                                              tr("Would you like to save current project?"), tr("Yes"), tr("No"));
+    if (answer == TevkMessageBox::Yes) {
+        m_afterWriteAction = isReadNew ? 2 : 0;
+        sceneSave();
+        // The pending action belongs to the write the choice starts: without one (no path was
+        // chosen) it is dropped rather than carried out after some later save, and what was to
+        // follow does not happen.
+        if (!m_writing) {
+            m_afterWriteAction = 3;
+            m_createAborted = true;
+            return false;
+        }
+        return true;
+    }
+    if (answer == TevkMessageBox::Cancel) {
+        sceneClear();
+        return false;
+    }
+    m_createAborted = true; // the box was closed: nothing changes
+    return false;
+}
+
+void TevkLayout::sceneSave()
+{
+    TevkModelInstanceManager* manager = getModelInstanceManager();
+    if (!manager->hasInstance())
+        return;
+    QString name = manager->getSceneName();
+    QFile probe(name);
+    if (name.isEmpty() || !probe.exists() || !probe.open(QIODevice::ReadWrite)) {
+        name = CROSS_OS_GetSaveFileName(nullptr, tr("Save"), QString(), tr("Tevk Project (*.tevk)"), ProjectExtensions);
+        if (name.isEmpty())
+            return;
+        manager->setSceneName(name);
+    }
+    probe.close();
+    onSceneSave(name);
+}
+
+void TevkLayout::sceneSaveAs()
+{
+    TevkModelInstanceManager* manager = getModelInstanceManager();
+    if (!manager->hasInstance())
+        return;
+    const QString name =
+        CROSS_OS_GetSaveFileName(nullptr, tr("Save as"), QString(), tr("Tevk Project (*.tevk)"), ProjectExtensions);
+    if (name.isEmpty())
+        return;
+    manager->setSceneName(name);
+    onSceneSave(name);
+}
+
+bool TevkLayout::buildWriteInfo(const QString& name, TevkDB::TevkSceneWriteInfo& info)
+{
+    if (name.isEmpty()) {
+        qDebug() << "not have valid name!";
+        return false;
+    }
+    TevkModelInstanceManager* manager = getModelInstanceManager();
+    if (!manager->hasInstance()) {
+        qDebug() << "not have information to save!";
+        return false;
+    }
+    const auto supports = getSupportManager()->getAllSupports();
+    QVector<TevkDB::TevkModelInstanceWithSupports> instances;
+    for (const auto& entry : manager->getAllInstanceEntryList()) {
+        TevkDB::TevkModelInstanceWithSupports record;
+        record.instance = entry->instance;
+        record.supports = supports.value(entry->instance.data());
+        record.name = entry->name;
+        instances << record;
+    }
+    info.path = name;
+    info.segments = m_pColorSlider->getSegmentList();
+    info.selectedSegment = m_pColorSlider->getSelected();
+    info.printerType = TevkPrinterTypeMgr::getInstance()->getPrinterType();
+    TevkSceneSnapshot::take(instances, info);
+    return true;
+}
+
+void TevkLayout::onSceneSave(QString name)
+{
+    TevkDB::TevkSceneWriteInfo info;
+    if (!buildWriteInfo(name, info))
+        return;
+    updateUIBeforeWriting();
+    m_writing = true;
+    m_writingPath = name;
+    emit writeSceneFile(info);
+}
+
+void TevkLayout::writeSceneFinished()
+{
+    m_writing = false;
+    updateUIAfterWriting();
+    setProgress(tr("Ready"), 100);
+    if (m_afterWriteAction == 2) {
+        m_afterWriteAction = 3;
+        sceneClear();
+        updateUIBeforeLoading();
+        emit readSceneFile(m_sceneToOpen, m_pModelLoader->makeCancelToken());
+    } else if (m_afterWriteAction == 0) {
+        m_afterWriteAction = 3;
+        sceneClear();
+    }
+    TevkSceneInfoManager::getInstance()->doSaveStuffFinished();
+}
+
+void TevkLayout::endWriteWithoutSave()
+{
+    // The plate and its unsaved mark stay; what was to follow the save does not happen.
+    m_writing = false;
+    m_afterWriteAction = 3;
+    m_sceneToOpen.clear();
+    updateUIAfterWriting();
+    setProgress(tr("Ready"), 100);
+    TevkSceneInfoManager::getInstance()->doSaveStuffFailed();
+}
+
+void TevkLayout::writeSceneCanceled()
+{
+    if (!m_writing) {
+        onPrepareSceneFileFinished(); // the upload finds no file and says so
+        return;
+    }
+    endWriteWithoutSave();
+}
+
+void TevkLayout::writeSceneFailed(QString reason)
+{
+    if (!m_writing) {
+        onPrepareSceneFileFinished();
+        return;
+    }
+    const QString path = m_writingPath;
+    endWriteWithoutSave();
+    TevkMessageBox::error(this, QPoint(), tr("Error"),
+                          tr("The project could not be saved to %1: %2").arg(QDir::toNativeSeparators(path), reason),
+                          tr("OK"));
+}
+
+void TevkLayout::sceneClear()
+{
+    getModelInstanceManager()->removeAllInstanceEntryList();
+    getModelInstanceManager()->setSceneName(QString());
+    m_pUndoStack->clear();
+}
+
+void TevkLayout::exportSTL()
+{
+    TevkModelInstanceManager* manager = getModelInstanceManager();
+    if (!manager->hasInstance())
+        return;
+    if (manager->getSelectedInstance().isEmpty()) {
+        TevkMessageBox::info(this, QPoint(), tr("Export STL"), tr("Select the models to export first."), tr("OK"));
+        return;
+    }
+    const QString name = CROSS_OS_GetSaveFileName(nullptr, tr("Export STL"), QString(),
+                                                  QStringLiteral("STL Files(*.stl)"), StlExtensions);
+    if (name.isEmpty())
+        return;
+    updateUIBeforeLoading();
+    auto* exporter = new TevkSTLExport;
+    exporter->setModelInstanceManager(manager);
+    exporter->setSupportManager(getSupportManager());
+    connect(exporter, &QThread::finished, exporter, &QObject::deleteLater);
+    connect(exporter, &TevkSTLExport::writeFileFinished, this, &TevkLayout::writeSTLFileFinished);
+    connect(exporter, &TevkSTLExport::writeFileFailed, this, &TevkLayout::writeSTLFileFailed);
+    connect(exporter, &TevkSTLExport::writeFileCanceled, this, &TevkLayout::writeSTLFileCanceled);
+    exporter->setFileName(name);
+    m_pSTLExport = exporter;
+    m_exportPath = name;
+    exporter->start(QThread::InheritPriority);
+}
+
+void TevkLayout::writeSTLFileFinished()
+{
+    updateUIAfterWriting();
+    setProgress(tr("Ready"), 100);
+}
+
+void TevkLayout::writeSTLFileFailed()
+{
+    updateUIAfterWriting();
+    setProgress(tr("Ready"), 100);
+    TevkMessageBox::error(this, QPoint(), tr("Error"),
+                          tr("The STL file %1 could not be written.").arg(QDir::toNativeSeparators(m_exportPath)),
+                          tr("OK"));
+}
+
+void TevkLayout::writeSTLFileCanceled()
+{
+    updateUIAfterWriting();
+    setProgress(tr("Ready"), 100);
+}
+
+void TevkLayout::onPrepareSceneFile(QString name)
+{
+    TevkDB::TevkSceneWriteInfo info;
+    if (!buildWriteInfo(name, info)) {
+        // The upload window waits for the file; it hears that none came.
+        emit prepareSceneFileFinished();
+        return;
+    }
+    // A file left by an earlier upload must not pass for this one if the write fails.
+    QFile::remove(name);
+    updateUIBeforeWriting();
+    emit prepareSceneFile(info);
+}
+
+void TevkLayout::onPrepareSceneFileFinished()
+{
+    updateUIAfterWriting();
+    emit prepareSceneFileFinished();
+}
+
+void TevkLayout::onSaveScene()
+{
+    sceneSave();
+}

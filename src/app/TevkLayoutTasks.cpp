@@ -1,0 +1,208 @@
+// Support generation, arrangement, one-click print and the hooks around slicing.
+#include "TevkLayout.h"
+
+#include "TevkColorSlider.h"
+#include "TevkCreateSupports.h"
+#include "TevkMessageBox.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkModelLayout.h"
+#include "TevkOneClickPrintWidget.h"
+#include "TevkPositionWin.h"
+#include "TevkPrinterType.h"
+#include "TevkProgressBar.h"
+#include "TevkSliceModelWidget.h"
+#include "TevkSupportManager.h"
+#include "TevkSupportParam.h"
+#include "TevkSupportUIContainer.h"
+#include "TevkThicknessConfigWidget.h"
+#include "TevkWorldView.h"
+
+#include <QMutexLocker>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPushButton>
+
+namespace {
+
+void setProgress(const QString& text, int percent)
+{
+    QMutexLocker lock(&probar_lock);
+    if (probar_wid)
+        probar_wid->setinfo(text, percent);
+}
+
+} // namespace
+
+void TevkLayout::onContextConstructed()
+{
+    updateUIBeforeLoading();
+    TevkModelInstanceManager* manager = getModelInstanceManager();
+    manager->removeSupportGroupsFromSelectedInstances();
+    // The generator renders on the worker thread with a context of its own that shares the view's
+    // buffers; context and surface are made here, on the GUI thread, as the toolkit requires.
+    QSharedPointer<QOpenGLContext> context(new QOpenGLContext);
+    QOpenGLContext* viewContext = m_pWorldView->context();
+    if (viewContext) {
+        context->setFormat(viewContext->format());
+        context->setShareContext(viewContext);
+    }
+    context->create();
+    context->moveToThread(&m_workerThread);
+    QSharedPointer<QOffscreenSurface> surface(new QOffscreenSurface);
+    surface->setFormat(QSurfaceFormat::defaultFormat());
+    surface->create();
+    m_generationCompleted = false;
+    m_pCreateSupports->setInstances(manager->getSelectedInstance());
+    m_pCreateSupports->setContext(context);
+    m_pCreateSupports->setOffscreenSurface(surface);
+    emit getSupportManager()->sig_startGenerateSupport();
+}
+
+void TevkLayout::onFinishGenerateSupport()
+{
+    updateUIAfterLoading();
+    setProgress(tr("Ready"), 100);
+    m_pWorldView->setEnabled(true);
+    m_pWorldView->update();
+    m_pWorldView->repaint();
+    if (!m_onePrintMode)
+        return;
+    if (!m_generationCompleted) {
+        // A cancelled (or impossible) generation ends the one-click print: nothing is sliced or
+        // printed.
+        onAfterSlicingModel();
+        return;
+    }
+    onBeforeSlicingModel();
+    emit m_pSliceModelWidget->slicingModel();
+}
+
+void TevkLayout::startAutoArrange()
+{
+    m_arrangeNotice.clear();
+    updateUIBeforeLoading();
+    emit autoArrange(m_onePrintMode ? 1 : 0);
+}
+
+void TevkLayout::procArrangeNotice(const QString& text)
+{
+    m_arrangeNotice = text;
+}
+
+void TevkLayout::procRedirectedProgress(int v)
+{
+    setProgress(tr("Auto Arrange :") + QString::number(v) + QStringLiteral("%"), v);
+    if (v != 100)
+        return;
+    // What the user must know of the run (a cancel, models left beyond the plate) stays as the
+    // caption instead of "Ready".
+    setProgress(m_arrangeNotice.isEmpty() ? tr("Ready") : m_arrangeNotice, 100);
+    m_pWorldView->update();
+    const bool cancelled = m_pModelLayout->lastRunCancelled();
+    m_arrangeNotice.clear();
+    if (!m_onePrintMode) {
+        updateUIAfterLoading();
+        m_pPositionWin->resetAutoArrangeBtn(true);
+        return;
+    }
+    if (cancelled) {
+        // A cancelled arrangement ends the one-click print here.
+        updateUIAfterLoading();
+        onAfterSlicingModel();
+        return;
+    }
+    TevkSupportParam* param = TevkSupportParam::Instance();
+    param->setSupportPointSpace(4.8f, true);
+    param->setSupportBodyRadius(1.0f, true);
+    param->setCurrentTouchHeadRate(0.8f, true);
+    param->setSupportTouchPointRadius(0.5f, true);
+    param->setSupportHeadLength(3.0f, true);
+    param->setBaseStyle(TevkSupportParam::tr("Full"), true);
+    param->setFootHeight(1.0f, true);
+    updateUIAfterLoading();
+    m_pSupportUIContainer->onModelHeightChanged(5.0f);
+    onContextConstructed();
+}
+
+void TevkLayout::procLayoutInstances()
+{
+    getModelInstanceManager()->updateArrange(*m_pModelLayout->getInstancePostureMaps());
+    procRedirectedProgress(100);
+}
+
+void TevkLayout::oneClickPrintStart(int type, double th)
+{
+    if (m_busy || !getModelInstanceManager()->hasInstance()) {
+        m_pOneClickPrintWidget->setOnePrintDone(true);
+        return;
+    }
+    m_onePrintMode = true;
+    m_pColorSlider->changeThickness(type, th);
+    if (m_findPrinters)
+        m_findPrinters();
+    getModelInstanceManager()->selectAllInstances();
+    m_arrangeNotice.clear();
+    updateUIBeforeLoading();
+    emit autoArrange(1);
+}
+
+void TevkLayout::onBeforeSlicingModel()
+{
+    updateUIBeforeLoading();
+}
+
+void TevkLayout::onAfterSlicingModel()
+{
+    m_busy = false;
+    m_pToolOpen->setEnabled(true);
+    enableUndoRedoBtn();
+    m_pWorldView->setEnabled(true);
+    for (QPushButton* b : {m_pToolOnePrint, m_pToolMove, m_pToolRot, m_pToolSize, m_pToolSlice, m_pToolSupport,
+                           m_pMenuNew, m_pMenuSave, m_pMenuSaveAs, m_pExportSTL})
+        b->setEnabled(true);
+    m_pOneClickPrintWidget->setOnePrintDone(true);
+    m_onePrintMode = false;
+}
+
+void TevkLayout::onSliceWorkWarning(QString title, QString text)
+{
+    TevkMessageBox::warning(this, QPoint(), title, text, tr("OK"));
+}
+
+void TevkLayout::setEnableUpdateSlice(QString type)
+{
+    using namespace TevkPrinterType;
+    // The two OL models have no constant of their own in the type list yet.
+    const QStringList uploadable{TORVU,   TORVU_PLUSSIGN, QStringLiteral("TORVU OL"),  TORVU_PLUS, TORVU_PLUS_JVX,
+                                 TORVU_2, TORVU_2_BETA,   QStringLiteral("TORVU 2 OL")};
+    m_pToolUpload->setEnabled(uploadable.contains(type));
+}
+
+void TevkLayout::onHandlePositionChanged(int height)
+{
+    m_handlePosition = height;
+    const int y = m_pColorSlider->mapTo(m_pWorldView, QPoint(0, height)).y();
+    const int upH = m_pUpThicknessWidget->height();
+    const int downH = m_pDownThicknessWidget->height();
+    const int upW = m_pUpThicknessWidget->width();
+    const int viewW = m_pWorldView->width();
+    const int viewH = m_pWorldView->height();
+    int top = y - upH;
+    if (top < 0)
+        top = -5;
+    if (y + downH + 10 > viewH)
+        top = viewH - 10 - upH - downH;
+    const int x = viewW - upW - 57;
+    m_pUpThicknessWidget->move(x, top);
+    m_pDownThicknessWidget->move(x, top + upH);
+}
+
+void TevkLayout::onExtBtnClicked()
+{
+    onHandlePositionChanged(m_handlePosition);
+}
+
+void TevkLayout::onThicknessWidgetSizeChanged()
+{
+    onHandlePositionChanged(m_handlePosition);
+}
