@@ -29,12 +29,24 @@ void pointCloudAtLoopback()
     settings.setValue("cloud/baseAddress", "http://127.0.0.1:9");
 }
 
+// A closed tetrahedron of 10 mm, so that the model is placed without questions.
 QString touch(const QString& path)
 {
+    const char* facets[4][3] = {{"0 0 0", "0 10 0", "10 0 0"},
+                                {"0 0 0", "10 0 0", "0 0 10"},
+                                {"0 0 0", "0 0 10", "0 10 0"},
+                                {"10 0 0", "0 10 0", "0 0 10"}};
+    QByteArray text = "solid t\n";
+    for (const auto& facet : facets) {
+        text += "facet normal 0 0 0\nouter loop\n";
+        for (const char* vertex : facet)
+            text += QByteArray("vertex ") + vertex + "\n";
+        text += "endloop\nendfacet\n";
+    }
+    text += "endsolid t\n";
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write("solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
-            "endfacet\nendsolid x\n");
+    f.write(text);
     return f.fileName();
 }
 
@@ -155,6 +167,8 @@ void TestTwoInstances::fileHandedOver()
     const Second b = startSecond({argument}, workingDir);
     QCOMPARE(b.exitCode, 0);
     QVERIFY2(a.waitFor("Opening " + opened, 10000), qPrintable(a.output()));
+    // The model is on the plate of the running instance.
+    QVERIFY2(a.waitFor("files-placed", 20000), qPrintable(a.output()));
 }
 
 void TestTwoInstances::otherCountsSendNothing_data()
