@@ -1,0 +1,78 @@
+#include "TevkMainDisplayWidget.h"
+
+#include "LibraryUI.h"
+#include "StoreWidget.h"
+#include "TevkDeviceInformationBar.h"
+#include "TevkLayout.h"
+#include "TevkOverrideCursor.h"
+#include "TevkPrintProcessWid.h"
+
+#include <QHBoxLayout>
+
+TevkMainDisplayWidget::TevkMainDisplayWidget(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+TevkMainDisplayWidget::~TevkMainDisplayWidget() = default;
+
+void TevkMainDisplayWidget::init()
+{
+    if (m_store)
+        return;
+    m_store = new StoreWidget(this);
+    m_store->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_library = new LibraryUI(this);
+    m_workspace = new TevkLayout(this);
+    m_deviceBar = new TevkDeviceInformationBar(this);
+
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_store);
+    layout->addWidget(m_library);
+    layout->addWidget(m_workspace);
+    layout->addWidget(m_deviceBar);
+    setLayout(layout);
+
+    m_store->hide();
+    m_library->hide();
+    m_workspace->hide();
+    m_deviceBar->hide();
+    m_workspace->setMouseTracking(true);
+    m_library->setMouseTracking(true);
+    // A printer listed after the last resize floats at its anchor too.
+    connect(m_deviceBar, &TevkDeviceInformationBar::deviceListChanged, this, &TevkMainDisplayWidget::placePanels);
+    // A finished job goes to the panels of its printer type; a print request to an idle printer.
+    connect(m_workspace, &TevkLayout::sliceFileNameChanged, m_deviceBar,
+            &TevkDeviceInformationBar::onSliceFileNameChanged);
+    connect(m_workspace, &TevkLayout::startPrint, m_deviceBar, &TevkDeviceInformationBar::onStartPrint);
+}
+
+void TevkMainDisplayWidget::onMoving()
+{
+    if (!m_deviceBar)
+        return;
+    for (TevkPrintProcessWid* panel : m_deviceBar->printerPanels())
+        panel->onMoving();
+}
+
+void TevkMainDisplayWidget::placePanels()
+{
+    for (TevkPrintProcessWid* panel : m_deviceBar->printerPanels())
+        panel->move(width() - kPanelRightMargin - panel->width(), kPanelTop);
+}
+
+void TevkMainDisplayWidget::resizeEvent(QResizeEvent* event)
+{
+    if (m_store && m_library && m_workspace && m_deviceBar)
+        placePanels();
+    QWidget::resizeEvent(event);
+}
+
+void TevkMainDisplayWidget::enterEvent(QEvent* event)
+{
+    // The frame's resize cursors end where the pages begin.
+    TevkOverrideCursor::set(Qt::ArrowCursor);
+    QWidget::enterEvent(event);
+}

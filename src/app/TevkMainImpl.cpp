@@ -1,0 +1,108 @@
+#include "TevkMainImpl.h"
+
+#include "TevkDefaltProgressHandler.h"
+#include "TevkInstanceMessage.h"
+#include "TevkLayout.h"
+#include "TevkMainDisplayWidget.h"
+#include "TevkMainWindow.h"
+#include "TevkSceneImporter.h"
+#include "TevkSingleInstance.h"
+#include "TevkStartup.h"
+#include "TevkStartupTrace.h"
+#include "TevkTitleWidget.h"
+#include "TevkUsbPowerSettings.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+void tevkShowMainWindow(TevkMainWindow& window)
+{
+    window.setWindowTitle("Tevk Desktop");
+    window.setMinimumSize(1200, 830);
+    window.readMainWindowRegistry();
+    window.show();
+    emit window.titleWidget()->pageButtons().at(2)->clicked(false);
+}
+
+int main_impl(int argc, char* argv[])
+{
+    TevkStartupTrace& trace = TevkStartupTrace::instance();
+    trace.mark("main");
+    TevkStartup::prepareBeforeApplication();
+    QApplication app(argc, argv);
+    trace.mark("application");
+    const QStringList arguments = app.arguments().mid(1);
+    // Relative paths name files in the folder the program was started from, which the start-up
+    // leaves below.
+    const QString startFolder = QDir::currentPath();
+
+    TevkStartup::installTranslation(app);
+    TevkStartup::prepareApplication(app);
+    TevkStartup::installDiagnostics();
+    TevkUsbPowerSettings::apply();
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    trace.mark("prepared");
+
+    TevkSingleInstance instance;
+    const QStringList fields = TevkInstanceMessage::fieldsFromArguments(arguments, startFolder);
+    if (instance.isRunning()) {
+        if (fields.isEmpty())
+            return 0;
+        if (!instance.sendMessage(TevkInstanceMessage::encode(fields), 5000)) {
+            std::fprintf(stderr, "Tevk Desktop is running but did not take the command line within 5 s.\n");
+            return 1;
+        }
+        return 0;
+    }
+
+    // Long tasks report to the status bar through the widgets' handler.
+    TevkDefaltProgressHandler::install();
+    // The model loader sits below the project files and reaches their reader through this.
+    TevkSceneImporter::install();
+
+    TevkMainWindow window;
+    trace.mark("window-built");
+    trace.watchFirstFrame(&window);
+    if (trace.enabled())
+        QObject::connect(window.displayWidget()->workspace(), &TevkLayout::filesPlaced, &window,
+                         [&trace] { trace.mark("files-placed"); });
+    tevkShowMainWindow(window);
+    trace.mark("window-shown");
+
+    QObject::connect(&instance, &TevkSingleInstance::messageReceived, &window, [&window](const QString& message) {
+        QStringList received;
+        if (!TevkInstanceMessage::decode(message, &received)) {
+            qWarning() << "Single instance: dropped a message that is not a command line";
+            return;
+        }
+        window.handleFields(received);
+    });
+    QTimer::singleShot(100, &window, &TevkMainWindow::onAppStartDelayExec);
+    instance.setActivationWindow(&window, true);
+    QObject::connect(&window, &TevkMainWindow::needToShow, &instance, &TevkSingleInstance::activateWindow);
+
+    switch (arguments.size()) {
+    case 0:
+        window.setExecuteFlag(1);
+        break;
+    case 1:
+        window.setExecuteFlag(2);
+        window.setPrintParameters(fields.at(0), QString(), QString(), QString(), false);
+        break;
+    case 4:
+    case 5:
+        window.setExecuteFlag(arguments.size() == 4 ? 3 : 4);
+        window.setPrintParameters(fields.at(0), fields.at(1), fields.at(2), fields.at(3),
+                                  fields.size() == 5 && fields.at(4) != QLatin1String("0"));
+        QTimer::singleShot(1000, &window, &TevkMainWindow::startPrint);
+        break;
+    default:
+        break;
+    }
+    return app.exec();
+}

@@ -1,0 +1,733 @@
+#include "TevkMainWindow.h"
+
+#include "LibraryUI.h"
+#include "StoreWidget.h"
+#include "TevkDeviceInformationBar.h"
+#include "TevkEventHub.h"
+#include "TevkInstanceMessage.h"
+#include "TevkLayout.h"
+#include "TevkLoginWin.h"
+#include "TevkMainDisplayWidget.h"
+#include "TevkMessageBox.h"
+#include "TevkNativeEventManager.h"
+#include "TevkOverrideCursor.h"
+#include "TevkPrintProcessWid.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
+#include "TevkSceneInfoManager.h"
+#include "TevkSoftUpdate.h"
+#include "TevkStoreUser.h"
+#include "TevkTextButton.h"
+#include "TevkTitleWidget.h"
+#include "TevkUtils.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+TevkMainWindow* s_mainWindow = nullptr;
+bool s_backgroundServices = true;
+
+const QString kGeometryGroup = QStringLiteral("USERLAYOUT/MainWindow");
+
+enum WorkspaceState
+{
+    StateNormal,
+    StateMaximised,
+    StateMinimised
+};
+
+} // namespace
+
+TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    setAttribute(Qt::WA_MouseTracking);
+    s_mainWindow = this;
+
+    auto* central = new QWidget(this);
+    central->setMouseTracking(true);
+    setCentralWidget(central);
+    m_title = new TevkTitleWidget(central);
+    m_title->setFixedHeight(TevkTitleWidget::kHeight);
+    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_display = new TevkMainDisplayWidget(central);
+    m_display->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_display->hide();
+    m_login = new TevkLoginWin(central);
+    m_login->hide();
+
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(2);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_title);
+    layout->addWidget(m_display);
+    central->setLayout(layout);
+
+    connect(this, &TevkMainWindow::showMaxSignal, this, &TevkMainWindow::showMax);
+    const QList<QPushButton*>& pages = m_title->pageButtons();
+    connect(pages.at(0), &QPushButton::clicked, this, &TevkMainWindow::on_storebtn_clicked);
+    connect(pages.at(1), &QPushButton::clicked, this, &TevkMainWindow::on_librarybtn_clicked);
+    connect(pages.at(2), &QPushButton::clicked, this, &TevkMainWindow::on_controlbtn_clicked);
+    connect(m_title->loginButton(), &QPushButton::clicked, this, &TevkMainWindow::onLoginBtnClicked);
+    // The sign-in dialog ends with its result; a successful one signs the user in here too.
+    connect(m_login, &QDialog::finished, this, [this] {
+        if (TevkStore::User::getInstance().customerId != -1)
+            userLogin();
+    });
+
+    init();
+
+    TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
+    connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveSceneFinished, this,
+            &TevkMainWindow::onSaveSceneFinished);
+}
+
+TevkMainWindow::~TevkMainWindow()
+{
+    // The pages go before the bases: the workspace stops its worker thread in its destructor.
+    delete m_title;
+    m_title = nullptr;
+    delete m_display;
+    m_display = nullptr;
+    TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
+    TevkOverrideCursor::release();
+    if (s_mainWindow == this)
+        s_mainWindow = nullptr;
+}
+
+TevkMainWindow* TevkMainWindow::instance()
+{
+    return s_mainWindow;
+}
+
+void TevkMainWindow::setBackgroundServicesEnabled(bool enabled)
+{
+    s_backgroundServices = enabled;
+}
+
+void TevkMainWindow::init()
+{
+    TevkUtils::setShowHello(true);
+    m_display->init();
+    for (QPushButton* button : m_title->pageButtons())
+        button->setVisible(true);
+    connect(m_display->deviceBar(), &TevkDeviceInformationBar::changeDeviceType, m_title,
+            &TevkTitleWidget::changePrinterType);
+    connect(m_display->workspace(), &TevkLayout::setPrinterType, m_title, &TevkTitleWidget::setPrinterType);
+    connect(m_display->libraryUI(), &LibraryUI::openFileRequested, this, [this](const QString& path) {
+        clearWorkspaceScene();
+        emit m_title->pageButtons().at(2)->clicked(false);
+        handleMessage(path);
+    });
+    m_closingAfterSave = false;
+    {
+        QMutexLocker lock(&probar_lock);
+        if (probar_wid)
+            probar_wid->setAttribute(Qt::WA_MouseTracking);
+    }
+    startUpdateCheck();
+    m_title->show();
+    m_display->show();
+    emit m_title->pageButtons().at(2)->clicked(false);
+}
+
+void TevkMainWindow::startUpdateCheck()
+{
+    if (!s_backgroundServices)
+        return;
+    // Parentless: a window closed while the check still waits must not destroy a running thread.
+    auto* check = new TevkSoftUpdate;
+    check->setUpdateInfo(QCoreApplication::applicationVersion().mid(8), QStringLiteral("24"), QString());
+    connect(check, &TevkSoftUpdate::updateApp, this, &TevkMainWindow::updateApp);
+    connect(check, &QThread::finished, check, &QObject::deleteLater);
+    check->start(QThread::InheritPriority);
+}
+
+void TevkMainWindow::updateType(const QString&) {}
+
+void TevkMainWindow::userLogin()
+{
+    m_title->loginButton()->hide();
+    m_title->accountButton()->show();
+    if (StoreWidget* store = m_display->storeWidget())
+        store->refreshUser();
+}
+
+// ---- pages
+
+void TevkMainWindow::on_storebtn_clicked()
+{
+    m_display->storeWidget()->show();
+    m_display->libraryUI()->hide();
+    m_display->workspace()->hide();
+    m_display->deviceBar()->hide();
+    emitWorkspaceState(-1);
+}
+
+void TevkMainWindow::on_librarybtn_clicked()
+{
+    m_display->storeWidget()->hide();
+    m_display->libraryUI()->show();
+    m_display->workspace()->hide();
+    m_display->deviceBar()->show();
+    emitWorkspaceState(-1);
+}
+
+void TevkMainWindow::on_controlbtn_clicked()
+{
+    m_display->storeWidget()->hide();
+    m_display->libraryUI()->hide();
+    m_display->workspace()->show();
+    m_display->deviceBar()->show();
+    emitWorkspaceState(-2);
+}
+
+// Tells the workspace of its floating model list (-1 hide, -2 may come back) or of the window's
+// state (WorkspaceState).
+void TevkMainWindow::emitWorkspaceState(int which)
+{
+    TevkLayout* workspace = m_display ? m_display->workspace() : nullptr;
+    if (!workspace)
+        return;
+    switch (which) {
+    case -1:
+        workspace->modelManagerListNeedSynch(true);
+        break;
+    case -2:
+        workspace->modelManagerListNeedSynch(false);
+        break;
+    case StateMaximised:
+        emit workspace->SysMaxButtonPushdown();
+        break;
+    case StateMinimised:
+        emit workspace->SysMinButtonPushdown();
+        break;
+    default:
+        emit workspace->SysNormal();
+        break;
+    }
+}
+
+// ---- geometry
+
+void TevkMainWindow::readMainWindowRegistry()
+{
+    QSettings settings;
+    const QStringList keys{"width", "height", "x", "y"};
+    bool all = true;
+    for (const QString& key : keys)
+        all = all && settings.contains(kGeometryGroup + '/' + key);
+    if (all) {
+        settings.beginGroup(kGeometryGroup);
+        resize(settings.value("width").toInt(), settings.value("height").toInt());
+        move(settings.value("x").toInt(), settings.value("y").toInt());
+        settings.endGroup();
+        return;
+    }
+    if (isMaximized()) {
+        emitWorkspaceState(StateNormal);
+        showNormal();
+    } else {
+        showMaximized();
+    }
+}
+
+void TevkMainWindow::saveWindowPosition()
+{
+    QSettings settings;
+    settings.beginGroup(kGeometryGroup);
+    settings.setValue("width", width());
+    settings.setValue("height", height());
+    settings.setValue("x", x());
+    settings.setValue("y", y());
+    settings.endGroup();
+}
+
+void TevkMainWindow::registerMainWindowSizeChangeDelegate(MainWindowSizeChangeDelegate* delegate)
+{
+    m_sizeDelegates.append(delegate);
+}
+
+void TevkMainWindow::unRegisterMainWindowSizeChangeDelegate(MainWindowSizeChangeDelegate* delegate)
+{
+    const int at = m_sizeDelegates.indexOf(delegate);
+    if (at >= 0)
+        m_sizeDelegates.remove(at);
+}
+
+void TevkMainWindow::setInitPrinterType()
+{
+    m_title->setPrinterModel(TevkUtils::getPrinterTypeName());
+}
+
+void TevkMainWindow::showMax()
+{
+    if (isMaximized()) {
+        emitWorkspaceState(StateNormal);
+        showNormal();
+    } else {
+        showMaximized();
+    }
+}
+
+// ---- frame
+
+int TevkMainWindow::region(const QPoint& globalPoint)
+{
+    const QPoint tl = mapToGlobal(QPoint(0, 0));
+    const QPoint br = mapToGlobal(QPoint(width() - 1, height() - 1));
+    const int x = globalPoint.x();
+    const int y = globalPoint.y();
+    const bool left = tl.x() <= x && x <= tl.x() + kEdgeBandPx;
+    const bool right = br.x() - kEdgeBandPx <= x && x <= br.x();
+    const bool top = tl.y() <= y && y <= tl.y() + kEdgeBandPx;
+    const bool bottom = br.y() - kEdgeBandPx <= y && y <= br.y();
+
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (left && top) {
+        m_edge = EdgeTopLeft;
+        shape = Qt::SizeFDiagCursor;
+    } else if (right && bottom) {
+        m_edge = EdgeBottomRight;
+        shape = Qt::SizeFDiagCursor;
+    } else if (left && bottom) {
+        m_edge = EdgeBottomLeft;
+        shape = Qt::SizeBDiagCursor;
+    } else if (right && top) {
+        m_edge = EdgeTopRight;
+        shape = Qt::SizeBDiagCursor;
+    } else if (left) {
+        m_edge = EdgeLeft;
+        shape = Qt::SizeHorCursor;
+    } else if (right) {
+        m_edge = EdgeRight;
+        shape = Qt::SizeHorCursor;
+    } else if (top) {
+        m_edge = EdgeTop;
+        shape = Qt::SizeVerCursor;
+    } else if (bottom) {
+        m_edge = EdgeBottom;
+        shape = Qt::SizeVerCursor;
+    } else {
+        m_edge = EdgeNone;
+    }
+    TevkOverrideCursor::set(shape);
+    return m_edge;
+}
+
+void TevkMainWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        return;
+    if (event->button() != Qt::LeftButton) {
+        QMainWindow::mousePressEvent(event);
+        return;
+    }
+    m_leftPressDown = true;
+    if (region(event->globalPos()) != EdgeNone)
+        grabMouse();
+}
+
+void TevkMainWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->globalPos();
+    if (!m_leftPressDown) {
+        if (!isMaximized())
+            region(p);
+    } else if (m_edge != EdgeNone) {
+        QPoint tl = mapToGlobal(QPoint(0, 0));
+        QPoint br = mapToGlobal(QPoint(width() - 1, height() - 1));
+        const int minW = minimumWidth();
+        const int minH = minimumHeight();
+        QRect r(tl, br);
+        const bool moveTop = m_edge == EdgeTop || m_edge == EdgeTopLeft || m_edge == EdgeTopRight;
+        const bool moveBottom = m_edge == EdgeBottom || m_edge == EdgeBottomLeft || m_edge == EdgeBottomRight;
+        const bool moveLeft = m_edge == EdgeLeft || m_edge == EdgeTopLeft || m_edge == EdgeBottomLeft;
+        const bool moveRight = m_edge == EdgeRight || m_edge == EdgeBottomRight || m_edge == EdgeTopRight;
+        if (moveTop && br.y() - p.y() > minH)
+            r.setTop(p.y());
+        if (moveBottom)
+            r.setBottom(p.y() - 1);
+        if (moveLeft && br.x() - p.x() > minW)
+            r.setLeft(p.x());
+        if (moveRight)
+            r.setRight(p.x() - 1);
+        setGeometry(r);
+    }
+    QMainWindow::mouseMoveEvent(event);
+}
+
+void TevkMainWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_leftPressDown = false;
+        if (m_edge != EdgeNone) {
+            releaseMouse();
+            TevkOverrideCursor::set(Qt::ArrowCursor);
+            const QSize size(width(), height());
+            for (MainWindowSizeChangeDelegate* delegate : m_sizeDelegates)
+                delegate->sizeChanged(size);
+        }
+    }
+    QMainWindow::mouseReleaseEvent(event);
+}
+
+void TevkMainWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->localPos().toPoint().y() <= kDoubleClickMaxY)
+        emit showMaxSignal();
+}
+
+void TevkMainWindow::resizeEvent(QResizeEvent* event)
+{
+    if (!m_leftPressDown) {
+        for (MainWindowSizeChangeDelegate* delegate : m_sizeDelegates)
+            delegate->sizeChanged(event->size());
+    }
+    QMainWindow::resizeEvent(event);
+}
+
+void TevkMainWindow::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.setPen(QColor(217, 217, 217));
+    const int r = width() - 3;
+    const int b = height() - 3;
+    painter.drawLine(0, 0, 0, b);
+    painter.drawLine(0, 0, r, 0);
+    painter.drawLine(r, 0, r, b);
+    painter.drawLine(0, b, r, b);
+    painter.end();
+    QMainWindow::paintEvent(event);
+}
+
+void TevkMainWindow::leaveEvent(QEvent* event)
+{
+    // Outside the window the platform's cursor shows again.
+    if (!m_leftPressDown)
+        TevkOverrideCursor::release();
+    QMainWindow::leaveEvent(event);
+}
+
+void TevkMainWindow::moveEvent(QMoveEvent* event)
+{
+    m_display->onMoving();
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        if ((area.width() < width() || area.height() < height()) && !isMaximized())
+            resize(minimumSize());
+    }
+    QMainWindow::moveEvent(event);
+}
+
+void TevkMainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        if (windowState() & Qt::WindowMaximized)
+            emitWorkspaceState(StateMaximised);
+        else if (windowState() & Qt::WindowMinimized)
+            emitWorkspaceState(StateMinimised);
+        else if (isVisible())
+            emitWorkspaceState(StateNormal);
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TevkMainWindow::showEvent(QShowEvent* event)
+{
+    m_display->deviceBar()->showPrinterView();
+    QMainWindow::showEvent(event);
+}
+
+void TevkMainWindow::keyPressEvent(QKeyEvent* event)
+{
+    TevkEventHub::getInstance()->dispatchKeyEvent(event);
+}
+
+void TevkMainWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    event->ignore();
+}
+
+bool TevkMainWindow::nativeEvent(const QByteArray& eventType, void* message, long* result)
+{
+    TevkNativeEventManager::getInstance()->updateNativeEvent(eventType, message, result);
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+// ---- signing in
+
+void TevkMainWindow::onLoginBtnClicked()
+{
+    const QRect client = geometry();
+    m_login->move(client.x() + (client.width() - m_login->width()) / 2,
+                  client.y() + (client.height() - m_login->height()) / 2);
+    if (TevkStore::User::getInstance().customerId == -1)
+        m_login->show();
+}
+
+// ---- closing
+
+void TevkMainWindow::closeEvent(QCloseEvent* event)
+{
+    // The close a finished close-save asks for goes through; any other close with the flag still
+    // set means that save failed or never started, so the question comes again.
+    m_closingAfterSave = false;
+    m_printAfterSave = false;
+    if (TevkSceneInfoManager::getInstance()->needSave()) {
+        const int answer =
+            TevkMessageBox::choise(this, QPoint(), tr("Warning"),
+                                   tr("The project has been changed. Do you want to save changes before closing? "),
+                                   tr("Yes"), tr("Cancel"), nullptr, tr("No"));
+        if (answer == TevkMessageBox::Yes) {
+            event->ignore();
+            m_closingAfterSave = true;
+            if (!startProjectSave())
+                m_closingAfterSave = false;
+            return;
+        }
+        if (answer != TevkMessageBox::No) {
+            event->ignore();
+            return;
+        }
+    }
+    saveWindowPosition();
+    TevkOverrideCursor::release();
+    emit m_display->workspace()->SysCloseButtonPushdown();
+    TevkEventHub::getInstance()->dispatchCloseEvent(event);
+    event->accept();
+}
+
+bool TevkMainWindow::startProjectSave()
+{
+    TevkSceneInfoManager::getInstance()->doSaveStuff();
+    // The write runs on the workspace's worker; without a chosen file nothing started.
+    return m_display->workspace()->isBusy();
+}
+
+void TevkMainWindow::onSaveSceneFinished()
+{
+    if (m_closingAfterSave) {
+        // Queued: the save may finish inside the close prompt's own close event.
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    if (m_printAfterSave) {
+        m_printAfterSave = false;
+        startPrint();
+    }
+}
+
+// ---- update offer
+
+void TevkMainWindow::updateApp(QString url)
+{
+    const int answer =
+        TevkMessageBox::choise(m_display->workspace(), QPoint(), tr("Upgrade"),
+                               tr("A new version is available. Would you like to update now?"), tr("Yes"), tr("No"));
+    if (answer != TevkMessageBox::Yes)
+        return;
+    const QUrl address(url, QUrl::StrictMode);
+    if (!address.isValid() || address.scheme() != QLatin1String("https") || address.host().isEmpty()) {
+        qWarning() << "Update offer: not opening" << url;
+        return;
+    }
+    const QString segment = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+    if (segment.lastIndexOf(QLatin1Char('.')) < segment.lastIndexOf(QLatin1Char('_')))
+        return;
+    QDesktopServices::openUrl(address);
+    close();
+}
+
+// ---- command lines of this and later starts
+
+void TevkMainWindow::setPrintParameters(QString files, QString printerType, QString resinType, QString thickness,
+                                        bool flag)
+{
+    if (!files.isEmpty())
+        m_files = files;
+    if (!printerType.isEmpty())
+        m_printerType = printerType;
+    if (!resinType.isEmpty())
+        m_resinType = resinType;
+    if (!thickness.isEmpty())
+        m_thickness = thickness;
+    m_flag = flag;
+}
+
+bool TevkMainWindow::isPrintableModelSuffix(const QString& suffix)
+{
+    static const QStringList accepted{"stl", "obj", "3mf", "amf"};
+    return accepted.contains(suffix.toLower());
+}
+
+bool TevkMainWindow::isOpenableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isAbsolute() || !info.exists() || !info.isFile())
+        return false;
+    return isPrintableModelSuffix(info.suffix()) || info.suffix().toLower() == QLatin1String("tevk");
+}
+
+void TevkMainWindow::handleMessage(const QString& message)
+{
+    handleFields({message});
+}
+
+void TevkMainWindow::handleFields(const QStringList& fields)
+{
+    if (fields.size() == 4 || fields.size() == 5) {
+        const bool flag = fields.size() == 5 && fields.at(4) != QLatin1String("0");
+        setPrintParameters(fields.at(0), fields.at(1), fields.at(2), fields.at(3), flag);
+        QTimer::singleShot(1000, this, &TevkMainWindow::startPrint);
+        return;
+    }
+    if (fields.size() != 1) {
+        qWarning() << "Single instance: dropped a message of" << fields.size() << "fields";
+        return;
+    }
+    if (m_executeFlag <= 0 || TevkPrinterTypeMgr::getInstance()->getPrinterType().isNull()) {
+        qInfo() << "Single instance: not opening files in this start mode:" << fields.first();
+        return;
+    }
+    const QString path = fields.first();
+    if (!isOpenableFile(path)) {
+        qWarning() << "Single instance: not an openable file:" << path;
+        return;
+    }
+    activateWindow();
+    emit needToShow();
+    qInfo().noquote() << "Opening" << path;
+    loadIntoWorkspace({path}, false, QString(), QString(), false, false);
+}
+
+void TevkMainWindow::failPrint(const QString& title, const QString& text, bool warning)
+{
+    qWarning().noquote() << "Print from the command line:" << text;
+    if (warning)
+        TevkMessageBox::warning(nullptr, QPoint(), title, text, tr("OK"));
+    else
+        TevkMessageBox::error(nullptr, QPoint(), title, text, tr("OK"));
+    close();
+}
+
+bool TevkMainWindow::offerSaveBeforePrint()
+{
+    if (!TevkSceneInfoManager::getInstance()->needSave())
+        return true;
+    const int answer = TevkMessageBox::choise(
+        this, QPoint(), tr("Warning"),
+        tr("The project has been changed. Do you want to save changes before printing the new models? "), tr("Yes"),
+        tr("Cancel"), nullptr, tr("No"));
+    if (answer == TevkMessageBox::No)
+        return true;
+    if (answer == TevkMessageBox::Yes) {
+        // The print goes on once the project is on disk.
+        m_printAfterSave = startProjectSave();
+        if (!m_printAfterSave)
+            qWarning() << "Print from the command line: the project was not saved; the print is dropped";
+    }
+    return false;
+}
+
+void TevkMainWindow::startPrint()
+{
+    const QStringList files = m_files.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (file.isEmpty() || !info.exists() || !info.isFile()) {
+            failPrint("Error", QString("The file: %1 is not exit").arg(info.absoluteFilePath()), false);
+            return;
+        }
+        if (!isPrintableModelSuffix(info.suffix())) {
+            failPrint("Error", QString("Attempted to open an invalid file type: %1 .").arg(info.suffix()), false);
+            return;
+        }
+    }
+
+    if (!offerSaveBeforePrint())
+        return;
+    clearWorkspaceScene();
+
+    QComboBox* models = m_title->printerModelCombo();
+    const int index = models->findText(m_printerType, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        failPrint("Error", QString("Unknown Printer Type: %1 .").arg(m_printerType), false);
+        return;
+    }
+    models->setCurrentIndex(index);
+    m_title->onType_changed(index);
+
+    const QString noPrinter = tr("Please connect your printer with a USB cable and try again.");
+    TevkDeviceInformationBar* bar = m_display->deviceBar();
+    if (bar->printerButtons().isEmpty()) {
+        failPrint("Error", noPrinter, false);
+        return;
+    }
+    const QMap<QString, TevkPrintProcessWid*> ofType = bar->getCurrentTypePrinter(m_printerType);
+    if (ofType.isEmpty()) {
+        failPrint("Error", noPrinter, false);
+        return;
+    }
+    const QString serial = ofType.firstKey();
+    if (QPushButton* button = bar->printerButtons().value(serial)) {
+        button->setChecked(true);
+        emit button->clicked(true);
+    }
+    const auto isReady = [](TevkPrintProcessWid* panel) {
+        const int state = panel->getPrinterStatus();
+        return state == TevkPrintProcessWid::kStateUnknown || state == TevkPrintProcessWid::kStateFinished;
+    };
+    if (!isReady(ofType.first())) {
+        failPrint(tr("Warning"), tr("Printer is busy. Please try again later."), true);
+        return;
+    }
+    // Checked again on the printer the job goes to: opening its panel may have changed the bar.
+    TevkPrintProcessWid* selected = bar->getDevicePanel(serial);
+    if (!selected) {
+        failPrint("Error", noPrinter, false);
+        return;
+    }
+    if (!isReady(selected)) {
+        failPrint(tr("Warning"), tr("Printer is busy. Please try again later."), true);
+        return;
+    }
+    loadIntoWorkspace(files, true, m_resinType, m_thickness, m_flag, true);
+}
+
+void TevkMainWindow::onAppStartDelayExec()
+{
+    TevkDeviceInformationBar* bar = m_display->deviceBar();
+    // Cleared before USB monitoring starts, which lists the printers already attached at once.
+    bar->removeAllDevices();
+    setInitPrinterType();
+    if (s_backgroundServices)
+        bar->initUSB();
+    if (m_executeFlag == 2)
+        handleMessage(m_files);
+}
+
+void TevkMainWindow::loadIntoWorkspace(const QStringList& files, bool printRequest, const QString& resinType,
+                                       const QString& thickness, bool flag, bool delayed)
+{
+    m_display->workspace()->loadingFiles(files, printRequest, resinType, thickness, flag, delayed);
+}
+
+void TevkMainWindow::clearWorkspaceScene()
+{
+    m_display->workspace()->sceneClear();
+}

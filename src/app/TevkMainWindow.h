@@ -1,0 +1,163 @@
+#pragma once
+
+#include "TevkPrinterTypeUpdater.h"
+
+#include <QMainWindow>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QWidget;
+class TevkLoginWin;
+class TevkMainDisplayWidget;
+class TevkTitleWidget;
+
+// The program's one top-level window: the title bar over the page container (store, library,
+// workspace and printer bar). It keeps the platform frame and adds resizing from its inner edges,
+// remembers its geometry, asks to save a changed project before it closes, and takes the command
+// lines a second start hands over (a file to open or a print to run).
+class TevkMainWindow : public QMainWindow, public TevkPrinterTypeUpdater
+{
+    Q_OBJECT
+public:
+    // Told of the window's client size: after an edge drag once, at its end; otherwise on each resize.
+    class MainWindowSizeChangeDelegate
+    {
+    public:
+        virtual ~MainWindowSizeChangeDelegate() {}
+        virtual void sizeChanged(QSize size) = 0;
+    };
+
+    enum ResizeEdge
+    {
+        EdgeTop = 0,
+        EdgeBottom = 1,
+        EdgeLeft = 2,
+        EdgeRight = 3,
+        EdgeTopLeft = 4,
+        EdgeBottomLeft = 5,
+        EdgeBottomRight = 6,
+        EdgeTopRight = 7,
+        EdgeNone = 8
+    };
+
+    // How wide the inner resize bands are, in pixels inside the client area.
+    static constexpr int kEdgeBandPx = 5;
+    // A double click above this window y toggles the maximised state (margin and title bar).
+    static constexpr int kDoubleClickMaxY = 49;
+
+    explicit TevkMainWindow(QWidget* parent = nullptr);
+    ~TevkMainWindow() override;
+
+    // The window the rest of the program parents its boxes to; null before one exists and after
+    // it is gone.
+    static TevkMainWindow* instance();
+
+    // Whether a window starts the update check and USB monitoring; tests turn them off.
+    static void setBackgroundServicesEnabled(bool enabled);
+
+    TevkTitleWidget* titleWidget() const { return m_title; }
+    TevkMainDisplayWidget* displayWidget() const { return m_display; }
+    TevkLoginWin* loginWindow() const { return m_login; }
+
+    void readMainWindowRegistry();
+    void saveWindowPosition();
+    void registerMainWindowSizeChangeDelegate(MainWindowSizeChangeDelegate* delegate);
+    void unRegisterMainWindowSizeChangeDelegate(MainWindowSizeChangeDelegate* delegate);
+
+    void setExecuteFlag(int flag) { m_executeFlag = flag; }
+    int executeFlag() const { return m_executeFlag; }
+    void setInitPrinterType();
+
+    void updateType(const QString& type) override;
+    // A sign-in succeeded: the account button takes the sign-in button's place.
+    void userLogin();
+
+    // A second start's fields (TevkInstanceMessage): one file path, or four or five print fields.
+    void handleFields(const QStringList& fields);
+
+    QString fileList() const { return m_files; }
+    QString printerType() const { return m_printerType; }
+    QString resinType() const { return m_resinType; }
+    QString thickness() const { return m_thickness; }
+    bool fifthFlag() const { return m_flag; }
+    bool isClosingAfterSave() const { return m_closingAfterSave; }
+    bool isLeftPressDown() const { return m_leftPressDown; }
+    int resizeEdge() const { return m_edge; }
+
+    // Which edge a screen point lies on, with the cursor that goes with it.
+    int region(const QPoint& globalPoint);
+
+    // Model files the print road accepts, and what a file message may open besides.
+    static bool isPrintableModelSuffix(const QString& suffix);
+    static bool isOpenableFile(const QString& path);
+
+signals:
+    void showMaxSignal();
+    void needToShow();
+
+public slots:
+    void showMax();
+    void onLoginBtnClicked();
+    void on_storebtn_clicked();
+    void on_librarybtn_clicked();
+    void on_controlbtn_clicked();
+    void handleMessage(const QString& message);
+    void startPrint();
+    void updateApp(QString url);
+    void onAppStartDelayExec();
+    void setPrintParameters(QString files, QString printerType, QString resinType, QString thickness, bool flag);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+
+    // The workspace calls of the print road and of file messages, kept in one place so that tests
+    // can see what reaches the workspace.
+    virtual void loadIntoWorkspace(const QStringList& files, bool printRequest, const QString& resinType,
+                                   const QString& thickness, bool flag, bool delayed);
+    virtual void clearWorkspaceScene();
+    // Starts saving the project for the close prompt or before a print; false when no save
+    // started (nothing to save, or the user gave up the file dialog).
+    virtual bool startProjectSave();
+
+private:
+    void init();
+    void startUpdateCheck();
+    void emitWorkspaceState(int which);
+    void failPrint(const QString& title, const QString& text, bool warning);
+    void onSaveSceneFinished();
+    // The changed plate before a print: false when the print is to stop here.
+    bool offerSaveBeforePrint();
+
+    TevkTitleWidget* m_title = nullptr;
+    TevkMainDisplayWidget* m_display = nullptr;
+    TevkLoginWin* m_login = nullptr;
+
+    bool m_leftPressDown = false;
+    int m_edge = EdgeNone;
+
+    QString m_files;
+    QString m_printerType;
+    QString m_resinType;
+    QString m_thickness;
+    bool m_flag = false;
+    int m_executeFlag = -1; // -1 not set, 1 no arguments, 2 one, 3 four, 4 five
+
+    bool m_closingAfterSave = false;                        // a save asked for by the close prompt is running
+    bool m_printAfterSave = false;                          // a save asked for before a print is running
+    QVector<MainWindowSizeChangeDelegate*> m_sizeDelegates; // not owned
+};

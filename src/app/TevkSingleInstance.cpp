@@ -1,0 +1,152 @@
+#include "TevkSingleInstance.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QtEndian>
+
+namespace {
+
+// One byte back to the sender once the whole text has arrived.
+constexpr char kReceipt = 'K';
+
+QString runtimeFolder()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+TevkSingleInstance::TevkSingleInstance(const QString& id, QObject* parent)
+    : QObject(parent), m_id(id.isEmpty() ? QCoreApplication::applicationName() : id)
+{
+    // Short, free of separators and the same for every process of one user and name.
+    const QByteArray hash = QCryptographicHash::hash(m_id.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    m_id = QStringLiteral("tevk-") + QString::fromLatin1(hash);
+    m_lock = std::make_unique<QLockFile>(lockFilePath());
+    // Only a dead owner makes a lock stale, never its age: the first instance may run for weeks.
+    m_lock->setStaleLockTime(0);
+}
+
+TevkSingleInstance::~TevkSingleInstance()
+{
+    if (m_server)
+        m_server->close();
+}
+
+QString TevkSingleInstance::lockFilePath() const
+{
+    return runtimeFolder() + QLatin1Char('/') + m_id + QStringLiteral(".lock");
+}
+
+QString TevkSingleInstance::serverName() const
+{
+    return runtimeFolder() + QLatin1Char('/') + m_id + QStringLiteral(".socket");
+}
+
+bool TevkSingleInstance::isRunning()
+{
+    if (m_decided >= 0)
+        return m_decided == 1;
+    if (!m_lock->tryLock(0)) {
+        m_decided = 1;
+        return true;
+    }
+    m_decided = 0;
+    // A socket file left by an owner that died would make listen() fail.
+    QLocalServer::removeServer(serverName());
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &TevkSingleInstance::onNewConnection);
+    if (!m_server->listen(serverName()))
+        qWarning() << "Single instance: cannot listen on" << serverName() << m_server->errorString();
+    return false;
+}
+
+bool TevkSingleInstance::sendMessage(const QString& message, int timeoutMs)
+{
+    const QByteArray text = message.toUtf8();
+    if (text.size() > kMaxMessageBytes || !isRunning())
+        return false;
+    QDeadlineTimer deadline(timeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(serverName());
+    if (!socket.waitForConnected(int(deadline.remainingTime())))
+        return false;
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(text.size()), frame.data());
+    frame += text;
+    socket.write(frame);
+    while (socket.bytesToWrite() > 0) {
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(deadline.remainingTime())))
+            return false;
+    }
+    // Delivered only when the running instance says it has the whole text.
+    while (socket.bytesAvailable() < 1) {
+        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+    char receipt = 0;
+    return socket.getChar(&receipt) && receipt == kReceipt;
+}
+
+void TevkSingleInstance::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        readFrom(socket);
+    }
+}
+
+void TevkSingleInstance::readFrom(QLocalSocket* socket)
+{
+    if (socket->property("tevkDone").toBool())
+        return;
+    if (socket->bytesAvailable() < 4)
+        return;
+    const QByteArray head = socket->peek(4);
+    const quint32 length = qFromBigEndian<quint32>(head.constData());
+    if (length > quint32(kMaxMessageBytes)) {
+        qWarning() << "Single instance: refused a message of" << length << "bytes";
+        socket->setProperty("tevkDone", true);
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < qint64(4 + length))
+        return;
+    socket->read(4);
+    const QString message = QString::fromUtf8(socket->read(length));
+    socket->setProperty("tevkDone", true);
+    socket->putChar(kReceipt);
+    socket->flush();
+    socket->disconnectFromServer();
+    emit messageReceived(message);
+    if (m_activateOnMessage)
+        activateWindow();
+}
+
+void TevkSingleInstance::setActivationWindow(QWidget* window, bool activateOnMessage)
+{
+    m_window = window;
+    m_activateOnMessage = activateOnMessage;
+}
+
+void TevkSingleInstance::activateWindow()
+{
+    if (!m_window)
+        return;
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->raise();
+    m_window->activateWindow();
+}

@@ -1,0 +1,228 @@
+// Two starts of the real program under one display, one home and one runtime folder: the second
+// hands its command line to the first and ends.
+#include "TevkSingleInstance.h"
+#include "TevkTestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QProcessEnvironment programEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TEVK_STARTUP_TRACE", "1");
+    env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
+// The program's own settings file (native format), not the test's.
+void pointCloudAtLoopback()
+{
+    QSettings settings(TevkTestEnv::home() + "/config/TEVK/Tevk Desktop.conf", QSettings::IniFormat);
+    settings.setValue("cloud/baseAddress", "http://127.0.0.1:9");
+}
+
+// A closed tetrahedron of 10 mm, so that the model is placed without questions.
+QString touch(const QString& path)
+{
+    const char* facets[4][3] = {{"0 0 0", "0 10 0", "10 0 0"},
+                                {"0 0 0", "10 0 0", "0 0 10"},
+                                {"0 0 0", "0 0 10", "0 10 0"},
+                                {"10 0 0", "0 10 0", "0 0 10"}};
+    QByteArray text = "solid t\n";
+    for (const auto& facet : facets) {
+        text += "facet normal 0 0 0\nouter loop\n";
+        for (const char* vertex : facet)
+            text += QByteArray("vertex ") + vertex + "\n";
+        text += "endloop\nendfacet\n";
+    }
+    text += "endsolid t\n";
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return f.fileName();
+}
+
+// The first instance, with everything it writes kept.
+class Running
+{
+public:
+    explicit Running(const QStringList& arguments = {}, const QString& workingDir = QString())
+    {
+        m_process.setProcessEnvironment(programEnvironment());
+        if (!workingDir.isEmpty())
+            m_process.setWorkingDirectory(workingDir);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(TEVK_DESKTOP_EXE, arguments);
+    }
+    ~Running()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    QString output()
+    {
+        m_seen += QString::fromLocal8Bit(m_process.readAll());
+        return m_seen;
+    }
+    bool waitFor(const QString& text, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!output().contains(text)) {
+            if (clock.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
+                return output().contains(text);
+            m_process.waitForReadyRead(100);
+        }
+        return true;
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QString m_seen;
+};
+
+struct Second
+{
+    int exitCode = -1;
+    qint64 elapsedMs = 0;
+    QString output;
+};
+
+Second startSecond(const QStringList& arguments, const QString& workingDir = QString(), int timeoutMs = 15000)
+{
+    QProcess b;
+    b.setProcessEnvironment(programEnvironment());
+    b.setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingDir.isEmpty())
+        b.setWorkingDirectory(workingDir);
+    QElapsedTimer clock;
+    clock.start();
+    b.start(TEVK_DESKTOP_EXE, arguments);
+    b.waitForFinished(timeoutMs);
+    Second result;
+    result.elapsedMs = clock.elapsed();
+    result.exitCode = b.exitStatus() == QProcess::NormalExit ? b.exitCode() : -1;
+    result.output = QString::fromLocal8Bit(b.readAll());
+    return result;
+}
+
+} // namespace
+
+class TestTwoInstances : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fileHandedOver_data();
+    void fileHandedOver();
+    void otherCountsSendNothing_data();
+    void otherCountsSendNothing();
+    void firstStartedWithTwoIgnoresFiles();
+    void firstStartOpensCallersFile();
+    void stuckFirstInstance();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestTwoInstances::initTestCase()
+{
+    QVERIFY(QFileInfo::exists(TEVK_DESKTOP_EXE));
+    pointCloudAtLoopback();
+}
+
+void TestTwoInstances::fileHandedOver_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("workingDir");
+    QTest::addColumn<QString>("opened");
+    const QString dir = m_dir.path();
+    touch(dir + "/part.stl");
+    touch(dir + "/why?.stl");
+    QDir(dir).mkdir("sub");
+    touch(dir + "/sub/rel.stl");
+    QTest::newRow("absolute") << dir + "/part.stl" << QString() << dir + "/part.stl";
+    QTest::newRow("question mark") << dir + "/why?.stl" << QString() << dir + "/why?.stl";
+    QTest::newRow("relative to the caller") << "rel.stl" << dir + "/sub" << dir + "/sub/rel.stl";
+}
+
+void TestTwoInstances::fileHandedOver()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, workingDir);
+    QFETCH(QString, opened);
+    Running a;
+    QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
+    const Second b = startSecond({argument}, workingDir);
+    QCOMPARE(b.exitCode, 0);
+    QVERIFY2(a.waitFor("Opening " + opened, 10000), qPrintable(a.output()));
+    // The model is on the plate of the running instance.
+    QVERIFY2(a.waitFor("files-placed", 20000), qPrintable(a.output()));
+}
+
+void TestTwoInstances::otherCountsSendNothing_data()
+{
+    QTest::addColumn<int>("count");
+    for (int count : {0, 2, 3, 6})
+        QTest::newRow(qPrintable(QString::number(count))) << count;
+}
+
+void TestTwoInstances::otherCountsSendNothing()
+{
+    QFETCH(int, count);
+    const QString model = touch(m_dir.path() + "/part.stl");
+    Running a;
+    QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
+    QStringList arguments;
+    for (int i = 0; i < count; ++i)
+        arguments << model;
+    const Second b = startSecond(arguments);
+    QCOMPARE(b.exitCode, 0);
+    QVERIFY(!a.waitFor("Single instance", 700));
+    QVERIFY(!a.output().contains("Opening"));
+}
+
+void TestTwoInstances::firstStartedWithTwoIgnoresFiles()
+{
+    const QString model = touch(m_dir.path() + "/part.stl");
+    Running a({"x", "y"});
+    QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
+    const Second b = startSecond({model});
+    QCOMPARE(b.exitCode, 0);
+    QVERIFY2(a.waitFor("not opening files in this start mode", 10000), qPrintable(a.output()));
+    QVERIFY(!a.output().contains("Opening"));
+}
+
+void TestTwoInstances::firstStartOpensCallersFile()
+{
+    QDir(m_dir.path()).mkpath("caller");
+    const QString model = touch(m_dir.path() + "/caller/rel.stl");
+    // The program changes its working folder to its own during start-up.
+    Running a({"rel.stl"}, m_dir.path() + "/caller");
+    QVERIFY2(a.waitFor("Opening " + model, 30000), qPrintable(a.output()));
+}
+
+void TestTwoInstances::stuckFirstInstance()
+{
+    // This process is the running instance and answers nothing while the second start waits.
+    TevkSingleInstance stuck;
+    QVERIFY(!stuck.isRunning());
+    const Second b = startSecond({touch(m_dir.path() + "/part.stl")}, QString(), 20000);
+    QVERIFY2(b.exitCode > 0, qPrintable(b.output));
+    QVERIFY(b.elapsedMs >= 5000);
+    QVERIFY(b.output.contains("did not take the command line"));
+}
+
+TEVK_TEST_MAIN(TestTwoInstances)
+#include "tst_gl_two_instances.moc"

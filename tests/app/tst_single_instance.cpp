@@ -1,0 +1,209 @@
+// One running instance per user, and the command line a second start hands to it.
+#include "TevkInstanceMessage.h"
+#include "TevkSingleInstance.h"
+#include "TevkTestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <atomic>
+#include <thread>
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fieldsFromArguments_data();
+    void fieldsFromArguments();
+    void roundTripKeepsFields_data();
+    void roundTripKeepsFields();
+    void decodeRefuses_data();
+    void decodeRefuses();
+
+    void firstTakesLockLaterFinds();
+    void deadOwnersLockIsTakenOver();
+    void deliversWholeMessageWithReceipt();
+    void unansweredMessageFails();
+    void refusesOversizedMessage();
+    void nothingRunningSendsNothing();
+};
+
+void TestSingleInstance::fieldsFromArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("expected");
+    const QString cwd = "/home/u/work";
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("one relative") << QStringList{"rel.stl"} << QStringList{cwd + "/rel.stl"};
+    QTest::newRow("one up a folder") << QStringList{"../m/a.obj"} << QStringList{"/home/u/m/a.obj"};
+    QTest::newRow("one absolute") << QStringList{"/data/x.stl"} << QStringList{"/data/x.stl"};
+    QTest::newRow("question mark kept") << QStringList{"what?.stl"} << QStringList{cwd + "/what?.stl"};
+    QTest::newRow("two") << QStringList{"a.stl", "b.stl"} << QStringList{};
+    QTest::newRow("three") << QStringList{"a", "b", "c"} << QStringList{};
+    QTest::newRow("four: each file absolute")
+        << QStringList{"a.stl;/abs/b.obj", "TORVU PRO", "Standard", "0.05"}
+        << QStringList{cwd + "/a.stl;/abs/b.obj", "TORVU PRO", "Standard", "0.05"};
+    QTest::newRow("four: empty part stays empty")
+        << QStringList{"a.stl;;", "TORVU", "r", "0.1"} << QStringList{cwd + "/a.stl;;", "TORVU", "r", "0.1"};
+    QTest::newRow("five") << QStringList{"a.stl", "TORVU", "r", "0.1", "0"}
+                          << QStringList{cwd + "/a.stl", "TORVU", "r", "0.1", "0"};
+    QTest::newRow("six") << QStringList{"a", "b", "c", "d", "e", "f"} << QStringList{};
+}
+
+void TestSingleInstance::fieldsFromArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, expected);
+    QCOMPARE(TevkInstanceMessage::fieldsFromArguments(arguments, "/home/u/work"), expected);
+}
+
+void TestSingleInstance::roundTripKeepsFields_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("path with ? and ;") << QStringList{"/a/b?c;d.stl"};
+    QTest::newRow("print with empty fields") << QStringList{"/a.stl", "", "", "0.05", ""};
+    QTest::newRow("quotes and unicode") << QStringList{"/tmp/\"é\"/\\x.stl"};
+}
+
+void TestSingleInstance::roundTripKeepsFields()
+{
+    QFETCH(QStringList, fields);
+    QStringList decoded;
+    QVERIFY(TevkInstanceMessage::decode(TevkInstanceMessage::encode(fields), &decoded));
+    QCOMPARE(decoded, fields);
+}
+
+void TestSingleInstance::decodeRefuses_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain path") << "/a/b.stl";
+    QTest::newRow("old joined form") << "/a.stl?TORVU?r?0.1";
+    QTest::newRow("no tag") << R"(["/a.stl"])";
+    QTest::newRow("tag only") << R"(["tevk-args"])";
+    QTest::newRow("six fields") << R"(["tevk-args","a","b","c","d","e","f"])";
+    QTest::newRow("number field") << R"(["tevk-args",5])";
+    QTest::newRow("object") << R"({"tevk-args":"a"})";
+    QTest::newRow("overlong field")
+        << QString(R"(["tevk-args","%1"])").arg(QString(TevkInstanceMessage::kMaxFieldChars + 1, 'a'));
+}
+
+void TestSingleInstance::decodeRefuses()
+{
+    QFETCH(QString, message);
+    QStringList fields{"untouched"};
+    QVERIFY(!TevkInstanceMessage::decode(message, &fields));
+    QCOMPARE(fields, QStringList{"untouched"});
+}
+
+void TestSingleInstance::firstTakesLockLaterFinds()
+{
+    TevkSingleInstance first("lock-test");
+    QVERIFY(!first.isRunning());
+    QVERIFY(!first.isRunning()); // asking again does not change sides
+    TevkSingleInstance second("lock-test");
+    QVERIFY(second.isRunning());
+    TevkSingleInstance other("another-name");
+    QVERIFY(!other.isRunning());
+}
+
+void TestSingleInstance::deadOwnersLockIsTakenOver()
+{
+    // A process that has ended leaves its lock file behind, as after a crash.
+    QProcess finished;
+    finished.start("sleep", QStringList{"0.1"});
+    QVERIFY(finished.waitForStarted());
+    const qint64 deadPid = finished.processId();
+    QVERIFY(finished.waitForFinished());
+    TevkSingleInstance probe("dead-owner");
+    QFile lock(probe.lockFilePath());
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(deadPid) + "\nTevk Desktop\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    // A stale socket file too: listen() must still succeed.
+    QFile socketFile(probe.serverName());
+    QVERIFY(socketFile.open(QIODevice::WriteOnly));
+    socketFile.close();
+
+    QVERIFY(!probe.isRunning());
+    TevkSingleInstance later("dead-owner");
+    QVERIFY(later.isRunning());
+    std::atomic_bool sent{false};
+    QSignalSpy received(&probe, &TevkSingleInstance::messageReceived);
+    std::thread sender([&] { sent = later.sendMessage("after takeover", 5000); });
+    QVERIFY(received.wait(5000));
+    sender.join();
+    QVERIFY(sent);
+}
+
+void TestSingleInstance::deliversWholeMessageWithReceipt()
+{
+    TevkSingleInstance running("delivery");
+    QVERIFY(!running.isRunning());
+    TevkSingleInstance starter("delivery");
+    QVERIFY(starter.isRunning());
+    QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
+    // Big enough to arrive in several reads.
+    const QString text = TevkInstanceMessage::encode({QString(100000, 'x') + "?.stl"});
+    std::atomic_bool sent{false};
+    std::thread sender([&] { sent = starter.sendMessage(text, 5000); });
+    QVERIFY(received.wait(5000));
+    sender.join();
+    QVERIFY(sent);
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().first().toString(), text);
+}
+
+void TestSingleInstance::unansweredMessageFails()
+{
+    TevkSingleInstance running("stuck");
+    QVERIFY(!running.isRunning());
+    TevkSingleInstance starter("stuck");
+    QVERIFY(starter.isRunning());
+    QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
+    // The running side's thread is this one, blocked in the send: nobody answers.
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!starter.sendMessage("/a.stl", 300));
+    QVERIFY(clock.elapsed() >= 290);
+    QVERIFY(clock.elapsed() < 3000);
+}
+
+void TestSingleInstance::refusesOversizedMessage()
+{
+    TevkSingleInstance running("oversized");
+    QVERIFY(!running.isRunning());
+    TevkSingleInstance starter("oversized");
+    QVERIFY(starter.isRunning());
+    QVERIFY(!starter.sendMessage(QString(TevkSingleInstance::kMaxMessageBytes + 1, 'a'), 1000));
+
+    // A sender that is not ours announcing more than the limit is cut off without a message.
+    QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
+    std::thread rogue([&] {
+        QLocalSocket socket;
+        socket.connectToServer(running.serverName());
+        if (socket.waitForConnected(2000)) {
+            socket.write(QByteArray::fromHex("7fffffff") + "abc");
+            socket.waitForBytesWritten(2000);
+            socket.waitForDisconnected(2000);
+        }
+    });
+    QTest::qWait(500);
+    rogue.join();
+    QCOMPARE(received.size(), 0);
+}
+
+void TestSingleInstance::nothingRunningSendsNothing()
+{
+    TevkSingleInstance alone("alone");
+    QVERIFY(!alone.isRunning());
+    // The running instance itself has nobody to send to but itself, which it does not do.
+    QVERIFY(!alone.sendMessage("x", 200));
+}
+
+TEVK_TEST_MAIN(TestSingleInstance)
+#include "tst_single_instance.moc"
