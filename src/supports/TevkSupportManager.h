@@ -507,6 +507,9 @@ private:
     void growColumn();
     // The step of a foot given to a drawing from a support.
     void pushFootOfSupportDrawing(const QSharedPointer<TevkSupportTreeData>& body);
+    // Ends the drawing's hold on its parts: the holders are emptied, the parts stay where the steps
+    // (or the discard) left them.
+    void endDrawing();
     // A drawing released where nothing can hold it: its steps withdrawn, its parts out of the scene.
     void discardDrawing(const spSupportInstanceList& drawing);
     // Files a drawing from a model that rests on a support and no step has filed yet.

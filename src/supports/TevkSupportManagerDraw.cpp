@@ -29,6 +29,9 @@ using NodeListCopy = QList<QSharedPointer<TevkSupportInstance>>;
 
 void TevkSupportManager::pushDrawingStep(TevkUndoCommand* command)
 {
+    // One drawing, one step: the holders are shared with every step of the drawing, so the newest
+    // step knows the whole support and the earlier ones would only bring back a stale shape.
+    withdrawDrawingSteps();
     if (!undoRedoStack) {
         // No history (a headless caller): the step still files the parts.
         command->redo();
@@ -41,6 +44,7 @@ void TevkSupportManager::pushDrawingStep(TevkUndoCommand* command)
 
 void TevkSupportManager::withdrawDrawingSteps()
 {
+    bool withdrew = false;
     // Only a step that is still the newest one can be ours: anything pushed since, or a step the
     // history already dropped, is left alone.
     while (undoRedoStack && !drawingSteps.isEmpty()) {
@@ -52,8 +56,25 @@ void TevkSupportManager::withdrawDrawingSteps()
         // Obsolete and then "redone": the history deletes it without running it again.
         step->setObsolete(true);
         undoRedoStack->redo();
+        withdrew = true;
     }
     drawingSteps.clear();
+    if (!withdrew || !supportContainerNode)
+        return;
+    // The undo took the parts out of the scene; the drawing goes on, so they are shown again where
+    // a drawing is shown.
+    QList<spSupportInstanceList> holders = genSupModelMap.values();
+    holders << genSupTrayList << genSupSupportList;
+    for (const spSupportInstanceList& list : qAsConst(holders)) {
+        if (!list)
+            continue;
+        for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*list)) {
+            const spSupportInstanceList own = instanceSupportLists.value(node->instance());
+            const bool filed = node->instance() ? (own && own->contains(node)) : detachedSupports->contains(node);
+            if (!filed && !hasChild(supportContainerNode, node))
+                supportContainerNode->addChild(node);
+        }
+    }
 }
 
 TevkModelInstance* TevkSupportManager::littleSupportModel(const spSupportInstanceList& list) const
@@ -440,33 +461,24 @@ void TevkSupportManager::fileRestingDrawing()
     const spSupportInstanceList drawing = genSupModelMap.first();
     if (!drawing || drawing->isEmpty())
         return;
-    const spSupportInstanceList filed = instanceSupportLists.value(model);
-    bool unfiled = false;
-    for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*drawing))
-        if (!filed || !filed->contains(node))
-            unfiled = true;
+    withdrawDrawingSteps(); // the step below stands for the whole drawing
     if (adoptedBy == model && adoptedTarget) {
         // The free support it rests on becomes the model's together with it, in one step whose
         // undo gives that support back.
-        const QSharedPointer<Record> body = drawingEnd(drawing);
-        auto parts = spSupportInstanceList::create();
-        for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*drawing))
-            if (!filed || !filed->contains(node))
-                parts->append(node);
         CustomDragAttachSupportCommandInfo info;
         info.setDragingModelInstance(model);
         info.setNextSupportAttachModelInstance(nullptr);
-        info.setDragingSupportTree(body);
+        info.setDragingSupportTree(drawingEnd(drawing));
         info.setAttachSupportTree(adoptedTarget);
-        info.setSpSupportList(parts);
-        // The step owns the adoption from here on; its redo files the support again.
+        info.setSpSupportList(drawing);
+        // The step owns the adoption from here on; its redo files that support again.
         for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(adoptedParts))
             setFree(adoptedBy, node);
         adoptedTarget.reset();
         adoptedBy = nullptr;
         adoptedParts.clear();
         pushDrawingStep(new CustomDragAttachSupportCommand(this, info));
-    } else if (unfiled) {
+    } else {
         pushDrawingStep(new CustomDragSingleSupportCommand(this, genSupModelMap));
     }
 }
@@ -492,9 +504,7 @@ void TevkSupportManager::onDragingEnd_GenSup_OnModel(TevkModelInstance* model)
             if (drawingSteps.isEmpty())
                 discardDrawing(genSupSupportList); // never landed: nothing would know it
         }
-        releaseAdoptedSupport();
-        dropDrawing();
-        drawingSteps.clear();
+        endDrawing();
         return;
     }
     if (!genSupModelMap.contains(model))
@@ -515,7 +525,5 @@ void TevkSupportManager::onDragingEnd_GenSup_OnModel(TevkModelInstance* model)
         if (unfiled)
             discardDrawing(drawing);
     }
-    releaseAdoptedSupport();
-    dropDrawing();
-    drawingSteps.clear();
+    endDrawing();
 }

@@ -315,7 +315,9 @@ void TevkSupportManager::drawAwayFromModel(QVector3D platePoint, bool onPlate, T
             return;
         }
     }
-    // In the air: the body hangs towards the cursor's ray, short of it by its radius.
+    // In the air: the body hangs towards the cursor's ray, short of it by its radius. It stands on
+    // nothing a step could keep, so the steps of its landings are taken back.
+    withdrawDrawingSteps();
     const QSharedPointer<Record> body = stripToBody(lowest);
     if (!body || body->type != Record::Body)
         return;
@@ -368,26 +370,27 @@ void TevkSupportManager::drawOverModelFromSupport(TevkModelInstance* model, QVec
             moveLittleEnd(end.data(), snap, model);
             return;
         }
+        // The lower end goes whoever owns it: a foot left standing under a body that moved away
+        // would be a part of no support.
         QSharedPointer<Record> e = end;
         if (end->type == Record::Foot) {
             const QSharedPointer<Record> body = firstAbove(end.data());
-            const QSharedPointer<TevkSupportInstance> bodyNode = body ? body->getSupportInstance() : nullptr;
-            if (bodyNode && bodyNode->instance()) {
-                takeOutDrawnPart(drawing, bodyNode->instance(), end->getSupportInstance());
+            const QSharedPointer<TevkSupportInstance> footNode = end->getSupportInstance();
+            takeOutDrawnPart(drawing, footNode ? footNode->instance() : nullptr, footNode);
+            if (body)
                 unlink(body.data(), end.data());
-            }
             e = body;
         } else if (end->type == Record::BottomTouch) {
             const QSharedPointer<TevkSupportInstance> touchNode = end->getSupportInstance();
             const QSharedPointer<Record> head = firstAbove(end.data());
             const QSharedPointer<Record> joint = firstAbove(head.data());
             const QSharedPointer<Record> body = firstAbove(joint.data());
-            if (touchNode && touchNode->instance() && head && joint && body) {
-                for (const QSharedPointer<Record>& r : {end, head, joint})
-                    takeOutDrawnPart(drawing, touchNode->instance(), r->getSupportInstance());
-                unlink(body.data(), joint.data());
-                e = body;
-            }
+            if (!head || !joint || !body)
+                return;
+            for (const QSharedPointer<Record>& r : {end, head, joint})
+                takeOutDrawnPart(drawing, touchNode ? touchNode->instance() : nullptr, r->getSupportInstance());
+            unlink(body.data(), joint.data());
+            e = body;
         }
         if (!e)
             return;
@@ -470,6 +473,15 @@ void TevkSupportManager::drawOverModelFromSupport(TevkModelInstance* model, QVec
 
 // ---- releases away from the model and on another support -------------------------------------------
 
+void TevkSupportManager::endDrawing()
+{
+    releaseAdoptedSupport();
+    genSupModelMap.clear();
+    genSupTrayList.reset();
+    genSupSupportList.reset();
+    drawingSteps.clear();
+}
+
 void TevkSupportManager::discardDrawing(const spSupportInstanceList& drawing)
 {
     // The steps it pushed go first: none may bring its parts back later.
@@ -513,9 +525,7 @@ void TevkSupportManager::onDragingEnd_GenSup_OnTray(QVector3D, bool onPlate)
         }
         // On the plate with its foot: the foot's step filed it already.
     }
-    releaseAdoptedSupport();
-    dropDrawing();
-    drawingSteps.clear();
+    endDrawing();
 }
 
 void TevkSupportManager::onDragingEnd_GenSup_onSupport(TevkSupportInstance*, QVector3D)
@@ -535,7 +545,14 @@ void TevkSupportManager::onDragingEnd_GenSup_onSupport(TevkSupportInstance*, QVe
         if (little) {
             pushDrawingStep(new CustomDragLittleSupportCommand(this, genSupSupportList));
         } else if (target && !genSupSupportList->isEmpty() && genSupSupportList->first()->treeRelation()) {
+            // A brace is one part: whatever the drawing grew below it (a foot, a landing) goes, with
+            // the steps that filed it.
+            withdrawDrawingSteps();
             const QSharedPointer<Record> brace = genSupSupportList->first()->treeRelation();
+            for (const QSharedPointer<TevkSupportInstance>& node : NodeList(*genSupSupportList))
+                if (node->treeRelation() != brace)
+                    takeOutDrawnPart(genSupSupportList, node->instance(), node);
+            unlink(brace.data(), brace->getNext().data());
             brace->type = Record::Connection;
             CustomDragConnectionCommandInfo info;
             info.setConnTree(brace);
@@ -584,7 +601,5 @@ void TevkSupportManager::onDragingEnd_GenSup_onSupport(TevkSupportInstance*, QVe
                 fileRestingDrawing();
         }
     }
-    releaseAdoptedSupport();
-    dropDrawing();
-    drawingSteps.clear();
+    endDrawing();
 }
