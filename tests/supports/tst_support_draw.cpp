@@ -228,6 +228,7 @@ private slots:
     void snapsOverTheModel();
     void drawingsBetweenSupports_data();
     void drawingsBetweenSupports();
+    void littleSupportKeepsItsModel_data();
     void littleSupportKeepsItsModel();
     void scriptedDrawingsStayFiled_data();
     void scriptedDrawingsStayFiled();
@@ -584,38 +585,56 @@ void TestSupportDraw::drawingsBetweenSupports()
     QVERIFY2(f.audit().isEmpty(), qPrintable(f.audit()));
 }
 
+void TestSupportDraw::littleSupportKeepsItsModel_data()
+{
+    QTest::addColumn<bool>("ontoModel"); // onto A's support, else onto another free-standing one
+    QTest::newRow("onto a model's support") << true;
+    QTest::newRow("between two free supports") << false;
+}
+
 void TestSupportDraw::littleSupportKeepsItsModel()
 {
+    QFETCH(bool, ontoModel);
     Bench f;
+    TestChain free2 = makeChain(nullptr, {26, 0, 10});
+    SupportMap freeOnes;
+    freeOnes.insert(nullptr, spSupportInstanceList::create(free2.nodes));
+    DeleteSupportInfo putBack;
+    putBack.setSelectedSupInfo(freeOnes);
+    f.supports.onInternalEditKeyAddSupports(putBack);
+    TestChain& onto = ontoModel ? f.a1 : free2;
+    TevkModelInstance* owner = ontoModel ? f.a.data() : nullptr;
+
     TevkSupportParam::Instance()->setGenerateLittleSupport(true);
-    // A secondary support from the free-standing support onto A's support: it belongs to A.
     f.supports.onDragingStart_GenSup_fromSupport(f.free1.nodes[3].data(), Bench::onBody(f.free1, 3));
-    f.overPlate({30, 30, -40}, false, f.a1.nodes[3].data(), Bench::onBody(f.a1, 4));
+    f.overPlate({30, 30, -40}, false, onto.nodes[3].data(), Bench::onBody(onto, 4));
     const spSupportInstanceList little = f.drawing();
     QCOMPARE(little->size(), 3);
-    f.supports.onDragingEnd_GenSup_onSupport(f.a1.nodes[3].data(), {});
+    f.supports.onDragingEnd_GenSup_onSupport(onto.nodes[3].data(), {});
     QCOMPARE(f.stack.count(), 1);
     QVERIFY(dynamic_cast<const CustomDragLittleSupportCommand*>(f.top()));
     for (const Node& n : *little)
-        QCOMPARE(n->instance(), f.a.data());
+        QCOMPARE(n->instance(), owner);
     QVERIFY2(f.audit().isEmpty(), qPrintable(f.audit()));
     f.stack.undo();
     QVERIFY2(f.audit().isEmpty(), qPrintable(f.audit()));
 
-    // A later drawing, started on another support and resting on a third, then dropped: the
+    // A later drawing, started on A's other support and resting on a third, then dropped: the
     // editor's start support and snap target are that drawing's now.
     TevkSupportParam::Instance()->setGenerateLittleSupport(false);
     f.supports.onDragingStart_GenSup_fromSupport(f.a2.nodes[3].data(), Bench::onBody(f.a2, 3));
-    f.overPlate({30, 30, -40}, false, f.free1.nodes[3].data(), Bench::onBody(f.free1, 2));
+    f.overPlate({30, 30, -40}, false, f.a1.nodes[3].data(), Bench::onBody(f.a1, 2));
     f.supports.onCancelDragingGenerateSupport();
     QCOMPARE(f.stack.count(), 1);
 
-    f.stack.redo(); // still A's
+    f.stack.redo(); // filed as at its push
     for (const Node& n : *little)
-        QCOMPARE(n->instance(), f.a.data());
-    QVERIFY(f.modelList(f.a.data()).contains(little->first()));
+        QCOMPARE(n->instance(), owner);
+    if (owner)
+        QVERIFY(f.modelList(owner).contains(little->first()));
+    else
+        QVERIFY(f.supports.getDetachedSupports()->contains(little->first()));
     QVERIFY2(f.audit().isEmpty(), qPrintable(f.audit()));
-    TevkSupportParam::Instance()->setGenerateLittleSupport(false);
 }
 
 void TestSupportDraw::scriptedDrawingsStayFiled_data()
