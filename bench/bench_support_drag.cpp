@@ -14,8 +14,9 @@
 // change reaches the instance manager, which recomputes the boxes; it splits the press into the
 // head meshes (rebuilt alone on the same heads), the boxes and the rest. The budget is the
 // view's 16 ms frame. A fourth table times a support drawn by hand over a model with that many
-// supports: each move of the drawing (the editor alone, without the view's pick) and its release;
-// a move changes only the drawn support, so it should stay under 1 ms at 2000.
+// supports: each move of the drawing (the editor alone, without the view's pick) that moves its
+// lower end, each that changes how it stands (a foot, a landing: the drawing's step is replaced)
+// and its release; a move changes only the drawn support, so it should stay under 1 ms at 2000.
 //
 //   bench_support_drag [--steps 60] [--counts 50,500,2000]
 
@@ -256,7 +257,8 @@ int main(int argc, char** argv)
     // A support drawn by hand over a model that carries many supports: the editor's share of each
     // move (the view's pick is not part of it), alternating between the model and the plate so
     // that every move lands the lower end or gives it a foot, and the release with its step.
-    std::printf("\n%8s %6s %10s %10s %10s\n", "supports", "moves", "move ms", "longest", "release ms");
+    std::printf("\n%8s %6s %10s %10s %12s %10s\n", "supports", "moves", "move ms", "longest", "changing ms",
+                "release ms");
     for (int count : counts) {
         TevkModelInstanceManager instances;
         TevkSupportManager supports;
@@ -275,7 +277,8 @@ int main(int argc, char** argv)
         TevkModelInstance* model = entry->instance.data();
 
         QElapsedTimer timer;
-        qint64 total = 0, longest = 0;
+        qint64 total = 0, longest = 0, changing = 0;
+        int changes = 0;
         supports.onDragingStart_GenSup_fromModel(model, QVector3D(2, 2, 20), QVector3D(0, 0, -1));
         for (int k = 0; k < steps; ++k) {
             const float t = float(k) * 0.1f;
@@ -286,13 +289,20 @@ int main(int argc, char** argv)
                 supports.onDraging_GenSup_OnModel(model, QVector3D(2 + t, 3, 6), QVector3D(0, 0, 1), nullptr,
                                                   QVector3D());
             const qint64 move = timer.nsecsElapsed();
-            total += move;
-            longest = std::max(longest, move);
+            // A move onto the plate gives a foot, the next one back lands: each replaces the step.
+            if (k % 4 == 3 || (k % 4 == 0 && k > 0)) {
+                changing += move;
+                ++changes;
+            } else {
+                total += move;
+                longest = std::max(longest, move);
+            }
         }
         timer.start();
         supports.onDragingEnd_GenSup_OnModel(model);
         const qint64 release = timer.nsecsElapsed();
-        std::printf("%8d %6d %10.3f %10.3f %10.3f\n", count, steps, ms(total) / steps, ms(longest), ms(release));
+        std::printf("%8d %6d %10.3f %10.3f %12.3f %10.3f\n", count, steps, ms(total) / std::max(1, steps - changes),
+                    ms(longest), ms(changing) / std::max(1, changes), ms(release));
     }
     return 0;
 }
