@@ -13,7 +13,10 @@
 // turned about its touch point and its mesh rebuilt, the joint and body follow, and the scene's
 // change reaches the instance manager, which recomputes the boxes; it splits the press into the
 // head meshes (rebuilt alone on the same heads), the boxes and the rest. The budget is the
-// view's 16 ms frame.
+// view's 16 ms frame. A fourth table times a support drawn by hand over a model with that many
+// supports: each move of the drawing (the editor alone, without the view's pick) that moves its
+// lower end, each that changes how it stands (a foot, a landing: the drawing's step is replaced)
+// and its release; a move changes only the drawn support, so it should stay under 1 ms at 2000.
 //
 //   bench_support_drag [--steps 60] [--counts 50,500,2000]
 
@@ -29,6 +32,7 @@
 #include "TevkSupportHead.h"
 #include "TevkSupportManager.h"
 #include "TevkSupportTreeData.h"
+#include "TevkUndoStack.h"
 #include "helper_supports.h"
 
 #include <QCoreApplication>
@@ -248,6 +252,57 @@ int main(int argc, char** argv)
         std::printf("%8d %6d %10.2f %10.2f %10.2f %10.2f %10.2f\n", count, steps, perPress, ms(longest),
                     ms(meshes) / steps, ms(boxes) / steps,
                     std::max(0.0, perPress - ms(meshes) / steps - ms(boxes) / steps));
+    }
+
+    // A support drawn by hand over a model that carries many supports: the editor's share of each
+    // move (the view's pick is not part of it), alternating between the model and the plate so
+    // that every move lands the lower end or gives it a foot, and the release with its step.
+    std::printf("\n%8s %6s %10s %10s %12s %10s\n", "supports", "moves", "move ms", "longest", "changing ms",
+                "release ms");
+    for (int count : counts) {
+        TevkModelInstanceManager instances;
+        TevkSupportManager supports;
+        TevkUndoStack history;
+        history.setUndoLimit(8);
+        auto container = spTevkGroup::create();
+        instances.setInstanceContainerNode(container);
+        supports.setPSupportContainerNode(container);
+        supports.setUndoRedoStack(&history);
+        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+        entry->instance = QSharedPointer<TevkModelInstance>::create();
+        instances.internalAddInstanceList({entry});
+        TestSupports s = makeSupports(entry->instance.data(), grid(count), false);
+        supports.onAddSupportsToInstance(entry->instance.data(), s.group, s.list);
+        supports.onGenerateSupportCommand();
+        TevkModelInstance* model = entry->instance.data();
+
+        QElapsedTimer timer;
+        qint64 total = 0, longest = 0, changing = 0;
+        int changes = 0;
+        supports.onDragingStart_GenSup_fromModel(model, QVector3D(2, 2, 20), QVector3D(0, 0, -1));
+        for (int k = 0; k < steps; ++k) {
+            const float t = float(k) * 0.1f;
+            timer.start();
+            if (k % 4 == 3)
+                supports.onDraging_GenSup_OnTray(QVector3D(3 + t, 2, 0), true, nullptr, QVector3D());
+            else
+                supports.onDraging_GenSup_OnModel(model, QVector3D(2 + t, 3, 6), QVector3D(0, 0, 1), nullptr,
+                                                  QVector3D());
+            const qint64 move = timer.nsecsElapsed();
+            // A move onto the plate gives a foot, the next one back lands: each replaces the step.
+            if (k % 4 == 3 || (k % 4 == 0 && k > 0)) {
+                changing += move;
+                ++changes;
+            } else {
+                total += move;
+                longest = std::max(longest, move);
+            }
+        }
+        timer.start();
+        supports.onDragingEnd_GenSup_OnModel(model);
+        const qint64 release = timer.nsecsElapsed();
+        std::printf("%8d %6d %10.3f %10.3f %12.3f %10.3f\n", count, steps, ms(total) / std::max(1, steps - changes),
+                    ms(longest), ms(changing) / std::max(1, changes), ms(release));
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 
 CustomDragLittleSupportCommand::CustomDragLittleSupportCommand(TevkSupportManager* manager,
                                                                const spSupportInstanceList& payload)
-    : m_manager(manager), m_payload(payload)
+    : m_manager(manager), m_payload(payload), m_model(manager->littleSupportModel(payload))
 {
 }
 
@@ -15,5 +15,5 @@ void CustomDragLittleSupportCommand::undo()
 
 void CustomDragLittleSupportCommand::redo()
 {
-    m_manager->onInternalRedoCustomDragSingle(m_payload);
+    m_manager->onInternalRedoCustomDragSingle(m_payload, m_model);
 }

@@ -448,6 +448,78 @@ private:
     void announceSupportChange();
     // With footFollows the foot comes to stand under the moved touch point (Shift while dragging).
     void moveTouchPoint(TevkSupportTreeData* touch, QVector3D& point, QVector3D& normal, bool footFollows);
+
+    // ---- Drawing supports by hand (TevkSupportManagerDraw*.cpp): from a model, from the plate with
+    // Alt held, and the lower end of a drawn support over the model, the plate, the air or another
+    // support. Every drawing ends filed with its model (or free-standing) by its undo steps, or gone.
+public:
+    // A press on a model at point; a surface that faces up starts nothing.
+    void onDragingStart_GenSup_fromModel(TevkModelInstance* model, QVector3D point, QVector3D normal);
+    // A move with the cursor over model; support is the part in front of the model's hit (or null
+    // with supportPoint (0, 0, 0)).
+    void onDraging_GenSup_OnModel(TevkModelInstance* model, QVector3D point, QVector3D normal,
+                                  TevkSupportInstance* support, QVector3D supportPoint);
+    void onDragingEnd_GenSup_OnModel(TevkModelInstance* model);
+    // Landing helpers of the move over the model: the hanging body, or the foot, stands on the model.
+    void onAddInternalTouchPointOnModel(TevkSupportTreeData* body, QVector3D point, QVector3D normal);
+    void onUpdateFootPositionOnModel_dragging(TevkSupportTreeData* foot, QVector3D point, QVector3D normal);
+    // A press with Alt on the plate: a column of no model at (x, y); startSupport is not read.
+    void onDragingStart_GenSup_fromTray(QVector3D platePoint, TevkSupportInstance* startSupport);
+    // A move away from the models; hoverSupport is the part in front of the plate point, or null.
+    void onDraging_GenSup_OnTray(QVector3D platePoint, bool onPlate, TevkSupportInstance* hoverSupport,
+                                 QVector3D hoverPoint);
+    void onDragingEnd_GenSup_OnTray(QVector3D lastPlatePoint, bool onPlate);
+    // A release with the lower end resting on another support (the magnet); the arguments are not read.
+    void onDragingEnd_GenSup_onSupport(TevkSupportInstance* support, QVector3D point);
+    // Lower-end helpers of a drawing from a model away from the model.
+    void onAddFootOnModel_draggingGen(TevkSupportTreeData* body, QVector3D platePoint);
+    void onUpdateChangeIntTouchToFoot_draggingGen(TevkSupportTreeData* record, QVector3D platePoint);
+    // The cursor projected onto the plane through point that faces the viewer. Looking straight down
+    // the height is not defined: the result is then not finite and callers change nothing.
+    QVector3D computeLineAndPlaneIntersection(QVector3D point);
+    // The model a little support drawn from a support is filed with: its own, else the start
+    // support's, else the snap target's (null: none). Taken once, when its step is pushed.
+    TevkModelInstance* littleSupportModel(const spSupportInstanceList& list) const;
+    void onInternalRedoCustomDragSingle(spSupportInstanceList list, TevkModelInstance* model);
+
+private:
+    // Pushes a step of the drawing in progress and remembers it, so that a drawing discarded after
+    // it can take it back.
+    void pushDrawingStep(TevkUndoCommand* command);
+    // Undoes the steps this drawing pushed, newest first, and drops them from the history.
+    void withdrawDrawingSteps();
+    // A free-standing support taken over by a snap of a drawing from a model: given back when the
+    // snap leaves it or the drawing ends without its step.
+    void adoptFreeSupport(TevkModelInstance* model, const QSharedPointer<TevkSupportTreeData>& target);
+    void releaseAdoptedSupport();
+    // Takes a part of the drawing out of the drawing list, the model's group and list (or the
+    // free-standing supports) and the container.
+    void takeOutDrawnPart(const spSupportInstanceList& drawing, TevkModelInstance* model,
+                          const QSharedPointer<TevkSupportInstance>& node);
+    // The drawing's end records and reshaping, shared by the moves.
+    QSharedPointer<TevkSupportTreeData> drawingEnd(const spSupportInstanceList& list) const;
+    void moveLittleEnd(TevkSupportTreeData* stick, QVector3D to, TevkModelInstance* model);
+    void makeFoot(TevkSupportTreeData* body, QVector3D platePoint, const spSupportInstanceList& drawing);
+    void drawOverModelFromSupport(TevkModelInstance* model, QVector3D point, QVector3D normal,
+                                  TevkSupportInstance* support, QVector3D supportPoint);
+    void drawAwayFromModel(QVector3D platePoint, bool onPlate, TevkSupportInstance* hoverSupport,
+                           QVector3D hoverPoint);
+    void growColumn();
+    // The step of a foot given to a drawing from a support.
+    void pushFootOfSupportDrawing(const QSharedPointer<TevkSupportTreeData>& body);
+    // Ends the drawing's hold on its parts: the holders are emptied, the parts stay where the steps
+    // (or the discard) left them.
+    void endDrawing();
+    // A drawing released where nothing can hold it: its steps withdrawn, its parts out of the scene.
+    void discardDrawing(const spSupportInstanceList& drawing);
+    // Files a drawing from a model that rests on a support and no step has filed yet.
+    void fileRestingDrawing();
+
+    QVector<TevkUndoCommand*> drawingSteps; // not owned; only compared with the stack's entries
+    QSharedPointer<TevkSupportTreeData> adoptedTarget;
+    TevkModelInstance* adoptedBy = nullptr; // not owned
+    QList<QSharedPointer<TevkSupportInstance>> adoptedParts;
+    // ---- end of drawing supports by hand
 };
 
 Q_DECLARE_METATYPE(spTevkGroup)

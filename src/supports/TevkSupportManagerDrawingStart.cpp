@@ -95,7 +95,8 @@ void TevkSupportManager::dropDrawing()
         if (!list || !supportContainerNode)
             return;
         for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*list))
-            supportContainerNode->removeChild(node);
+            if (!detachedSupports->contains(node)) // a free support a step filed stays
+                supportContainerNode->removeChild(node);
     };
     // One holder holds the drawing; all three are emptied so that no stray part outlives it. Parts
     // that a step already filed with a model are no children of the container and stay.
@@ -110,6 +111,8 @@ void TevkSupportManager::dropDrawing()
 
 void TevkSupportManager::onEndNoDragMouse()
 {
+    releaseAdoptedSupport(); // a support taken over by a snap that no step recorded is given back
+    drawingSteps.clear();
     dropDrawing();
     magneticSupportInstance.clear();
 }
@@ -117,6 +120,8 @@ void TevkSupportManager::onEndNoDragMouse()
 void TevkSupportManager::onCancelDragingGenerateSupport()
 {
     generatingSupportByMouse = false;
+    releaseAdoptedSupport();
+    drawingSteps.clear();
     dropDrawing();
     magneticSupportInstance.clear();
 }

@@ -599,22 +599,17 @@ void TevkSupportManager::onInternalUndoCustomDragSingle(SupportMap map)
 
 void TevkSupportManager::onInternalRedoCustomDragSingle(spSupportInstanceList list)
 {
-    TevkModelInstance* model = modelOfFirstWithOne(list);
+    onInternalRedoCustomDragSingle(list, littleSupportModel(list));
+}
+
+void TevkSupportManager::onInternalRedoCustomDragSingle(spSupportInstanceList list, TevkModelInstance* model)
+{
     if (!model) {
-        // Parts of no model yet: the support the drawing started from, or the one it snapped to,
-        // tells whose they are.
-        const QSharedPointer<TevkSupportInstance> startNode =
-            startSupportTree ? startSupportTree->getSupportInstance() : QSharedPointer<TevkSupportInstance>();
-        if (startNode && startNode->instance())
-            model = startNode->instance();
-        else if (TevkSupportInstance* magnetic = getMagneticSupportInstance())
-            model = magnetic->instance();
-    }
-    if (!model) {
-        if (list && supportContainerNode)
+        // Free-standing, and listed as such: saving and slicing know the free supports by that list.
+        if (list)
             for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*list))
-                if (node && !hasChild(supportContainerNode, node))
-                    supportContainerNode->addChild(node);
+                if (node)
+                    putBack(nullptr, node);
     } else {
         ensureGroupFor(model);
         if (list)
@@ -633,9 +628,11 @@ void TevkSupportManager::onInternalUndoCustomDragSingle(spSupportInstanceList li
         return;
     }
     if (!model) {
-        for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*list))
+        for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*list)) {
             if (hasChild(supportContainerNode, node))
                 supportContainerNode->removeChild(node);
+            detachedSupports->removeAll(node);
+        }
     } else {
         for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*list)) {
             unfileFrom(model, node, false);
@@ -700,8 +697,9 @@ void TevkSupportManager::onInternalRedoCustomDragAttachSupport(const CustomDragA
     QSharedPointer<Record> attachTree = info.getAttachSupportTree();
     const spSupportInstanceList parts = info.getSpSupportList();
 
-    // The link is made here, not only by the drawing, so a redo after an undo joins them again.
-    if (draggingTree && attachTree) {
+    // The link is made here, not only by the drawing, so a redo after an undo joins them again; a
+    // drawn support that stands on its own lower end (a foot, a landing) keeps it.
+    if (draggingTree && attachTree && (!draggingTree->getNext() || draggingTree->getNext() == attachTree)) {
         draggingTree->next = attachTree;
         if (!attachTree->previous.contains(draggingTree))
             attachTree->previous.append(draggingTree);
@@ -738,6 +736,18 @@ void TevkSupportManager::onInternalRedoCustomDragAttachSupport(const CustomDragA
             fileUnder(dragging, node, false);
         }
         resetSelectedAttribute(instanceSupportLists.value(dragging));
+    } else {
+        // A drawn support of no model joined to a model's support goes with that model; one that
+        // stands on another model than the support it started from goes with the model it stands
+        // on. Either way it is filed, so that nothing drawn is shown unknown to saving and undo.
+        TevkModelInstance* owner = dragging ? dragging : attach;
+        ensureGroupFor(owner);
+        if (parts)
+            for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*parts)) {
+                detachedSupports->removeAll(node);
+                fileUnder(owner, node, false);
+            }
+        resetSelectedAttribute(instanceSupportLists.value(owner));
     }
     announceSupportChange();
 }
@@ -756,7 +766,7 @@ void TevkSupportManager::onInternalUndoCustomDragAttachSupport(const CustomDragA
         findAllNextAndPresSupports(attachTree, joined);
     if (attachTree && draggingTree)
         attachTree->previous.removeOne(draggingTree);
-    if (draggingTree)
+    if (draggingTree && draggingTree->getNext() == attachTree)
         draggingTree->next.clear();
 
     if (dragging && dragging == attach) {
@@ -782,6 +792,15 @@ void TevkSupportManager::onInternalUndoCustomDragAttachSupport(const CustomDragA
             setFree(dragging, node);
         }
         dropWhenEmpty(dragging);
+    } else {
+        TevkModelInstance* owner = dragging ? dragging : attach;
+        if (parts)
+            for (const QSharedPointer<TevkSupportInstance>& node : qAsConst(*parts)) {
+                unfileFrom(owner, node, true);
+                if (!dragging)
+                    node->setInstance(nullptr);
+            }
+        dropWhenEmpty(owner);
     }
     announceSupportChange();
 }
@@ -823,7 +842,10 @@ void TevkSupportManager::onInternalRedoCustomDragConnection(const CustomDragConn
             fileUnder(startModel, part, false);
         }
         resetSelectedAttribute(instanceSupportLists.value(startModel));
-    } else if (startModel && startModel == endModel) {
+    } else if (startModel) {
+        // The same model, or a brace between the supports of two models: it goes with the
+        // support it was drawn from.
+        ensureGroupFor(startModel);
         if (node)
             fileUnder(startModel, node, false);
         resetSelectedAttribute(instanceSupportLists.value(startModel));
@@ -866,12 +888,13 @@ void TevkSupportManager::onInternalUndoCustomDragConnection(const CustomDragConn
             node->setInstance(nullptr);
         }
         dropWhenEmpty(startModel);
-    } else if (startModel && startModel == endModel) {
+    } else if (startModel) {
         if (node) {
             if (hasChild(supportContainerNode, node))
                 supportContainerNode->removeChild(node);
             unfileFrom(startModel, node, false);
         }
+        dropWhenEmpty(startModel);
     }
     announceSupportChange();
 }

@@ -271,4 +271,23 @@ private:
 
     QPoint supportSnapPosition;
     bool supportSnapStored = false;
+
+    // ---- Drawing supports by hand (TevkWorldViewSupportDraw.cpp) ----
+public:
+    // The last point where a drawing's cursor ray met the plate, mm.
+    QVector3D getSupportDrawPlatePoint() const { return supportDrawPlatePoint; }
+
+private:
+    // An Advanced press on a model starts a drawing there.
+    void startSupportDrawingOnModel();
+    // An Advanced press on empty space with Alt held: a column on the plate, when the press lies on it.
+    void startSupportDrawingOnPlate(QMouseEvent* event);
+    // A drawing move: the model and the support under the cursor, the one in front passed on.
+    void moveSupportDrawing(QMouseEvent* event);
+    // The Advanced release: a still click drops the drawing; a drawing ends over the model, on the
+    // support it rests on, or on the plate or in the air.
+    void endSupportDrawing(QMouseEvent* event);
+
+    QVector3D supportDrawPlatePoint;
+    // ---- end of drawing supports by hand
 };

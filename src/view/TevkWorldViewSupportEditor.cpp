@@ -92,12 +92,14 @@ bool TevkWorldView::onSupportEditorAdvancedPressed(QMouseEvent* event)
     if (d->modelHit && d->hoveredNode) {
         d->editedSupport = nullptr;
         supports->onInternalDeselectSupport();
+        startSupportDrawingOnModel();
         return true;
     }
     if (!supports->getSupportGrowVertical()) {
         supports->onDragingStart_Select_fromTray();
         supports->beginBoxSelecteSupports();
     }
+    startSupportDrawingOnPlate(event);
     return true;
 }
 
@@ -125,6 +127,7 @@ bool TevkWorldView::onSupportEditorAdvancedDragging(QMouseEvent* event)
         return true;
     supports->setScreenPosition(QPoint(event->pos().x(), height() - event->pos().y()));
     // The drawing moves reshape the support here and may rest its lower end on another support.
+    moveSupportDrawing(event);
     if (supports->getMagneticSupportInstance()) {
         supportSnapStored = true;
         supportSnapPosition = event->pos();
@@ -134,7 +137,7 @@ bool TevkWorldView::onSupportEditorAdvancedDragging(QMouseEvent* event)
     return true;
 }
 
-bool TevkWorldView::onSupportEditorAdvancedReleased(QMouseEvent*)
+bool TevkWorldView::onSupportEditorAdvancedReleased(QMouseEvent* event)
 {
     if (!isSupportEditorAdvanced())
         return false;
@@ -142,7 +145,7 @@ bool TevkWorldView::onSupportEditorAdvancedReleased(QMouseEvent*)
         return false; // the box selection ends as in the Normal mode
     // A drawing that did not become a support leaves the scene: a click makes and drops the parts
     // of a support, and a drawing that was dragged ends here until its end operations file it.
-    d->supportManager->onEndNoDragMouse();
+    endSupportDrawing(event);
     clearSupportSnap();
     if (d->leftDragged) {
         d->editedSupport = nullptr;

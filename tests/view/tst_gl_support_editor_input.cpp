@@ -111,14 +111,14 @@ struct Rig
     }
     void press(const QPoint& pos) { QTest::mousePress(&view, Qt::LeftButton, {}, pos); }
     void release(const QPoint& pos) { QTest::mouseRelease(&view, Qt::LeftButton, {}, pos); }
-    // A pixel of the first support's body, found by its picks around the body's middle.
-    QPoint onBody()
+    // A pixel of a support's body, found by its picks around the body's middle.
+    QPoint onBody(int chain = 0)
     {
-        const QPoint centre = at({-5, 0, 4.5f});
+        const QPoint centre = at({chain == 0 ? -5.0f : 5.0f, 0, 4.5f});
         for (int dy = -8; dy <= 8; dy += 2)
             for (int dx = -8; dx <= 8; dx += 2) {
                 TevkSupportInstance* s = view.getSupportByScreen(centre + QPoint(dx, dy), false);
-                if (s && s->treeRelation() == chains[0].body)
+                if (s && s->treeRelation() == chains[chain].body)
                     return centre + QPoint(dx, dy);
             }
         return QPoint(-1, -1);
@@ -270,10 +270,11 @@ private slots:
         r.move(body);
         r.press(body);
         QVERIFY(r.supports()->isGeneratingSupportByMouse());
-        // The drawing's lower end rests on the other support.
-        r.supports()->setMagneticSupportInstance(r.chains[1].nodes[3].data());
-        const QPoint snapped = body + QPoint(30, 0);
+        // The drawing's lower end comes to rest on the other support's body.
+        const QPoint snapped = r.onBody(1);
+        QVERIFY(snapped.x() >= 0);
         r.move(snapped, Qt::LeftButton);
+        QCOMPARE(r.supports()->getMagneticSupportInstance(), r.chains[1].nodes[3].data());
         QVERIFY(r.view.hasSupportSnap());
         QCOMPARE(r.view.getSupportSnapPosition(), snapped);
         QCOMPARE(r.supports()->getScreenPosition(), QPoint(snapped.x(), r.view.height() - snapped.y()));
@@ -284,6 +285,8 @@ private slots:
         r.release(next);
         QVERIFY(!r.view.hasSupportSnap());
         QVERIFY(!r.supports()->getMagneticSupportInstance());
+        while (r.undo.canUndo()) // a brace the release made
+            r.undo.undo();
     }
 };
 
