@@ -9,14 +9,57 @@
 #include "TevkModelInstanceManager.h"
 #include "TevkModelLoader.h"
 #include "TevkSupportManager.h"
+#include "TevkUndoStack.h"
 #include "TevkWorldView.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QProcessEnvironment>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+// The view with the handlers and the paint that the benchmarks call directly.
+class BenchView : public TevkWorldView
+{
+public:
+    using TevkWorldView::mouseMoveEvent;
+    using TevkWorldView::mousePressEvent;
+    using TevkWorldView::mouseReleaseEvent;
+    using TevkWorldView::paintGL;
+};
 
 namespace BenchViewScene {
 using EntryList = QVector<QSharedPointer<TevkModelInstanceManager::InstanceEntry>>;
+
+struct Options
+{
+    QString file;    // the robot mesh
+    int repeats = 0; // frames or events timed
+    int supportCount = 2000;
+};
+
+// --file (else the robot in TEVK_CURA_MESHES), the benchmark's own count option (at least 5)
+// and --supports.
+inline Options parseOptions(const QStringList& args, const QString& repeatOption, int repeats)
+{
+    Options options;
+    options.file = QProcessEnvironment::systemEnvironment().value("TEVK_CURA_MESHES");
+    if (!options.file.isEmpty())
+        options.file += "/UltimakerRobot_support.stl";
+    options.repeats = repeats;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "--file")
+            options.file = args[i + 1];
+        else if (args[i] == repeatOption)
+            options.repeats = std::max(5, args[i + 1].toInt());
+        else if (args[i] == "--supports")
+            options.supportCount = std::max(0, args[i + 1].toInt());
+    }
+    return options;
+}
 
 inline QSharedPointer<TevkModelInstance> load(const QString& path)
 {
@@ -39,6 +82,29 @@ inline QVector<QVector3D> grid(int count, const QVector3D& origin)
         tops.append(origin + QVector3D(x * 3.0f, y * 3.0f, 10.0f + float((x + y) % 5)));
     }
     return tops;
+}
+
+// The robot, or null after saying why.
+inline QSharedPointer<TevkModelInstance> loadRobot(const QString& file)
+{
+    if (file.isEmpty() || !QFile::exists(file)) {
+        std::printf("robot mesh not found (run through scripts/bench, or pass --file)\n");
+        return {};
+    }
+    const QSharedPointer<TevkModelInstance> robot = load(file);
+    if (!robot)
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
+    return robot;
+}
+
+// Shows the view at 1200 x 800 with stack as the undo stack of both managers.
+inline void show(QApplication& app, TevkWorldView& view, TevkUndoStack& stack)
+{
+    view.resize(1200, 800);
+    view.show();
+    app.processEvents();
+    view.getModelInstanceManager()->setUndoRedoStack(&stack);
+    view.getSupportManager()->setUndoRedoStack(&stack);
 }
 
 // Puts the six robots and the supports on the view's plate (nothing selected afterwards).

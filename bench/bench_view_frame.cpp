@@ -72,12 +72,6 @@ private:
     QVector<QMatrix4x4> m_stack;
 };
 
-class BenchView : public TevkWorldView
-{
-public:
-    using TevkWorldView::paintGL;
-};
-
 struct Stats
 {
     QVector<double> cpu, gl, total; // ms per frame
@@ -108,41 +102,19 @@ double ms(qint64 ns)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QString file = QProcessEnvironment::systemEnvironment().value("TEVK_CURA_MESHES");
-    if (!file.isEmpty())
-        file += "/UltimakerRobot_support.stl";
-    int frames = 60;
-    int supportCount = 2000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--file")
-            file = args[i + 1];
-        else if (args[i] == "--frames")
-            frames = std::max(5, args[i + 1].toInt());
-        else if (args[i] == "--supports")
-            supportCount = std::max(0, args[i + 1].toInt());
-    }
-    if (file.isEmpty() || !QFile::exists(file)) {
-        std::printf("robot mesh not found (run through scripts/bench, or pass --file)\n");
+    const BenchViewScene::Options options = BenchViewScene::parseOptions(app.arguments(), "--frames", 60);
+    const QString file = options.file;
+    const int frames = options.repeats;
+    const int supportCount = options.supportCount;
+    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::loadRobot(file);
+    if (!robot)
         return 1;
-    }
-    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::load(file);
-    if (!robot) {
-        std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
-        return 1;
-    }
 
     TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
     TevkUndoStack stack;
     BenchView view;
-    view.resize(1200, 800);
-    view.show();
-    app.processEvents();
+    BenchViewScene::show(app, view, stack);
     TevkWorldViewPrivate* d = view.viewPrivate();
-    TevkModelInstanceManager* instances = view.getModelInstanceManager();
-    TevkSupportManager* supports = view.getSupportManager();
-    instances->setUndoRedoStack(&stack);
-    supports->setUndoRedoStack(&stack);
 
     BenchViewScene::populate(view, robot, supportCount);
 

@@ -16,26 +16,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-class BenchView : public TevkWorldView
-{
-public:
-    using TevkWorldView::mouseMoveEvent;
-    using TevkWorldView::mousePressEvent;
-    using TevkWorldView::mouseReleaseEvent;
-    using TevkWorldView::paintGL;
-};
-
 double median(QVector<double> values)
 {
     if (values.isEmpty())
@@ -76,38 +65,18 @@ void line(const char* name, const QVector<double>& ms, double frame)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QString file = QProcessEnvironment::systemEnvironment().value("TEVK_CURA_MESHES");
-    if (!file.isEmpty())
-        file += "/UltimakerRobot_support.stl";
-    int events = 40;
-    int supportCount = 2000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--file")
-            file = args[i + 1];
-        else if (args[i] == "--events")
-            events = std::max(5, args[i + 1].toInt());
-        else if (args[i] == "--supports")
-            supportCount = std::max(0, args[i + 1].toInt());
-    }
-    if (file.isEmpty() || !QFile::exists(file)) {
-        std::printf("robot mesh not found (run through scripts/bench, or pass --file)\n");
+    const BenchViewScene::Options options = BenchViewScene::parseOptions(app.arguments(), "--events", 40);
+    const QString file = options.file;
+    const int events = options.repeats;
+    const int supportCount = options.supportCount;
+    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::loadRobot(file);
+    if (!robot)
         return 1;
-    }
-    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::load(file);
-    if (!robot) {
-        std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
-        return 1;
-    }
 
     TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
     TevkUndoStack stack;
     BenchView view;
-    view.resize(1200, 800);
-    view.show();
-    app.processEvents();
-    view.getModelInstanceManager()->setUndoRedoStack(&stack);
-    view.getSupportManager()->setUndoRedoStack(&stack);
+    BenchViewScene::show(app, view, stack);
     const BenchViewScene::EntryList entries = BenchViewScene::populate(view, robot, supportCount);
     view.grabFramebuffer();
     view.makeCurrent();
