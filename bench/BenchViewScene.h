@@ -8,6 +8,7 @@
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelLoader.h"
+#include "TevkPrinterTypeMgr.h"
 #include "TevkSupportManager.h"
 #include "TevkUndoStack.h"
 #include "TevkWorldView.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QScopedPointer>
 #include <QStringList>
 
 #include <algorithm>
@@ -97,16 +99,6 @@ inline QSharedPointer<TevkModelInstance> loadRobot(const QString& file)
     return robot;
 }
 
-// Shows the view at 1200 x 800 with stack as the undo stack of both managers.
-inline void show(QApplication& app, TevkWorldView& view, TevkUndoStack& stack)
-{
-    view.resize(1200, 800);
-    view.show();
-    app.processEvents();
-    view.getModelInstanceManager()->setUndoRedoStack(&stack);
-    view.getSupportManager()->setUndoRedoStack(&stack);
-}
-
 // Puts the six robots and the supports on the view's plate (nothing selected afterwards).
 inline EntryList populate(TevkWorldView& view, const QSharedPointer<TevkModelInstance>& robot, int supportCount)
 {
@@ -128,5 +120,34 @@ inline EntryList populate(TevkWorldView& view, const QSharedPointer<TevkModelIns
     supports->onGenerateSupportFinish();
     instances->deselectAllInstances();
     return entries;
+}
+// What both benchmarks time on: the options, the robot and the populated plate on a view shown at
+// 1200 x 800 for the reference printer, with one undo stack for both managers.
+struct Bench
+{
+    Options options;
+    QSharedPointer<TevkModelInstance> robot;
+    TevkUndoStack stack;
+    QScopedPointer<BenchView> view;
+    EntryList entries;
+};
+
+// False when the robot cannot be loaded (said on the console).
+inline bool start(QApplication& app, const QString& repeatOption, int repeats, Bench& bench)
+{
+    bench.options = parseOptions(app.arguments(), repeatOption, repeats);
+    bench.robot = loadRobot(bench.options.file);
+    if (!bench.robot)
+        return false;
+    // The view takes the plate of the printer chosen when it is made.
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
+    bench.view.reset(new BenchView);
+    bench.view->resize(1200, 800);
+    bench.view->show();
+    app.processEvents();
+    bench.view->getModelInstanceManager()->setUndoRedoStack(&bench.stack);
+    bench.view->getSupportManager()->setUndoRedoStack(&bench.stack);
+    bench.entries = populate(*bench.view, bench.robot, bench.options.supportCount);
+    return true;
 }
 } // namespace BenchViewScene

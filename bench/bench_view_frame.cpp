@@ -17,7 +17,6 @@
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelLoader.h"
-#include "TevkPrinterTypeMgr.h"
 #include "TevkProgram.h"
 #include "TevkRenderInfo.h"
 #include "TevkRenderSceneVistor.h"
@@ -25,7 +24,6 @@
 #include "TevkStateSet.h"
 #include "TevkSupportManager.h"
 #include "TevkTransform.h"
-#include "TevkUndoStack.h"
 #include "TevkUpdateVisitor.h"
 #include "TevkWorldView.h"
 #include "TevkWorldViewPrivate.h"
@@ -102,21 +100,14 @@ double ms(qint64 ns)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const BenchViewScene::Options options = BenchViewScene::parseOptions(app.arguments(), "--frames", 60);
-    const QString file = options.file;
-    const int frames = options.repeats;
-    const int supportCount = options.supportCount;
-    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::loadRobot(file);
-    if (!robot)
+    BenchViewScene::Bench bench;
+    if (!BenchViewScene::start(app, "--frames", 60, bench))
         return 1;
-
-    TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
-    TevkUndoStack stack;
-    BenchView view;
-    BenchViewScene::show(app, view, stack);
+    const QString file = bench.options.file;
+    const int frames = bench.options.repeats;
+    const int supportCount = bench.options.supportCount;
+    BenchView& view = *bench.view;
     TevkWorldViewPrivate* d = view.viewPrivate();
-
-    BenchViewScene::populate(view, robot, supportCount);
 
     const QString threads = QProcessEnvironment::systemEnvironment().value("LP_NUM_THREADS", "unset");
     std::printf("scene: 6 robots (%s), %d supports; 1200 x 800; LP_NUM_THREADS=%s; renderer %s\n",

@@ -10,8 +10,6 @@
 // Needs a display: scripts/bench runs it under xvfb-run with Mesa.
 #include "BenchViewScene.h"
 
-#include "TevkPrinterTypeMgr.h"
-#include "TevkUndoStack.h"
 #include "TevkWorldViewPrivate.h"
 
 #include <QApplication>
@@ -65,19 +63,13 @@ void line(const char* name, const QVector<double>& ms, double frame)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const BenchViewScene::Options options = BenchViewScene::parseOptions(app.arguments(), "--events", 40);
-    const QString file = options.file;
-    const int events = options.repeats;
-    const int supportCount = options.supportCount;
-    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::loadRobot(file);
-    if (!robot)
+    BenchViewScene::Bench bench;
+    if (!BenchViewScene::start(app, "--events", 40, bench))
         return 1;
-
-    TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
-    TevkUndoStack stack;
-    BenchView view;
-    BenchViewScene::show(app, view, stack);
-    const BenchViewScene::EntryList entries = BenchViewScene::populate(view, robot, supportCount);
+    const int events = bench.options.repeats;
+    const int supportCount = bench.options.supportCount;
+    const BenchViewScene::EntryList& entries = bench.entries;
+    BenchView& view = *bench.view;
     view.grabFramebuffer();
     view.makeCurrent();
     QOpenGLFunctions* gl = view.context()->functions();
