@@ -20,7 +20,6 @@
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelLoader.h"
-#include "TevkPrinterTypeMgr.h"
 #include "TevkProgram.h"
 #include "TevkRenderInfo.h"
 #include "TevkRenderSceneVistor.h"
@@ -28,7 +27,6 @@
 #include "TevkStateSet.h"
 #include "TevkSupportManager.h"
 #include "TevkTransform.h"
-#include "TevkUndoStack.h"
 #include "TevkUpdateVisitor.h"
 #include "TevkWorldView.h"
 #include "TevkWorldViewPrivate.h"
@@ -75,12 +73,6 @@ private:
     QVector<QMatrix4x4> m_stack;
 };
 
-class BenchView : public TevkWorldView
-{
-public:
-    using TevkWorldView::paintGL;
-};
-
 struct Stats
 {
     QVector<double> cpu, gl, total; // ms per frame
@@ -111,47 +103,15 @@ double ms(qint64 ns)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QString file = QProcessEnvironment::systemEnvironment().value("TEVK_CURA_MESHES");
-    if (!file.isEmpty())
-        file += "/UltimakerRobot_support.stl";
-    int frames = 60;
-    int supportCount = 2000;
-    int robotCount = 6;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--file")
-            file = args[i + 1];
-        else if (args[i] == "--frames")
-            frames = std::max(5, args[i + 1].toInt());
-        else if (args[i] == "--supports")
-            supportCount = std::max(0, args[i + 1].toInt());
-        else if (args[i] == "--robots")
-            robotCount = std::max(1, args[i + 1].toInt()); // the supports stand under the first
-    }
-    if (file.isEmpty() || !QFile::exists(file)) {
-        std::printf("robot mesh not found (run through scripts/bench, or pass --file)\n");
+    BenchViewScene::Bench bench;
+    if (!BenchViewScene::start(app, "--frames", 60, bench))
         return 1;
-    }
-    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::load(file);
-    if (!robot) {
-        std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
-        return 1;
-    }
-
-    TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
-    TevkUndoStack stack;
-    BenchView view;
-    view.resize(1200, 800);
-    view.show();
-    app.processEvents();
+    const QString file = bench.options.file;
+    const int frames = bench.options.repeats;
+    const int supportCount = bench.options.supportCount;
+    const int robotCount = bench.options.robotCount;
+    BenchView& view = *bench.view;
     TevkWorldViewPrivate* d = view.viewPrivate();
-    TevkModelInstanceManager* instances = view.getModelInstanceManager();
-    TevkSupportManager* supports = view.getSupportManager();
-    instances->setUndoRedoStack(&stack);
-    supports->setUndoRedoStack(&stack);
-
-    // Robots 30 mm apart along X, sharing the one mesh, as the slicing benchmark's scene.
-    BenchViewScene::populate(view, robot, supportCount, robotCount);
 
     const QString threads = QProcessEnvironment::systemEnvironment().value("LP_NUM_THREADS", "unset");
     std::printf("scene: %d robots (%s), %d supports; 1200 x 800; LP_NUM_THREADS=%s; renderer %s\n", robotCount,

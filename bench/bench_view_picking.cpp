@@ -10,32 +10,19 @@
 // Needs a display: scripts/bench runs it under xvfb-run with Mesa.
 #include "BenchViewScene.h"
 
-#include "TevkPrinterTypeMgr.h"
-#include "TevkUndoStack.h"
 #include "TevkWorldViewPrivate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <QProcessEnvironment>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-class BenchView : public TevkWorldView
-{
-public:
-    using TevkWorldView::mouseMoveEvent;
-    using TevkWorldView::mousePressEvent;
-    using TevkWorldView::mouseReleaseEvent;
-    using TevkWorldView::paintGL;
-};
-
 double median(QVector<double> values)
 {
     if (values.isEmpty())
@@ -76,39 +63,13 @@ void line(const char* name, const QVector<double>& ms, double frame)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QString file = QProcessEnvironment::systemEnvironment().value("TEVK_CURA_MESHES");
-    if (!file.isEmpty())
-        file += "/UltimakerRobot_support.stl";
-    int events = 40;
-    int supportCount = 2000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--file")
-            file = args[i + 1];
-        else if (args[i] == "--events")
-            events = std::max(5, args[i + 1].toInt());
-        else if (args[i] == "--supports")
-            supportCount = std::max(0, args[i + 1].toInt());
-    }
-    if (file.isEmpty() || !QFile::exists(file)) {
-        std::printf("robot mesh not found (run through scripts/bench, or pass --file)\n");
+    BenchViewScene::Bench bench;
+    if (!BenchViewScene::start(app, "--events", 40, bench))
         return 1;
-    }
-    const QSharedPointer<TevkModelInstance> robot = BenchViewScene::load(file);
-    if (!robot) {
-        std::fprintf(stderr, "cannot load %s\n", qPrintable(file));
-        return 1;
-    }
-
-    TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
-    TevkUndoStack stack;
-    BenchView view;
-    view.resize(1200, 800);
-    view.show();
-    app.processEvents();
-    view.getModelInstanceManager()->setUndoRedoStack(&stack);
-    view.getSupportManager()->setUndoRedoStack(&stack);
-    const BenchViewScene::EntryList entries = BenchViewScene::populate(view, robot, supportCount);
+    const int events = bench.options.repeats;
+    const int supportCount = bench.options.supportCount;
+    const BenchViewScene::EntryList& entries = bench.entries;
+    BenchView& view = *bench.view;
     view.grabFramebuffer();
     view.makeCurrent();
     QOpenGLFunctions* gl = view.context()->functions();

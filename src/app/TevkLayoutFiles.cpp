@@ -50,6 +50,26 @@ QString joinedPaths(const TevkModelLoader::ModelInfo& items)
     return paths.join(QLatin1Char(','));
 }
 
+// Whether the user lets the built-in repair mend the defective models before they are placed.
+bool repairAccepted(QWidget* parent, const TevkModelLoader::ModelInfo& defective)
+{
+    const int answer = TevkMessageBox::choise(parent, QPoint(), TevkLayout::tr("Defective Model"),
+                                              joinedPaths(defective) +
+                                                  TevkLayout::tr(" is defective, repair with built-in auto-repair?"),
+                                              TevkLayout::tr("Repair"), TevkLayout::tr("Ignore"));
+    return answer == TevkMessageBox::Yes;
+}
+
+TevkModelRepair::ModelInfo repairRequest(const TevkModelLoader::ModelInfo& defective, bool fromScene,
+                                         TevkCancelTokens::Token cancelToken)
+{
+    TevkModelRepair::ModelInfo request;
+    request.items = defective;
+    request.fromScene = fromScene;
+    request.cancelToken = cancelToken;
+    return request;
+}
+
 } // namespace
 
 void TevkLayout::setOpenFileDialogAnswer(std::function<QStringList()> answer)
@@ -160,18 +180,10 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         TevkMessageBox::error(this, QPoint(), tr("Information"), joinedPaths(failed) + QStringLiteral(" is error!"),
                               tr("OK"));
     if (!defective.isEmpty()) {
-        const int answer =
-            TevkMessageBox::choise(this, QPoint(), tr("Defective Model"),
-                                   joinedPaths(defective) + tr(" is defective, repair with built-in auto-repair?"),
-                                   tr("Repair"), tr("Ignore"));
-        if (answer == TevkMessageBox::Yes) {
+        if (repairAccepted(this, defective)) {
             m_pendingItems = good;
             m_pendingNoticeItems = modelInfo;
-            TevkModelRepair::ModelInfo request;
-            request.items = defective;
-            request.fromScene = false;
-            request.cancelToken = m_pModelRepair->makeCancelToken();
-            emit setModelInstance(request);
+            emit setModelInstance(repairRequest(defective, false, m_pModelRepair->makeCancelToken()));
             emit repair();
             return;
         }
@@ -234,21 +246,13 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
     for (const TevkModelLoader::LoadItem& item : sceneInfo.modelInfo)
         (item.closed ? good : defective) << item;
     if (!defective.isEmpty()) {
-        const int answer =
-            TevkMessageBox::choise(this, QPoint(), tr("Defective Model"),
-                                   joinedPaths(defective) + tr(" is defective, repair with built-in auto-repair?"),
-                                   tr("Repair"), tr("Ignore"));
-        if (answer == TevkMessageBox::Yes) {
+        if (repairAccepted(this, defective)) {
             m_pendingItems = good;
             m_pendingNoticeItems.clear();
             m_segmentsPending = true;
             m_pendingSegments = sceneInfo.segments;
             m_pendingSelectedSegment = sceneInfo.selectedSegment;
-            TevkModelRepair::ModelInfo request;
-            request.items = defective;
-            request.fromScene = true;
-            request.cancelToken = m_pModelRepair->makeCancelToken();
-            emit setModelInstance(request);
+            emit setModelInstance(repairRequest(defective, true, m_pModelRepair->makeCancelToken()));
             emit repair();
             return;
         }

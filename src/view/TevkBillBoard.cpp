@@ -13,7 +13,6 @@
 TevkBillBoard::TevkBillBoard()
     : m_vertices({QVector3D(-5, 5, 0), QVector3D(-5, -5, 0), QVector3D(5, 5, 0), QVector3D(5, -5, 0)}),
       m_texCoords({QVector2D(0, 1), QVector2D(0, 0), QVector2D(1, 1), QVector2D(1, 0)}),
-      m_vertexBuffer(QOpenGLBuffer::VertexBuffer), m_texCoordBuffer(QOpenGLBuffer::VertexBuffer),
       m_quadStateSet(QSharedPointer<TevkStateSet>::create())
 {
     initQuadStateSet();
@@ -122,29 +121,10 @@ void TevkBillBoard::bindBuffers(QOpenGLShaderProgram& program)
     // Whichever draw comes first builds both buffers, so a pick before the first render leaves
     // the render a complete square.
     if (m_dirty) {
-        for (QOpenGLBuffer* buffer : {&m_vertexBuffer, &m_texCoordBuffer})
-            if (buffer->isCreated())
-                buffer->destroy();
-        m_vertexBuffer.create();
-        m_vertexBuffer.bind();
-        m_vertexBuffer.allocate(m_vertices.constData(), int(m_vertices.size() * sizeof(QVector3D)));
-        m_texCoordBuffer.create();
-        m_texCoordBuffer.bind();
-        m_texCoordBuffer.allocate(m_texCoords.constData(), int(m_texCoords.size() * sizeof(QVector2D)));
+        m_buffers.upload(m_vertices, m_texCoords);
         m_dirty = false;
     }
-    m_vertexBuffer.bind();
-    const int position = program.attributeLocation("a_position");
-    if (position != -1) {
-        program.enableAttributeArray(position);
-        program.setAttributeBuffer(position, GL_FLOAT, 0, 3, int(sizeof(QVector3D)));
-    }
-    m_texCoordBuffer.bind();
-    const int texCoord = program.attributeLocation("a_texcoord");
-    if (texCoord != -1) {
-        program.enableAttributeArray(texCoord);
-        program.setAttributeBuffer(texCoord, GL_FLOAT, 0, 2, int(sizeof(QVector2D)));
-    }
+    m_buffers.bind(program);
 }
 
 void TevkBillBoard::draw(TevkRenderInfo& renderInfo)
@@ -161,7 +141,7 @@ void TevkBillBoard::draw(TevkRenderInfo& renderInfo)
     glDrawArrays(GL_QUAD_STRIP, 0, m_vertices.size());
     if (visitor)
         visitor->popStateSet();
-    m_texCoordBuffer.release();
+    m_buffers.release();
 }
 
 void TevkBillBoard::drawForPicked(QOpenGLShaderProgram& program)
@@ -171,5 +151,5 @@ void TevkBillBoard::drawForPicked(QOpenGLShaderProgram& program)
     bindBuffers(program);
     // The texture coordinates are bound but unused: the whole square answers a pick.
     glDrawArrays(GL_QUAD_STRIP, 0, m_vertices.size());
-    m_texCoordBuffer.release();
+    m_buffers.release();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "TevkDrawable.h"
+#include "TevkTexturedBuffers.h"
 
 #include <QImage>
 #include <QMatrix4x4>
-#include <QOpenGLBuffer>
 #include <QOpenGLFunctions>
 #include <QSharedPointer>
 #include <QVector2D>
@@ -92,8 +92,7 @@ private:
 
     QVector<QVector3D> m_vertices;
     QVector<QVector2D> m_texCoords;
-    QOpenGLBuffer m_vertexBuffer;
-    QOpenGLBuffer m_texCoordBuffer;
+    TevkTexturedBuffers m_buffers;
     QSharedPointer<TevkStateSet> m_quadStateSet;
     QVector3D m_movingBegin; // drag start on the facing plane
     QMatrix4x4 m_mvpw;

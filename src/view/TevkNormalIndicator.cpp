@@ -1,12 +1,6 @@
 #include "TevkNormalIndicator.h"
 
-#include "TevkRenderInfo.h"
-
-#include <QOpenGLShaderProgram>
-
-TevkNormalIndicator::TevkNormalIndicator() : m_vertices(arrowVertices()), m_vertexBuffer(QOpenGLBuffer::VertexBuffer) {}
-
-TevkNormalIndicator::~TevkNormalIndicator() = default;
+TevkNormalIndicator::TevkNormalIndicator() : TevkTriangleIndicator(arrowVertices()) {}
 
 QVector<QVector3D> TevkNormalIndicator::arrowVertices()
 {
@@ -70,28 +64,4 @@ QVector<QVector3D> TevkNormalIndicator::arrowVertices()
         {0, 0, 1},
         {-w, w, h},
     };
-}
-
-void TevkNormalIndicator::draw(TevkRenderInfo& renderInfo)
-{
-    QOpenGLShaderProgram* program = renderInfo.getProgram();
-    if (!m_visible || !program || m_vertices.isEmpty())
-        return;
-    if (m_dirty) {
-        initializeOpenGLFunctions();
-        m_vertexBuffer.create();
-        m_vertexBuffer.bind();
-        m_vertexBuffer.allocate(m_vertices.constData(), int(m_vertices.size() * sizeof(QVector3D)));
-        m_dirty = false;
-    }
-    m_vertexBuffer.bind();
-    const int location = program->attributeLocation("a_position");
-    if (location >= 0) {
-        program->enableAttributeArray(location);
-        program->setAttributeBuffer(location, GL_FLOAT, 0, 3, sizeof(QVector3D));
-    }
-    glDrawArrays(GL_TRIANGLES, 0, m_vertices.size());
-    if (location >= 0)
-        program->disableAttributeArray(location);
-    m_vertexBuffer.release();
 }

@@ -27,7 +27,6 @@ QSharedPointer<TevkStateSet> labelStateSet(const QString& text, int pointSize)
 } // namespace
 
 TevkViewTrayIndicator::TevkViewTrayIndicator()
-    : m_vertexBuffer(QOpenGLBuffer::VertexBuffer), m_texCoordBuffer(QOpenGLBuffer::VertexBuffer)
 {
     initXIndicatorStateSet();
     initYIndicatorStateSet();
@@ -94,30 +93,10 @@ void TevkViewTrayIndicator::draw(TevkRenderInfo& renderInfo)
     if (!m_visible || !program || !render || !context || m_vertices.size() < 6)
         return;
     if (m_dirty) {
-        if (m_vertexBuffer.isCreated())
-            m_vertexBuffer.destroy();
-        if (m_texCoordBuffer.isCreated())
-            m_texCoordBuffer.destroy();
-        m_vertexBuffer.create();
-        m_vertexBuffer.bind();
-        m_vertexBuffer.allocate(m_vertices.constData(), int(m_vertices.size() * sizeof(QVector3D)));
-        m_texCoordBuffer.create();
-        m_texCoordBuffer.bind();
-        m_texCoordBuffer.allocate(m_texCoords.constData(), int(m_texCoords.size() * sizeof(QVector2D)));
+        m_buffers.upload(m_vertices, m_texCoords);
         m_dirty = false;
     }
-    m_vertexBuffer.bind();
-    const int position = program->attributeLocation("a_position");
-    if (position >= 0) {
-        program->enableAttributeArray(position);
-        program->setAttributeBuffer(position, GL_FLOAT, 0, 3, sizeof(QVector3D));
-    }
-    m_texCoordBuffer.bind();
-    const int texcoord = program->attributeLocation("a_texcoord");
-    if (texcoord >= 0) {
-        program->enableAttributeArray(texcoord);
-        program->setAttributeBuffer(texcoord, GL_FLOAT, 0, 2, sizeof(QVector2D));
-    }
+    const TevkTexturedBuffers::Locations locations = m_buffers.bind(*program);
     QOpenGLFunctions* gl = context->functions();
     render->pushStateSet(m_yStateSet.data());
     render->applyState();
@@ -127,9 +106,9 @@ void TevkViewTrayIndicator::draw(TevkRenderInfo& renderInfo)
     render->applyState();
     gl->glDrawArrays(GL_TRIANGLES, 3, 3);
     render->popStateSet();
-    if (position >= 0)
-        program->disableAttributeArray(position);
-    if (texcoord >= 0)
-        program->disableAttributeArray(texcoord);
-    m_texCoordBuffer.release();
+    if (locations.position >= 0)
+        program->disableAttributeArray(locations.position);
+    if (locations.texCoord >= 0)
+        program->disableAttributeArray(locations.texCoord);
+    m_buffers.release();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "TevkDrawable.h"
+#include "TevkTexturedBuffers.h"
 
 #include <QImage>
-#include <QOpenGLBuffer>
 #include <QSharedPointer>
 #include <QVector2D>
 #include <QVector3D>
@@ -43,8 +43,7 @@ private:
 
     QVector<QVector3D> m_vertices;
     QVector<QVector2D> m_texCoords;
-    QOpenGLBuffer m_vertexBuffer;
-    QOpenGLBuffer m_texCoordBuffer;
+    TevkTexturedBuffers m_buffers;
     QSharedPointer<TevkStateSet> m_xStateSet;
     QSharedPointer<TevkStateSet> m_yStateSet;
     QVector3D m_buildArea;     // mm

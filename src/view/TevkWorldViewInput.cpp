@@ -15,6 +15,7 @@
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkNormalIndicator.h"
+#include "TevkPickPass.h"
 #include "TevkPickSupportsVistor.h"
 #include "TevkPickedRenderSceneVistor.h"
 #include "TevkPositionAttitudeTransfrom.h"
@@ -90,6 +91,42 @@ bool isTouchPoint(TevkSupportInstance* support)
 QVector3D rgbOf(const QColor& colour)
 {
     return QVector3D(float(colour.redF()), float(colour.greenF()), float(colour.blueF()));
+}
+
+// The projector onto the trackball ring pressed, around the selection's cylinder.
+void aimAtPushedRing(TevkCylinderProjector& projector, const TevkWorldViewPrivate& view, const QMatrix4x4& mvpw)
+{
+    projector.setMVPWMatrix(mvpw);
+    TevkCylinder cylinder;
+    cylinder.center = view.trackBallCylinderCenter;
+    cylinder.radius = view.trackBallCylinderRadius;
+    cylinder.height = view.trackBallCylinderHeight;
+    projector.setCylinder(cylinder);
+    projector.setCylinderAxis(TevkCylinderAxis::CylinderAxis(view.pushedAxis));
+}
+
+// The projector onto the sphere around the selection that a free rotation drags on.
+void aimAtSelectionSphere(TevkSpherePlaneProjector& projector, const TevkWorldViewPrivate& view, const QMatrix4x4& mvpw)
+{
+    projector.setMVPWMatrix(mvpw);
+    TevkSphere sphere;
+    sphere.center = view.trackBallSphereCenter;
+    sphere.radius = view.trackBallSphereRadius;
+    projector.setSphere(sphere);
+}
+
+TevkPickPass pickedPass(TevkWorldViewPrivate& view)
+{
+    return TevkPickPass(view.pickedProgram.data(), *view.sceneRoot, view.projectionMatrix, view.modelViewMatrix);
+}
+
+// The rubber band in framebuffer pixels (y up); a band without width or height reads one column
+// or row.
+QRect bandRect(const TevkWorldViewPrivate& view)
+{
+    const int w = view.bandRight == view.bandLeft ? 1 : view.bandRight - view.bandLeft;
+    const int h = view.bandTop == view.bandBottom ? 1 : view.bandTop - view.bandBottom;
+    return QRect(view.bandLeft, view.bandBottom, w, h);
 }
 } // namespace
 
@@ -336,18 +373,21 @@ void TevkWorldView::handleLBtnPressed(QMouseEvent* event)
     case DefaultMode:
     case OnePrintMode:
     case SupportAutoMode:
+    case MoveMode:
+    case RotateMode:
+    case ScaleMode:
+        // The manipulators lie in front of the models; a press on neither begins a box selection.
+        if (isManipulatorMode(d->operationMode) && (pushTrackballCylinder(event) || pushBillboard(event)))
+            break;
         dotSelectInstance(event);
         if (!d->pickedInstance)
             d->instanceManager->onBeginSelecting();
-        break;
-    case MoveMode:
-        onMoveModePushed(event);
-        break;
-    case RotateMode:
-        onRotateModePushed(event);
-        break;
-    case ScaleMode:
-        onScaleModePushed(event);
+        else if (d->operationMode == MoveMode)
+            onMoveModePushed(event);
+        else if (d->operationMode == RotateMode)
+            onRotateModePushed(event);
+        else if (d->operationMode == ScaleMode)
+            onScaleModePushed(event);
         break;
     case SupportEditMode:
         onSupportEditModePressed(event);
@@ -635,13 +675,7 @@ bool TevkWorldView::pushTrackballCylinder(QMouseEvent* event)
     setManipulatorsVisible(true, false, false, false);
     d->trackBallCylinderCenter = d->instanceManager->getSelectedInstancesBoundingBox().center();
     TevkCylinderProjector projector;
-    projector.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
-    TevkCylinder cylinder;
-    cylinder.center = d->trackBallCylinderCenter;
-    cylinder.radius = d->trackBallCylinderRadius;
-    cylinder.height = d->trackBallCylinderHeight;
-    projector.setCylinder(cylinder);
-    projector.setCylinderAxis(CylinderAxis(d->pushedAxis));
+    aimAtPushedRing(projector, *d, obtainWorldViewTrayMVPWMatrix());
     projector.project(QPoint(event->pos().x(), height() - event->pos().y()), d->ringStart);
     d->instanceManager->onBeginRotating();
     return true;
@@ -670,63 +704,34 @@ bool TevkWorldView::pushBillboard(QMouseEvent* event)
     return false;
 }
 
+// A press on a model in a manipulator mode; handleLBtnPressed has tried the manipulators and
+// picked the model.
 void TevkWorldView::onMoveModePushed(QMouseEvent* event)
 {
-    if (pushTrackballCylinder(event) || pushBillboard(event))
-        return;
-    dotSelectInstance(event);
-    if (!d->pickedInstance) {
-        d->instanceManager->onBeginSelecting();
-        return;
-    }
     d->planeStart = computeLineAndPlaneIntersectionModel(event).toVector2D().toPointF();
     d->instanceManager->onBeginMoving();
 }
 
 void TevkWorldView::onRotateModePushed(QMouseEvent* event)
 {
-    if (pushTrackballCylinder(event) || pushBillboard(event))
-        return;
-    dotSelectInstance(event);
-    if (!d->pickedInstance) {
-        d->instanceManager->onBeginSelecting();
-        return;
-    }
     const TevkBoundingBoxf box = d->instanceManager->getSelectedInstancesBoundingBox();
     d->trackBallSphereCenter = box.center();
     d->trackBallSphereRadius = (box.maximum() - box.minimum()).length() / 2.0f;
     TevkSpherePlaneProjector projector;
-    projector.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
-    TevkSphere sphere;
-    sphere.center = d->trackBallSphereCenter;
-    sphere.radius = d->trackBallSphereRadius;
-    projector.setSphere(sphere);
+    aimAtSelectionSphere(projector, *d, obtainWorldViewTrayMVPWMatrix());
     projector.project(QPoint(event->pos().x(), height() - event->pos().y()), d->sphereStart);
     d->instanceManager->onBeginRotating();
 }
 
-void TevkWorldView::onScaleModePushed(QMouseEvent* event)
+void TevkWorldView::onScaleModePushed(QMouseEvent*)
 {
-    if (pushTrackballCylinder(event) || pushBillboard(event))
-        return;
-    dotSelectInstance(event);
-    if (!d->pickedInstance) {
-        d->instanceManager->onBeginSelecting();
-        return;
-    }
     d->instanceManager->onBeginScaling();
 }
 
 void TevkWorldView::dragTrackballCylinder(QMouseEvent* event)
 {
     TevkCylinderProjector projector;
-    projector.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
-    TevkCylinder cylinder;
-    cylinder.center = d->trackBallCylinderCenter;
-    cylinder.radius = d->trackBallCylinderRadius;
-    cylinder.height = d->trackBallCylinderHeight;
-    projector.setCylinder(cylinder);
-    projector.setCylinderAxis(CylinderAxis(d->pushedAxis));
+    aimAtPushedRing(projector, *d, obtainWorldViewTrayMVPWMatrix());
     QVector3D point;
     projector.project(QPoint(event->pos().x(), height() - event->pos().y()), point);
     const QQuaternion step = projector.getRotation(d->ringStart, point);
@@ -772,11 +777,7 @@ void TevkWorldView::onRotateModeDragged(QMouseEvent* event)
         dragMoveIndicator(event);
     } else if (d->pickedInstance) {
         TevkSpherePlaneProjector projector;
-        projector.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
-        TevkSphere sphere;
-        sphere.center = d->trackBallSphereCenter;
-        sphere.radius = d->trackBallSphereRadius;
-        projector.setSphere(sphere);
+        aimAtSelectionSphere(projector, *d, obtainWorldViewTrayMVPWMatrix());
         QVector3D point;
         projector.project(QPoint(event->pos().x(), height() - event->pos().y()), point);
         const QVector3D c = d->trackBallSphereCenter;
@@ -959,41 +960,27 @@ QVector<QColor> TevkWorldView::readBandColours(int left, int bottom, int w, int 
 
 QVector<TevkModelInstance*> TevkWorldView::boxSelectInstances(QMouseEvent*)
 {
-    const int w = d->bandRight == d->bandLeft ? 1 : d->bandRight - d->bandLeft;
-    const int h = d->bandTop == d->bandBottom ? 1 : d->bandTop - d->bandBottom;
     if (!beginPick(true, Qt::white))
         return {};
-    d->pickedProgram->bind();
     TevkPickedRenderSceneVistor visitor;
     visitor.setShaderProgram(d->pickedProgram.data());
-    visitor.pushProjectionMatrix(d->projectionMatrix);
-    visitor.pushModelViewMatrix(d->modelViewMatrix);
-    d->sceneRoot->accept(visitor);
-    visitor.popModelViewMatrix();
-    visitor.popProjectionMatrix();
-    d->pickedProgram->release();
-    const QVector<QColor> colours = readBandColours(d->bandLeft, d->bandBottom, w, h);
+    pickedPass(*d).drawStacked(visitor);
+    const QRect band = bandRect(*d);
+    const QVector<QColor> colours = readBandColours(band.x(), band.y(), band.width(), band.height());
     endPick(true);
     return visitor.queryPickedInstances(colours);
 }
 
 QVector<TevkSupportInstance*> TevkWorldView::boxSelectSupportInstances(QMouseEvent*)
 {
-    const int w = d->bandRight == d->bandLeft ? 1 : d->bandRight - d->bandLeft;
-    const int h = d->bandTop == d->bandBottom ? 1 : d->bandTop - d->bandBottom;
     if (!beginPick(true, Qt::white))
         return {};
-    d->pickedProgram->bind();
     TevkPickSupportsVistor visitor;
     visitor.setTransparency(d->supportManager->getTransparency());
     visitor.setPProgram(d->pickedProgram.data());
-    visitor.pushProjectionMatrix(d->projectionMatrix);
-    visitor.pushModelViewMatrix(d->modelViewMatrix);
-    d->sceneRoot->accept(visitor);
-    visitor.popModelViewMatrix();
-    visitor.popProjectionMatrix();
-    d->pickedProgram->release();
-    const QVector<QColor> colours = readBandColours(d->bandLeft, d->bandBottom, w, h);
+    pickedPass(*d).drawStacked(visitor);
+    const QRect band = bandRect(*d);
+    const QVector<QColor> colours = readBandColours(band.x(), band.y(), band.width(), band.height());
     endPick(true);
     return visitor.queryPickedSupports(colours);
 }

@@ -6,6 +6,7 @@
 #include "TevkCylinderProjector.h"
 #include "TevkModelInstance.h"
 #include "TevkPickBillboradVistor.h"
+#include "TevkPickPass.h"
 #include "TevkPickSupportsVistor.h"
 #include "TevkPickTrackBallVistor.h"
 #include "TevkPickedRenderSceneVistor.h"
@@ -24,7 +25,33 @@
 namespace {
 // The view's background; picks that draw on white say so themselves.
 constexpr float kClearChannel = 0.917f;
+const QColor kBackground = QColor::fromRgbF(kClearChannel, kClearChannel, kClearChannel);
 const QColor kWhite(255, 255, 255);
+
+TevkPickPass pickPass(TevkWorldViewPrivate& view, QOpenGLShaderProgram* program)
+{
+    return TevkPickPass(program, *view.sceneRoot, view.projectionMatrix, view.modelViewMatrix);
+}
+
+// The exact point and normal under glPos (y up) on the triangle of node drawn in faceColour by a
+// face-colour pick; white is the cleared background.
+bool faceHit(TevkNode& node, const QColor& faceColour, const QPoint& glPos, const QMatrix4x4& mvpw, QVector3D& point,
+             QVector3D& normal)
+{
+    if (faceColour == kWhite)
+        return false;
+    TevkTriangleIntersectVistor intersect;
+    intersect.setTriangleColor(faceColour);
+    intersect.setMousePos(glPos);
+    intersect.setMVPWMatrix(mvpw);
+    node.accept(intersect);
+    // A colour that names no triangle (an edge pixel blended away) is no hit.
+    if (!intersect.hasIntersection())
+        return false;
+    point = intersect.getIntersection();
+    normal = intersect.getNormal();
+    return true;
+}
 } // namespace
 
 void TevkWorldView::setKeepPickFramebuffer(bool keep)
@@ -90,18 +117,11 @@ QColor TevkWorldView::readPickPixel(const QPoint& pos)
 
 TevkModelInstance* TevkWorldView::getInstanceByScreen(QPoint pos)
 {
-    const QColor background = QColor::fromRgbF(kClearChannel, kClearChannel, kClearChannel);
-    if (!beginPick(true, background))
+    if (!beginPick(true, kBackground))
         return nullptr;
-    d->pickedProgram->bind();
     TevkPickedRenderSceneVistor visitor;
     visitor.setShaderProgram(d->pickedProgram.data());
-    visitor.pushProjectionMatrix(d->projectionMatrix);
-    visitor.pushModelViewMatrix(d->modelViewMatrix);
-    d->sceneRoot->accept(visitor);
-    visitor.popModelViewMatrix();
-    visitor.popProjectionMatrix();
-    d->pickedProgram->release();
+    pickPass(*d, d->pickedProgram.data()).drawStacked(visitor);
     const QColor color = readPickPixel(pos);
     endPick(true);
     return isBackgroundOrWhite(color) ? nullptr : visitor.queryPickedInstance(color);
@@ -109,20 +129,13 @@ TevkModelInstance* TevkWorldView::getInstanceByScreen(QPoint pos)
 
 TevkSupportInstance* TevkWorldView::getSupportByScreen(QPoint pos, bool ignoreAlpha)
 {
-    const QColor background = QColor::fromRgbF(kClearChannel, kClearChannel, kClearChannel);
-    if (!beginPick(true, background))
+    if (!beginPick(true, kBackground))
         return nullptr;
-    d->pickedProgram->bind();
     TevkPickSupportsVistor visitor;
     visitor.setIgnoreAlpha(ignoreAlpha);
     visitor.setTransparency(d->supportManager->getTransparency());
     visitor.setPProgram(d->pickedProgram.data());
-    visitor.pushProjectionMatrix(d->projectionMatrix);
-    visitor.pushModelViewMatrix(d->modelViewMatrix);
-    d->sceneRoot->accept(visitor);
-    visitor.popModelViewMatrix();
-    visitor.popProjectionMatrix();
-    d->pickedProgram->release();
+    pickPass(*d, d->pickedProgram.data()).drawStacked(visitor);
     const QColor color = readPickPixel(pos);
     endPick(true);
     return isBackgroundOrWhite(color) ? nullptr : visitor.queryPickedSupport(color);
@@ -130,16 +143,10 @@ TevkSupportInstance* TevkWorldView::getSupportByScreen(QPoint pos, bool ignoreAl
 
 TevkWorldView::CylinderAxis TevkWorldView::getCylinderByScreen(const QPoint& pos)
 {
-    const QColor background = QColor::fromRgbF(kClearChannel, kClearChannel, kClearChannel);
-    if (!beginPick(false, background))
+    if (!beginPick(false, kBackground))
         return AxisNone;
-    d->pickedProgram->bind();
     TevkPickTrackBallVistor visitor;
-    visitor.setProgram(d->pickedProgram.data());
-    visitor.setProjectionMatrix(d->projectionMatrix);
-    visitor.setViewMatrix(d->modelViewMatrix);
-    d->sceneRoot->accept(visitor);
-    d->pickedProgram->release();
+    pickPass(*d, d->pickedProgram.data()).draw(visitor);
     const QColor color = readPickPixel(pos);
     endPick(false);
     // The rings are pure red, green and blue; the background has no full channel.
@@ -156,16 +163,10 @@ TevkWorldView::CylinderAxis TevkWorldView::getCylinderByScreen(const QPoint& pos
 
 TevkBillBoard* TevkWorldView::getBillboardByScreen(const QPoint& pos)
 {
-    const QColor background = QColor::fromRgbF(kClearChannel, kClearChannel, kClearChannel);
-    if (!beginPick(false, background))
+    if (!beginPick(false, kBackground))
         return nullptr;
-    d->pickedProgram->bind();
     TevkPickBillboradVistor visitor;
-    visitor.setProgram(d->pickedProgram.data());
-    visitor.setProjectionMatrix(d->projectionMatrix);
-    visitor.setViewMatrix(d->modelViewMatrix);
-    d->sceneRoot->accept(visitor);
-    d->pickedProgram->release();
+    pickPass(*d, d->pickedProgram.data()).draw(visitor);
     const QColor color = readPickPixel(pos);
     endPick(false);
     return isBackgroundOrWhite(color) ? nullptr : visitor.queryPickedBillboard(color);
@@ -175,68 +176,36 @@ bool TevkWorldView::getLineModelIntersection(const QPoint& pos, TevkModelInstanc
                                              QVector3D& normal)
 {
     instance = getInstanceByScreen(pos);
-    if (!instance || !d->pickFaceProgram)
+    if (!instance || !d->pickFaceProgram || !beginPick(true, kWhite))
         return false;
-    if (!beginPick(true, kWhite))
-        return false;
-    d->pickFaceProgram->bind();
     TevkRenderInstancePickedVistor visitor;
-    visitor.setProgram(d->pickFaceProgram.data());
-    visitor.setProjectionMatrix(d->projectionMatrix);
-    visitor.setViewMatrix(d->modelViewMatrix);
     visitor.setRenderedInstance(instance);
-    d->sceneRoot->accept(visitor);
-    d->pickFaceProgram->release();
+    pickPass(*d, d->pickFaceProgram.data()).draw(visitor);
     const QColor color = readPickPixel(pos);
     endPick(true);
-    if (color == kWhite)
-        return false;
-    TevkTriangleIntersectVistor intersect;
-    intersect.setTriangleColor(color);
-    intersect.setMousePos(QPoint(pos.x(), height() - pos.y()));
-    intersect.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
-    instance->accept(intersect);
-    // A colour that names no triangle (an edge pixel blended away) is no hit.
-    if (!intersect.hasIntersection())
-        return false;
-    point = intersect.getIntersection();
-    normal = intersect.getNormal();
-    return true;
+    return faceHit(*instance, color, QPoint(pos.x(), height() - pos.y()), obtainWorldViewTrayMVPWMatrix(), point,
+                   normal);
 }
 
 bool TevkWorldView::getLineSupportIntersection(const QPoint& pos, TevkSupportInstance*& support, QVector3D& point,
                                                QVector3D& normal, bool ignoreAlpha)
 {
     support = getSupportByScreen(pos, ignoreAlpha);
-    if (!support || !d->pickFaceProgram)
+    if (!support || !d->pickFaceProgram || !beginPick(true, kWhite))
         return false;
-    if (!beginPick(true, kWhite))
-        return false;
-    d->pickFaceProgram->bind();
     TevkRendOneSupportPickVistor visitor;
-    visitor.setProgram(d->pickFaceProgram.data());
-    visitor.setProjectionMatrix(d->projectionMatrix);
-    visitor.setViewMatrix(d->modelViewMatrix);
     visitor.setRenderedSupportInstance(support);
-    d->sceneRoot->accept(visitor);
-    d->pickFaceProgram->release();
+    pickPass(*d, d->pickFaceProgram.data()).draw(visitor);
     const QColor color = readPickPixel(pos);
     endPick(true);
-    if (color == kWhite)
+    QVector3D hit, hitNormal;
+    if (!faceHit(*support, color, QPoint(pos.x(), height() - pos.y()), obtainWorldViewTrayMVPWMatrix(), hit, hitNormal))
         return false;
-    TevkTriangleIntersectVistor intersect;
-    intersect.setTriangleColor(color);
-    intersect.setMousePos(QPoint(pos.x(), height() - pos.y()));
-    intersect.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
-    support->accept(intersect);
-    if (!intersect.hasIntersection())
-        return false;
-    const QVector3D hit = intersect.getIntersection();
     // Only a point above the plate counts; the support stays named either way.
     if (qAbs(hit.x()) >= d->buildArea.x() / 2 || qAbs(hit.y()) >= d->buildArea.y() / 2)
         return false;
     point = hit;
-    normal = intersect.getNormal();
+    normal = hitNormal;
     return true;
 }
 

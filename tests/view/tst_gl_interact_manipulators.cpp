@@ -108,6 +108,8 @@ private:
     // Renders a subtree for picking with the trackball visitor and returns the pixel at (x, y).
     QColor pickTrackBall(TevkTrackBall& ball, const QMatrix4x4& view, int x, int y);
     int countNonClear(const QColor& clear);
+    // Draws a subtree through the render traversal, as a frame of the view draws it.
+    void renderThrough(TevkNode& root, const QMatrix4x4& projection, const QMatrix4x4& modelView);
 
     GlFixture m_gl;
     QSharedPointer<QOpenGLShaderProgram> m_picked;
@@ -130,6 +132,18 @@ QSharedPointer<TevkStateSet> TestGlInteractManipulators::programSet(const QShare
     attribute->setShaderProgram(program);
     set->setAttribute(attribute, TevkStateSet::OFF);
     return set;
+}
+
+void TestGlInteractManipulators::renderThrough(TevkNode& root, const QMatrix4x4& projection,
+                                               const QMatrix4x4& modelView)
+{
+    m_render.reset();
+    m_render.pushProjectionMatrix(projection);
+    m_render.pushModelViewMatrix(modelView);
+    root.accept(m_render);
+    m_render.popModelViewMatrix();
+    m_render.popProjectionMatrix();
+    m_render.ClearAllStateSet();
 }
 
 QColor TestGlInteractManipulators::pickTrackBall(TevkTrackBall& ball, const QMatrix4x4& view, int x, int y)
@@ -332,13 +346,7 @@ void TestGlInteractManipulators::trackBallNeedsSelectionAndBothFlags()
     auto root = QSharedPointer<TevkGroup>::create();
     root->setStateSet(programSet(m_picked));
     root->addChild(ball);
-    m_render.reset();
-    m_render.pushProjectionMatrix(frameProjection());
-    m_render.pushModelViewMatrix(lookFrom(QVector3D(0, 0, 1), QVector3D(0, 1, 0)));
-    root->accept(m_render);
-    m_render.popModelViewMatrix();
-    m_render.popProjectionMatrix();
-    m_render.ClearAllStateSet();
+    renderThrough(*root, frameProjection(), lookFrom(QVector3D(0, 0, 1), QVector3D(0, 1, 0)));
     const int drawnPixels = countNonClear(clear);
 
     const bool shown = global && visible && selected;
@@ -364,13 +372,7 @@ void TestGlInteractManipulators::pushedRingLeavesTheSphereUndrawn()
     auto drawn = [&](Axis pushed, int dx, int dy) {
         ball->setAxisPushed(pushed);
         m_gl.beginFrame(kFrame, kFrame, clear);
-        m_render.reset();
-        m_render.pushProjectionMatrix(frameProjection());
-        m_render.pushModelViewMatrix(lookFrom(QVector3D(0, -1, 0), QVector3D(0, 0, 1)));
-        root->accept(m_render);
-        m_render.popModelViewMatrix();
-        m_render.popProjectionMatrix();
-        m_render.ClearAllStateSet();
+        renderThrough(*root, frameProjection(), lookFrom(QVector3D(0, -1, 0), QVector3D(0, 0, 1)));
         return m_gl.pixel(kFrame / 2 + dx, kFrame / 2 + dy) != clear;
     };
     QVERIFY(drawn(TevkCylinderAxis::AxisNone, 10, 10));  // sphere
@@ -547,13 +549,7 @@ void TestGlInteractManipulators::billboardHiddenDrawsNothing()
     root->addChild(board);
     auto render = [&]() {
         m_gl.beginFrame(kFrame, kFrame, clear);
-        m_render.reset();
-        m_render.pushProjectionMatrix(frameProjection());
-        m_render.pushModelViewMatrix(QMatrix4x4());
-        root->accept(m_render);
-        m_render.popModelViewMatrix();
-        m_render.popProjectionMatrix();
-        m_render.ClearAllStateSet();
+        renderThrough(*root, frameProjection(), QMatrix4x4());
         return countNonClear(clear);
     };
     QCOMPARE(render(), 0);
@@ -595,13 +591,7 @@ void TestGlInteractManipulators::dragRectCoversItsBand()
     root->getStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(1, 0, 0, 1)), TevkStateSet::ON);
     root->addChild(rect);
     m_gl.beginFrame(kFrame, kFrame);
-    m_render.reset();
-    m_render.pushProjectionMatrix(projection);
-    m_render.pushModelViewMatrix(QMatrix4x4());
-    root->accept(m_render);
-    m_render.popModelViewMatrix();
-    m_render.popProjectionMatrix();
-    m_render.ClearAllStateSet();
+    renderThrough(*root, projection, QMatrix4x4());
     const int area = (end.x() - start.x()) * (end.y() - start.y());
     QCOMPARE(countNonClear(Qt::black), area);
     if (area > 0) {

@@ -3,6 +3,7 @@
 // model on a face and editing supports by click and band.
 #include "TevkTestEnv.h"
 
+#include "helper_loaded_model.h"
 #include "helper_supports.h"
 
 #include "TevkBillBoard.h"
@@ -26,28 +27,6 @@
 
 namespace {
 using Entry = TevkModelInstanceManager::InstanceEntry;
-
-// A model as the loader leaves it: every triangle corner its own vertex with the face's normal,
-// face colours for the ray casts.
-QSharedPointer<TevkModelInstance> loadedModel(const TestMesh& shared, const QVector3D& at = QVector3D(), int mirror = 0)
-{
-    TestMesh corners;
-    QVector<QVector3D> normals;
-    for (int i = 0; i + 2 < shared.second.size(); i += 3) {
-        const QVector3D a = shared.first[int(shared.second[i])], b = shared.first[int(shared.second[i + 1])],
-                        c = shared.first[int(shared.second[i + 2])];
-        const QVector3D normal = QVector3D::crossProduct(b - a, c - a).normalized();
-        for (const QVector3D& v : {a, b, c}) {
-            corners.second.append(unsigned(corners.first.size()));
-            corners.first.append(v);
-            normals.append(normal);
-        }
-    }
-    QSharedPointer<TevkModelInstance> instance = pickableInstance(corners, at, mirror);
-    auto mesh = instance->getChild(0).dynamicCast<TevkModelData>();
-    mesh->setNormalArray(QSharedPointer<QVector<QVector3D>>::create(normals));
-    return instance;
-}
 
 // A shown view with an undo stack, looking straight down on the plate (+x right, +y up).
 class Rig

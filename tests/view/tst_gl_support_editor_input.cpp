@@ -6,6 +6,7 @@
 // stays put while the cursor moves less than 10 pixels.
 #include "TevkTestEnv.h"
 
+#include "helper_loaded_model.h"
 #include "helper_supports.h"
 
 #include "TevkModelData.h"
@@ -27,27 +28,6 @@
 namespace {
 using Entry = TevkModelInstanceManager::InstanceEntry;
 using Record = TevkSupportTreeData;
-
-// A model as the loader leaves it: every triangle corner its own vertex with the face's normal.
-QSharedPointer<TevkModelInstance> loadedModel(const TestMesh& shared)
-{
-    TestMesh corners;
-    QVector<QVector3D> normals;
-    for (int i = 0; i + 2 < shared.second.size(); i += 3) {
-        const QVector3D a = shared.first[int(shared.second[i])], b = shared.first[int(shared.second[i + 1])],
-                        c = shared.first[int(shared.second[i + 2])];
-        const QVector3D normal = QVector3D::crossProduct(b - a, c - a).normalized();
-        for (const QVector3D& v : {a, b, c}) {
-            corners.second.append(unsigned(corners.first.size()));
-            corners.first.append(v);
-            normals.append(normal);
-        }
-    }
-    QSharedPointer<TevkModelInstance> instance = pickableInstance(corners);
-    instance->getChild(0).dynamicCast<TevkModelData>()->setNormalArray(
-        QSharedPointer<QVector<QVector3D>>::create(normals));
-    return instance;
-}
 
 // A shown view over a box standing on two supports, seen from the front and a little above, in
 // the support edit mode. One for the whole program: the support parts' shared meshes belong to
