@@ -851,6 +851,7 @@ void TevkWorldView::onSupportEditModePressed(QMouseEvent* event)
     if (d->hoveredSupport && d->supportHit) {
         d->editedSupport = d->hoveredSupport;
         d->supportManager->onSelectedSupport(d->hoveredSupport);
+        beginSupportDrag(d->hoveredSupport);
         return;
     }
     d->supportManager->beginBoxSelecteSupports();
@@ -863,6 +864,8 @@ void TevkWorldView::onSupportEditModeDragging(QMouseEvent* event)
     // A drag never adds a support on release.
     d->facingDown = false;
     if (onSupportEditorAdvancedDragging(event))
+        return;
+    if (dragSupportEnd(event))
         return;
     if (d->supportHit && d->editedSupport && d->editedSupport == d->hoveredSupport)
         return; // dragging a support is the support editor's gesture
@@ -885,7 +888,8 @@ void TevkWorldView::onSupportEditModeReleased(QMouseEvent* event)
     } else if (!d->supportHit) {
         d->editedSupport = nullptr;
         d->supportManager->onInternalDeselectSupport();
-    }
+    } else
+        releaseSupportDragNormal();
 }
 
 // ---- Selection
