@@ -104,6 +104,18 @@ void settleBody(Record* body)
     }
 }
 
+// An index no part of the list has: a project names parts by their index, and the list's size
+// may be taken already once a part left it.
+int freeIndex(const spSupportInstanceList& list)
+{
+    int index = 0;
+    if (list)
+        for (const Node& node : qAsConst(*list))
+            if (node)
+                index = std::max(index, node->index() + 1);
+    return index;
+}
+
 } // namespace
 
 void TevkSupportManager::clearEditDrag()
@@ -403,7 +415,7 @@ void TevkSupportManager::editOnUpdateFootToIntTouchOnModel(TevkSupportTreeData* 
             node->setTreeRelation(r);
             node->setInstance(model);
             node->setShowState(param->showAllSupport());
-            node->setIndex(all ? all->size() : 0);
+            node->setIndex(freeIndex(all));
             r->supportInstance = node;
             fileDraggedPart(model, node);
         };
@@ -478,7 +490,7 @@ void TevkSupportManager::editOnUpdateIntTouchToFoot(TevkSupportTreeData* lowerEn
         node->setTreeRelation(foot);
         node->setInstance(model);
         node->setShowState(param->showAllSupport());
-        node->setIndex(all ? all->size() : 0);
+        node->setIndex(freeIndex(all));
         foot->supportInstance = node;
         fileDraggedPart(model, node);
     }
