@@ -319,6 +319,7 @@ struct Fixture
     QSharedPointer<Record> lTouch, lStick, lEnd;
     NodeList l;
     Node brace01, braceF;
+    Node raft;
 };
 
 // The parts a row presses.
@@ -336,7 +337,8 @@ enum Part
     LEnd,
     LStick,
     Brace,
-    F0Foot
+    F0Foot,
+    Raft
 };
 
 Node partOf(Fixture& f, int part)
@@ -368,6 +370,17 @@ Node partOf(Fixture& f, int part)
         return f.brace01;
     case F0Foot:
         return f.f0.nodes[4];
+    case Raft: {
+        // A raft's part of model A; the press reads only its record.
+        auto record = QSharedPointer<Record>::create();
+        record->type = Record::Base;
+        const Node node(TevkGeneralSupportFactory1().createSupportJointInstance({0, 0, 0}, 1.0f));
+        node->setTreeRelation(record);
+        node->setInstance(f.a.data());
+        record->supportInstance = node;
+        f.raft = node;
+        return node;
+    }
     }
     return {};
 }
@@ -493,6 +506,8 @@ void TestSupportDrag::press_data()
                            << "";
     QTest::newRow("little stick") << int(LStick) << "" << 0 << ""
                                   << "";
+    QTest::newRow("raft") << int(Raft) << "" << 0 << ""
+                          << "";
 }
 
 void TestSupportDrag::press()
