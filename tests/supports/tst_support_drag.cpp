@@ -81,6 +81,9 @@ struct Fixture
         s.list->append(brace01);
         standOnModel();
         addLittle();
+        // Numbered as generation numbers them; a saved project names parts by these.
+        for (int i = 0; i < s.list->size(); ++i)
+            s.list->at(i)->setIndex(i);
         supports.onAddSupportToTheInstance(a.data(), s.group, s.list);
 
         f0 = makeChain(nullptr, {30, 0, 10});
@@ -295,6 +298,19 @@ struct Fixture
             if (std::fabs(r->length - len) > 1e-3f || !near(r->direction, (r->endPoint - r->startPoint).normalized()))
                 out << nameOf(node.data());
         }
+        return out.join(QLatin1Char(' '));
+    }
+
+    // Parts of the model's list that share an index with another one.
+    QString sharedIndices(TevkModelInstance* model) const
+    {
+        QMap<int, QStringList> byIndex;
+        for (const Node& node : *supports.getAllSupports().value(model))
+            byIndex[node->index()] << nameOf(node.data());
+        QStringList out;
+        for (const QStringList& names : byIndex)
+            if (names.size() > 1)
+                out << names.join(QLatin1Char('='));
         return out.join(QLatin1Char(' '));
     }
 
@@ -662,6 +678,7 @@ void TestSupportDrag::footOntoModel()
         QCOMPARE(f.countInList(f.a.data(), node), 1);
         QCOMPARE(node->instance(), f.a.data());
     }
+    QCOMPARE(f.sharedIndices(f.a.data()), QString());
 }
 
 void TestSupportDrag::lowerEndOntoPlate_data()
@@ -701,6 +718,7 @@ void TestSupportDrag::lowerEndOntoPlate()
     QCOMPARE(f.namesOf(*f.supports.getDragRemovedSupportList()), QStringLiteral("m.ihead m.ijoint m.itouch"));
     for (const Node& node : f.m.nodes.mid(4))
         QCOMPARE(f.countIn(f.groupOf(f.a.data()), node), 0);
+    QCOMPARE(f.sharedIndices(f.a.data()), QString());
 }
 
 void TestSupportDrag::backAndForthReusesPressTimeParts()
