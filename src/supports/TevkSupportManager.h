@@ -478,6 +478,10 @@ public:
     int getDragType() const { return dragType; }
     bool isEditDragMoved() const { return editDragMoved; }
     spSupportInstanceList getDragRemovedSupportList() const { return dragRemovedSupportList; }
+    // Whether the part is one of the scene's supports now. A part a drag or a deletion took out
+    // lives only as long as an undo step holds it: a plain pointer kept to it must be checked here
+    // before it is used.
+    bool holdsSupport(const TevkSupportInstance* node) const;
 
 private:
     SupportMap firstSelectSupportMap; // the grabbed list as it was at the press

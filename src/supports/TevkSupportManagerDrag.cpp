@@ -664,3 +664,22 @@ void TevkSupportManager::onEndSelectedSupportCustormerMode(QVector3D point, QVec
     }
     editDragMoved = false;
 }
+
+bool TevkSupportManager::holdsSupport(const TevkSupportInstance* node) const
+{
+    if (!node)
+        return false;
+    auto holds = [node](const spSupportInstanceList& list) {
+        if (list)
+            for (const Node& part : qAsConst(*list))
+                if (part.data() == node)
+                    return true;
+        return false;
+    };
+    if (holds(detachedSupports))
+        return true;
+    for (const spSupportInstanceList& list : instanceSupportLists)
+        if (holds(list))
+            return true;
+    return false;
+}

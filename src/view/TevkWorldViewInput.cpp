@@ -455,6 +455,8 @@ void TevkWorldView::handleRBtnReleased(QMouseEvent* event)
 void TevkWorldView::restoreHoveredSupport()
 {
     TevkSupportInstance* support = d->hoveredSupport;
+    if (!d->supportManager->holdsSupport(support))
+        return; // gone from the scene, perhaps freed with the undo step that held it
     if (!support || d->supportManager->hasSelectedThisSupport(support))
         return;
     // See-through supports show only their touch points in the editing colours.

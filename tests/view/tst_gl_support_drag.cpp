@@ -248,6 +248,31 @@ private slots:
         for (const auto& node : c.nodes)
             QCOMPARE(parts->count(node), 1);
     }
+
+    // In the Advanced mode a press on a support's upper end grabs it without a selection step; the
+    // touch point follows the cursor over the box's side (a wall: its head turns to 30 degrees
+    // below the horizontal) and the release is one step that undo takes back.
+    void advancedDragOfTheTopEnd()
+    {
+        TevkSupportParam::Instance()->setEditModeStyle(TevkSupportParam::Advanced);
+        // Clearing the history frees the lower-end parts the last drag made, which the view's
+        // last hover still names: the next hover must not touch them.
+        undo.clear();
+        TestChain& c = chains[0];
+        const QStringList start = chainOf(c.touch);
+        const QPoint top = hoverOn(at({-5, 0, 8.5f}), {Record::TopTouch, Record::TopHead, Record::TopJoint});
+        QVERIFY(top.x() >= 0);
+        drag(top, at({-4, -10, 14}));
+        TevkSupportParam::Instance()->setEditModeStyle(TevkSupportParam::Normal);
+        QCOMPARE(undo.count(), 1);
+        QVERIFY2(std::fabs(c.touch->startPoint.y() + 10) < 0.05f, qPrintable(fmt(c.touch->startPoint)));
+        const QVector3D outward = -c.head->direction;
+        QVERIFY2(std::fabs(outward.z() + 0.5f) < 1e-3f, qPrintable(fmt(outward)));
+        QCOMPARE(c.body->startPoint, c.head->endPoint);
+        QVERIFY(!supports()->isGeneratingSupportByMouse());
+        undo.undo();
+        QCOMPARE(chainOf(c.touch), start);
+    }
 };
 
 TEVK_TEST_MAIN(TestGlSupportDrag)
