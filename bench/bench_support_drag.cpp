@@ -17,6 +17,10 @@
 // supports: each move of the drawing (the editor alone, without the view's pick) that moves its
 // lower end, each that changes how it stands (a foot, a landing: the drawing's step is replaced)
 // and its release; a move changes only the drawn support, so it should stay under 1 ms at 2000.
+// A fifth table times an edit drag of one support among all of them in the support editor,
+// without the view's pick: the mean and longest move of a top touch point over the model, of a
+// foot carried onto the model (its first move turns the foot into a lower end) and over it, and
+// each drag's release with its undo step. Goal: 1 ms per move at 2000 supports.
 //
 //   bench_support_drag [--steps 60] [--counts 50,500,2000]
 
@@ -303,6 +307,50 @@ int main(int argc, char** argv)
         const qint64 release = timer.nsecsElapsed();
         std::printf("%8d %6d %10.3f %10.3f %12.3f %10.3f\n", count, steps, ms(total) / std::max(1, steps - changes),
                     ms(longest), ms(changing) / std::max(1, changes), ms(release));
+    }
+
+    std::printf("\n%8s %6s %10s %10s %10s %10s %10s %10s\n", "supports", "moves", "touch ms", "longest", "release",
+                "foot ms", "longest", "release");
+    for (int count : counts) {
+        TevkSupportManager supports;
+        TevkUndoStack undo;
+        undo.setUndoLimit(8);
+        auto container = spTevkGroup::create();
+        supports.setPSupportContainerNode(container);
+        supports.setUndoRedoStack(&undo);
+        auto model = QSharedPointer<TevkModelInstance>::create();
+        TestSupports s = makeSupports(model.data(), grid(count), false);
+        supports.onAddSupportToTheInstance(model.data(), s.group, s.list);
+        const TestChain& c = s.chains[count / 2];
+
+        QElapsedTimer timer;
+        // part 0: the top touch point, over a surface facing down; part 4: the foot, onto a surface
+        // facing up.
+        double mean[2] = {}, worst[2] = {}, release[2] = {};
+        for (int which = 0; which < 2; ++which) {
+            const int part = which == 0 ? 0 : 4;
+            supports.onBeginSelectedSupportInEditMode(c.nodes[part].data());
+            qint64 total = 0, longest = 0;
+            QVector3D normal;
+            QVector3D point;
+            for (int k = 0; k < steps; ++k) {
+                point = c.touch->startPoint + QVector3D(0.01f * k, 0.005f * k, which == 0 ? 0.0f : -4.0f);
+                normal = QVector3D(0.05f * (k % 3), 0.0f, which == 0 ? -1.0f : 1.0f);
+                timer.start();
+                if (supports.modifySelectedSupports_DraggingOnModel(model.data(), point, normal))
+                    supports.removeConnection();
+                const qint64 move = timer.nsecsElapsed();
+                total += move;
+                longest = std::max(longest, move);
+            }
+            timer.start();
+            supports.endEditSupport(point, normal, true, QVector3D());
+            release[which] = ms(timer.nsecsElapsed());
+            mean[which] = ms(total) / steps;
+            worst[which] = ms(longest);
+        }
+        std::printf("%8d %6d %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", count, steps, mean[0], worst[0], release[0],
+                    mean[1], worst[1], release[1]);
     }
     return 0;
 }

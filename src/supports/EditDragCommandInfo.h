@@ -40,6 +40,18 @@ public:
     void setOneSupportConnectionMap(const ConnectionMap& map) { m_ownBraces = map; }
     ConnectionMap anotherSupportConnectionMap() const { return m_farBraces; }
     void setAnotherSupportConnectionMap(const ConnectionMap& map) { m_farBraces = map; }
+    // Shift keeps a dragged support upright by carrying its foot along: the foot's upper end at the
+    // press and at the release, so that undo stands the support where it stood and redo where the
+    // drag left it. Without a carried foot nothing of the foot is replayed.
+    bool footCarried() const { return m_footCarried; }
+    QVector3D footStartPoint() const { return m_footStart; }
+    QVector3D footEndPoint() const { return m_footEnd; }
+    void setCarriedFoot(const QVector3D& start, const QVector3D& end)
+    {
+        m_footCarried = true;
+        m_footStart = start;
+        m_footEnd = end;
+    }
 
 private:
     TevkSupportTreeData::SupportDataType m_type = TevkSupportTreeData::Unset;
@@ -53,4 +65,7 @@ private:
     SupportMap m_firstSelection; // the parts as they were when the drag began
     ConnectionMap m_ownBraces;   // per dragged body, the braces the drag took off it
     ConnectionMap m_farBraces;   // per body at a brace's far end, the braces it lost
+    bool m_footCarried = false;
+    QVector3D m_footStart; // upper end of the carried foot at the press
+    QVector3D m_footEnd;   // and at the release
 };

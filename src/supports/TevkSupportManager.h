@@ -520,6 +520,62 @@ private:
     TevkModelInstance* adoptedBy = nullptr; // not owned
     QList<QSharedPointer<TevkSupportInstance>> adoptedParts;
     // ---- end of drawing supports by hand
+    // ---- Dragging existing supports in the edit modes: a press on a support's end grabs it, the
+    // moves carry it over its model or the plate (a lower end turning between foot and internal
+    // touch point on the way), and the release leaves one undo step. The grabbed parts are kept in
+    // instanceSupportMap, keyed by their model.
+public:
+    // A press on a part in the edit modes. A body, brace or raft grabs nothing, nor does a part of a
+    // support of no model other than its foot.
+    void onBeginSelectedSupportInEditMode(TevkSupportInstance* node);
+    // A move over model at point with the surface normal there (turned to 30 degrees below or above
+    // the horizontal where it is flatter). False when the surface refuses the grabbed top end.
+    bool modifySelectedSupports_DraggingOnModel(TevkModelInstance* model, QVector3D point, QVector3D& normal);
+    // A move away from the models: point is the cursor on the plate when onPlate, else off it.
+    void modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onPlate);
+    // The Normal mode's release with the last accepted position and normal, whether a model was
+    // under the cursor and the last cursor point on the plate. A lower end dropped in mid-air
+    // deletes the whole support as one step; anything else that moved becomes one drag step.
+    void endEditSupport(const QVector3D& point, const QVector3D& normal, bool onModel, const QVector3D& platePoint);
+    // The Advanced mode's release: the grabbed parts lose their selected look, then as above.
+    void onEndSelectedSupportCustormerMode(QVector3D point, QVector3D normal, bool onModel, QVector3D platePoint);
+    // A foot dragged onto the model becomes an internal joint, head and touch point, and the lower
+    // end dragged onto the plate a foot; a return to the kind of the press reuses its parts.
+    void editOnUpdateFootToIntTouchOnModel(TevkSupportTreeData* foot, QVector3D point, QVector3D normal);
+    void editOnUpdateIntTouchToFoot(TevkSupportTreeData* lowerEnd, QVector3D point);
+    // The gesture, for the view and the tests.
+    SupportMap getGestureSupportMap() const { return instanceSupportMap; }
+    SupportMap getFirstSelectSupportMap() const { return firstSelectSupportMap; }
+    int getDragType() const { return dragType; }
+    bool isEditDragMoved() const { return editDragMoved; }
+    spSupportInstanceList getDragRemovedSupportList() const { return dragRemovedSupportList; }
+    // Whether the part is one of the scene's supports now. A part a drag or a deletion took out
+    // lives only as long as an undo step holds it: a plain pointer kept to it must be checked here
+    // before it is used.
+    bool holdsSupport(const TevkSupportInstance* node) const;
+
+private:
+    SupportMap firstSelectSupportMap; // the grabbed list as it was at the press
+    int dragType = 0;                 // of the record saved at the press; 0 without a gesture
+    QVector3D dragStartPoint, dragEndPoint;
+    float dragUpRadius = -1.0f, dragDownRadius = -1.0f; // mm
+    bool editDragMoved = false;
+    // The lower end the support had at the press, set aside while the drag turned it into the
+    // other kind or carried it off the plate; made on first need, dropped at the release.
+    spSupportInstanceList dragRemovedSupportList;
+    // The foot under a grabbed top end and its upper end at the press: Shift may carry it.
+    QWeakPointer<TevkSupportTreeData> dragFoot;
+    QVector3D dragFootStart;
+    void clearEditDrag();
+    // Out of the model's group and list (or the free list) and the container, kept in the stash.
+    void hideDraggedPart(const QSharedPointer<TevkSupportInstance>& node, bool stash);
+    // Into the model's group and list and the gesture list, each unless there already.
+    void fileDraggedPart(TevkModelInstance* model, const QSharedPointer<TevkSupportInstance>& node);
+    void takeOutDraggedPart(TevkModelInstance* model, const QSharedPointer<TevkSupportInstance>& node);
+    // The drag's end as one step; the deletion of a support dropped in mid-air as another.
+    void fillDragInfo(EditDragCommandInfo& info, const QVector3D& lastPosition, const QVector3D& lastNormal) const;
+    void deleteDroppedSupport(const QSharedPointer<TevkSupportInstance>& lowest);
+    // ---- end of dragging existing supports
 };
 
 Q_DECLARE_METATYPE(spTevkGroup)

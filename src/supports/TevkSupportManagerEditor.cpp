@@ -134,6 +134,25 @@ void refreshLength(Record* r)
     r->direction = (r->endPoint - r->startPoint).normalized();
 }
 
+// Stands the foot under the body at (x, y) of footTop, the body ending just above it.
+void standFootAt(Record* touch, const QVector3D& footTop)
+{
+    Record* body = touch;
+    for (int steps = 0; body && body->type != Record::Body && steps < kMaxChain; ++steps)
+        body = body->getNext().data();
+    const QSharedPointer<Record> foot = body ? body->getNext() : QSharedPointer<Record>();
+    if (!foot || foot->type != Record::Foot)
+        return;
+    foot->startPoint.setX(footTop.x());
+    foot->startPoint.setY(footTop.y());
+    foot->endPoint.setX(footTop.x());
+    foot->endPoint.setY(footTop.y());
+    body->endPoint = QVector3D(footTop.x(), footTop.y(), foot->startPoint.z() - kFootGap);
+    refreshLength(body);
+    visitFoot(foot.data());
+    visitBody(body);
+}
+
 Record* recordOfFirst(const spSupportInstanceList& list)
 {
     if (!list || list->isEmpty() || !list->first())
@@ -293,6 +312,8 @@ void TevkSupportManager::moveTouchPoint(TevkSupportTreeData* touch, QVector3D& p
         foot->endPoint.setX(body->startPoint.x());
         foot->endPoint.setY(body->startPoint.y());
         body->endPoint = QVector3D(body->startPoint.x(), body->startPoint.y(), foot->startPoint.z() - kFootGap);
+        // The upright body is longer or shorter than the slanted one it replaced.
+        refreshLength(body.data());
         visitFoot(foot.data());
     }
     visitBody(body.data());
@@ -369,7 +390,8 @@ void TevkSupportManager::editOnUpdateFootPosOnPlate(TevkSupportTreeData* foot, Q
         body->startPoint.setY(point.y());
     }
     body->endPoint = QVector3D(point.x(), point.y(), foot->startPoint.z() - kFootGap);
-    body->direction = (body->endPoint - body->startPoint).normalized();
+    // Length as well as direction: saved and sliced records read the length.
+    refreshLength(body);
     visitFoot(foot);
     visitBody(body);
 
@@ -499,9 +521,20 @@ void TevkSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo& i
         QVector3D point = info.lastPosition();
         QVector3D normal = info.lastNormal();
         // A replay moves what the drag recorded; Shift held over Redo must not move the foot too.
-        moveTouchPoint(upToTouch(first), point, normal, false);
+        Record* touch = upToTouch(first);
+        moveTouchPoint(touch, point, normal, false);
+        if (info.footCarried())
+            standFootAt(touch, info.footEndPoint());
         info.setLastPosition(point);
         info.setLastNormal(normal);
+    } else if (type == Record::Little && first) {
+        // The grabbed end of a little support goes where the drag left it; nothing else moves.
+        QVector3D point = info.lastPosition();
+        QVector3D normal = info.lastNormal();
+        if (first->type == Record::TopTouch)
+            moveTouchPoint(first, point, normal, false);
+        else if (first->type == Record::BottomTouch)
+            editOnUpdateIntTouchPosOnModel(first, point, normal);
     } else if (type == Record::Foot || isInternalEnd(type)) {
         if (isInternalEnd(current) && isInternalEnd(type)) {
             editOnUpdateIntTouchPosOnModel(downToEnd(first), info.lastPosition(), info.lastNormal());
@@ -547,7 +580,17 @@ void TevkSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo& i
     const spSupportInstanceList pressed = firstSelection.isEmpty() ? spSupportInstanceList() : firstSelection.first();
 
     if (isUpperEnd(type) && isUpperEnd(current)) {
-        moveTouchPoint(upToTouch(first), start, normal, false);
+        Record* touch = upToTouch(first);
+        moveTouchPoint(touch, start, normal, false);
+        // Shift carried the foot along: it goes back under the support as it stood.
+        if (info.footCarried())
+            standFootAt(touch, info.footStartPoint());
+    } else if (type == Record::Little && first) {
+        // The stick's recorded ends: its top at the start point, its lower end at the end point.
+        if (first->type == Record::TopTouch)
+            moveTouchPoint(first, start, normal, false);
+        else if (first->type == Record::BottomTouch)
+            editOnUpdateIntTouchPosOnModel(first, info.endPoint(), normal);
     } else if (type == Record::Foot || isInternalEnd(type)) {
         if (isInternalEnd(current) && isInternalEnd(type))
             editOnUpdateIntTouchPosOnModel(downToEnd(first), start, normal);

@@ -308,7 +308,10 @@ void TevkSupportManager::deleteSupportConnectionWhenBeginDrag(ConnectionMap& one
                     if (const spSupportInstanceList list = instanceSupportLists.value(owner))
                         list->removeOne(brace);
                 } else if (detachedSupports) {
+                    // A free brace hangs straight under the container: out of both, or it stays drawn.
                     detachedSupports->removeOne(brace);
+                    if (supportContainerNode)
+                        supportContainerNode->removeChild(brace);
                 }
             }
         }
@@ -344,8 +347,12 @@ void TevkSupportManager::recoverSupportConnectionWhenEndDrag(ConnectionMap& oneM
                     const spSupportInstanceList list = instanceSupportLists.value(owner);
                     if (list && !list->contains(brace))
                         list->append(brace);
-                } else if (detachedSupports && !detachedSupports->contains(brace)) {
-                    detachedSupports->append(brace);
+                } else if (detachedSupports) {
+                    if (!detachedSupports->contains(brace))
+                        detachedSupports->append(brace);
+                    if (supportContainerNode &&
+                        !supportContainerNode->getChildren().contains(brace.staticCast<TevkNode>()))
+                        supportContainerNode->addChild(brace);
                 }
             }
         }

@@ -290,4 +290,21 @@ private:
 
     QVector3D supportDrawPlatePoint;
     // ---- end of drawing supports by hand
+    // ---- Dragging existing supports in the edit modes (TevkWorldViewSupportDrag.cpp) ----
+private:
+    // A press on a support part in the edit modes grabs it, unless it is a body or a little
+    // support's stick.
+    void beginSupportDrag(TevkSupportInstance* part);
+    // A left move while the grabbed part is the one pressed: over a model the part's end follows
+    // the surface, elsewhere a lower end follows the plate. False when there is no such drag.
+    bool dragSupportEnd(QMouseEvent* event);
+    // The releases of the Normal and the Advanced edit modes.
+    void releaseSupportDragNormal();
+    void releaseSupportDragAdvanced();
+
+    QVector3D supportDragPoint;      // of the last accepted move, scene mm
+    QVector3D supportDragNormal;     // of the last accepted move; null: none since the press
+    QVector3D supportDragPlatePoint; // the last cursor point on the plate
+    bool supportDragOverModel = false;
+    // ---- end of dragging existing supports
 };

@@ -495,6 +495,8 @@ void TevkWorldView::handleRBtnReleased(QMouseEvent* event)
 void TevkWorldView::restoreHoveredSupport()
 {
     TevkSupportInstance* support = d->hoveredSupport;
+    if (!d->supportManager->holdsSupport(support))
+        return; // gone from the scene, perhaps freed with the undo step that held it
     if (!support || d->supportManager->hasSelectedThisSupport(support))
         return;
     // See-through supports show only their touch points in the editing colours.
@@ -852,6 +854,7 @@ void TevkWorldView::onSupportEditModePressed(QMouseEvent* event)
     if (d->hoveredSupport && d->supportHit) {
         d->editedSupport = d->hoveredSupport;
         d->supportManager->onSelectedSupport(d->hoveredSupport);
+        beginSupportDrag(d->hoveredSupport);
         return;
     }
     d->supportManager->beginBoxSelecteSupports();
@@ -864,6 +867,8 @@ void TevkWorldView::onSupportEditModeDragging(QMouseEvent* event)
     // A drag never adds a support on release.
     d->facingDown = false;
     if (onSupportEditorAdvancedDragging(event))
+        return;
+    if (dragSupportEnd(event))
         return;
     if (d->supportHit && d->editedSupport && d->editedSupport == d->hoveredSupport)
         return; // dragging a support is the support editor's gesture
@@ -886,7 +891,8 @@ void TevkWorldView::onSupportEditModeReleased(QMouseEvent* event)
     } else if (!d->supportHit) {
         d->editedSupport = nullptr;
         d->supportManager->onInternalDeselectSupport();
-    }
+    } else
+        releaseSupportDragNormal();
 }
 
 // ---- Selection

@@ -87,6 +87,7 @@ bool TevkWorldView::onSupportEditorAdvancedPressed(QMouseEvent* event)
         }
         // Any other part starts an edit drag of it; the drag itself is the drag code's.
         d->editedSupport = d->hoveredSupport;
+        beginSupportDrag(d->hoveredSupport);
         return true;
     }
     if (d->modelHit && d->hoveredNode) {
@@ -123,6 +124,8 @@ bool TevkWorldView::onSupportEditorAdvancedDragging(QMouseEvent* event)
     const bool drawing = d->supportHit || d->modelHit || supports->isGeneratingSupportByMouse();
     if (!drawing || d->rubberBanding)
         return false; // the box selection
+    if (dragSupportEnd(event))
+        return true;
     if (supportSnapHolds(event->pos()))
         return true;
     supports->setScreenPosition(QPoint(event->pos().x(), height() - event->pos().y()));
@@ -145,6 +148,7 @@ bool TevkWorldView::onSupportEditorAdvancedReleased(QMouseEvent* event)
         return false; // the box selection ends as in the Normal mode
     // A drawing that did not become a support leaves the scene: a click makes and drops the parts
     // of a support, and a drawing that was dragged ends here until its end operations file it.
+    releaseSupportDragAdvanced();
     endSupportDrawing(event);
     clearSupportSnap();
     if (d->leftDragged) {
