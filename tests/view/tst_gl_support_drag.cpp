@@ -4,6 +4,7 @@
 // it stands on its own foot again, and undoing both steps gives back the support as it was.
 #include "TevkTestEnv.h"
 
+#include "helper_loaded_model.h"
 #include "helper_supports.h"
 
 #include "TevkBodyPositionChangedVistor.h"
@@ -31,26 +32,6 @@
 namespace {
 using Entry = TevkModelInstanceManager::InstanceEntry;
 using Record = TevkSupportTreeData;
-
-QSharedPointer<TevkModelInstance> loadedModel(const TestMesh& shared)
-{
-    TestMesh corners;
-    QVector<QVector3D> normals;
-    for (int i = 0; i + 2 < shared.second.size(); i += 3) {
-        const QVector3D a = shared.first[int(shared.second[i])], b = shared.first[int(shared.second[i + 1])],
-                        c = shared.first[int(shared.second[i + 2])];
-        const QVector3D normal = QVector3D::crossProduct(b - a, c - a).normalized();
-        for (const QVector3D& v : {a, b, c}) {
-            corners.second.append(unsigned(corners.first.size()));
-            corners.first.append(v);
-            normals.append(normal);
-        }
-    }
-    QSharedPointer<TevkModelInstance> instance = pickableInstance(corners);
-    instance->getChild(0).dynamicCast<TevkModelData>()->setNormalArray(
-        QSharedPointer<QVector<QVector3D>>::create(normals));
-    return instance;
-}
 
 QString fmt(const QVector3D& v)
 {

@@ -4,6 +4,7 @@
 // of no model there. A picture of the view after the drawings is left for the eye.
 #include "TevkTestEnv.h"
 
+#include "helper_support_rig.h"
 #include "helper_supports.h"
 
 #include "CustomDragDettachModelCommand.h"
@@ -28,109 +29,6 @@
 namespace {
 using Entry = TevkModelInstanceManager::InstanceEntry;
 using Record = TevkSupportTreeData;
-
-// A model as the loader leaves it: every triangle corner its own vertex with the face's normal.
-QSharedPointer<TevkModelInstance> loadedModel(const TestMesh& shared)
-{
-    TestMesh corners;
-    QVector<QVector3D> normals;
-    for (int i = 0; i + 2 < shared.second.size(); i += 3) {
-        const QVector3D a = shared.first[int(shared.second[i])], b = shared.first[int(shared.second[i + 1])],
-                        c = shared.first[int(shared.second[i + 2])];
-        const QVector3D normal = QVector3D::crossProduct(b - a, c - a).normalized();
-        for (const QVector3D& v : {a, b, c}) {
-            corners.second.append(unsigned(corners.first.size()));
-            corners.first.append(v);
-            normals.append(normal);
-        }
-    }
-    QSharedPointer<TevkModelInstance> instance = pickableInstance(corners);
-    instance->getChild(0).dynamicCast<TevkModelData>()->setNormalArray(
-        QSharedPointer<QVector<QVector3D>>::create(normals));
-    return instance;
-}
-
-// A shown view over a box standing on two supports, seen from the front and a little above, in
-// the support edit mode. One for the whole program: the support parts' shared meshes belong to
-// the first view's context.
-struct Rig
-{
-    Rig()
-    {
-        view.resize(800, 600);
-        view.getModelInstanceManager()->setUndoRedoStack(&undo);
-        supports()->setUndoRedoStack(&undo);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto entry = QSharedPointer<Entry>::create();
-        entry->instance = loadedModel(boxMesh({-10, -10, 10}, {10, 10, 20}));
-        entry->name = QStringLiteral("box.stl");
-        TestSupports s = makeSupports(entry->instance.data(), {{-5, 0, 10}, {5, 0, 10}}, false);
-        chains = s.chains;
-        entry->supportGroup = s.group;
-        entry->supportList = s.list;
-        model = entry->instance.data();
-        view.getModelInstanceManager()->addInstanceEntryListWithoutLocation({entry});
-        view.getModelInstanceManager()->deselectAllInstances();
-        TevkWorldViewPrivate* d = view.viewPrivate();
-        d->camera->reset();
-        d->camera->setAttitude(QQuaternion::fromAxisAndAngle(1, 0, 0, -80));
-        d->camera->setPosition(QVector3D());
-        view.onOperationModeChanged(6);
-        paint();
-        undo.clear();
-        TevkSupportParam::Instance()->setShowAllSupport(true);
-    }
-    // Back to the state the constructor left: edit mode Normal, nothing selected or drawn, both
-    // heads vertical, no steps.
-    void reset()
-    {
-        view.onOperationModeChanged(6);
-        TevkSupportParam::Instance()->setEditModeStyle(TevkSupportParam::Normal);
-        TevkSupportParam::Instance()->setShowAllSupport(true);
-        supports()->onCancelDragingGenerateSupport();
-        supports()->onInternalDeselectSupport();
-        for (TestChain& c : chains) {
-            c.head->direction = QVector3D(0, 0, 1);
-            supports()->updateHeadLength(c.head->length, c.nodes[1].data());
-        }
-        undo.clear();
-        paint();
-    }
-
-    TevkSupportManager* supports() const { return view.getSupportManager(); }
-    void paint() { view.grabFramebuffer(); }
-    QPoint at(const QVector3D& point)
-    {
-        const QVector3D window = view.obtainWorldViewTrayMVPWMatrix().map(point);
-        return QPoint(qRound(window.x()), view.height() - qRound(window.y()));
-    }
-    void move(const QPoint& pos, Qt::MouseButtons buttons = Qt::NoButton)
-    {
-        QMouseEvent event(QEvent::MouseMove, pos, view.mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
-        QCoreApplication::sendEvent(&view, &event);
-    }
-    void press(const QPoint& pos) { QTest::mousePress(&view, Qt::LeftButton, {}, pos); }
-    void release(const QPoint& pos) { QTest::mouseRelease(&view, Qt::LeftButton, {}, pos); }
-    // A pixel of the first support's body, found by its picks around the body's middle.
-    QPoint onBody()
-    {
-        const QPoint centre = at({-5, 0, 4.5f});
-        for (int dy = -8; dy <= 8; dy += 2)
-            for (int dx = -8; dx <= 8; dx += 2) {
-                TevkSupportInstance* s = view.getSupportByScreen(centre + QPoint(dx, dy), false);
-                if (s && s->treeRelation() == chains[0].body)
-                    return centre + QPoint(dx, dy);
-            }
-        return QPoint(-1, -1);
-    }
-    int containerChildren() const { return int(supports()->getSupportContainerNode()->getNumChildren()); }
-
-    TevkWorldView view;
-    TevkUndoStack undo;
-    TevkModelInstance* model = nullptr;
-    QVector<TestChain> chains;
-};
 
 } // namespace
 
