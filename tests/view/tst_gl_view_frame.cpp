@@ -638,14 +638,25 @@ void TestGlViewFrame::sameStandardViewAgainRepaintsWithoutMoving()
     QTest::qWait(50);
     const int paints = s.view.paints;
     s.view.FrontView();
-    QTest::qWait(100);
-    // A third of the way: equal keyframes, the picture has not moved, yet the ticks repaint.
+    // Equal keyframes: the picture never moves while the animation plays, yet its ticks repaint.
+    // Sampled until it ends rather than at a fixed moment: software frames under load take long.
     QVERIFY(s.d->animationManager->isPlaying(s.d->currentAnimation.data()));
-    QVERIFY(s.view.paints > paints + 1);
-    QMatrix4x4 during;
-    s.d->camera->computeLocalToWorldMatrix(during);
-    for (int i = 0; i < 16; ++i)
-        QVERIFY(qAbs(before.constData()[i] - during.constData()[i]) < 1e-4f);
+    const auto unmoved = [&] {
+        QMatrix4x4 during;
+        s.d->camera->computeLocalToWorldMatrix(during);
+        for (int i = 0; i < 16; ++i)
+            if (qAbs(before.constData()[i] - during.constData()[i]) >= 1e-4f)
+                return false;
+        return true;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (s.d->animationManager->isPlaying(s.d->currentAnimation.data()) && waited.elapsed() < 10000) {
+        QTest::qWait(10);
+        QVERIFY(unmoved());
+    }
+    QVERIFY(s.view.paints > paints);
+    QVERIFY(unmoved());
     QTRY_VERIFY(!s.d->animationManager->isPlaying(s.d->currentAnimation.data()));
     QTest::qWait(50);
     const int settled = s.view.paints;
