@@ -140,6 +140,20 @@ void TevkModelInstanceManager::removeAllInstanceEntryList()
 
 // ---- names
 
+namespace {
+// Each file name once, in the order the models came to the plate: a set's order changes from one
+// run to the next and with it the shown name and the job's file name of the same plate.
+template <typename List>
+QStringList distinctNames(const List& entries)
+{
+    QStringList names;
+    for (const auto& entry : entries)
+        if (!names.contains(entry->name))
+            names.append(entry->name);
+    return names;
+}
+} // namespace
+
 void TevkModelInstanceManager::setSceneName(const QString& name)
 {
     sceneName = name;
@@ -153,9 +167,7 @@ void TevkModelInstanceManager::spawnViewerShowName()
     if (!sceneName.isEmpty()) {
         text = shortened(QFileInfo(sceneName).fileName(), 21);
     } else {
-        QSet<QString> names;
-        for (const auto& entry : instanceEntryList)
-            names.insert(entry->name);
+        const QStringList names = distinctNames(instanceEntryList);
         int count = 0;
         for (const QString& name : qAsConst(names)) {
             const QString file = QFileInfo(name).fileName();
@@ -180,9 +192,7 @@ void TevkModelInstanceManager::spawnSliceFileName()
     if (!sceneName.isEmpty()) {
         text = shortened(QFileInfo(sceneName).completeBaseName(), 41);
     } else {
-        QSet<QString> names;
-        for (const auto& entry : instanceEntryList)
-            names.insert(entry->name);
+        const QStringList names = distinctNames(instanceEntryList);
         int count = 0;
         for (const QString& name : qAsConst(names)) {
             const QString base = shortened(QFileInfo(name).completeBaseName(), 41);

@@ -430,6 +430,11 @@ void TestInstanceUndo::names_data()
                              << "plate.tevk"
                              << "plate";
     QTest::newRow("empty scene") << QStringList{} << QString() << QString() << "job";
+    // In the order the models came, whatever the names' hashes: the same plate, the same names.
+    QTest::newRow("several files, plate order")
+        << QStringList{"/m/e.stl", "/m/b.stl", "/m/d.stl", "/m/a.stl", "/m/e.stl", "/m/c.stl"} << QString()
+        << "e.stl, b.stl, d.stl, and 2 more"
+        << "e_b_d_a_c";
 }
 
 void TestInstanceUndo::names()
