@@ -10,6 +10,7 @@
 #include "TevkJointPositionChangedVistor.h"
 #include "TevkModelInstance.h"
 #include "TevkSupportManager.h"
+#include "TevkSupportManagerDrawShared.h"
 #include "TevkSupportParam.h"
 #include "TevkSupportTreeData.h"
 #include "TevkTouchPointPositionChangedVistor.h"
@@ -22,11 +23,14 @@ namespace {
 
 using Record = TevkSupportTreeData;
 
-constexpr float kHalfPi = 1.57079632675f;
-constexpr float kThirtyDegrees = 0.5235987755833333f;
-constexpr float kDegreesPerRadian = 180.0f / 3.1415926535f;
+using TevkSupportDraw::elevation;
+using TevkSupportDraw::hasChild;
+using TevkSupportDraw::kDegreesPerRadian;
+using TevkSupportDraw::kHalfPi;
+using TevkSupportDraw::kThirtyDegrees;
+using TevkSupportDraw::tilted;
 constexpr float kSidewaysTolerance = 1e-5f;
-constexpr float kFootGap = 0.001f; // mm between a body's lower end and the top of its foot
+using TevkSupportDraw::kFootGap;
 // A chain longer than this is broken (a loop); walking it must not hang the GUI.
 constexpr int kMaxChain = 100000;
 
@@ -46,25 +50,6 @@ bool isTouchKind(const QSharedPointer<TevkSupportInstance>& node)
     return record && (record->type == Record::TopTouch || record->type == Record::BottomTouch);
 }
 
-bool hasChild(const spTevkGroup& group, const QSharedPointer<TevkSupportInstance>& node)
-{
-    return group && node && group->getChildren().contains(node.staticCast<TevkNode>());
-}
-
-// The elevation of a unit normal towards the reference direction, in radians.
-float elevation(const QVector3D& normal, const QVector3D& towards)
-{
-    const float c = std::max(-1.0f, std::min(1.0f, QVector3D::dotProduct(normal.normalized(), towards)));
-    return kHalfPi - std::acos(c);
-}
-
-// Turns the normal to 30 degrees from the horizontal, towards the reference direction.
-QVector3D tilted(const QVector3D& normal, const QVector3D& towards, float elevationRadians)
-{
-    const QVector3D axis = QVector3D::normal(normal.normalized(), towards);
-    return QQuaternion::fromAxisAndAngle(axis, (kThirtyDegrees - elevationRadians) * kDegreesPerRadian)
-        .rotatedVector(normal);
-}
 
 Record* upToTouch(Record* record)
 {
