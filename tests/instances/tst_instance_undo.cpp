@@ -479,19 +479,13 @@ void TestInstanceUndo::sliceNameIsSafeAsAFileName()
     for (const QChar c : sliceName.last)
         QVERIFY(c.unicode() >= 0x20);
 
-    // Three short models: the names joined in the set's order.
+    // Three short models: the names joined in the plate's order.
     s.manager.setSceneName(QString());
     NameRecorder viewerName;
     s.manager.setViewerNameListener(&viewerName);
     s.manager.addInstanceEntryListWithoutLocation({boxEntry("/m/a.stl"), boxEntry("/m/b.stl"), boxEntry("/m/c.stl")});
-    QStringList inSetOrder, basesInSetOrder;
-    for (const QString& name : QSet<QString>{"/m/a.stl", "/m/b.stl", "/m/c.stl"}) {
-        inSetOrder << QFileInfo(name).fileName();
-        basesInSetOrder << QFileInfo(name).completeBaseName();
-    }
-    QCOMPARE(viewerName.last, inSetOrder.join(", "));
-    QCOMPARE(viewerName.last.size(), 19);
-    QCOMPARE(sliceName.last, basesInSetOrder.join("_"));
+    QCOMPARE(viewerName.last, QString("a.stl, b.stl, c.stl"));
+    QCOMPARE(sliceName.last, QString("a_b_c"));
 }
 
 void TestInstanceUndo::interfacesByName()
