@@ -7,7 +7,7 @@
 
 // The layer ranges a plate starts with when nobody has edited them: the first three layers as
 // the bottom range with the resin's first-three exposure, the rest above with its ordinary one.
-// The headless slicer and the layer slider build them the same way.
+// The headless slicer builds its ranges this way; the layer editor keeps its own, edited by the user.
 class TevkDefaultRanges
 {
 public:
