@@ -275,8 +275,10 @@ void TevkLayout::applyProjectSegments(QVector<SliceSegment> segments, int select
         for (SliceSegment& segment : segments)
             segment.speed = 10;
     }
-    m_pColorSlider->setSegmentList(segments);
-    m_pColorSlider->setSelected(selected);
+    // A refused list leaves the bar as it was, and its selection with it: the saved handle
+    // belongs to the ranges that were refused.
+    if (m_pColorSlider->setSegmentList(segments))
+        m_pColorSlider->setSelected(selected);
 }
 
 void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)

@@ -15,6 +15,10 @@ public:
     void setUserName(const QString& name);
     QString userName() const;
 
+    // The resin of the bottom range, named by the layer editor when collectInfo asks.
+    void setResinType(const QString& name) { m_resinType = name; }
+    QString resinType() const { return m_resinType; }
+
     // Asks the 3D view for the pictures of the current scene (collectInfo); called when a slice
     // has finished and when a model upload packs its files, so that both find them here after.
     void collectApplicationInfo();
@@ -42,6 +46,7 @@ signals:
 private:
     TevkMessageCollection() = default;
     QString m_userName;
+    QString m_resinType;
     QImage m_frontView;
     QImage m_topView;
     QImage m_perspectiveView;

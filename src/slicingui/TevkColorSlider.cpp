@@ -1,26 +1,276 @@
 #include "TevkColorSlider.h"
 
 #include "TevkBoundingBoxf.h"
-#include "TevkDefaultRanges.h"
+#include "TevkLayerPlan.h"
+#include "TevkMessageCollection.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSliceConfigureModel.h"
 
+#include <QDebug>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QSlider>
-#include <QVBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Handle steps over the model height; fine enough for a 0.01 mm layer on a 200 mm plate.
-constexpr int HandleSteps = 20000;
+// The workspace's slicing mode, in which the panels beside a selected handle are shown.
+constexpr int kSlicingMode = 7;
+constexpr double kDeselectedHeight = -500.0; // mm: below every plate, so the height line vanishes
+// Ratios read from a project are compared with this much room: a file that wrote the shared
+// boundary twice may round the two copies differently in the last places.
+constexpr double kRatioTolerance = 1e-9;
+// Thinner than any printer takes by a factor of ten; below it a range would hold absurd numbers of
+// layers.
+constexpr double kMinProjectThicknessMm = 0.001;
+const QColor kEndStop(112, 176, 82); // 0.5 mm, the thickest a user's resin may offer
+constexpr double kEndStopThicknessMm = 0.5;
 
-SliceInfo infoOf(const SliceSegment& s)
+void fillFromParameter(SliceSegment& s, const SliceParameter& p)
+{
+    s.thickness = p.thickness;
+    s.exposure = p.exposure;
+    s.cooldown = p.cooldown;
+    s.pixelShrink = p.pixelShrink;
+    s.flicker = p.flicker;
+    s.flickerValue = p.flickerValue;
+    s.flickerRatio = p.flickerRatio;
+    s.ledPower = p.ledPower;
+    s.speed = p.speed;
+    s.height = p.liftHeight;
+    s.infill = p.infill;
+    s.jvx = p.jvx;
+    s.offsetX = p.offsetX;
+    s.offsetY = p.offsetY;
+}
+
+// The reason a list cannot be a range list, or an empty text when it can.
+QString brokenRule(const QVector<SliceSegment>& segments)
+{
+    if (segments.size() < 2)
+        return QStringLiteral("it holds %1 range(s), at least two are needed").arg(segments.size());
+    for (int i = 0; i < segments.size(); ++i) {
+        const SliceSegment& s = segments.at(i);
+        if (!std::isfinite(s.upRatio) || !std::isfinite(s.downRatio))
+            return QStringLiteral("range %1 has a bound that is not a number").arg(i);
+        if (!(s.upRatio > s.downRatio))
+            return QStringLiteral("range %1 does not rise (%2 to %3)").arg(i).arg(s.downRatio).arg(s.upRatio);
+        if (!std::isfinite(s.thickness) || !(s.thickness >= kMinProjectThicknessMm))
+            return QStringLiteral("range %1 has the thickness %2 mm").arg(i).arg(s.thickness);
+        if (i > 0 && std::abs(s.downRatio - segments.at(i - 1).upRatio) > kRatioTolerance)
+            return QStringLiteral("range %1 starts at %2, not where range %3 ends (%4): a %5")
+                .arg(i)
+                .arg(s.downRatio)
+                .arg(i - 1)
+                .arg(segments.at(i - 1).upRatio)
+                .arg(s.downRatio > segments.at(i - 1).upRatio ? QStringLiteral("gap") : QStringLiteral("overlap"));
+    }
+    if (std::abs(segments.first().downRatio) > kRatioTolerance)
+        return QStringLiteral("range 0 starts at %1, not at 0").arg(segments.first().downRatio);
+    if (std::abs(segments.last().upRatio - 1.0) > kRatioTolerance)
+        return QStringLiteral("the last range ends at %1, not at 1").arg(segments.last().upRatio);
+    return QString();
+}
+
+} // namespace
+
+TevkColorSlider::TevkColorSlider(QWidget* parent, TevkSliceConfigureModel* model)
+    : QWidget(parent), m_configModel(model)
+{
+    setObjectName(QStringLiteral("colorSlider"));
+    setAutoFillBackground(true);
+    setFixedWidth(kBarWidth);
+    setMinimumHeight(kMinBarHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    setFocusPolicy(Qt::ClickFocus);
+    QPalette pal = palette();
+    pal.setColor(QPalette::All, QPalette::Window, QColor(176, 196, 222));
+    setPalette(pal);
+
+    m_layerEditBox = new QSpinBox(this);
+    m_layerEditBox->setObjectName(QStringLiteral("LayerEditor"));
+    m_layerEditBox->setFixedSize(kBarWidth, 20);
+    m_layerEditBox->setFrame(false);
+    m_layerEditBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_layerEditBox->setRange(0, 0);
+    m_layerEditBox->hide();
+    connect(m_layerEditBox, &QSpinBox::editingFinished, this, &TevkColorSlider::onEditingLayerFinished);
+
+    init();
+    registerColorMap();
+    m_padding = 5;
+    update();
+    connect(TevkMessageCollection::getInstance(), &TevkMessageCollection::collectInfo, this,
+            &TevkColorSlider::onCollectInfo);
+}
+
+TevkColorSlider::~TevkColorSlider() = default;
+
+void TevkColorSlider::init()
+{
+    SliceSegment range;
+    if (m_configModel) {
+        const ResinSetting resin = m_configModel->getFirstResinSettingByType(
+            TevkPrinterTypeMgr::isSeriesTORVUC(TevkPrinterTypeMgr::getInstance()->getPrinterType()));
+        m_firstThreeParameters = resin.firstThree.parameter;
+        fillFromParameter(range, resin.others.parameter);
+    } else {
+        // Without resin data the record's own values stand in for both sets.
+        m_firstThreeParameters.thickness = range.thickness;
+        m_firstThreeParameters.exposure = range.exposure;
+        m_firstThreeParameters.cooldown = range.cooldown;
+        m_firstThreeParameters.flickerValue = range.flickerValue;
+        m_firstThreeParameters.ledPower = range.ledPower;
+        m_firstThreeParameters.speed = range.speed;
+        m_firstThreeParameters.liftHeight = range.height;
+        m_firstThreeParameters.offsetX = range.offsetX;
+        m_firstThreeParameters.offsetY = range.offsetY;
+    }
+    range.upRatio = 1.0;
+    range.downRatio = 0.0;
+    range.preferenceName = QStringLiteral("Default");
+    range.resinType = 0;
+    range.pause = false;
+    m_segments = {range};
+}
+
+void TevkColorSlider::registerColorMap()
+{
+    m_colorMap.clear();
+    m_colorMap.insert(0.01, QColor(176, 96, 36));
+    m_colorMap.insert(0.025, QColor(158, 94, 135));
+    m_colorMap.insert(0.05, QColor(128, 84, 192));
+    m_colorMap.insert(0.075, QColor(60, 49, 213));
+    m_colorMap.insert(0.1, QColor(1, 148, 200));
+    m_colorMap.insert(0.15, QColor(17, 196, 178));
+    m_colorMap.insert(0.2, QColor(148, 161, 83));
+    m_colorMap.insert(0.3, QColor(61, 151, 76));
+}
+
+QColor TevkColorSlider::colorOfThickness(double thickness) const
+{
+    const auto exact = m_colorMap.constFind(thickness);
+    if (exact != m_colorMap.constEnd())
+        return *exact;
+    if (m_colorMap.isEmpty() || !std::isfinite(thickness))
+        return kEndStop;
+    // Outside the stops (no panel offers such a thickness) the nearest stop's colour.
+    if (thickness < m_colorMap.firstKey())
+        return m_colorMap.first();
+    if (thickness > kEndStopThicknessMm)
+        return kEndStop;
+    double lowKey = m_colorMap.firstKey();
+    QColor low = m_colorMap.first();
+    double highKey = kEndStopThicknessMm;
+    QColor high = kEndStop;
+    for (auto it = m_colorMap.constBegin(); it != m_colorMap.constEnd(); ++it) {
+        if (it.key() <= thickness) {
+            lowKey = it.key();
+            low = it.value();
+        } else {
+            highKey = it.key();
+            high = it.value();
+            break;
+        }
+    }
+    const float lo = float(lowKey);
+    const float hi = float(highKey);
+    const float f = (float(thickness) - lo) / (hi - lo);
+    return interpolate(low, high, f);
+}
+
+QColor TevkColorSlider::interpolate(QColor c1, QColor c2, float f)
+{
+    const QColor a = c1.toHsv();
+    const QColor b = c2.toHsv();
+    const auto blend = [f](int x, int y) { return int(float(x) + float(y - x) * f); };
+    const int h = std::max(0, std::min(359, blend(a.hsvHue(), b.hsvHue())));
+    const int s = std::max(0, std::min(255, blend(a.hsvSaturation(), b.hsvSaturation())));
+    const int v = std::max(0, std::min(255, blend(a.value(), b.value())));
+    return QColor::fromHsv(h, s, v, 255).toRgb();
+}
+
+// ---- the range list --------------------------------------------------------------------------
+
+bool TevkColorSlider::setSegmentList(const QVector<SliceSegment>& segments)
+{
+    // A project without ranges (made before they were stored) keeps the bar as it is, silently.
+    if (segments.isEmpty())
+        return false;
+    const QString broken = brokenRule(segments);
+    if (!broken.isEmpty()) {
+        qWarning().noquote() << "Layer ranges not taken:" << broken;
+        return false;
+    }
+    m_segments = segments;
+    // A selection beyond the new list would point at no handle.
+    if (m_selected >= m_segments.size())
+        m_selected = -1;
+    notifySliderInfo();
+    updateHandleLimitNum();
+    updateHandleLayerNum();
+    update();
+    return true;
+}
+
+void TevkColorSlider::setSelected(int k)
+{
+    // Handle 0 does not exist, nor one past the list: both mean no handle.
+    if (k < 1 || k >= m_segments.size())
+        k = -1;
+    m_selected = k;
+    if (k == -1) {
+        emit handleHeightChanged(kDeselectedHeight);
+        emit hideConfigureView();
+    } else {
+        emit changeUpViewParameter(spawnSliceInfo(k), false);
+        emit changeDownViewParameter(spawnSliceInfo(k - 1), k == 1);
+        emit handlePositionChanged(handlePixelY(k));
+        emit handleHeightChanged(m_segments.at(k).downRatio * m_modelHeight);
+        if (m_configureViewEnabled)
+            emit showConfigureView();
+    }
+    updateHandleLimitNum();
+    updateHandleLayerNum();
+    update();
+}
+
+void TevkColorSlider::deSelected()
+{
+    m_selected = -1;
+    emit handleHeightChanged(kDeselectedHeight);
+    emit hideConfigureView();
+    updateHandleLimitNum();
+    updateHandleLayerNum();
+    update();
+}
+
+bool TevkColorSlider::canOperation() const
+{
+    return isSelected() && m_selected != 1 && isVisible();
+}
+
+void TevkColorSlider::setPadding(int padding)
+{
+    m_padding = padding;
+    update();
+}
+
+double TevkColorSlider::getFirstLayerHeight() const
+{
+    return m_segments.isEmpty() ? 0.0 : m_segments.first().thickness * 0.5;
+}
+
+SliceInfo TevkColorSlider::spawnSliceInfo(int index) const
 {
     SliceInfo i;
+    if (index < 0 || index >= m_segments.size())
+        return i;
+    const SliceSegment& s = m_segments.at(index);
     i.preferenceName = s.preferenceName;
     i.resinType = s.resinType;
     i.thickness = s.thickness;
@@ -41,112 +291,8 @@ SliceInfo infoOf(const SliceSegment& s)
     return i;
 }
 
-} // namespace
-
-TevkColorSlider::TevkColorSlider(QWidget* parent, TevkSliceConfigureModel* model) : QWidget(parent), m_model(model)
+void TevkColorSlider::applyInfo(SliceSegment& s, const SliceInfo& i)
 {
-    setObjectName(QStringLiteral("colorSlider"));
-    setFixedWidth(40);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_heightLabel = new QLabel(this);
-    m_heightLabel->setObjectName(QStringLiteral("sliderHeightLabel"));
-    m_handle = new QSlider(Qt::Vertical, this);
-    m_handle->setRange(0, HandleSteps);
-    m_handle->setValue(HandleSteps);
-    layout->addWidget(m_heightLabel);
-    layout->addWidget(m_handle, 1);
-    connect(m_handle, &QSlider::valueChanged, this, &TevkColorSlider::onHandleMoved);
-    const ResinSetting resin = m_model ? m_model->getFirstResinSettingByType(TevkPrinterTypeMgr::isSeriesTORVUC(
-                                             TevkPrinterTypeMgr::getInstance()->getPrinterType()))
-                                       : ResinSetting();
-    rebuildDefaults(resin.id, 0.05);
-}
-
-TevkColorSlider::~TevkColorSlider() = default;
-
-SliderInfo TevkColorSlider::sliderInfo() const
-{
-    SliderInfo info;
-    info.segments = m_segments;
-    info.firstLayerHeight = m_segments.isEmpty() ? 0.0 : m_segments.first().thickness * 0.5;
-    info.modelHeight = m_modelHeightMm;
-    return info;
-}
-
-void TevkColorSlider::setSegmentList(const QVector<SliceSegment>& segments)
-{
-    if (segments.isEmpty())
-        return;
-    m_segments = segments;
-    m_edited = true;
-    if (m_selected >= m_segments.size())
-        m_selected = -1;
-    announce();
-}
-
-void TevkColorSlider::setSelected(int index)
-{
-    m_selected = (index >= 0 && index < m_segments.size()) ? index : -1;
-    emit handleHeightChanged(m_selected < 0 ? -500.0 : m_segments[m_selected].downRatio * m_modelHeightMm);
-}
-
-void TevkColorSlider::resetSegments()
-{
-    while (m_segments.size() > 3)
-        m_segments.remove(1);
-    if (m_selected >= m_segments.size())
-        m_selected = -1;
-    announce();
-}
-
-void TevkColorSlider::changeThickness(int resinType, double thicknessMm)
-{
-    m_edited = false;
-    rebuildDefaults(resinType, thicknessMm);
-}
-
-void TevkColorSlider::rebuildDefaults(int resinType, double thicknessMm)
-{
-    const ResinSetting resin = m_model ? m_model->getResinSetting(resinType) : ResinSetting();
-    m_segments = TevkDefaultRanges::build(resin, thicknessMm, m_modelHeightMm);
-    m_selected = -1;
-    announce();
-}
-
-void TevkColorSlider::onChanged(const TevkBoundingBoxf& box)
-{
-    const double height = box.valid() ? std::max(0.0, double(box.zMax)) : 0.0;
-    if (height == m_modelHeightMm)
-        return;
-    m_modelHeightMm = height;
-    // Untouched defaults follow the height so that the bottom range stays three layers.
-    if (!m_edited && !m_segments.isEmpty())
-        rebuildDefaults(m_segments.first().resinType, m_segments.first().thickness);
-    else
-        announce();
-}
-
-void TevkColorSlider::onOperationModeChanged(int mode)
-{
-    if (mode == 7)
-        emit handlePositionChanged(m_handle->geometry().top());
-    else
-        emit hideConfigureView();
-}
-
-void TevkColorSlider::onResinTypeChanged(int resinType)
-{
-    if (m_segments.isEmpty())
-        return;
-    rebuildDefaults(resinType, m_segments.first().thickness);
-}
-
-void TevkColorSlider::applyInfo(int index, const SliceInfo& i)
-{
-    if (index < 0 || index >= m_segments.size())
-        return;
-    SliceSegment& s = m_segments[index];
     s.preferenceName = i.preferenceName;
     s.resinType = i.resinType;
     s.thickness = i.thickness;
@@ -164,69 +310,532 @@ void TevkColorSlider::applyInfo(int index, const SliceInfo& i)
     s.jvx = i.jvx;
     s.offsetX = i.offsetX;
     s.offsetY = i.offsetY;
-    m_edited = true;
-    announce();
 }
+
+SliderInfo TevkColorSlider::sliderInfo() const
+{
+    SliderInfo info;
+    info.segments = m_segments;
+    info.firstLayerHeight = getFirstLayerHeight();
+    info.modelHeight = m_modelHeight;
+    return info;
+}
+
+SliderShowInfo TevkColorSlider::sliderShowInfo() const
+{
+    SliderShowInfo show;
+    show.segments.reserve(m_segments.size());
+    for (const SliceSegment& s : m_segments) {
+        SliderShowSegment item;
+        item.top = s.upRatio * m_modelHeight;
+        item.bottom = s.downRatio * m_modelHeight;
+        item.color = colorOfThickness(s.thickness);
+        show.segments << item;
+    }
+    return show;
+}
+
+void TevkColorSlider::notifySliderInfo()
+{
+    emit sliderInfoChanged(sliderInfo());
+    emit sliderShowInfoChanged(sliderShowInfo());
+}
+
+void TevkColorSlider::emitViewParameters()
+{
+    if (!isSelected())
+        return;
+    emit changeUpViewParameter(spawnSliceInfo(m_selected), false);
+    emit changeDownViewParameter(spawnSliceInfo(m_selected - 1), m_selected == 1);
+}
+
+// ---- layer numbers ---------------------------------------------------------------------------
+
+quint32 TevkColorSlider::layersThrough(int last) const
+{
+    if (last < 0 || m_segments.isEmpty())
+        return 0;
+    // The slicer's own walk, so that the number shown is the layer the job will have there.
+    const TevkLayerPlan plan = TevkLayerPlan::make(m_segments, getFirstLayerHeight(), m_modelHeight);
+    quint32 count = 0;
+    for (const TevkLayerPlan::Layer& layer : plan.layers()) {
+        if (layer.segment > last)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+void TevkColorSlider::updateHandleLayerNum()
+{
+    if (!isSelected())
+        m_handleLayerNum = 0;
+    else
+        m_handleLayerNum = std::max<quint32>(1, layersThrough(m_selected - 1));
+    update();
+}
+
+void TevkColorSlider::updateHandleLimitNum()
+{
+    if (!isSelected()) {
+        m_handleLimitMin = 0;
+        m_handleLimitMax = 0;
+    } else {
+        m_handleLimitMin = layersThrough(m_selected - 2) + 1;
+        const quint32 through = layersThrough(m_selected);
+        m_handleLimitMax = through > 0 ? through - 1 : 0;
+    }
+    m_layerEditBox->setMaximum(int(std::min<quint32>(m_handleLimitMax, quint32(INT32_MAX))));
+    m_layerEditBox->setMinimum(int(std::min<quint32>(m_handleLimitMin, quint32(INT32_MAX))));
+}
+
+// ---- operations on ranges --------------------------------------------------------------------
+
+void TevkColorSlider::setHandleRatio(double ratio)
+{
+    if (!isSelected())
+        return;
+    m_segments[m_selected].downRatio = ratio;
+    m_segments[m_selected - 1].upRatio = ratio;
+    notifySliderInfo();
+    emit handlePositionChanged(ratioToPixelY(ratio));
+    emit handleHeightChanged(ratio * m_modelHeight);
+    updateHandleLayerNum();
+}
+
+void TevkColorSlider::addSegment(double ratio)
+{
+    for (int i = 0; i < m_segments.size(); ++i) {
+        SliceSegment& range = m_segments[i];
+        if (range.downRatio < ratio && ratio < range.upRatio) {
+            SliceSegment upper = range;
+            upper.downRatio = ratio;
+            range.upRatio = ratio;
+            m_segments.insert(i + 1, upper);
+            // A boundary below the selected handle moves it up one index.
+            if (m_selected > i)
+                ++m_selected;
+            break;
+        }
+    }
+    notifySliderInfo();
+}
+
+void TevkColorSlider::deleteSegment(int k)
+{
+    if (m_segments.size() <= 1 || k < 1 || k >= m_segments.size())
+        return;
+    if (k == m_selected)
+        deSelected();
+    m_segments[k - 1].upRatio = m_segments.at(k).upRatio;
+    m_segments.remove(k);
+    // The handles above move down one index; the selection stays on its boundary.
+    if (m_selected > k)
+        --m_selected;
+    notifySliderInfo();
+    if (isSelected()) {
+        updateHandleLimitNum();
+        updateHandleLayerNum();
+    }
+}
+
+void TevkColorSlider::resetSegments()
+{
+    const bool removing = m_segments.size() > 3;
+    while (m_segments.size() > 3)
+        m_segments.remove(m_segments.size() - 3);
+    if (m_segments.isEmpty())
+        return;
+    // The ranges that remain close the gaps left: each starts where the one below ends.
+    m_segments.first().downRatio = 0.0;
+    for (int i = 1; i < m_segments.size(); ++i)
+        m_segments[i].downRatio = m_segments.at(i - 1).upRatio;
+    m_segments.last().upRatio = 1.0;
+    if (removing && m_selected >= 0)
+        deSelected();
+    notifySliderInfo();
+    updateHandleLimitNum();
+    updateHandleLayerNum();
+    update();
+}
+
+void TevkColorSlider::changeThickness(int resinType, double thickness)
+{
+    const ThicknessSetting items =
+        m_configModel ? m_configModel->getRecommendExposureList(resinType) : ThicknessSetting();
+    bool found = false;
+    float first = 0.1f;
+    float other = 0.1f;
+    for (const ThicknessItem& item : items) {
+        if (std::abs(item.thickness.toFloat() - float(thickness)) < 0.00001f) {
+            first = item.firstThreeExposure.toFloat();
+            other = item.exposure.toFloat();
+            found = true;
+        }
+    }
+    // An exposure for another thickness is worse than the one the range has: keep it.
+    if (!found)
+        qInfo().noquote() << "No exposure for" << thickness << "mm in resin" << resinType
+                          << "- the ranges keep their exposures";
+    for (int i = 0; i < m_segments.size(); ++i) {
+        m_segments[i].thickness = thickness;
+        if (found)
+            m_segments[i].exposure = i == 0 ? first : other;
+    }
+    notifySliderInfo();
+    emitViewParameters();
+    updateHandleLimitNum();
+    updateHandleLayerNum();
+}
+
+// ---- model height and the first-three range --------------------------------------------------
+
+void TevkColorSlider::onChanged(const TevkBoundingBoxf& box)
+{
+    if (box.valid())
+        setModelHeight(double(box.zMax));
+    else
+        update();
+}
+
+void TevkColorSlider::setModelHeight(double heightMm)
+{
+    if (!(heightMm > 0.0) || !std::isfinite(heightMm)) {
+        update();
+        return;
+    }
+    m_modelHeight = heightMm;
+    if (m_firstThreeReady)
+        updateFirstThreeRatio();
+    else
+        initFirstThreeSegment();
+    updateHandleLayerNum();
+    updateHandleLimitNum();
+    notifySliderInfo();
+    if (isSelected())
+        emit handleHeightChanged(heightMm * m_segments.at(m_selected).downRatio);
+    update();
+}
+
+void TevkColorSlider::initFirstThreeSegment()
+{
+    if (m_firstThreeReady || !(m_modelHeight > 0.0) || m_segments.isEmpty())
+        return;
+    const double r = 3.0 * m_firstThreeParameters.thickness / m_modelHeight;
+    SliceSegment first;
+    fillFromParameter(first, m_firstThreeParameters);
+    first.upRatio = r;
+    first.downRatio = 0.0;
+    first.preferenceName = QStringLiteral("Default");
+    first.resinType = 0;
+    first.pause = false;
+    m_segments.first().downRatio = r;
+    m_segments.insert(0, first);
+    m_firstThreeReady = true;
+    setSelected(1);
+    notifySliderInfo();
+}
+
+void TevkColorSlider::updateFirstThreeRatio()
+{
+    if (m_segments.size() < 2 || !(m_modelHeight > 0.0))
+        return;
+    const double r = 3.0 * m_segments.first().thickness / m_modelHeight;
+    for (int i = 2; i < m_segments.size();) {
+        if (m_segments.at(i).downRatio < r) {
+            if (i == m_selected)
+                deSelected();
+            m_segments[i - 1].upRatio = m_segments.at(i).upRatio;
+            m_segments.remove(i);
+            if (m_selected > i)
+                --m_selected;
+        } else {
+            ++i;
+        }
+    }
+    m_segments[0].upRatio = r;
+    m_segments[0].downRatio = 0.0;
+    m_segments[1].downRatio = r;
+    if (isSelected())
+        emit handleHeightChanged(m_segments.at(m_selected).downRatio * m_modelHeight);
+}
+
+// ---- from the panels and the workspace -------------------------------------------------------
 
 void TevkColorSlider::updateUpParameter(SliceInfo info)
 {
-    applyInfo(m_selected < 0 ? m_segments.size() - 1 : m_selected, info);
+    int target = -1;
+    if (isSelected())
+        target = m_selected;
+    else if (m_segments.size() == 1)
+        target = 0;
+    if (target < 0)
+        return;
+    qDebug() << "onUpChangeParameter--:" << info.offsetX;
+    applyInfo(m_segments[target], info);
+    notifySliderInfo();
+    // A new thickness above the handle moves the layer numbers and limits with it.
+    updateHandleLayerNum();
+    updateHandleLimitNum();
 }
 
 void TevkColorSlider::updateDownParameter(SliceInfo info)
 {
-    applyInfo(m_selected < 0 ? 0 : std::max(0, m_selected - 1), info);
+    if (!isSelected())
+        return;
+    qDebug() << "onDownChangeParameter--:" << info.offsetX;
+    applyInfo(m_segments[m_selected - 1], info);
+    if (m_firstThreeReady)
+        updateFirstThreeRatio();
+    notifySliderInfo();
+    updateHandleLayerNum();
+    updateHandleLimitNum();
+    update();
 }
 
 void TevkColorSlider::onInitFrinkValue(SliceInfo info)
 {
     for (SliceSegment& s : m_segments) {
+        s.flicker = info.flicker;
         s.flickerValue = info.flickerValue;
         s.flickerRatio = info.flickerRatio;
     }
-    announce();
+}
+
+void TevkColorSlider::onResinTypeChanged(int id)
+{
+    if (!m_configModel || !m_firstThreeReady || m_segments.isEmpty())
+        return;
+    const ResinSetting setting = m_configModel->getResinSetting(id);
+    qDebug() << "onResinTypeChanged-0:" << m_segments.first().offsetX;
+    SliceSegment& first = m_segments.first();
+    fillFromParameter(first, setting.firstThree.parameter);
+    first.pause = setting.firstThree.parameter.pause;
+    first.preferenceName = QStringLiteral("Default");
+    first.resinType = id;
+    for (int i = 1; i < m_segments.size(); ++i) {
+        SliceSegment& s = m_segments[i];
+        fillFromParameter(s, setting.others.parameter);
+        s.pause = setting.others.parameter.pause;
+        s.preferenceName = QStringLiteral("Default");
+        s.resinType = id;
+        qDebug() << "onResinTypeChanged--:" << s.offsetX;
+    }
+    emitViewParameters();
+    update();
+}
+
+void TevkColorSlider::onOperationModeChanged(int mode)
+{
+    if (mode == kSlicingMode) {
+        m_configureViewEnabled = true;
+        if (isSelected())
+            emit showConfigureView();
+    } else {
+        m_configureViewEnabled = false;
+        emit hideConfigureView();
+    }
+}
+
+void TevkColorSlider::onCollectInfo()
+{
+    if (m_segments.isEmpty() || !m_configModel)
+        return;
+    TevkMessageCollection::getInstance()->setResinType(
+        m_configModel->getResinSetting(m_segments.first().resinType).name);
+}
+
+void TevkColorSlider::onEditingLayerFinished()
+{
+    // The box also finishes when it loses the focus on being hidden; only an open box moves.
+    if (!isSelected() || !m_layerEditBox->isVisible() || !(m_modelHeight > 0.0))
+        return;
+    const int typed = m_layerEditBox->value();
+    const double r = m_segments.at(m_selected).downRatio + (double(typed) - double(m_handleLayerNum)) *
+                                                               m_segments.at(m_selected - 1).thickness / m_modelHeight;
+    m_layerEditBox->hide();
+    setHandleRatio(r);
+    updateHandleLimitNum();
+    update();
 }
 
 void TevkColorSlider::onHotKeyPressed(QKeyEvent* event)
 {
-    // Up and Down step the handle one layer while the slider is on screen.
-    if (!isVisible() || !event || m_segments.isEmpty() || m_modelHeightMm <= 0.0)
+    if (!event)
         return;
-    const int step = std::max(1, int(std::lround(m_segments.first().thickness / m_modelHeightMm * HandleSteps)));
-    if (event->key() == Qt::Key_Up)
-        m_handle->setValue(m_handle->value() + step);
-    else if (event->key() == Qt::Key_Down)
-        m_handle->setValue(m_handle->value() - step);
+    const int key = event->key();
+    if (key == Qt::Key_Minus || key == Qt::Key_Equal) {
+        if (!canOperation() || !(m_modelHeight > 0.0))
+            return;
+        const bool down = key == Qt::Key_Minus;
+        if (down ? !(m_handleLayerNum > m_handleLimitMin) : !(m_handleLayerNum < m_handleLimitMax))
+            return;
+        const SliceSegment& below = m_segments.at(m_selected - 1);
+        const double step = below.thickness / m_modelHeight;
+        setHandleRatio(below.upRatio + (down ? -step : step));
+    } else if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        if (canOperation())
+            deleteSegment(m_selected);
+    }
+    update();
+}
+
+// ---- drawing and the mouse -------------------------------------------------------------------
+
+int TevkColorSlider::ratioToPixelY(double ratio) const
+{
+    return int(m_padding + (height() - 2 * m_padding) * (1.0 - ratio));
+}
+
+double TevkColorSlider::pixelYToRatio(int y) const
+{
+    const int span = height() - 2 * m_padding;
+    if (span <= 0)
+        return 0.0;
+    return 1.0 - double(y - m_padding) / double(span);
+}
+
+int TevkColorSlider::handlePixelY(int k) const
+{
+    if (k < 1 || k >= m_segments.size())
+        return -1;
+    return ratioToPixelY(m_segments.at(k).downRatio);
+}
+
+QPoint TevkColorSlider::numberPosition() const
+{
+    if (!isSelected())
+        return QPoint(-1, -1);
+    const int position = handlePixelY(m_selected);
+    const int top = ratioToPixelY(m_segments.last().upRatio);
+    return QPoint(m_padding + 2, position < top + 22 ? position + 18 : position - 11);
+}
+
+int TevkColorSlider::hitHandle(int y) const
+{
+    for (int k = 1; k < m_segments.size(); ++k) {
+        const int position = handlePixelY(k);
+        if (position - kHandleHalfHit < y && y < position + kHandleHalfHit)
+            return k;
+    }
+    return -1;
+}
+
+void TevkColorSlider::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    drawBlock(&painter);
+    drawHandle(&painter);
+    drawNumber(&painter);
+}
+
+void TevkColorSlider::drawBlock(QPainter* painter)
+{
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    const int left = m_padding;
+    const int width = kBarWidth - 2 * m_padding;
+    for (const SliceSegment& s : m_segments) {
+        const int top = ratioToPixelY(s.upRatio);
+        const int bottom = ratioToPixelY(s.downRatio); // exclusive
+        if (bottom > top && width > 0)
+            painter->fillRect(QRect(left, top, width, bottom - top), colorOfThickness(s.thickness));
+    }
+    painter->restore();
+}
+
+void TevkColorSlider::drawHandle(QPainter* painter)
+{
+    static const QPixmap firstDefault(QStringLiteral(":/image/slider_first_default.png"));
+    static const QPixmap firstCurrent(QStringLiteral(":/image/slider_first_current.png"));
+    static const QPixmap otherDefault(QStringLiteral(":/image/slider_default.png"));
+    static const QPixmap otherCurrent(QStringLiteral(":/image/slider_current.png"));
+    for (int k = 1; k < m_segments.size(); ++k) {
+        const bool current = k == m_selected;
+        const QPixmap& image =
+            k == 1 ? (current ? firstCurrent : firstDefault) : (current ? otherCurrent : otherDefault);
+        const int x = (kBarWidth - image.width()) / 2;
+        const int y = handlePixelY(k) - image.height() / 2;
+        painter->drawPixmap(x, y, image);
+    }
+}
+
+void TevkColorSlider::drawNumber(QPainter* painter)
+{
+    if (!isSelected())
+        return;
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter->setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QFont font = painter->font();
+    font.setPixelSize(12);
+    font.setWeight(75);
+    font.setFamily(QStringLiteral("Calibri"));
+    painter->setFont(font);
+    painter->drawText(numberPosition(), QString::number(m_handleLayerNum));
+    painter->restore();
+}
+
+void TevkColorSlider::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = true;
+    const int y = int(std::lround(event->localPos().y()));
+    setSelected(hitHandle(y));
+    emit handlePositionChanged(y);
+}
+
+void TevkColorSlider::mouseReleaseEvent(QMouseEvent*)
+{
+    m_pressed = false;
+}
+
+void TevkColorSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressed && canOperation()) {
+        const int y = int(std::lround(event->localPos().y()));
+        double r = pixelYToRatio(y);
+        const double ceiling = m_segments.at(m_selected).upRatio;
+        const double floor = m_segments.at(m_selected - 1).downRatio;
+        if (r > ceiling)
+            r = ceiling - kDragGap;
+        if (r < floor)
+            r = floor + kDragGap;
+        setHandleRatio(r);
+    }
+    update();
+}
+
+void TevkColorSlider::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int y = int(std::lround(event->localPos().y()));
+    if (hitHandle(y) >= 1) {
+        if (canOperation()) {
+            m_layerEditBox->move(0, handlePixelY(m_selected) - kHandleHalfHit);
+            m_layerEditBox->setValue(int(std::min<quint32>(m_handleLayerNum, quint32(INT32_MAX))));
+            m_layerEditBox->show();
+            m_layerEditBox->setFocus();
+            m_layerEditBox->selectAll();
+        }
+        update();
+        return;
+    }
+    const double r = pixelYToRatio(y);
+    if (m_segments.size() >= 2 && r > m_segments.at(1).downRatio)
+        addSegment(r);
+    update();
+}
+
+void TevkColorSlider::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (isSelected())
+        emit handlePositionChanged(handlePixelY(m_selected));
 }
 
 void TevkColorSlider::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    emit handlePositionChanged(m_handle->geometry().top());
-}
-
-void TevkColorSlider::onHandleMoved(int value)
-{
-    const double height = m_modelHeightMm * value / HandleSteps;
-    m_heightLabel->setText(QString::number(height, 'f', 2));
-    emit handleHeightChanged(height);
-}
-
-void TevkColorSlider::announce()
-{
-    if (!m_segments.isEmpty()) {
-        emit changeDownViewParameter(infoOf(m_segments.first()), true);
-        emit changeUpViewParameter(infoOf(m_segments.last()), true);
-    }
-    SliderShowInfo show;
-    for (const SliceSegment& s : m_segments) {
-        SliderShowSegment item;
-        item.top = s.upRatio * m_modelHeightMm;
-        item.bottom = s.downRatio * m_modelHeightMm;
-        // One colour per thickness, so that ranges of equal layers look alike.
-        item.color = QColor::fromHsv(int(s.thickness * 2000.0) % 360, 120, 230);
-        show.segments << item;
-    }
-    emit sliderShowInfoChanged(show);
-    emit sliderInfoChanged(sliderInfo());
+    if (isSelected())
+        emit handlePositionChanged(handlePixelY(m_selected));
 }

@@ -5,74 +5,155 @@
 #include "SliderInfo.h"
 #include "SliderShowInfo.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkResinRecords.h"
 
+#include <QColor>
+#include <QMap>
 #include <QVector>
 #include <QWidget>
 
 class QKeyEvent;
-class QLabel;
-class QSlider;
+class QPainter;
+class QSpinBox;
 class TevkSliceConfigureModel;
 
-// The layer slider beside the 3D view in the Slice mode: it holds the plate's height ranges with
-// their print parameters and tells the slicer after every change. This form keeps the ranges
-// the plate starts with (TevkDefaultRanges) over the current model height and a handle over that
-// height; the range editor with its colours is not built yet.
+// The layer editor: a narrow bar beside the 3D view that divides the height of the models on the
+// plate into ranges, each with its own layer thickness and print parameters, drawn in the colour
+// of its thickness, with a handle on every boundary. After each change of the ranges it sends the
+// whole list to the slicer (sliderInfoChanged) and the range colours to the view
+// (sliderShowInfoChanged).
+//
+// Range 0 always covers the first three layers once a model is on the plate; handle 1 (its top)
+// can be selected but never moved or removed. Layer numbers come from the slicer's own walk
+// (TevkLayerPlan), so the number beside a handle is the layer the slicer will make there.
 class TevkColorSlider : public QWidget, public TevkModelInstanceManager::OnBoundingBoxChangedListener
 {
     Q_OBJECT
 public:
+    static constexpr int kBarWidth = 43;      // pixels
+    static constexpr int kMinBarHeight = 380; // pixels
+    static constexpr int kHandleHalfHit = 11; // pixels: half the handle image's height
+    // A dragged handle stops this far (as a ratio) short of its neighbours.
+    static constexpr double kDragGap = 0.00001;
+
     TevkColorSlider(QWidget* parent, TevkSliceConfigureModel* model);
     ~TevkColorSlider() override;
 
+    // Replaces the ranges (a project being opened). A list that breaks the rules of a range list
+    // (fewer than two ranges, range 0 not from 0, the last not to 1, a gap or an overlap, ratios
+    // not finite or not rising, a thickness not finite or below 0.001 mm) is refused with one
+    // warning; the bar keeps its ranges. An empty list (a project without ranges) is passed over
+    // silently. True when the list was taken.
+    bool setSegmentList(const QVector<SliceSegment>& segments);
     QVector<SliceSegment> getSegmentList() const { return m_segments; }
-    int getSelected() const { return m_selected; }
-    // A list without ranges is refused: the slicer needs at least one.
-    void setSegmentList(const QVector<SliceSegment>& segments);
-    void setSelected(int index);
-    // Keeps the first range and the last two, dropping those in between.
-    void resetSegments();
-    // Every range takes the resin and the thickness; the bottom range is rebuilt to three layers.
-    void changeThickness(int resinType, double thicknessMm);
 
-    double modelHeight() const { return m_modelHeightMm; }
+    void setSelected(int k);
+    int getSelected() const { return m_selected; }
+    bool isSelected() const { return m_selected >= 1 && m_selected < m_segments.size(); }
+    void deSelected();
+    // A handle other than handle 1 is selected and the bar is on screen.
+    bool canOperation() const;
+
+    void setPadding(int padding);
+    int padding() const { return m_padding; }
+
+    // Every range takes one thickness (one-click printing), with the resin's exposures for it.
+    void changeThickness(int resinType, double thickness);
+    // Before a print started from the command line: range 0 and the two top ranges remain.
+    void resetSegments();
+
+    void setModelHeight(double heightMm);
+    double modelHeight() const { return m_modelHeight; }
+    double getFirstLayerHeight() const;
+
+    void addSegment(double ratio);
+    void deleteSegment(int k);
+    void setHandleRatio(double ratio);
+
+    SliceInfo spawnSliceInfo(int index) const;
+    void notifySliderInfo();
     SliderInfo sliderInfo() const;
+    SliderShowInfo sliderShowInfo() const;
+
+    void updateHandleLayerNum();
+    void updateHandleLimitNum();
+    quint32 handleLayerNum() const { return m_handleLayerNum; }
+    quint32 handleLimitMin() const { return m_handleLimitMin; }
+    quint32 handleLimitMax() const { return m_handleLimitMax; }
+
+    void initFirstThreeSegment();
+    void updateFirstThreeRatio();
+    bool firstThreeReady() const { return m_firstThreeReady; }
+
+    // The colour of a layer thickness: the map's own colour, or a blend of the two stops around it.
+    QColor colorOfThickness(double thickness) const;
+    static QColor interpolate(QColor c1, QColor c2, float f);
+
+    int ratioToPixelY(double ratio) const;
+    double pixelYToRatio(int y) const;
+    // Pixel row of handle k, or -1 when there is no such handle.
+    int handlePixelY(int k) const;
+    // Where the layer number's baseline starts: above the selected handle, or below it when the
+    // handle is within 22 pixels of the top; (-1, -1) without a selection.
+    QPoint numberPosition() const;
 
     // The bounding box of every model on the plate changed.
     void onChanged(const TevkBoundingBoxf& box) override;
 
 signals:
-    void sliderInfoChanged(SliderInfo info);
-    void handlePositionChanged(int position); // in this widget's coordinates
+    void changeUpViewParameter(SliceInfo sliceInfo, bool isFirstThree);
+    void changeDownViewParameter(SliceInfo sliceInfo, bool isFirstThree);
     void showConfigureView();
     void hideConfigureView();
-    void handleHeightChanged(double heightMm);
+    void handlePositionChanged(int height);
+    void handleHeightChanged(double height);
+    void sliderInfoChanged(SliderInfo info);
     void sliderShowInfoChanged(SliderShowInfo info);
-    void changeUpViewParameter(SliceInfo info, bool enabled);
-    void changeDownViewParameter(SliceInfo info, bool enabled);
 
 public slots:
-    void onOperationModeChanged(int mode);
-    void onResinTypeChanged(int resinType);
+    void onHotKeyPressed(QKeyEvent* event);
+    void onInitFrinkValue(SliceInfo info);
     void updateUpParameter(SliceInfo info);
     void updateDownParameter(SliceInfo info);
-    void onInitFrinkValue(SliceInfo info);
-    void onHotKeyPressed(QKeyEvent* event);
+    void onResinTypeChanged(int id);
+    void onOperationModeChanged(int mode);
+    void onCollectInfo();
+    void onEditingLayerFinished();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuildDefaults(int resinType, double thicknessMm);
-    void applyInfo(int index, const SliceInfo& info);
-    void announce();
-    void onHandleMoved(int value);
+    void init();
+    void registerColorMap();
+    void drawBlock(QPainter* painter);
+    void drawHandle(QPainter* painter);
+    void drawNumber(QPainter* painter);
+    // The first handle whose hit band (strictly within 11 pixels) holds row y, or -1.
+    int hitHandle(int y) const;
+    // Layers the slicer's walk places in ranges 0 to last (inclusive); 0 for last < 0.
+    quint32 layersThrough(int last) const;
+    void emitViewParameters();
+    void applyInfo(SliceSegment& target, const SliceInfo& info);
 
-    TevkSliceConfigureModel* m_model = nullptr; // not owned
+    double m_modelHeight = 0.0; // mm; 0 until the first valid bounding box
+    QSpinBox* m_layerEditBox = nullptr;
+    QMap<double, QColor> m_colorMap;
     QVector<SliceSegment> m_segments;
+    quint32 m_handleLayerNum = 0;
+    quint32 m_handleLimitMax = 0;
+    quint32 m_handleLimitMin = 0;
     int m_selected = -1;
-    double m_modelHeightMm = 0.0;
-    bool m_edited = false; // the ranges came from a project or the panels, not the defaults
-    QSlider* m_handle = nullptr;
-    QLabel* m_heightLabel = nullptr;
+    bool m_pressed = false;
+    int m_padding = 0; // pixels above and below the ranges
+    bool m_firstThreeReady = false;
+    bool m_configureViewEnabled = false;
+    TevkSliceConfigureModel* m_configModel = nullptr; // not owned
+    SliceParameter m_firstThreeParameters;
 };
