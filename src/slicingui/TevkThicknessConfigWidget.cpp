@@ -694,8 +694,12 @@ void TevkThicknessConfigWidget::onChangeViewParameter(SliceInfo info, bool isFir
     // stays shown is the one the next edit reports.
     m_info.preferenceName = m_preferenceBox->currentText().isEmpty() ? info.preferenceName
                                                                       : m_preferenceBox->currentText();
-    // A fast-mode flag that this printer or resin cannot print stays off.
-    m_jvxBox->setChecked(info.jvx && m_jvxBox->isEnabled());
+    // The resin may have changed without its own check of the fast mode (the change is not the
+    // user's): the box follows the shown resin, and a flag it cannot print stays off.
+    const bool jvxAvailable = isJvxPrinterType(TevkPrinterTypeMgr::getInstance()->getPrinterType()) &&
+                              m_resinBox->count() > 0 && isJvxResinType(currentResinId());
+    m_jvxBox->setEnabled(jvxAvailable);
+    m_jvxBox->setChecked(info.jvx && jvxAvailable);
     setThickness(info.thickness);
     setExposure(info.exposure);
     setCooldown(info.cooldown);

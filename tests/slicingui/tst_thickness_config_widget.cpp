@@ -5,6 +5,7 @@
 #include "JvxDialog.h"
 #include "TevkSelfDefineResin.h"
 #include "TevkSlicePreferenceDialog.h"
+#include "TevkOneClickPrintWidget.h"
 #include "TevkThicknessConfigWidget.h"
 #include "helper_slicingui.h"
 
@@ -284,6 +285,11 @@ private slots:
             later.up->setResinType(kJvxGray);
             later.down->setResinType(kJvxGray);
             setType(type);
+            if (from == "TORVU C") {
+                // The fast-mode resin was not offered there; the user picks it now.
+                later.up->setResinType(kJvxGray);
+                later.down->setResinType(kJvxGray);
+            }
             QCOMPARE(rowState(later.up.get()), upper);
             QCOMPARE(rowState(later.down.get()), lower);
         }
@@ -552,10 +558,70 @@ private slots:
         QCOMPARE(texts(box(rig.up.get(), "heightBox")), heights);
         QVERIFY(box(rig.up.get(), "speedBox")->isEnabled());
 
+        // A range of a resin without the fast mode: the box follows the resin, not the flag.
+        SliceInfo plain = range;
+        plain.resinType = kAbs;
+        rig.up->onChangeViewParameter(plain, false);
+        QVERIFY(!child<QCheckBox>(rig.up.get(), "jvxBox")->isEnabled());
+        QVERIFY(!child<QCheckBox>(rig.up.get(), "jvxBox")->isChecked());
+        rig.up->onChangeViewParameter(range, false);
+        QVERIFY(child<QCheckBox>(rig.up.get(), "jvxBox")->isEnabled());
+
         // Where the printer has no fast mode, a range's flag does not switch it on.
         setType("TORVU 2");
         rig.up->onChangeViewParameter(range, false);
         QVERIFY(!child<QCheckBox>(rig.up.get(), "jvxBox")->isChecked());
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(99);
+        QCOMPARE(lastSent(sent).jvx, false);
+    }
+
+    void selectingAHandleFillsBothPanelsAndSendsNothing()
+    {
+        Rig rig;
+        rig.slider->setModelHeight(20.0); // the first-three range appears and handle 1 is selected
+        rig.slider->addSegment(0.5);
+        QCOMPARE(rig.slider->getSegmentList().size(), 3);
+        // Give the top range values of its own through the upper panel.
+        rig.slider->setSelected(2);
+        rig.up->setResinType(kPmma);
+        choose(box(rig.up.get(), "thicknessBox"), "0.05");
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(180);
+        const SliceSegment top = rig.slider->getSegmentList().at(2);
+        QCOMPARE(top.resinType, kPmma);
+        QCOMPARE(top.ledPower, 180);
+
+        rig.slider->setSelected(1);
+        QSignalSpy upSent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        QSignalSpy downSent(rig.down.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        rig.slider->setSelected(2);
+        QCOMPARE(upSent.count(), 0);
+        QCOMPARE(downSent.count(), 0);
+        QCOMPARE(box(rig.up.get(), "resinTypeBox")->currentData().toInt(), kPmma);
+        QCOMPARE(box(rig.up.get(), "thicknessBox")->currentText(), QString("0.05"));
+        QCOMPARE(child<QSpinBox>(rig.up.get(), "powerSpin")->value(), 180);
+        QVERIFY(!rig.down->isFirstThree());
+
+        // One edit sends every shown value, and the range keeps what it had.
+        child<QDoubleSpinBox>(rig.up.get(), "shrinkSpin")->setValue(0.1);
+        QCOMPARE(upSent.count(), 1);
+        const SliceSegment after = rig.slider->getSegmentList().at(2);
+        QCOMPARE(after.pixelShrink, 0.1f);
+        QCOMPARE(after.resinType, top.resinType);
+        QCOMPARE(after.thickness, top.thickness);
+        QCOMPARE(after.exposure, top.exposure);
+        QCOMPARE(after.cooldown, top.cooldown);
+        QCOMPARE(after.ledPower, top.ledPower);
+        QCOMPARE(after.speed, top.speed);
+        QCOMPARE(after.height, top.height);
+        QCOMPARE(after.infill, top.infill);
+        QCOMPARE(after.offsetX, top.offsetX);
+        QCOMPARE(after.preferenceName, top.preferenceName);
+
+        // Handle 1: the lower panel shows the first-three range.
+        rig.slider->setSelected(1);
+        QVERIFY(rig.down->isFirstThree());
+        QVERIFY(!rig.up->isFirstThree());
     }
 
     void advancedToggleOpensBothColumns()
@@ -610,19 +676,19 @@ private slots:
         bottom.resinType = dup;
         rig.down->onChangeViewParameter(bottom, true); // handle 1: the lower panel shows the first layers
 
-        choose(box(rig.up.get(), "thicknessBox"), "0.1");
-        QCOMPARE(exposureField(rig.up.get())->text(), QString("5.0"));
         choose(box(rig.up.get(), "thicknessBox"), "0.05");
         QCOMPARE(exposureField(rig.up.get())->text(), QString("3.5"));
         QCOMPARE(rig.up->currentInfo().exposure, 3.5f);
+        choose(box(rig.up.get(), "thicknessBox"), "0.1");
+        QCOMPARE(exposureField(rig.up.get())->text(), QString("5.0"));
 
         QSignalSpy downSent(rig.down.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
-        choose(box(rig.down.get(), "thicknessBox"), "0.1");
-        QCOMPARE(exposureField(rig.down.get())->text(), QString("20.0"));
         choose(box(rig.down.get(), "thicknessBox"), "0.05");
         QCOMPARE(exposureField(rig.down.get())->text(), QString("12.5"));
         QCOMPARE(lastSent(downSent).exposure, 12.5f);
         QCOMPARE(lastSent(downSent).thickness, 0.05);
+        choose(box(rig.down.get(), "thicknessBox"), "0.1");
+        QCOMPARE(exposureField(rig.down.get())->text(), QString("20.0"));
     }
 
     void setThicknessWithoutEntryShowsThreeDecimals()
@@ -890,6 +956,7 @@ private slots:
     void resinEditorChangesReachBothPanels()
     {
         Rig rig;
+        TevkOneClickPrintWidget oneClick(nullptr, resins());
         TevkModalAnswerer answerer;
         int added = -1;
         bool rightModel = false;
@@ -908,6 +975,7 @@ private slots:
         QVERIFY(added >= 1000);
         for (TevkThicknessConfigWidget* panel : {rig.up.get(), rig.down.get()})
             QVERIFY(box(panel, "resinTypeBox")->findData(added) >= 0);
+        QVERIFY(box(&oneClick, "comboBox_ResinType")->findData(added) >= 0);
 
         // Renaming the shown resin renames its entry and runs the resin change again.
         rig.up->setResinType(added);
