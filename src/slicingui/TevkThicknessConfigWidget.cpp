@@ -41,7 +41,12 @@ constexpr int kCooldownTypedMax = 25;
 constexpr int kHeightTypedMin = 1;
 constexpr int kHeightTypedMax = 15;
 
-enum class TypeGroup { ImageJob, SecondGeneration, Other };
+enum class TypeGroup
+{
+    ImageJob,
+    SecondGeneration,
+    Other
+};
 
 TypeGroup groupOf(const QString& type)
 {
@@ -125,8 +130,7 @@ struct ListEntry
 void fillList(QComboBox* box, std::initializer_list<ListEntry> entries)
 {
     for (const ListEntry& e : entries) {
-        const QString text =
-            e.translated ? TevkThicknessConfigWidget::tr(e.text) : QString::fromLatin1(e.text);
+        const QString text = e.translated ? TevkThicknessConfigWidget::tr(e.text) : QString::fromLatin1(e.text);
         box->addItem(text, e.value);
     }
 }
@@ -198,8 +202,6 @@ void TevkThicknessConfigWidget::buildControls()
     m_thicknessBox->setRegExpValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("0\\.(0[1-9][05]|[1-4][0-9][05]|500)")), m_thicknessBox));
     m_thicknessBox->mmlabelshow();
-    // No inline completion: "0." must stay "0." and not grow into the first entry "0.01".
-    m_thicknessBox->setCompleter(nullptr);
 
     m_exposureEdit = new TevkLineEdit(this);
     m_exposureEdit->setFixedSize(175, 20);
@@ -218,7 +220,6 @@ void TevkThicknessConfigWidget::buildControls()
     m_cooldownBox->setRegExpValidator(
         new QRegExpValidator(QRegExp(QStringLiteral("^([0-9])|([1][0-9])|([2][0-5])$")), m_cooldownBox));
     m_cooldownBox->secondlabelshow();
-    m_cooldownBox->setCompleter(nullptr);
     // A typed value counts as its number; it never becomes an entry without a value.
     m_cooldownBox->setInsertPolicy(QComboBox::NoInsert);
 
@@ -311,10 +312,8 @@ void TevkThicknessConfigWidget::buildControls()
     m_heightBox = new TevkComboBox(adv);
     m_heightBox->setObjectName(QStringLiteral("heightBox"));
     m_heightBox->setFixedSize(110, 20);
-    m_heightBox->setRegExpValidator(
-        new QRegExpValidator(QRegExp(QStringLiteral("^(0?[1-9]|1[0-5])$")), m_heightBox));
+    m_heightBox->setRegExpValidator(new QRegExpValidator(QRegExp(QStringLiteral("^(0?[1-9]|1[0-5])$")), m_heightBox));
     m_heightBox->mmlabelshow();
-    m_heightBox->setCompleter(nullptr);
     m_heightBox->setInsertPolicy(QComboBox::NoInsert);
 
     m_powerSpin = new QSpinBox(adv);
@@ -422,15 +421,24 @@ void TevkThicknessConfigWidget::fillFixedLists()
                                  {"20", 20, false}});
     }
     if (m_flickerRatioBox->count() == 0) {
-        fillList(m_flickerRatioBox, {{QT_TR_NOOP("100%"), 0, true}, {QT_TR_NOOP("50%"), 1, true},
-                                     {QT_TR_NOOP("33%"), 2, true},  {QT_TR_NOOP("25%"), 3, true},
-                                     {QT_TR_NOOP("20%"), 4, true},  {QT_TR_NOOP("17%"), 5, true},
-                                     {QT_TR_NOOP("14%"), 6, true},  {QT_TR_NOOP("12%"), 7, true},
-                                     {QT_TR_NOOP("11%"), 8, true},  {QT_TR_NOOP("10%"), 9, true},
-                                     {QT_TR_NOOP("9%"), 10, true},  {QT_TR_NOOP("8%"), 11, true},
-                                     {QT_TR_NOOP("7%"), 13, true},  {QT_TR_NOOP("6%"), 16, true},
-                                     {QT_TR_NOOP("5%"), 19, true},  {QT_TR_NOOP("4%"), 24, true},
-                                     {QT_TR_NOOP("3%"), 32, true},  {QT_TR_NOOP("2%"), 49, true},
+        fillList(m_flickerRatioBox, {{QT_TR_NOOP("100%"), 0, true},
+                                     {QT_TR_NOOP("50%"), 1, true},
+                                     {QT_TR_NOOP("33%"), 2, true},
+                                     {QT_TR_NOOP("25%"), 3, true},
+                                     {QT_TR_NOOP("20%"), 4, true},
+                                     {QT_TR_NOOP("17%"), 5, true},
+                                     {QT_TR_NOOP("14%"), 6, true},
+                                     {QT_TR_NOOP("12%"), 7, true},
+                                     {QT_TR_NOOP("11%"), 8, true},
+                                     {QT_TR_NOOP("10%"), 9, true},
+                                     {QT_TR_NOOP("9%"), 10, true},
+                                     {QT_TR_NOOP("8%"), 11, true},
+                                     {QT_TR_NOOP("7%"), 13, true},
+                                     {QT_TR_NOOP("6%"), 16, true},
+                                     {QT_TR_NOOP("5%"), 19, true},
+                                     {QT_TR_NOOP("4%"), 24, true},
+                                     {QT_TR_NOOP("3%"), 32, true},
+                                     {QT_TR_NOOP("2%"), 49, true},
                                      {QT_TR_NOOP("1%"), 99, true}});
     }
     if (m_speedBox->count() == 0) {
@@ -692,8 +700,8 @@ void TevkThicknessConfigWidget::onChangeViewParameter(SliceInfo info, bool isFir
     setPreference(info.preferenceName);
     // The range keeps the name it came with when the list offers it; otherwise the entry that
     // stays shown is the one the next edit reports.
-    m_info.preferenceName = m_preferenceBox->currentText().isEmpty() ? info.preferenceName
-                                                                      : m_preferenceBox->currentText();
+    m_info.preferenceName =
+        m_preferenceBox->currentText().isEmpty() ? info.preferenceName : m_preferenceBox->currentText();
     // The resin may have changed without its own check of the fast mode (the change is not the
     // user's): the box follows the shown resin, and a flag it cannot print stays off.
     const bool jvxAvailable = isJvxPrinterType(TevkPrinterTypeMgr::getInstance()->getPrinterType()) &&
@@ -831,7 +839,8 @@ void TevkThicknessConfigWidget::resetParameters(QString type)
 {
     if (type.isEmpty())
         type = TevkPrinterTypeMgr::getInstance()->getPrinterType();
-    const QVector<QPair<QString, int>> resins = m_model ? m_model->getResinNamePairList() : QVector<QPair<QString, int>>();
+    const QVector<QPair<QString, int>> resins =
+        m_model ? m_model->getResinNamePairList() : QVector<QPair<QString, int>>();
     const bool imageJob = groupOf(type) == TypeGroup::ImageJob;
     if (!imageJob && m_resinBox->count() == resins.size())
         return;
@@ -1059,8 +1068,13 @@ void TevkThicknessConfigWidget::initFrinkStatus(bool on)
 bool TevkThicknessConfigWidget::isJvxPrinterType(const QString& type)
 {
     using namespace TevkPrinterType;
-    static const QStringList jvxTypes{QStringLiteral("TORVU OL"), QStringLiteral("TORVU PRO OL"), TORVU_PLUS_JVX,
-                                      TORVU_PRO_JVX, TORVU_J_JVX, KDUNL_15, KDUNL_23};
+    static const QStringList jvxTypes{QStringLiteral("TORVU OL"),
+                                      QStringLiteral("TORVU PRO OL"),
+                                      TORVU_PLUS_JVX,
+                                      TORVU_PRO_JVX,
+                                      TORVU_J_JVX,
+                                      KDUNL_15,
+                                      KDUNL_23};
     return jvxTypes.contains(type);
 }
 

@@ -145,7 +145,7 @@ private:
     static int editableValue(const QComboBox* box, int low, int high);
     void setRowShown(QWidget* label, QWidget* field, bool shown);
 
-    TevkSliceConfigureModel* m_model = nullptr;             // not owned
+    TevkSliceConfigureModel* m_model = nullptr;            // not owned
     TevkSlicePreferenceModel* m_preferenceModel = nullptr; // not owned
     SliceInfo m_info;
     QVector<ThicknessItem> m_thicknessTable;

@@ -130,8 +130,8 @@ private slots:
         QTest::addColumn<bool>("moves");
         QTest::newRow("left") << int(Qt::LeftButton) << int(Qt::LeftButton) << true;
         QTest::newRow("right") << int(Qt::RightButton) << int(Qt::RightButton) << false;
-        QTest::newRow("left with right held too") << int(Qt::LeftButton) << int(Qt::LeftButton | Qt::RightButton)
-                                                  << false;
+        QTest::newRow("left with right held too")
+            << int(Qt::LeftButton) << int(Qt::LeftButton | Qt::RightButton) << false;
     }
     void dragging()
     {

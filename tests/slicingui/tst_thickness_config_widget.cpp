@@ -3,9 +3,9 @@
 // the resin, thickness, flickering and fast-mode choices, the preferences, the resin and
 // preference editors the panels open, and the help pages.
 #include "JvxDialog.h"
+#include "TevkOneClickPrintWidget.h"
 #include "TevkSelfDefineResin.h"
 #include "TevkSlicePreferenceDialog.h"
-#include "TevkOneClickPrintWidget.h"
 #include "TevkThicknessConfigWidget.h"
 #include "helper_slicingui.h"
 
@@ -238,10 +238,7 @@ private slots:
         clearUserData();
         setType("TORVU 2");
     }
-    void cleanup()
-    {
-        clearUserData();
-    }
+    void cleanup() { clearUserData(); }
 
     // ---- Rows by printer type ----
 
@@ -667,8 +664,8 @@ private slots:
     void thicknessChoiceTakesTheExposure()
     {
         // The table lists 0.05 twice: the later item wins.
-        const int dup = addUserResin("dup", {item("0.05", "3.0", "11.0"), item("0.1", "5.0", "20.0"),
-                                             item("0.05", "3.5", "12.5")});
+        const int dup =
+            addUserResin("dup", {item("0.05", "3.0", "11.0"), item("0.1", "5.0", "20.0"), item("0.05", "3.5", "12.5")});
         Rig rig;
         rig.up->setResinType(dup);
         rig.down->setResinType(dup);
@@ -997,7 +994,8 @@ private slots:
         const int at = box(rig.up.get(), "resinTypeBox")->currentIndex();
         resins()->deleteResinSetting(added);
         QCOMPARE(box(rig.up.get(), "resinTypeBox")->findData(added), -1);
-        QCOMPARE(box(rig.up.get(), "resinTypeBox")->currentIndex(), std::min(at, box(rig.up.get(), "resinTypeBox")->count() - 1));
+        QCOMPARE(box(rig.up.get(), "resinTypeBox")->currentIndex(),
+                 std::min(at, box(rig.up.get(), "resinTypeBox")->count() - 1));
         QCOMPARE(rig.up->currentInfo().resinType, box(rig.up.get(), "resinTypeBox")->currentData().toInt());
         QCOMPARE(resinSent.count(), 2);
     }
