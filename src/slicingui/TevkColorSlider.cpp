@@ -108,7 +108,12 @@ TevkColorSlider::TevkColorSlider(QWidget* parent, TevkSliceConfigureModel* model
             &TevkColorSlider::onCollectInfo);
 }
 
-TevkColorSlider::~TevkColorSlider() = default;
+TevkColorSlider::~TevkColorSlider()
+{
+    // The box finishes its editing when it loses the focus while QWidget deletes the children,
+    // after this object's own members are gone: it must not reach onEditingLayerFinished then.
+    disconnect(m_layerEditBox, nullptr, this, nullptr);
+}
 
 void TevkColorSlider::init()
 {
