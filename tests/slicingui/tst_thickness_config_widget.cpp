@@ -417,6 +417,21 @@ private slots:
         QCOMPARE(rig.slider->getSegmentList().last().thickness, 0.05);
     }
 
+    void clearedExposureIsNeverSentAsZero()
+    {
+        Rig rig;
+        rig.up->setExposure(3.2f);
+        QLineEdit* field = exposureField(rig.up.get());
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(lastSent(sent).exposure, 3.2f);
+        QTest::keyClicks(field, ".5");
+        QCOMPARE(lastSent(sent).exposure, 0.5f);
+    }
+
     void typedCooldownAndHeight_data()
     {
         QTest::addColumn<QString>("field");
