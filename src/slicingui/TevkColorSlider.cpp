@@ -212,6 +212,9 @@ bool TevkColorSlider::setSegmentList(const QVector<SliceSegment>& segments)
         return false;
     }
     m_segments = segments;
+    // The list's range 0 is its first-three range: a first model height arriving after it must
+    // keep that range's top, not put a second first-three range below it.
+    m_firstThreeReady = true;
     // A selection beyond the new list would point at no handle.
     if (m_selected >= m_segments.size())
         m_selected = -1;

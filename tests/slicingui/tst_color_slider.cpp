@@ -285,6 +285,18 @@ private slots:
         QCOMPARE(bar.getSegmentList().first().upRatio, 3 * 0.05 / 40.0);
     }
 
+    void projectRangesBeforeTheFirstHeight()
+    {
+        // A project's ranges taken before any model height: the first height keeps its range 0
+        // as the first-three range instead of adding another below it.
+        TevkSliceConfigureModel model;
+        TevkColorSlider bar(nullptr, &model);
+        QVERIFY(bar.setSegmentList(example()));
+        bar.setModelHeight(20.0);
+        QCOMPARE(boundaries(bar), (QVector<double>{3 * 0.05 / 20.0, 0.5, 1.0}));
+        QCOMPARE(bar.getSegmentList().at(1).ledPower, 200);
+    }
+
     void thickerFirstRangeMergesBoundaries()
     {
         // Handles at 0.015 (first three), 0.02, 0.025 and 0.5 over 10 mm.
