@@ -49,6 +49,8 @@ void TevkLayout::InitFrame()
     manager->registerUIDelegate(m_pSizeSetWin);
 
     m_pOneClickPrintWidget = new TevkOneClickPrintWidget(m_pWorldView, m_pSliceConfigModel);
+    // Usable only while the plate holds a model.
+    manager->registerUIDelegate(m_pOneClickPrintWidget);
     connect(m_pOneClickPrintWidget, &TevkOneClickPrintWidget::OkBtnClicked, this, &TevkLayout::oneClickPrintStart);
     connect(m_pOneClickPrintWidget, &TevkOneClickPrintWidget::changeResinType, m_pColorSlider,
             &TevkColorSlider::onResinTypeChanged);

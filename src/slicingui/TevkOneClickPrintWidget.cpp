@@ -2,74 +2,152 @@
 
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSliceConfigureModel.h"
-
-#include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QPushButton>
+#include "ui_TevkOneClickPrintWidget.h"
 
 TevkOneClickPrintWidget::TevkOneClickPrintWidget(QWidget* parent, TevkSliceConfigureModel* model)
-    : QFrame(parent), m_model(model)
+    : TevkFrameWidget(parent), ui(new Ui::TevkOnePrintWid), m_model(model)
 {
-    setObjectName(QStringLiteral("oneClickPrintWidget"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    auto* form = new QFormLayout(this);
-    m_resin = new QComboBox(this);
-    m_resin->setObjectName(QStringLiteral("resinCombo"));
-    m_thickness = new QComboBox(this);
-    m_thickness->setObjectName(QStringLiteral("thicknessCombo"));
-    m_ok = new QPushButton(tr("Print"), this);
-    m_ok->setObjectName(QStringLiteral("oneClickOk"));
-    m_cancel = new QPushButton(tr("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("oneClickCancel"));
-    m_cancel->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    form->addRow(tr("Resin"), m_resin);
-    form->addRow(tr("Thickness"), m_thickness);
-    form->addRow(buttons);
+    initWidget();
     if (m_model) {
-        for (const auto& pair : m_model->getResinNamePairList())
-            m_resin->addItem(pair.first, pair.second);
-        const bool seriesC = TevkPrinterTypeMgr::isSeriesTORVUC(TevkPrinterTypeMgr::getInstance()->getPrinterType());
-        const int at = m_resin->findData(m_model->getFirstResinSettingByType(seriesC).id);
-        if (at >= 0)
-            m_resin->setCurrentIndex(at);
+        connect(m_model, &TevkSliceConfigureModel::resinSettingAdded, this,
+                &TevkOneClickPrintWidget::onResinSettingAdded);
+        connect(m_model, &TevkSliceConfigureModel::resinSettingRemoved, this,
+                &TevkOneClickPrintWidget::onResinSettingRemoved);
+        connect(m_model, &TevkSliceConfigureModel::resinSettingModified, this,
+                &TevkOneClickPrintWidget::onResinSettingModified);
     }
-    fillThicknesses();
-    connect(m_resin, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int) {
-        fillThicknesses();
-        emit changeResinType(m_resin->currentData().toInt());
-    });
-    connect(m_ok, &QPushButton::clicked, this, [this] {
-        if (m_resin->currentIndex() < 0 || m_thickness->currentIndex() < 0)
-            return;
-        m_running = true;
-        m_ok->setEnabled(false);
-        m_cancel->setEnabled(true);
-        emit OkBtnClicked(m_resin->currentData().toInt(), m_thickness->currentData().toDouble());
-    });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { emit CancelLayout(); });
+    TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
 }
 
-TevkOneClickPrintWidget::~TevkOneClickPrintWidget() = default;
+TevkOneClickPrintWidget::~TevkOneClickPrintWidget()
+{
+    TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
+    delete ui;
+}
+
+void TevkOneClickPrintWidget::initWidget()
+{
+    ui->setupUi(this);
+    resize(224, 142);
+    connect(ui->pushButton_OK, &QPushButton::clicked, this, &TevkOneClickPrintWidget::on_m_BtnOK_clicked);
+    connect(ui->comboBox_ResinType, QOverload<int>::of(&QComboBox::activated), this,
+            &TevkOneClickPrintWidget::on_ResinType_Changed);
+    // A typed or refilled thickness decides at once whether the button may start a run.
+    connect(ui->comboBox_Thickness, &QComboBox::currentTextChanged, this, &TevkOneClickPrintWidget::updateButton);
+    connect(ui->comboBox_ResinType, &QComboBox::currentTextChanged, this, &TevkOneClickPrintWidget::updateButton);
+    resetResinType(QString());
+    hide();
+}
+
+void TevkOneClickPrintWidget::resetResinType(const QString& type)
+{
+    ui->comboBox_ResinType->clear();
+    const QString printerType = type.isEmpty() ? TevkPrinterTypeMgr::getInstance()->getPrinterType() : type;
+    const bool imageJob = TevkPrinterTypeMgr::isSeriesTORVUC(printerType);
+    if (m_model) {
+        for (const auto& resin : m_model->getResinNamePairList()) {
+            if (imageJob && resin.second < 1000 &&
+                m_model->getResinSetting(resin.second).bindPrinter != QLatin1String("C"))
+                continue;
+            ui->comboBox_ResinType->addItem(resin.first, resin.second);
+        }
+    }
+    refillThicknesses();
+}
+
+void TevkOneClickPrintWidget::refillThicknesses()
+{
+    const int id = ui->comboBox_ResinType->currentData().toInt();
+    ui->comboBox_Thickness->clear();
+    if (m_model)
+        ui->comboBox_Thickness->addItems(m_model->getThicknessList(id));
+    const int preferred = ui->comboBox_Thickness->findText(m_defaultThickness, Qt::MatchExactly);
+    if (preferred >= 0)
+        ui->comboBox_Thickness->setCurrentIndex(preferred);
+    updateButton();
+}
+
+void TevkOneClickPrintWidget::on_ResinType_Changed(int index)
+{
+    emit changeResinType(ui->comboBox_ResinType->itemData(index).toInt());
+    refillThicknesses();
+}
+
+void TevkOneClickPrintWidget::onResinSettingAdded(int resinId)
+{
+    if (!m_model)
+        return;
+    ui->comboBox_ResinType->addItem(m_model->getResinSetting(resinId).name, resinId);
+    updateButton();
+}
+
+void TevkOneClickPrintWidget::onResinSettingRemoved(int resinId)
+{
+    for (int i = ui->comboBox_ResinType->count() - 1; i >= 0; --i) {
+        if (ui->comboBox_ResinType->itemData(i).toInt() == resinId) {
+            ui->comboBox_ResinType->removeItem(i);
+            break;
+        }
+    }
+    updateButton();
+}
+
+void TevkOneClickPrintWidget::onResinSettingModified(int resinId)
+{
+    if (!m_model)
+        return;
+    for (int i = ui->comboBox_ResinType->count() - 1; i >= 0; --i) {
+        if (ui->comboBox_ResinType->itemData(i).toInt() == resinId) {
+            ui->comboBox_ResinType->setItemText(i, m_model->getResinSetting(resinId).name);
+            break;
+        }
+    }
+}
+
+void TevkOneClickPrintWidget::updateButton()
+{
+    bool positive = false;
+    const double thickness = ui->comboBox_Thickness->currentText().toDouble(&positive);
+    positive = positive && thickness > 0.0;
+    ui->pushButton_OK->setEnabled(!m_running && ui->comboBox_ResinType->count() > 0 && positive);
+}
 
 void TevkOneClickPrintWidget::setOnePrintDone(bool done)
 {
-    if (!done)
-        return;
-    m_running = false;
-    m_ok->setEnabled(true);
-    m_cancel->setEnabled(false);
+    m_running = !done;
+    ui->pushButton_OK->setText(tr("Quick Print"));
+    updateButton();
 }
 
-void TevkOneClickPrintWidget::fillThicknesses()
+void TevkOneClickPrintWidget::on_m_BtnOK_clicked()
 {
-    m_thickness->clear();
-    if (!m_model || m_resin->currentIndex() < 0)
+    if (ui->pushButton_OK->text() != tr("Quick Print") || !ui->pushButton_OK->isEnabled())
         return;
-    for (const ThicknessItem& item : m_model->getResinSetting(m_resin->currentData().toInt()).thicknessSetting)
-        m_thickness->addItem(item.thickness, item.thickness.toDouble());
+    setOnePrintDone(false);
+    emit OkBtnClicked(ui->comboBox_ResinType->currentData().toInt(), ui->comboBox_Thickness->currentText().toDouble());
+}
+
+QString TevkOneClickPrintWidget::getUserSetResintype() const
+{
+    return ui->comboBox_ResinType->currentText();
+}
+
+QString TevkOneClickPrintWidget::getUserSetThickness() const
+{
+    return ui->comboBox_Thickness->currentText();
+}
+
+void TevkOneClickPrintWidget::updateType(const QString& type)
+{
+    resetResinType(type);
+}
+
+void TevkOneClickPrintWidget::onHaveModel()
+{
+    setEnabled(true);
+}
+
+void TevkOneClickPrintWidget::onNotHaveModel()
+{
+    setEnabled(false);
 }

@@ -1,59 +1,199 @@
 #pragma once
 
 #include "SliceInfo.h"
+#include "TevkPrinterTypeUpdater.h"
+#include "TevkResinRecords.h"
+#include "TevkWidget.h"
 
-#include <QFrame>
 #include <QString>
+#include <QVector>
 
+class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class TevkComboBox;
+class TevkLineEdit;
+class TevkTextButton;
 class TevkSliceConfigureModel;
 class TevkSlicePreferenceModel;
 
-// The print parameters of one height range beside the layer slider: the range above the handle
-// (upper) or below it. This form offers the resin and the layer thickness; the further parameters
-// of the range keep the values the slider holds.
-class TevkThicknessConfigWidget : public QFrame
+// The print parameters of one height range beside the layer editor: the range above the selected
+// boundary (upper) or the one below it. Every edit sends the whole parameter set at once; the
+// layer editor puts a range back with onChangeViewParameter, which sends nothing.
+class TevkThicknessConfigWidget : public TevkWidget, public TevkPrinterTypeUpdater
 {
     Q_OBJECT
 public:
     TevkThicknessConfigWidget(QWidget* parent, TevkSliceConfigureModel* model, bool upper);
     ~TevkThicknessConfigWidget() override;
 
-    void setPreferenceModel(TevkSlicePreferenceModel* model) { m_preferences = model; }
+    void updateType(const QString& type) override;
+
+    void getValueFromView();
+    void resetConnect(bool attach);
     void initViewStatusByPrinterType();
-    // Takes the resin and the thickness over when both are known and answers an empty string;
-    // otherwise answers what is wrong and keeps its values.
-    QString isValid(const QString& resinType, const QString& thickness);
+    void updateViewByPrinterType(const QString& type);
+
+    void resetParameters(QString type);
+    // Empty when the resin is offered here and has that thickness text (both are then selected);
+    // otherwise what is wrong, and nothing changes.
+    QString isValid(const QString& resinName, const QString& thickness);
+    void updateJvxState(const QString& type);
+    static bool isJvxPrinterType(const QString& type);
+    bool isJvxResinType(int resinId) const;
+    void initFrinkStatus(bool on);
+
+    void setResinType(int id);
+    void setThickness(double thicknessMm);
+    void setExposure(float seconds);
+    void setCooldown(int seconds);
+    void setFlicker(bool on);
+    void setFlickerRatio(double value);
+    void setSpeed(int value);
+    void setHeight(int millimetres);
+
+    void setPreferenceModel(TevkSlicePreferenceModel* model);
+    void setPreference(const QString& name);
+
+    void setPixelShrink(double mm);
+    void setOffset(double x, double y);
+    void setFlickerValue(double pixels);
+    void setInfill(int tenths);
+    void setPower(int power);
+    void setJvx(bool on);
+    void setPause(bool on);
 
     bool isUpper() const { return m_upper; }
+    bool isFirstThree() const { return m_firstThree; }
     SliceInfo currentInfo() const { return m_info; }
+    QVector<ThicknessItem> thicknessTable() const { return m_thicknessTable; }
 
 signals:
-    void widgetChanged();
-    void sizeChanged();
-    void advanceTriggered();
-    void resinTypeChanged(int resinType);
     void updateParameterinMemory(SliceInfo info);
+    void advanceTriggered();
+    void widgetChanged();
+    void resinTypeChanged(int id);
     void execPreferenceDialog();
     void sendCurrentSliceInfo(SliceInfo info);
+    void sizeChanged();
     void initFrinkByPrinterType(SliceInfo info);
 
 public slots:
+    void onChangeViewParameter(SliceInfo info, bool isFirstThree);
+    void onPreferenceAdded(const QString& name);
+    void onPreferenceRemoved(const QString& name);
+    void onPreferenceNameModified(const QString& oldName, const QString& newName);
+    void onResinSettingAdded(int resinId);
+    void onResinSettingModified(int resinId);
+    void onResinSettingRemoved(int resinId);
+    void on_editChanged_thickness(const QString& text);
+    void on_sel_thickness(const QString& text);
+    void on_sel_type(const QString& text);
+    void onPreferenceIndexChanged(QString text);
+    void onExposureEdited(const QString& text);
+    void on_editChanged_cooldown(const QString& text);
+    void onCooldownActived(const QString& text);
+    void onShrinkValueChanged(double value);
+    void onOffsetXChanged(double value);
+    void onOffsetYChanged(double value);
+    void onFlickerValueChanged(double value);
+    void onFlickerRatioActived(const QString& text);
+    void onSpeedActived(const QString& text);
+    void onLiftHeightActived(const QString& text);
+    void on_editChanged_height(const QString& text);
+    void onInfillValueChanged(int value);
+    void onPauseChecked(bool checked);
+    void onTypeBtnClicked();
+    void onPreferenceBtnClicked();
+    void onShrinkHelpBtnClicked();
+    void onFlickerHelpBtnClicked();
+    void onJvxInfoBtnClicked();
+    void onSettingInfoBtnClicked();
+    void onFlickerChecked(bool checked);
+    void onJVXChecked(bool checked);
+    void onPowerValueChanged(int value);
+    void on_m_Offset_info_clicked();
     void slotExtension();
-    void onChangeViewParameter(SliceInfo info, bool enabled);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fillResins();
-    void fillThicknesses(int resinId);
-    void onResinChosen(int index);
-    void onThicknessChosen(int index);
+    void buildControls();
+    void resinIndexChanged(int index);
+    void preferenceIndexChanged(int index);
+    void thicknessIndexChanged(int index);
+    void cooldownIndexChanged(int index);
+    void flickerRatioIndexChanged(int index);
+    void speedIndexChanged(int index);
+    void heightIndexChanged(int index);
+    void fillFixedLists();
+    void attachThicknessChoice(bool attach);
+    void attachPreferenceChoice(bool attach);
+    // The common rule of the value handlers: read the panel and send, unless applying.
+    void sendIfEditing();
+    void applyPreference(const SlicePreference& preference);
+    void applyFlickerLists(bool on);
+    void refillThicknessTexts(const QStringList& texts);
+    int currentResinId() const;
+    // Reads an editable list: the entry whose text is shown, else the typed number when it lies
+    // within [low, high], else the current entry's value.
+    static int editableValue(const QComboBox* box, int low, int high);
+    void setRowShown(QWidget* label, QWidget* field, bool shown);
 
-    TevkSliceConfigureModel* m_model = nullptr;        // not owned
-    TevkSlicePreferenceModel* m_preferences = nullptr; // not owned
-    bool m_upper = true;
-    bool m_filling = false; // the combos are being refilled: their signals are not the user's
+    TevkSliceConfigureModel* m_model = nullptr;            // not owned
+    TevkSlicePreferenceModel* m_preferenceModel = nullptr; // not owned
     SliceInfo m_info;
-    QComboBox* m_resin = nullptr;
-    QComboBox* m_thickness = nullptr;
+    QVector<ThicknessItem> m_thicknessTable;
+    bool m_firstThree = false;
+    bool m_upper = true;
+    bool m_applying = false;
+    bool m_attached = false;
+    bool m_leavingJvx = false; // the fast mode is being switched off
+
+    QComboBox* m_resinBox = nullptr;
+    QPushButton* m_resinButton = nullptr;
+    QLabel* m_preferenceLabel = nullptr;
+    QWidget* m_preferenceField = nullptr;
+    QComboBox* m_preferenceBox = nullptr;
+    QPushButton* m_preferenceButton = nullptr;
+    TevkComboBox* m_thicknessBox = nullptr;
+    TevkLineEdit* m_exposureEdit = nullptr;
+    TevkComboBox* m_cooldownBox = nullptr;
+    QLabel* m_flickerLabel = nullptr;
+    QWidget* m_flickerField = nullptr;
+    QCheckBox* m_flickerBox = nullptr;
+    QPushButton* m_flickerHelp = nullptr;
+    TevkTextButton* m_advancedButton = nullptr; // upper panel only
+    QPushButton* m_settingInfo = nullptr;       // lower panel only
+
+    QWidget* m_advancedWidget = nullptr;
+    QDoubleSpinBox* m_shrinkSpin = nullptr;
+    QPushButton* m_shrinkHelp = nullptr;
+    QDoubleSpinBox* m_offsetXSpin = nullptr;
+    QDoubleSpinBox* m_offsetYSpin = nullptr;
+    QPushButton* m_offsetHelp = nullptr;
+    QLabel* m_speedLabel = nullptr;
+    QComboBox* m_speedBox = nullptr;
+    TevkComboBox* m_heightBox = nullptr;
+    QLabel* m_powerLabel = nullptr;
+    QSpinBox* m_powerSpin = nullptr;
+    QLabel* m_infillLabel = nullptr;
+    QWidget* m_infillField = nullptr;
+    QSlider* m_infillSlider = nullptr;
+    QLabel* m_infillPercent = nullptr;
+    QLabel* m_jvxLabel = nullptr;
+    QWidget* m_jvxField = nullptr;
+    QCheckBox* m_jvxBox = nullptr;
+    QPushButton* m_jvxInfo = nullptr;
+    QLabel* m_pauseLabel = nullptr;
+    QCheckBox* m_pauseBox = nullptr;
+
+    // Held, never shown: the edge-flickering mask width and its ratio entry.
+    QDoubleSpinBox* m_flickerValueSpin = nullptr;
+    QComboBox* m_flickerRatioBox = nullptr;
 };

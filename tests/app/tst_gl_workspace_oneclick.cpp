@@ -65,14 +65,14 @@ private slots:
         QSignalSpy print(page, &TevkLayout::startPrint);
         QSignalSpy named(page, &TevkLayout::sliceFileNameChanged);
         w.button("ToolOnePrint")->click();
-        w.window()->findChild<QPushButton*>("oneClickOk")->click();
+        w.window()->findChild<QPushButton*>("pushButton_OK")->click();
         QVERIFY(QTest::qWaitFor([&] { return pressed.load(); }, 60000));
         QVERIFY(QTest::qWaitFor([&] { return !page->isBusy() && !page->isOnePrintMode(); }, 60000));
         QTest::qWait(500);
         QCOMPARE(print.count(), 0);
         QCOMPARE(named.count(), 0);
         QVERIFY(page->getSupportManager()->getAllSupports().isEmpty());
-        QVERIFY(w.window()->findChild<QPushButton*>("oneClickOk")->isEnabled());
+        QVERIFY(w.window()->findChild<QPushButton*>("pushButton_OK")->isEnabled());
         QVERIFY(w.button("ToolOpen")->isEnabled());
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
     }
@@ -117,7 +117,7 @@ private slots:
         QSignalSpy print(page, &TevkLayout::startPrint);
         w.button("ToolOnePrint")->click();
         QCOMPARE(page->operationMode(), 1);
-        w.window()->findChild<QPushButton*>("oneClickOk")->click();
+        w.window()->findChild<QPushButton*>("pushButton_OK")->click();
         QCOMPARE(arrange.count(), 1);
         QCOMPARE(arrange.first().at(0).toInt(), 1);
         QCOMPARE(models->getSelectedInstance().size(), 2); // all selected before arranging
@@ -142,7 +142,7 @@ private slots:
         for (QThread* t : resultThreads)
             QCOMPARE(t, page->workerThread());
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
-        QVERIFY(w.window()->findChild<QPushButton*>("oneClickOk")->isEnabled());
+        QVERIFY(w.window()->findChild<QPushButton*>("pushButton_OK")->isEnabled());
     }
 };
 

@@ -1,0 +1,1113 @@
+// The two slicing-parameter panels beside the layer editor, wired as the workspace wires them:
+// the rows each printer type shows, what every edit sends, putting a range back without sending,
+// the resin, thickness, flickering and fast-mode choices, the preferences, the resin and
+// preference editors the panels open, and the help pages.
+#include "JvxDialog.h"
+#include "TevkOneClickPrintWidget.h"
+#include "TevkSelfDefineResin.h"
+#include "TevkSlicePreferenceDialog.h"
+#include "TevkThicknessConfigWidget.h"
+#include "helper_slicingui.h"
+
+#include "TevkColorSlider.h"
+#include "TevkComboBox.h"
+#include "TevkLineEdit.h"
+#include "TevkModalAnswerer.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkSharedConstants.h"
+#include "TevkSliceConfigureModel.h"
+#include "TevkSlicePreferenceModel.h"
+#include "TevkSliceSettingManager.h"
+#include "TevkTestEnv.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <memory>
+
+namespace {
+constexpr int kAbs = 3;       // "kABS WHITE": not bound, no fast mode; first 0.1 mm at 15.0 s, others 4.1 s
+constexpr int kPmma = 5;      // "kPMMA CLEAR": not bound
+constexpr int kJvxGray = 6;   // "kJVX GRAY": the fast-mode resin
+constexpr int kMudBeige = 25; // bound to the image-job series
+
+TevkSliceConfigureModel* resins()
+{
+    return TevkSliceSettingManager::getInstance()->getSliceConfigModel();
+}
+
+TevkSlicePreferenceModel* preferences()
+{
+    return TevkSliceSettingManager::getInstance()->getSlicePreferenceModel();
+}
+
+void setType(const QString& type)
+{
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(type);
+}
+
+template <typename T> T* child(QWidget* w, const QString& name)
+{
+    T* c = w->findChild<T*>(name);
+    if (!c)
+        qFatal("no widget %s", qPrintable(name));
+    return c;
+}
+
+QComboBox* box(QWidget* w, const QString& name)
+{
+    return child<QComboBox>(w, name);
+}
+
+QLineEdit* exposureField(QWidget* w)
+{
+    return w->findChild<TevkLineEdit*>();
+}
+
+QStringList texts(const QComboBox* b)
+{
+    QStringList list;
+    for (int i = 0; i < b->count(); ++i)
+        list << b->itemText(i);
+    return list;
+}
+
+QList<int> ids(const QComboBox* b)
+{
+    QList<int> list;
+    for (int i = 0; i < b->count(); ++i)
+        list << b->itemData(i).toInt();
+    return list;
+}
+
+SliceInfo lastSent(const QSignalSpy& spy)
+{
+    return spy.isEmpty() ? SliceInfo() : spy.last().at(0).value<SliceInfo>();
+}
+
+ThicknessItem item(const QString& thickness, const QString& exposure, const QString& firstThree)
+{
+    ThicknessItem i;
+    i.thickness = thickness;
+    i.exposure = exposure;
+    i.firstThreeExposure = firstThree;
+    i.flickerValue = "1";
+    i.flickerRatio = "0";
+    return i;
+}
+
+// A user resin (id from 1000) with its own thickness table, not bound to a printer series.
+int addUserResin(const QString& name, const QVector<ThicknessItem>& items)
+{
+    ResinSetting setting = resins()->getResinSetting(kAbs);
+    setting.name = name;
+    setting.userDefine = true;
+    setting.bindPrinter = "0";
+    setting.jvx = false;
+    setting.thicknessSetting = items;
+    return resins()->addResinSetting(setting);
+}
+
+SlicePreference preference(const QString& name, double thickness, float exposure)
+{
+    SlicePreference p;
+    p.type = "others";
+    p.name = name;
+    p.parameter.thickness = thickness;
+    p.parameter.exposure = exposure;
+    p.parameter.cooldown = 3;
+    p.parameter.pixelShrink = 0.2f;
+    p.parameter.flickerValue = 1;
+    p.parameter.ledPower = 200;
+    p.parameter.speed = 5;
+    p.parameter.liftHeight = 8;
+    p.parameter.infill = 10;
+    p.parameter.offsetX = 1.05f;
+    p.parameter.offsetY = 0.95f;
+    return p;
+}
+
+// Catches the pages the panels open in the browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+// The layer editor and the two panels, built and connected as the workspace does it.
+struct Rig
+{
+    std::unique_ptr<TevkColorSlider> slider;
+    std::unique_ptr<TevkThicknessConfigWidget> up;
+    std::unique_ptr<TevkThicknessConfigWidget> down;
+
+    Rig()
+    {
+        slider.reset(new TevkColorSlider(nullptr, resins()));
+        up.reset(new TevkThicknessConfigWidget(nullptr, resins(), true));
+        down.reset(new TevkThicknessConfigWidget(nullptr, resins(), false));
+        for (TevkThicknessConfigWidget* panel : {up.get(), down.get()}) {
+            panel->adjustSize();
+            panel->setPreferenceModel(preferences());
+            QObject::connect(panel, &TevkThicknessConfigWidget::resinTypeChanged, slider.get(),
+                             &TevkColorSlider::onResinTypeChanged);
+        }
+        QObject::connect(up.get(), &TevkThicknessConfigWidget::advanceTriggered, down.get(),
+                         &TevkThicknessConfigWidget::slotExtension);
+        QObject::connect(down.get(), &TevkThicknessConfigWidget::advanceTriggered, up.get(),
+                         &TevkThicknessConfigWidget::slotExtension);
+        QObject::connect(up.get(), &TevkThicknessConfigWidget::updateParameterinMemory, slider.get(),
+                         &TevkColorSlider::updateUpParameter);
+        QObject::connect(down.get(), &TevkThicknessConfigWidget::updateParameterinMemory, slider.get(),
+                         &TevkColorSlider::updateDownParameter);
+        QObject::connect(slider.get(), &TevkColorSlider::changeUpViewParameter, up.get(),
+                         &TevkThicknessConfigWidget::onChangeViewParameter);
+        QObject::connect(slider.get(), &TevkColorSlider::changeDownViewParameter, down.get(),
+                         &TevkThicknessConfigWidget::onChangeViewParameter);
+        QObject::connect(up.get(), &TevkThicknessConfigWidget::initFrinkByPrinterType, slider.get(),
+                         &TevkColorSlider::onInitFrinkValue);
+        up->initViewStatusByPrinterType();
+        down->initViewStatusByPrinterType();
+    }
+    ~Rig()
+    {
+        // The panels go before the layer editor they send to.
+        up.reset();
+        down.reset();
+        slider.reset();
+    }
+};
+
+// What a panel shows of each row that depends on the printer type.
+QString rowState(TevkThicknessConfigWidget* p)
+{
+    const auto shown = [p](const char* label) { return child<QLabel>(p, label)->isHidden() ? '-' : '+'; };
+    QString s;
+    s += QString("preference%1 ").arg(shown("preferenceLabel"));
+    s += QString("power%1 ").arg(shown("powerLabel"));
+    s += QString("infill%1 ").arg(shown("infillLabel"));
+    s += QString("jvx%1 ").arg(shown("jvxLabel"));
+    s += QString("pause%1 ").arg(shown("pauseLabel"));
+    s += QString("speed%1%2 ").arg(shown("speedLabel")).arg(box(p, "speedBox")->isEnabled() ? "" : "(off)");
+    s += QString("flicker%1 ").arg(shown("flickerLabel"));
+    s += QString("jvxBox%1").arg(child<QCheckBox>(p, "jvxBox")->isEnabled() ? "(on)" : "(off)");
+    return s;
+}
+
+void choose(QComboBox* b, const QString& text)
+{
+    const int at = b->findText(text);
+    if (at < 0)
+        qFatal("no entry %s", qPrintable(text));
+    b->setCurrentIndex(at);
+}
+} // namespace
+
+class TestThicknessConfigWidget : public QObject
+{
+    Q_OBJECT
+
+    void clearUserData()
+    {
+        for (const auto& r : resins()->getUserDefineResinNamePairList())
+            resins()->deleteResinSetting(r.second);
+        for (const auto& r : resins()->getResinNamePairList()) {
+            for (const SlicePreference& p : preferences()->getPreferenceListById(r.second).sets)
+                preferences()->removePreferenceByid(r.second, p.name);
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<SliceInfo>("SliceInfo");
+        SlicingUiTestHelper::applyTheme();
+    }
+    void init()
+    {
+        clearUserData();
+        setType("TORVU 2");
+    }
+    void cleanup() { clearUserData(); }
+
+    // ---- Rows by printer type ----
+
+    void rowsFollowThePrinterType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("lower");
+        const QString a = "preference- power+ infill- jvx- pause%1 speed-(off) flicker+ jvxBox(off)";
+        const QString b = "preference+ power+ infill+ jvx+ pause%1 speed+ flicker+ jvxBox(off)";
+        const QString c = "preference+ power+ infill+ jvx+ pause%1 speed+ flicker- jvxBox(%2)";
+        QTest::newRow("TORVU C") << "TORVU C" << a.arg('-') << a.arg('-');
+        QTest::newRow("TORVU B") << "TORVU B" << a.arg('-') << a.arg('-');
+        QTest::newRow("TORVU 2") << "TORVU 2" << b.arg('+') << b.arg('-');
+        QTest::newRow("TORVU 2 PRO") << "TORVU 2 PRO" << b.arg('+') << b.arg('-');
+        QTest::newRow("TORVU 2 PRO PLUS") << "TORVU 2 PRO PLUS" << b.arg('+') << b.arg('-');
+        QTest::newRow("TORVU") << "TORVU" << c.arg("+", "off") << c.arg("-", "off");
+        QTest::newRow("TORVU PLUS JVX") << "TORVU PLUS JVX" << c.arg("+", "on") << c.arg("-", "on");
+        QTest::newRow("kDUNL 23") << "kDUNL 23" << c.arg("+", "on") << c.arg("-", "on");
+    }
+    void rowsFollowThePrinterType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, upper);
+        QFETCH(QString, lower);
+
+        // Started with the type saved...
+        setType(type);
+        Rig started;
+        started.up->setResinType(kJvxGray);
+        started.down->setResinType(kJvxGray);
+        QCOMPARE(rowState(started.up.get()), upper);
+        QCOMPARE(rowState(started.down.get()), lower);
+
+        // ...and the type chosen later, from a type of every other group.
+        for (const QString& from : {QString("TORVU C"), QString("TORVU 2"), QString("TORVU")}) {
+            if (from == type)
+                continue;
+            setType(from);
+            Rig later;
+            later.up->setResinType(kJvxGray);
+            later.down->setResinType(kJvxGray);
+            setType(type);
+            if (from == "TORVU C") {
+                // The fast-mode resin was not offered there; the user picks it now.
+                later.up->setResinType(kJvxGray);
+                later.down->setResinType(kJvxGray);
+            }
+            QCOMPARE(rowState(later.up.get()), upper);
+            QCOMPARE(rowState(later.down.get()), lower);
+        }
+    }
+
+    void imageJobTypeClearsPauseAndFillsInfill()
+    {
+        Rig rig;
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        child<QCheckBox>(rig.up.get(), "pauseBox")->setChecked(true);
+        child<QSlider>(rig.up.get(), "infillSlider")->setValue(4);
+        QCOMPARE(lastSent(sent).pause, true);
+        QCOMPARE(lastSent(sent).infill, 4);
+
+        setType("TORVU C");
+        QVERIFY(!child<QCheckBox>(rig.up.get(), "pauseBox")->isChecked());
+        QCOMPARE(lastSent(sent).pause, false);
+        QCOMPARE(lastSent(sent).infill, 10);
+        QCOMPARE(child<QLabel>(rig.up.get(), "infillPercent")->text(), QString("100%"));
+        QCOMPARE(rig.slider->getSegmentList().last().pause, false);
+    }
+
+    void typeWithoutFlickeringTurnsItOffInBothPanels()
+    {
+        setType("TORVU C");
+        Rig rig;
+        QSignalSpy upFrink(rig.up.get(), &TevkThicknessConfigWidget::initFrinkByPrinterType);
+        QSignalSpy downFrink(rig.down.get(), &TevkThicknessConfigWidget::initFrinkByPrinterType);
+        child<QCheckBox>(rig.up.get(), "flickerBox")->setChecked(true);
+        child<QCheckBox>(rig.down.get(), "flickerBox")->setChecked(true);
+        QCOMPARE(rig.up->currentInfo().flicker, true);
+
+        setType("TORVU PLUS");
+        for (auto* spy : {&upFrink, &downFrink}) {
+            QCOMPARE(spy->count(), 1);
+            const SliceInfo info = spy->first().at(0).value<SliceInfo>();
+            QCOMPARE(info.flicker, false);
+            QCOMPARE(info.flickerValue, 1.0f);
+            QCOMPARE(info.flickerRatio, 0.0f);
+        }
+        QVERIFY(!child<QCheckBox>(rig.down.get(), "flickerBox")->isChecked());
+        for (const SliceSegment& s : rig.slider->getSegmentList())
+            QCOMPARE(s.flicker, false);
+    }
+
+    void changeBetweenOtherTypesSendsNothing()
+    {
+        Rig rig;
+        const QStringList before = texts(box(rig.up.get(), "resinTypeBox"));
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        setType("TORVU 2 PRO");
+        setType("TORVU PLUS");
+        QCOMPARE(texts(box(rig.up.get(), "resinTypeBox")), before);
+        QCOMPARE(sent.count(), 0);
+    }
+
+    // ---- Edits ----
+
+    void exposureStepSendsOneSet()
+    {
+        Rig rig;
+        rig.up->setExposure(2.0f);
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        auto* field = qobject_cast<TevkLineEdit*>(exposureField(rig.up.get()));
+        field->on_upbtn_clicked();
+        QCOMPARE(sent.count(), 1);
+        QVERIFY(qFuzzyCompare(lastSent(sent).exposure, 2.1f));
+        QVERIFY(qFuzzyCompare(rig.slider->getSegmentList().last().exposure, 2.1f));
+    }
+
+    void exposureValidator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("state");
+        QTest::newRow("25.5 top") << "25.5" << int(QValidator::Acceptable);
+        QTest::newRow("25.6 above") << "25.6" << int(QValidator::Invalid);
+        QTest::newRow("26") << "26" << int(QValidator::Invalid);
+        QTest::newRow("a digit after 2.1") << "2.15" << int(QValidator::Invalid);
+        QTest::newRow("0.1 bottom") << "0.1" << int(QValidator::Acceptable);
+        QTest::newRow("9.9") << "9.9" << int(QValidator::Acceptable);
+        QTest::newRow("24.9") << "24.9" << int(QValidator::Acceptable);
+    }
+    void exposureValidator()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, state);
+        Rig rig;
+        const QValidator* v = exposureField(rig.up.get())->validator();
+        int pos = 0;
+        QCOMPARE(int(v->validate(text, pos)), state);
+    }
+
+    void typedExposureRefusesAFurtherDigit()
+    {
+        Rig rig;
+        QLineEdit* field = exposureField(rig.up.get());
+        field->clear();
+        QTest::keyClicks(field, "2.1");
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        QTest::keyClicks(field, "5");
+        QCOMPARE(field->text(), QString("2.1"));
+        QCOMPARE(sent.count(), 0);
+    }
+
+    void halfTypedThicknessSendsNothingAndIsNeverRead()
+    {
+        Rig rig;
+        const double before = rig.up->currentInfo().thickness;
+        QVERIFY(before > 0.0);
+        QLineEdit* field = box(rig.up.get(), "thicknessBox")->lineEdit();
+        field->clear();
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        QTest::keyClicks(field, "0.");
+        QCOMPARE(field->text(), QString("0."));
+        QTest::keyClicks(field, "0");
+        QCOMPARE(field->text(), QString("0.0"));
+        QCOMPARE(sent.count(), 0);
+
+        // Another edit meanwhile reads the panel: the thickness stays the last valid one.
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(120);
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(lastSent(sent).thickness, before);
+        QCOMPARE(lastSent(sent).ledPower, 120);
+
+        QTest::keyClicks(field, "5");
+        QCOMPARE(sent.count(), 2);
+        QCOMPARE(lastSent(sent).thickness, 0.05);
+        QCOMPARE(rig.slider->getSegmentList().last().thickness, 0.05);
+    }
+
+    void clearedExposureIsNeverSentAsZero()
+    {
+        Rig rig;
+        rig.up->setExposure(3.2f);
+        QLineEdit* field = exposureField(rig.up.get());
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(lastSent(sent).exposure, 3.2f);
+        QTest::keyClicks(field, ".5");
+        QCOMPARE(lastSent(sent).exposure, 0.5f);
+    }
+
+    void typedCooldownAndHeight_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("cooldown");
+        QTest::addColumn<int>("height");
+        QTest::newRow("cool-down 7") << "cooldownBox"
+                                     << "7" << 7 << -1;
+        QTest::newRow("cool-down 25") << "cooldownBox"
+                                      << "25" << 25 << -1;
+        QTest::newRow("cool-down listed 10") << "cooldownBox"
+                                             << "10" << 10 << -1;
+        QTest::newRow("height 12") << "heightBox"
+                                   << "12" << -1 << 12;
+        QTest::newRow("height 1") << "heightBox"
+                                  << "1" << -1 << 1;
+        QTest::newRow("height listed 15") << "heightBox"
+                                          << "15" << -1 << 15;
+    }
+    void typedCooldownAndHeight()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, cooldown);
+        QFETCH(int, height);
+        Rig rig;
+        rig.up->setCooldown(-1);
+        rig.up->setHeight(-1);
+        QComboBox* b = box(rig.up.get(), field);
+        const int entries = b->count();
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        b->lineEdit()->clear();
+        QTest::keyClicks(b->lineEdit(), typed);
+        QTest::keyClick(b->lineEdit(), Qt::Key_Return);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(lastSent(sent).cooldown, cooldown);
+        QCOMPARE(lastSent(sent).height, height);
+        QCOMPARE(b->count(), entries);
+        // A later edit elsewhere still reads the typed value.
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(111);
+        QCOMPARE(lastSent(sent).cooldown, cooldown);
+        QCOMPARE(lastSent(sent).height, height);
+    }
+
+    void puttingARangeInSendsNothingAndTheNextEditSendsItAll()
+    {
+        Rig rig;
+        preferences()->addPreferenceById(kPmma, preference("fine", 0.05, 6.0f));
+        QSignalSpy upSent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        QSignalSpy resinSent(rig.up.get(), &TevkThicknessConfigWidget::resinTypeChanged);
+
+        SliceInfo range;
+        range.preferenceName = "fine";
+        range.resinType = kPmma;
+        range.thickness = 0.05;
+        range.exposure = 3.3f;
+        range.cooldown = 5;
+        range.pixelShrink = 0.2f;
+        range.offsetX = 0.0f; // an unset offset shows as the lowest factor
+        range.offsetY = 0.0f;
+        range.ledPower = 200;
+        range.speed = 5;
+        range.height = 8;
+        range.infill = 7;
+        range.pause = true;
+        rig.up->onChangeViewParameter(range, false);
+
+        QCOMPARE(upSent.count(), 0);
+        QCOMPARE(resinSent.count(), 0);
+        QCOMPARE(box(rig.up.get(), "resinTypeBox")->currentData().toInt(), kPmma);
+        QCOMPARE(texts(box(rig.up.get(), "thicknessBox")), resins()->getThicknessList(kPmma));
+        QCOMPARE(box(rig.up.get(), "preferenceBox")->currentText(), QString("fine"));
+        QCOMPARE(child<QDoubleSpinBox>(rig.up.get(), "offsetXSpin")->text(), QString("0.9000"));
+        QCOMPARE(child<QDoubleSpinBox>(rig.up.get(), "offsetYSpin")->text(), QString("0.9000"));
+        QCOMPARE(exposureField(rig.up.get())->text(), QString("3.300"));
+        QCOMPARE(box(rig.up.get(), "speedBox")->currentText(), QString("Medium"));
+        QCOMPARE(child<QLabel>(rig.up.get(), "infillPercent")->text(), QString("70%"));
+
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(201);
+        QCOMPARE(upSent.count(), 1);
+        const SliceInfo s = lastSent(upSent);
+        QCOMPARE(s.preferenceName, QString("fine"));
+        QCOMPARE(s.resinType, kPmma);
+        QCOMPARE(s.thickness, 0.05);
+        QCOMPARE(s.exposure, 3.3f);
+        QCOMPARE(s.cooldown, 5);
+        QCOMPARE(s.pixelShrink, 0.2f);
+        QCOMPARE(s.offsetX, 0.9f);
+        QCOMPARE(s.offsetY, 0.9f);
+        QCOMPARE(s.ledPower, 201);
+        QCOMPARE(s.speed, 5);
+        QCOMPARE(s.height, 8);
+        QCOMPARE(s.infill, 7);
+        QCOMPARE(s.pause, true);
+        QCOMPARE(s.flicker, false);
+        QCOMPARE(s.flickerValue, 1.0f);
+        QCOMPARE(s.flickerRatio, 0.0f);
+    }
+
+    void lowerPanelKeepsARangesPause()
+    {
+        Rig rig;
+        QVERIFY(child<QCheckBox>(rig.down.get(), "pauseBox")->isHidden());
+        SliceInfo range = rig.down->currentInfo();
+        range.pause = true;
+        rig.down->onChangeViewParameter(range, false);
+        QSignalSpy sent(rig.down.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        child<QSpinBox>(rig.down.get(), "powerSpin")->setValue(99);
+        QCOMPARE(lastSent(sent).pause, true);
+    }
+
+    void imageJobRangeShowsLowSpeed()
+    {
+        setType("TORVU C");
+        Rig rig;
+        SliceInfo range = rig.up->currentInfo();
+        range.speed = 3;
+        rig.up->onChangeViewParameter(range, false);
+        QCOMPARE(box(rig.up.get(), "speedBox")->currentText(), QString("Low"));
+        QVERIFY(child<QLabel>(rig.up.get(), "speedLabel")->isHidden());
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(99);
+        QCOMPARE(lastSent(sent).speed, 10);
+    }
+
+    void rangeFastModeOnlyChangesTheBox()
+    {
+        setType("TORVU PLUS JVX");
+        Rig rig;
+        rig.up->setResinType(kJvxGray);
+        const QStringList heights = texts(box(rig.up.get(), "heightBox"));
+        SliceInfo range = rig.up->currentInfo();
+        range.jvx = true;
+        rig.up->onChangeViewParameter(range, false);
+        QVERIFY(child<QCheckBox>(rig.up.get(), "jvxBox")->isChecked());
+        QCOMPARE(texts(box(rig.up.get(), "heightBox")), heights);
+        QVERIFY(box(rig.up.get(), "speedBox")->isEnabled());
+
+        // A range of a resin without the fast mode: the box follows the resin, not the flag.
+        SliceInfo plain = range;
+        plain.resinType = kAbs;
+        rig.up->onChangeViewParameter(plain, false);
+        QVERIFY(!child<QCheckBox>(rig.up.get(), "jvxBox")->isEnabled());
+        QVERIFY(!child<QCheckBox>(rig.up.get(), "jvxBox")->isChecked());
+        rig.up->onChangeViewParameter(range, false);
+        QVERIFY(child<QCheckBox>(rig.up.get(), "jvxBox")->isEnabled());
+
+        // Where the printer has no fast mode, a range's flag does not switch it on.
+        setType("TORVU 2");
+        rig.up->onChangeViewParameter(range, false);
+        QVERIFY(!child<QCheckBox>(rig.up.get(), "jvxBox")->isChecked());
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(99);
+        QCOMPARE(lastSent(sent).jvx, false);
+    }
+
+    void selectingAHandleFillsBothPanelsAndSendsNothing()
+    {
+        Rig rig;
+        rig.slider->setModelHeight(20.0); // the first-three range appears and handle 1 is selected
+        rig.slider->addSegment(0.5);
+        QCOMPARE(rig.slider->getSegmentList().size(), 3);
+        // Give the top range values of its own through the upper panel.
+        rig.slider->setSelected(2);
+        rig.up->setResinType(kPmma);
+        choose(box(rig.up.get(), "thicknessBox"), "0.05");
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(180);
+        const SliceSegment top = rig.slider->getSegmentList().at(2);
+        QCOMPARE(top.resinType, kPmma);
+        QCOMPARE(top.ledPower, 180);
+
+        rig.slider->setSelected(1);
+        QSignalSpy upSent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        QSignalSpy downSent(rig.down.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        rig.slider->setSelected(2);
+        QCOMPARE(upSent.count(), 0);
+        QCOMPARE(downSent.count(), 0);
+        QCOMPARE(box(rig.up.get(), "resinTypeBox")->currentData().toInt(), kPmma);
+        QCOMPARE(box(rig.up.get(), "thicknessBox")->currentText(), QString("0.05"));
+        QCOMPARE(child<QSpinBox>(rig.up.get(), "powerSpin")->value(), 180);
+        QVERIFY(!rig.down->isFirstThree());
+
+        // One edit sends every shown value, and the range keeps what it had.
+        child<QDoubleSpinBox>(rig.up.get(), "shrinkSpin")->setValue(0.1);
+        QCOMPARE(upSent.count(), 1);
+        const SliceSegment after = rig.slider->getSegmentList().at(2);
+        QCOMPARE(after.pixelShrink, 0.1f);
+        QCOMPARE(after.resinType, top.resinType);
+        QCOMPARE(after.thickness, top.thickness);
+        QCOMPARE(after.exposure, top.exposure);
+        QCOMPARE(after.cooldown, top.cooldown);
+        QCOMPARE(after.ledPower, top.ledPower);
+        QCOMPARE(after.speed, top.speed);
+        QCOMPARE(after.height, top.height);
+        QCOMPARE(after.infill, top.infill);
+        QCOMPARE(after.offsetX, top.offsetX);
+        QCOMPARE(after.preferenceName, top.preferenceName);
+
+        // Handle 1: the lower panel shows the first-three range.
+        rig.slider->setSelected(1);
+        QVERIFY(rig.down->isFirstThree());
+        QVERIFY(!rig.up->isFirstThree());
+    }
+
+    void advancedToggleOpensBothColumns()
+    {
+        Rig rig;
+        QWidget* upColumn = child<QWidget>(rig.up.get(), "advancedColumn");
+        QWidget* downColumn = child<QWidget>(rig.down.get(), "advancedColumn");
+        auto* toggle = child<QPushButton>(rig.up.get(), "advancedButton");
+        QCOMPARE(toggle->text(), QString("<< Advanced"));
+        QVERIFY(upColumn->isHidden() && downColumn->isHidden());
+        QSignalSpy changed(rig.down.get(), &TevkThicknessConfigWidget::widgetChanged);
+        const int narrow = rig.up->width();
+        toggle->click();
+        QVERIFY(!upColumn->isHidden() && !downColumn->isHidden());
+        QCOMPARE(toggle->text(), QString(">> Advanced"));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(rig.up->width() > narrow);
+        toggle->click();
+        QVERIFY(upColumn->isHidden() && downColumn->isHidden());
+        QCOMPARE(toggle->text(), QString("<< Advanced"));
+        QVERIFY(rig.down->findChild<QPushButton*>("advancedButton") == nullptr);
+    }
+
+    // ---- Choices ----
+
+    void imageJobTypeOffersBoundAndUserResins()
+    {
+        const int mine = addUserResin("mine", {item("0.1", "5.0", "20.0")});
+        setType("TORVU C");
+        Rig rig;
+        for (TevkThicknessConfigWidget* panel : {rig.up.get(), rig.down.get()}) {
+            QList<int> expected;
+            for (const auto& r : resins()->getResinNamePairList())
+                if (resins()->getResinSetting(r.second).bindPrinter == "C" || r.second >= 1000)
+                    expected << r.second;
+            QCOMPARE(ids(box(panel, "resinTypeBox")), expected);
+            QVERIFY(expected.contains(kMudBeige) && expected.contains(mine) && !expected.contains(kAbs));
+        }
+        setType("TORVU 2");
+        QCOMPARE(box(rig.up.get(), "resinTypeBox")->count(), resins()->getResinNamePairList().size());
+    }
+
+    void thicknessChoiceTakesTheExposure()
+    {
+        // The table lists 0.05 twice: the later item wins.
+        const int dup =
+            addUserResin("dup", {item("0.05", "3.0", "11.0"), item("0.1", "5.0", "20.0"), item("0.05", "3.5", "12.5")});
+        Rig rig;
+        rig.up->setResinType(dup);
+        rig.down->setResinType(dup);
+        SliceInfo bottom = rig.down->currentInfo();
+        bottom.resinType = dup;
+        rig.down->onChangeViewParameter(bottom, true); // handle 1: the lower panel shows the first layers
+
+        choose(box(rig.up.get(), "thicknessBox"), "0.05");
+        QCOMPARE(exposureField(rig.up.get())->text(), QString("3.5"));
+        QCOMPARE(rig.up->currentInfo().exposure, 3.5f);
+        choose(box(rig.up.get(), "thicknessBox"), "0.1");
+        QCOMPARE(exposureField(rig.up.get())->text(), QString("5.0"));
+
+        QSignalSpy downSent(rig.down.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        choose(box(rig.down.get(), "thicknessBox"), "0.05");
+        QCOMPARE(exposureField(rig.down.get())->text(), QString("12.5"));
+        QCOMPARE(lastSent(downSent).exposure, 12.5f);
+        QCOMPARE(lastSent(downSent).thickness, 0.05);
+        choose(box(rig.down.get(), "thicknessBox"), "0.1");
+        QCOMPARE(exposureField(rig.down.get())->text(), QString("20.0"));
+    }
+
+    void setThicknessWithoutEntryShowsThreeDecimals()
+    {
+        const int coarse = addUserResin("coarse", {item("0.1", "5.0", "20.0"), item("0.2", "8.0", "20.0")});
+        Rig rig;
+        rig.up->setResinType(coarse);
+        rig.up->setThickness(0.05);
+        QCOMPARE(box(rig.up.get(), "thicknessBox")->currentText(), QString("0.050"));
+        rig.up->setThickness(0.2);
+        QCOMPARE(box(rig.up.get(), "thicknessBox")->currentText(), QString("0.2"));
+        rig.up->setCooldown(7);
+        QCOMPARE(box(rig.up.get(), "cooldownBox")->currentText(), QString("7"));
+        rig.up->setSpeed(5);
+        rig.up->setSpeed(7);
+        QCOMPARE(box(rig.up.get(), "speedBox")->currentText(), QString("Medium"));
+    }
+
+    void flickeringOnAndOff()
+    {
+        Rig rig;
+        QComboBox* ratio = box(rig.up.get(), "flickerRatioHeld");
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        child<QCheckBox>(rig.up.get(), "flickerBox")->setChecked(true);
+        QCOMPARE(child<QDoubleSpinBox>(rig.up.get(), "flickerValueHeld")->value(), 4.0);
+        QCOMPARE(ratio->currentText(), QString("17%"));
+        QCOMPARE(ratio->findText("100%"), -1);
+        QCOMPARE(lastSent(sent).flicker, true);
+        QCOMPARE(lastSent(sent).flickerValue, 4.0f);
+        QCOMPARE(lastSent(sent).flickerRatio, 5.0f);
+
+        child<QCheckBox>(rig.up.get(), "flickerBox")->setChecked(false);
+        QCOMPARE(ratio->itemText(0), QString("100%"));
+        QCOMPARE(ratio->currentText(), QString("100%"));
+        QCOMPARE(ratio->count(), 19);
+        QCOMPARE(lastSent(sent).flicker, false);
+        QCOMPARE(lastSent(sent).flickerValue, 1.0f);
+        QCOMPARE(lastSent(sent).flickerRatio, 0.0f);
+    }
+
+    void fastModeOnAndOff()
+    {
+        setType("TORVU PLUS JVX");
+        Rig rig;
+        auto* jvx = child<QCheckBox>(rig.up.get(), "jvxBox");
+        QVERIFY(!jvx->isEnabled()); // the first resin has no fast mode
+        rig.up->setResinType(kJvxGray);
+        QVERIFY(jvx->isEnabled());
+
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        jvx->setChecked(true);
+        QCOMPARE(texts(box(rig.up.get(), "thicknessBox")), QStringList({"0.05", "0.075", "0.1"}));
+        QCOMPARE(box(rig.up.get(), "thicknessBox")->currentText(), QString("0.05"));
+        QCOMPARE(exposureField(rig.up.get())->text(), QString("2.5"));
+        QCOMPARE(box(rig.up.get(), "heightBox")->currentText(), QString("0"));
+        QCOMPARE(box(rig.up.get(), "speedBox")->currentText(), QString("High"));
+        QCOMPARE(box(rig.up.get(), "cooldownBox")->currentText(), QString("0"));
+        QVERIFY(!box(rig.up.get(), "heightBox")->isEnabled());
+        QVERIFY(!box(rig.up.get(), "speedBox")->isEnabled());
+        const SliceInfo on = lastSent(sent);
+        QCOMPARE(on.jvx, true);
+        QCOMPARE(on.height, 0);
+        QCOMPARE(on.speed, 3);
+        QCOMPARE(on.cooldown, 0);
+        QCOMPARE(on.thickness, 0.05);
+
+        jvx->setChecked(false);
+        QCOMPARE(box(rig.up.get(), "heightBox")->findText("0"), -1);
+        QVERIFY(box(rig.up.get(), "heightBox")->isEnabled());
+        QVERIFY(box(rig.up.get(), "speedBox")->isEnabled());
+        QCOMPARE(texts(box(rig.up.get(), "thicknessBox")), resins()->getThicknessList(kJvxGray));
+        // The chosen preference ("Default": the resin's "others" set) is put in again.
+        const SliceInfo off = lastSent(sent);
+        QCOMPARE(off.jvx, false);
+        QCOMPARE(off.exposure, 4.0f);
+        QCOMPARE(off.height, -1);
+        QCOMPARE(off.speed, -1);
+
+        // A resin without the fast mode disables and clears the box.
+        jvx->setChecked(true);
+        rig.up->setResinType(kAbs);
+        QVERIFY(!jvx->isEnabled());
+        QVERIFY(!jvx->isChecked());
+        QCOMPARE(box(rig.up.get(), "heightBox")->findText("0"), -1);
+    }
+
+    void isValidChecksResinAndThickness_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("resin");
+        QTest::addColumn<QString>("thickness");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("unknown resin") << "TORVU 2"
+                                       << "kNOPE"
+                                       << "0.1"
+                                       << "Unknown Resin Type: kNOPE .";
+        QTest::newRow("resin not offered for TORVU C") << "TORVU C"
+                                                       << "kABS WHITE"
+                                                       << "0.1"
+                                                       << "Unknown Resin Type: kABS WHITE .";
+        QTest::newRow("0.10 where the list has 0.1") << "TORVU 2"
+                                                     << "kPMMA CLEAR"
+                                                     << "0.10"
+                                                     << "Unknown Thickness: 0.10 .";
+        QTest::newRow("known") << "TORVU 2"
+                               << "kPMMA CLEAR"
+                               << "0.05"
+                               << "";
+        QTest::newRow("bound resin on TORVU C") << "TORVU C"
+                                                << "kMUD BEIGE"
+                                                << "0.1"
+                                                << "";
+    }
+    void isValidChecksResinAndThickness()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, resin);
+        QFETCH(QString, thickness);
+        QFETCH(QString, answer);
+        setType(type);
+        Rig rig;
+        const int before = box(rig.up.get(), "resinTypeBox")->currentIndex();
+        QCOMPARE(rig.up->isValid(resin, thickness), answer);
+        if (answer.isEmpty()) {
+            QCOMPARE(box(rig.up.get(), "resinTypeBox")->currentText(), resin);
+            QCOMPARE(box(rig.up.get(), "thicknessBox")->currentText(), thickness);
+            QCOMPARE(rig.up->currentInfo().thickness, thickness.toDouble());
+        } else {
+            QCOMPARE(box(rig.up.get(), "resinTypeBox")->currentIndex(), before);
+        }
+    }
+
+    // ---- Preferences ----
+
+    void defaultTakesTheRangesDefaultSet()
+    {
+        Rig rig;
+        rig.up->setResinType(kAbs);
+        rig.down->setResinType(kAbs);
+        SliceInfo bottom = rig.down->currentInfo();
+        rig.down->onChangeViewParameter(bottom, true);
+        SliceInfo top = rig.up->currentInfo();
+        rig.up->onChangeViewParameter(top, false);
+
+        QSignalSpy downSent(rig.down.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        QSignalSpy upSent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        rig.down->onPreferenceIndexChanged("Default");
+        rig.up->onPreferenceIndexChanged("Default");
+        // kABS WHITE: first three 15.0 s at speed Low; others 4.1 s, speed automatic.
+        QCOMPARE(lastSent(downSent).exposure, 15.0f);
+        QCOMPARE(lastSent(downSent).speed, 10);
+        QCOMPARE(lastSent(upSent).exposure, 4.1f);
+        QCOMPARE(lastSent(upSent).speed, -1);
+        QCOMPARE(lastSent(upSent).preferenceName, QString("Default"));
+    }
+
+    void preferencePutsItsValuesButNotPauseOrFlickering()
+    {
+        SlicePreference p = preference("fine", 0.05, 6.0f);
+        p.parameter.pause = true;
+        p.parameter.flicker = true;
+        p.parameter.jvx = true; // this printer type has no fast mode
+        preferences()->addPreferenceById(kAbs, p);
+        Rig rig;
+        rig.up->setResinType(kAbs);
+        QVERIFY(box(rig.up.get(), "preferenceBox")->findText("fine") > 0);
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        choose(box(rig.up.get(), "preferenceBox"), "fine");
+        const SliceInfo s = lastSent(sent);
+        QCOMPARE(s.preferenceName, QString("fine"));
+        QCOMPARE(s.thickness, 0.05);
+        QCOMPARE(s.exposure, 6.0f);
+        QCOMPARE(s.cooldown, 3);
+        QCOMPARE(s.pixelShrink, 0.2f);
+        QCOMPARE(s.ledPower, 200);
+        QCOMPARE(s.speed, 5);
+        QCOMPARE(s.height, 8);
+        QCOMPARE(s.offsetX, 1.05f);
+        QCOMPARE(s.offsetY, 0.95f);
+        QCOMPARE(s.pause, false);
+        QCOMPARE(s.flicker, false);
+        QCOMPARE(s.jvx, false);
+        QVERIFY(!child<QCheckBox>(rig.up.get(), "jvxBox")->isChecked());
+        QCOMPARE(box(rig.up.get(), "preferenceBox")->toolTip(), QString("fine"));
+    }
+
+    void fastModePreferenceOnAFastModePrinter()
+    {
+        setType("TORVU PLUS JVX");
+        SlicePreference p = preference("quick", 0.075, 3.5f);
+        p.parameter.jvx = true;
+        preferences()->addPreferenceById(kJvxGray, p);
+        Rig rig;
+        rig.up->setResinType(kJvxGray);
+        choose(box(rig.up.get(), "preferenceBox"), "quick");
+        QVERIFY(child<QCheckBox>(rig.up.get(), "jvxBox")->isChecked());
+        QCOMPARE(texts(box(rig.up.get(), "thicknessBox")), QStringList({"0.05", "0.075", "0.1"}));
+        QCOMPARE(box(rig.up.get(), "thicknessBox")->currentText(), QString("0.075"));
+        QCOMPARE(rig.up->currentInfo().jvx, true);
+        QCOMPARE(rig.up->currentInfo().thickness, 0.075);
+    }
+
+    void preferencesFollowTheModelInBothPanels()
+    {
+        Rig rig;
+        rig.up->setResinType(kAbs);
+        rig.down->setResinType(kAbs);
+        preferences()->addPreferenceById(kAbs, preference("fine", 0.05, 6.0f));
+        preferences()->addPreferenceById(kAbs, preference("coarse", 0.2, 9.0f));
+        for (TevkThicknessConfigWidget* panel : {rig.up.get(), rig.down.get()}) {
+            QCOMPARE(texts(box(panel, "preferenceBox")), QStringList({"Default", "fine", "coarse"}));
+            QCOMPARE(box(panel, "preferenceBox")->currentText(), QString("Default"));
+        }
+
+        choose(box(rig.up.get(), "preferenceBox"), "fine");
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        preferences()->modifyPreferenceNameById(kAbs, "fine", "smooth");
+        QCOMPARE(box(rig.up.get(), "preferenceBox")->currentText(), QString("smooth"));
+        QCOMPARE(box(rig.up.get(), "preferenceBox")->itemData(1, Qt::ToolTipRole).toString(), QString("smooth"));
+        QCOMPARE(texts(box(rig.down.get(), "preferenceBox")), QStringList({"Default", "smooth", "coarse"}));
+        QCOMPARE(sent.count(), 0);
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(77);
+        QCOMPARE(lastSent(sent).preferenceName, QString("fine"));
+
+        // Removing the chosen set makes the next one current and puts it in.
+        preferences()->removePreferenceByid(kAbs, "smooth");
+        QCOMPARE(box(rig.up.get(), "preferenceBox")->currentText(), QString("coarse"));
+        QCOMPARE(lastSent(sent).preferenceName, QString("coarse"));
+        QCOMPARE(lastSent(sent).exposure, 9.0f);
+        QCOMPARE(texts(box(rig.down.get(), "preferenceBox")), QStringList({"Default", "coarse"}));
+    }
+
+    void aNameTheResinLacksFallsBackToDefault()
+    {
+        Rig rig;
+        rig.up->setResinType(kAbs);
+        // Saved for another resin: both lists still follow the model's signal.
+        preferences()->addPreferenceById(kPmma, preference("other", 0.05, 6.0f));
+        QVERIFY(box(rig.up.get(), "preferenceBox")->findText("other") > 0);
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        choose(box(rig.up.get(), "preferenceBox"), "other");
+        QCOMPARE(box(rig.up.get(), "preferenceBox")->currentText(), QString("Default"));
+        QVERIFY(!sent.isEmpty());
+        for (const QList<QVariant>& args : sent) {
+            const SliceInfo s = args.at(0).value<SliceInfo>();
+            QVERIFY2(s.thickness > 0.0, "a set without values reached the layer editor");
+            QVERIFY(s.exposure > 0.0f);
+        }
+        QCOMPARE(lastSent(sent).preferenceName, QString("Default"));
+        QCOMPARE(lastSent(sent).exposure, 4.1f);
+    }
+
+    void rangeWithAnUnknownPreferenceKeepsTheEntry()
+    {
+        Rig rig;
+        rig.up->setResinType(kAbs);
+        SliceInfo range = rig.up->currentInfo();
+        range.preferenceName = "gone";
+        rig.up->onChangeViewParameter(range, false);
+        QCOMPARE(box(rig.up.get(), "preferenceBox")->currentText(), QString("Default"));
+    }
+
+    // ---- The editors the panels open ----
+
+    void resinEditorChangesReachBothPanels()
+    {
+        Rig rig;
+        TevkOneClickPrintWidget oneClick(nullptr, resins());
+        TevkModalAnswerer answerer;
+        int added = -1;
+        bool rightModel = false;
+        answerer.act([&](QWidget* w) {
+            auto* editor = qobject_cast<TevkSelfDefineResin*>(w);
+            if (editor) {
+                // The editor lists the manager's user resins; a resin it adds arrives through that model.
+                rightModel = editor->itemModel() != nullptr;
+                added = addUserResin("mine", {item("0.1", "5.0", "20.0")});
+            }
+            w->close();
+        });
+        child<QPushButton>(rig.up.get(), "btn_myPreference")->click();
+        QVERIFY(answerer.answered());
+        QVERIFY(rightModel);
+        QVERIFY(added >= 1000);
+        for (TevkThicknessConfigWidget* panel : {rig.up.get(), rig.down.get()})
+            QVERIFY(box(panel, "resinTypeBox")->findData(added) >= 0);
+        QVERIFY(box(&oneClick, "comboBox_ResinType")->findData(added) >= 0);
+
+        // Renaming the shown resin renames its entry and runs the resin change again.
+        rig.up->setResinType(added);
+        choose(box(rig.up.get(), "preferenceBox"), "Default");
+        child<QSpinBox>(rig.up.get(), "powerSpin")->setValue(42);
+        QSignalSpy resinSent(rig.up.get(), &TevkThicknessConfigWidget::resinTypeChanged);
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        ResinSetting renamed = resins()->getResinSetting(added);
+        renamed.name = "yours";
+        resins()->modifyResinSetting(added, renamed);
+        QCOMPARE(box(rig.up.get(), "resinTypeBox")->currentText(), QString("yours"));
+        QCOMPARE(box(rig.up.get(), "resinTypeBox")->toolTip(), QString("yours"));
+        QCOMPARE(box(rig.down.get(), "resinTypeBox")->itemText(box(rig.down.get(), "resinTypeBox")->findData(added)),
+                 QString("yours"));
+        QCOMPARE(resinSent.count(), 1);
+        QCOMPARE(lastSent(sent).ledPower, resins()->getResinSetting(added).others.parameter.ledPower);
+
+        // Removing it selects the entry that takes its place.
+        const int at = box(rig.up.get(), "resinTypeBox")->currentIndex();
+        resins()->deleteResinSetting(added);
+        QCOMPARE(box(rig.up.get(), "resinTypeBox")->findData(added), -1);
+        QCOMPARE(box(rig.up.get(), "resinTypeBox")->currentIndex(),
+                 std::min(at, box(rig.up.get(), "resinTypeBox")->count() - 1));
+        QCOMPARE(rig.up->currentInfo().resinType, box(rig.up.get(), "resinTypeBox")->currentData().toInt());
+        QCOMPARE(resinSent.count(), 2);
+    }
+
+    void preferenceEditorGetsThePanelsSet()
+    {
+        Rig rig;
+        rig.up->setResinType(kAbs);
+        rig.down->setResinType(kPmma);
+        choose(box(rig.up.get(), "thicknessBox"), "0.05");
+        TevkSlicePreferenceDialog editor;
+        editor.setCustomPreferenceModel(preferences());
+        editor.setDefaultPreferenceModel(resins());
+        for (TevkThicknessConfigWidget* panel : {rig.up.get(), rig.down.get()}) {
+            connect(panel, &TevkThicknessConfigWidget::execPreferenceDialog, &editor, &QDialog::exec);
+            connect(panel, &TevkThicknessConfigWidget::sendCurrentSliceInfo, &editor,
+                    &TevkSlicePreferenceDialog::onReceiveCurrentSliceInfo);
+        }
+        TevkModalAnswerer answerer;
+        answerer.act([](QWidget* w) {
+            if (auto* add = w->findChild<QPushButton*>("addButton"))
+                add->click();
+            w->close();
+        });
+        // The second "..." of the panel is the preference editor's.
+        const auto buttons = rig.up->findChildren<QPushButton*>("btn_myPreference");
+        QCOMPARE(buttons.size(), 2);
+        buttons.at(1)->click();
+        QVERIFY(answerer.answered());
+
+        const SlicePreference saved = preferences()->getPreferenceById(kAbs, "New Preference");
+        QCOMPARE(saved.parameter.thickness, 0.05);
+        QCOMPARE(saved.parameter.exposure, 2.7f);
+        for (TevkThicknessConfigWidget* panel : {rig.up.get(), rig.down.get()}) {
+            QCOMPARE(box(panel, "preferenceBox")->itemText(box(panel, "preferenceBox")->count() - 1),
+                     QString("New Preference"));
+            QCOMPARE(box(panel, "preferenceBox")->currentText(), QString("Default"));
+        }
+    }
+
+    void jvxInfoShowsTheHelpDialog()
+    {
+        Rig rig;
+        TevkModalAnswerer answerer;
+        bool shown = false;
+        answerer.act([&](QWidget* w) {
+            shown = qobject_cast<JvxDialog*>(w) != nullptr && w->parent() == rig.up.get();
+            w->close();
+        });
+        child<QPushButton>(rig.up.get(), "jvxInfo")->click();
+        QVERIFY(answerer.answered());
+        QVERIFY(shown);
+    }
+
+    void helpButtonsOpenTheirPages_data()
+    {
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("printing parameters") << false << "Refer to the help of printing parameters settings"
+                                             << TevkSharedConstants::URL_PRINTER_PARAMETERS_HELP;
+        QTest::newRow("shrink") << true << "Refer to the help of Shrink Settings"
+                                << TevkSharedConstants::URL_PIXEL_SHRINK_HELP;
+        QTest::newRow("flickering") << true << "Refer to the help of Flickering Settings"
+                                    << TevkSharedConstants::URL_FLICKER_HELP;
+        QTest::newRow("offset") << true << "Refer to the help of offset settings"
+                                << TevkSharedConstants::URL_OFFSET_HELP;
+    }
+    void helpButtonsOpenTheirPages()
+    {
+        QFETCH(bool, upper);
+        QFETCH(QString, tip);
+        QFETCH(QString, url);
+        Rig rig;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        QPushButton* help = nullptr;
+        for (QPushButton* b : (upper ? rig.up : rig.down)->findChildren<QPushButton*>())
+            if (b->toolTip() == tip)
+                help = b;
+        QVERIFY(help);
+        help->click();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(catcher.urls, QList<QUrl>({QUrl(url)}));
+    }
+
+    void screenshotWithAdvancedColumns()
+    {
+        Rig rig;
+        child<QPushButton>(rig.up.get(), "advancedButton")->click();
+        rig.up->show();
+        rig.down->show();
+        SlicingUiTestHelper::saveScreenshot(rig.up.get(), "thickness_panel_upper");
+        SlicingUiTestHelper::saveScreenshot(rig.down.get(), "thickness_panel_lower");
+        QVERIFY(!child<QWidget>(rig.down.get(), "advancedColumn")->isHidden());
+    }
+};
+
+TEVK_TEST_MAIN(TestThicknessConfigWidget)
+#include "tst_thickness_config_widget.moc"
