@@ -1,10 +1,55 @@
 #include "TevkImageViewer.h"
 
-#include <QGraphicsPixmapItem>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QLabel>
-#include <QPixmap>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QWheelEvent>
+#include <QtMath>
+
+// The layer picture as an item that draws only what is on screen, at the screen's resolution. A
+// layer is up to 10 million grey pixels and changes at every step of the slider: turning it
+// whole into a pixmap costs 100 ms and more, while the part on screen is a tenth of that or less.
+class TevkImageViewerItem : public QGraphicsItem
+{
+public:
+    TevkImageViewerItem() { setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, true); }
+
+    void setImage(const QImage& image)
+    {
+        prepareGeometryChange();
+        // Pictures are read in place by whole bytes per pixel: one- and four-bit ones are widened.
+        m_image = image.depth() < 8 ? image.convertToFormat(QImage::Format_Grayscale8) : image;
+        update();
+    }
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), QSizeF(m_image.size())); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override
+    {
+        if (m_image.isNull())
+            return;
+        const QRect source = option->exposedRect.intersected(boundingRect()).toAlignedRect();
+        if (source.isEmpty())
+            return;
+        const double scale = painter->worldTransform().m11();
+        // The rows on screen, read in place: no copy of the layer.
+        const int depth = m_image.depth() / 8;
+        QImage part(m_image.constScanLine(source.top()) + source.left() * depth, source.width(), source.height(),
+                    m_image.bytesPerLine(), m_image.format());
+        if (m_image.format() == QImage::Format_Indexed8)
+            part.setColorTable(m_image.colorTable());
+        if (scale > 0.0 && scale < 1.0) {
+            // Nearest pixels down to the screen's grid, as a pixmap item's fast mode samples them.
+            const QSize onScreen(qMax(1, qCeil(source.width() * scale)), qMax(1, qCeil(source.height() * scale)));
+            part = part.scaled(onScreen, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+        painter->drawImage(QRectF(source), part);
+    }
+
+private:
+    QImage m_image;
+};
 
 TevkImageViewer::TevkImageViewer(QWidget* parent) : QGraphicsView(parent)
 {
@@ -16,7 +61,7 @@ TevkImageViewer::TevkImageViewer(QWidget* parent) : QGraphicsView(parent)
     setRenderHint(QPainter::Antialiasing, true);
     setDragMode(QGraphicsView::ScrollHandDrag);
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
-    m_item = new QGraphicsPixmapItem;
+    m_item = new TevkImageViewerItem;
     m_scene->addItem(m_item);
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("sliceViewerMessage"));
@@ -47,7 +92,7 @@ void TevkImageViewer::setImage(const QImage& image, int mode)
     } else {
         m_detailShown = false;
     }
-    m_item->setPixmap(QPixmap::fromImage(image));
+    m_item->setImage(image);
     if (mode == 2 && m_ratio > 0.0f) {
         scale(double(m_ratio), double(m_ratio));
     } else if (mode == 1 && m_ratio > 0.0f) {
@@ -65,7 +110,7 @@ void TevkImageViewer::setImage(const QImage& image, int mode)
 
 void TevkImageViewer::showMessage(const QString& text)
 {
-    m_item->setPixmap(QPixmap());
+    m_item->setImage(QImage());
     m_image = QImage();
     m_message->setText(text);
     m_message->setGeometry(rect());

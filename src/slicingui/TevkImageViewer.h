@@ -3,9 +3,9 @@
 #include <QGraphicsView>
 #include <QImage>
 
-class QGraphicsPixmapItem;
 class QGraphicsScene;
 class QLabel;
+class TevkImageViewerItem;
 
 // The 2D page of the slice viewer: one layer picture, zoomed with the wheel about the mouse,
 // dragged with the mouse, refitted with a double click. It also decides when the viewer should
@@ -47,7 +47,7 @@ protected:
 
 private:
     QGraphicsScene* m_scene = nullptr;
-    QGraphicsPixmapItem* m_item = nullptr;
+    TevkImageViewerItem* m_item = nullptr;
     QLabel* m_message = nullptr;
     QImage m_image;      // shared with the caller, not copied
     int m_baseWidth = 0; // of the first picture ever shown; 0 before it

@@ -219,9 +219,17 @@ bool TevkSliceView::showImageJobLayer(int layer)
                         .arg(layer));
         return false;
     }
-    m_imageViewer->setImage(image, m_pendingZoomMode);
-    // The 3D layer lays the picture's first row along the plate's far edge.
-    m_slice3DViewer->setImage(image.mirrored(false, true), m_layers->at(layer - 1).z);
+    // Only the page on screen takes the layer: turning the page shows the layer again.
+    if (m_stack->currentIndex() == 1 && m_threeDAvailable) {
+        // The plate is a few hundred pixels wide on screen: a finer texture only costs uploads.
+        QImage texture = image;
+        if (texture.width() > Max3DTextureSide || texture.height() > Max3DTextureSide)
+            texture = texture.scaled(Max3DTextureSide, Max3DTextureSide, Qt::KeepAspectRatio, Qt::FastTransformation);
+        // The 3D layer lays the picture's first row along the plate's far edge.
+        m_slice3DViewer->setImage(texture.mirrored(false, true), m_layers->at(layer - 1).z);
+    } else {
+        m_imageViewer->setImage(image, m_pendingZoomMode);
+    }
     return true;
 }
 
@@ -417,7 +425,11 @@ void TevkSliceView::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        TevkShadowPainter::drawShadow(painter, width(), height());
+        // The shadow is thousands of one-pixel images: only when the repaint reaches the border
+        // (the controls inside repaint at every layer step).
+        const int k = 20;
+        if (!QRect(k, k, width() - 2 * k, height() - 2 * k).contains(event->rect()))
+            TevkShadowPainter::drawShadow(painter, width(), height());
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::white);
         painter.drawRect(QRect(QPoint(12, 12), QPoint(width() - 13, height() - 13)));

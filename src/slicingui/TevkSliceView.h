@@ -43,6 +43,8 @@ public:
     // Largest picture made for a vector layer (8-bit grey); a finer detail picture falls back to
     // the general one.
     static constexpr qint64 MaxVectorImagePixels = 128ll << 20;
+    // Longest side of a picture layer's texture on the 3D page; larger pictures are scaled down.
+    static constexpr int Max3DTextureSide = 2048;
 
     explicit TevkSliceView(QWidget* parent = nullptr);
     ~TevkSliceView() override;

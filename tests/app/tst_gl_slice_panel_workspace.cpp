@@ -10,7 +10,9 @@
 #include "TevkOSWrapperFunctions.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
+#include "TevkSlice3DViewer.h"
 #include "TevkSliceConfigureModel.h"
+#include "TevkSliceLayer.h"
 #include "TevkSliceModelWidget.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkSliceView.h"
@@ -64,7 +66,7 @@ struct ViewerProbe
                 opened = true;
                 layers = viewer->slider()->maximum();
                 page = viewer->currentPage();
-                picture = viewer->imageViewer()->image();
+                picture = viewer->slice3DViewer()->layer()->getImage();
                 viewer->closeView();
             }
         });
@@ -135,13 +137,14 @@ void TestSlicePanelWorkspace::sliceReportShowFailMove()
     for (const QImage* picture : {&c->getTopView(), &c->getFrontView(), &c->getPerspectiveView()})
         QCOMPARE(picture->size(), QSize(600, 450));
 
-    // The viewer over the job: the 3D page first, every layer a layer picture.
+    // The viewer over the job: the 3D page first, with layer 1's picture (at most 2048 pixels
+    // wide there), never the preview.
     {
         const ViewerProbe probe(panel);
         QVERIFY(probe.opened);
         QCOMPARE(probe.layers, job.layerCount);
         QCOMPARE(probe.page, 1);
-        QCOMPARE(probe.picture.size(), QSize(3840, 2400));
+        QCOMPARE(probe.picture.size(), QSize(2048, 1280));
     }
 
     // A slice that cannot be written: the temporary folder is a file now.

@@ -59,6 +59,7 @@ private slots:
     void sameWidthPicturesAskForDetailAgain();
     void modeOneBeforeAnyWiderPictureKeepsTheZoom();
     void doubleClickRefits();
+    void paintsWhatIsOnScreen();
     void messageShowsAnEmptyPage();
     void sliderTellsPressAndRelease();
 };
@@ -212,6 +213,33 @@ void TestImageViewer::doubleClickRefits()
     QVERIFY(!rig.view.isDetailShown());
     QCOMPARE(rig.view.currentScaleFactor(), fit);
     QCOMPARE(rig.view.imageSize(), QSize(1000, 500));
+}
+
+void TestImageViewer::paintsWhatIsOnScreen()
+{
+    // Left half white with a one-pixel black line down its middle; right half black.
+    QImage image = picture(1000, 500);
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 500; ++x)
+            image.setPixel(x, y, x == 250 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    TevkImageViewer view(nullptr);
+    view.resize(400, 300);
+    view.show();
+    view.setImage(image, 0);
+    const auto shown = [&](const QPointF& scenePoint) {
+        const QImage frame = view.viewport()->grab().toImage();
+        return qGray(frame.pixel(view.mapFromScene(scenePoint)));
+    };
+    QCOMPARE(shown(QPointF(100, 250)), 255);
+    QCOMPARE(shown(QPointF(900, 250)), 0);
+    // Zoomed in past one screen pixel per picture pixel, the thin line shows.
+    view.setTransform(QTransform::fromScale(1.5, 1.5));
+    view.centerOn(250, 250);
+    QCOMPARE(shown(QPointF(250.5, 250)), 0);
+    QCOMPARE(shown(QPointF(248, 250)), 255);
+    // A new picture replaces the old one on screen at once.
+    view.setImage(picture(1000, 500), 0);
+    QCOMPARE(shown(QPointF(248, 250)), 0);
 }
 
 void TestImageViewer::messageShowsAnEmptyPage()
