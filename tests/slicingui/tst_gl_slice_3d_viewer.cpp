@@ -1,6 +1,7 @@
 // The 3D page under Mesa: the camera's distance curve and wheel bounds, the layer picture and
 // outlines as seen from above, the cut through the models, and the picture-job layer that the
 // slice viewer hands over upside down.
+#include "TevkImageViewer.h"
 #include "TevkSlice3DViewer.h"
 #include "TevkSliceView.h"
 #include "helper_loaded_model.h"
@@ -8,6 +9,7 @@
 
 #include "TevkSliceLayer.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 #include "TevkWorldViewTransfrom.h"
 
 #include <QPushButton>
@@ -231,13 +233,17 @@ void TestGlSlice3DViewer::viewerHandsPictureLayersUpsideDown()
         for (int x = 0; x < 384; ++x)
             picture.setPixel(x, y, qRgb(255, 255, 255));
     QVERIFY(writePackage(job, {{QStringLiteral("1.png"), png(picture)}, {QStringLiteral("2.png"), png(picture)}}));
+    TevkTestScreens::applyTheme();
     TevkSliceView view(nullptr);
     view.resize(1024, 720);
     view.setSliceFileName(job);
     view.setPrinterType(QStringLiteral("TORVU C"));
-    view.setSliceInstances({});
+    // A box beside the probed column, cut by layer 2.
+    view.setSliceInstances({loadedModel(boxMesh(QVector3D(30, -10, 0), QVector3D(50, 10, 20)))});
     view.setSliceSupports({});
-    view.setLayerInfo(pictureLayers(2));
+    LayerList layers = pictureLayers(2);
+    (*layers)[1].z = 12.0f;
+    view.setLayerInfo(layers);
     QCOMPARE(view.currentPage(), 1);
     QCOMPARE(view.viewButton()->text(), QStringLiteral("2D"));
     QVERIFY(view.viewButton()->isVisible() || !view.isVisible());
@@ -257,9 +263,16 @@ void TestGlSlice3DViewer::viewerHandsPictureLayersUpsideDown()
     };
     QVERIFY2(isLayerColour(at(-30)), qPrintable(describe(at(-30))));
     QVERIFY2(!isLayerColour(at(30)), qPrintable(describe(at(30))));
+    view.slice3DViewer()->camera()->setAttitude(TevkWorldViewTransfrom::startAttitude());
+    view.slice3DViewer()->update();
+    QTest::qWait(50);
+    TevkTestScreens::saveScreenshot(&view, QStringLiteral("slice_viewer_3d"));
     view.viewButton()->click();
     QCOMPARE(view.currentPage(), 0);
     QCOMPARE(view.viewButton()->text(), QStringLiteral("3D"));
+    // The 2D page takes the layer when it is turned to.
+    QCOMPARE(view.imageViewer()->image(), picture);
+    TevkTestScreens::saveScreenshot(&view, QStringLiteral("slice_viewer_2d"));
 }
 
 TEVK_TEST_MAIN(TestGlSlice3DViewer)

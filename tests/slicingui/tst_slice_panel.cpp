@@ -1,6 +1,8 @@
 // The Slice panel against the slicer's answers: what a finished job reports and announces, that
 // a job is started once, what each failure says, and when "Show Slices" opens the viewer.
 #include "TevkImageViewer.h"
+#include "TevkSlice3DViewer.h"
+#include "TevkSliceLayer.h"
 #include "TevkSliceModelHost.h"
 #include "TevkSliceModelWidget.h"
 #include "TevkSliceView.h"
@@ -72,7 +74,8 @@ struct ViewerProbe
                 opened = true;
                 layers = viewer->slider()->maximum();
                 size = viewer->size();
-                picture = viewer->imageViewer()->image();
+                picture = viewer->currentPage() == 1 ? viewer->slice3DViewer()->layer()->getImage()
+                                                     : viewer->imageViewer()->image();
                 viewer->closeView();
             }
         });
@@ -184,6 +187,14 @@ void TestSlicePanel::finishedJobReport()
     QVERIFY(controlsEnabled(panel));
     QVERIFY(!panel.isSliceDirty());
     QVERIFY(boxes.messages().isEmpty());
+    if (seconds == 3725) {
+        SlicingUiTestHelper::applyTheme();
+        panel.setAutoPrint(true);
+        panel.adjustSize();
+        SlicingUiTestHelper::saveScreenshot(&panel, QStringLiteral("slice_panel"));
+        host.bar.resize(900, 24);
+        SlicingUiTestHelper::saveScreenshot(&host.bar, QStringLiteral("slice_panel_status"));
+    }
 }
 
 void TestSlicePanel::gapWarning_data()
