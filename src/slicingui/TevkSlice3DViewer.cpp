@@ -237,7 +237,13 @@ void TevkSlice3DViewer::manipulateCamera()
 
 void TevkSlice3DViewer::initializeGL()
 {
-    initializeOpenGLFunctions();
+    // A context below OpenGL 2.1 (a headless platform's, a remote display's) leaves the functions
+    // unresolved: the page then stays empty instead of calling through null pointers.
+    m_glReady = initializeOpenGLFunctions();
+    if (!m_glReady) {
+        qWarning().noquote() << "Slice viewer: no OpenGL 2.1 functions in this context; the 3D page stays empty";
+        return;
+    }
     glClearColor(0.917f, 0.917f, 0.917f, 1.0f);
 
     QSharedPointer<TevkStateSet> root = m_root->getOrCreateStateSet();
@@ -286,13 +292,16 @@ void TevkSlice3DViewer::initializeGL()
 
 void TevkSlice3DViewer::resizeGL(int w, int h)
 {
-    glViewport(0, 0, w, h);
+    if (m_glReady)
+        glViewport(0, 0, w, h);
     m_aspect = float(w) / float(h == 0 ? 1 : h);
     updateFrustumWidthAndHeight();
 }
 
 void TevkSlice3DViewer::paintGL()
 {
+    if (!m_glReady)
+        return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     manipulateCamera();
     m_render->reset();

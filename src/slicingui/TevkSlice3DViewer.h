@@ -96,5 +96,6 @@ private:
     QSharedPointer<TevkSliceLayer> m_layer;
     QSharedPointer<TevkOutline> m_layerOutline;
     QString m_printerType;
-    QVector3D m_buildArea; // mm
+    QVector3D m_buildArea;  // mm
+    bool m_glReady = false; // the context gave the OpenGL 2.1 functions
 };
