@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 // Bytes after the last layer of a first-series file: the three summary records.
 constexpr int SummaryBytes = 18;
@@ -265,15 +267,20 @@ bool TevkSliceView::showVectorJobLayer(int layer)
     file.close();
 
     const int scale = qMax(1, info.sliceScale);
-    int factor = m_detail ? scale : 1;
-    if (qint64(property.resolutionX()) * factor * qint64(property.resolutionY()) * factor > MaxVectorImagePixels)
-        factor = 1;
+    // The detail picture is the layer at its slice scale, or as close to it as the bound allows
+    // (a TORVU 2 layer at scale 4 would be 147 million pixels).
+    const qint64 printerPixels = qMax<qint64>(1, qint64(property.resolutionX()) * property.resolutionY());
+    const int largest = qMax(1, int(std::sqrt(double(MaxVectorImagePixels) / double(printerPixels))));
+    const int factor = m_detail ? qMin(scale, largest) : 1;
     // The path comes out in pixels of a picture `factor` times the printer's resolution.
     QPainterPath path;
-    if (version < 2.0f)
-        path = parsePainterPath(block, scale / factor);
-    else
+    if (version >= 2.0f) {
         path = parsePainterPath2(block, factor);
+    } else if (scale % factor == 0) {
+        path = parsePainterPath(block, scale / factor);
+    } else {
+        path = QTransform::fromScale(double(factor) / scale, double(factor) / scale).map(parsePainterPath(block, 1));
+    }
     path.setFillRule(Qt::WindingFill);
 
     const int page = m_stack->currentIndex();

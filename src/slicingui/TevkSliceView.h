@@ -40,8 +40,8 @@ public:
 
     // A vector layer bigger than this is no layer of a real job.
     static constexpr qint64 MaxVectorBlockBytes = 256ll << 20;
-    // Largest picture made for a vector layer (8-bit grey); a finer detail picture falls back to
-    // the general one.
+    // Largest picture made for a vector layer (8-bit grey); a detail picture above it is made at
+    // the largest whole multiple of the printer's grid that fits.
     static constexpr qint64 MaxVectorImagePixels = 128ll << 20;
     // Longest side of a picture layer's texture on the 3D page; larger pictures are scaled down.
     static constexpr int Max3DTextureSide = 2048;

@@ -260,6 +260,9 @@ void TestSliceView::vectorGeneralAndDetail_data()
     QTest::newRow("first series, scale 1") << 1 << "TORVU" << 1 << QSize(2560, 1600) << 75.0 << 1;
     QTest::newRow("second series, scale 2") << 2 << "TORVU 2" << 2 << QSize(3840, 2400) << 50.0 << 2;
     QTest::newRow("scale 0 counts as 1") << 2 << "TORVU 2" << 0 << QSize(3840, 2400) << 50.0 << 1;
+    // 15360 x 9600 would be 147 million pixels: three times the grid is the finest that fits.
+    QTest::newRow("second series, scale 4 above the bound") << 2 << "TORVU 2" << 4 << QSize(3840, 2400) << 50.0 << 3;
+    QTest::newRow("first series, scale 6 above the bound") << 1 << "TORVU" << 6 << QSize(2560, 1600) << 75.0 << 5;
 }
 
 void TestSliceView::vectorGeneralAndDetail()
