@@ -206,10 +206,16 @@ void kcodeBench(const QString& job, int samples)
     print("2D page, drag through every layer (per step)", drag);
     std::printf("drag through %d layers: %.1f s; resident %ld MB before, %ld MB after; peak %ld MB\n", count,
                 s.total / 1000.0, before, currentRssMb(), peakRssMb());
+    std::fflush(stdout);
     view.onChangeView(true);
-    const QVector<double> drag3d = steps(view, all);
-    print("3D page, drag through every layer (per step)", drag3d);
+    // Every tenth layer: under Mesa's software OpenGL a 3D step costs about 0.1 s.
+    QVector<int> tenth;
+    for (int n = 1; n <= count; n += 10)
+        tenth << n;
+    const QVector<double> drag3d = steps(view, tenth);
+    print("3D page, drag over every tenth layer (per step)", drag3d);
     std::printf("resident after the 3D drag %ld MB; peak %ld MB\n", currentRssMb(), peakRssMb());
+    std::fflush(stdout);
 }
 
 void kstlBench(const QString& job, const QString& printer, int samples)
@@ -247,12 +253,13 @@ void kstlBench(const QString& job, const QString& printer, int samples)
     view.onChangeView(true);
     print("3D page, outlines", steps(view, visit));
     view.onChangeView(false);
-    QVector<int> all;
-    for (int n = 1; n <= count; ++n)
-        all << n;
-    const QVector<double> drag = steps(view, all);
-    print("2D page, drag through every layer (per step)", drag);
-    std::printf("drag through %d layers: %.1f s; peak %ld MB\n", count, statsOf(drag).total / 1000.0, peakRssMb());
+    QVector<int> tenth;
+    for (int n = 1; n <= count; n += 10)
+        tenth << n;
+    const QVector<double> drag = steps(view, tenth);
+    print("2D page, drag over every tenth layer (per step)", drag);
+    std::printf("drag over %d layers: %.1f s; peak %ld MB\n", tenth.size(), statsOf(drag).total / 1000.0, peakRssMb());
+    std::fflush(stdout);
 }
 } // namespace
 
