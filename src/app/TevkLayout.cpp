@@ -19,6 +19,7 @@
 #include "TevkSceneExporter.h"
 #include "TevkSceneInfoManager.h"
 #include "TevkSizeSetWin.h"
+#include "TevkSliceConfigureModel.h"
 #include "TevkSliceModelWidget.h"
 #include "TevkSlicePreferenceDialog.h"
 #include "TevkSliceSettingManager.h"

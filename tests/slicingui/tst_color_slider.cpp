@@ -670,8 +670,8 @@ private slots:
         b.bar.setSegmentList(s);
         TevkMessageCollection::getInstance()->setResinType(QString());
         emit TevkMessageCollection::getInstance()->collectInfo();
-        QCOMPARE(TevkMessageCollection::getInstance()->resinType(), b.model.getResinSetting(16).name);
-        QVERIFY(!TevkMessageCollection::getInstance()->resinType().isEmpty());
+        QCOMPARE(TevkMessageCollection::getInstance()->getResinType(), b.model.getResinSetting(16).name);
+        QVERIFY(!TevkMessageCollection::getInstance()->getResinType().isEmpty());
     }
 
     // ---- mouse and drawing ----
