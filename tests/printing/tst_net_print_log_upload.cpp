@@ -120,13 +120,19 @@ void TestNetPrintLogUpload::saveRequestForm()
     QCOMPARE(sent.headers.value("content-type"), QByteArray("application/json"));
     QVERIFY(!sent.headers.contains("authorization"));
     QVERIFY(!sent.body.contains('\n')); // compact
-    const QJsonObject expected{{"taskId", "T1"},        {"taskName", "Bracket"},
-                               {"printerSn", "SN01"},   {"modelSize", "10*20*30mm"},
+    const QJsonObject expected{{"taskId", "T1"},
+                               {"taskName", "Bracket"},
+                               {"printerSn", "SN01"},
+                               {"modelSize", "10*20*30mm"},
                                {"startTime", "2026-01-02 03:04:05"},
-                               {"elapsedTime", "3600"}, {"resinType", "Clear"},
-                               {"slice", "240"},        {"realSlice", "240"},
-                               {"volumn", "12.5"},      {"consumption", "1.23457"},
-                               {"clientType", 0},       {"status", 0}};
+                               {"elapsedTime", "3600"},
+                               {"resinType", "Clear"},
+                               {"slice", "240"},
+                               {"realSlice", "240"},
+                               {"volumn", "12.5"},
+                               {"consumption", "1.23457"},
+                               {"clientType", 0},
+                               {"status", 0}};
     QCOMPARE(QJsonDocument::fromJson(sent.body).object(), expected);
 }
 
