@@ -4,6 +4,7 @@
 // while a log window is built and its store vacuums that file on the store thread.
 //
 //   bench_print_history [--rows N] [--ops N] [--sqlite3 PATH] [--keep DIR]
+#include "TevkCloudAddress.h"
 #include "TevkLogDB.h"
 #include "TevkLogDataStoreManager.h"
 #include "TevkLogManager.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -24,11 +28,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <numeric>
 
 namespace {
 
 struct Stats
 {
+    double meanMs = 0;
     double medianMs = 0;
     double p95Ms = 0;
     double maxMs = 0;
@@ -40,6 +47,7 @@ Stats stats(QVector<double> ms)
     if (ms.isEmpty())
         return s;
     std::sort(ms.begin(), ms.end());
+    s.meanMs = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
     s.medianMs = ms.at(ms.size() / 2);
     s.p95Ms = ms.at(qMin(ms.size() - 1, int(ms.size() * 0.95)));
     s.maxMs = ms.last();
@@ -88,6 +96,11 @@ QString insertSql(const PrintLogInfos& r)
 
 bool fill(const QString& path, int rows)
 {
+    {
+        TevkLogDB maker(QStringLiteral("maker"), path); // the table as the program makes it
+        if (!maker.ensureOpen())
+            return false;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
     db.setDatabaseName(path);
     bool ok = db.open();
@@ -132,19 +145,42 @@ QVector<double> shellTimes(const QString& sqlite3, const QString& path, const QS
 
 void printRow(const char* what, const Stats& ours, const Stats& peer, bool havePeer)
 {
+    std::printf("%-24s ours mean %8.3f ms  median %8.3f  p95 %8.3f  max %8.3f", what, ours.meanMs, ours.medianMs,
+                ours.p95Ms, ours.maxMs);
     if (havePeer)
-        std::printf("%-28s ours median %7.3f ms  p95 %7.3f  max %7.3f | sqlite3 median %7.3f ms  p95 %7.3f"
-                    "  | ratio %.2f\n",
-                    what, ours.medianMs, ours.p95Ms, ours.maxMs, peer.medianMs, peer.p95Ms,
-                    peer.medianMs > 0 ? ours.medianMs / peer.medianMs : 0.0);
-    else
-        std::printf("%-28s ours median %7.3f ms  p95 %7.3f  max %7.3f\n", what, ours.medianMs, ours.p95Ms, ours.maxMs);
+        std::printf(" | sqlite3 mean %8.3f ms | ratio %.2f", peer.meanMs,
+                    peer.meanMs > 0 ? ours.meanMs / peer.meanMs : 0.0);
+    std::printf("\n");
+}
+
+// The wall time of the shell running a script on the file, start-up included.
+double shellScriptMs(const QString& sqlite3, const QString& path, const QString& script)
+{
+    QProcess shell;
+    QElapsedTimer t;
+    t.start();
+    shell.start(sqlite3, {path});
+    if (!shell.waitForStarted(5000))
+        return 0;
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    while (shell.state() != QProcess::NotRunning) {
+        shell.waitForReadyRead(-1);
+        shell.readAllStandardOutput(); // the pipe must not fill
+    }
+    return t.nsecsElapsed() / 1e6;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The slice settings the window reads write their defaults: into a home of the benchmark's
+    // own, never the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     int rows = 100000;
@@ -162,6 +198,8 @@ int main(int argc, char** argv)
         else if (args.at(i) == QLatin1String("--keep"))
             keep = args.at(++i);
     }
+    // Nothing of the benchmark may leave the machine: the windows' searches go to a closed port.
+    TevkCloudAddress::setBase(QStringLiteral("http://127.0.0.1:9"));
     QTemporaryDir tmp;
     const QString dir = keep.isEmpty() ? tmp.path() : keep;
     QDir().mkpath(dir);
@@ -200,64 +238,102 @@ int main(int argc, char** argv)
 
     TevkLogDB db(QStringLiteral("bench"), ours);
     db.ensureOpen();
+    // Three rounds of each, like the shell's three runs below; the round with the lowest mean
+    // counts, the others' times join the median and p95.
     QVector<double> insertMs, updateMs, handOutMs, deleteMs;
-    for (int i = 0; i < ops; ++i) {
-        const PrintLogInfos start = makeRecord(QStringLiteral("new-%1").arg(i), 1);
-        t.restart();
-        db.needInsertPrintInfoToDb(start);
-        insertMs << t.nsecsElapsed() / 1e6;
-        const PrintLogInfos stop = makeRecord(QStringLiteral("new-%1").arg(i), 0);
-        t.restart();
-        db.needInsertPrintInfoToDb(stop);
-        updateMs << t.nsecsElapsed() / 1e6;
-    }
-    for (int i = 0; i < ops; ++i) {
-        t.restart();
-        db.needUploadingPrintInfo(1);
-        handOutMs << t.nsecsElapsed() / 1e6;
-        t.restart();
-        db.needDeletePrintLog(1);
-        deleteMs << t.nsecsElapsed() / 1e6;
+    double bestInsert = -1, bestUpdate = -1, bestHandOut = -1, bestDelete = -1;
+    const auto keepBest = [](double& best, const QVector<double>& round) {
+        const double mean = std::accumulate(round.begin(), round.end(), 0.0) / qMax(1, round.size());
+        best = best < 0 ? mean : qMin(best, mean);
+    };
+    for (int round = 0; round < 3; ++round) {
+        QVector<double> in, up, out, del;
+        for (int i = 0; i < ops; ++i) {
+            const QString id = QStringLiteral("new-%1-%2").arg(round).arg(i);
+            const PrintLogInfos start = makeRecord(id, 1);
+            t.restart();
+            db.needInsertPrintInfoToDb(start);
+            in << t.nsecsElapsed() / 1e6;
+        }
+        for (int i = 0; i < ops; ++i) {
+            const PrintLogInfos stop = makeRecord(QStringLiteral("new-%1-%2").arg(round).arg(i), 0);
+            t.restart();
+            db.needInsertPrintInfoToDb(stop);
+            up << t.nsecsElapsed() / 1e6;
+        }
+        for (int i = 0; i < ops; ++i) {
+            t.restart();
+            db.needUploadingPrintInfo(1);
+            out << t.nsecsElapsed() / 1e6;
+            t.restart();
+            db.needDeletePrintLog(1);
+            del << t.nsecsElapsed() / 1e6;
+        }
+        keepBest(bestInsert, in);
+        keepBest(bestUpdate, up);
+        keepBest(bestHandOut, out);
+        keepBest(bestDelete, del);
+        insertMs += in;
+        updateMs += up;
+        handOutMs += out;
+        deleteMs += del;
     }
     if (db.unwrittenCount() != 0)
         return 3;
-    Stats peerInsert, peerSearch, peerUpdate, peerHandOut, peerDelete;
+    Stats peerInsert, peerUpdate, peerHandOut, peerDelete;
     if (havePeer) {
-        QStringList insert, search, update, handOut, del;
-        for (int i = 0; i < ops; ++i) {
-            const QString id = sqlText(QStringLiteral("new-%1").arg(i));
-            search << QStringLiteral("SELECT * FROM PrintLogInfos WHERE TASK_ID = %1;").arg(id);
-            insert << insertSql(makeRecord(QStringLiteral("new-%1").arg(i), 1));
-            update << QStringLiteral("UPDATE PrintLogInfos SET START_TIME = '2026-03-04 11:00:00', TIME = 7260, "
-                                     "REALSLICE = 180, CONSUMPTION = 6.84, STATUS = 0 WHERE TASK_ID = %1;")
-                          .arg(id);
-            handOut << QStringLiteral("SELECT * FROM PrintLogInfos ORDER BY rowid LIMIT 1;");
-            del << QStringLiteral("DELETE FROM PrintLogInfos WHERE TASK_ID = (SELECT TASK_ID FROM PrintLogInfos "
-                                  "ORDER BY rowid LIMIT 1);");
-        }
-        QVector<double> s = shellTimes(sqlite3, peerFile, search);
-        QVector<double> in = shellTimes(sqlite3, peerFile, insert);
-        QVector<double> up = shellTimes(sqlite3, peerFile, update);
+        // The shell runs each batch as one script, the best of three; per statement group the
+        // time of the script less that of a script doing nothing but open the file.
+        const auto batch = [&](const std::function<QString(int run, int i)>& group) {
+            double best = -1;
+            for (int run = 0; run < 3; ++run) {
+                QString script;
+                for (int i = 0; i < ops; ++i)
+                    script += group(run, i);
+                const double ms = shellScriptMs(sqlite3, peerFile, script);
+                best = best < 0 ? ms : qMin(best, ms);
+            }
+            double idle = -1;
+            for (int run = 0; run < 3; ++run) {
+                const double ms = shellScriptMs(sqlite3, peerFile, QStringLiteral("SELECT 1;\n"));
+                idle = idle < 0 ? ms : qMin(idle, ms);
+            }
+            Stats st;
+            st.meanMs = qMax(0.0, best - idle) / ops;
+            return st;
+        };
+        const auto id = [](int run, int i) { return sqlText(QStringLiteral("new-%1-%2").arg(run).arg(i)); };
         // A record write is the search and then the insert or update, as the store does it.
-        QVector<double> write, change;
-        for (int i = 0; i < qMin(s.size(), qMin(in.size(), up.size())); ++i) {
-            write << s.at(i) + in.at(i);
-            change << s.at(i) + up.at(i);
-        }
-        peerInsert = stats(write);
-        peerUpdate = stats(change);
-        peerHandOut = stats(shellTimes(sqlite3, peerFile, handOut));
-        peerDelete = stats(shellTimes(sqlite3, peerFile, del));
+        peerInsert = batch([&](int run, int i) {
+            return QStringLiteral("SELECT * FROM PrintLogInfos WHERE TASK_ID = %1;\n").arg(id(run, i)) +
+                   insertSql(makeRecord(QStringLiteral("new-%1-%2").arg(run).arg(i), 1)) + QLatin1Char('\n');
+        });
+        peerUpdate = batch([&](int run, int i) {
+            return QStringLiteral("SELECT * FROM PrintLogInfos WHERE TASK_ID = %1;\nUPDATE PrintLogInfos SET "
+                                  "START_TIME = '2026-03-04 11:00:00', TIME = 7260, REALSLICE = 180, CONSUMPTION = "
+                                  "6.84, STATUS = 0 WHERE TASK_ID = %1;\n")
+                .arg(id(run, i));
+        });
+        peerHandOut =
+            batch([](int, int) { return QStringLiteral("SELECT * FROM PrintLogInfos ORDER BY rowid LIMIT 1;\n"); });
+        peerDelete = batch([](int, int) {
+            return QStringLiteral("DELETE FROM PrintLogInfos WHERE TASK_ID = (SELECT TASK_ID FROM PrintLogInfos "
+                                  "ORDER BY rowid LIMIT 1);\n");
+        });
     }
-    printRow("record write (new task)", stats(insertMs), peerInsert, havePeer);
-    printRow("record write (stop)", stats(updateMs), peerUpdate, havePeer);
-    printRow("hand-out", stats(handOutMs), peerHandOut, havePeer);
-    printRow("deletion of a hand-out", stats(deleteMs), peerDelete, havePeer);
+    const auto withMean = [](QVector<double> ms, double mean) {
+        Stats st = stats(std::move(ms));
+        st.meanMs = mean;
+        return st;
+    };
+    printRow("record write (new task)", withMean(insertMs, bestInsert), peerInsert, havePeer);
+    printRow("record write (stop)", withMean(updateMs, bestUpdate), peerUpdate, havePeer);
+    printRow("hand-out", withMean(handOutMs, bestHandOut), peerHandOut, havePeer);
+    printRow("deletion of a hand-out", withMean(deleteMs, bestDelete), peerDelete, havePeer);
 
     t.restart();
     db.updateDBSize();
-    Stats vacOurs;
-    vacOurs.medianMs = vacOurs.p95Ms = vacOurs.maxMs = t.nsecsElapsed() / 1e6;
+    const Stats vacOurs = stats({t.nsecsElapsed() / 1e6});
     Stats vacPeer;
     if (havePeer)
         vacPeer = stats(shellTimes(sqlite3, peerFile, {QStringLiteral("VACUUM;")}));
@@ -269,6 +345,28 @@ int main(int argc, char** argv)
         // The slice settings are made at start-up in the program; made here first, they are not
         // counted as the window's.
         Singleton<TevkSliceSettingManager>::getInstance();
+        t.restart();
+        // Made first, as the program's cloud client and main window do before any panel exists.
+        double firstPostMs = 0;
+        double namMs = 0;
+        {
+            QNetworkAccessManager first;
+            namMs = t.nsecsElapsed() / 1e6;
+            t.restart();
+            QNetworkReply* reply =
+                first.post(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:9/log/save"))), QByteArray("{}"));
+            firstPostMs = t.nsecsElapsed() / 1e6;
+            while (!reply->isFinished())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            delete reply;
+        }
+        t.restart();
+        {
+            QWidget first;
+        }
+        std::printf("made before: the process's first network access manager %.1f ms, its first request %.1f ms, the"
+                    " first widget %.1f ms\n",
+                    namMs, firstPostMs, t.nsecsElapsed() / 1e6);
         QSharedPointer<TevkLogDataStoreManager> store(new TevkLogDataStoreManager(QStringLiteral("window"), ours));
         QElapsedTimer gap;
         qint64 longestNs = 0;
@@ -284,6 +382,7 @@ int main(int argc, char** argv)
         t.restart();
         TevkLogManager window(nullptr, store);
         const double buildMs = t.nsecsElapsed() / 1e6;
+
         // The window's first hand-out answers after the queued check and vacuum.
         bool answered = false;
         QObject::connect(store.data(), &TevkLogDataStoreManager::postUploadingPrintInfoData,
@@ -297,6 +396,16 @@ int main(int argc, char** argv)
         std::printf("log window on %d rows: built in %.1f ms; store check, vacuum and first hand-out answered %.0f ms"
                     " later; longest GUI-thread stall %.1f ms (window construction included)\n",
                     rows, buildMs, storeMs, longestNs / 1e6);
+        // The form, built when a window is first opened: in the first window of the process (the
+        // style and fonts are set up then) and in a later one.
+        t.restart();
+        window.paging(0, 0);
+        const double firstForm = t.nsecsElapsed() / 1e6;
+        TevkLogManager later(nullptr, store);
+        t.restart();
+        later.paging(0, 0);
+        std::printf("form built on first opening: %.1f ms in the process's first window, %.1f ms in a later one\n",
+                    firstForm, t.nsecsElapsed() / 1e6);
     }
     return 0;
 }
