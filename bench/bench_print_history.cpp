@@ -228,10 +228,11 @@ int main(int argc, char** argv)
         }
         openOurs = stats(ms);
         if (havePeer) {
-            QStringList checks;
+            // One shell per opening, as ours opens a new connection each time.
+            QVector<double> checks;
             for (int i = 0; i < 5; ++i)
-                checks << QStringLiteral("PRAGMA quick_check;");
-            openPeer = stats(shellTimes(sqlite3, peerFile, checks));
+                checks += shellTimes(sqlite3, peerFile, {QStringLiteral("PRAGMA quick_check;")});
+            openPeer = stats(checks);
         }
     }
     printRow("open with quick_check", openOurs, openPeer, havePeer);
