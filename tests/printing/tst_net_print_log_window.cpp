@@ -93,6 +93,7 @@ private slots:
     void storedRecordsGoOutQuickly();
     void lockedStoreKeepsFailedRecord();
     void windowsShareOneStore();
+    void closedDuringSearch();
 
 private:
     TevkLogManager* makeWindow();
@@ -466,6 +467,20 @@ void TestNetPrintLogWindow::windowsShareOneStore()
     // One window drives the quick uploads.
     QVERIFY(first.findChild<QTimer*>("quickTimer")->isActive());
     QVERIFY(!second.findChild<QTimer*>("quickTimer")->isActive());
+}
+
+void TestNetPrintLogWindow::closedDuringSearch()
+{
+    // The panel goes (its printer unplugged) while a search is out: the busy cursor goes too.
+    TevkFakeHttpService::Answer silent;
+    silent.silent = true;
+    m_fake.setAnswer("POST", "/log/list", silent);
+    TevkLogManager* w = makeWindow();
+    w->showToUser();
+    QVERIFY(QApplication::overrideCursor());
+    QTRY_COMPARE(m_fake.requests().size(), 1);
+    m_window.reset();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 TEVK_TEST_MAIN(TestNetPrintLogWindow)
