@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -94,6 +96,7 @@ private slots:
     void lockedStoreKeepsFailedRecord();
     void windowsShareOneStore();
     void closedDuringSearch();
+    void sharedStoreInSettingsFolder();
 
 private:
     TevkLogManager* makeWindow();
@@ -481,6 +484,23 @@ void TestNetPrintLogWindow::closedDuringSearch()
     QTRY_COMPARE(m_fake.requests().size(), 1);
     m_window.reset();
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestNetPrintLogWindow::sharedStoreInSettingsFolder()
+{
+    // Not the working folder: an installed program's folder is read-only.
+    const QString file = TevkLogDB::defaultFilePath();
+    QVERIFY2(file.startsWith(TevkTestEnv::home()), qPrintable(file));
+    QVERIFY(file.endsWith("/Settings/PrintLogs.db"));
+    QVERIFY(!QFile::exists(file));
+    {
+        TevkLogManager first;
+        TevkLogManager second;
+        QTRY_VERIFY(QFile::exists(file));
+    }
+    QVERIFY(!QFile::exists(QDir::current().filePath("PrintLogs.db")));
+    Peer peer(file);
+    QCOMPARE(peer.rows("SELECT count(*) FROM PrintLogInfos"), QStringList{"0"});
 }
 
 TEVK_TEST_MAIN(TestNetPrintLogWindow)
