@@ -38,7 +38,8 @@ QByteArray TevkSeverCommunication::run(const QUrl& url, const QByteArray* body, 
             loop.quit();
         }
     });
-    QTimer::singleShot(TevkStore::Impl::scaledDelay(limitMs), &loop, &QEventLoop::quit);
+    // Precise: a coarse timer may end the wait up to 5 % early.
+    QTimer::singleShot(TevkStore::Impl::scaledDelay(limitMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     if (reply->isRunning())
         loop.exec();
     if (reply->isRunning() || tooLarge) {

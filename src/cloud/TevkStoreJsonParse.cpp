@@ -109,7 +109,10 @@ bool JsonParse::envelope(const QByteArray& reply, QJsonObject& root)
         m_msg = QObject::tr("Unable to parse the response: %1").arg(m_error.errorString());
         return false;
     }
+    // Empty, not null, when the reply has none: null means nothing was parsed yet.
     m_msg = R::text(root, L("msg"));
+    if (m_msg.isNull())
+        m_msg = QLatin1String("");
     return R::wholeNumber(root, L("code")) != 0;
 }
 
