@@ -1,6 +1,7 @@
 #include "TevkSeverCommunication.h"
 
 #include "TevkCloudAddress.h"
+#include "TevkJsonRead.h"
 #include "TevkStoreHttpOper.h"
 #include "TevkStoreImpl.h"
 
@@ -57,9 +58,8 @@ QByteArray TevkSeverCommunication::run(const QUrl& url, const QByteArray* body, 
 
 QVariantMap TevkSeverCommunication::toMap(const QByteArray& bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    QJsonDocument doc;
+    if (!TevkJsonRead::parse(bytes, doc) || !doc.isObject())
         return QVariantMap();
     return doc.object().toVariantMap();
 }

@@ -5,6 +5,7 @@
 #include "TevkTestEnv.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <memory>
 
@@ -19,6 +20,7 @@ private slots:
     void envelope_data();
     void envelope();
     void failedParseReplacesTheMessage();
+    void fuzzFindingsFail();
     void getMsgByCode_data();
     void getMsgByCode();
     void unknownDefaultCodeIsAdded();
@@ -54,6 +56,13 @@ void TestCloudEnvelope::envelope_data()
     QTest::newRow("empty") << QByteArray() << false << "Unable to parse the response: ";
     QTest::newRow("html page") << QByteArray("<html>502</html>") << false << "Unable to parse the response: ";
     QTest::newRow("bare number") << QByteArray("1") << false << "Unable to parse the response: ";
+    QTest::newRow("a key twice") << QByteArray(R"({"code":1,"msg":"a","msg":"b"})") << false
+                                 << "Unable to parse the response: ";
+    QTest::newRow("a key twice, once escaped")
+        << QByteArray(R"({"code":1,"data":{"x":[1],"\u0078":[2]}})") << false << "Unable to parse the response: ";
+    QTest::newRow("same key in two objects")
+        << QByteArray(R"({"code":1,"msg":"ok","data":[{"a":1},{"a":2}]})") << true << "ok";
+    QTest::newRow("key text inside a value") << QByteArray(R"({"code":1,"msg":"code"})") << true << "code";
     QTest::newRow("2000 nested arrays") << QByteArray(2000, '[') + QByteArray(2000, ']') << false
                                         << "Unable to parse the response: ";
 }
@@ -83,6 +92,24 @@ void TestCloudEnvelope::failedParseReplacesTheMessage()
     QCOMPARE(parser->getMsg(), QStringLiteral("welcome"));
     QVERIFY(!parser->parseCreateUser(R"({"code":0})"));
     QCOMPARE(parser->getMsg(), QString());
+}
+
+void TestCloudEnvelope::fuzzFindingsFail()
+{
+    // Each kept input is a selector byte and a body that once leaked or crashed; every one of them
+    // is a reply to refuse.
+    QDir dir(QStringLiteral(TEVK_FIXTURES_DIR "/fuzz/cloud_reply"));
+    const QStringList files = dir.entryList({"*"}, QDir::Files);
+    QVERIFY(!files.isEmpty());
+    for (const QString& name : files) {
+        if (name.endsWith(QLatin1String(".md")))
+            continue;
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray body = file.readAll().mid(1);
+        QVERIFY2(!JsonParse::getInstance()->hasSuccess(body), qPrintable(name));
+        QVERIFY(JsonParse::getInstance()->getMsg().startsWith(QLatin1String("Unable to parse the response: ")));
+    }
 }
 
 void TestCloudEnvelope::getMsgByCode_data()

@@ -8,6 +8,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 // Hands out QSslSockets that start the server side of TLS at once when an identity is set.
 class TevkFakeHttpService::Server : public QTcpServer
 {
@@ -76,6 +80,8 @@ void TevkFakeHttpService::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         ++m_connections;
+        // An answer goes out at once, not held back for the client's delayed acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             const int index = m_lastRequest.value(socket, -1);
@@ -92,6 +98,10 @@ void TevkFakeHttpService::onNewConnection()
 
 void TevkFakeHttpService::onReadyRead(QTcpSocket* socket)
 {
+    // Acknowledge at once: a client that writes a request's head and body separately would
+    // otherwise wait out the delayed acknowledgement (40 ms) before its body leaves.
+    const int one = 1;
+    setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
     m_buffers[socket] += socket->readAll();
     for (;;) {
         // An answer that closes the connection ends the socket's entry inside reply().
@@ -116,10 +126,13 @@ void TevkFakeHttpService::onReadyRead(QTcpSocket* socket)
             return;
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
-        m_requests.append(request);
-        const int index = m_requests.size() - 1;
-        m_lastRequest.insert(socket, index);
-        emit requestReceived(index);
+        int index = -1;
+        if (m_keepRequests) {
+            m_requests.append(request);
+            index = m_requests.size() - 1;
+            m_lastRequest.insert(socket, index);
+            emit requestReceived(index);
+        }
 
         const auto found = m_answers.constFind(qMakePair(request.method, request.path));
         Answer answer;
@@ -149,14 +162,14 @@ void TevkFakeHttpService::reply(QTcpSocket* socket, const Answer& answer)
                       "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     for (const auto& header : answer.headers)
         head += header.first + ": " + header.second + "\r\n";
-    socket->write(head + "\r\n");
+    head += "\r\n";
     if (answer.cutAfterBytes >= 0) {
-        socket->write(body.left(int(answer.cutAfterBytes)));
+        socket->write(head + body.left(int(answer.cutAfterBytes)));
         socket->flush();
         socket->disconnectFromHost();
         return;
     }
-    socket->write(body);
+    socket->write(head + body);
 }
 
 void TevkFakeHttpService::clearRequests()

@@ -56,6 +56,8 @@ public:
     const QList<Request>& requests() const { return m_requests; }
     // Forgets the recorded requests; connections still open no longer report on them.
     void clearRequests();
+    // Off: requests are answered but not recorded (a long benchmark run keeps no log).
+    void setKeepRequests(bool keep) { m_keepRequests = keep; }
     // Connections accepted so far (also those that never sent a whole request).
     int connectionCount() const { return m_connections; }
 
@@ -75,6 +77,7 @@ private:
 
     QTcpServer* m_server = nullptr;
     bool m_tls = false;
+    bool m_keepRequests = true;
     int m_connections = 0;
     QMap<QPair<QByteArray, QByteArray>, Answer> m_answers;
     QList<Request> m_requests;
