@@ -26,11 +26,11 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
-        bool silent = false;                          // read the request, never answer
-        int delayMs = 0;                              // answer this long after the request arrived
-        QList<QPair<QByteArray, QByteArray>> headers; // extra header lines ("Location", ...)
-        qint64 fillBytes = 0;                         // when > 0, the body is this many 'x' bytes instead of body
-        qint64 cutAfterBytes = -1;                    // when >= 0, send only this much of the body, then close
+        bool silent = false;                            // read the request, never answer
+        int delayMs = 0;                                // answer this long after the request arrived
+        QList<QPair<QByteArray, QByteArray>> headers{}; // extra header lines ("Location", ...)
+        qint64 fillBytes = 0;                           // when > 0, the body is this many 'x' bytes instead of body
+        qint64 cutAfterBytes = -1;                      // when >= 0, send only this much of the body, then close
     };
 
     struct Request
