@@ -244,7 +244,7 @@ void TevkLayout::onUploadButtonClicked()
                                 tr("OK"));
         return;
     }
-    if (TevkStore::User::getInstance().customerId == -1) {
+    if (TevkStore::User::getInstance().customer_id() == -1) {
         TevkLoginWin login(window());
         login.move(screenCentreFor(&login));
         login.exec();

@@ -85,7 +85,7 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
     connect(m_title->loginButton(), &QPushButton::clicked, this, &TevkMainWindow::onLoginBtnClicked);
     // The sign-in dialog ends with its result; a successful one signs the user in here too.
     connect(m_login, &QDialog::finished, this, [this] {
-        if (TevkStore::User::getInstance().customerId != -1)
+        if (TevkStore::User::getInstance().customer_id() != -1)
             userLogin();
     });
 
@@ -476,7 +476,7 @@ void TevkMainWindow::onLoginBtnClicked()
     const QRect client = geometry();
     m_login->move(client.x() + (client.width() - m_login->width()) / 2,
                   client.y() + (client.height() - m_login->height()) / 2);
-    if (TevkStore::User::getInstance().customerId == -1)
+    if (TevkStore::User::getInstance().customer_id() == -1)
         m_login->show();
 }
 

@@ -239,7 +239,7 @@ void TevkTitleWidget::onHelpButtonPressed()
 
 void TevkTitleWidget::onAccountButtonPressed()
 {
-    if (TevkStore::User::getInstance().customerId == -1) {
+    if (TevkStore::User::getInstance().customer_id() == -1) {
         m_account->setChecked(false);
         m_account->setDown(false);
         m_login->click();

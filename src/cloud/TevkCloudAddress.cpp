@@ -3,6 +3,38 @@
 #include <QHostAddress>
 #include <QSettings>
 
+namespace {
+QString read(const QString& key, const QString& fallback)
+{
+    QSettings settings(QStringLiteral("TEVK"), QStringLiteral("Tevk Desktop"));
+    return settings.value(key, fallback).toString();
+}
+
+void write(const QString& key, const QString& value)
+{
+    QSettings settings(QStringLiteral("TEVK"), QStringLiteral("Tevk Desktop"));
+    settings.setValue(key, value);
+}
+
+QUrl join(const QUrl& base, const QString& path)
+{
+    if (!TevkCloudAddress::isAcceptable(base))
+        return QUrl();
+    QUrl url = base;
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    url.setPath(basePath + path);
+    return url;
+}
+
+int effectivePort(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.port(scheme == QLatin1String("https") ? 443 : 80);
+}
+} // namespace
+
 QString TevkCloudAddress::settingsKey()
 {
     return QStringLiteral("cloud/baseAddress");
@@ -16,15 +48,72 @@ QString TevkCloudAddress::defaultBase()
 
 QUrl TevkCloudAddress::base()
 {
-    QSettings settings(QStringLiteral("TEVK"), QStringLiteral("Tevk Desktop"));
-    const QString text = settings.value(settingsKey(), defaultBase()).toString();
-    return QUrl(text, QUrl::StrictMode);
+    return QUrl(read(settingsKey(), defaultBase()), QUrl::StrictMode);
 }
 
 void TevkCloudAddress::setBase(const QString& base)
 {
-    QSettings settings(QStringLiteral("TEVK"), QStringLiteral("Tevk Desktop"));
-    settings.setValue(settingsKey(), base);
+    write(settingsKey(), base);
+}
+
+QString TevkCloudAddress::deviceRegistrationKey()
+{
+    return QStringLiteral("cloud/deviceRegistrationAddress");
+}
+
+QString TevkCloudAddress::defaultDeviceRegistrationBase()
+{
+    return QStringLiteral("https://iot.tevk3d.example");
+}
+
+void TevkCloudAddress::setDeviceRegistrationBase(const QString& base)
+{
+    write(deviceRegistrationKey(), base);
+}
+
+QString TevkCloudAddress::paymentApiKey()
+{
+    return QStringLiteral("cloud/paymentApiAddress");
+}
+
+QString TevkCloudAddress::paymentWebKey()
+{
+    return QStringLiteral("cloud/paymentWebAddress");
+}
+
+QString TevkCloudAddress::paymentClientIdKey()
+{
+    return QStringLiteral("cloud/paymentClientId");
+}
+
+void TevkCloudAddress::setPaymentApiBase(const QString& base)
+{
+    write(paymentApiKey(), base);
+}
+
+void TevkCloudAddress::setPaymentWebBase(const QString& base)
+{
+    write(paymentWebKey(), base);
+}
+
+void TevkCloudAddress::setPaymentClientId(const QString& id)
+{
+    write(paymentClientIdKey(), id);
+}
+
+QUrl TevkCloudAddress::paymentApiBase()
+{
+    return QUrl(read(paymentApiKey(), QString()), QUrl::StrictMode);
+}
+
+QUrl TevkCloudAddress::paymentWebBase()
+{
+    return QUrl(read(paymentWebKey(), QString()), QUrl::StrictMode);
+}
+
+QString TevkCloudAddress::paymentClientId()
+{
+    return read(paymentClientIdKey(), QString());
 }
 
 bool TevkCloudAddress::isAcceptable(const QUrl& base)
@@ -44,15 +133,25 @@ bool TevkCloudAddress::isAcceptable(const QUrl& base)
     return !address.isNull() && address.isLoopback();
 }
 
+bool TevkCloudAddress::isOnHost(const QUrl& address, const QUrl& base)
+{
+    return isAcceptable(address) && isAcceptable(base) &&
+           address.scheme().compare(base.scheme(), Qt::CaseInsensitive) == 0 &&
+           address.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(address) == effectivePort(base);
+}
+
 QUrl TevkCloudAddress::endpoint(const QString& path)
 {
-    const QUrl b = base();
-    if (!isAcceptable(b))
-        return QUrl();
-    QUrl url = b;
-    QString basePath = url.path();
-    while (basePath.endsWith(QLatin1Char('/')))
-        basePath.chop(1);
-    url.setPath(basePath + path);
-    return url;
+    return join(base(), path);
+}
+
+QUrl TevkCloudAddress::deviceRegistrationEndpoint(const QString& path)
+{
+    return join(QUrl(read(deviceRegistrationKey(), defaultDeviceRegistrationBase()), QUrl::StrictMode), path);
+}
+
+QUrl TevkCloudAddress::paymentEndpoint(const QString& path)
+{
+    return join(paymentApiBase(), path);
 }

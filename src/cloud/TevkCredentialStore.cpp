@@ -3,8 +3,15 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <qt5keychain/keychain.h>
+#include <utility>
 
 namespace {
+TevkCredentialStore::Reader& testReader()
+{
+    static TevkCredentialStore::Reader reader;
+    return reader;
+}
+
 // Runs a keychain job to its end or until the time-out; true when it finished without error.
 bool runJob(QKeychain::Job& job, int timeoutMs)
 {
@@ -40,6 +47,8 @@ bool TevkCredentialStore::writePassword(const QString& account, const QString& p
 
 QString TevkCredentialStore::readPassword(const QString& account, int timeoutMs)
 {
+    if (testReader())
+        return testReader()(account);
     QKeychain::ReadPasswordJob job(serviceName());
     job.setKey(account);
     if (!runJob(job, timeoutMs))
@@ -52,4 +61,24 @@ void TevkCredentialStore::removePassword(const QString& account, int timeoutMs)
     QKeychain::DeletePasswordJob job(serviceName());
     job.setKey(account);
     runJob(job, timeoutMs);
+}
+
+QString TevkCredentialStore::paymentSecretAccount()
+{
+    return QStringLiteral("payment-client-secret");
+}
+
+bool TevkCredentialStore::writePaymentSecret(const QString& secret, int timeoutMs)
+{
+    return writePassword(paymentSecretAccount(), secret, timeoutMs);
+}
+
+QString TevkCredentialStore::readPaymentSecret(int timeoutMs)
+{
+    return readPassword(paymentSecretAccount(), timeoutMs);
+}
+
+void TevkCredentialStore::setReaderForTests(Reader reader)
+{
+    testReader() = std::move(reader);
 }

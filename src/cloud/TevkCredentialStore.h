@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The remembered sign-in password, kept in the system keyring (a Secret Service reached through
 // qtkeychain) and nowhere else. Where no keyring answers, nothing is remembered: the password is
 // never written to the settings, plainly or encoded.
@@ -16,4 +18,14 @@ public:
 
     // The keyring service name the entries are filed under.
     static QString serviceName();
+
+    // The payment service account's client secret, filed under its own account name.
+    static QString paymentSecretAccount();
+    static bool writePaymentSecret(const QString& secret, int timeoutMs = 5000);
+    static QString readPaymentSecret(int timeoutMs = 5000);
+
+    // Where no Secret Service can run (a build server), tests read through this instead of the
+    // keyring; an empty function restores the keyring.
+    using Reader = std::function<QString(const QString& account)>;
+    static void setReaderForTests(Reader reader);
 };

@@ -29,10 +29,10 @@ StoreWidget::~StoreWidget() = default;
 void StoreWidget::refreshUser()
 {
     const TevkStore::User& user = TevkStore::User::getInstance();
-    if (user.customerId == -1)
+    if (user.customer_id() == -1)
         m_greeting->setText(tr("Log in to see your models and orders."));
     else
-        m_greeting->setText(tr("Welcome, %1").arg(user.firstName.isEmpty() ? user.email : user.firstName));
+        m_greeting->setText(tr("Welcome, %1").arg(user.firstname().isEmpty() ? user.email() : user.firstname()));
 }
 
 void StoreWidget::showEvent(QShowEvent* event)

@@ -379,7 +379,7 @@ void TestMainWindow::signIn()
              QPoint(w->geometry().x() + (1300 - login->width()) / 2, w->geometry().y() + (900 - login->height()) / 2));
     login->hide();
     // A sign-in that succeeded: the account button takes the sign-in button's place.
-    TevkStore::User::getInstance().customerId = 7;
+    TevkStore::User::getInstance().setCustomer_id(7);
     emit login->finished(1);
     QVERIFY(w->titleWidget()->accountButton()->isVisible());
     QVERIFY(!w->titleWidget()->loginButton()->isVisible());

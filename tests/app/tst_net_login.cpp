@@ -23,7 +23,7 @@ namespace {
 const QByteArray kPath = "/customer/login";
 const QString kEmail = QStringLiteral("ann@tevk3d.example");
 const QString kPassword = QStringLiteral("s3cret-Pässword");
-const QByteArray kOk = R"({"code":1,"msg":"","data":{"customer_id":42,"email":"ann@tevk3d.example","token":"tok"}})";
+const QByteArray kOk = R"({"code":1,"msg":"","data":{"customer_id":42,"email":"ann@tevk3d.example","firstname":"Ann","lastname":"Lee","token":"tok"}})";
 const QByteArray kRefused = R"({"code":0,"msg":"Invalid login or password.","data":[]})";
 
 // Catches what the dialog hands to the desktop's browser.
@@ -126,8 +126,8 @@ void TestNetLogin::successClosesAndFillsUser()
     QCOMPARE(dialog.result(), 1);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(LoginHelper::message(dialog), QString());
-    QCOMPARE(TevkStore::User::getInstance().customerId, 42);
-    QCOMPARE(TevkStore::User::getInstance().token, QStringLiteral("tok"));
+    QCOMPARE(TevkStore::User::getInstance().customer_id(), 42);
+    QCOMPARE(TevkStore::User::getInstance().token(), QStringLiteral("tok"));
     QCOMPARE(TevkMessageCollection::getInstance()->userName(), kEmail);
 
     QSettings settings("TEVK", "Tevk Desktop");
@@ -176,7 +176,7 @@ void TestNetLogin::refusalKeepsDialogOpen()
     QCOMPARE(dialog.result(), 0);
     QVERIFY(dialog.isVisible());
     QCOMPARE(LoginHelper::message(dialog), QStringLiteral("Invalid email or password."));
-    QCOMPARE(TevkStore::User::getInstance().customerId, -1);
+    QCOMPARE(TevkStore::User::getInstance().customer_id(), -1);
     QCOMPARE(TevkMessageCollection::getInstance()->userName(), QString());
     QVERIFY(QSettings("TEVK", "Tevk Desktop").childGroups().indexOf(TevkLoginWin::settingsGroup()) < 0);
     QVERIFY(dialog.findChild<QPushButton*>("signin")->isEnabled());

@@ -48,7 +48,7 @@ void TestNetLoginKeyring::initTestCase()
     QVERIFY(m_fake.start());
     TevkCloudAddress::setBase(m_fake.baseAddress());
     TevkFakeHttpService::Answer ok;
-    ok.body = R"({"code":1,"msg":"","data":{"customer_id":9}})";
+    ok.body = R"({"code":1,"msg":"","data":{"customer_id":9,"email":"bo@tevk3d.example","firstname":"Bo","lastname":"Ek"}})";
     m_fake.setAnswer("POST", "/customer/login", ok);
 }
 

@@ -258,7 +258,7 @@ void TestTitleWidget::logout()
     QFETCH(bool, signedOut);
     TevkTitleWidget title;
     title.show();
-    TevkStore::User::getInstance().customerId = 42;
+    TevkStore::User::getInstance().setCustomer_id(42);
     title.loginButton()->hide();
     title.accountButton()->show();
     QStringList seen;
@@ -270,7 +270,7 @@ void TestTitleWidget::logout()
     title.onLogout();
     TevkMessageBox::setAnswerHook(nullptr);
     QVERIFY(seen.contains("Are you sure to log out ?"));
-    QCOMPARE(TevkStore::User::getInstance().customerId, signedOut ? -1 : 42);
+    QCOMPARE(TevkStore::User::getInstance().customer_id(), signedOut ? -1 : 42);
     QCOMPARE(title.loginButton()->isVisible(), signedOut);
     QCOMPARE(title.accountButton()->isVisible(), !signedOut);
     if (signedOut)

@@ -1,5 +1,6 @@
 // The sign-in reply parser and the service address rules the sign-in and the update check rely on.
 #include "TevkCloudAddress.h"
+#include "TevkStoreBuyCar.h"
 #include "TevkStoreJsonParse.h"
 #include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
@@ -34,10 +35,13 @@ void TestUserLogin::parseUserLogin_data()
 
     QTest::newRow("success")
         << QByteArray(R"({"code":1,"msg":"ok","data":{"customer_id":42,"email":"a@b.c",)"
-                      R"("firstname":"Ann","lastname":"Lee","token":"t","jwt":"j","quote_id":"7","pic_path":"p"}})")
+                      R"("firstname":"Ann","lastname":"Lee","token":"t","jwt":"j","quote_id":7,"pic_path":"p"}})")
         << true << 42 << "ok";
-    QTest::newRow("id as string") << QByteArray(R"({"code":1,"msg":"","data":{"customer_id":"17"}})") << true << 17
-                                  << "";
+    // A customer id must be a positive whole number: sent as text it names nobody the service knows.
+    QTest::newRow("id as string")
+        << QByteArray(
+               R"({"code":1,"msg":"","data":{"customer_id":"17","email":"a@b.c","firstname":"A","lastname":"B"}})")
+        << false << -1 << "";
     QTest::newRow("refused") << QByteArray(R"({"code":0,"msg":"Invalid login","data":{}})") << false << -1
                              << "Invalid login";
     QTest::newRow("code as string") << QByteArray(R"({"code":"1","msg":"","data":{"customer_id":3}})") << false << -1
@@ -45,8 +49,9 @@ void TestUserLogin::parseUserLogin_data()
     QTest::newRow("no code") << QByteArray(R"({"msg":"x","data":{"customer_id":3}})") << false << -1 << "x";
     QTest::newRow("no data") << QByteArray(R"({"code":1,"msg":""})") << false << -1 << "";
     QTest::newRow("id not a number") << QByteArray(R"({"code":1,"data":{"customer_id":"abc"}})") << false << -1 << "";
-    QTest::newRow("empty") << QByteArray() << false << -1 << "";
-    QTest::newRow("truncated") << QByteArray(R"({"code":1,"data":{"customer_)") << false << -1 << "";
+    QTest::newRow("empty") << QByteArray() << false << -1 << "Unable to parse the response: ";
+    QTest::newRow("truncated") << QByteArray(R"({"code":1,"data":{"customer_)") << false << -1
+                               << "Unable to parse the response: ";
     QTest::newRow("array") << QByteArray("[1]") << false << -1 << "";
 }
 
@@ -58,28 +63,33 @@ void TestUserLogin::parseUserLogin()
     QFETCH(QString, message);
     QString got;
     QCOMPARE(TevkStore::User::getInstance().isLogSuccessful(reply, got), ok);
-    QCOMPARE(got, message);
-    QCOMPARE(TevkStore::User::getInstance().customerId, customerId);
+    // An unreadable body carries the reader's own description after the fixed start.
+    if (message.endsWith(QLatin1String(": ")))
+        QVERIFY2(got.startsWith(message) && got.size() > message.size(), qPrintable(got));
+    else
+        QCOMPARE(got, message);
+    QCOMPARE(TevkStore::User::getInstance().customer_id(), customerId);
     if (QByteArray(QTest::currentDataTag()) == "success") {
         const TevkStore::User& u = TevkStore::User::getInstance();
-        QCOMPARE(u.email, QStringLiteral("a@b.c"));
-        QCOMPARE(u.firstName, QStringLiteral("Ann"));
-        QCOMPARE(u.lastName, QStringLiteral("Lee"));
-        QCOMPARE(u.token, QStringLiteral("t"));
-        QCOMPARE(u.jwt, QStringLiteral("j"));
-        QCOMPARE(u.quoteId, QStringLiteral("7"));
-        QCOMPARE(u.picPath, QStringLiteral("p"));
+        QCOMPARE(u.email(), QStringLiteral("a@b.c"));
+        QCOMPARE(u.firstname(), QStringLiteral("Ann"));
+        QCOMPARE(u.lastname(), QStringLiteral("Lee"));
+        QCOMPARE(u.token(), QStringLiteral("t"));
+        QCOMPARE(u.jwt(), QStringLiteral("j"));
+        QVERIFY(u.pUserCar());
+        QCOMPARE(u.pUserCar()->quote_id(), 7);
+        QCOMPARE(u.getUserPicture(), QStringLiteral("p"));
     }
 }
 
 void TestUserLogin::failedSignInKeepsUser()
 {
     QString message;
-    QVERIFY(TevkStore::User::getInstance().isLogSuccessful(R"({"code":1,"data":{"customer_id":5,"email":"x@y.z"}})",
-                                                           message));
+    QVERIFY(TevkStore::User::getInstance().isLogSuccessful(
+        R"({"code":1,"data":{"customer_id":5,"email":"x@y.z","firstname":"X","lastname":"Y"}})", message));
     QVERIFY(!TevkStore::User::getInstance().isLogSuccessful(R"({"code":0,"msg":"no"})", message));
-    QCOMPARE(TevkStore::User::getInstance().customerId, 5);
-    QCOMPARE(TevkStore::User::getInstance().email, QStringLiteral("x@y.z"));
+    QCOMPARE(TevkStore::User::getInstance().customer_id(), 5);
+    QCOMPARE(TevkStore::User::getInstance().email(), QStringLiteral("x@y.z"));
 }
 
 void TestUserLogin::acceptableBase_data()
