@@ -1,7 +1,7 @@
 #include "TevkStartup.h"
 
 #include "TevkCrashHandler.h"
-#include "TevkLogManager.h"
+#include "TevkLogFileManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkUtils.h"
 

@@ -1,5 +1,5 @@
 // The log folder housekeeping and the daily log handler, in the isolated home's log folder.
-#include "TevkLogManager.h"
+#include "TevkLogFileManager.h"
 #include "TevkOSWrapperFunctions.h"
 #include "TevkTestEnv.h"
 

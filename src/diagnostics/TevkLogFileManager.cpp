@@ -1,4 +1,4 @@
-#include "TevkLogManager.h"
+#include "TevkLogFileManager.h"
 
 #include "TevkOSWrapperFunctions.h"
 
