@@ -4,6 +4,7 @@
 #include "TevkButton.h"
 #include "TevkCircleWid.h"
 #include "TevkJobSummary.h"
+#include "TevkLogManager.h"
 #include "TevkMessageBox.h"
 #include "TevkPanelHost.h"
 #include "TevkPanelSettingsWindow.h"
@@ -105,6 +106,8 @@ TevkPrintProcessWid::TevkPrintProcessWid(QWidget* parent) : TevkWidget(parent)
     m_pReceiver = new TevkPrinterReceiver(nullptr);
     m_pNetworkManager = new QNetworkAccessManager(this);
     m_pStatusTimer = new QTimer(this);
+    m_pLogManager = new TevkLogManager(this);
+    m_pLogManager->hide();
     m_pUi->printLog->hide();
 
     initConn();
@@ -137,6 +140,8 @@ TevkPrintProcessWid::~TevkPrintProcessWid()
     m_pReceiver = nullptr;
     delete m_pCommand;
     m_pCommand = nullptr;
+    TevkStore::HttpOper::getInstance()->unRegisterHttpDelegate(this);
+    TevkStore::User::getInstance().unRegisterDelegate(this);
     if (m_pUpdateObject)
         dropUpdateObject();
     dropSettingDialog();
@@ -174,6 +179,9 @@ void TevkPrintProcessWid::initWidget()
 
     m_pUi->cancel_job->setCursor(Qt::PointingHandCursor);
     connect(m_pUi->cancel_job, &QPushButton::clicked, this, &TevkPrintProcessWid::cancelbtn_clicked);
+
+    TevkStore::HttpOper::getInstance()->registerHttpDelegate(this);
+    TevkStore::User::getInstance().registerDelegate(this);
 
     m_pUi->lid_lbl->hide();
     m_pUi->lid_value->hide();
@@ -216,6 +224,7 @@ void TevkPrintProcessWid::initConn()
             qOverload<ETHNET_COMMAND, void*, int>(&P::sig_recevicedCommand));
     connect(m_pReceiver, &R::changeProcessSignal, this, &P::onChangeProgress);
     connect(m_pStatusTimer, &QTimer::timeout, this, &P::onTimerTicked);
+    connect(this, &P::sendTaskStatusInfo, m_pLogManager, &TevkLogManager::procTaskStatusInfo);
 }
 
 // Types without resin pump and level hardware. "kDUNL 13 FF" and "kDUNL 13 WENO" name the same
@@ -296,8 +305,21 @@ void TevkPrintProcessWid::showBox(Box kind, int (*entry)(QWidget*, QPoint, QStri
 
 void TevkPrintProcessWid::reportStatistic(int operation)
 {
-    emit statisticReported(operation, getPrinterConnectionStatus());
+    const int connection = getPrinterConnectionStatus();
+    emit statisticReported(operation, connection);
+    TevkStore::HttpOper::getInstance()->updateStatistics(TevkStore::User::getInstance().email(), m_serialNumber,
+                                                         TevkStore::HttpOper::OperStatisticsType(operation),
+                                                         connection);
 }
+
+template <class F> void TevkPrintProcessWid::updateLogFacts(F change)
+{
+    TevkPrintJobFacts facts = m_pLogManager->jobFacts();
+    change(facts);
+    m_pLogManager->setJobFacts(facts);
+}
+
+void TevkPrintProcessWid::httpRequireResult(TevkStore::HttpOper::OperType, const QByteArray&) {}
 
 // Connection life cycle.
 
@@ -528,6 +550,7 @@ void TevkPrintProcessWid::startPrinterTask(QString, int sliceType, QString fileN
         m_jobName = fileName;
     emit sendGeneralCommand(5, sliceType);
     emit sendGeneralCommand(0, m_sliceFilePath, fileName);
+    updateLogFacts([this](TevkPrintJobFacts& f) { f.sn = m_serialNumber; });
     generateReports();
 }
 
@@ -596,6 +619,7 @@ void TevkPrintProcessWid::onResumebtn_clicked()
 void TevkPrintProcessWid::cancelbtn_clicked()
 {
     m_userCancelledSend = true;
+    m_pLogManager->setCancelFlag(true);
     m_pCommand->setCancelTransferFile(true);
     emit sendGeneralCommand(4);
     reportStatistic(2003);
@@ -804,6 +828,7 @@ void TevkPrintProcessWid::onChangeProgress(int progress)
     if (m_layerCount <= 0 || layerIndex >= m_layerCount || layerIndex < m_maxPrintedLayer)
         return;
     m_maxPrintedLayer = layerIndex;
+    m_pLogManager->setPrintedLayers(layerIndex + 1);
     const float f = float(double(layerIndex + 1) / double(m_layerCount));
     setRemainingTime(int((1.0f - f) * float(m_estimatedTime)), false);
     setPrintingLayer(layerIndex + 1, m_layerCount);
@@ -817,14 +842,17 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, int data)
     switch (receiveType) {
     case 34:
         setEstimatedTime(value, false);
+        updateLogFacts([value](TevkPrintJobFacts& f) { f.printTimeS = value; });
         break;
     case 35: {
         const double ml = value * 0.001;
         setvolume(QString::number(ml, 'f', 2), false);
+        updateLogFacts([ml](TevkPrintJobFacts& f) { f.volumeMl = ml; });
         break;
     }
     case 36:
         m_layerCount = value;
+        updateLogFacts([value](TevkPrintJobFacts& f) { f.layers = value; });
         break;
     case 38:
         m_pUi->lid_lbl->setVisible(value == 1);
@@ -954,6 +982,7 @@ void TevkPrintProcessWid::setmodelname(QString name, bool force)
     m_pUi->modelname_value->setText(name.size() <= 12 ? name : name.left(12) + QStringLiteral("..."));
     m_pUi->modelname_value->setToolTip(name);
     m_modelName = name;
+    updateLogFacts([&name](TevkPrintJobFacts& f) { f.taskName = name; });
 }
 
 void TevkPrintProcessWid::setprintname(QString alias)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "TevkPrinterCommandTypes.h"
+#include "TevkStoreHttpOper.h"
+#include "TevkStoreUser.h"
 #include "TevkWidget.h"
 
 #include <QHostAddress>
@@ -11,6 +13,7 @@ class QNetworkAccessManager;
 class QTimer;
 class QPushButton;
 class TevkCircleWid;
+class TevkLogManager;
 class TevkPanelSettingsWindow;
 class TevkPanelUpdateObject;
 class TevkPrinterReceiver;
@@ -34,7 +37,9 @@ struct TevkPanelUpdateParam
 // the reply decoder on the GUI thread. Every request leaves as a signal queued to the worker,
 // every reply comes back as a decoder signal, so a printer whose link stalls never holds up the
 // GUI or another panel. A USB channel is lent to it by the USB registry while bound.
-class TevkPrintProcessWid : public TevkWidget
+class TevkPrintProcessWid : public TevkWidget,
+                            public TevkStore::HttpOper::HttpDelegate,
+                            public TevkStore::User::UserDelegate
 {
     Q_OBJECT
 public:
@@ -64,6 +69,7 @@ public:
     Ui_PrinterWidget* form() const { return m_pUi; }
     WinUSBCommand* command() const { return m_pCommand; }
     TevkPrinterReceiver* receiver() const { return m_pReceiver; }
+    TevkLogManager* logManager() const { return m_pLogManager; }
     TevkPanelUpdateParam updateParam() const { return m_UpdateParam; }
     bool canSendJob() const { return m_canSendJob; }
     int layerCount() const { return m_layerCount; }
@@ -118,6 +124,10 @@ public:
     void setprintname(QString alias);
     void setPrintingLayer(int current, int total);
     void changeAllBtnStatus(bool on);
+
+    // Replies of the cloud service: the panel asks it only about firmware, which it does not
+    // handle yet.
+    void httpRequireResult(TevkStore::HttpOper::OperType type, const QByteArray& data) override;
 
     // The PDF report of the job just sent; the file written, empty when none was.
     QString generateReports();
@@ -206,6 +216,8 @@ private:
     void lastLinkGone();
     void setPumpButtonsEnabled(bool on);
     void reportStatistic(int operation);
+    // Tells the print log one more fact of the job the printer reports.
+    template <class F> void updateLogFacts(F change);
     QWidget* boxParent() const;
     // Shows a box of `kind` unless one of that kind is still open.
     void showBox(Box kind, int (*entry)(QWidget*, QPoint, QString, QString, QString, QWidget*), const QString& title,
@@ -233,6 +245,7 @@ private:
     TevkPrinterReceiver* m_pReceiver = nullptr;
     USBDevice* m_pUSBDevice = nullptr; // lent by the USB registry, never deleted here
     QTimer* m_pStatusTimer = nullptr;
+    TevkLogManager* m_pLogManager = nullptr;
     QNetworkAccessManager* m_pNetworkManager = nullptr;
     TevkPanelSettingsWindow* m_pSettingDialog = nullptr;
     TevkPanelUpdateObject* m_pUpdateObject = nullptr;

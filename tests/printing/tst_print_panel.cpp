@@ -3,6 +3,8 @@
 // area and the check after a show. The requests are read off the panel's signals.
 #include "TevkButton.h"
 #include "TevkCircleWid.h"
+#include "TevkCloudAddress.h"
+#include "TevkFakeHttpService.h"
 #include "TevkMessageBox.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkTestEnv.h"
@@ -29,10 +31,14 @@ class TestPrintPanel : public QObject
     Q_OBJECT
 private:
     QTemporaryDir dir;
+    // The usage statistics and the print log post here, never past loopback.
+    TevkFakeHttpService cloud;
 
 private slots:
     void initTestCase()
     {
+        QVERIFY(cloud.start());
+        TevkCloudAddress::setBase(cloud.baseAddress());
         // The reports of the starts below are not what these tests look at.
         QSettings().setValue("Reports/Generate", false);
     }
