@@ -3,6 +3,7 @@
 #include "TevkAlertClearDialog.h"
 #include "TevkMessageBox.h"
 #include "TevkPrintProcessWid.h"
+#include "TevkZipWriter.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -94,4 +95,26 @@ PanelForm::PanelForm(QWidget* panel)
     printerVersion_lbl = panel->findChild<QLabel*>("printerVersion_lbl");
     printerSN_value = panel->findChild<QLabel*>("printerSN_value");
     m_pWidgetResinLevel = panel->findChild<QWidget*>("m_pWidgetResinLevel");
+}
+
+QString makeImagePackage(const QString& folder, const QString& volume)
+{
+    const QString source = QStringLiteral(TEVK_FIXTURES_DIR "/jobs/image-job/");
+    QFile task(source + "task.xml");
+    task.open(QIODevice::ReadOnly);
+    QByteArray xml = task.readAll();
+    xml.replace("<volumn>1.000</volumn>", "<volumn>" + volume.toUtf8() + "</volumn>");
+    const QString taskCopy = folder + "/task.xml";
+    QFile out(taskCopy);
+    out.open(QIODevice::WriteOnly);
+    out.write(xml);
+    out.close();
+    const QString path = folder + "/job.zip";
+    TevkZipWriter zip(path);
+    zip.open();
+    zip.addFile("task.xml", taskCopy, {});
+    zip.addFile("lcd.gcode", source + "lcd.gcode", {});
+    for (const char* image : {"1.png", "2.png", "2_f.png", "3.png"})
+        zip.addFile(image, source + image, {});
+    return zip.close() ? path : QString();
 }

@@ -123,3 +123,7 @@ struct PanelForm
     QLabel* printerSN_value = nullptr;
     QWidget* m_pWidgetResinLevel = nullptr;
 };
+
+// An image-job package made by the house zip writer from the image job of tests/fixtures/jobs,
+// its description's volume replaced by `volume`: the path of the package in `folder`.
+QString makeImagePackage(const QString& folder, const QString& volume = QStringLiteral("1.000"));
