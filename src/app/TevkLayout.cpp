@@ -7,6 +7,7 @@
 #include "TevkCreateSupports.h"
 #include "TevkEventHub.h"
 #include "TevkLayoutUIDelegate.h"
+#include "TevkMessageCollection.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelLayout.h"
@@ -19,6 +20,7 @@
 #include "TevkSceneExporter.h"
 #include "TevkSceneInfoManager.h"
 #include "TevkSizeSetWin.h"
+#include "TevkSliceConfigureModel.h"
 #include "TevkSliceModelWidget.h"
 #include "TevkSlicePreferenceDialog.h"
 #include "TevkSliceSettingManager.h"
@@ -76,6 +78,14 @@ TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
             &TevkSliceModelWidget::onSliderInfoChanged);
     connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, TevkSceneInfoManager::getInstance(),
             &TevkSceneInfoManager::onSliceInfoDirty);
+    // The job's resin in the print reports is the one of the bottom range, named as the
+    // configuration names it.
+    connect(TevkMessageCollection::getInstance(), &TevkMessageCollection::collectInfo, this, [this]() {
+        const SliderInfo info = m_pColorSlider->sliderInfo();
+        if (!info.segments.isEmpty())
+            TevkMessageCollection::getInstance()->setResinType(
+                m_pSliceConfigModel->getResinSetting(info.segments.first().resinType).name);
+    });
 
     m_pPreferenceDialog = new TevkSlicePreferenceDialog(this);
     m_pPreferenceDialog->setCustomPreferenceModel(m_pSlicePreferenceModel);

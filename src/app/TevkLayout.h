@@ -75,7 +75,7 @@ public:
     TevkSupportManager* getSupportManager() const;
     TevkWorldView* worldView() const { return m_pWorldView; }
     TevkUndoStack* undoStack() const { return m_pUndoStack; }
-    TevkProgressBar* progressBar() const { return m_pProgressBar; }
+    TevkProgressBar* progressBar() const override { return m_pProgressBar; }
     TevkColorSlider* colorSlider() const { return m_pColorSlider; }
     TevkSliceModelWidget* sliceModelWidget() const { return m_pSliceModelWidget; }
     TevkModelManager* modelManager() const { return m_pModelManager; }
@@ -89,6 +89,8 @@ public:
     // Between the start of a worker task (or a slice) and its end.
     bool isBusy() const { return m_busy; }
     bool isOnePrintMode() const override { return m_onePrintMode; }
+    QWidget* sliceMessageParent() override { return this; }
+    TevkSupportManager* sliceSupportManager() const override { return getSupportManager(); }
     void setEnableUpdateSlice(QString type);
     void modelManagerListNeedSynch(bool hide);
 

@@ -1,39 +1,67 @@
 #include "TevkSliceModelWidget.h"
 
+#include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkSliceModelHost.h"
+#include "TevkSliceView.h"
+#include "TevkSupportManager.h"
+#include "TevkTextButton.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QMutexLocker>
-#include <QPushButton>
 #include <QVBoxLayout>
 
-TevkSliceModelWidget::TevkSliceModelWidget(QWidget* parent, TevkSliceModelHost* host) : QFrame(parent), m_host(host)
+TevkSliceModelWidget::TevkSliceModelWidget(QWidget* parent, TevkSliceModelHost* host)
+    : TevkFrameWidget(parent), m_host(host)
 {
     setObjectName(QStringLiteral("sliceModelWidget"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(this);
-    m_sliceButton = new QPushButton(tr("Slice"), this);
+    setFixedWidth(224);
+    // The type in force now; later changes come through updateType.
+    m_printerType = TevkPrinterTypeMgr::getInstance()->getPrinterType();
+
+    auto* title = new QLabel(tr("Slice"), this);
+    title->setObjectName(QStringLiteral("title_label"));
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 6, 0, 0);
+    titleRow->addWidget(title, 0, Qt::AlignLeft);
+
+    m_sliceButton = new TevkTextButton(this);
     m_sliceButton->setObjectName(QStringLiteral("sliceButton"));
+    m_sliceButton->setText(tr("Slice"));
+    m_sliceButton->setFixedHeight(23);
+    m_showSlicesButton = new TevkTextButton(this);
+    m_showSlicesButton->setObjectName(QStringLiteral("showSlicesButton"));
+    m_showSlicesButton->setText(tr("Show Slices"));
+    m_showSlicesButton->setFixedHeight(23);
     m_printWhenFinished = new QCheckBox(tr("Print When Finished"), this);
     m_printWhenFinished->setObjectName(QStringLiteral("printWhenFinished"));
-    m_result = new QLabel(this);
-    m_result->setObjectName(QStringLiteral("sliceResultLabel"));
-    m_result->setWordWrap(true);
-    layout->addWidget(m_sliceButton);
-    layout->addWidget(m_printWhenFinished);
-    layout->addWidget(m_result);
-    setFixedWidth(200);
-    connect(m_sliceButton, &QPushButton::clicked, this, &TevkSliceModelWidget::onSliceButtonClicked);
+    auto* controls = new QVBoxLayout;
+    controls->setSpacing(12);
+    controls->addWidget(m_sliceButton);
+    controls->addWidget(m_showSlicesButton);
+    controls->addWidget(m_printWhenFinished);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 8, 16, 8);
+    column->setSpacing(3);
+    column->addLayout(titleRow);
+    column->addLayout(controls);
+
+    connect(m_sliceButton, &TevkTextButton::clicked, this, &TevkSliceModelWidget::onSliceButtonClicked);
+    connect(m_sliceButton, &TevkTextButton::clicked, this, [this]() {
+        if (m_host && m_host->sliceMessageParent())
+            m_host->sliceMessageParent()->setFocus();
+    });
+    connect(m_showSlicesButton, &TevkTextButton::clicked, this, &TevkSliceModelWidget::onshowSliceBtnClicked);
+    TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
 }
 
 TevkSliceModelWidget::~TevkSliceModelWidget()
 {
+    TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
     if (m_manager)
         m_manager->unRegisterSceneDirtyListener(this);
 }
@@ -62,42 +90,106 @@ void TevkSliceModelWidget::onSliderInfoChanged()
     m_dirty = true;
 }
 
+QString TevkSliceModelWidget::timeText(int seconds)
+{
+    const QLatin1Char zero('0');
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, zero)
+        .arg((seconds % 3600) / 60, 2, 10, zero)
+        .arg(seconds % 60, 2, 10, zero);
+}
+
+QString TevkSliceModelWidget::statusText(int printTimeS, float volumeMl, int layers)
+{
+    const QString gap(9, QLatin1Char(' '));
+    return tr("Estimated Time ") + timeText(printTimeS) + gap + tr("Volume ") +
+           QString::number(double(volumeMl), 'f', 2) + QStringLiteral("mL") + gap + tr("Layers  ") +
+           QString::number(layers);
+}
+
+void TevkSliceModelWidget::showStatus(const QString& text)
+{
+    if (TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr)
+        bar->setinfo(text, 100);
+}
+
 void TevkSliceModelWidget::onSliceButtonClicked()
 {
-    setButtonsEnabled(false);
+    setControlsEnabled(false);
     emit beforeSlicingModel();
     emit slicingModel();
 }
 
 void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo info)
 {
-    m_last = info;
-    m_dirty = false;
-    setButtonsEnabled(true);
-    const QString text = tr("%1 layers, %2 mm").arg(info.layerCount).arg(double(info.modelHeight), 0, 'f', 2);
-    m_result->setText(text + QLatin1Char('\n') + QFileInfo(info.fileName).fileName());
-    {
-        QMutexLocker lock(&probar_lock);
-        if (probar_wid)
-            probar_wid->setinfo(tr("Sliced: %1").arg(text), 100);
+    if (info.gap) {
+        QWidget* parent = m_host ? m_host->sliceMessageParent() : nullptr;
+        const QPoint at = parent ? parent->mapToGlobal(parent->pos()) : QPoint();
+        // The two blanks after "mm," are the text as it has always read.
+        TevkMessageBox::warning(parent, at, tr("Slices Warning"),
+                                tr("There is no slice at ") + QString::number(info.gapHeight, 'g', 6) + tr(" mm, ") +
+                                    tr(" and your print may fail.Please re-check your model,and try again."),
+                                tr("OK"));
     }
-    TevkMessageCollection::getInstance()->collectApplicationInfo();
-    emit sliceFileNameChanged(info.fileName, TevkPrinterTypeMgr::getInstance()->getPrinterType());
-    if (m_printWhenFinished->isChecked())
-        emit startPrint(0);
+    m_dirty = false;
+    m_last = info;
+    showStatus(statusText(info.printTime, info.volume, info.layerCount));
+
+    TevkMessageCollection* collection = TevkMessageCollection::getInstance();
+    collection->setPrintTime(info.printTime);
+    collection->setVolume(info.volume);
+    collection->setPrinterType(m_printerType);
+    collection->collectApplicationInfo();
+
+    emit sliceFileNameChanged(info.fileName, m_printerType);
+    // One job, one start: a one-click run prints it anyway, so the box's request would start the
+    // same job a second time.
     if (m_host && m_host->isOnePrintMode())
         emit startPrint(1);
+    else if (m_printWhenFinished->isChecked())
+        emit startPrint(0);
+
     emit afterSlicingModel();
+    setControlsEnabled(true);
 }
 
-void TevkSliceModelWidget::onSliceWorkFailed(int)
+void TevkSliceModelWidget::onSliceWorkFailed(int code)
 {
-    setButtonsEnabled(true);
+    if (code == TevkSliceWoker::WorkNoDiskSpace) {
+        QWidget* workspace = m_host ? m_host->sliceMessageParent() : nullptr;
+        QWidget* mainWindow = workspace ? workspace->window() : nullptr;
+        const QPoint at = workspace ? workspace->mapToGlobal(workspace->pos()) : QPoint();
+        TevkMessageBox::warning(mainWindow, at, tr("Warning"), tr("Not enough space on system partition."), tr("OK"));
+    }
+    // Every other failure has said what it had to (the workspace shows the slicer's warnings) or
+    // needs no word (nothing to slice, cancelled). The last good job stays.
+    showStatus(tr("Ready"));
     emit afterSlicingModel();
+    setControlsEnabled(true);
 }
 
-void TevkSliceModelWidget::setButtonsEnabled(bool on)
+void TevkSliceModelWidget::onshowSliceBtnClicked()
+{
+    QWidget* parent = m_host ? m_host->sliceMessageParent() : nullptr;
+    if (!m_last.layers || m_last.layers->isEmpty() || m_dirty) {
+        TevkMessageBox::warning(parent, QPoint(0, 0), tr("Warning"), tr("Slice not found, please slice a model first."),
+                                tr("OK"));
+        return;
+    }
+    TevkSliceView viewer(nullptr);
+    viewer.resize(1024, 720);
+    viewer.setSliceFileName(m_last.fileName);
+    viewer.setPrinterType(m_printerType);
+    viewer.setSliceInstances(m_manager ? m_manager->getAllInstance() : QVector<QSharedPointer<TevkModelInstance>>());
+    if (TevkSupportManager* supports = m_host ? m_host->sliceSupportManager() : nullptr)
+        viewer.setSliceSupports(supports->getAllSupports());
+    viewer.setLayerInfo(m_last.layers);
+    viewer.exec();
+}
+
+void TevkSliceModelWidget::setControlsEnabled(bool on)
 {
     m_sliceButton->setEnabled(on);
+    m_showSlicesButton->setEnabled(on);
     m_printWhenFinished->setEnabled(on);
 }

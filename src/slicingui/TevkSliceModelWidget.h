@@ -1,58 +1,76 @@
 #pragma once
 
+#include "TevkFrameWidget.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkPrinterTypeUpdater.h"
 #include "TevkSliceWoker.h"
 
-#include <QFrame>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QString>
+#include <QVector>
 
 class QCheckBox;
 class QLabel;
-class QPushButton;
 class TevkSliceModelHost;
+class TevkTextButton;
 
-// The Slice panel: starts slicing the plate and shows what the last slice gave. It tells the
-// workspace before a slice (beforeSlicingModel) and after every slice however it ended
-// (afterSlicingModel), and names the finished job for the printer bar and the upload window.
-class TevkSliceModelWidget : public QFrame, public TevkModelInstanceManager::SceneDirtyListener
+// The Slice panel: starts slicing the plate, keeps the workspace disabled until the slicer
+// answers, reports the finished job in the status bar and to the report collector, hands it to
+// the printer bar and, when asked, starts printing it once. "Show Slices" opens the slice viewer
+// on the last job while nothing changed since it was sliced.
+class TevkSliceModelWidget : public TevkFrameWidget,
+                             public TevkPrinterTypeUpdater,
+                             public TevkModelInstanceManager::SceneDirtyListener
 {
     Q_OBJECT
 public:
     TevkSliceModelWidget(QWidget* parent, TevkSliceModelHost* host);
     ~TevkSliceModelWidget() override;
 
+    int getType() override { return 5; }
+    void updateType(const QString& type) override { m_printerType = type; }
+    void sceneDirtied() override { m_dirty = true; }
+
     void setModelInstanceManager(TevkModelInstanceManager* manager);
     void setAutoPrint(bool on);
     bool autoPrint() const;
     // False only between a finished slice and the next change of the plate or the ranges.
     bool isSliceDirty() const { return m_dirty; }
-    // The last finished slice; empty file name before the first.
+    // The last finished slice; empty file name before the first. A failed slice keeps it.
     TevkSliceWoker::SliceTaskInfo lastResult() const { return m_last; }
-    void sceneDirtied() override { m_dirty = true; }
+    QString printerType() const { return m_printerType; }
+
+    // "Estimated Time hh:mm:ss         Volume v.vvmL         Layers  n" for the status bar.
+    static QString statusText(int printTimeS, float volumeMl, int layers);
+    // Hours are not limited to two digits.
+    static QString timeText(int seconds);
 
 signals:
-    void beforeSlicingModel();
     void slicingModel();
+    void beforeSlicingModel();
     void afterSlicingModel();
     void sliceFileNameChanged(const QString& fileName, const QString& type);
     void startPrint(int request);
 
 public slots:
-    void onSliderInfoChanged();
     void onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo info);
     void onSliceWorkFailed(int code);
+    void onSliderInfoChanged();
+    void onshowSliceBtnClicked();
     void onSliceButtonClicked();
 
 private:
-    void setButtonsEnabled(bool on);
+    void setControlsEnabled(bool on);
+    void showStatus(const QString& text);
 
     TevkSliceModelHost* m_host = nullptr; // not owned
+    QString m_printerType;
     // Not owned; the view's manager goes before the view's child widgets do.
     QPointer<TevkModelInstanceManager> m_manager;
-    TevkSliceWoker::SliceTaskInfo m_last;
-    bool m_dirty = true;
-    QPushButton* m_sliceButton = nullptr;
     QCheckBox* m_printWhenFinished = nullptr;
-    QLabel* m_result = nullptr;
+    TevkTextButton* m_sliceButton = nullptr;
+    TevkTextButton* m_showSlicesButton = nullptr;
+    TevkSliceWoker::SliceTaskInfo m_last; // its layer list is what the viewer shows
+    bool m_dirty = true;
 };

@@ -193,7 +193,7 @@ private:
         const double thickness = page->colorSlider()->getSegmentList().first().thickness;
         const int expectedLayers = int(std::lround(15.0 / thickness));
         const QString caption = page->progressBar()->getCaption();
-        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("(\\d+) layers")).match(caption);
+        const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Layers  (\\d+)$")).match(caption);
         QVERIFY2(match.hasMatch(), qPrintable(caption));
         QVERIFY2(qAbs(match.captured(1).toInt() - expectedLayers) <= 1, qPrintable(caption));
         const QString job = named.first().at(0).toString();

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "TevkKcodeLayerReader.h"
+#include "TevkSliceLayerInfo.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QPainterPath>
+#include <QPoint>
+#include <QSharedPointer>
+#include <QString>
+#include <QTransform>
+#include <QVector3D>
+#include <QVector>
+
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class TevkImageViewer;
+class TevkModelInstance;
+class TevkSlice3DViewer;
+class TevkSupportInstance;
+
+// The Slice Viewer: a modal, frameless dialog that shows a job layer by layer, as a zoomable
+// picture (2D page) or cut through the scene's models in 3D (3D page, only when opened with the
+// models). A vertical slider with a spin box picks the layer; while its handle is held a read-out
+// of the layer's print parameters stands beside it.
+//
+// Layers are read from the job itself and nothing is written anywhere: image-job layers from the
+// package in memory, vector-job layers by one seek and one read each. A damaged job shows an empty
+// page with one line of text instead of a layer.
+class TevkSliceView : public QDialog
+{
+    Q_OBJECT
+public:
+    using LayerList = QSharedPointer<QVector<TevkSliceLayerInfo>>;
+    using SupportList = QSharedPointer<QList<QSharedPointer<TevkSupportInstance>>>;
+
+    // A vector layer bigger than this is no layer of a real job.
+    static constexpr qint64 MaxVectorBlockBytes = 256ll << 20;
+    // Largest picture made for a vector layer (8-bit grey); a finer detail picture falls back to
+    // the general one.
+    static constexpr qint64 MaxVectorImagePixels = 128ll << 20;
+
+    explicit TevkSliceView(QWidget* parent = nullptr);
+    ~TevkSliceView() override;
+
+    void setSliceFileName(const QString& path) { m_sliceFileName = path; }
+    // Once per viewer: also fixes the printer pixels to plate millimetres mapping.
+    void setPrinterType(const QString& type);
+    // The list is shared, not copied; it must not be null (an empty one shows no layer).
+    void setLayerInfo(const LayerList& layers);
+    void setSliceInstances(const QVector<QSharedPointer<TevkModelInstance>>& instances);
+    void setSliceSupports(const QMap<TevkModelInstance*, SupportList>& supports);
+
+    QPainterPath parsePainterPath(const QByteArray& block, int divisor) const;
+    QPainterPath parsePainterPath2(const QByteArray& block, int scale) const;
+    // Removes the folder tree at path, and only it: never a parent folder. False for an empty
+    // path; true when nothing is there.
+    static bool deleteDirectory(const QString& path);
+
+    TevkImageViewer* imageViewer() const { return m_imageViewer; }
+    TevkSlice3DViewer* slice3DViewer() const { return m_slice3DViewer; }
+    QSlider* slider() const { return m_slider; }
+    QSpinBox* spinBox() const { return m_spinBox; }
+    QLabel* layerInfoLabel() const { return m_layerInfo; }
+    QPushButton* viewButton() const { return m_viewButton; }
+    int currentPage() const;
+    QTransform pixelToPlate() const { return m_pixelToPlate; }
+
+public slots:
+    void showLayerImage(int layer);
+    void showLayerInfo();
+    void hideLayerInfo();
+    void modifyLayerInfoPos(int y);
+    void onChangeView(bool threeD);
+    void changeDetailOrGeneral(bool detail);
+    void closeView();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void initLayout();
+    void initParameter();
+    bool showImageJobLayer(int layer);
+    bool showVectorJobLayer(int layer);
+    void showDamaged(const QString& text, const QString& logLine);
+    void updateLayerInfoText(int layer);
+    void placeLayerInfo(int value);
+
+    LayerList m_layers;
+    QString m_printerType;
+    QLabel* m_title = nullptr;
+    TevkSlice3DViewer* m_slice3DViewer = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QLabel* m_layerInfo = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QPushButton* m_viewButton = nullptr;
+    QSlider* m_slider = nullptr;
+    QSpinBox* m_spinBox = nullptr;
+    TevkImageViewer* m_imageViewer = nullptr;
+    int m_margin = 5;
+    int m_titleHeight = 50;
+    bool m_dragging = false;
+    QPoint m_pressPoint;
+    bool m_threeDAvailable = false;
+    QVector3D m_buildArea; // mm
+    int m_layerInfoWidth = 165;
+    int m_layerInfoHeight = 125;
+    QString m_sliceFileName;
+    QTransform m_pixelToPlate; // printer pixels to plate millimetres from the centre
+    QMap<int, QString> m_speedNames;
+    int m_pendingZoomMode = 0; // 0 none, 1 a detail picture follows, 2 a general one
+    bool m_detail = false;
+    TevkKcodeLayerReader m_kcode;
+    bool m_kcodeTried = false;
+    bool m_openErrorShown = false;
+    QStringList m_loggedFailures; // each kind of damage is logged once per viewer
+};
