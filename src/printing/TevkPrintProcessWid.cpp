@@ -6,6 +6,7 @@
 #include "TevkJobSummary.h"
 #include "TevkLogManager.h"
 #include "TevkMessageBox.h"
+#include "TevkMessageCollection.h"
 #include "TevkPanelHost.h"
 #include "TevkPanelSettingsWindow.h"
 #include "TevkPanelUpdateObject.h"
@@ -551,6 +552,8 @@ void TevkPrintProcessWid::startPrinterTask(QString, int sliceType, QString fileN
     emit sendGeneralCommand(5, sliceType);
     emit sendGeneralCommand(0, m_sliceFilePath, fileName);
     updateLogFacts([this](TevkPrintJobFacts& f) { f.sn = m_serialNumber; });
+    TevkMessageCollection::getInstance()->setSN(m_serialNumber);
+    TevkMessageCollection::getInstance()->setPrinterType(m_printerType);
     generateReports();
 }
 
@@ -829,6 +832,7 @@ void TevkPrintProcessWid::onChangeProgress(int progress)
         return;
     m_maxPrintedLayer = layerIndex;
     m_pLogManager->setPrintedLayers(layerIndex + 1);
+    TevkMessageCollection::getInstance()->setPrintedLayersCount(layerIndex + 1);
     const float f = float(double(layerIndex + 1) / double(m_layerCount));
     setRemainingTime(int((1.0f - f) * float(m_estimatedTime)), false);
     setPrintingLayer(layerIndex + 1, m_layerCount);
@@ -843,16 +847,19 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, int data)
     case 34:
         setEstimatedTime(value, false);
         updateLogFacts([value](TevkPrintJobFacts& f) { f.printTimeS = value; });
+        TevkMessageCollection::getInstance()->setPrintTime(value);
         break;
     case 35: {
         const double ml = value * 0.001;
         setvolume(QString::number(ml, 'f', 2), false);
         updateLogFacts([ml](TevkPrintJobFacts& f) { f.volumeMl = ml; });
+        TevkMessageCollection::getInstance()->setVolume(float(ml));
         break;
     }
     case 36:
         m_layerCount = value;
         updateLogFacts([value](TevkPrintJobFacts& f) { f.layers = value; });
+        TevkMessageCollection::getInstance()->setSliceLayersCount(value);
         break;
     case 38:
         m_pUi->lid_lbl->setVisible(value == 1);
@@ -979,6 +986,7 @@ void TevkPrintProcessWid::setmodelname(QString name, bool force)
 {
     if (!force && m_printStatus == kStateFinished)
         return;
+    TevkMessageCollection::getInstance()->setTaskName(name);
     m_pUi->modelname_value->setText(name.size() <= 12 ? name : name.left(12) + QStringLiteral("..."));
     m_pUi->modelname_value->setToolTip(name);
     m_modelName = name;

@@ -100,8 +100,8 @@ QString TevkPrintProcessWid::generateReports()
             painter.setFont(bold);
             painter.drawText(QRectF(0, 800, 2100, 60), tr("Models on Tray:"), option);
             TevkMessageCollection* collector = TevkMessageCollection::getInstance();
-            emit collector->collectOverview();
-            const QImage image = collector->overviewImage();
+            collector->collectOverviewInfo();
+            const QImage image = collector->getOverviewImage();
             if (!image.isNull() && image.width() > 0) {
                 const int w = image.width() < image.height() ? 1260 : 2100;
                 const int h = int(qint64(image.height()) * w / image.width());

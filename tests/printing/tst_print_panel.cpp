@@ -6,6 +6,7 @@
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
 #include "TevkMessageBox.h"
+#include "TevkMessageCollection.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkTestEnv.h"
 #include "helper_panel.h"
@@ -359,6 +360,29 @@ private slots:
         panel.onChangeProgress(0);
         QCOMPARE(ui->currentLayer_value->text(), QString("1/240"));
         QCOMPARE(panel.circle()->m_percent, 1);
+    }
+
+    // The printer's job figures reach the statistics collector; a start gives it the printer.
+    void collectorFollowsPrinter()
+    {
+        TevkMessageCollection* c = TevkMessageCollection::getInstance();
+        TevkPrintProcessWid panel("SN31", "TORVU 2", nullptr);
+        panel.setSliceFilePath(touch(dir, "c.kstl"));
+        panel.onReceiveMessage(32);
+        panel.startPrinterTask(QString(), 1, "named");
+        QCOMPARE(c->getSN(), QString("SN31"));
+        QCOMPARE(c->getPrinterType(), QString("TORVU 2"));
+        panel.onReceiveMessage(31);
+        panel.onReceiveMessage(34, 600);
+        panel.onReceiveMessage(35, 2500);
+        panel.onReceiveMessage(36, 40);
+        panel.onReceiveMessage(41, QString("part"));
+        panel.onChangeProgress(9);
+        QCOMPARE(c->getPrintTime(), 600);
+        QCOMPARE(c->getVolume(), 2.5f);
+        QCOMPARE(c->getSliceLayersCount(), 40);
+        QCOMPARE(c->getTaskName(), QString("part"));
+        QCOMPARE(c->getPrintedLayersCount(), 10);
     }
 
     void progressWithoutLayerCount()
