@@ -25,6 +25,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -393,6 +394,14 @@ void TevkPrintProcessWid::destoyWifiDevice()
 
 void TevkPrintProcessWid::onPrinterConnected()
 {
+    // Each frame is a whole request the printer answers: without this, a small frame written
+    // right after another (the slice type, then the announcement) waits for the printer's
+    // delayed acknowledgement, about 40 ms, before it leaves.
+    TevkWifiDevice* device = m_pWifiDevice;
+    QMetaObject::invokeMethod(device, [device] {
+        if (device->socket())
+            device->socket()->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    });
     emit requestBindWifiDevice(m_pWifiDevice);
 }
 
@@ -578,7 +587,8 @@ void TevkPrintProcessWid::setCircleColor(int color)
 void TevkPrintProcessWid::setN(int n)
 {
     m_pCircleWid->m_percent = n;
-    update();
+    // Only the ring changes: repainting the whole panel for each percent cost the GUI thread
+    // more than a frame's time during a transfer.
     m_pCircleWid->update();
 }
 
