@@ -179,6 +179,13 @@ void TevkPrintProcessWid::initWidget()
     circleLayout->addWidget(m_pCircleWid);
     m_pUi->m_pWidgetCircle->setLayout(circleLayout);
 
+    // The style sheet draws each maintenance button from its image strip; the text stays for the
+    // tool tip and for accessibility but is not drawn over the picture.
+    for (QPushButton* b : {m_pUi->fillbtn, m_pUi->redrawbtn, m_pUi->cleanbtn, m_pUi->mixBtn, m_pUi->detectbtn,
+                           m_pUi->resetZbtn, m_pUi->fineAdjustZbtn, m_pUi->ResinLevelbtn, m_pUi->autoPumpBtn,
+                           m_pUi->m_pBtnPrinterSetting, m_pUi->printLog})
+        b->setStyleSheet(QStringLiteral("color: transparent;"));
+
     m_pUi->cancel_job->setCursor(Qt::PointingHandCursor);
     connect(m_pUi->cancel_job, &QPushButton::clicked, this, &TevkPrintProcessWid::cancelbtn_clicked);
 

@@ -9,6 +9,7 @@
 #include "TevkMessageCollection.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 #include "helper_panel.h"
 
 #include <QLabel>
@@ -64,6 +65,23 @@ private slots:
         QCOMPARE(panel.getPrinterStatus(), 5);
         QCOMPARE(panel.width(), 320);
         QCOMPARE(panel.getPrinterConnectionStatus(), 4);
+    }
+
+    // A picture of a printing panel for review, when TEVK_SCREENSHOT_DIR asks for one.
+    void screenshot()
+    {
+        TevkTestScreens::applyTheme();
+        TevkPrintProcessWid panel("SN-REVIEW", "TORVU 2", nullptr);
+        panel.onReceiveMessage(31);
+        panel.onReceiveMessage(36, 240);
+        panel.onReceiveMessage(34, 7200);
+        panel.onReceiveMessage(35, 12340);
+        panel.onReceiveMessage(39, 25);
+        panel.onReceiveMessage(41, QString("bracket_v2_final"));
+        panel.onChangeProgress(119);
+        panel.show();
+        TevkTestScreens::saveScreenshot(&panel, "print_panel");
+        QCOMPARE(panel.circle()->m_percent, 50);
     }
 
     void pumpControlsFollowType_data()
