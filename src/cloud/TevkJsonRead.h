@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -9,6 +11,13 @@
 class TevkJsonRead
 {
 public:
+    // Reads bytes as a JSON document; false with a description in problem when they are none.
+    // An object that names a key twice is refused: the service never sends one, and Qt's reader
+    // loses memory on every such duplicate, so a hostile reply could grow the program.
+    static bool parse(const QByteArray& bytes, QJsonDocument& document, QString* problem = nullptr);
+    // True when some object of the bytes names a key twice.
+    static bool hasDuplicateKey(const QByteArray& bytes);
+
     // A JSON number with a whole value inside the int range; 0 otherwise ("100000", true, 2.5).
     static int wholeNumber(const QJsonObject& object, const QString& key);
     // A JSON number; 0.0 otherwise (a price sent as text).

@@ -1,6 +1,7 @@
 #include "TevkSeverCommunication.h"
 
 #include "TevkCloudAddress.h"
+#include "TevkJsonRead.h"
 #include "TevkStoreHttpOper.h"
 #include "TevkStoreImpl.h"
 
@@ -38,7 +39,8 @@ QByteArray TevkSeverCommunication::run(const QUrl& url, const QByteArray* body, 
             loop.quit();
         }
     });
-    QTimer::singleShot(TevkStore::Impl::scaledDelay(limitMs), &loop, &QEventLoop::quit);
+    // Precise: a coarse timer may end the wait up to 5 % early.
+    QTimer::singleShot(TevkStore::Impl::scaledDelay(limitMs), Qt::PreciseTimer, &loop, &QEventLoop::quit);
     if (reply->isRunning())
         loop.exec();
     if (reply->isRunning() || tooLarge) {
@@ -56,9 +58,8 @@ QByteArray TevkSeverCommunication::run(const QUrl& url, const QByteArray* body, 
 
 QVariantMap TevkSeverCommunication::toMap(const QByteArray& bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    QJsonDocument doc;
+    if (!TevkJsonRead::parse(bytes, doc) || !doc.isObject())
         return QVariantMap();
     return doc.object().toVariantMap();
 }

@@ -126,6 +126,14 @@ QNetworkReply* Impl::refusedReply()
 
 void Impl::watchSize(QNetworkReply* reply)
 {
+    // An announced length over the limit ends the request before its body arrives; a body
+    // without one is cut off when it passes the limit.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > HttpOper::maxBodyBytes()) {
+            qWarning() << "Cloud reply refused: it announces more than" << HttpOper::maxBodyBytes() << "bytes";
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if (received > HttpOper::maxBodyBytes() || total > HttpOper::maxBodyBytes()) {
             qWarning() << "Cloud reply cut off: more than" << HttpOper::maxBodyBytes() << "bytes";

@@ -94,8 +94,9 @@ int JsonParse::maxListEntries()
 
 bool JsonParse::readJson(const QByteArray& reply, QJsonObject& root)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(reply, &m_error);
-    if (m_error.error != QJsonParseError::NoError)
+    QJsonDocument doc;
+    m_problem.clear();
+    if (!R::parse(reply, doc, &m_problem))
         return false;
     // An array at the top counts as an object with no members.
     root = doc.isObject() ? doc.object() : QJsonObject();
@@ -106,10 +107,13 @@ bool JsonParse::envelope(const QByteArray& reply, QJsonObject& root)
 {
     m_msg = QLatin1String("");
     if (!readJson(reply, root)) {
-        m_msg = QObject::tr("Unable to parse the response: %1").arg(m_error.errorString());
+        m_msg = QObject::tr("Unable to parse the response: %1").arg(m_problem);
         return false;
     }
+    // Empty, not null, when the reply has none: null means nothing was parsed yet.
     m_msg = R::text(root, L("msg"));
+    if (m_msg.isNull())
+        m_msg = QLatin1String("");
     return R::wholeNumber(root, L("code")) != 0;
 }
 
@@ -604,7 +608,7 @@ bool JsonParse::parseRegisterPrinterMonitor(const QByteArray& reply, QString& de
 {
     QJsonObject root;
     const bool ok = envelope(reply, root);
-    if (m_error.error != QJsonParseError::NoError)
+    if (!m_problem.isEmpty())
         return false;
     // The printer gets both values whatever the code says.
     const QJsonObject data = R::object(root, L("data"));

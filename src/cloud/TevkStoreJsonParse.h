@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QObject>
 #include <QString>
 
@@ -109,7 +108,7 @@ private:
     bool tooLong(int entries);
 
     QString m_msg;
-    QJsonParseError m_error{};
+    QString m_problem; // the reader's description of the last body, empty when it was JSON
 };
 
 } // namespace TevkStore

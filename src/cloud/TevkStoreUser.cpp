@@ -2,6 +2,7 @@
 
 #include "TevkCloudAddress.h"
 #include "TevkCloudForm.h"
+#include "TevkJsonRead.h"
 #include "TevkSeverCommunication.h"
 #include "TevkStoreBuyCar.h"
 #include "TevkStoreBuyedModel.h"
@@ -130,9 +131,8 @@ void User::autoLogin(QString email, QString password)
 
 void User::receiveUserMsg(const QString& message)
 {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(message.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    QJsonDocument doc;
+    if (!TevkJsonRead::parse(message.toUtf8(), doc) || !doc.isObject())
         return;
     const QJsonObject root = doc.object();
     if (root.value(QStringLiteral("state")).toString().toInt() != 1)

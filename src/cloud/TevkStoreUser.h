@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
@@ -13,6 +14,7 @@ enum UserState
     SignInFailed = 1,
     CreateAccountFailed = 3
 };
+Q_DECLARE_METATYPE(UserState)
 
 namespace TevkStore {
 

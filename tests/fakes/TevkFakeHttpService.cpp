@@ -1,10 +1,44 @@
 #include "TevkFakeHttpService.h"
 
 #include <QHostAddress>
+#include <QPointer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
 
-TevkFakeHttpService::TevkFakeHttpService(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+// Hands out QSslSockets that start the server side of TLS at once when an identity is set.
+class TevkFakeHttpService::Server : public QTcpServer
+{
+public:
+    using QTcpServer::QTcpServer;
+    QSslCertificate certificate;
+    QSslKey key;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        if (!certificate.isNull()) {
+            socket->setLocalCertificate(certificate);
+            socket->setPrivateKey(key);
+            socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+            socket->startServerEncryption();
+        }
+        addPendingConnection(socket);
+    }
+};
+
+TevkFakeHttpService::TevkFakeHttpService(QObject* parent) : QObject(parent), m_server(new Server(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &TevkFakeHttpService::onNewConnection);
 }
@@ -16,6 +50,15 @@ bool TevkFakeHttpService::start()
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
+bool TevkFakeHttpService::start(const QSslCertificate& certificate, const QSslKey& key)
+{
+    auto* server = static_cast<Server*>(m_server);
+    server->certificate = certificate;
+    server->key = key;
+    m_tls = true;
+    return start();
+}
+
 quint16 TevkFakeHttpService::port() const
 {
     return m_server->serverPort();
@@ -23,7 +66,9 @@ quint16 TevkFakeHttpService::port() const
 
 QString TevkFakeHttpService::baseAddress() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port());
 }
 
 void TevkFakeHttpService::setAnswer(const QByteArray& method, const QByteArray& path, const Answer& answer)
@@ -34,6 +79,9 @@ void TevkFakeHttpService::setAnswer(const QByteArray& method, const QByteArray& 
 void TevkFakeHttpService::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        ++m_connections;
+        // An answer goes out at once, not held back for the client's delayed acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             const int index = m_lastRequest.value(socket, -1);
@@ -50,9 +98,16 @@ void TevkFakeHttpService::onNewConnection()
 
 void TevkFakeHttpService::onReadyRead(QTcpSocket* socket)
 {
-    QByteArray& buffer = m_buffers[socket];
-    buffer += socket->readAll();
+    // Acknowledge at once: a client that writes a request's head and body separately would
+    // otherwise wait out the delayed acknowledgement (40 ms) before its body leaves.
+    const int one = 1;
+    setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    m_buffers[socket] += socket->readAll();
     for (;;) {
+        // An answer that closes the connection ends the socket's entry inside reply().
+        if (!m_buffers.contains(socket))
+            return;
+        QByteArray& buffer = m_buffers[socket];
         const int headerEnd = buffer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
@@ -71,10 +126,13 @@ void TevkFakeHttpService::onReadyRead(QTcpSocket* socket)
             return;
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
-        m_requests.append(request);
-        const int index = m_requests.size() - 1;
-        m_lastRequest.insert(socket, index);
-        emit requestReceived(index);
+        int index = -1;
+        if (m_keepRequests) {
+            m_requests.append(request);
+            index = m_requests.size() - 1;
+            m_lastRequest.insert(socket, index);
+            emit requestReceived(index);
+        }
 
         const auto found = m_answers.constFind(qMakePair(request.method, request.path));
         Answer answer;
@@ -84,15 +142,63 @@ void TevkFakeHttpService::onReadyRead(QTcpSocket* socket)
             answer.status = 404;
         if (answer.silent)
             continue;
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status == 200 ? " OK" : " Error") +
-                           "\r\nContent-Type: " + answer.contentType +
-                           "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
-        socket->write(reply);
+        if (answer.delayMs > 0) {
+            QPointer<QTcpSocket> guarded(socket);
+            QTimer::singleShot(answer.delayMs, this, [this, guarded, answer] {
+                if (guarded)
+                    reply(guarded, answer);
+            });
+        } else {
+            reply(socket, answer);
+        }
     }
+}
+
+void TevkFakeHttpService::reply(QTcpSocket* socket, const Answer& answer)
+{
+    const QByteArray body = answer.fillBytes > 0 ? QByteArray(int(answer.fillBytes), 'x') : answer.body;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status == 200 ? " OK" : " Error") +
+                      "\r\nContent-Type: " + answer.contentType +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    for (const auto& header : answer.headers)
+        head += header.first + ": " + header.second + "\r\n";
+    head += "\r\n";
+    if (answer.cutAfterBytes >= 0) {
+        socket->write(head + body.left(int(answer.cutAfterBytes)));
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(head + body);
 }
 
 void TevkFakeHttpService::clearRequests()
 {
     m_requests.clear();
     m_lastRequest.clear();
+}
+
+QList<QPair<QString, QString>> TevkFakeHttpService::formFields(const QByteArray& body)
+{
+    QList<QPair<QString, QString>> fields;
+    if (body.isEmpty())
+        return fields;
+    for (const QByteArray& pair : body.split('&')) {
+        const int eq = pair.indexOf('=');
+        QByteArray key = eq < 0 ? pair : pair.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        key.replace('+', ' ');
+        value.replace('+', ' ');
+        fields.append(qMakePair(QString::fromUtf8(QByteArray::fromPercentEncoding(key)),
+                                QString::fromUtf8(QByteArray::fromPercentEncoding(value))));
+    }
+    return fields;
+}
+
+QMap<QString, QString> TevkFakeHttpService::formMap(const QByteArray& body)
+{
+    QMap<QString, QString> map;
+    for (const auto& field : formFields(body))
+        map.insert(field.first, field.second);
+    return map;
 }
