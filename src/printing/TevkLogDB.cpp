@@ -21,6 +21,14 @@ constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteConstraint = 19;
 constexpr int kSqliteNotADatabase = 26;
 
+// A prepared statement kept for reuse is reset after each use, so that no read stays open on the
+// file and holds back another program's writes.
+struct FinishOnExit
+{
+    QSqlQuery& query;
+    ~FinishOnExit() { query.finish(); }
+};
+
 int sqliteCode(const QSqlError& error)
 {
     return error.nativeErrorCode().toInt() & 0xff;
@@ -59,6 +67,7 @@ QSqlDatabase TevkLogDB::database() const
 void TevkLogDB::closeConnection()
 {
     m_ready = false;
+    m_statements.clear(); // prepared on the connection that closes now
     if (!m_connectionAdded)
         return;
     {
@@ -141,13 +150,17 @@ bool TevkLogDB::ensureOpen()
     return false;
 }
 
-bool TevkLogDB::prepare(QSqlQuery& query, const QString& statement)
+QSqlQuery* TevkLogDB::statement(const QString& sql)
 {
-    if (!query.prepare(statement)) {
-        qWarning("Print history: %s", qPrintable(query.lastError().text()));
-        return false;
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end())
+        return found->second.get();
+    auto query = std::make_unique<QSqlQuery>(database());
+    if (!query->prepare(sql)) {
+        qWarning("Print history: %s", qPrintable(query->lastError().text()));
+        return nullptr;
     }
-    return true;
+    return (m_statements[sql] = std::move(query)).get();
 }
 
 bool TevkLogDB::createPrintLogTable()
@@ -163,12 +176,15 @@ bool TevkLogDB::insertPrintLogData(PrintLogInfos& record)
 {
     if (!ensureOpen())
         return false;
-    QSqlQuery query(database());
-    if (!prepare(query, QStringLiteral("INSERT INTO PrintLogInfos (TASK_ID, TASK_NAME, SN, SIZE, START_TIME, TIME, "
-                                       "RESIN_TYPE, SLICE, REALSLICE, VOLUMN, CONSUMPTION, STATUS) "
-                                       "VALUES(:taskid, :taskname, :sn, :size, :starttime, :time, :resintype, "
-                                       ":slice, :realslice, :volumn, :consumption, :status)")))
+    QSqlQuery* prepared =
+        statement(QStringLiteral("INSERT INTO PrintLogInfos (TASK_ID, TASK_NAME, SN, SIZE, START_TIME, TIME, "
+                                 "RESIN_TYPE, SLICE, REALSLICE, VOLUMN, CONSUMPTION, STATUS) "
+                                 "VALUES(:taskid, :taskname, :sn, :size, :starttime, :time, :resintype, "
+                                 ":slice, :realslice, :volumn, :consumption, :status)"));
+    if (!prepared)
         return false;
+    QSqlQuery& query = *prepared;
+    const FinishOnExit done{query};
     query.bindValue(QStringLiteral(":taskid"), record.taskId);
     query.bindValue(QStringLiteral(":taskname"), record.taskName);
     query.bindValue(QStringLiteral(":sn"), record.sn);
@@ -191,9 +207,11 @@ bool TevkLogDB::findRow(const QString& taskId, PrintLogInfos& out, bool* failed)
     *failed = true;
     if (!ensureOpen())
         return false;
-    QSqlQuery query(database());
-    if (!prepare(query, QStringLiteral("SELECT * FROM PrintLogInfos WHERE TASK_ID = :taskid")))
+    QSqlQuery* prepared = statement(QStringLiteral("SELECT * FROM PrintLogInfos WHERE TASK_ID = :taskid"));
+    if (!prepared)
         return false;
+    QSqlQuery& query = *prepared;
+    const FinishOnExit done{query};
     query.bindValue(QStringLiteral(":taskid"), taskId);
     if (!query.exec())
         return false;
@@ -228,11 +246,14 @@ bool TevkLogDB::updatePrintLogData(PrintLogInfos& record)
 {
     if (!ensureOpen())
         return false;
-    QSqlQuery query(database());
-    if (!prepare(query, QStringLiteral("UPDATE PrintLogInfos SET START_TIME = :starttime, TIME = :time, "
-                                       "REALSLICE = :realslice, CONSUMPTION = :consumption, STATUS = :status "
-                                       "WHERE TASK_ID = :taskid")))
+    QSqlQuery* prepared =
+        statement(QStringLiteral("UPDATE PrintLogInfos SET START_TIME = :starttime, TIME = :time, "
+                                 "REALSLICE = :realslice, CONSUMPTION = :consumption, STATUS = :status "
+                                 "WHERE TASK_ID = :taskid"));
+    if (!prepared)
         return false;
+    QSqlQuery& query = *prepared;
+    const FinishOnExit done{query};
     query.bindValue(QStringLiteral(":starttime"), record.startTime);
     query.bindValue(QStringLiteral(":time"), record.time);
     query.bindValue(QStringLiteral(":realslice"), record.realSlice);
@@ -247,9 +268,11 @@ bool TevkLogDB::deletePrintLogDataByLogId(QString taskId)
 {
     if (!ensureOpen())
         return false;
-    QSqlQuery query(database());
-    if (!prepare(query, QStringLiteral("DELETE FROM PrintLogInfos WHERE TASK_ID = :taskid")))
+    QSqlQuery* prepared = statement(QStringLiteral("DELETE FROM PrintLogInfos WHERE TASK_ID = :taskid"));
+    if (!prepared)
         return false;
+    QSqlQuery& query = *prepared;
+    const FinishOnExit done{query};
     query.bindValue(QStringLiteral(":taskid"), taskId);
     return query.exec();
 }
@@ -331,9 +354,11 @@ void TevkLogDB::needUploadingPrintInfo(quint64 requester)
             for (const HandedOut& h : it.value())
                 taken.insert(h.taskId);
         }
-        QSqlQuery query(database());
         // The oldest row first: rowid grows with each insert.
-        if (prepare(query, QStringLiteral("SELECT * FROM PrintLogInfos ORDER BY rowid LIMIT :count"))) {
+        QSqlQuery* prepared = statement(QStringLiteral("SELECT * FROM PrintLogInfos ORDER BY rowid LIMIT :count"));
+        if (prepared) {
+            QSqlQuery& query = *prepared;
+            const FinishOnExit done{query};
             query.bindValue(QStringLiteral(":count"), taken.size() + 1);
             if (query.exec()) {
                 while (query.next()) {
@@ -378,18 +403,18 @@ void TevkLogDB::needDeletePrintLog(quint64 requester)
     if (!ensureOpen())
         return;
     QVector<HandedOut> kept;
+    // "IS" so that a row holding NULL there still matches what was read from it.
+    QSqlQuery* prepared = statement(QStringLiteral(
+        "DELETE FROM PrintLogInfos WHERE TASK_ID = :taskid AND START_TIME IS :starttime AND STATUS IS :status"));
     for (const HandedOut& h : it.value()) {
-        QSqlQuery query(database());
-        // "IS" so that a row holding NULL there still matches what was read from it.
-        const bool ok =
-            prepare(query, QStringLiteral("DELETE FROM PrintLogInfos WHERE TASK_ID = :taskid AND START_TIME IS "
-                                          ":starttime AND STATUS IS :status")) &&
-            [&] {
-                query.bindValue(QStringLiteral(":taskid"), h.taskId);
-                query.bindValue(QStringLiteral(":starttime"), h.startTime);
-                query.bindValue(QStringLiteral(":status"), h.status);
-                return query.exec();
-            }();
+        bool ok = false;
+        if (prepared) {
+            prepared->bindValue(QStringLiteral(":taskid"), h.taskId);
+            prepared->bindValue(QStringLiteral(":starttime"), h.startTime);
+            prepared->bindValue(QStringLiteral(":status"), h.status);
+            ok = prepared->exec();
+            prepared->finish();
+        }
         if (!ok)
             kept.append(h); // tried again at the next deletion
     }

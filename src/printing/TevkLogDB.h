@@ -9,6 +9,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <map>
+#include <memory>
+
 class QSqlDatabase;
 class QSqlQuery;
 class QTimer;
@@ -95,7 +98,8 @@ private:
     };
 
     QSqlDatabase database() const;
-    bool prepare(QSqlQuery& query, const QString& statement);
+    // The statement prepared on the open connection, made on first use; null when it cannot be.
+    QSqlQuery* statement(const QString& sql);
     bool findRow(const QString& taskId, PrintLogInfos& out, bool* failed);
     Store storeRecord(PrintLogInfos record);
     void flushUnwritten();
@@ -112,4 +116,5 @@ private:
     QHash<quint64, QVector<HandedOut>> m_pendingUploads;
     QVector<PrintLogInfos> m_unwritten;
     QTimer* m_retryTimer = nullptr;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
 };

@@ -38,19 +38,9 @@ TevkLogManager::TevkLogManager(QWidget* parent, QSharedPointer<TevkLogDataStoreM
     m_slowTimer->setObjectName(QStringLiteral("slowTimer"));
     m_slowTimer->setInterval(kSlowIntervalMs);
 
-    m_ui = new Ui_TevkPrintLogShow;
-    m_ui->setupUi(this);
-    setupTable();
-    fillFilters();
     makeConnections();
-
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
     setWindowModality(Qt::ApplicationModal);
-    m_dragZone = m_ui->widget->geometry();
-    m_dragZone.setRight(m_dragZone.left() + 849);
-    // Before layout the title bar may still be empty; the zone covers it once laid out.
-    if (m_dragZone.height() < m_ui->widget->minimumHeight())
-        m_dragZone.setHeight(m_ui->widget->minimumHeight());
 
     m_store->updateDBSize();
     m_slowTimer->start();
@@ -75,6 +65,24 @@ void TevkLogManager::setUploadIntervals(int quickMs, int slowMs)
 {
     m_quickTimer->setInterval(quickMs);
     m_slowTimer->setInterval(slowMs);
+}
+
+void TevkLogManager::ensureForm()
+{
+    if (m_ui)
+        return;
+    // Every printer panel has a log window, most of which are never opened: the form is built
+    // the first time it is needed, which keeps a panel's creation off the GUI thread's budget.
+    m_ui = new Ui_TevkPrintLogShow;
+    m_ui->setupUi(this);
+    setupTable();
+    fillFilters();
+    connectForm();
+    m_dragZone = m_ui->widget->geometry();
+    m_dragZone.setRight(m_dragZone.left() + 849);
+    // Before layout the title bar may still be empty; the zone covers it once laid out.
+    if (m_dragZone.height() < m_ui->widget->minimumHeight())
+        m_dragZone.setHeight(m_ui->widget->minimumHeight());
 }
 
 void TevkLogManager::setupTable()
@@ -146,6 +154,13 @@ void TevkLogManager::makeConnections()
                     postUploadingPrintInfoData(object);
             });
     connect(m_uploader, &TevkUploadingLogInfos::requestFinished, this, &TevkLogManager::procCommunicateResult);
+    connect(m_quickTimer, &QTimer::timeout, this, &TevkLogManager::timer_quick_timeout);
+    connect(m_slowTimer, &QTimer::timeout, this, &TevkLogManager::timer_slow_timeout);
+}
+
+// Made after the filters are filled, so that filling them starts no search.
+void TevkLogManager::connectForm()
+{
     connect(m_ui->m_pBtnLast, &QPushButton::clicked, this, &TevkLogManager::m_pBtnLast_clicked);
     connect(m_ui->m_pBtnNext, &QPushButton::clicked, this, &TevkLogManager::m_pBtnNext_clicked);
     connect(m_ui->m_pBtnAboutusClose, &QPushButton::clicked, this, &TevkLogManager::m_pBtnAboutusClose_clicked);
@@ -155,8 +170,6 @@ void TevkLogManager::makeConnections()
             &TevkLogManager::comboBox_printStatus_currentIndexChanged);
     connect(m_ui->comboBox_resinType, &QComboBox::currentTextChanged, this,
             &TevkLogManager::comboBox_resinType_currentTextChanged);
-    connect(m_quickTimer, &QTimer::timeout, this, &TevkLogManager::timer_quick_timeout);
-    connect(m_slowTimer, &QTimer::timeout, this, &TevkLogManager::timer_slow_timeout);
 }
 
 bool TevkLogManager::printLogSwitchOn() const
@@ -291,6 +304,7 @@ void TevkLogManager::setBusy(bool busy)
 
 void TevkLogManager::showToUser()
 {
+    ensureForm();
     m_ui->tableWidget->clearContents();
     serchDetailLogInfos(m_currentPage);
     show();
@@ -303,6 +317,7 @@ void TevkLogManager::serchLogInfos()
 
 void TevkLogManager::serchDetailLogInfos(int page)
 {
+    ensureForm();
     m_currentPage = page;
     setBusy(true);
     QJsonObject query;
@@ -321,6 +336,7 @@ void TevkLogManager::serchDetailLogInfos(int page)
 
 void TevkLogManager::procSearchResult(QJsonObject& data)
 {
+    ensureForm();
     const TevkLogReplyParser::Summary sum = TevkLogReplyParser::summary(data);
     m_taskTotal = int(qMin<qint64>(sum.taskNum, std::numeric_limits<int>::max()));
     m_ui->lineEdit_tasksNum->setText(QString::number(sum.taskNum));
@@ -345,6 +361,7 @@ void TevkLogManager::procSearchResult(QJsonObject& data)
 
 void TevkLogManager::paging(int page, int total)
 {
+    ensureForm();
     const int pages = TevkLogReplyParser::pageCount(total, kPageSize);
     int shown = 0;
     if (page == 0 && total != 0)

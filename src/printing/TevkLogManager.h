@@ -93,9 +93,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void ensureForm();
     void setupTable();
     void fillFilters();
     void makeConnections();
+    void connectForm();
     void setBusy(bool busy);
     bool printLogSwitchOn() const;
 

@@ -55,4 +55,10 @@ public:
     static qint64 wholeNumber(const QJsonValue& value);
     // A finite decimal from a JSON number or a numeric string; 0 for anything else.
     static double decimal(const QJsonValue& value);
+
+    // True when some object of a JSON text names a key twice. Such an answer is refused as not
+    // JSON: the names are meant to be unique, and Qt 5's parser leaks the first value of a
+    // repeated key when it is an object or an array. Exact for valid JSON; on text that is not
+    // JSON the answer does not matter, since the parser refuses it anyway.
+    static bool hasRepeatedKey(const QByteArray& json);
 };

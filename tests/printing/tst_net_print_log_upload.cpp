@@ -10,6 +10,7 @@
 #include "helper_print_history.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -76,6 +77,8 @@ void TestNetPrintLogUpload::saveAnswers_data()
     QTest::newRow("array") << 200 << QByteArray("[1]") << 3;
     QTest::newRow("page") << 200 << QByteArray("<html>gateway</html>") << 3;
     QTest::newRow("empty") << 200 << QByteArray() << 3;
+    QTest::newRow("repeated key") << 200 << QByteArray(R"({"code":{"x":1},"code":1})") << 3;
+    QTest::newRow("repeated key, escaped") << 200 << QByteArray(R"({"code":1,"c\u006fde":1})") << 3;
     QTest::newRow("server error with JSON") << 500 << QByteArray(R"({"code":1})") << 3;
     QTest::newRow("not found") << 404 << QByteArray() << 3;
 }
@@ -120,13 +123,19 @@ void TestNetPrintLogUpload::saveRequestForm()
     QCOMPARE(sent.headers.value("content-type"), QByteArray("application/json"));
     QVERIFY(!sent.headers.contains("authorization"));
     QVERIFY(!sent.body.contains('\n')); // compact
-    const QJsonObject expected{{"taskId", "T1"},        {"taskName", "Bracket"},
-                               {"printerSn", "SN01"},   {"modelSize", "10*20*30mm"},
+    const QJsonObject expected{{"taskId", "T1"},
+                               {"taskName", "Bracket"},
+                               {"printerSn", "SN01"},
+                               {"modelSize", "10*20*30mm"},
                                {"startTime", "2026-01-02 03:04:05"},
-                               {"elapsedTime", "3600"}, {"resinType", "Clear"},
-                               {"slice", "240"},        {"realSlice", "240"},
-                               {"volumn", "12.5"},      {"consumption", "1.23457"},
-                               {"clientType", 0},       {"status", 0}};
+                               {"elapsedTime", "3600"},
+                               {"resinType", "Clear"},
+                               {"slice", "240"},
+                               {"realSlice", "240"},
+                               {"volumn", "12.5"},
+                               {"consumption", "1.23457"},
+                               {"clientType", 0},
+                               {"status", 0}};
     QCOMPARE(QJsonDocument::fromJson(sent.body).object(), expected);
 }
 
@@ -140,6 +149,11 @@ void TestNetPrintLogUpload::searchAnswers_data()
     QTest::newRow("no data") << QByteArray(R"({"code":1,"msg":"none"})") << 0 << QJsonObject();
     QTest::newRow("data not an object") << QByteArray(R"({"data":[1,2]})") << 0 << QJsonObject();
     QTest::newRow("not JSON") << QByteArray("Bad gateway") << 3 << QJsonObject();
+    QTest::newRow("same keys in different objects")
+        << QByteArray(R"({"code":1,"data":{"datas":[{"time":"1"},{"time":"2"}],"sum":{"time":3}}})") << 0
+        << QJsonObject{{"datas", QJsonArray{QJsonObject{{"time", "1"}}, QJsonObject{{"time", "2"}}}},
+                       {"sum", QJsonObject{{"time", 3}}}};
+    QTest::newRow("repeated key") << QByteArray(R"({"data":{"sum":{}},"data":{}})") << 3 << QJsonObject();
 }
 
 void TestNetPrintLogUpload::searchAnswers()

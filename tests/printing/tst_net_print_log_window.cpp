@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -43,11 +45,10 @@ QByteArray searchReply(int taskNum, int entries)
                                  {"volumn", "12.345"},
                                  {"consumption", "6.1"},
                                  {"status", i == 0 ? 0 : 1}});
-    const QJsonObject data{{"sum", QJsonObject{{"taskNum", taskNum},
-                                               {"consumptionNum", 18.456},
-                                               {"timeNum", 360059},
-                                               {"sliceionNum", 480}}},
-                           {"datas", datas}};
+    const QJsonObject data{
+        {"sum",
+         QJsonObject{{"taskNum", taskNum}, {"consumptionNum", 18.456}, {"timeNum", 360059}, {"sliceionNum", 480}}},
+        {"datas", datas}};
     return QJsonDocument(QJsonObject{{"code", 1}, {"msg", "ok"}, {"data", data}}).toJson(QJsonDocument::Compact);
 }
 
@@ -93,6 +94,9 @@ private slots:
     void whatFailureStores();
     void storedRecordsGoOutQuickly();
     void lockedStoreKeepsFailedRecord();
+    void windowsShareOneStore();
+    void closedDuringSearch();
+    void sharedStoreInSettingsFolder();
 
 private:
     TevkLogManager* makeWindow();
@@ -157,11 +161,16 @@ void TestNetPrintLogWindow::pager_data()
     QTest::addColumn<QString>("total");
     QTest::addColumn<bool>("nextOn");
     QTest::addColumn<bool>("previousOn");
-    QTest::newRow("no records") << 0 << 1 << "0" << "0" << false << false;
-    QTest::newRow("20 records, page 1") << 20 << 1 << "1" << "2" << true << false;
-    QTest::newRow("20 records, page 2") << 20 << 2 << "2" << "2" << false << true;
-    QTest::newRow("15 records, one page") << 15 << 1 << "1" << "1" << false << false;
-    QTest::newRow("page 0 with records") << 16 << 0 << "1" << "2" << true << false;
+    QTest::newRow("no records") << 0 << 1 << "0"
+                                << "0" << false << false;
+    QTest::newRow("20 records, page 1") << 20 << 1 << "1"
+                                        << "2" << true << false;
+    QTest::newRow("20 records, page 2") << 20 << 2 << "2"
+                                        << "2" << false << true;
+    QTest::newRow("15 records, one page") << 15 << 1 << "1"
+                                          << "1" << false << false;
+    QTest::newRow("page 0 with records") << 16 << 0 << "1"
+                                         << "2" << true << false;
 }
 
 void TestNetPrintLogWindow::pager()
@@ -249,11 +258,18 @@ void TestNetPrintLogWindow::recordFromStatus_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("realSlice");
     QTest::addColumn<QString>("consumption");
-    QTest::newRow("started") << 1 << 240 << 0 << "2026-03-04 12:00:00" << "240" << "12.5";
-    QTest::newRow("stopped halfway") << 0 << 240 << 120 << "2026-03-04 11:30:00" << "120" << "6.25";
-    QTest::newRow("stopped, one layer of three")
-        << 0 << 3 << 1 << "2026-03-04 11:40:00" << "1" << "4.16667";
-    QTest::newRow("stopped, no layers") << 0 << 0 << 0 << "2026-03-04 12:00:00" << "0" << "0";
+    QTest::newRow("started") << 1 << 240 << 0 << "2026-03-04 12:00:00"
+                             << "240"
+                             << "12.5";
+    QTest::newRow("stopped halfway") << 0 << 240 << 120 << "2026-03-04 11:30:00"
+                                     << "120"
+                                     << "6.25";
+    QTest::newRow("stopped, one layer of three") << 0 << 3 << 1 << "2026-03-04 11:40:00"
+                                                 << "1"
+                                                 << "4.16667";
+    QTest::newRow("stopped, no layers") << 0 << 0 << 0 << "2026-03-04 12:00:00"
+                                        << "0"
+                                        << "0";
 }
 
 void TestNetPrintLogWindow::recordFromStatus()
@@ -338,30 +354,43 @@ void TestNetPrintLogWindow::cancelledPrint()
 
 void TestNetPrintLogWindow::whatFailureStores()
 {
-    m_fake.setAnswer("POST", "/log/save", {200, R"({"code":0,"msg":"refused"})", "application/json", false});
+    const TevkFakeHttpService::Answer taken{200, R"({"code":1})", "application/json", false};
+    const TevkFakeHttpService::Answer refused{200, R"({"code":0,"msg":"refused"})", "application/json", false};
     m_fake.setAnswer("POST", "/log/list", {500, "", "text/plain", false});
     TevkLogManager* w = makeWindow();
+    Peer peer(path());
+    const auto stored = [&peer] { return peer.rows("SELECT TASK_ID, STATUS FROM PrintLogInfos ORDER BY rowid"); };
     // A failed search before any print stores nothing (and needs no empty record).
     w->showToUser();
     QTRY_VERIFY(w->isEnabled());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    // A refused post of the current record stores it.
+
+    // A taken post stores nothing; a failed search after it stores nothing either.
+    m_fake.setAnswer("POST", "/log/save", taken);
     w->procTaskStatusInfo("T1", 1);
     QTRY_COMPARE(saves().size(), 1);
-    Peer peer(path());
-    QTRY_COMPARE(peer.rows("SELECT TASK_ID, STATUS FROM PrintLogInfos"), QStringList{"T1|1"});
-    // A failed search after it stores nothing more either: the stop below is the only update.
     w->showToUser();
     QTRY_VERIFY(w->isEnabled());
     QTest::qWait(200);
-    QCOMPARE(peer.rows("SELECT TASK_ID, STATUS FROM PrintLogInfos"), QStringList{"T1|1"});
+    QCOMPARE(stored(), QStringList());
 
-    // A failed post of a handed-out record keeps the row and stores nothing new.
-    emit w->needUploadingPrintInfo();
+    // A refused post of the current record stores it.
+    m_fake.setAnswer("POST", "/log/save", refused);
+    w->procTaskStatusInfo("T2", 1);
     QTRY_COMPARE(saves().size(), 2);
-    QCOMPARE(saves().at(1).value("taskId").toString(), QString("T1"));
+    QTRY_COMPARE(stored(), QStringList{"T2|1"});
+
+    // A refused post of a handed-out record keeps its row and stores nothing new, although the
+    // current record (T3) was never stored.
+    m_fake.setAnswer("POST", "/log/save", taken);
+    w->procTaskStatusInfo("T3", 1);
+    QTRY_COMPARE(saves().size(), 3);
+    m_fake.setAnswer("POST", "/log/save", refused);
+    emit w->needUploadingPrintInfo();
+    QTRY_COMPARE(saves().size(), 4);
+    QCOMPARE(saves().at(3).value("taskId").toString(), QString("T2"));
     QTest::qWait(200);
-    QCOMPARE(peer.rows("SELECT TASK_ID, STATUS FROM PrintLogInfos"), QStringList{"T1|1"});
+    QCOMPARE(stored(), QStringList{"T2|1"});
 }
 
 void TestNetPrintLogWindow::storedRecordsGoOutQuickly()
@@ -413,6 +442,65 @@ void TestNetPrintLogWindow::lockedStoreKeepsFailedRecord()
     QTest::qWait(400); // the refusal's record meets the lock, and a few retries too
     QVERIFY(other.exec("ROLLBACK"));
     QTRY_COMPARE(other.rows("SELECT TASK_ID FROM PrintLogInfos"), QStringList{"T1"});
+}
+
+void TestNetPrintLogWindow::windowsShareOneStore()
+{
+    {
+        TevkLogDB db(connectionName(), path());
+        for (const char* id : {"S1", "S2"}) {
+            PrintLogInfos r = PrintHistoryTest::record(id);
+            QVERIFY(db.insertPrintLogData(r));
+        }
+    }
+    // Posts stay unanswered, so both hand-outs are outstanding at once.
+    TevkFakeHttpService::Answer silent;
+    silent.silent = true;
+    m_fake.setAnswer("POST", "/log/save", silent);
+    m_store.reset(new TevkLogDataStoreManager(connectionName(), path(), 100, 100));
+    TevkLogManager first(nullptr, m_store);
+    QTRY_COMPARE(saves().size(), 1);
+    TevkLogManager second(nullptr, m_store);
+    QTRY_COMPARE(saves().size(), 2);
+    QTest::qWait(300);
+    // Each hand-out reached only the window that asked, and each row went out once.
+    QCOMPARE(saves().size(), 2);
+    QCOMPARE(saves().at(0).value("taskId").toString(), QString("S1"));
+    QCOMPARE(saves().at(1).value("taskId").toString(), QString("S2"));
+    // One window drives the quick uploads.
+    QVERIFY(first.findChild<QTimer*>("quickTimer")->isActive());
+    QVERIFY(!second.findChild<QTimer*>("quickTimer")->isActive());
+}
+
+void TestNetPrintLogWindow::closedDuringSearch()
+{
+    // The panel goes (its printer unplugged) while a search is out: the busy cursor goes too.
+    TevkFakeHttpService::Answer silent;
+    silent.silent = true;
+    m_fake.setAnswer("POST", "/log/list", silent);
+    TevkLogManager* w = makeWindow();
+    w->showToUser();
+    QVERIFY(QApplication::overrideCursor());
+    QTRY_COMPARE(m_fake.requests().size(), 1);
+    m_window.reset();
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestNetPrintLogWindow::sharedStoreInSettingsFolder()
+{
+    // Not the working folder: an installed program's folder is read-only.
+    const QString file = TevkLogDB::defaultFilePath();
+    QVERIFY2(file.startsWith(TevkTestEnv::home()), qPrintable(file));
+    QVERIFY(file.endsWith("/Settings/PrintLogs.db"));
+    QVERIFY(!QFile::exists(file));
+    {
+        TevkLogManager first;
+        TevkLogManager second;
+        QTRY_VERIFY(QFile::exists(file));
+    }
+    QVERIFY(!QFile::exists(QDir::current().filePath("PrintLogs.db")));
+    Peer peer(file);
+    QCOMPARE(peer.rows("SELECT count(*) FROM PrintLogInfos"), QStringList{"0"});
 }
 
 TEVK_TEST_MAIN(TestNetPrintLogWindow)

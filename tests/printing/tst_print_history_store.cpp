@@ -7,6 +7,7 @@
 #include "TevkTestEnv.h"
 #include "helper_print_history.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -55,6 +56,7 @@ private slots:
     void damagedFileSetAside_data();
     void damagedFileSetAside();
     void lockedFileKeepsRecords();
+    void vacuumLeavesTheCallerFree();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -353,6 +355,27 @@ void TestPrintHistoryStore::lockedFileKeepsRecords()
     emit manager.needUploadingPrintInfo(7);
     QTRY_COMPARE(answers.count(), 2);
     QCOMPARE(answers.at(1).at(0).toJsonObject().value("taskId").toString(), QString("T1"));
+}
+
+void TestPrintHistoryStore::vacuumLeavesTheCallerFree()
+{
+    {
+        TevkLogDB db(connectionName(), path());
+        QVERIFY(db.ensureOpen());
+    }
+    // Under another program's lock a vacuum waits out the busy timeout: on the store's thread,
+    // never on the caller's (the GUI thread, when a window is built).
+    TevkLogDataStoreManager manager(connectionName(), path(), 1500, 100);
+    QSignalSpy answers(&manager, &TevkLogDataStoreManager::postUploadingPrintInfoData);
+    emit manager.needUploadingPrintInfo(1);
+    QTRY_COMPARE(answers.count(), 1); // the store has opened the file
+    Peer other(path());
+    QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+    QElapsedTimer clock;
+    clock.start();
+    manager.updateDBSize();
+    QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(other.exec("ROLLBACK"));
 }
 
 TEVK_TEST_MAIN(TestPrintHistoryStore)
