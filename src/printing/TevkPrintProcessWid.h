@@ -1,51 +1,297 @@
 #pragma once
 
+#include "TevkPrinterCommandTypes.h"
+#include "TevkStoreHttpOper.h"
+#include "TevkStoreUser.h"
+#include "TevkWidget.h"
+
+#include <QHostAddress>
 #include <QString>
-#include <QWidget>
+#include <QThread>
 
-class QLabel;
+class QNetworkAccessManager;
+class QTimer;
 class QPushButton;
+class TevkCircleWid;
+class TevkLogManager;
+class TevkPanelSettingsWindow;
+class TevkPanelUpdateObject;
+class TevkPrinterReceiver;
+class TevkPrinterWorker;
+class TevkWifiDevice;
+class USBDevice;
+class Ui_PrinterWidget;
+class WinUSBCommand;
 
-// The least print panel of one printer: it floats over the page container, knows its printer's
-// serial number, type and last reported state, holds the job file the bar gave it and has the
-// start button the bar presses. The printer panel grows it into the full print control.
-class TevkPrintProcessWid : public QWidget
+// What the printer says about itself for the firmware update check.
+struct TevkPanelUpdateParam
+{
+    QString sn;
+    QString printer_code;
+    QString version;
+    QString hardwareVersion;
+};
+
+// The control panel of one printer. It owns the whole link: a worker thread of its own with the
+// command worker and the TCP channel on it, the command writer that only the worker calls, and
+// the reply decoder on the GUI thread. Every request leaves as a signal queued to the worker,
+// every reply comes back as a decoder signal, so a printer whose link stalls never holds up the
+// GUI or another panel. A USB channel is lent to it by the USB registry while bound.
+class TevkPrintProcessWid : public TevkWidget,
+                            public TevkStore::HttpOper::HttpDelegate,
+                            public TevkStore::User::UserDelegate
 {
     Q_OBJECT
 public:
-    // States a printer reports; a panel starts at kStateUnknown until the first report.
+    // Print states: 5 before the first report and after the last link went.
     static constexpr int kStateUnknown = 5;
+    static constexpr int kStateWaiting = 6;
+    static constexpr int kStatePaused = 10;
+    static constexpr int kStatePrinting = 31;
     static constexpr int kStateFinished = 32;
 
+    explicit TevkPrintProcessWid(QWidget* parent);
+    // The printer bar's form: serial number and type given at once, the panel hidden.
     TevkPrintProcessWid(const QString& serialNumber, const QString& printerType, QWidget* parent);
     ~TevkPrintProcessWid() override;
 
-    QString serialNumber() const { return m_serial; }
-    QString printerType() const { return m_type; }
+    // The TCP ports of the panels made from now on (local, printer); the defaults are the
+    // link's fixed ports. Tests point new panels at a simulator on a port of the system's choice.
+    static void setLinkPorts(quint16 localPort, quint16 printerPort);
+    // Polling and the check after a show, in milliseconds (1000 and 5000 by default).
+    void setIntervals(int pollMs, int showCheckMs);
 
-    int getPrinterStatus() const { return m_status; }
-    // A state reported by the printer.
-    void setPrinterStatus(int status);
+    QString serialNumber() const { return m_serialNumber; }
+    QString printerType() const { return m_printerType; }
+    QString sliceFilePath() const { return m_sliceFilePath; }
+    QPushButton* startButton() const;
+    TevkCircleWid* circle() const { return m_pCircleWid; }
+    Ui_PrinterWidget* form() const { return m_pUi; }
+    WinUSBCommand* command() const { return m_pCommand; }
+    TevkPrinterReceiver* receiver() const { return m_pReceiver; }
+    TevkLogManager* logManager() const { return m_pLogManager; }
+    TevkPanelUpdateParam updateParam() const { return m_UpdateParam; }
+    bool canSendJob() const { return m_canSendJob; }
+    int layerCount() const { return m_layerCount; }
+    int estimatedTime() const { return m_estimatedTime; }
+    int remainingTime() const { return m_remainingTime; }
+    QString jobName() const { return m_jobName; }
+    // A print state as if the printer had reported it.
+    void setPrinterStatus(int status) { onReceiveMessage(status); }
 
+    // The printer settings window and the firmware update object (made above this library);
+    // the panel owns them from here on.
+    void setSettingDialog(TevkPanelSettingsWindow* dialog);
+    TevkPanelSettingsWindow* settingDialog() const { return m_pSettingDialog; }
+    void setUpdateObject(TevkPanelUpdateObject* object);
+    TevkPanelUpdateObject* updateObject() const { return m_pUpdateObject; }
+
+    // Connection (called by the printer bar).
     void setSliceFilePath(const QString& path);
-    QString sliceFilePath() const { return m_sliceFile; }
+    void initWifiDevice(const QHostAddress& address);
+    void destoyWifiDevice();
+    bool isWifiInit() const { return m_wifiInit; }
+    bool isWifiConnection() const { return m_wifiConnected; }
+    bool isUSBConnection() const { return m_pUSBDevice != nullptr; }
+    void bindUSBDevice(USBDevice* device);
+    void unbindUSBdevice();
+    void resetUSB();
+    void onTimerTicked();
+    int getConnecttype() const { return m_connectType; }
+    bool Ethernet_Connect() const { return m_ethernetState != 0; }
+    int getPrinterConnectionStatus();
 
-    QPushButton* startButton() const { return m_start; }
-    // The widget the panel lines up with; null keeps the panel where the container placed it.
-    void setAnchor(QWidget* anchor) { m_anchor = anchor; }
-    // With a separate pop-up window, keeps it beside its anchor as the main window moves.
+    // Accessors.
+    int getPrinterStatus() const { return m_printStatus; }
+    QString getPrinterType() const { return m_printerType; }
+    void setPrinterType(const QString& type);
+    QString getDeviceSerialNumber() const { return m_serialNumber; }
+    void setDeviceSerialNumber(QString serialNumber);
+    void setprintsn(QString serialNumber);
+    QString getPrinterVersion();
+    int getFirmWareVersion_big() const { return m_firmwareMajor; }
+    int getFirmWareVersion_small() const { return m_firmwareMinor; }
+    int getRemoteMonitor() const { return m_remoteMonitor; }
     void onMoving();
 
+    // Task area.
+    void setEstimatedTime(int seconds, bool force);
+    void setRemainingTime(int seconds, bool force);
+    void setvolume(QString text, bool force);
+    void setTemperature(int celsius);
+    void setprintname(int ok);
+    void setmodelname(QString name, bool force);
+    void setprintname(QString alias);
+    void setPrintingLayer(int current, int total);
+    void changeAllBtnStatus(bool on);
+
+    // Replies of the cloud service: the panel asks it only about firmware, which it does not
+    // handle yet.
+    void httpRequireResult(TevkStore::HttpOper::OperType type, const QByteArray& data) override;
+
+    // The PDF report of the job just sent; the file written, empty when none was.
+    QString generateReports();
+
 signals:
-    // The start button was pressed with this job file.
+    void connectToPrinter();
+    void disConnectToPrinter();
+    void requestBindUSBDevice(USBDevice* device);
+    void requestUnbindUSBdevice();
+    void requestBindWifiDevice(TevkWifiDevice* device);
+    void requestUnbindWifiDevice();
+    void unbindUSBdeviceFinished();
+    void sendGeneralCommand(int commandType);
+    void sendGeneralCommand(int commandType, int para);
+    void sendGeneralCommand(int commandType, QString para);
+    void sendGeneralCommand(int commandType, QString paraOne, QString paraTwo);
+    void sendUserCommand(int commandType);
+    void sendUserCommand(int commandType, int para);
+    void sendUserCommand(int commandType, QString paraOne, QString paraTwo);
+    void sendFactoryCommand(int commandType);
+    void sendFactoryCommand(int commandType, int para);
+    void sendFactoryCommand(int commandType, QString para);
+    void sendFactoryCommand(int commandType, int paraOne, int paraTwo);
+    void sendWIFICommand(WIFI_COMMAND type, void* data);
+    void sendUpdateCommand(UPDATE_COMMAND type, void* data, int dataSize);
+    void sendEthnetCommand(ETHNET_COMMAND type, void* data, int dataSize);
+    void sig_recevicedCommand(UPDATE_COMMAND type, void* data, int dataSize);
+    void sig_recevicedCommand(WIFI_COMMAND type, void* data, int dataSize);
+    void sig_recevicedCommand(ETHNET_COMMAND type, void* data, int dataSize);
+    void sig_settingclose();
+    void sendTaskStatusInfo(QString taskId, signed char status);
+    // The Start path began (the Start button or the printer bar pressing it) with this job.
     void startRequested(const QString& jobFile);
+    // A usage statistic: operation code and connection (3 USB, 4 network).
+    void statisticReported(int operation, int connection);
+
+public slots:
+    void setN(int n);
+    void setCircleColor(int color);
+    void onStartBtnClicked();
+    void onPausebtn_clicked();
+    void onResumebtn_clicked();
+    void cancelbtn_clicked();
+    void onChangeFuncButtonStatus(bool status);
+    void onReceiveMessage(int receiveType);
+    void onReceiveMessage(int receiveType, QString modelname);
+    void onReceiveMessage(int receiveType, int data);
+    void downloadFileError();
+    void onChangeProgress(int progress);
+    void startPrinterTask(QString filePath, int sliceType, QString fileName = QString());
+    void onTransferingFile(bool transfering);
+    void onSendFileFailed();
+    void sendSliceFile();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void onBindedUSBDevice();
+    void onUnbindedUSBDevice();
+    void onBindedWifiDevice();
+    void onUnbindedWifiDevice();
+    void onPrinterConnected();
+    void onPrinterDisConnected();
 
 private:
-    QString m_serial;
-    QString m_type;
-    int m_status = kStateUnknown;
-    QString m_sliceFile;
-    QLabel* m_state = nullptr;
-    QPushButton* m_start = nullptr;
-    QWidget* m_anchor = nullptr; // not owned
+    // Message boxes of the panel whose kind opens at most one at a time.
+    enum class Box
+    {
+        Unsupported, // code 43
+        Busy,        // code 3
+        Rename,      // code 42
+        SendFailed,
+        Count
+    };
+
+    void initWidget();
+    void initRightButtonStatus();
+    void initConn();
+    void resetUIByPrinterType();
+    void showCheck();
+    void dropUpdateObject();
+    void dropSettingDialog();
+    void lastLinkGone();
+    void setPumpButtonsEnabled(bool on);
+    void reportStatistic(int operation);
+    // Tells the print log one more fact of the job the printer reports.
+    template <class F> void updateLogFacts(F change);
+    QWidget* boxParent() const;
+    // Shows a box of `kind` unless one of that kind is still open.
+    void showBox(Box kind, int (*entry)(QWidget*, QPoint, QString, QString, QString, QWidget*), const QString& title,
+                 const QString& text);
+
+    // Print-state handlers.
+    void waitPrint();
+    void printing();
+    void pauseFinished();
+    void printFinished();
+    void devicePrintStatus();
+    void fillStarted();
+    void redrawStarted();
+    void pumpStoped();
+
+    bool printStateChanged() const { return m_lastPrintStatus != m_printStatus; }
+    bool pumpStateChanged() const { return m_lastPumpStatus != m_pumpStatus; }
+
+    Ui_PrinterWidget* m_pUi = nullptr;
+    TevkCircleWid* m_pCircleWid = nullptr;
+    QThread m_workerThread;
+    TevkPrinterWorker* m_pWorker = nullptr;
+    TevkWifiDevice* m_pWifiDevice = nullptr;
+    WinUSBCommand* m_pCommand = nullptr;
+    TevkPrinterReceiver* m_pReceiver = nullptr;
+    USBDevice* m_pUSBDevice = nullptr; // lent by the USB registry, never deleted here
+    QTimer* m_pStatusTimer = nullptr;
+    TevkLogManager* m_pLogManager = nullptr;
+    QNetworkAccessManager* m_pNetworkManager = nullptr;
+    TevkPanelSettingsWindow* m_pSettingDialog = nullptr;
+    TevkPanelUpdateObject* m_pUpdateObject = nullptr;
+
+    QString m_serialNumber;
+    QString m_printerType;
+    QString m_sliceFilePath;
+    QString m_jobName;
+    QString m_modelName;
+    int m_connectType = 0;
+    bool m_wifiInit = false;
+    bool m_wifiConnected = false;
+    bool m_pendingLinkQueries = false;
+    int m_printStatus = kStateUnknown;
+    int m_lastPrintStatus = kStateUnknown;
+    bool m_canSendJob = true;
+    int m_estimatedTime = 0; // s
+    int m_remainingTime = 0; // s
+    int m_layerCount = 0;
+    int m_maxPrintedLayer = -1;
+    bool m_reminderStatus = false;
+    int m_pumpStatus = 0;
+    int m_lastPumpStatus = 0;
+    bool m_autoPump = true;
+    bool m_hasResinPump = true;
+    int m_firmwareMajor = 0;
+    int m_firmwareMinor = 0;
+    TevkPanelUpdateParam m_UpdateParam;
+    int m_hardwareVersion = 0;
+    QString m_printerSeries;
+    QString m_updateUrl;
+    QString m_updateVersion;
+    int m_ethernetState = 0;
+    int m_remoteMonitor = 0;
+    QString m_lastTaskId;
+    int m_ledTime = 0;       // min
+    int m_lcdTime = 0;       // min
+    int m_airPumpTime = 0;   // min
+    int m_resinPumpTime = 0; // min
+    int m_waterPumpTime = 0; // min
+    bool m_resinPumpWarningPending = true;
+    bool m_airPumpWarningPending = true;
+
+    // A send the user cancelled fails quietly; any other failure is told once.
+    bool m_userCancelledSend = false;
+    bool m_boxOpen[int(Box::Count)] = {};
+    int m_pollMs = 1000;
+    int m_showCheckMs = 5000;
 };

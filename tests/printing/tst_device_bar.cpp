@@ -1,6 +1,7 @@
 // The least printer bar: its printers in serial-number order, a finished job handed to the panels
 // of its printer type only, the print request that picks an idle printer, and closing the panels
 // of other types.
+#include "TevkAlertClearDialog.h"
 #include "TevkDeviceInformationBar.h"
 #include "TevkMessageBox.h"
 #include "TevkPrintProcessWid.h"
@@ -125,12 +126,17 @@ void TestDeviceBar::startPrintChoosesPrinter()
     TevkDeviceInformationBar bar(&container);
     bar.updateType("TORVU PRO");
     addPrinters(bar, printers);
+    // The chosen panel runs its Start path: it has a job, and its tank question is answered with
+    // "Cancel Job", so that nothing goes to a printer.
+    bar.onSliceFileNameChanged("job.kstl", "TORVU PRO");
+    TevkAlertClearDialog::setAnswerHook([](TevkAlertClearDialog&) { return 2; });
     QStringList starts;
     for (TevkPrintProcessWid* panel : bar.printerPanels())
         connect(panel, &TevkPrintProcessWid::startRequested, this,
                 [&starts, panel](const QString&) { starts << panel->serialNumber(); });
     Boxes boxes;
     bar.onStartPrint(0);
+    TevkAlertClearDialog::setAnswerHook(nullptr);
     QCOMPARE(boxes.seen, warning.isEmpty() ? QStringList{} : QStringList{warning});
     QCOMPARE(starts, started.isEmpty() ? QStringList{} : QStringList{started});
     if (!started.isEmpty()) {
