@@ -219,7 +219,9 @@ private slots:
         }
         QVERIFY(cancelAt > lastChunk);
         QVERIFY(panel->canSendJob());
-        QVERIFY(panel->startButton()->isEnabled());
+        // Start comes back with the printer's answer to the cancel, which may arrive after the
+        // ring has dropped.
+        QTRY_VERIFY(panel->startButton()->isEnabled());
         QVERIFY(boxes.seen.isEmpty());
     }
 
