@@ -91,6 +91,7 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
 
     init();
 
+    TevkPanelHost::install(this);
     TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
     connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveSceneFinished, this,
             &TevkMainWindow::onSaveSceneFinished);
@@ -98,6 +99,8 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
 
 TevkMainWindow::~TevkMainWindow()
 {
+    if (TevkPanelHost::installed() == this)
+        TevkPanelHost::install(nullptr);
     // The pages go before the bases: the workspace stops its worker thread in its destructor.
     delete m_title;
     m_title = nullptr;
@@ -117,6 +120,24 @@ TevkMainWindow* TevkMainWindow::instance()
 void TevkMainWindow::setBackgroundServicesEnabled(bool enabled)
 {
     s_backgroundServices = enabled;
+}
+
+QWidget* TevkMainWindow::workspacePage()
+{
+    return m_display ? m_display->workspace() : nullptr;
+}
+
+bool TevkMainWindow::workspaceVisible()
+{
+    QWidget* page = workspacePage();
+    return page && page->isVisible();
+}
+
+void TevkMainWindow::setProgressInfo(const QString& text, int percent)
+{
+    QMutexLocker lock(&probar_lock);
+    if (probar_wid)
+        probar_wid->setinfo(text, percent);
 }
 
 void TevkMainWindow::init()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TevkPanelHost.h"
 #include "TevkPrinterTypeUpdater.h"
 
 #include <QMainWindow>
@@ -17,7 +18,9 @@ class TevkTitleWidget;
 // workspace and printer bar). It keeps the platform frame and adds resizing from its inner edges,
 // remembers its geometry, asks to save a changed project before it closes, and takes the command
 // lines a second start hands over (a file to open or a print to run).
-class TevkMainWindow : public QMainWindow, public TevkPrinterTypeUpdater
+// Also the printer panels' host: their boxes open over the workspace page, and a print report
+// takes the plate's pictures only while the workspace is shown.
+class TevkMainWindow : public QMainWindow, public TevkPrinterTypeUpdater, public TevkPanelHost
 {
     Q_OBJECT
 public:
@@ -71,6 +74,10 @@ public:
     void setInitPrinterType();
 
     void updateType(const QString& type) override;
+
+    QWidget* workspacePage() override;
+    bool workspaceVisible() override;
+    void setProgressInfo(const QString& text, int percent) override;
     // A sign-in succeeded: the account button takes the sign-in button's place.
     void userLogin();
 

@@ -14,6 +14,7 @@
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkOverrideCursor.h"
+#include "TevkPanelHost.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSceneInfoManager.h"
@@ -155,8 +156,11 @@ void TestMainWindow::firstStartMaximised()
     w->show();
     QVERIFY(w->windowState() & Qt::WindowMaximized);
     QCOMPARE(TevkMainWindow::instance(), w.get());
+    // The window is the printer panels' host while it lives.
+    QCOMPARE(TevkPanelHost::installed(), static_cast<TevkPanelHost*>(w.get()));
     w.reset();
     QCOMPARE(TevkMainWindow::instance(), nullptr);
+    QCOMPARE(TevkPanelHost::installed(), nullptr);
 }
 
 void TestMainWindow::incompleteGeometryMaximised_data()
@@ -329,6 +333,12 @@ void TestMainWindow::pages()
     QCOMPARE(shown, visible);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(w->titleWidget()->pageButtons().at(i)->isChecked(), i == button);
+    // A printer panel's boxes open over the workspace page; its report takes the plate's
+    // pictures only while that page is shown.
+    TevkPanelHost* host = TevkPanelHost::installed();
+    QVERIFY(host);
+    QCOMPARE(host->workspacePage(), static_cast<QWidget*>(d->workspace()));
+    QCOMPARE(host->workspaceVisible(), visible.at(2));
 }
 
 void TestMainWindow::overrideCursorsDoNotPileUp()
