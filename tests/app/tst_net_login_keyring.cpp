@@ -4,6 +4,7 @@
 #include "TevkCloudAddress.h"
 #include "TevkCredentialStore.h"
 #include "TevkFakeHttpService.h"
+#include "TevkKeyringSession.h"
 #include "TevkLoginWin.h"
 #include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
@@ -11,14 +12,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
-#include <unistd.h>
-#include <vector>
 
 namespace {
 const QString kEmail = QStringLiteral("bo@tevk3d.example");
@@ -40,7 +35,7 @@ private:
 
 void TestNetLoginKeyring::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet("TEVK_KEYRING_SESSION"))
+    if (!TevkKeyringSession::inside())
         QSKIP("dbus-run-session or gnome-keyring-daemon is not available");
     if (!TevkCredentialStore::writePassword("probe", "probe", 10000))
         QSKIP("the headless keyring did not answer");
@@ -48,7 +43,8 @@ void TestNetLoginKeyring::initTestCase()
     QVERIFY(m_fake.start());
     TevkCloudAddress::setBase(m_fake.baseAddress());
     TevkFakeHttpService::Answer ok;
-    ok.body = R"({"code":1,"msg":"","data":{"customer_id":9,"email":"bo@tevk3d.example","firstname":"Bo","lastname":"Ek"}})";
+    ok.body =
+        R"({"code":1,"msg":"","data":{"customer_id":9,"email":"bo@tevk3d.example","firstname":"Bo","lastname":"Ek"}})";
     m_fake.setAnswer("POST", "/customer/login", ok);
 }
 
@@ -87,45 +83,14 @@ void TestNetLoginKeyring::forgettingRemovesFromKeyring()
 
 int main(int argc, char** argv)
 {
-    // Outside the session: start one with its own keyring and run again inside it.
-    if (!qEnvironmentVariableIsSet("TEVK_KEYRING_SESSION")) {
-        const QString dbus = QStandardPaths::findExecutable("dbus-run-session");
-        const QString keyring = QStandardPaths::findExecutable("gnome-keyring-daemon");
-        if (!dbus.isEmpty() && !keyring.isEmpty()) {
-            QTemporaryDir home(QDir::tempPath() + "/tevk-keyring-XXXXXX");
-            home.setAutoRemove(false); // the re-run process owns it from here
-            const QString root = home.path();
-            QDir(root).mkpath("run");
-            QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            qputenv("HOME", QFile::encodeName(root));
-            qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/run"));
-            qputenv("TEVK_KEYRING_SESSION", "1");
-            qputenv("TEVK_KEYRING_HOME", QFile::encodeName(root));
-            QByteArray script = "printf test | '" + QFile::encodeName(keyring) +
-                                "' --unlock --components=secrets --daemonize >/dev/null 2>&1; exec \"$@\"";
-            std::vector<QByteArray> args = {QFile::encodeName(dbus), "--", "sh", "-c", script, "sh"};
-            for (int i = 0; i < argc; ++i)
-                args.emplace_back(argv[i]);
-            std::vector<char*> raw;
-            for (QByteArray& a : args)
-                raw.push_back(a.data());
-            raw.push_back(nullptr);
-            execv(raw[0], raw.data());
-            // exec failed: run here, where the tests skip.
-            qunsetenv("TEVK_KEYRING_SESSION");
-        }
-    }
+    TevkKeyringSession::enterOrReexec(argc, argv);
     TevkTestEnv::isolate("TestNetLoginKeyring");
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestNetLoginKeyring tc;
     QTEST_SET_MAIN_SOURCE_PATH
     const int failed = QTest::qExec(&tc, argc, argv);
-    // The home made for the keyring session before the re-run.
-    const QString keyringHome = qEnvironmentVariable("TEVK_KEYRING_HOME");
-    if (keyringHome.startsWith(QDir::tempPath() + "/tevk-keyring-"))
-        QDir(keyringHome).removeRecursively();
+    TevkKeyringSession::removeHome();
     return failed;
 }
 

@@ -5,18 +5,13 @@
 #include "TevkCloudAddress.h"
 #include "TevkCredentialStore.h"
 #include "TevkFakeHttpService.h"
+#include "TevkKeyringSession.h"
 #include "TevkStoreHttpOper.h"
 #include "TevkTestEnv.h"
 #include "helper_cloud.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
-#include <unistd.h>
-#include <vector>
 
 namespace {
 const QString kSecret = QStringLiteral("sEcReT-0123456789_abcdefghij");
@@ -36,7 +31,7 @@ private:
 
 void TestNetCloudKeyring::initTestCase()
 {
-    if (!qEnvironmentVariableIsSet("TEVK_KEYRING_SESSION"))
+    if (!TevkKeyringSession::inside())
         QSKIP("dbus-run-session or gnome-keyring-daemon is not available");
     if (!TevkCredentialStore::writePassword("probe", "probe", 10000))
         QSKIP("the headless keyring did not answer");
@@ -77,43 +72,13 @@ void TestNetCloudKeyring::withoutSecretNothingIsSent()
 
 int main(int argc, char** argv)
 {
-    // Outside the session: start one with its own keyring and run again inside it.
-    if (!qEnvironmentVariableIsSet("TEVK_KEYRING_SESSION")) {
-        const QString dbus = QStandardPaths::findExecutable("dbus-run-session");
-        const QString keyring = QStandardPaths::findExecutable("gnome-keyring-daemon");
-        if (!dbus.isEmpty() && !keyring.isEmpty()) {
-            QTemporaryDir home(QDir::tempPath() + "/tevk-keyring-XXXXXX");
-            home.setAutoRemove(false); // the re-run process owns it from here
-            const QString root = home.path();
-            QDir(root).mkpath("run");
-            QFile::setPermissions(root + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            qputenv("HOME", QFile::encodeName(root));
-            qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root + "/run"));
-            qputenv("TEVK_KEYRING_SESSION", "1");
-            qputenv("TEVK_KEYRING_HOME", QFile::encodeName(root));
-            QByteArray script = "printf test | '" + QFile::encodeName(keyring) +
-                                "' --unlock --components=secrets --daemonize >/dev/null 2>&1; exec \"$@\"";
-            std::vector<QByteArray> args = {QFile::encodeName(dbus), "--", "sh", "-c", script, "sh"};
-            for (int i = 0; i < argc; ++i)
-                args.emplace_back(argv[i]);
-            std::vector<char*> raw;
-            for (QByteArray& a : args)
-                raw.push_back(a.data());
-            raw.push_back(nullptr);
-            execv(raw[0], raw.data());
-            // exec failed: run here, where the tests skip.
-            qunsetenv("TEVK_KEYRING_SESSION");
-        }
-    }
+    TevkKeyringSession::enterOrReexec(argc, argv);
     TevkTestEnv::isolate("TestNetCloudKeyring");
     QApplication app(argc, argv);
     TestNetCloudKeyring tc;
     QTEST_SET_MAIN_SOURCE_PATH
     const int failed = QTest::qExec(&tc, argc, argv);
-    const QString keyringHome = qEnvironmentVariable("TEVK_KEYRING_HOME");
-    if (keyringHome.startsWith(QDir::tempPath() + "/tevk-keyring-"))
-        QDir(keyringHome).removeRecursively();
+    TevkKeyringSession::removeHome();
     return failed;
 }
 
