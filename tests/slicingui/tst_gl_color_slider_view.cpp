@@ -2,7 +2,6 @@
 // height line follows the selected handle.
 #include "TevkColorSlider.h"
 #include "TevkMessageBox.h"
-#include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeMgr.h"
@@ -14,37 +13,11 @@
 #include "TevkWorldView.h"
 #include "TevkWorldViewPrivate.h"
 #include "TevkWorldViewTransfrom.h"
+#include "helper_view.h"
 
 #include <QtTest>
 
 namespace {
-
-// A closed box between lo and hi with a normal per corner, as the view draws models.
-QSharedPointer<TevkModelInstance> box(const QVector3D& lo, const QVector3D& hi)
-{
-    const QVector3D c[8] = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), lo.z()},
-                            {lo.x(), hi.y(), lo.z()}, {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
-                            {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
-    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    auto vertices = QSharedPointer<QVector<QVector3D>>::create();
-    auto normals = QSharedPointer<QVector<QVector3D>>::create();
-    auto indices = QSharedPointer<QVector<unsigned int>>::create();
-    for (const auto& f : faces) {
-        const QVector3D normal = QVector3D::crossProduct(c[f[1]] - c[f[0]], c[f[2]] - c[f[0]]).normalized();
-        for (int k : {0, 1, 2, 0, 2, 3}) {
-            indices->append(unsigned(vertices->size()));
-            vertices->append(c[f[k]]);
-            normals->append(normal);
-        }
-    }
-    auto mesh = QSharedPointer<TevkModelData>::create();
-    mesh->setVertexArray(vertices);
-    mesh->setNormalArray(normals);
-    mesh->setIndiceArray(indices);
-    auto instance = QSharedPointer<TevkModelInstance>::create();
-    instance->addChild(mesh);
-    return instance;
-}
 
 SliceSegment range(double down, double up, double thickness)
 {
@@ -100,7 +73,7 @@ private slots:
         view.onOperationModeChanged(7);
 
         auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
-        entry->instance = box(QVector3D(-10, -10, 0), QVector3D(10, 10, 40));
+        entry->instance = drawableBox(QVector3D(-10, -10, 0), QVector3D(10, 10, 40));
         entry->name = "box.stl";
         view.getModelInstanceManager()->addInstanceEntryListWithoutLocation({entry});
         QCOMPARE(bar.modelHeight(), 40.0);
