@@ -446,6 +446,22 @@ private slots:
         QCOMPARE(boxes.shown(), QStringList({"New Project|Would you like to save current project?"}));
     }
 
+    // An edit of the height ranges is a change of the project: a saved plate becomes unsaved.
+    void rangeEditMarksProjectChanged()
+    {
+        Window w;
+        QVERIFY(w.open({m_cube}));
+        CROSS_OS_SetSaveFileDialogAnswer([this] { return path("ranges"); });
+        w.button("MenuSaveAs")->click();
+        QVERIFY(w.waitIdle());
+        QVERIFY(!TevkSceneInfoManager::getInstance()->isDirty());
+        TevkColorSlider* bar = w.layout()->colorSlider();
+        const int ranges = bar->getSegmentList().size();
+        bar->addSegment(0.5);
+        QCOMPARE(bar->getSegmentList().size(), ranges + 1);
+        QVERIFY(TevkSceneInfoManager::getInstance()->isDirty());
+    }
+
     // A project opened over an unsaved plate: Yes saves the plate first, then clears it and
     // opens the project; No clears it at once; closing the question changes nothing.
     void openProjectOverPlate_data()
