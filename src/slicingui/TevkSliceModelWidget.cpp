@@ -133,6 +133,7 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     }
     m_dirty = false;
     m_last = info;
+    m_lastPrinterType = m_printerType;
     showStatus(statusText(info.printTime, info.volume, info.layerCount));
 
     TevkMessageCollection* collection = TevkMessageCollection::getInstance();
@@ -179,7 +180,7 @@ void TevkSliceModelWidget::onshowSliceBtnClicked()
     TevkSliceView viewer(nullptr);
     viewer.resize(1024, 720);
     viewer.setSliceFileName(m_last.fileName);
-    viewer.setPrinterType(m_printerType);
+    viewer.setPrinterType(m_lastPrinterType);
     viewer.setSliceInstances(m_manager ? m_manager->getAllInstance() : QVector<QSharedPointer<TevkModelInstance>>());
     if (TevkSupportManager* supports = m_host ? m_host->sliceSupportManager() : nullptr)
         viewer.setSliceSupports(supports->getAllSupports());

@@ -72,5 +72,8 @@ private:
     TevkTextButton* m_sliceButton = nullptr;
     TevkTextButton* m_showSlicesButton = nullptr;
     TevkSliceWoker::SliceTaskInfo m_last; // its layer list is what the viewer shows
+    // The printer type the last job was made for: it decides how the viewer reads the job
+    // (pictures or outlines), whatever type is chosen since.
+    QString m_lastPrinterType;
     bool m_dirty = true;
 };

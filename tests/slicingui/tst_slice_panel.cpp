@@ -342,6 +342,12 @@ void TestSlicePanel::showSlices()
     panel.onSliceWorkFailed(5);
     const ViewerProbe again(panel);
     QVERIFY(again.opened);
+    // Another printer chosen after the slice: the job is still read as the picture job it is.
+    panel.updateType(QStringLiteral("TORVU 2"));
+    const ViewerProbe otherType(panel);
+    QVERIFY(otherType.opened);
+    QCOMPARE(otherType.layers, 3);
+    QCOMPARE(qGray(otherType.picture.pixel(0, 0)), 10);
 }
 
 TEVK_TEST_MAIN(TestSlicePanel)
