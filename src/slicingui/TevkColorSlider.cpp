@@ -579,7 +579,6 @@ void TevkColorSlider::updateUpParameter(SliceInfo info)
         target = 0;
     if (target < 0)
         return;
-    qDebug() << "onUpChangeParameter--:" << info.offsetX;
     applyInfo(m_segments[target], info);
     notifySliderInfo();
     // A new thickness above the handle moves the layer numbers and limits with it.
@@ -591,7 +590,6 @@ void TevkColorSlider::updateDownParameter(SliceInfo info)
 {
     if (!isSelected())
         return;
-    qDebug() << "onDownChangeParameter--:" << info.offsetX;
     applyInfo(m_segments[m_selected - 1], info);
     if (m_firstThreeReady)
         updateFirstThreeRatio();
@@ -615,7 +613,6 @@ void TevkColorSlider::onResinTypeChanged(int id)
     if (!m_configModel || !m_firstThreeReady || m_segments.isEmpty())
         return;
     const ResinSetting setting = m_configModel->getResinSetting(id);
-    qDebug() << "onResinTypeChanged-0:" << m_segments.first().offsetX;
     SliceSegment& first = m_segments.first();
     fillFromParameter(first, setting.firstThree.parameter);
     first.pause = setting.firstThree.parameter.pause;
@@ -627,7 +624,6 @@ void TevkColorSlider::onResinTypeChanged(int id)
         s.pause = setting.others.parameter.pause;
         s.preferenceName = QStringLiteral("Default");
         s.resinType = id;
-        qDebug() << "onResinTypeChanged--:" << s.offsetX;
     }
     emitViewParameters();
     update();
