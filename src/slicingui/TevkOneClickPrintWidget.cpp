@@ -77,19 +77,32 @@ void TevkOneClickPrintWidget::onResinSettingAdded(int resinId)
 {
     if (!m_model)
         return;
+    const QVariant before = ui->comboBox_ResinType->currentData();
     ui->comboBox_ResinType->addItem(m_model->getResinSetting(resinId).name, resinId);
-    updateButton();
+    followCurrentResin(before);
 }
 
 void TevkOneClickPrintWidget::onResinSettingRemoved(int resinId)
 {
     for (int i = ui->comboBox_ResinType->count() - 1; i >= 0; --i) {
         if (ui->comboBox_ResinType->itemData(i).toInt() == resinId) {
+            const QVariant before = ui->comboBox_ResinType->currentData();
             ui->comboBox_ResinType->removeItem(i);
+            followCurrentResin(before);
             break;
         }
     }
     updateButton();
+}
+
+void TevkOneClickPrintWidget::followCurrentResin(const QVariant& before)
+{
+    // The list chose another resin by itself (the current one removed, the first one added):
+    // its thicknesses replace those of the resin before, so a run never pairs the two.
+    if (ui->comboBox_ResinType->currentData() != before)
+        refillThicknesses();
+    else
+        updateButton();
 }
 
 void TevkOneClickPrintWidget::onResinSettingModified(int resinId)

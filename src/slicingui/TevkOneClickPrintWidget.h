@@ -5,6 +5,7 @@
 #include "TevkUIDelegate.h"
 
 #include <QString>
+#include <QVariant>
 
 class TevkSliceConfigureModel;
 namespace Ui {
@@ -53,6 +54,7 @@ signals:
 
 private:
     void refillThicknesses();
+    void followCurrentResin(const QVariant& before);
     void updateButton();
 
     Ui::TevkOnePrintWid* ui = nullptr;

@@ -181,9 +181,26 @@ private slots:
         QCOMPARE(panel.getUserSetResintype(), QString("yours"));
         QCOMPARE(texts(thicknessBox(&panel)), before); // until the user picks again
 
+        // Removing the chosen resin makes the list choose another: the thicknesses become that
+        // resin's, so a run never pairs it with the removed resin's thickness.
         resins()->deleteResinSetting(mine);
         QCOMPARE(resinBox(&panel)->findData(mine), -1);
-        QCOMPARE(texts(thicknessBox(&panel)), before);
+        const int now = resinBox(&panel)->currentData().toInt();
+        QCOMPARE(texts(thicknessBox(&panel)), resins()->getThicknessList(now));
+        QVERIFY(texts(thicknessBox(&panel)) != before);
+    }
+
+    // The first resin added to an empty list is chosen with its thicknesses.
+    void firstResinAddedBringsItsThicknesses()
+    {
+        setType("TORVU C");
+        TevkOneClickPrintWidget panel(nullptr, resins());
+        while (resinBox(&panel)->count() > 0)
+            resinBox(&panel)->removeItem(0);
+        thicknessBox(&panel)->clear();
+        const int mine = addUserResin("only", {"0.05"});
+        QCOMPARE(resinBox(&panel)->currentData().toInt(), mine);
+        QCOMPARE(texts(thicknessBox(&panel)), QStringList({"0.05"}));
     }
 
     void pressStartsOneRunUntilItEnds()
