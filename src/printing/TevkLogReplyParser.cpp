@@ -1,10 +1,11 @@
 #include "TevkLogReplyParser.h"
 
+#include "TevkJsonRead.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -22,59 +23,6 @@ qint64 clampToInteger(double value)
     if (value <= -limit)
         return std::numeric_limits<qint64>::min();
     return qint64(value);
-}
-
-// The text of a JSON string starting after its opening quote at i; i ends after the closing one.
-QString decodeString(const QByteArray& json, int& i)
-{
-    QByteArray raw;
-    QString out;
-    const auto flush = [&raw, &out] {
-        out += QString::fromUtf8(raw);
-        raw.clear();
-    };
-    while (i < json.size()) {
-        const char c = json.at(i++);
-        if (c == '"')
-            break;
-        if (c != '\\') {
-            raw += c;
-            continue;
-        }
-        if (i >= json.size())
-            break;
-        const char e = json.at(i++);
-        if (e == 'u') {
-            bool ok = false;
-            const ushort unit = json.mid(i, 4).toUShort(&ok, 16);
-            i += 4;
-            flush();
-            out += QChar(ok ? unit : 0xFFFD);
-            continue;
-        }
-        switch (e) {
-        case 'n':
-            raw += '\n';
-            break;
-        case 't':
-            raw += '\t';
-            break;
-        case 'r':
-            raw += '\r';
-            break;
-        case 'b':
-            raw += '\b';
-            break;
-        case 'f':
-            raw += '\f';
-            break;
-        default:
-            raw += e;
-            break; // '"', '\\', '/'
-        }
-    }
-    flush();
-    return out;
 }
 
 QString text(const QJsonValue& value)
@@ -205,46 +153,5 @@ double TevkLogReplyParser::decimal(const QJsonValue& value)
 
 bool TevkLogReplyParser::hasRepeatedKey(const QByteArray& json)
 {
-    struct Level
-    {
-        bool object = false;
-        bool expectKey = false;
-        QSet<QString> keys;
-    };
-    QVector<Level> levels;
-    int i = 0;
-    while (i < json.size()) {
-        const char c = json.at(i++);
-        switch (c) {
-        case '"': {
-            const QString s = decodeString(json, i);
-            if (!levels.isEmpty() && levels.last().object && levels.last().expectKey) {
-                Level& level = levels.last();
-                level.expectKey = false;
-                if (level.keys.contains(s))
-                    return true;
-                level.keys.insert(s);
-            }
-            break;
-        }
-        case '{':
-            levels.append(Level{true, true, {}});
-            break;
-        case '[':
-            levels.append(Level{false, false, {}});
-            break;
-        case '}':
-        case ']':
-            if (!levels.isEmpty())
-                levels.removeLast();
-            break;
-        case ',':
-            if (!levels.isEmpty() && levels.last().object)
-                levels.last().expectKey = true;
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
+    return TevkJsonRead::hasDuplicateKey(json);
 }
