@@ -86,9 +86,7 @@ void TestNetCloudRequests::initTestCase()
     TevkCredentialStore::setReaderForTests([](const QString& account) {
         return account == TevkCredentialStore::paymentSecretAccount() ? kClientSecret : QString();
     });
-    // 7000 ms guards become 350 ms: short enough to wait past one, long enough that a loaded
-    // machine's answer from the fake still beats it.
-    TevkStore::Impl::setGuardScaleForTests(0.05);
+    TevkStore::Impl::setGuardScaleForTests(0.01);
     m_previous = qInstallMessageHandler(collect);
 }
 
@@ -238,7 +236,7 @@ void TestNetCloudRequests::registrationGoesToItsOwnServiceUnguarded()
     QTRY_COMPARE(m_registration.requests().size(), 1);
     QCOMPARE(fieldList(m_registration.requests().first().body), QStringList{"sn=QUJD"});
     QCOMPARE(m_store.requests().size(), 0);
-    // Every other request's guard (7000 ms) is 350 ms here: two of them pass without a time-out.
+    // Every other request's guard (7000 ms) is 70 ms here: ten of them pass without a time-out.
     CloudHelper::settle(700);
     QCOMPARE(recorder.results.size(), 0);
 }
