@@ -111,6 +111,8 @@ public:
     QString getPrinterVersion();
     int getFirmWareVersion_big() const { return m_firmwareMajor; }
     int getFirmWareVersion_small() const { return m_firmwareMinor; }
+    // The version the printer reports (code 40); the maintenance conditions compare it.
+    void setFirmWareVersion(int major, int minor);
     int getRemoteMonitor() const { return m_remoteMonitor; }
     void onMoving();
 
@@ -175,6 +177,18 @@ public slots:
     void onReceiveMessage(int receiveType);
     void onReceiveMessage(int receiveType, QString modelname);
     void onReceiveMessage(int receiveType, int data);
+    void onReceiveMessage(int receiveType, int data1, int data2);
+    void on_fillbtn_clicked(bool ischecked);
+    void on_redrawbtn_clicked(bool ischecked);
+    void on_cleanbtn_clicked();
+    void on_mixBtn_clicked();
+    void on_detectbtn_clicked();
+    void onResetbtn_clicked();
+    void onFineadjustbtn_clicked();
+    void onResinlevelbtn_clicked();
+    void on_autoPumpBtn_clicked(bool ischecked);
+    void releaseZ();
+    void setAutoPump(bool on);
     void downloadFileError();
     void onChangeProgress(int progress);
     void startPrinterTask(QString filePath, int sliceType, QString fileName = QString());
@@ -216,6 +230,12 @@ private:
     void lastLinkGone();
     void setPumpButtonsEnabled(bool on);
     void reportStatistic(int operation);
+    // Maintenance: a Yes/No question over the workspace; true for Yes.
+    bool askYesNo(const QString& title, const QString& text);
+    // The seconds of a clean or mix: asked on firmware after 4.2, else 1; 0 when cancelled.
+    int askDuration(const QString& title, const QString& prompt, const QString& emptyMessage);
+    bool firmwareNewerThan(int major, int minor) const;
+    void showNoResinWarning();
     // Tells the print log one more fact of the job the printer reports.
     template <class F> void updateLogFacts(F change);
     QWidget* boxParent() const;
@@ -292,6 +312,9 @@ private:
     // A send the user cancelled fails quietly; any other failure is told once.
     bool m_userCancelledSend = false;
     bool m_boxOpen[int(Box::Count)] = {};
+    // The printer repeats code 25 with every status report while the axis is released: one
+    // second step at a time.
+    bool m_releaseZOpen = false;
     int m_pollMs = 1000;
     int m_showCheckMs = 5000;
 };
