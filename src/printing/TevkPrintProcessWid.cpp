@@ -233,7 +233,7 @@ void TevkPrintProcessWid::initConn()
     connect(m_pReceiver, qOverload<WIFI_COMMAND, void*, int>(&R::receiveFeedback), this,
             qOverload<WIFI_COMMAND, void*, int>(&P::sig_recevicedCommand));
     connect(m_pReceiver, qOverload<UPDATE_COMMAND, void*, int>(&R::receiveFeedback), this,
-            qOverload<UPDATE_COMMAND, void*, int>(&P::sig_recevicedCommand));
+            qOverload<UPDATE_COMMAND, void*, int>(&P::onReceiveMessage));
     connect(m_pReceiver, qOverload<ETHNET_COMMAND, void*, int>(&R::receiveFeedback), this,
             qOverload<ETHNET_COMMAND, void*, int>(&P::sig_recevicedCommand));
     connect(m_pReceiver, &R::changeProcessSignal, this, &P::onChangeProgress);
@@ -333,7 +333,6 @@ template <class F> void TevkPrintProcessWid::updateLogFacts(F change)
     m_pLogManager->setJobFacts(facts);
 }
 
-void TevkPrintProcessWid::httpRequireResult(TevkStore::HttpOper::OperType, const QByteArray&) {}
 
 // Connection life cycle.
 
@@ -737,6 +736,9 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType)
         break;
     case 29:
         setAutoPump(false);
+        break;
+    case 33:
+        updateFirmware();
         break;
     default:
         break;

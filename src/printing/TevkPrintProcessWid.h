@@ -111,8 +111,10 @@ public:
     QString getPrinterVersion();
     int getFirmWareVersion_big() const { return m_firmwareMajor; }
     int getFirmWareVersion_small() const { return m_firmwareMinor; }
-    // The version the printer reports (code 40); the maintenance conditions compare it.
+    // The version the printer reports (code 40): shown, and deciding which functions are offered.
     void setFirmWareVersion(int major, int minor);
+    // How long the panel stays disabled after it started a firmware update (tests shorten it).
+    void setUpgradeWaitMs(int longMs, int shortMs);
     int getRemoteMonitor() const { return m_remoteMonitor; }
     void onMoving();
 
@@ -189,6 +191,12 @@ public slots:
     void on_autoPumpBtn_clicked(bool ischecked);
     void releaseZ();
     void setAutoPump(bool on);
+    bool lowerLevelThan3_12_14(QString printerVersion);
+    bool lowerLevelThan3_16(QString printerVersion);
+    void updateFirmware();
+    void onReceiveMessage(UPDATE_COMMAND kind, void* data, int length);
+    void setPrinterUpdateState(bool available);
+    void onUpdatePrinterVersion();
     void downloadFileError();
     void onChangeProgress(int progress);
     void startPrinterTask(QString filePath, int sliceType, QString fileName = QString());
@@ -236,6 +244,10 @@ private:
     int askDuration(const QString& title, const QString& prompt, const QString& emptyMessage);
     bool firmwareNewerThan(int major, int minor) const;
     void showNoResinWarning();
+    void showReady();
+    void releaseUpdateObject();
+    // The firmware prompt of code 33 and of the update mark; returns the box's answer.
+    int askFirmwareUpgrade(QWidget* parent, QPoint at);
     // Tells the print log one more fact of the job the printer reports.
     template <class F> void updateLogFacts(F change);
     QWidget* boxParent() const;
@@ -315,6 +327,10 @@ private:
     // The printer repeats code 25 with every status report while the axis is released: one
     // second step at a time.
     bool m_releaseZOpen = false;
+    bool m_firmwareNoticeOpen = false; // code 33 repeats like code 25
+    bool m_upgradeFailed = false;      // request 4 failed since the last good transfer
+    int m_upgradeWaitLongMs = 25000;
+    int m_upgradeWaitShortMs = 5000;
     int m_pollMs = 1000;
     int m_showCheckMs = 5000;
 };

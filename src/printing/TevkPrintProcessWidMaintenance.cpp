@@ -27,12 +27,6 @@ constexpr int kFineAdjustSent = 5;
 using Stat = TevkStore::HttpOper::OperStatisticsType;
 } // namespace
 
-void TevkPrintProcessWid::setFirmWareVersion(int major, int minor)
-{
-    m_firmwareMajor = major;
-    m_firmwareMinor = minor;
-}
-
 bool TevkPrintProcessWid::firmwareNewerThan(int major, int minor) const
 {
     return m_firmwareMajor > major || (m_firmwareMajor == major && m_firmwareMinor > minor);
