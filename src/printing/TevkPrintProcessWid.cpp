@@ -234,6 +234,8 @@ void TevkPrintProcessWid::initConn()
             qOverload<WIFI_COMMAND, void*, int>(&P::sig_recevicedCommand));
     connect(m_pReceiver, qOverload<UPDATE_COMMAND, void*, int>(&R::receiveFeedback), this,
             qOverload<UPDATE_COMMAND, void*, int>(&P::onReceiveMessage));
+    connect(m_pReceiver, qOverload<int, void*, int>(&R::receiveFeedback), this,
+            qOverload<int, void*, int>(&P::onReceiveMessage));
     connect(m_pReceiver, qOverload<ETHNET_COMMAND, void*, int>(&R::receiveFeedback), this,
             qOverload<ETHNET_COMMAND, void*, int>(&P::sig_recevicedCommand));
     connect(m_pReceiver, &R::changeProcessSignal, this, &P::onChangeProgress);
@@ -332,7 +334,6 @@ template <class F> void TevkPrintProcessWid::updateLogFacts(F change)
     change(facts);
     m_pLogManager->setJobFacts(facts);
 }
-
 
 // Connection life cycle.
 
@@ -929,6 +930,12 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, int data)
         break;
     case 55:
         m_waterPumpTime = value;
+        break;
+    case 54:
+        setResinPumpOverTime(value);
+        break;
+    case 56:
+        setAirPumpOverTime(value);
         break;
     default:
         break;

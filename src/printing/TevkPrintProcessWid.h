@@ -197,6 +197,9 @@ public slots:
     void onReceiveMessage(UPDATE_COMMAND kind, void* data, int length);
     void setPrinterUpdateState(bool available);
     void onUpdatePrinterVersion();
+    void onReceiveMessage(int comm_type, void* data, int data_size);
+    void setResinPumpOverTime(int minutes);
+    void setAirPumpOverTime(int minutes);
     void downloadFileError();
     void onChangeProgress(int progress);
     void startPrinterTask(QString filePath, int sliceType, QString fileName = QString());
@@ -205,6 +208,7 @@ public slots:
     void sendSliceFile();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -245,6 +249,11 @@ private:
     bool firmwareNewerThan(int major, int minor) const;
     void showNoResinWarning();
     void showReady();
+    // Stores a confirmed alias on the printer and the service (firmware 3.10 or later).
+    void submitAlias(const QString& alias);
+    void postAlias(const QString& alias);
+    // The text of the task reply's one member, null when the text is not such an object.
+    static QString taskIdOf(const QByteArray& text);
     void releaseUpdateObject();
     // The firmware prompt of code 33 and of the update mark; returns the box's answer.
     int askFirmwareUpgrade(QWidget* parent, QPoint at);
@@ -331,6 +340,8 @@ private:
     bool m_upgradeFailed = false;      // request 4 failed since the last good transfer
     int m_upgradeWaitLongMs = 25000;
     int m_upgradeWaitShortMs = 5000;
+    int m_taskStatusDelayMs = 1500; // the start reply's task message waits for the log to open it
+    static constexpr int kAliasGuardMs = 7000;
     int m_pollMs = 1000;
     int m_showCheckMs = 5000;
 };
