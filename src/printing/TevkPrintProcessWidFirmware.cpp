@@ -2,6 +2,7 @@
 #include "TevkLogManager.h"
 #include "TevkMessageBox.h"
 #include "TevkPanelHost.h"
+#include "TevkPanelReplyText.h"
 #include "TevkPanelUpdateObject.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterType.h"
@@ -119,13 +120,12 @@ void TevkPrintProcessWid::onReceiveMessage(UPDATE_COMMAND kind, void* data, int 
     QPointer<TevkPrintProcessWid> self(this);
     switch (kind) {
     case UPDATE_QUERY_IDENTITY: {
-        const QString text = bytes && length > 0 ? QString::fromLocal8Bit(bytes, length) : QString();
-        QJsonParseError error{};
-        const QJsonObject info = QJsonDocument::fromJson(text.toLocal8Bit(), &error).object();
-        qDebug().noquote() << error.errorString() << text;
-        m_UpdateParam.sn = info.value("sn").toString();
-        m_UpdateParam.printer_code = info.value("printer_code").toString();
-        m_UpdateParam.version = info.value("version").toString();
+        const QByteArray text = bytes && length > 0 ? QByteArray(bytes, length) : QByteArray();
+        const TevkPanelReplyText::UpdateIdentity identity = TevkPanelReplyText::updateIdentity(text);
+        qDebug().noquote() << identity.parseError << QString::fromLocal8Bit(text);
+        m_UpdateParam.sn = identity.sn;
+        m_UpdateParam.printer_code = identity.printerCode;
+        m_UpdateParam.version = identity.version;
         qDebug().noquote() << "m_UpdateParam.sn------------>" << m_UpdateParam.sn;
         qDebug().noquote() << "m_UpdateParam.printer_code------->" << m_UpdateParam.printer_code;
         qDebug().noquote() << "m_UpdateParam.version------->" << m_UpdateParam.version;

@@ -2,6 +2,7 @@
 #include "TevkCloudAddress.h"
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
+#include "TevkPanelReplyText.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
@@ -103,11 +104,7 @@ void TevkPrintProcessWid::postAlias(const QString& alias)
 
 QString TevkPrintProcessWid::taskIdOf(const QByteArray& text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text);
-    if (!doc.isObject() || doc.object().isEmpty())
-        return QString();
-    const QJsonValue value = doc.object().begin().value();
-    return value.isString() ? value.toString() : QString();
+    return TevkPanelReplyText::taskId(text);
 }
 
 void TevkPrintProcessWid::onReceiveMessage(int comm_type, void* data, int data_size)
