@@ -472,7 +472,6 @@ void TevkDeviceInformationBar::addDeviceBtn(QPushButton* button)
     if (quint32(m_btnList.size()) < m_pageSize * m_currentPage) {
         button->setParent(this);
         m_pBtnLayout->addWidget(button, 0, Qt::AlignHCenter);
-        button->show();
     }
     m_btnList.append(button);
     recountPages();
@@ -498,10 +497,9 @@ void TevkDeviceInformationBar::delDeviceBtn(QPushButton* button)
 void TevkDeviceInformationBar::refreshCurrentPage()
 {
     while (QLayoutItem* item = m_pBtnLayout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
+        // Not hidden first: an explicitly hidden button would stay hidden on its next page.
+        if (QWidget* widget = item->widget())
             widget->setParent(nullptr);
-        }
         delete item;
     }
     const int first = int((m_currentPage - 1) * m_pageSize);
@@ -510,7 +508,6 @@ void TevkDeviceInformationBar::refreshCurrentPage()
         QPushButton* button = m_btnList.at(i);
         button->setParent(this);
         m_pBtnLayout->addWidget(button, 0, Qt::AlignHCenter);
-        button->show();
     }
 }
 

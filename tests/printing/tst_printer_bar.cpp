@@ -183,6 +183,9 @@ void TestPrinterBar::pageSizeFromHeight()
     QApplication::sendPostedEvents();
     QCOMPARE(bar.pageLabel()->text(), QString("1/1"));
     QCOMPARE(bar.pageButtons().size(), 3);
+    // Buttons that were off the page stand visible again once back on it.
+    for (QPushButton* button : bar.pageButtons())
+        QTRY_VERIFY(button->isVisible());
 }
 
 void TestPrinterBar::serialNumberShown_data()
