@@ -34,6 +34,8 @@ public:
     // opened and reported when it returns. A USB that cannot be started is logged and stays off.
     void initRegister();
     USBDevice* getDevice(int id) const { return m_devices.value(id, nullptr); }
+    // Every registered channel, by id: the printers a listener that came late has not seen.
+    QList<USBDevice*> devices() const { return m_devices.values(); }
     // Deletes the registered channel of that serial number (the newest of several). A channel
     // whose printer left is deleted already; this is for a panel that lets go of a printer.
     void removeDeviceBySN(const QString& sn);

@@ -1,131 +1,367 @@
 #include "TevkDeviceInformationBar.h"
 
+#include "GeneralTransferFrame.h"
 #include "LibUsbManager.h"
 #include "TevkMessageBox.h"
+#include "TevkMessageCollection.h"
 #include "TevkPrintProcessWid.h"
+#include "TevkPrinterBtn.h"
+#include "TevkPrinterFinder.h"
+#include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkUtils.h"
 #include "USBDevice.h"
 
-#include <QHBoxLayout>
+#include <QDebug>
+#include <QHideEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
 
-#include <iterator>
+#include <algorithm>
 
-TevkDeviceInformationBar::TevkDeviceInformationBar(QWidget* parent) : QWidget(parent)
+namespace {
+constexpr int kPanelTop = 40;
+constexpr int kPanelGapAtCreation = 48;
+constexpr int kPanelGapAfterResize = 50;
+// The bar's height that the search button, the page controls and the margins take.
+constexpr int kChromeHeight = 140;
+constexpr int kButtonPitch = 34; // a 32-pixel button and the 2-pixel spacing
+constexpr int kNameChars = 12;
+
+QString shortName(const QString& sn)
+{
+    return sn.left(kNameChars) + QStringLiteral("...");
+}
+} // namespace
+
+TevkDeviceInformationBar::TevkDeviceInformationBar(QWidget* parent) : QWidget(parent), m_pParentWidget(parent)
 {
     setObjectName("deviceInformationBar");
-    setFixedWidth(60);
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, 40, 0, 0);
-    m_layout->setDirection(QBoxLayout::TopToBottom);
-    m_layout->setSpacing(4);
-    m_layout->addStretch(1);
-    m_currentType = TevkPrinterTypeMgr::getInstance()->getPrinterType();
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Active, QPalette::Window, QColor(64, 64, 64));
+    pal.setColor(QPalette::Inactive, QPalette::Window, QColor(64, 64, 64));
+    setPalette(pal);
+
+    m_pBtnFind = new QPushButton(this);
+    m_pBtnFind->setObjectName("MenuWifi");
+    m_pBtnFind->setFixedSize(32, 32);
+    m_pBtnFind->setToolTip(tr("List LAN Printers"));
+    m_pBtnPrevious = new QPushButton(this);
+    m_pBtnPrevious->setObjectName("printerPrevious");
+    m_pBtnPrevious->setFixedSize(20, 20);
+    m_pBtnPrevious->setToolTip(QStringLiteral("Previous"));
+    m_pBtnNext = new QPushButton(this);
+    m_pBtnNext->setObjectName("printerNext");
+    m_pBtnNext->setFixedSize(20, 20);
+    m_pBtnNext->setToolTip(QStringLiteral("Next"));
+    m_pPageLabel = new QLabel(this);
+    m_pPageLabel->setObjectName("PrinterPage");
+    m_pPageLabel->setFixedSize(32, 12);
+    m_pPageLabel->setAlignment(Qt::AlignCenter);
+
+    m_pMainLayout = new QVBoxLayout(this);
+    m_pMainLayout->setContentsMargins(0, 0, 0, 0);
+    m_pMainLayout->addSpacing(5);
+    m_pMainLayout->addSpacing(4);
+    m_pMainLayout->addWidget(m_pBtnFind, 0, Qt::AlignHCenter);
+    m_pMainLayout->addSpacing(5);
+    m_pBtnLayout = new QVBoxLayout;
+    m_pBtnLayout->setSpacing(2);
+    m_pMainLayout->addLayout(m_pBtnLayout);
+    m_pMainLayout->addSpacing(20);
+    m_pMainLayout->addStretch(1);
+    m_pMainLayout->addWidget(m_pBtnPrevious, 0, Qt::AlignHCenter);
+    m_pMainLayout->addWidget(m_pPageLabel, 0, Qt::AlignHCenter);
+    m_pMainLayout->addWidget(m_pBtnNext, 0, Qt::AlignHCenter);
+
+    m_usbStyle = TevkUtils::loadStyleSheet(":/qss/usb_button.qss");
+    m_wifiStyle = TevkUtils::loadStyleSheet(":/qss/wifi_button.qss");
+
+    qRegisterMetaType<GeneralTransferFrame>("GeneralTransferFrame");
+
+    m_pPrinterFinder = new TevkPrinterFinder(this);
+    connect(m_pBtnFind, &QPushButton::clicked, this, &TevkDeviceInformationBar::onFindPrinters);
+    connect(m_pPrinterFinder, &TevkPrinterFinder::printerDetected, this, &TevkDeviceInformationBar::onPrinterDetected);
+    connect(m_pBtnPrevious, &QPushButton::clicked, this, &TevkDeviceInformationBar::onUpPageBtnClicked);
+    connect(m_pBtnNext, &QPushButton::clicked, this, &TevkDeviceInformationBar::onDownPageBtnClicked);
+
+    updatePageIndex();
+    setFixedWidth(50);
+    m_printerType = TevkPrinterTypeMgr::getInstance()->getPrinterType();
     TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
 }
 
 TevkDeviceInformationBar::~TevkDeviceInformationBar()
 {
     TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
-    // The panels are the parent's children; they go with the bar.
-    qDeleteAll(m_panels);
+    // Off-page buttons have no parent.
+    for (QPushButton* button : qAsConst(m_btnList))
+        if (!button->parent())
+            delete button;
+    // The panels are the parent's children, but a panel of a bar that goes before its parent
+    // must not outlive the bar that routes its printer.
+    qDeleteAll(m_panelMap);
 }
 
 void TevkDeviceInformationBar::updateType(const QString& type)
 {
-    m_currentType = type;
+    m_printerType = type;
+}
+
+QString TevkDeviceInformationBar::getDeviceType(const QString& text)
+{
+    QString type = text;
+    if (type.startsWith(QLatin1String("torvu-w8")))
+        type = TevkPrinterType::TORVU;
+    if (type.startsWith(QLatin1String("torvu-plus")))
+        type = TevkPrinterType::TORVU_PLUSSIGN;
+    if (type.startsWith(TevkPrinterType::TORVU_PLUSSIGN))
+        type = TevkPrinterType::TORVU_PLUS;
+    if (type.startsWith(TevkPrinterType::TORVU_DJ))
+        type = TevkPrinterType::TORVU_DJ2;
+    return type;
 }
 
 void TevkDeviceInformationBar::initUSB(LibUsbManager* manager)
 {
-    if (!manager)
-        manager = LibUsbManager::getInstance();
-    connect(manager, &LibUsbManager::deviceAttached, this, &TevkDeviceInformationBar::onUsbAttached);
-    connect(manager, &LibUsbManager::deviceDetached, this, [this](int id) {
-        const QString serial = m_usbSerials.take(id);
-        if (!serial.isEmpty())
-            removeDevice(serial);
-    });
-    manager->initRegister();
-    if (manager->usbAvailable() && !manager->isRunning())
-        manager->start();
+    m_pUsbManager = manager ? manager : LibUsbManager::getInstance();
+    connect(m_pUsbManager, &LibUsbManager::deviceAttached, this, &TevkDeviceInformationBar::deviceAdded);
+    connect(m_pUsbManager, &LibUsbManager::deviceDetached, this, &TevkDeviceInformationBar::deviceDeleted);
+    m_pUsbManager->initRegister();
+    if (m_pUsbManager->usbAvailable() && !m_pUsbManager->isRunning())
+        m_pUsbManager->start();
 }
 
-void TevkDeviceInformationBar::onUsbAttached(USBDevice* device)
+void TevkDeviceInformationBar::deviceAdded(USBDevice* device)
 {
     if (!device)
         return;
-    // Until the panel asks the printer itself, the product string names its type.
-    const QString serial = device->getSerialNum();
-    m_usbSerials.insert(device->getDeviceId(), serial);
-    addDevice(serial, device->getIProduct());
+    const QString type = getDeviceType(device->getIProduct());
+    const QString sn = device->getSerialNum();
+    if (TevkPrintProcessWid* panel = m_panelMap.value(sn)) {
+        panel->bindUSBDevice(device);
+        m_btnMap.value(sn)->setStyleSheet(m_usbStyle);
+        return;
+    }
+    qDebug() << "=== libusb add new device!";
+    TevkPrintProcessWid* panel = addItemToBar(sn, m_usbStyle);
+    panel->setPrinterType(type);
+    if (type == m_sliceFileType)
+        panel->setSliceFilePath(m_sliceFilePath);
+    panel->bindUSBDevice(device);
+    TevkMessageCollection::getInstance()->setSN(sn);
+    emit deviceListChanged();
+}
+
+void TevkDeviceInformationBar::deviceDeleted(int deviceId)
+{
+    if (!m_pUsbManager)
+        return;
+    USBDevice* device = m_pUsbManager->getDevice(deviceId);
+    if (!device)
+        return;
+    const QString sn = device->getSerialNum();
+    TevkPrintProcessWid* panel = m_panelMap.value(sn);
+    if (!panel) {
+        m_pUsbManager->removeDeviceBySN(sn);
+        return;
+    }
+    if (panel->isWifiInit()) {
+        // The printer stays reachable on the network; the registry lets go of the channel once
+        // the panel reports that it released it.
+        panel->unbindUSBdevice();
+        m_btnMap.value(sn)->setStyleSheet(m_wifiStyle);
+        return;
+    }
+    dropEntry(sn);
+    m_pUsbManager->removeDeviceBySN(sn);
+    emit deviceChanged();
+    emit deviceListChanged();
+}
+
+void TevkDeviceInformationBar::onUnbindUSBdeviceFinished()
+{
+    if (!m_pUsbManager)
+        return;
+    auto* panel = qobject_cast<TevkPrintProcessWid*>(sender());
+    const QString sn = m_panelMap.key(panel);
+    if (!sn.isNull())
+        m_pUsbManager->removeDeviceBySN(sn);
+}
+
+void TevkDeviceInformationBar::onFindPrinters()
+{
+    const QStringList serials = m_panelMap.keys();
+    bool removed = false;
+    for (const QString& sn : serials) {
+        TevkPrintProcessWid* panel = m_panelMap.value(sn);
+        if (panel->isUSBConnection()) {
+            panel->destoyWifiDevice();
+            continue;
+        }
+        if (panel->isWifiConnection())
+            continue;
+        dropEntry(sn);
+        removed = true;
+    }
+    if (removed)
+        emit deviceListChanged();
+    m_pPrinterFinder->getPrinterAddress();
+}
+
+void TevkDeviceInformationBar::onPrinterDetected(QList<PrinterSettings> printerSettingList)
+{
+    bool added = false;
+    for (const PrinterSettings& settings : printerSettingList) {
+        const QString sn = settings.sn;
+        const QString type = getDeviceType(settings.printerType);
+        if (sn.isEmpty() || type.isEmpty()) {
+            // One bad answer must not hide the other printers of the same batch.
+            qWarning().noquote() << "Printer discovery: an answer from" << settings.address.toString()
+                                 << "without serial number or printer type is skipped";
+            continue;
+        }
+        if (TevkPrintProcessWid* panel = m_panelMap.value(sn)) {
+            panel->initWifiDevice(settings.address);
+            continue;
+        }
+        TevkPrintProcessWid* panel = addItemToBar(sn, m_wifiStyle);
+        panel->setPrinterType(type);
+        if (type == m_sliceFileType)
+            panel->setSliceFilePath(m_sliceFilePath);
+        panel->initWifiDevice(settings.address);
+        TevkMessageCollection::getInstance()->setSN(sn);
+        TevkMessageCollection::getInstance()->setPrinterType(m_printerType);
+        added = true;
+    }
+    if (added)
+        emit deviceListChanged();
+}
+
+TevkPrintProcessWid* TevkDeviceInformationBar::addItemToBar(const QString& sn, const QString& style)
+{
+    auto* button = new TevkPrinterBtn(nullptr);
+    button->setObjectName("printerBtn");
+    button->setCheckable(true);
+    button->setFixedSize(32, 32);
+    button->setBtnName(sn);
+    button->setDisPlayPosition(QPoint(0, 18));
+    button->setStyleSheet(style);
+    addDeviceBtn(button);
+    m_btnMap.insert(sn, button);
+
+    auto* panel = new TevkPrintProcessWid(m_pParentWidget);
+    panel->setObjectName("printProcess_" + sn);
+    panel->setDeviceSerialNumber(sn);
+    panel->setprintsn(sn);
+    panel->setprintname(shortName(sn));
+    button->setToolTip(shortName(sn));
+    const int parentWidth = m_pParentWidget ? m_pParentWidget->width() : 0;
+    panel->move(parentWidth - kPanelGapAtCreation - panel->width(), kPanelTop);
+    panel->hide();
+    m_panelMap.insert(sn, panel);
+
+    connect(button, &QPushButton::clicked, this, &TevkDeviceInformationBar::onDeviceBtnClicked);
+    connect(button, &QPushButton::toggled, this, &TevkDeviceInformationBar::onDeviceBtnToggled);
+    connect(panel, &TevkPrintProcessWid::unbindUSBdeviceFinished, this,
+            &TevkDeviceInformationBar::onUnbindUSBdeviceFinished);
+    return panel;
 }
 
 TevkPrintProcessWid* TevkDeviceInformationBar::addDevice(const QString& serialNumber, const QString& printerType)
 {
-    if (auto* panel = m_panels.value(serialNumber))
+    if (TevkPrintProcessWid* panel = m_panelMap.value(serialNumber))
         return panel;
-    auto* panel = new TevkPrintProcessWid(serialNumber, printerType, parentWidget());
-    auto* button = new QPushButton(this);
-    button->setObjectName("printerButton_" + serialNumber);
-    button->setCheckable(true);
-    button->setFixedSize(50, 50);
-    button->setToolTip(QStringLiteral("%1 %2").arg(printerType, serialNumber));
-    connect(button, &QPushButton::clicked, this,
-            [this, serialNumber](bool checked) { onButtonClicked(serialNumber, checked); });
-    m_panels.insert(serialNumber, panel);
-    m_buttons.insert(serialNumber, button);
-    // The buttons stand in serial-number order, like the maps.
-    m_layout->insertWidget(static_cast<int>(std::distance(m_buttons.begin(), m_buttons.find(serialNumber))), button);
+    TevkPrintProcessWid* panel = addItemToBar(serialNumber, m_usbStyle);
+    panel->setPrinterType(printerType);
+    if (printerType == m_sliceFileType)
+        panel->setSliceFilePath(m_sliceFilePath);
     emit deviceListChanged();
     return panel;
 }
 
+void TevkDeviceInformationBar::dropEntry(const QString& sn)
+{
+    if (m_currentSN == sn)
+        m_currentSN = QString();
+    QPushButton* button = m_btnMap.take(sn);
+    TevkPrintProcessWid* panel = m_panelMap.take(sn);
+    if (button) {
+        delDeviceBtn(button);
+        delete button;
+    }
+    delete panel;
+}
+
 void TevkDeviceInformationBar::removeDevice(const QString& serialNumber)
 {
-    if (!m_panels.contains(serialNumber))
+    if (!m_panelMap.contains(serialNumber))
         return;
-    delete m_buttons.take(serialNumber);
-    delete m_panels.take(serialNumber);
+    dropEntry(serialNumber);
     emit deviceListChanged();
 }
 
 void TevkDeviceInformationBar::removeAllDevices()
 {
-    qDeleteAll(m_buttons);
-    qDeleteAll(m_panels);
-    m_buttons.clear();
-    m_panels.clear();
-    m_usbSerials.clear();
-    update();
+    for (const QString& sn : m_panelMap.keys())
+        dropEntry(sn);
+    emit deviceChanged();
+    m_currentSN = QString();
+    m_btnMap.clear();
+    m_panelMap.clear();
+    // The registry keeps the printers it opened before start-up; without announcing them again
+    // they would stay unlisted until unplugged and plugged in.
+    if (m_pUsbManager) {
+        for (USBDevice* device : m_pUsbManager->devices())
+            deviceAdded(device);
+    }
     emit deviceListChanged();
 }
 
-void TevkDeviceInformationBar::onButtonClicked(const QString& serialNumber, bool open)
+QString TevkDeviceInformationBar::serialOfButton(QObject* button) const
 {
-    TevkPrintProcessWid* panel = m_panels.value(serialNumber);
+    for (auto it = m_btnMap.cbegin(); it != m_btnMap.cend(); ++it)
+        if (it.value() == button)
+            return it.key();
+    return QString();
+}
+
+void TevkDeviceInformationBar::onDeviceBtnClicked(bool checked)
+{
+    const QString sn = serialOfButton(sender());
+    TevkPrintProcessWid* panel = m_panelMap.value(sn);
     if (!panel)
         return;
-    if (!open) {
-        panel->hide();
-        return;
-    }
-    // One printer is selected at a time.
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
-        if (it.key() != serialNumber && it.value()->isChecked()) {
-            it.value()->setChecked(false);
-            m_panels.value(it.key())->hide();
+    if (checked) {
+        if (TevkPrintProcessWid* open = m_panelMap.value(m_currentSN)) {
+            open->hide();
+            m_btnMap.value(m_currentSN)->setChecked(false);
         }
+        // The own button was just unchecked with the open panel when it was the same.
+        m_btnMap.value(sn)->setChecked(true);
+        panel->show();
+        panel->raise();
+        m_currentSN = sn;
+        emit changeDeviceType(panel->getPrinterType());
+    } else {
+        panel->hide();
+        m_currentSN = QString();
     }
-    panel->show();
-    panel->raise();
-    emit changeDeviceType(panel->printerType());
+}
+
+void TevkDeviceInformationBar::onDeviceBtnToggled(bool checked)
+{
+    if (auto* button = qobject_cast<TevkPrinterBtn*>(sender()))
+        button->setBtnColor(checked);
 }
 
 void TevkDeviceInformationBar::showPrinterView()
 {
-    for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it) {
-        TevkPrintProcessWid* panel = m_panels.value(it.key());
+    for (auto it = m_btnMap.cbegin(); it != m_btnMap.cend(); ++it) {
+        TevkPrintProcessWid* panel = m_panelMap.value(it.key());
         if (it.value()->isChecked() && panel && panel->isHidden())
             panel->show();
     }
@@ -133,56 +369,66 @@ void TevkDeviceInformationBar::showPrinterView()
 
 void TevkDeviceInformationBar::hideUnselectedPrinterView(const QString& type)
 {
-    for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it) {
-        if (it.value()->isHidden() || it.value()->printerType() == type)
+    const QStringList serials = m_panelMap.keys();
+    for (const QString& sn : serials) {
+        TevkPrintProcessWid* panel = m_panelMap.value(sn);
+        if (!panel || panel->isHidden() || panel->getPrinterType() == type)
             continue;
-        QPushButton* button = m_buttons.value(it.key());
+        QPushButton* button = m_btnMap.value(sn);
         button->setChecked(false);
         emit button->clicked(false);
     }
 }
 
+void TevkDeviceInformationBar::hideEvent(QHideEvent*)
+{
+    for (TevkPrintProcessWid* panel : qAsConst(m_panelMap))
+        panel->hide();
+}
+
 QMap<QString, TevkPrintProcessWid*> TevkDeviceInformationBar::getCurrentTypePrinter(QString type) const
 {
     QMap<QString, TevkPrintProcessWid*> result;
-    for (auto it = m_panels.cbegin(); it != m_panels.cend(); ++it)
-        if (it.value()->printerType() == type)
+    for (auto it = m_panelMap.cbegin(); it != m_panelMap.cend(); ++it)
+        if (it.value()->getPrinterType() == type)
             result.insert(it.key(), it.value());
     return result;
 }
 
 TevkPrintProcessWid* TevkDeviceInformationBar::getDevicePanel(QString serialNumber) const
 {
-    return m_panels.value(serialNumber, nullptr);
+    return m_panelMap.value(serialNumber, nullptr);
 }
 
 void TevkDeviceInformationBar::onSliceFileNameChanged(const QString& fileName, const QString& type)
 {
-    m_jobFile = fileName;
-    for (TevkPrintProcessWid* panel : m_panels)
-        panel->setSliceFilePath(panel->printerType() == type ? fileName : QString());
+    m_sliceFilePath = fileName;
+    m_sliceFileType = type;
+    for (TevkPrintProcessWid* panel : qAsConst(m_panelMap))
+        panel->setSliceFilePath(panel->getPrinterType() == type ? fileName : QString());
 }
 
 void TevkDeviceInformationBar::onStartPrint(int)
 {
-    if (m_panels.isEmpty()) {
+    if (m_panelMap.isEmpty()) {
         TevkMessageBox::warning(window(), QPoint(), tr("Warning"),
-                                tr("No %1 found, please connect your printer via usb or LAN.").arg(m_currentType),
+                                tr("No %1 found, please connect your printer via usb or LAN.").arg(m_printerType),
                                 tr("OK"));
         return;
     }
-    const QMap<QString, TevkPrintProcessWid*> ofType = getCurrentTypePrinter(m_currentType);
     TevkPrintProcessWid* chosen = nullptr;
-    for (TevkPrintProcessWid* panel : ofType) {
-        if (panel->isVisible() && panel->getPrinterStatus() == TevkPrintProcessWid::kStateFinished) {
+    for (TevkPrintProcessWid* panel : qAsConst(m_panelMap)) {
+        qDebug().noquote() << "List Printers:" << panel->getPrinterType();
+        // A later match wins; normally only the open panel is visible.
+        if (panel->isVisible() && panel->getPrinterStatus() == TevkPrintProcessWid::kStateFinished &&
+            panel->getPrinterType() == m_printerType)
             chosen = panel;
-            break;
-        }
     }
     if (!chosen) {
-        for (TevkPrintProcessWid* panel : ofType) {
+        for (TevkPrintProcessWid* panel : qAsConst(m_panelMap)) {
             const int state = panel->getPrinterStatus();
-            if (state == TevkPrintProcessWid::kStateUnknown || state == TevkPrintProcessWid::kStateFinished) {
+            if ((state == TevkPrintProcessWid::kStateUnknown || state == TevkPrintProcessWid::kStateFinished) &&
+                panel->getPrinterType() == m_printerType) {
                 chosen = panel;
                 break;
             }
@@ -191,11 +437,11 @@ void TevkDeviceInformationBar::onStartPrint(int)
     if (!chosen) {
         TevkMessageBox::warning(
             window(), QPoint(), tr("Warning"),
-            tr("No idle %1 found. Please check your printer or try again later.").arg(m_currentType), tr("OK"));
+            tr("No idle %1 found. Please check your printer or try again later.").arg(m_printerType), tr("OK"));
         return;
     }
-    if (chosen->isHidden()) {
-        QPushButton* button = m_buttons.value(chosen->serialNumber());
+    if (!chosen->isVisible()) {
+        QPushButton* button = m_btnMap.value(m_panelMap.key(chosen));
         button->setChecked(true);
         emit button->clicked(true);
     }
@@ -203,3 +449,108 @@ void TevkDeviceInformationBar::onStartPrint(int)
 }
 
 void TevkDeviceInformationBar::onExecNativeEvent(const QByteArray&, void*, long*) {}
+
+QList<QPushButton*> TevkDeviceInformationBar::pageButtons() const
+{
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < m_pBtnLayout->count(); ++i)
+        if (auto* button = qobject_cast<QPushButton*>(m_pBtnLayout->itemAt(i)->widget()))
+            buttons << button;
+    return buttons;
+}
+
+void TevkDeviceInformationBar::recountPages()
+{
+    if (m_pageSize == 0)
+        m_pageSize = 1;
+    const quint32 count = quint32(m_btnList.size());
+    m_totalPages = std::max<quint32>(1, (count + m_pageSize - 1) / m_pageSize);
+}
+
+void TevkDeviceInformationBar::addDeviceBtn(QPushButton* button)
+{
+    if (quint32(m_btnList.size()) < m_pageSize * m_currentPage) {
+        button->setParent(this);
+        m_pBtnLayout->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    m_btnList.append(button);
+    recountPages();
+    updatePageIndex();
+}
+
+void TevkDeviceInformationBar::delDeviceBtn(QPushButton* button)
+{
+    const int index = m_btnList.indexOf(button);
+    m_btnList.removeOne(button);
+    recountPages();
+    if (m_currentPage > m_totalPages) {
+        m_currentPage = m_totalPages;
+        refreshCurrentPage();
+        updatePageIndex();
+    }
+    // A button that was not in the list (index -1) never qualifies.
+    if (quint32(index) < m_currentPage * m_pageSize)
+        refreshCurrentPage();
+    updatePageIndex();
+}
+
+void TevkDeviceInformationBar::refreshCurrentPage()
+{
+    while (QLayoutItem* item = m_pBtnLayout->takeAt(0)) {
+        // Not hidden first: an explicitly hidden button would stay hidden on its next page.
+        if (QWidget* widget = item->widget())
+            widget->setParent(nullptr);
+        delete item;
+    }
+    const int first = int((m_currentPage - 1) * m_pageSize);
+    const int end = std::min(int(m_currentPage * m_pageSize), m_btnList.size());
+    for (int i = first; i < end; ++i) {
+        QPushButton* button = m_btnList.at(i);
+        button->setParent(this);
+        m_pBtnLayout->addWidget(button, 0, Qt::AlignHCenter);
+    }
+}
+
+void TevkDeviceInformationBar::updatePageIndex()
+{
+    m_pPageLabel->setText(QStringLiteral("%1/%2").arg(m_currentPage).arg(m_totalPages));
+    m_pBtnPrevious->setEnabled(m_currentPage != 1);
+    m_pBtnNext->setEnabled(m_currentPage != m_totalPages);
+}
+
+void TevkDeviceInformationBar::onUpPageBtnClicked()
+{
+    if (m_currentPage > 1) {
+        --m_currentPage;
+        refreshCurrentPage();
+        updatePageIndex();
+    }
+}
+
+void TevkDeviceInformationBar::onDownPageBtnClicked()
+{
+    if (m_currentPage < m_totalPages) {
+        ++m_currentPage;
+        refreshCurrentPage();
+        updatePageIndex();
+    }
+}
+
+void TevkDeviceInformationBar::resizeEvent(QResizeEvent* event)
+{
+    const int parentWidth = m_pParentWidget ? m_pParentWidget->width() : 0;
+    for (TevkPrintProcessWid* panel : qAsConst(m_panelMap))
+        panel->move(parentWidth - kPanelGapAfterResize - panel->width(), kPanelTop);
+    // At least one button per page, however short the bar: below 107 pixels the count would
+    // turn negative, between 107 and 173 it is 0.
+    const int n = (event->size().height() - kChromeHeight) / kButtonPitch;
+    const quint32 size = quint32(std::max(1, n));
+    if (size == m_pageSize)
+        return;
+    m_pageSize = size;
+    recountPages();
+    if (m_currentPage > m_totalPages)
+        m_currentPage = m_totalPages;
+    refreshCurrentPage();
+    updatePageIndex();
+}

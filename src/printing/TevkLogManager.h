@@ -46,6 +46,7 @@ public:
     // and a job cancelled before it started is not recorded at all.
     void setCancelFlag(bool cancel);
     void setSupportPrinLogFunctionFlag(bool supported);
+    bool supportPrintLogFunctionFlag() const { return m_printLogSupported; }
     void showToUser();
     void serchLogInfos();
     void serchDetailLogInfos(int page);

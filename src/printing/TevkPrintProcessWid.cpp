@@ -215,6 +215,9 @@ void TevkPrintProcessWid::initConn()
     connect(m_pCircleWid->m_pStartBtn, &QPushButton::clicked, this, &P::onStartBtnClicked);
     connect(m_pCircleWid->m_pResumeBtn, &QPushButton::clicked, this, &P::onResumebtn_clicked);
     connect(m_pCircleWid->m_pPauseBtn, &QPushButton::clicked, this, &P::onPausebtn_clicked);
+    connect(m_pUi->resetZbtn, &QPushButton::clicked, this, &P::onResetbtn_clicked);
+    connect(m_pUi->fineAdjustZbtn, &QPushButton::clicked, this, &P::onFineadjustbtn_clicked);
+    connect(m_pUi->ResinLevelbtn, &QPushButton::clicked, this, &P::onResinlevelbtn_clicked);
     connect(m_pCommand, &WinUSBCommand::transferingFile, this, &P::onTransferingFile);
     connect(m_pCommand, &WinUSBCommand::sendFileFailed, this, &P::onSendFileFailed);
     connect(m_pCommand, &WinUSBCommand::sendPercent, this, &P::setN);
@@ -224,11 +227,15 @@ void TevkPrintProcessWid::initConn()
     connect(m_pReceiver, qOverload<int, QString>(&R::receiveFeedback), this,
             qOverload<int, QString>(&P::onReceiveMessage));
     connect(m_pReceiver, qOverload<int, int>(&R::receiveFeedback), this, qOverload<int, int>(&P::onReceiveMessage));
+    connect(m_pReceiver, qOverload<int, int, int>(&R::receiveFeedback), this,
+            qOverload<int, int, int>(&P::onReceiveMessage));
     // Typed replies go on unchanged to the dialogs that asked.
     connect(m_pReceiver, qOverload<WIFI_COMMAND, void*, int>(&R::receiveFeedback), this,
             qOverload<WIFI_COMMAND, void*, int>(&P::sig_recevicedCommand));
     connect(m_pReceiver, qOverload<UPDATE_COMMAND, void*, int>(&R::receiveFeedback), this,
-            qOverload<UPDATE_COMMAND, void*, int>(&P::sig_recevicedCommand));
+            qOverload<UPDATE_COMMAND, void*, int>(&P::onReceiveMessage));
+    connect(m_pReceiver, qOverload<int, void*, int>(&R::receiveFeedback), this,
+            qOverload<int, void*, int>(&P::onReceiveMessage));
     connect(m_pReceiver, qOverload<ETHNET_COMMAND, void*, int>(&R::receiveFeedback), this,
             qOverload<ETHNET_COMMAND, void*, int>(&P::sig_recevicedCommand));
     connect(m_pReceiver, &R::changeProcessSignal, this, &P::onChangeProgress);
@@ -327,8 +334,6 @@ template <class F> void TevkPrintProcessWid::updateLogFacts(F change)
     change(facts);
     m_pLogManager->setJobFacts(facts);
 }
-
-void TevkPrintProcessWid::httpRequireResult(TevkStore::HttpOper::OperType, const QByteArray&) {}
 
 // Connection life cycle.
 
@@ -724,6 +729,18 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType)
     case 43:
         resetUSB();
         break;
+    case 25:
+        releaseZ();
+        break;
+    case 28:
+        setAutoPump(true);
+        break;
+    case 29:
+        setAutoPump(false);
+        break;
+    case 33:
+        updateFirmware();
+        break;
     default:
         break;
     }
@@ -913,6 +930,12 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, int data)
         break;
     case 55:
         m_waterPumpTime = value;
+        break;
+    case 54:
+        setResinPumpOverTime(value);
+        break;
+    case 56:
+        setAirPumpOverTime(value);
         break;
     default:
         break;

@@ -111,6 +111,10 @@ public:
     QString getPrinterVersion();
     int getFirmWareVersion_big() const { return m_firmwareMajor; }
     int getFirmWareVersion_small() const { return m_firmwareMinor; }
+    // The version the printer reports (code 40): shown, and deciding which functions are offered.
+    void setFirmWareVersion(int major, int minor);
+    // How long the panel stays disabled after it started a firmware update (tests shorten it).
+    void setUpgradeWaitMs(int longMs, int shortMs);
     int getRemoteMonitor() const { return m_remoteMonitor; }
     void onMoving();
 
@@ -175,6 +179,27 @@ public slots:
     void onReceiveMessage(int receiveType);
     void onReceiveMessage(int receiveType, QString modelname);
     void onReceiveMessage(int receiveType, int data);
+    void onReceiveMessage(int receiveType, int data1, int data2);
+    void on_fillbtn_clicked(bool ischecked);
+    void on_redrawbtn_clicked(bool ischecked);
+    void on_cleanbtn_clicked();
+    void on_mixBtn_clicked();
+    void on_detectbtn_clicked();
+    void onResetbtn_clicked();
+    void onFineadjustbtn_clicked();
+    void onResinlevelbtn_clicked();
+    void on_autoPumpBtn_clicked(bool ischecked);
+    void releaseZ();
+    void setAutoPump(bool on);
+    bool lowerLevelThan3_12_14(QString printerVersion);
+    bool lowerLevelThan3_16(QString printerVersion);
+    void updateFirmware();
+    void onReceiveMessage(UPDATE_COMMAND kind, void* data, int length);
+    void setPrinterUpdateState(bool available);
+    void onUpdatePrinterVersion();
+    void onReceiveMessage(int comm_type, void* data, int data_size);
+    void setResinPumpOverTime(int minutes);
+    void setAirPumpOverTime(int minutes);
     void downloadFileError();
     void onChangeProgress(int progress);
     void startPrinterTask(QString filePath, int sliceType, QString fileName = QString());
@@ -183,6 +208,7 @@ public slots:
     void sendSliceFile();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -216,6 +242,21 @@ private:
     void lastLinkGone();
     void setPumpButtonsEnabled(bool on);
     void reportStatistic(int operation);
+    // Maintenance: a Yes/No question over the workspace; true for Yes.
+    bool askYesNo(const QString& title, const QString& text);
+    // The seconds of a clean or mix: asked on firmware after 4.2, else 1; 0 when cancelled.
+    int askDuration(const QString& title, const QString& prompt, const QString& emptyMessage);
+    bool firmwareNewerThan(int major, int minor) const;
+    void showNoResinWarning();
+    void showReady();
+    // Stores a confirmed alias on the printer and the service (firmware 3.10 or later).
+    void submitAlias(const QString& alias);
+    void postAlias(const QString& alias);
+    // The text of the task reply's one member, null when the text is not such an object.
+    static QString taskIdOf(const QByteArray& text);
+    void releaseUpdateObject();
+    // The firmware prompt of code 33 and of the update mark; returns the box's answer.
+    int askFirmwareUpgrade(QWidget* parent, QPoint at);
     // Tells the print log one more fact of the job the printer reports.
     template <class F> void updateLogFacts(F change);
     QWidget* boxParent() const;
@@ -292,6 +333,15 @@ private:
     // A send the user cancelled fails quietly; any other failure is told once.
     bool m_userCancelledSend = false;
     bool m_boxOpen[int(Box::Count)] = {};
+    // The printer repeats code 25 with every status report while the axis is released: one
+    // second step at a time.
+    bool m_releaseZOpen = false;
+    bool m_firmwareNoticeOpen = false; // code 33 repeats like code 25
+    bool m_upgradeFailed = false;      // request 4 failed since the last good transfer
+    int m_upgradeWaitLongMs = 25000;
+    int m_upgradeWaitShortMs = 5000;
+    int m_taskStatusDelayMs = 1500; // the start reply's task message waits for the log to open it
+    static constexpr int kAliasGuardMs = 7000;
     int m_pollMs = 1000;
     int m_showCheckMs = 5000;
 };

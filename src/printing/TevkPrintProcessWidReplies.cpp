@@ -1,0 +1,159 @@
+// The printer panel's alias, task messages and accessory warnings.
+#include "TevkCloudAddress.h"
+#include "TevkMessageBox.h"
+#include "TevkMessageCollection.h"
+#include "TevkPanelReplyText.h"
+#include "TevkPrintProcessWid.h"
+#include "TevkPrinterType.h"
+#include "TevkPrinterTypeMgr.h"
+#include "ui_TevkPrintProcessWid.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+constexpr int kGeneralSetName = 6;
+constexpr int kReplyCancelJob = 8;
+constexpr int kReplyStartPrint = 9;
+constexpr int kPumpWarningMinutes = 18000; // 300 hours
+} // namespace
+
+bool TevkPrintProcessWid::eventFilter(QObject* watched, QEvent* event)
+{
+    QLineEdit* edit = m_pUi ? m_pUi->printerAlias_edit : nullptr;
+    if (edit && watched == edit) {
+        if (event->type() == QEvent::MouseButtonDblClick && edit->isReadOnly()) {
+            edit->setFrame(true);
+            edit->setReadOnly(false);
+            edit->setStyleSheet(QStringLiteral("QLineEdit{background:white;}"));
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && !edit->isReadOnly()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                const QString alias = edit->text().trimmed();
+                if (alias.isEmpty()) {
+                    QWidget* parent = boxParent();
+                    TevkMessageBox::error(parent, parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint(), tr("Error"),
+                                          tr("Printer name cannot be empty."), tr("OK"), this);
+                } else {
+                    edit->setText(alias);
+                    edit->setFrame(false);
+                    edit->deselect();
+                    edit->setReadOnly(true);
+                    edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;}"));
+                    submitAlias(alias);
+                }
+            }
+        }
+        return TevkWidget::eventFilter(watched, event);
+    }
+    if (m_pUi && watched == m_pUi->m_pLabelUpdateFlag && event->type() == QEvent::MouseButtonDblClick &&
+        m_pUi->m_pLabelUpdateFlag->isVisible()) {
+        onUpdatePrinterVersion();
+        return true;
+    }
+    return TevkWidget::eventFilter(watched, event);
+}
+
+void TevkPrintProcessWid::submitAlias(const QString& alias)
+{
+    const QStringList parts = m_pUi->printerVersion_lbl->text().trimmed().split('.');
+    if (parts.size() != 2)
+        return;
+    const int major = parts.at(0).toInt();
+    const int minor = parts.at(1).toInt();
+    if (!(major > 3 || (major == 3 && minor > 9)))
+        return;
+    emit sendGeneralCommand(kGeneralSetName, alias);
+    postAlias(alias);
+}
+
+void TevkPrintProcessWid::postAlias(const QString& alias)
+{
+    QNetworkRequest request(TevkCloudAddress::endpoint(QStringLiteral("/printer/alias")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QJsonObject body{{"sn", m_serialNumber}, {"alias", alias}};
+    QNetworkReply* reply = m_pNetworkManager->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    // Answered asynchronously: a slow service must not stall the panel. The guard ends the wait.
+    auto* guard = new QTimer(reply);
+    guard->setSingleShot(true);
+    connect(guard, &QTimer::timeout, reply, &QNetworkReply::abort);
+    guard->start(kAliasGuardMs);
+    connect(reply, &QNetworkReply::finished, this, [reply] {
+        reply->deleteLater();
+        const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+        if (!doc.isObject() || !doc.object().contains("code"))
+            return;
+        const QJsonValue code = doc.object().value("code");
+        if (code.isDouble() && code.toInt() != 1)
+            qDebug() << "Failed to update TORVU's alias";
+        else
+            qDebug() << " Update TORVU's alias successfully";
+    });
+}
+
+QString TevkPrintProcessWid::taskIdOf(const QByteArray& text)
+{
+    return TevkPanelReplyText::taskId(text);
+}
+
+void TevkPrintProcessWid::onReceiveMessage(int comm_type, void* data, int data_size)
+{
+    if (comm_type != kReplyStartPrint && comm_type != kReplyCancelJob)
+        return;
+    const QByteArray text =
+        data && data_size > 0 ? QByteArray(static_cast<const char*>(data), data_size) : QByteArray();
+    const QString id = taskIdOf(text);
+    // No task named: the print log has nothing to file it under.
+    if (id.isNull())
+        return;
+    if (comm_type == kReplyCancelJob) {
+        emit sendTaskStatusInfo(id, 0);
+        return;
+    }
+    m_lastTaskId = id;
+    TevkMessageCollection::getInstance()->setPrintedLayersCount(0);
+    QTimer::singleShot(m_taskStatusDelayMs, this, [this] { emit sendTaskStatusInfo(m_lastTaskId, 1); });
+}
+
+void TevkPrintProcessWid::setResinPumpOverTime(int minutes)
+{
+    m_resinPumpTime = minutes;
+    namespace T = TevkPrinterType;
+    if (m_printerType == T::TORVU_C || m_printerType == T::TORVU_B || m_printerType == T::TORVU_C_BETA)
+        return;
+    const bool firmware = m_firmwareMajor > 4 || (m_firmwareMajor == 4 && m_firmwareMinor >= 5);
+    if (minutes <= kPumpWarningMinutes || !m_resinPumpWarningPending || !firmware)
+        return;
+    m_resinPumpWarningPending = false;
+    TevkMessageBox::info(window(), QPoint(0, 0), tr("Warning"),
+                         tr("The resin pump tube has been used for %1 hours. It is recommended to replace a new one "
+                            "and retime it on printer control panel.")
+                             .arg(QString::number(minutes / 60.0, 'f', 1)),
+                         tr("OK"));
+}
+
+void TevkPrintProcessWid::setAirPumpOverTime(int minutes)
+{
+    m_airPumpTime = minutes;
+    const bool firmware = m_firmwareMajor > 4 || (m_firmwareMajor == 4 && m_firmwareMinor >= 5);
+    if (minutes <= kPumpWarningMinutes || !TevkPrinterTypeMgr::isSeriesOne(m_printerType) || !m_airPumpWarningPending ||
+        !firmware)
+        return;
+    m_airPumpWarningPending = false;
+    TevkMessageBox::info(window(), QPoint(0, 0), tr("Warning"),
+                         tr("The air pump has been used for %1 hours. It is recommended to replace a new one and "
+                            "retime it on printer control panel.")
+                             .arg(QString::number(minutes / 60.0, 'f', 1)),
+                         tr("OK"));
+}

@@ -1,0 +1,157 @@
+#include "tevkInputTime.h"
+
+#include "TevkLineEdit.h"
+#include "TevkMessageBox.h"
+#include "TevkPanelHost.h"
+#include "TevkPushButton.h"
+#include "TevkShadowPainter.h"
+#include "TevkTextButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegExpValidator>
+#include <QVBoxLayout>
+
+namespace {
+// A press this close to the top edge grabs the dialog.
+constexpr int kDragStripBottomPx = 30;
+} // namespace
+
+tevkInputTime::tevkInputTime(QWidget* parent, QString title, QString prompt, QString emptyMessage)
+    : QDialog(parent), m_title(std::move(title)), m_prompt(std::move(prompt)), m_emptyMessage(std::move(emptyMessage))
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(440, 180);
+
+    m_pTitleLabel = new QLabel(m_title, this);
+    m_pTitleLabel->setObjectName("m_pLabelTitle");
+    m_pTitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pTitleLabel->setFixedHeight(23);
+    m_pCloseButton = new TevkPushButton(this);
+    m_pCloseButton->loadPixmap(":/image/logwin_close", false);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(m_pTitleLabel);
+    titleRow->addStretch(1);
+    titleRow->addWidget(m_pCloseButton);
+
+    m_pPromptLabel = new QLabel(m_prompt, this);
+    m_pPromptLabel->setObjectName("title_label");
+    m_pPromptLabel->setWordWrap(false);
+    m_pPromptLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+
+    m_pTimeLabel = new QLabel(tr("Time:"), this);
+    m_pTimeLabel->setFixedWidth(120);
+    m_pValueEdit = new TevkLineEdit(this);
+    m_pValueEdit->setText(QStringLiteral("10"));
+    m_pValueEdit->setDoubleRange(1, 99);
+    m_pValueEdit->setTextMargins(5, 0, 0, 0);
+    m_pValueEdit->setN(1);
+    m_pValueEdit->b_stepEnabled = true;
+    m_pValueEdit->secondlabelshow();
+    // Whole seconds only; the range validator of the field would let decimals and a leading 0 in.
+    m_pValueEdit->setValidator(
+        new QRegExpValidator(QRegExp(QStringLiteral("[1-9][0-9]{0,1}"), Qt::CaseSensitive), m_pValueEdit));
+    m_pValueEdit->setText(QStringLiteral("10"));
+    auto* inputRow = new QHBoxLayout;
+    inputRow->addStretch(1);
+    inputRow->addWidget(m_pTimeLabel);
+    inputRow->addSpacing(10);
+    inputRow->addWidget(m_pValueEdit);
+    inputRow->addStretch(1);
+
+    m_pOkButton = new TevkTextButton(this);
+    m_pOkButton->setText(tr("OK"));
+    m_pOkButton->setDefault(true);
+    m_pOkButton->setFixedSize(90, 23);
+    m_pCancelButton = new TevkTextButton(this);
+    m_pCancelButton->setText(tr("Cancel"));
+    m_pCancelButton->setFixedSize(90, 23);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_pOkButton);
+    buttonRow->addWidget(m_pCancelButton);
+    buttonRow->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    // Inside the drawn shadow band.
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->addLayout(titleRow);
+    layout->addStretch(1);
+    layout->addWidget(m_pPromptLabel);
+    layout->addSpacing(10);
+    layout->addLayout(inputRow);
+    layout->addSpacing(10);
+    layout->addLayout(buttonRow);
+    layout->addStretch(1);
+
+    connect(m_pCloseButton, &QPushButton::clicked, this, &tevkInputTime::cancle);
+    connect(m_pCancelButton, &QPushButton::clicked, this, &tevkInputTime::cancle);
+    connect(m_pOkButton, &QPushButton::clicked, this, &tevkInputTime::confirm);
+}
+
+void tevkInputTime::confirm()
+{
+    const QString text = m_pValueEdit->text();
+    if (!text.isEmpty()) {
+        bool ok = false;
+        const int value = text.toInt(&ok, 10);
+        if (ok) {
+            m_value = value;
+            done(m_value);
+        } else {
+            done(QDialog::Rejected);
+        }
+        close();
+        return;
+    }
+    done(QDialog::Rejected);
+    QWidget* boxParent = nullptr;
+    if (TevkPanelHost* host = TevkPanelHost::installed())
+        boxParent = host->workspacePage();
+    const QPoint at = boxParent ? boxParent->mapToGlobal(QPoint(0, 0)) : QPoint();
+    TevkMessageBox::warning(boxParent, at, tr("Warning"), m_emptyMessage, tr("OK"), nullptr);
+}
+
+void tevkInputTime::cancle()
+{
+    done(QDialog::Rejected);
+    close();
+}
+
+void tevkInputTime::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    TevkShadowPainter::drawShadow(painter, width(), height());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawRect(rect().adjusted(12, 12, -12, -12));
+}
+
+void tevkInputTime::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->localPos().toPoint();
+    if (event->button() == Qt::LeftButton && at.y() <= kDragStripBottomPx) {
+        m_dragging = true;
+        m_pressPoint = at;
+    } else {
+        m_dragging = false;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void tevkInputTime::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        move(pos() + event->localPos().toPoint() - m_pressPoint);
+    QDialog::mouseMoveEvent(event);
+}
+
+void tevkInputTime::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}

@@ -1,0 +1,193 @@
+// The printer panel's alias (to the printer and to the fake cloud on loopback), the task messages
+// of the start and cancel replies, and the accessory warnings.
+#include "TevkCloudAddress.h"
+#include "TevkFakeHttpService.h"
+#include "TevkMessageBox.h"
+#include "TevkPrintProcessWid.h"
+#include "TevkTestEnv.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+namespace {
+
+struct Boxes
+{
+    QStringList seen;
+    Boxes()
+    {
+        TevkMessageBox::setAnswerHook([this](TevkMessageBox& box) {
+            QStringList texts;
+            for (QLabel* label : box.findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            seen << texts.join('|');
+            return int(TevkMessageBox::Closed);
+        });
+    }
+    ~Boxes() { TevkMessageBox::setAnswerHook(nullptr); }
+};
+
+} // namespace
+
+class TestPanelReplies : public QObject
+{
+    Q_OBJECT
+private slots:
+    void alias_data();
+    void alias();
+    void emptyAliasRefused();
+    void taskMessages_data();
+    void taskMessages();
+    void pumpWarnings_data();
+    void pumpWarnings();
+};
+
+void TestPanelReplies::alias_data()
+{
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("3.14") << 3 << 14 << true;
+    QTest::newRow("3.10") << 3 << 10 << true;
+    QTest::newRow("3.9") << 3 << 9 << false;
+    QTest::newRow("no version") << -1 << 0 << false;
+}
+
+void TestPanelReplies::alias()
+{
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(bool, sent);
+    TevkFakeHttpService cloud;
+    QVERIFY(cloud.start());
+    TevkFakeHttpService::Answer answer;
+    answer.body = R"({"code":1})";
+    cloud.setAnswer("POST", "/printer/alias", answer);
+    TevkCloudAddress::setBase(cloud.baseAddress());
+
+    TevkPrintProcessWid panel("SN000001", "TORVU 2", nullptr);
+    if (major >= 0)
+        panel.onReceiveMessage(40, major, minor);
+    QStringList commands;
+    connect(&panel, qOverload<int, QString>(&TevkPrintProcessWid::sendGeneralCommand), this,
+            [&commands](int c, QString a) { commands << QStringLiteral("%1:%2").arg(c).arg(a); });
+    panel.show();
+    auto* edit = panel.findChild<QLineEdit*>("printerAlias_edit");
+    QVERIFY(edit);
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    QVERIFY(!edit->isReadOnly());
+    edit->setText(" Lab 1 ");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(edit->isReadOnly());
+    QCOMPARE(edit->text(), QString("Lab 1"));
+    QCOMPARE(commands, sent ? QStringList{"6:Lab 1"} : QStringList{});
+    if (sent) {
+        QTRY_COMPARE(cloud.requests().size(), 1);
+        const auto& request = cloud.requests().first();
+        QCOMPARE(request.path, QByteArray("/printer/alias"));
+        QCOMPARE(request.headers.value("content-type"), QByteArray("application/json"));
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        QCOMPARE(body, (QJsonObject{{"sn", "SN000001"}, {"alias", "Lab 1"}}));
+    } else {
+        QTest::qWait(100);
+        QCOMPARE(cloud.requests().size(), 0);
+    }
+}
+
+void TestPanelReplies::emptyAliasRefused()
+{
+    TevkPrintProcessWid panel("SN000001", "TORVU 2", nullptr);
+    panel.show();
+    auto* edit = panel.findChild<QLineEdit*>("printerAlias_edit");
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    edit->setText("   ");
+    Boxes boxes;
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(boxes.seen, QStringList{"Error|Printer name cannot be empty."});
+    QVERIFY(!edit->isReadOnly());
+}
+
+void TestPanelReplies::taskMessages_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("id"); // null: nothing emitted
+    QTest::addColumn<int>("status");
+    QTest::newRow("start") << 9 << QByteArray(R"({"id":"A7"})") << "A7" << 1;
+    QTest::newRow("cancel") << 8 << QByteArray(R"({"id":"A7"})") << "A7" << 0;
+    QTest::newRow("spaces and other name") << 9 << QByteArray(R"({ "task" : "B-12" })") << "B-12" << 1;
+    QTest::newRow("not JSON") << 9 << QByteArray("id:A7") << QString() << 0;
+    QTest::newRow("number, not text") << 8 << QByteArray(R"({"id":7})") << QString() << 0;
+    QTest::newRow("empty") << 8 << QByteArray() << QString() << 0;
+    QTest::newRow("other kind") << 7 << QByteArray(R"({"id":"A7"})") << QString() << 0;
+}
+
+void TestPanelReplies::taskMessages()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, id);
+    QFETCH(int, status);
+    TevkPrintProcessWid panel("SN1", "TORVU 2", nullptr);
+    QSignalSpy tasks(&panel, &TevkPrintProcessWid::sendTaskStatusInfo);
+    QElapsedTimer clock;
+    clock.start();
+    panel.onReceiveMessage(kind, text.data(), text.size());
+    if (id.isNull()) {
+        QTest::qWait(1700);
+        QCOMPARE(tasks.size(), 0);
+        return;
+    }
+    if (status == 1) {
+        QTest::qWait(1200);
+        QCOMPARE(tasks.size(), 0);
+    }
+    QTRY_COMPARE(tasks.size(), 1);
+    if (status == 1)
+        QVERIFY(clock.elapsed() >= 1500);
+    QCOMPARE(tasks.first().at(0).toString(), id);
+    QCOMPARE(int(tasks.first().at(1).value<signed char>()), status);
+}
+
+void TestPanelReplies::pumpWarnings_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("hours"); // empty: no warning
+    QTest::newRow("resin 18001 on 4.5") << "TORVU 2" << 4 << 5 << 54 << 18001 << "300.0";
+    QTest::newRow("resin 18000") << "TORVU 2" << 4 << 5 << 54 << 18000 << "";
+    QTest::newRow("resin on 4.4") << "TORVU 2" << 4 << 4 << 54 << 18001 << "";
+    QTest::newRow("resin on TORVU C") << "TORVU C" << 5 << 0 << 54 << 30000 << "";
+    QTest::newRow("air 18000") << "TORVU" << 5 << 0 << 56 << 18000 << "";
+    QTest::newRow("air 18060 on 5.0") << "TORVU" << 5 << 0 << 56 << 18060 << "301.0";
+}
+
+void TestPanelReplies::pumpWarnings()
+{
+    QFETCH(QString, type);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, code);
+    QFETCH(int, minutes);
+    QFETCH(QString, hours);
+    TevkPrintProcessWid panel("SN1", type, nullptr);
+    panel.onReceiveMessage(40, major, minor);
+    Boxes boxes;
+    panel.onReceiveMessage(code, minutes);
+    panel.onReceiveMessage(code, minutes); // the warning is shown once per panel
+    QCOMPARE(boxes.seen.size(), hours.isEmpty() ? 0 : 1);
+    if (!hours.isEmpty())
+        QVERIFY2(boxes.seen.first().contains(QStringLiteral(" used for %1 hours.").arg(hours)),
+                 qPrintable(boxes.seen.first()));
+}
+
+TEVK_TEST_MAIN(TestPanelReplies)
+#include "tst_net_panel_replies.moc"

@@ -1,0 +1,386 @@
+// The printer bar against its real neighbours: the USB registry on the fake backend, the network
+// finder with the discovery responder on loopback, and its own paging.
+#include "LibUsbManager.h"
+#include "TevkAlertClearDialog.h"
+#include "TevkDeviceInformationBar.h"
+#include "TevkFakeDiscoveryResponder.h"
+#include "TevkFakeUsbBackend.h"
+#include "TevkMessageBox.h"
+#include "TevkPrintProcessWid.h"
+#include "TevkPrinterFinder.h"
+#include "TevkTestEnv.h"
+#include "TevkUtils.h"
+#include "USBDevice.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+PrinterSettings answer(const QString& sn, const QString& type, const char* address = "127.0.0.1")
+{
+    PrinterSettings s;
+    s.address = QHostAddress(QString::fromLatin1(address));
+    s.sn = sn;
+    s.printerType = type;
+    return s;
+}
+
+QStringList serialsOf(const QList<QPushButton*>& buttons, const TevkDeviceInformationBar& bar)
+{
+    QStringList serials;
+    for (QPushButton* button : buttons)
+        serials << bar.printerButtons().key(button);
+    return serials;
+}
+
+} // namespace
+
+class TestPrinterBar : public QObject
+{
+    Q_OBJECT
+private:
+    TevkPrinterSimulator engine;
+    QList<std::shared_ptr<TevkFakeUsbPrinter>> usbPrinters;
+
+    TevkFakeUsbPrinter* usbPrinter(const QByteArray& serial, const QByteArray& product)
+    {
+        usbPrinters.append(std::make_shared<TevkFakeUsbPrinter>(&engine));
+        usbPrinters.last()->setSerial(serial);
+        usbPrinters.last()->setProduct(product);
+        return usbPrinters.last().get();
+    }
+
+private slots:
+    void cleanup() { usbPrinters.clear(); }
+
+    void deviceType_data();
+    void deviceType();
+    void paging();
+    void pageSizeFromHeight_data();
+    void pageSizeFromHeight();
+    void serialNumberShown_data();
+    void serialNumberShown();
+    void discoveryAnswers();
+    void discoveryOverLoopback();
+    void rescanKeepsOnlyLivePrinters();
+    void usbAndNetworkMerge();
+    void usbOnlyPrinterUnpluggedWhileOpen();
+    void attachedBeforeStartListedAfterRemoveAll();
+    void lastJobOnlyForItsType();
+    void startPrintOpensLowerSerial();
+};
+
+void TestPrinterBar::deviceType_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("torvu-plus and more") << "torvu-plus2"
+                                         << "TORVU PLUS";
+    QTest::newRow("torvu-plus exactly") << "torvu-plus"
+                                        << "TORVU PLUS";
+    QTest::newRow("torvu-w8") << "torvu-w8"
+                              << "TORVU";
+    QTest::newRow("TORVU+") << "TORVU+"
+                            << "TORVU PLUS";
+    QTest::newRow("TORVU DJ") << "TORVU DJ"
+                              << "TORVU DJ2";
+    QTest::newRow("TORVU DJ2 stays") << "TORVU DJ2"
+                                     << "TORVU DJ2";
+    QTest::newRow("other type unchanged") << "TORVU PRO"
+                                          << "TORVU PRO";
+    QTest::newRow("prefix in other case unchanged") << "TORVU-PLUS2"
+                                                    << "TORVU-PLUS2";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestPrinterBar::deviceType()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, type);
+    QCOMPARE(TevkDeviceInformationBar::getDeviceType(text), type);
+}
+
+void TestPrinterBar::paging()
+{
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    QCOMPARE(bar.pageLabel()->text(), QString("1/1"));
+    QVERIFY(!bar.previousButton()->isEnabled());
+    QVERIFY(!bar.nextButton()->isEnabled());
+
+    QCOMPARE(bar.pageSize(), 15u);
+    for (int i = 1; i <= 16; ++i)
+        bar.addDevice(QString("P%1").arg(i, 2, 10, QChar('0')), "TORVU");
+    QCOMPARE(bar.pageLabel()->text(), QString("1/2"));
+    QVERIFY(!bar.previousButton()->isEnabled());
+    QVERIFY(bar.nextButton()->isEnabled());
+    QCOMPARE(bar.pageButtons().size(), 15);
+    QVERIFY(!bar.printerButtons().value("P16")->parent());
+
+    bar.nextButton()->click();
+    QCOMPARE(bar.pageLabel()->text(), QString("2/2"));
+    QCOMPARE(serialsOf(bar.pageButtons(), bar), QStringList{"P16"});
+    QVERIFY(bar.previousButton()->isEnabled());
+    QVERIFY(!bar.nextButton()->isEnabled());
+
+    // The only printer of page 2 goes: back to page 1, all of it.
+    bar.removeDevice("P16");
+    QCOMPARE(bar.pageLabel()->text(), QString("1/1"));
+    QCOMPARE(bar.pageButtons().size(), 15);
+    QVERIFY(!bar.nextButton()->isEnabled());
+
+    // A printer leaving page 1 pulls the next one up, in arrival order.
+    bar.addDevice("P00", "TORVU"); // arrives last though it sorts first
+    bar.removeDevice("P03");
+    QCOMPARE(bar.pageLabel()->text(), QString("1/1"));
+    QCOMPARE(serialsOf(bar.pageButtons(), bar).last(), QString("P00"));
+}
+
+void TestPrinterBar::pageSizeFromHeight_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("750") << 750 << 17;
+    QTest::newRow("650") << 650 << 15;
+    QTest::newRow("208") << 208 << 2;
+    QTest::newRow("174") << 174 << 1;
+    QTest::newRow("173") << 173 << 1;
+    QTest::newRow("107") << 107 << 1;
+    QTest::newRow("106, below the range") << 106 << 1;
+    QTest::newRow("20") << 20 << 1;
+}
+
+void TestPrinterBar::pageSizeFromHeight()
+{
+    QFETCH(int, height);
+    QFETCH(int, pageSize);
+    QWidget container;
+    container.resize(1200, 800);
+    container.show();
+    TevkDeviceInformationBar bar(&container);
+    bar.show();
+    for (int i = 1; i <= 3; ++i)
+        bar.addDevice(QString("P%1").arg(i), "TORVU");
+    bar.setFixedHeight(height);
+    bar.resize(50, height);
+    QApplication::sendPostedEvents();
+    QCOMPARE(bar.height(), height);
+    QCOMPARE(int(bar.pageSize()), pageSize);
+    const int pages = (3 + pageSize - 1) / pageSize;
+    QCOMPARE(bar.pageLabel()->text(), QString("1/%1").arg(pages));
+    QCOMPARE(bar.pageButtons().size(), std::min(3, pageSize));
+    // Paging to the last page and growing again keeps the page within the count.
+    while (bar.nextButton()->isEnabled())
+        bar.nextButton()->click();
+    bar.setFixedHeight(750);
+    bar.resize(50, 750);
+    QApplication::sendPostedEvents();
+    QCOMPARE(bar.pageLabel()->text(), QString("1/1"));
+    QCOMPARE(bar.pageButtons().size(), 3);
+    // Buttons that were off the page stand visible again once back on it.
+    for (QPushButton* button : bar.pageButtons())
+        QTRY_VERIFY(button->isVisible());
+}
+
+void TestPrinterBar::serialNumberShown_data()
+{
+    QTest::addColumn<QString>("sn");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("26 characters") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                   << "ABCDEFGHIJKL...";
+    QTest::newRow("8 characters") << "SN123456"
+                                  << "SN123456...";
+}
+
+void TestPrinterBar::serialNumberShown()
+{
+    QFETCH(QString, sn);
+    QFETCH(QString, name);
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.onPrinterDetected({answer(sn, "TORVU 2")});
+    QCOMPARE(bar.printerButtons().value(sn)->toolTip(), name);
+    QCOMPARE(bar.printerButtons().value(sn)->objectName(), QString("printerBtn"));
+    QCOMPARE(bar.getDevicePanel(sn)->getDeviceSerialNumber(), sn);
+}
+
+void TestPrinterBar::discoveryAnswers()
+{
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.updateType("TORVU 2");
+    // The second answer has no serial number: it alone is skipped.
+    bar.onPrinterDetected({answer("NET1", "torvu-plus2"), answer("", "TORVU 2"), answer("NET3", "TORVU 2")});
+    QCOMPARE(bar.printerPanels().keys(), (QStringList{"NET1", "NET3"}));
+    QCOMPARE(bar.getDevicePanel("NET1")->getPrinterType(), QString("TORVU PLUS"));
+    QVERIFY(bar.getDevicePanel("NET1")->isWifiInit());
+    // Nor does an answer without a type end the list.
+    bar.onPrinterDetected({answer("NET4", ""), answer("NET5", "TORVU DJ")});
+    QCOMPARE(bar.printerPanels().keys(), (QStringList{"NET1", "NET3", "NET5"}));
+    QCOMPARE(bar.getDevicePanel("NET5")->getPrinterType(), QString("TORVU DJ2"));
+    // A known printer answering again keeps its one entry.
+    bar.onPrinterDetected({answer("NET1", "torvu-plus2", "127.0.0.2")});
+    QCOMPARE(bar.printerButtons().size(), 3);
+    QCOMPARE(bar.printerButtons().value("NET1")->styleSheet(), TevkUtils::loadStyleSheet(":/qss/wifi_button.qss"));
+}
+
+void TestPrinterBar::discoveryOverLoopback()
+{
+    TevkFakeDiscoveryResponder responder;
+    QVERIFY(responder.listen(QHostAddress::LocalHost, 0));
+    responder.setAnswers({R"({"sn":"LAN0001","printer_type":"TORVU 2"})"});
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.printerFinder()->setLocalAddresses({QHostAddress::LocalHost});
+    bar.printerFinder()->setBroadcastAddress(QHostAddress::LocalHost);
+    bar.printerFinder()->setPorts(0, responder.port());
+    bar.findButton()->click();
+    QTRY_VERIFY(bar.getDevicePanel("LAN0001"));
+    QCOMPARE(bar.getDevicePanel("LAN0001")->getPrinterType(), QString("TORVU 2"));
+    QCOMPARE(responder.requests().size(), 1);
+}
+
+void TestPrinterBar::rescanKeepsOnlyLivePrinters()
+{
+    TevkFakeDiscoveryResponder responder;
+    QVERIFY(responder.listen(QHostAddress::LocalHost, 0));
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.printerFinder()->setLocalAddresses({QHostAddress::LocalHost});
+    bar.printerFinder()->setBroadcastAddress(QHostAddress::LocalHost);
+    bar.printerFinder()->setPorts(0, responder.port());
+    bar.onPrinterDetected({answer("NET1", "TORVU 2"), answer("NET2", "TORVU 2")});
+    bar.printerButtons().value("NET1")->click(); // opened (its link is not up: nothing listens)
+    QCOMPARE(bar.currentSerialNumber(), QString("NET1"));
+    QSignalSpy changed(&bar, &TevkDeviceInformationBar::deviceChanged);
+    bar.onFindPrinters();
+    // Neither has a link up: both go, the open one too, without a deviceChanged.
+    QVERIFY(bar.printerPanels().isEmpty());
+    QVERIFY(bar.currentSerialNumber().isNull());
+    QCOMPARE(bar.pageLabel()->text(), QString("1/1"));
+    QCOMPARE(changed.size(), 0);
+    QTRY_COMPARE(responder.requests().size(), 1);
+}
+
+void TestPrinterBar::usbAndNetworkMerge()
+{
+    TevkFakeUsbBackend backend;
+    TevkFakeUsbPrinter* usb = usbPrinter("MERGE001", "TORVU 2");
+    backend.plug(usb);
+    LibUsbManager manager(&backend);
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.initUSB(&manager);
+    QCOMPARE(bar.printerPanels().keys(), QStringList{"MERGE001"});
+    TevkPrintProcessWid* panel = bar.getDevicePanel("MERGE001");
+    QVERIFY(panel->isUSBConnection());
+    const QString usbStyle = TevkUtils::loadStyleSheet(":/qss/usb_button.qss");
+    const QString wifiStyle = TevkUtils::loadStyleSheet(":/qss/wifi_button.qss");
+    QVERIFY(usbStyle != wifiStyle);
+    QCOMPARE(bar.printerButtons().value("MERGE001")->styleSheet(), usbStyle);
+
+    bar.onPrinterDetected({answer("MERGE001", "TORVU 2")});
+    QCOMPARE(bar.printerButtons().size(), 1);
+    QCOMPARE(bar.getDevicePanel("MERGE001"), panel);
+    QVERIFY(panel->isWifiInit());
+    QCOMPARE(bar.printerButtons().value("MERGE001")->styleSheet(), usbStyle);
+
+    QSignalSpy released(panel, &TevkPrintProcessWid::unbindUSBdeviceFinished);
+    QSignalSpy changed(&bar, &TevkDeviceInformationBar::deviceChanged);
+    backend.unplug(usb);
+    QTRY_VERIFY(!panel->isUSBConnection());
+    QCOMPARE(bar.getDevicePanel("MERGE001"), panel);
+    QCOMPARE(bar.printerButtons().value("MERGE001")->styleSheet(), wifiStyle);
+    QTRY_COMPARE(released.size(), 1);
+    QTRY_VERIFY(manager.devices().isEmpty());
+    QCOMPARE(changed.size(), 0);
+    manager.stopEvents();
+}
+
+void TestPrinterBar::usbOnlyPrinterUnpluggedWhileOpen()
+{
+    TevkFakeUsbBackend backend;
+    TevkFakeUsbPrinter* usb = usbPrinter("ONLYUSB1", "TORVU 2");
+    backend.plug(usb);
+    LibUsbManager manager(&backend);
+    QWidget container;
+    container.show();
+    TevkDeviceInformationBar bar(&container);
+    bar.initUSB(&manager);
+    bar.printerButtons().value("ONLYUSB1")->click();
+    QVERIFY(bar.getDevicePanel("ONLYUSB1")->isVisible());
+    QSignalSpy changed(&bar, &TevkDeviceInformationBar::deviceChanged);
+    backend.unplug(usb);
+    QTRY_VERIFY(bar.printerPanels().isEmpty());
+    QVERIFY(bar.printerButtons().isEmpty());
+    QVERIFY(bar.currentSerialNumber().isNull());
+    QVERIFY(container.findChildren<TevkPrintProcessWid*>().isEmpty());
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(manager.devices().isEmpty());
+    QTRY_COMPARE(usb->closes(), 1);
+    manager.stopEvents();
+}
+
+void TestPrinterBar::attachedBeforeStartListedAfterRemoveAll()
+{
+    TevkFakeUsbBackend backend;
+    backend.plug(usbPrinter("EARLY001", "torvu-plus2"));
+    LibUsbManager manager(&backend);
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.initUSB(&manager);
+    bar.onPrinterDetected({answer("NETONLY1", "TORVU 2")});
+    QSignalSpy changed(&bar, &TevkDeviceInformationBar::deviceChanged);
+    bar.removeAllDevices();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(bar.printerPanels().keys(), QStringList{"EARLY001"});
+    QVERIFY(bar.getDevicePanel("EARLY001")->isUSBConnection());
+    QCOMPARE(bar.getDevicePanel("EARLY001")->getPrinterType(), QString("TORVU PLUS"));
+    QCOMPARE(manager.devices().size(), 1);
+    manager.stopEvents();
+}
+
+void TestPrinterBar::lastJobOnlyForItsType()
+{
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.onSliceFileNameChanged("/jobs/a.job", "TORVU 2");
+    bar.onPrinterDetected({answer("A1", "TORVU 2"), answer("C1", "TORVU C")});
+    QCOMPARE(bar.getDevicePanel("A1")->sliceFilePath(), QString("/jobs/a.job"));
+    QCOMPARE(bar.getDevicePanel("C1")->sliceFilePath(), QString());
+}
+
+void TestPrinterBar::startPrintOpensLowerSerial()
+{
+    QWidget container;
+    container.show();
+    TevkDeviceInformationBar bar(&container);
+    bar.updateType("TORVU 2");
+    bar.onPrinterDetected({answer("SN9", "TORVU 2"), answer("SN2", "TORVU 2"), answer("SN1", "TORVU C")});
+    for (const char* sn : {"SN9", "SN2", "SN1"})
+        bar.getDevicePanel(sn)->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+    // The chosen panel runs its Start path without a job: its box is answered.
+    TevkMessageBox::setAnswerHook([](TevkMessageBox&) { return int(TevkMessageBox::Closed); });
+    TevkAlertClearDialog::setAnswerHook([](TevkAlertClearDialog&) { return 2; });
+    QStringList pressed;
+    for (const QString& sn : bar.printerPanels().keys())
+        connect(bar.getDevicePanel(sn)->startButton(), &QPushButton::clicked, this, [&pressed, sn] { pressed << sn; });
+    QSignalSpy type(&bar, &TevkDeviceInformationBar::changeDeviceType);
+    bar.onStartPrint(0);
+    TevkMessageBox::setAnswerHook(nullptr);
+    TevkAlertClearDialog::setAnswerHook(nullptr);
+    QCOMPARE(pressed, QStringList{"SN2"});
+    QVERIFY(bar.getDevicePanel("SN2")->isVisible());
+    QVERIFY(bar.printerButtons().value("SN2")->isChecked());
+    QCOMPARE(bar.currentSerialNumber(), QString("SN2"));
+    QCOMPARE(type.size(), 1);
+}
+
+TEVK_TEST_MAIN(TestPrinterBar)
+#include "tst_printer_bar.moc"
