@@ -50,3 +50,14 @@ void ModelView::resetPaypalData()
 void ModelView::addFavorite(bool) {}
 
 void ModelView::delFavorite(bool) {}
+
+void ModelView::addFavoritModelID(int entityId)
+{
+    if (!m_favoriteIds.contains(entityId))
+        m_favoriteIds.append(entityId);
+}
+
+void ModelView::delFavoritModel(int entityId)
+{
+    m_favoriteIds.removeAll(entityId);
+}

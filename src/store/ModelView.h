@@ -44,6 +44,10 @@ public:
 
     bool isFavorite(int entityId) const { return m_favoriteIds.contains(entityId); }
     void setFavoriteIds(const QList<int>& ids) { m_favoriteIds = ids; }
+    QList<int> favoriteIds() const { return m_favoriteIds; }
+    // The hearts change the list before the service answers and keep the user's choice.
+    void addFavoritModelID(int entityId);
+    void delFavoritModel(int entityId);
     int getModelType() const { return m_modelType; }
     int& totalModel() { return m_totalModel; }
 
