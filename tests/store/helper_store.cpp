@@ -11,25 +11,25 @@ void RecordingTitle::updateUI(TevkStore::HttpOper::OperType type)
 void RecordingView::displayTevkModel(const QList<TevkStore::TevkModel*>& models)
 {
     m_log->append(QStringLiteral("view.models(%1)").arg(models.size()));
-    ModelView::displayTevkModel(models);
+    m_modelType = MainListing;
 }
 
 void RecordingView::displayDiffModel(const QList<TevkStore::TevkModel*>& models)
 {
     m_log->append(QStringLiteral("view.category(%1)").arg(models.size()));
-    ModelView::displayDiffModel(models);
+    m_modelType = CategoryListing;
 }
 
 void RecordingView::displayFavoriteModel(const QList<TevkStore::FavoriteModel*>& models)
 {
     m_log->append(QStringLiteral("view.wishes(%1)").arg(models.size()));
-    ModelView::displayFavoriteModel(models);
+    m_modelType = WishList;
 }
 
 void RecordingView::displayShopCarModel(const QList<TevkStore::CarModel*>& models)
 {
     m_log->append(QStringLiteral("view.cart(%1)").arg(models.size()));
-    ModelView::displayShopCarModel(models);
+    m_modelType = ShopCar;
 }
 
 void RecordingDetail::displayModel(TevkStore::DetailModel* model, bool favourite)

@@ -7,8 +7,9 @@
 
 #include <QStringList>
 
-// Page objects that write what the reply dispatcher asks of them into one shared log, in order,
-// and then do what the real page does.
+// Page objects that write what the reply dispatcher asks of them into one shared log, in order.
+// The title bar and the detail page then do what the real page does; the grid only takes the
+// mode, so that its own inner calls do not blur the log.
 class RecordingTitle : public TitleUI
 {
 public:
@@ -37,6 +38,9 @@ public:
     void refreshMainPage() override { m_log->append("view.refresh"); }
     void startPaypalTransaction() override { m_log->append("view.paypal"); }
     void setMode(int mode) { m_modelType = mode; }
+
+protected:
+    void httpRequire() override { m_log->append("view.require"); }
 
 private:
     QStringList* m_log;

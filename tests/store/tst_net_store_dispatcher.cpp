@@ -108,6 +108,7 @@ void TestNetStoreDispatcher::init()
         page->setParent(m_host);
     m_detail->hide();
     m_host->show();
+    m_log.clear(); // the grid asks for its first page when shown
     m_tileA = new RecordingTile(&m_log, "tileA");
     m_tileB = new RecordingTile(&m_log, "tileB");
     Controller* controller = Controller::getInstance();
@@ -279,7 +280,7 @@ void TestNetStoreDispatcher::dispatch()
 
     Op::getInstance()->NotifyDelegate(Op::OperType(type), reply);
 
-    QCOMPARE(m_log, log);
+    QVERIFY2(m_log == log, qPrintable(m_log.join(" ; ")));
     QCOMPARE(!WaitWidget::getInstance()->isVisible(), overlayHidden);
     if (cartAfter >= 0)
         QCOMPARE(cartLines(), cartAfter);

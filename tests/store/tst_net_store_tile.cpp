@@ -152,6 +152,9 @@ void TestNetStoreTile::init()
     m_view = new ModelView(m_container);
     m_container->resize(800, 600);
     m_container->show();
+    // The grid asks for its first page when it is shown; the tiles' own requests come after.
+    QTRY_VERIFY(!m_service.requests().isEmpty());
+    m_service.clearRequests();
 }
 
 void TestNetStoreTile::cleanup()
