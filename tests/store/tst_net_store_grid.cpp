@@ -12,10 +12,17 @@
 #include "TevkStoreTevkModel.h"
 #include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
+#include "TevkUtils.h"
+#include "TitleUI.h"
+#include "WaitWidget.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 namespace {
 class FixedHost : public StoreWindowHost
@@ -50,6 +57,7 @@ private slots:
     void cartPagesAndTheWillBuyList();
     void willBuyListCountsEachEntryOnce();
     void signInFetchesTheFavourites();
+    void listAndCartPagesShowTheirPictures();
 
 private:
     // The form fields of the last request to path, waiting for it.
@@ -309,6 +317,69 @@ void TestNetStoreGrid::signInFetchesTheFavourites()
     m_service.setAnswer("POST", "/wishlist/index", {200, R"({"code":0,"msg":"no","data":[{"entity_id":9}]})"});
     emit TevkStore::User::getInstance().sig_logIsSuccess(true);
     QVERIFY(m_view->favoriteIds().isEmpty());
+}
+
+void TestNetStoreGrid::listAndCartPagesShowTheirPictures()
+{
+    // A store page as the user sees it: the bar over the grid, thumbnails from the service.
+    const QColor colours[] = {QColor(230, 120, 60), QColor(70, 140, 220), QColor(90, 180, 110), QColor(200, 80, 160)};
+    for (int i = 0; i < 4; ++i) {
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(colours[i]);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG");
+        m_service.setAnswer("GET", QString("/thumb%1.jpg").arg(i).toUtf8(), {200, bytes, "image/jpeg"});
+    }
+    delete m_page;
+    m_page = new QWidget;
+    m_page->setStyleSheet(TevkUtils::loadStyleSheet(":/qss/qss/store.qss"));
+    auto* column = new QVBoxLayout(m_page);
+    auto* title = new TitleUI(m_page);
+    m_view = new ModelView(m_page);
+    column->addWidget(title);
+    column->addWidget(m_view, 1);
+    m_page->resize(1200, 830);
+    m_page->show();
+    settle();
+
+    QList<TevkStore::TevkModel*> models;
+    for (int i = 0; i < 6; ++i)
+        models << new TevkStore::TevkModel(i + 1, QString("Model <%1>").arg(i), "s",
+                                           m_service.baseAddress() + QString("/thumb%1.jpg").arg(i % 4),
+                                           i == 0 ? 0.0f : 2.5f * float(i));
+    m_view->totalModel() = 14;
+    m_view->displayDiffModel(models);
+    title->updateUI(TevkStore::HttpOper::DiffTypeModel);
+    qDeleteAll(models);
+    auto pictured = [this] {
+        int count = 0;
+        for (ShowModelDetailUI* tile : m_view->findChildren<ShowModelDetailUI*>()) {
+            const QImage shown = tile->findChild<QLabel*>("m_pLabelShowImg")->pixmap(Qt::ReturnByValue).toImage();
+            if (tile->isVisible() && shown.size() == QSize(300, 300))
+                ++count;
+        }
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(pictured(), 6, 5000);
+    TevkTestScreens::saveScreenshot(m_page, "store-list-page");
+
+    TevkStore::User& user = TevkStore::User::getInstance();
+    user.setCustomer_id(3);
+    user.setPUserCar(new TevkStore::BuyCar(1));
+    for (int i = 0; i < 3; ++i)
+        user.addModelToCar(new TevkStore::CarModel(i, QString("Cart entry %1").arg(i), QString("c%1").arg(i),
+                                                   m_service.baseAddress() + QString("/thumb%1.jpg").arg(i), 4.0f,
+                                                   300 + i, i, 1, false));
+    m_view->totalModel() = 3;
+    m_view->refreshMainPage(); // start index 0, as a cart request from the bar would leave it
+    m_view->displayShopCarModel(user.pUserCar()->getV_CarModelList());
+    title->updateUI(TevkStore::HttpOper::ShopCarList);
+    WaitWidget::getInstance()->hide();
+    QTRY_COMPARE_WITH_TIMEOUT(pictured(), 3, 5000);
+    TevkTestScreens::saveScreenshot(m_page, "store-cart-page");
+    QVERIFY(m_view->tileAt(0, 0)->findChild<QWidget*>("m_pCheckBoxIsbuy")->isVisible());
 }
 
 TEVK_TEST_MAIN(TestNetStoreGrid)
