@@ -16,6 +16,7 @@
 #include "TevkProgressBar.h"
 #include "TevkSceneInfoManager.h"
 #include "TevkSoftUpdate.h"
+#include "TevkStoreHost.h"
 #include "TevkStoreUser.h"
 #include "TevkTextButton.h"
 #include "TevkTitleWidget.h"
@@ -69,6 +70,7 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
     m_display->hide();
     m_login = new TevkLoginWin(central);
     m_login->hide();
+    m_storeHost = new TevkStoreHost(this);
 
     auto* layout = new QVBoxLayout;
     layout->setSpacing(2);
@@ -99,6 +101,7 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
 
 TevkMainWindow::~TevkMainWindow()
 {
+    delete m_storeHost;
     if (TevkPanelHost::installed() == this)
         TevkPanelHost::install(nullptr);
     // The pages go before the bases: the workspace stops its worker thread in its destructor.

@@ -12,6 +12,7 @@
 class QWidget;
 class TevkLoginWin;
 class TevkMainDisplayWidget;
+class TevkStoreHost;
 class TevkTitleWidget;
 
 // The program's one top-level window: the title bar over the page container (store, library,
@@ -153,6 +154,7 @@ private:
     TevkTitleWidget* m_title = nullptr;
     TevkMainDisplayWidget* m_display = nullptr;
     TevkLoginWin* m_login = nullptr;
+    TevkStoreHost* m_storeHost = nullptr; // owned: the store's window size and sign-in
 
     bool m_leftPressDown = false;
     int m_edge = EdgeNone;

@@ -1,0 +1,400 @@
+#include "ModelView.h"
+
+#include "PageWidget.h"
+#include "ShowModelDetailUI.h"
+#include "TevkCloudAddress.h"
+#include "TevkStoreCarModel.h"
+#include "TevkStoreFavoriteModel.h"
+#include "TevkStoreImpl.h"
+#include "TevkStoreTevkModel.h"
+#include "WaitWidget.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScrollArea>
+#include <QTimer>
+
+QVector<TevkStore::CarModel*> ModelView::v_willBuyModel;
+
+namespace {
+constexpr int kTileSide = 340; // a tile's fixed width
+constexpr int kFavouritesAtSignIn = 40;
+constexpr int kFavouritesWaitMs = 7000;
+
+int cellsFor(int pixels)
+{
+    const int whole = pixels / kTileSide;
+    const float exact = float(pixels) / float(kTileSide);
+    return exact + 0.5f > float(whole + 1) ? whole + 1 : whole;
+}
+} // namespace
+
+ModelView::ModelView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ModelView"));
+    auto* outer = new QGridLayout(this);
+    outer->setObjectName(QStringLiteral("gridLayout_2"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(1, 1, 1, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setFocusPolicy(Qt::WheelFocus);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* contents = new QWidget(scroll);
+    auto* packing = new QGridLayout(contents);
+    packing->setSpacing(0);
+    packing->setContentsMargins(0, 0, 0, 0);
+    auto* up = new QWidget(contents);
+    up->setObjectName(QStringLiteral("m_pUpWidget"));
+    up->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    packing->addWidget(up, 0, 0);
+    packing->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
+    packing->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
+    packing->setColumnStretch(0, 1);
+    packing->setColumnStretch(1, 99);
+    packing->setRowStretch(0, 1);
+    packing->setRowStretch(1, 99);
+    m_pGridLayout = new QGridLayout(up);
+    m_pGridLayout->setObjectName(QStringLiteral("m_pGridLayout"));
+    m_pGridLayout->setSpacing(1);
+    m_pGridLayout->setContentsMargins(20, 1, 1, 1);
+    scroll->setWidget(contents);
+    outer->addWidget(scroll, 0, 0);
+    auto* pagerHost = new QWidget(this);
+    pagerHost->setObjectName(QStringLiteral("widget_2"));
+    pagerHost->setMinimumSize(90, 25);
+    auto* pagerRow = new QHBoxLayout(pagerHost);
+    pagerRow->setContentsMargins(0, 0, 0, 0);
+    m_pPager = new PageWidget;
+    pagerRow->addWidget(m_pPager);
+    outer->addWidget(pagerHost, 1, 0);
+
+    if (StoreWindowHost* host = StoreWindowHost::installed())
+        host->registerSizeDelegate(this);
+    TevkStore::User::getInstance().registerDelegate(this);
+    buildTiles();
+
+    connect(m_pPager, &PageWidget::sig_last, this, &ModelView::lastModelPage_clicked);
+    connect(m_pPager, &PageWidget::sig_next, this, &ModelView::nextModelPage_clicked);
+    connect(m_pPager, &PageWidget::sig_jumpPage, this, &ModelView::editSetPage_returnPressed);
+    connect(&TevkStore::User::getInstance(), &TevkStore::User::sig_logIsSuccess, this,
+            &ModelView::slot_requireFavoriteList);
+}
+
+ModelView::~ModelView()
+{
+    if (StoreWindowHost* host = StoreWindowHost::installed())
+        host->unRegisterSizeDelegate(this);
+    TevkStore::User::getInstance().unRegisterDelegate(this);
+}
+
+void ModelView::buildTiles()
+{
+    for (int r = 0; r < m_rows; ++r) {
+        for (int c = 0; c < m_columns; ++c) {
+            auto* tile = new ShowModelDetailUI(this);
+            connect(tile, &ShowModelDetailUI::sig_appendBuyItem, this, &ModelView::appendBuyItem);
+            tile->hide();
+            m_pGridLayout->addWidget(tile, r, c);
+            m_tiles.append(tile);
+        }
+    }
+}
+
+ShowModelDetailUI* ModelView::tileAt(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
+        return nullptr;
+    return m_tiles.value(row * m_columns + column);
+}
+
+void ModelView::sizeChanged(QSize size)
+{
+    if (!isVisible())
+        return;
+    qDebug() << "sizeChanged" << this->size();
+    const int rows = cellsFor(size.height());
+    const int columns = cellsFor(size.width());
+    for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
+        m_pGridLayout->removeWidget(tile);
+        delete tile;
+    }
+    m_tiles.clear();
+    m_rows = rows;
+    m_columns = columns;
+    buildTiles();
+    m_pageSize = qMax(1, m_rows * m_columns);
+    m_start = 0;
+    m_currentPage = 1;
+    httpRequire();
+}
+
+void ModelView::showEvent(QShowEvent*)
+{
+    const QSize size = StoreWindowHost::windowSize();
+    qDebug() << "showEvent" << size;
+    sizeChanged(size);
+}
+
+void ModelView::httpRequire()
+{
+    WaitWidget::getInstance()->showbysize(parentWidget(), QString());
+    TevkStore::HttpOper* op = TevkStore::HttpOper::getInstance();
+    // Paging past the first page (or an empty listing's "page 0") must never ask for a negative
+    // start.
+    const int start = qMax(0, m_start);
+    switch (m_modelType) {
+    case ShopCar:
+        op->requireShopCarList(TevkStore::User::getInstance().token());
+        break;
+    case WishList:
+        op->requireFavoriteList(start, m_pageSize, TevkStore::User::getInstance().customer_id());
+        break;
+    default:
+        // The main listing pages like the category listing: the page asked for is the page sent.
+        op->requireDiffTypeModel(start, m_pageSize, m_printerType, m_category == 1 ? -1 : m_category);
+        break;
+    }
+}
+
+void ModelView::startPaging()
+{
+    const int pages = m_totalModel <= 0 ? 0 : (m_totalModel + m_pageSize - 1) / m_pageSize;
+    m_pageCount = pages;
+    qDebug() << "total models" << m_totalModel;
+    qDebug() << "total pages" << pages;
+    m_pPager->setTotalPage(pages);
+    if (pages < m_currentPage)
+        m_currentPage = 1;
+}
+
+template <typename Entry>
+void ModelView::fill(const QList<Entry*>& entries, int tileMode, int offset, bool markFavourites)
+{
+    startPaging();
+    hideModelWidget();
+    for (int r = 0; r < m_rows; ++r) {
+        for (int c = 0; c < m_columns; ++c) {
+            const int i = offset + r * m_columns + c;
+            if (i < 0 || i >= entries.size())
+                break;
+            ShowModelDetailUI* tile = m_tiles.at(r * m_columns + c);
+            tile->SetshowModelType(tileMode);
+            tile->displayModel(entries.at(i));
+            if (markFavourites)
+                tile->setModleIsFavorite(isFavorite(entries.at(i)->entity_id()));
+            tile->show();
+        }
+    }
+}
+
+void ModelView::showCurrentPage()
+{
+    m_pPager->setCurrentPage(m_pageCount == 0 ? 0 : m_currentPage);
+}
+
+void ModelView::displayTevkModel(const QList<TevkStore::TevkModel*>& models)
+{
+    m_modelType = MainListing;
+    fill(models, StoreModel, 0, true);
+    showCurrentPage();
+}
+
+void ModelView::displayDiffModel(const QList<TevkStore::TevkModel*>& models)
+{
+    m_modelType = CategoryListing;
+    fill(models, StoreModel, 0, true);
+    showCurrentPage();
+}
+
+void ModelView::displayFavoriteModel(const QList<TevkStore::FavoriteModel*>& models)
+{
+    m_modelType = WishList;
+    fill(models, WishList, 0, false);
+    showCurrentPage();
+}
+
+void ModelView::displayShopCarModel(const QList<TevkStore::CarModel*>& models)
+{
+    m_modelType = ShopCar;
+    fill(models, ShopCar, m_start, false);
+    v_willBuyModel.clear();
+    showCurrentPage();
+}
+
+void ModelView::hideModelWidget()
+{
+    for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
+        tile->resetModelImg();
+        tile->setSelected(false);
+        tile->hide();
+    }
+}
+
+void ModelView::parseDataError()
+{
+    hideModelWidget();
+    m_pPager->setTotalPage(1);
+}
+
+void ModelView::refreshMainPage()
+{
+    m_start = 0;
+    m_currentPage = 1;
+    httpRequire();
+}
+
+void ModelView::displaySelectPayMode() {}
+
+void ModelView::startPaypalTransaction() {}
+
+void ModelView::resetPaypalData()
+{
+    m_orderId.clear();
+    m_paymentId.clear();
+    m_paypalToken.clear();
+    m_redirectUrl.clear();
+    m_executeUrl.clear();
+    m_paypalPrice = 0.0f;
+}
+
+void ModelView::setModelFavorite(int entityId, bool favorite)
+{
+    for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
+        if (!tile->getPModel())
+            break;
+        if (tile->getPModel()->entity_id() == entityId)
+            tile->setModleIsFavorite(favorite);
+    }
+}
+
+void ModelView::addFavoritModelID(int entityId)
+{
+    if (!m_favoriteIds.contains(entityId))
+        m_favoriteIds.append(entityId);
+    setModelFavorite(entityId, true);
+}
+
+void ModelView::delFavoritModel(int entityId)
+{
+    m_favoriteIds.removeOne(entityId);
+    setModelFavorite(entityId, false);
+}
+
+void ModelView::addFavorite(bool ok)
+{
+    if (isVisible() && ok && m_modelType == WishList)
+        httpRequire();
+}
+
+void ModelView::delFavorite(bool ok)
+{
+    if (isVisible() && ok && m_modelType == WishList)
+        httpRequire();
+}
+
+void ModelView::slot_ModelChanged(int category)
+{
+    m_currentPage = 1;
+    m_start = 0;
+    m_category = category;
+}
+
+void ModelView::slot_PrinterTypeChanged(int printerType)
+{
+    m_currentPage = 1;
+    m_start = 0;
+    m_printerType = printerType;
+}
+
+void ModelView::nextModelPage_clicked(int current, int)
+{
+    hideModelWidget();
+    m_start = current * m_pageSize;
+    m_currentPage = current + 1;
+    httpRequire();
+}
+
+void ModelView::lastModelPage_clicked(int current, int)
+{
+    hideModelWidget();
+    m_start -= m_pageSize;
+    m_currentPage = current - 1;
+    if (m_start <= 0)
+        m_start = qMax(0, (current - 2) * m_pageSize);
+    httpRequire();
+}
+
+void ModelView::editSetPage_returnPressed(int page, int)
+{
+    hideModelWidget();
+    m_start = qMax(0, (page - 1) * m_pageSize);
+    m_currentPage = page;
+    httpRequire();
+}
+
+void ModelView::appendBuyItem(bool add, TevkStore::CarModel* item)
+{
+    if (!item)
+        return;
+    // Keyed by cart item id: two tiles of one sku each mark both entries, and an entry counted
+    // twice would be paid for twice.
+    auto sameItem = [item](TevkStore::CarModel* entry) { return entry->itemId() == item->itemId(); };
+    const bool present = std::any_of(v_willBuyModel.cbegin(), v_willBuyModel.cend(), sameItem);
+    if (add && !present)
+        v_willBuyModel.append(item);
+    else if (!add)
+        v_willBuyModel.erase(std::remove_if(v_willBuyModel.begin(), v_willBuyModel.end(), sameItem),
+                             v_willBuyModel.end());
+}
+
+void ModelView::slot_requireFavoriteList(bool isSuccess)
+{
+    if (!isSuccess)
+        return;
+    const QUrl address = TevkCloudAddress::endpoint(QStringLiteral("/wishlist/index"));
+    m_favoriteIds.clear();
+    if (!TevkCloudAddress::isAcceptable(address))
+        return;
+    QNetworkAccessManager manager;
+    const QByteArray body = tr("start=0&num=%1&customer_id=%2")
+                                .arg(kFavouritesAtSignIn)
+                                .arg(TevkStore::User::getInstance().customer_id())
+                                .toUtf8();
+    QNetworkReply* reply = manager.post(
+        TevkStore::Impl::makeRequest(address, QByteArrayLiteral("application/x-www-form-urlencoded")), body);
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    guard.start(TevkStore::Impl::scaledDelay(kFavouritesWaitMs));
+    if (!reply->isFinished())
+        loop.exec();
+    // What a sign-in during the wait may have left is replaced by this answer.
+    m_favoriteIds.clear();
+    if (reply->isFinished() && reply->error() == QNetworkReply::NoError &&
+        reply->bytesAvailable() <= TevkStore::HttpOper::maxBodyBytes()) {
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        const QJsonObject root = document.object();
+        if (document.isObject() && root.value(QStringLiteral("code")).toDouble() != 0) {
+            const QJsonArray data = root.value(QStringLiteral("data")).toArray();
+            for (const QJsonValue& entry : data)
+                addFavoritModelID(entry.toObject().value(QStringLiteral("entity_id")).toInt());
+            if (isVisible())
+                httpRequire();
+        }
+    }
+    reply->abort();
+    delete reply;
+}

@@ -1,0 +1,309 @@
+#include "ShowModelDetailUI.h"
+
+#include "TevkCloudAddress.h"
+#include "TevkStoreBuyCar.h"
+#include "TevkStoreCarModel.h"
+#include "TevkStoreFavoriteModel.h"
+#include "TevkStoreImpl.h"
+#include "TevkStoreSignInPrompt.h"
+#include "TevkStoreTevkModel.h"
+#include "TevkStoreUser.h"
+#include "WaitWidget.h"
+#include "ui_ShowModelDetailUI.h"
+
+#include <QBuffer>
+#include <QEvent>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QtConcurrent>
+
+namespace {
+const char* const kPlaceholder = ":/img/image/logo_old.png";
+
+struct Decoded
+{
+    QImage image;
+    bool ok = false;
+};
+
+// Runs on a pool thread: checks the header's size before a single pixel is decoded.
+Decoded decodePicture(const QByteArray& body, QSize box)
+{
+    Decoded out;
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    const int side = ShowModelDetailUI::maxPictureSide();
+    if (!size.isValid() || size.width() > side || size.height() > side)
+        return out;
+    QImage image;
+    if (!reader.read(&image))
+        return out;
+    out.image = image.scaled(box, Qt::KeepAspectRatio, Qt::FastTransformation);
+    out.ok = true;
+    return out;
+}
+} // namespace
+
+ShowModelDetailUI::ShowModelDetailUI(ModelView* view) : QWidget(view), ui(new Ui::ShowModelDetailUI), m_pView(view)
+{
+    ui->setupUi(this);
+    ui->m_pLabelShowImg->setPixmap(QPixmap(kPlaceholder));
+    m_pManager = new QNetworkAccessManager(this);
+    connect(m_pManager, &QNetworkAccessManager::finished, this, &ShowModelDetailUI::requireFinished);
+    ui->m_pLabelShowImg->installEventFilter(this);
+    ui->m_pLabelModelName->installEventFilter(this);
+    ui->m_pBtnDeleteFromShopingcart->hide();
+    ui->m_pWidgetDeleteFromCar->hide();
+    TevkStore::ModelController::getInstance()->registerDelegate(this);
+    ui->rowButtons->setSpacing(16);
+}
+
+ShowModelDetailUI::~ShowModelDetailUI()
+{
+    TevkStore::ModelController::getInstance()->unRegisterDelegate(this);
+    delete m_pModel;
+    delete ui;
+}
+
+qint64 ShowModelDetailUI::maxPictureBytes()
+{
+    // A 300-pixel thumbnail is a few tens of KiB; 8 MiB leaves room for any honest picture.
+    return 8 * 1024 * 1024;
+}
+
+int ShowModelDetailUI::maxPictureSide()
+{
+    // 4096 x 4096 x 4 bytes is 64 MiB decoded: the most one tile may ask of the memory.
+    return 4096;
+}
+
+QString ShowModelDetailUI::priceText(float price)
+{
+    if (price == 0.0f)
+        return tr("Free");
+    return tr("$%1").arg(QString::number(double(price), 'g', 6));
+}
+
+void ShowModelDetailUI::SetshowModelType(int type)
+{
+    m_type = type;
+    const bool cart = type == ShopCar;
+    ui->m_pBtnFavorite->setVisible(!cart);
+    ui->m_pBtnAddCar->setVisible(!cart);
+    ui->m_pCheckBoxIsbuy->setVisible(cart);
+    ui->m_pWidgetDeleteFromCar->setVisible(cart);
+}
+
+void ShowModelDetailUI::replaceModel(TevkStore::TevkModel* copy)
+{
+    delete m_pModel;
+    m_pModel = copy;
+    setModelImg(copy->showImg());
+    ui->m_pLabelModelName->setText(copy->name());
+    setModelPrice(copy->price());
+}
+
+void ShowModelDetailUI::displayModel(TevkStore::TevkModel* model)
+{
+    replaceModel(
+        new TevkStore::TevkModel(model->entity_id(), model->name(), model->sku(), model->showImg(), model->price()));
+    ui->m_pBtnFavorite->setChecked(false);
+    ui->m_pBtnDeleteFromShopingcart->hide();
+}
+
+void ShowModelDetailUI::displayModel(TevkStore::CarModel* model)
+{
+    replaceModel(new TevkStore::CarModel(model->entity_id(), model->name(), model->sku(), model->showImg(),
+                                         model->price(), model->itemId(), model->getProduct_id(), model->ModelNum(),
+                                         false));
+    ui->m_pBtnFavorite->setChecked(false);
+    ui->m_pCheckBoxIsbuy->setChecked(false);
+    ui->m_pBtnDeleteFromShopingcart->show();
+}
+
+void ShowModelDetailUI::displayModel(TevkStore::FavoriteModel* model)
+{
+    replaceModel(new TevkStore::FavoriteModel(model->entity_id(), model->name(), model->sku(), model->showImg(),
+                                              model->price()));
+    ui->m_pBtnFavorite->setChecked(true);
+    ui->m_pBtnDeleteFromShopingcart->hide();
+}
+
+void ShowModelDetailUI::setModleIsFavorite(bool isFavorite)
+{
+    ui->m_pBtnFavorite->setChecked(isFavorite);
+}
+
+void ShowModelDetailUI::setSelected(bool selected)
+{
+    ui->m_pCheckBoxIsbuy->setChecked(selected);
+}
+
+void ShowModelDetailUI::resetModelImg()
+{
+    ui->m_pLabelShowImg->setPixmap(QPixmap(kPlaceholder));
+}
+
+void ShowModelDetailUI::setModelPrice(float price)
+{
+    ui->m_pLabelPrice->setText(priceText(price));
+}
+
+void ShowModelDetailUI::setModelImg(const QString& url)
+{
+    resetModelImg();
+    const quint64 generation = ++m_pictureGeneration;
+    const QUrl address(url, QUrl::TolerantMode);
+    if (url.isEmpty() || !TevkCloudAddress::isAcceptable(address)) {
+        emit pictureSettled(false);
+        return;
+    }
+    QNetworkReply* reply = m_pManager->get(TevkStore::Impl::makeRequest(address, QByteArray()));
+    reply->setProperty("generation", generation);
+    // A body past the limit is cut off as it streams in, not after it has all been held.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maxPictureBytes() || total > maxPictureBytes()) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
+    m_replies.append(reply);
+}
+
+void ShowModelDetailUI::requireFinished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    const bool newest = !m_replies.isEmpty() && m_replies.last() == reply;
+    m_replies.removeOne(reply);
+    if (!newest)
+        return;
+    const quint64 generation = reply->property("generation").toULongLong();
+    if (reply->error() != QNetworkReply::NoError || reply->property("tooLarge").toBool()) {
+        emit pictureSettled(false);
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    if (body.size() > maxPictureBytes()) {
+        emit pictureSettled(false);
+        return;
+    }
+    auto* watcher = new QFutureWatcher<Decoded>(this);
+    connect(watcher, &QFutureWatcher<Decoded>::finished, this, [this, watcher, generation] {
+        const Decoded decoded = watcher->result();
+        watcher->deleteLater();
+        showPicture(generation, decoded.image, decoded.ok);
+    });
+    watcher->setFuture(QtConcurrent::run(decodePicture, body, ui->m_pLabelShowImg->size()));
+}
+
+void ShowModelDetailUI::showPicture(quint64 generation, const QImage& image, bool decoded)
+{
+    // A newer picture was asked for while this one was decoded.
+    if (generation != m_pictureGeneration)
+        return;
+    if (decoded)
+        ui->m_pLabelShowImg->setPixmap(QPixmap::fromImage(image));
+    emit pictureSettled(decoded);
+}
+
+QWidget* ShowModelDetailUI::overlayAnchor() const
+{
+    QWidget* parent = parentWidget();
+    return parent && parent->parentWidget() ? parent->parentWidget() : parent;
+}
+
+bool ShowModelDetailUI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->m_pLabelShowImg || watched == ui->m_pLabelModelName) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_pModel) {
+                WaitWidget::getInstance()->setVisible(true);
+                TevkStore::HttpOper::getInstance()->requireModelDetail(TevkStore::User::getInstance().customer_id(),
+                                                                       m_pModel->entity_id(), m_pModel->sku());
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            break;
+        case QEvent::Enter:
+            setCursor(Qt::PointingHandCursor);
+            break;
+        default:
+            setCursor(Qt::ArrowCursor);
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShowModelDetailUI::on_m_pBtnFavorite_clicked(bool checked)
+{
+    if (!m_pModel)
+        return;
+    if (!TevkStore::SignInPrompt::ensureSignedIn()) {
+        ui->m_pBtnFavorite->setChecked(!checked);
+        return;
+    }
+    const int customer = TevkStore::User::getInstance().customer_id();
+    TevkStore::HttpOper* op = TevkStore::HttpOper::getInstance();
+    if (checked) {
+        WaitWidget::getInstance()->setVisible(true);
+        m_pView->addFavoritModelID(m_pModel->entity_id());
+        op->requireAddFavoriteList(customer, m_pModel->entity_id(), m_pModel->sku());
+    } else {
+        WaitWidget::getInstance()->showbysize(overlayAnchor(), QString());
+        op->requireDeleFavoriteList(customer, m_pModel->entity_id());
+        if (m_type == WishList)
+            hide();
+        m_pView->delFavoritModel(m_pModel->entity_id());
+    }
+}
+
+void ShowModelDetailUI::on_m_pBtnAddCar_clicked()
+{
+    if (!m_pModel || !TevkStore::SignInPrompt::ensureSignedIn())
+        return;
+    const TevkStore::User& user = TevkStore::User::getInstance();
+    const int quote = user.pUserCar() ? user.pUserCar()->quote_id() : 0;
+    WaitWidget::getInstance()->showbysize(overlayAnchor(), QString());
+    TevkStore::HttpOper::getInstance()->requireAddModelToShopCar(user.token(), QString::number(quote), m_pModel->sku(),
+                                                                 1);
+}
+
+void ShowModelDetailUI::on_m_pBtnDeleteFromShopingcart_clicked()
+{
+    auto* line = dynamic_cast<TevkStore::CarModel*>(m_pModel);
+    if (!line)
+        return;
+    WaitWidget::getInstance()->showbysize(overlayAnchor(), QString());
+    TevkStore::HttpOper::getInstance()->requireDeleModelFromShopCar(TevkStore::User::getInstance().token(),
+                                                                    line->itemId());
+}
+
+void ShowModelDetailUI::parseDataResult(TevkStore::HttpOper::OperType type, bool ok)
+{
+    // A refused removal is reported once, by the dispatcher with the service's message; a box
+    // per tile would say the same thing as often as the page has tiles.
+    if (type == TevkStore::HttpOper::DeleModelFromShopCar && ok)
+        hide();
+}
+
+void ShowModelDetailUI::on_m_pCheckBoxIsbuy_toggled(bool checked)
+{
+    TevkStore::BuyCar* car = TevkStore::User::getInstance().pUserCar();
+    if (!car || !m_pModel)
+        return;
+    for (TevkStore::CarModel* entry : car->getV_CarModelList()) {
+        if (entry->sku() == m_pModel->sku()) {
+            entry->setB_isBuy(checked);
+            emit sig_appendBuyItem(checked, entry);
+        }
+    }
+}

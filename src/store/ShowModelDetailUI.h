@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ModelView.h"
+#include "TevkStoreCarModel.h"
+#include "TevkStoreModelController.h"
+
+#include <QImage>
+#include <QList>
+#include <QWidget>
+
+namespace Ui {
+class ShowModelDetailUI;
+}
+class QNetworkAccessManager;
+class QNetworkReply;
+Q_DECLARE_METATYPE(TevkStore::CarModel*)
+
+// One tile of the store's grid: picture, name and price of a model, with the heart and the
+// add-to-cart button in the listings and the wish list, the check box and the delete button in
+// the cart. The picture comes from the network: only an address the cloud client accepts is
+// fetched, a body over maxPictureBytes() or a picture larger than maxPictureSide() on a side
+// keeps the placeholder, and decoding and scaling run off the GUI thread.
+class ShowModelDetailUI : public QWidget, public TevkStore::ModelController::ModelControllerDelegate
+{
+    Q_OBJECT
+public:
+    explicit ShowModelDetailUI(ModelView* view);
+    ~ShowModelDetailUI() override;
+
+    void displayModel(TevkStore::TevkModel* model);
+    void displayModel(TevkStore::CarModel* model);
+    void displayModel(TevkStore::FavoriteModel* model);
+    void setSelected(bool selected);
+    void resetModelImg();
+    TevkStore::TevkModel* getPModel() const { return m_pModel; }
+    void setModelImg(const QString& url);
+    void setModelPrice(float price);
+    int showModelType() const { return m_type; }
+
+    void parseDataResult(TevkStore::HttpOper::OperType type, bool ok) override;
+
+    static qint64 maxPictureBytes();
+    static int maxPictureSide();
+    // The price as the tile writes it: "Free" for 0, otherwise "$" and 6 significant digits.
+    static QString priceText(float price);
+
+public slots:
+    void SetshowModelType(int type);
+    void setModleIsFavorite(bool isFavorite);
+    void requireFinished(QNetworkReply* reply);
+
+signals:
+    void sig_appendBuyItem(bool checked, TevkStore::CarModel* item);
+    // A picture was put on the tile, or the tile settled on the placeholder: for tests and the
+    // benchmark.
+    void pictureSettled(bool shown);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void on_m_pBtnFavorite_clicked(bool checked);
+    void on_m_pBtnAddCar_clicked();
+    void on_m_pBtnDeleteFromShopingcart_clicked();
+    void on_m_pCheckBoxIsbuy_toggled(bool checked);
+
+private:
+    void replaceModel(TevkStore::TevkModel* copy);
+    void showPicture(quint64 generation, const QImage& image, bool decoded);
+    QWidget* overlayAnchor() const;
+
+    Ui::ShowModelDetailUI* ui = nullptr;
+    ModelView* m_pView = nullptr;
+    QNetworkAccessManager* m_pManager = nullptr;
+    TevkStore::TevkModel* m_pModel = nullptr;
+    int m_type = StoreModel;
+    QList<QNetworkReply*> m_replies; // outstanding picture replies, oldest first
+    quint64 m_pictureGeneration = 0; // raised by every new picture request
+};

@@ -1,0 +1,27 @@
+#include "StoreWindowHost.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+StoreWindowHost* g_host = nullptr;
+}
+
+void StoreWindowHost::install(StoreWindowHost* host)
+{
+    g_host = host;
+}
+
+StoreWindowHost* StoreWindowHost::installed()
+{
+    return g_host;
+}
+
+QSize StoreWindowHost::windowSize()
+{
+    if (g_host)
+        return g_host->mainWindowSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableSize();
+    return QSize();
+}

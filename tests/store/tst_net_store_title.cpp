@@ -1,0 +1,288 @@
+// The title bar: what each control sends, the control set of each view, the search guard, the
+// price bounds and the sign-in gate of the cart.
+#include "TevkCloudAddress.h"
+#include "TevkFakeHttpService.h"
+#include "TevkMessageBox.h"
+#include "TevkStoreSignInPrompt.h"
+#include "TevkStoreUser.h"
+#include "TevkTestEnv.h"
+#include "TitleUI.h"
+#include "WaitWidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+namespace {
+using Fields = QMap<QString, QString>;
+
+class Declining : public TevkStore::SignInPrompt
+{
+public:
+    int asked = 0;
+    bool signIn() override
+    {
+        ++asked;
+        return false;
+    }
+};
+} // namespace
+
+class TestNetStoreTitle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void categoryAskForItsFirstPage();
+    void allWhileSortingByPriceSendsTwice_data();
+    void allWhileSortingByPriceSendsTwice();
+    void crossingPriceBoundsMovesTheOther_data();
+    void crossingPriceBoundsMovesTheOther();
+    void searchOfSpacesIsRefused();
+    void returnInTheSearchFieldSearches();
+    void controlSets_data();
+    void controlSets();
+    void signOutRepeatsTheFiltersAsASearch();
+    void cartSignedOutAndDeclinedChangesNothing();
+
+private:
+    // The requests to path that arrive within a short while.
+    QList<Fields> requestsTo(const QByteArray& path, int expected);
+    template <typename T> T* child(const char* name) { return m_title->findChild<T*>(name); }
+
+    TevkFakeHttpService m_service;
+    Declining m_prompt;
+    QWidget* m_page = nullptr;
+    TitleUI* m_title = nullptr;
+    QStringList m_boxes;
+};
+
+void TestNetStoreTitle::initTestCase()
+{
+    QVERIFY(m_service.start());
+    TevkCloudAddress::setBase(m_service.baseAddress());
+    TevkStore::SignInPrompt::install(&m_prompt);
+    TevkMessageBox::setAnswerHook([this](TevkMessageBox& box) {
+        QStringList texts;
+        for (QLabel* label : box.findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        m_boxes << texts.join('|');
+        return 1;
+    });
+}
+
+void TestNetStoreTitle::cleanupTestCase()
+{
+    TevkStore::SignInPrompt::install(nullptr);
+    TevkMessageBox::setAnswerHook({});
+}
+
+void TestNetStoreTitle::init()
+{
+    m_boxes.clear();
+    m_prompt.asked = 0;
+    m_page = new QWidget;
+    m_title = new TitleUI(m_page);
+    m_page->resize(1200, 60);
+    m_page->show();
+    m_service.clearRequests();
+}
+
+void TestNetStoreTitle::cleanup()
+{
+    delete m_page;
+    WaitWidget::getInstance()->hide();
+    TevkStore::User::getInstance().clear();
+}
+
+QList<Fields> TestNetStoreTitle::requestsTo(const QByteArray& path, int expected)
+{
+    QList<Fields> out;
+    for (int waited = 0; waited <= 300; waited += 10) {
+        out.clear();
+        for (const auto& request : m_service.requests())
+            if (request.path == path)
+                out << TevkFakeHttpService::formMap(request.body);
+        if (out.size() > expected)
+            break;
+        QTest::qWait(10);
+    }
+    return out;
+}
+
+void TestNetStoreTitle::categoryAskForItsFirstPage()
+{
+    child<QLineEdit>("m_pLineEditSearch")->setText("lamp");
+    QSignalSpy changed(m_title, &TitleUI::sig_ModelChanged);
+    auto* combo = child<QComboBox>("m_pComboBoxCategory");
+    combo->setCurrentText("ART");
+    emit combo->textActivated(QString("ART"));
+    const QList<Fields> sent = requestsTo("/product/category", 1);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("category_id"), QString("17"));
+    QCOMPARE(sent.first().value("num"), QString("21"));
+    QCOMPARE(sent.first().value("start"), QString("0"));
+    QCOMPARE(sent.first().value("model_name"), QString()); // the search is cleared first
+    QVERIFY(child<QLineEdit>("m_pLineEditSearch")->text().isEmpty());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toInt(), 17);
+    QVERIFY(WaitWidget::getInstance()->isVisible());
+}
+
+void TestNetStoreTitle::allWhileSortingByPriceSendsTwice_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("sorting by price") << "Price" << 2;
+    QTest::newRow("already newest") << "Newest" << 1;
+}
+
+void TestNetStoreTitle::allWhileSortingByPriceSendsTwice()
+{
+    QFETCH(QString, sort);
+    QFETCH(int, requests);
+    child<QComboBox>("m_pComboBoxSort")->setCurrentText(sort);
+    requestsTo("/product/category", 1);
+    m_service.clearRequests();
+    emit child<QComboBox>("m_pComboBoxCategory")->textActivated(QString("ALL"));
+    const QList<Fields> sent = requestsTo("/product/category", requests);
+    QCOMPARE(sent.size(), requests);
+    for (const Fields& fields : sent) {
+        QCOMPARE(fields, sent.first());
+        QCOMPARE(fields.value("condition"), QString());
+        QCOMPARE(fields.value("category_id"), QString());
+    }
+    QCOMPARE(child<QComboBox>("m_pComboBoxSort")->currentText(), QString("Newest"));
+    QVERIFY(!child<QSpinBox>("m_pSpinboxFrom")->isVisible());
+}
+
+void TestNetStoreTitle::crossingPriceBoundsMovesTheOther_data()
+{
+    QTest::addColumn<bool>("raiseLower");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::newRow("lower above upper") << true << 50 << 50;
+    QTest::newRow("upper below lower") << false << 5 << 5;
+}
+
+void TestNetStoreTitle::crossingPriceBoundsMovesTheOther()
+{
+    QFETCH(bool, raiseLower);
+    auto* from = child<QSpinBox>("m_pSpinboxFrom");
+    auto* to = child<QSpinBox>("m_pSpinboxTo");
+    child<QComboBox>("m_pComboBoxSort")->setCurrentText("Price");
+    to->setValue(20);
+    from->setValue(10);
+    requestsTo("/product/category", 3);
+    m_service.clearRequests();
+    if (raiseLower)
+        from->setValue(50);
+    else
+        to->setValue(5);
+    const QList<Fields> sent = requestsTo("/product/category", 1);
+    QCOMPARE(sent.size(), 1);
+    QTEST(from->value(), "begin");
+    QTEST(to->value(), "end");
+    QCOMPARE(sent.first().value("begin"), QString::number(from->value()));
+    QCOMPARE(sent.first().value("end"), QString::number(to->value()));
+    QCOMPARE(sent.first().value("condition"), QString("price"));
+}
+
+void TestNetStoreTitle::searchOfSpacesIsRefused()
+{
+    child<QLineEdit>("m_pLineEditSearch")->setText("   ");
+    QTest::mouseClick(child<QPushButton>("m_pBtnSearch"), Qt::LeftButton);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(m_boxes.first().contains("Please input a valid value ."));
+    QVERIFY(requestsTo("/product/category", 0).isEmpty());
+    QVERIFY(!WaitWidget::getInstance()->isVisible());
+
+    child<QLineEdit>("m_pLineEditSearch")->setText("red lamp");
+    QTest::mouseClick(child<QPushButton>("m_pBtnSearch"), Qt::LeftButton);
+    const QList<Fields> sent = requestsTo("/product/category", 1);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("model_name"), QString("red lamp"));
+}
+
+void TestNetStoreTitle::returnInTheSearchFieldSearches()
+{
+    auto* field = child<QLineEdit>("m_pLineEditSearch");
+    field->setText("cup");
+    QTest::keyClick(field, Qt::Key_Return);
+    const QList<Fields> sent = requestsTo("/product/category", 1);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value("model_name"), QString("cup"));
+}
+
+void TestNetStoreTitle::controlSets_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("browsing");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<bool>("pay");
+    for (int type : {4, 5, 20, 38})
+        QTest::addRow("list %d", type) << type << true << false << false;
+    QTest::newRow("detail") << 6 << false << true << false;
+    QTest::newRow("wish list") << 7 << false << true << false;
+    QTest::newRow("cart") << 14 << false << true << true;
+}
+
+void TestNetStoreTitle::controlSets()
+{
+    QFETCH(int, type);
+    QFETCH(bool, browsing);
+    child<QComboBox>("m_pComboBoxSort")->setCurrentText("Price");
+    // Start from the other kind of view, so that every control must change.
+    m_title->updateUI(browsing ? TevkStore::HttpOper::ShopCarList : TevkStore::HttpOper::DiffTypeModel);
+    m_title->updateUI(TevkStore::HttpOper::OperType(type));
+    for (const char* name : {"m_pComboBoxCategory", "m_pComboBoxPrinterType", "m_pComboBoxSort", "m_pLineEditSearch",
+                             "m_pBtnSearch", "m_pBtnMycar", "m_pBtn_title_Favorite", "m_pSpinboxFrom"})
+        QVERIFY2(child<QWidget>(name)->isVisible() == browsing, name);
+    QTEST(m_title->returnIsVisible(), "back");
+    QTEST(child<QWidget>("m_pBtn_title_Pay")->isVisible(), "pay");
+    // Any other type leaves the set as it is.
+    m_title->updateUI(TevkStore::HttpOper::UserLogin);
+    QCOMPARE(m_title->returnIsVisible(), !browsing);
+}
+
+void TestNetStoreTitle::signOutRepeatsTheFiltersAsASearch()
+{
+    child<QComboBox>("m_pComboBoxSort")->setCurrentText("Popular");
+    emit child<QComboBox>("m_pComboBoxPrinterType")->textActivated(QString("TORVU 2"));
+    child<QLineEdit>("m_pLineEditSearch")->setText("owl");
+    QTest::mouseClick(child<QPushButton>("m_pBtnSearch"), Qt::LeftButton);
+    requestsTo("/product/category", 3);
+    TevkStore::User::getInstance().setCustomer_id(5);
+    TevkStore::User::getInstance().Logout();
+    const QList<Fields> sent = requestsTo("/product/search", 1);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first(), (Fields{{"name", "owl"},
+                                   {"start", "0"},
+                                   {"num", "21"},
+                                   {"condition", "purchase"},
+                                   {"begin", "0"},
+                                   {"end", "0"},
+                                   {"printer_type", "2"}}));
+}
+
+void TestNetStoreTitle::cartSignedOutAndDeclinedChangesNothing()
+{
+    child<QLineEdit>("m_pLineEditSearch")->setText("kept");
+    QTest::mouseClick(child<QPushButton>("m_pBtnMycar"), Qt::LeftButton);
+    QCOMPARE(m_prompt.asked, 1);
+    QCOMPARE(child<QLineEdit>("m_pLineEditSearch")->text(), QString("kept"));
+    QVERIFY(!WaitWidget::getInstance()->isVisible());
+    QTest::qWait(50);
+    QVERIFY(m_service.requests().isEmpty());
+}
+
+TEVK_TEST_MAIN(TestNetStoreTitle)
+#include "tst_net_store_title.moc"
