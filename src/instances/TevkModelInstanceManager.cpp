@@ -197,7 +197,12 @@ QVector<TevkModelInstance*> TevkModelInstanceManager::getSelectedInstance() cons
 
 bool TevkModelInstanceManager::hasInstance(QSharedPointer<TevkModelInstance> instance) const
 {
-    return !entriesOf(instance.data()).isEmpty();
+    return holdsInstance(instance.data());
+}
+
+bool TevkModelInstanceManager::holdsInstance(const TevkModelInstance* instance) const
+{
+    return instance && !entriesOf(instance).isEmpty();
 }
 
 QString TevkModelInstanceManager::getInstanceNameByInstance(TevkModelInstance* instance) const

@@ -154,6 +154,9 @@ public:
     bool hasSelectedInstance() const { return !getSelectedInstance().isEmpty(); }
     bool hasInstance() const { return !instanceEntryList.isEmpty(); }
     bool hasInstance(QSharedPointer<TevkModelInstance> instance) const;
+    // Whether the scene still lists this model (shown or hidden); a pointer kept across events
+    // is checked with this before use.
+    bool holdsInstance(const TevkModelInstance* instance) const;
     QString getInstanceNameByInstance(TevkModelInstance* instance) const;
     QString getSceneName() const { return sceneName; }
     // Computed afresh; only instances shown in the scene count, supports never.

@@ -237,6 +237,7 @@ private:
     void hideRubberBand();
     void restoreHoveredSupport();
     void restoreHoveredNode();
+    void forgetFreedPointers();
 
     // Binds the pick framebuffer at the widget size, cleared; false when nothing can be picked.
     bool beginPick(bool depthTest, const QColor& clear);

@@ -193,6 +193,7 @@ int TevkWorldView::getOperationMode() const
 void TevkWorldView::mousePressEvent(QMouseEvent* event)
 {
     makeCurrent();
+    forgetFreedPointers();
     d->anyButtonPressed = true;
     d->pressPos = d->lastPos = event->pos();
     if (event->button() == Qt::RightButton) {
@@ -207,6 +208,7 @@ void TevkWorldView::mousePressEvent(QMouseEvent* event)
 void TevkWorldView::mouseMoveEvent(QMouseEvent* event)
 {
     makeCurrent();
+    forgetFreedPointers();
     const QPoint pos = event->pos();
     if (d->anyButtonPressed) {
         d->currentPos = pos;
@@ -232,6 +234,7 @@ void TevkWorldView::mouseMoveEvent(QMouseEvent* event)
 
 void TevkWorldView::mouseReleaseEvent(QMouseEvent* event)
 {
+    forgetFreedPointers();
     if (event->button() == Qt::RightButton)
         handleRBtnReleased(event);
     else if (event->button() == Qt::LeftButton)
@@ -271,6 +274,7 @@ void TevkWorldView::wheelEvent(QWheelEvent* event)
 
 void TevkWorldView::keyPressEvent(QKeyEvent* event)
 {
+    forgetFreedPointers();
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
@@ -492,6 +496,28 @@ void TevkWorldView::handleRBtnReleased(QMouseEvent* event)
 
 // ---- Hover
 
+// The hovered, edited and picked nodes are remembered between events as plain pointers, while
+// a New Project, a deletion or an undo step frees models and supports without telling the view.
+// Whatever the scene no longer holds is forgotten before it can be used: a click must not add a
+// support to, select, or recolour a node that is gone.
+void TevkWorldView::forgetFreedPointers()
+{
+    if (d->hoveredSupport && !d->supportManager->holdsSupport(d->hoveredSupport)) {
+        d->hoveredSupport = nullptr;
+        d->supportHit = false;
+    }
+    if (d->editedSupport && !d->supportManager->holdsSupport(d->editedSupport))
+        d->editedSupport = nullptr;
+    if (d->hoveredNode && !d->instanceManager->holdsInstance(d->hoveredNode)) {
+        d->hoveredNode = nullptr;
+        d->savedStateSet.reset();
+        d->modelHit = false;
+        d->facingDown = false;
+    }
+    if (d->pickedInstance && !d->instanceManager->holdsInstance(d->pickedInstance))
+        d->pickedInstance = nullptr;
+}
+
 void TevkWorldView::restoreHoveredSupport()
 {
     TevkSupportInstance* support = d->hoveredSupport;
@@ -612,6 +638,7 @@ void TevkWorldView::handleHoverMoved(QMouseEvent* event)
 
 void TevkWorldView::onOperationModeChanged(int mode)
 {
+    forgetFreedPointers();
     // Whatever the old mode lit under the cursor goes back to its own colours: a node must not
     // keep a hover colour in a mode that never hovers it again.
     restoreHoveredSupport();

@@ -3,7 +3,8 @@
 // (not its auto-repeat) grows new supports vertically, Delete and Esc act on the supports, and in
 // the Advanced edit mode a press on a support's body starts a drawing that a still click drops,
 // a press on empty space starts a box selection, and a drawn support that snapped onto another
-// stays put while the cursor moves less than 10 pixels.
+// stays put while the cursor moves less than 10 pixels. A support deleted or a model removed
+// after the last hover is not acted on by the next click.
 #include "TevkTestEnv.h"
 
 #include "helper_support_rig.h"
@@ -185,6 +186,65 @@ private slots:
         QVERIFY(!r.supports()->getMagneticSupportInstance());
         while (r.undo.canUndo()) // a brace the release made
             r.undo.undo();
+    }
+
+    // A support deleted under the cursor is no longer there to click: a press without a move
+    // selects and drags nothing, although the last hover had found it.
+    void aPressOnADeletedSupportSelectsNothing()
+    {
+        Rig& r = *rig;
+        const QPoint body = r.onBody(0);
+        QVERIFY(body.x() >= 0);
+        r.move(body);
+        TevkWorldViewPrivate* d = r.view.viewPrivate();
+        QVERIFY(d->supportHit && d->hoveredSupport);
+        const QSharedPointer<TevkSupportInstance> hovered = r.chains[0].nodes[2];
+        QCOMPARE(d->hoveredSupport->treeRelation(), r.chains[0].body);
+
+        TevkSupportManager::SupportMap selection;
+        selection.insert(r.model, spSupportInstanceList::create(r.chains[0].nodes));
+        r.supports()->onInternalBoxSeleteSupport(selection);
+        QTest::keyClick(&r.view, Qt::Key_Delete);
+        QCOMPARE(r.undo.count(), 1);
+        QVERIFY(!r.supports()->holdsSupport(d->hoveredSupport ? d->hoveredSupport : hovered.data()));
+
+        r.press(body);
+        QVERIFY(!d->editedSupport);
+        r.release(body);
+        QVERIFY(r.supports()->getSelectedSupports().isEmpty());
+        QCOMPARE(r.undo.count(), 1);
+        r.undo.undo();
+        QVERIFY(r.supports()->getSupportsByInstance(r.model)->contains(r.chains[0].nodes[0]));
+    }
+
+    // A model taken off the plate (as New Project does) is not there to click either: a click
+    // where its underside was hovered adds no support to it.
+    void aClickWhereARemovedModelWasAddsNoSupport()
+    {
+        Rig& r = *rig;
+        TevkWorldViewPrivate* d = r.view.viewPrivate();
+        const QQuaternion attitude = d->camera->getAttitude();
+        d->camera->setAttitude(QQuaternion::fromAxisAndAngle(1, 0, 0, -100));
+        r.paint();
+        const QPoint under = r.at({0, 0, 10});
+        r.move(under + QPoint(1, 0));
+        r.move(under);
+        QVERIFY(d->modelHit && d->facingDown);
+        QCOMPARE(d->hoveredNode, r.model);
+        const int parts = r.supports()->getSupportsByInstance(r.model)->size();
+
+        // The entries stay alive here so that the old pointer, if used, acts on a real model.
+        const TevkModelInstanceManager::EntryList kept = r.view.getModelInstanceManager()->getAllInstanceEntryList();
+        r.view.getModelInstanceManager()->removeAllInstanceEntryList();
+        QCOMPARE(r.undo.count(), 1);
+        r.press(under);
+        r.release(under);
+        QCOMPARE(r.undo.count(), 1);
+        r.undo.undo();
+        QVERIFY(r.view.getModelInstanceManager()->holdsInstance(r.model));
+        QCOMPARE(r.supports()->getSupportsByInstance(r.model)->size(), parts);
+        d->camera->setAttitude(attitude);
+        r.paint();
     }
 };
 
