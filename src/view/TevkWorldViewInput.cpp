@@ -208,7 +208,10 @@ void TevkWorldView::mousePressEvent(QMouseEvent* event)
 void TevkWorldView::mouseMoveEvent(QMouseEvent* event)
 {
     makeCurrent();
-    forgetFreedPointers();
+    // Not during a gesture: a dragged or drawn support lives outside the scene's lists until
+    // the release puts it back.
+    if (event->buttons() == Qt::NoButton)
+        forgetFreedPointers();
     const QPoint pos = event->pos();
     if (d->anyButtonPressed) {
         d->currentPos = pos;
@@ -234,7 +237,6 @@ void TevkWorldView::mouseMoveEvent(QMouseEvent* event)
 
 void TevkWorldView::mouseReleaseEvent(QMouseEvent* event)
 {
-    forgetFreedPointers();
     if (event->button() == Qt::RightButton)
         handleRBtnReleased(event);
     else if (event->button() == Qt::LeftButton)
