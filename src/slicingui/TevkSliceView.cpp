@@ -258,13 +258,26 @@ bool TevkSliceView::showVectorJobLayer(int layer)
     const qint64 end = layer < m_layers->size() ? qint64(m_layers->at(layer).fileOffset) : fileSize - SummaryBytes;
     qint64 length = end - start;
     QByteArray block;
-    // Offsets that do not increase, or lie outside the file, give an empty layer.
-    if (length > 0 && start >= 0 && start < fileSize) {
+    // An equal next offset is a layer without outline. Offsets that go backwards or outside the
+    // file, and a block the reader refuses or cannot read, are a damaged job: drawn as an empty
+    // layer they would pass for a layer that prints nothing.
+    bool readable = length >= 0 && start >= 0 && start <= fileSize;
+    if (readable && length > 0) {
         length = qMin(length, fileSize - start);
-        if (length <= MaxVectorBlockBytes && file.seek(start))
+        readable = length <= MaxVectorBlockBytes && file.seek(start);
+        if (readable) {
             block = file.read(length);
+            readable = block.size() == length;
+        }
     }
     file.close();
+    if (!readable) {
+        showDamaged(tr("Layer %1 of this slice file cannot be read.").arg(layer),
+                    QStringLiteral("Slice %1: a layer's outline lies outside the file (first: layer %2)")
+                        .arg(QDir::toNativeSeparators(m_sliceFileName))
+                        .arg(layer));
+        return false;
+    }
 
     const int scale = qMax(1, info.sliceScale);
     // The detail picture is the layer at its slice scale, or as close to it as the bound allows

@@ -342,14 +342,30 @@ void TestSliceView::vectorOddLayerRecords()
     const QString job = dir.path() + QStringLiteral("/part.kstl");
     LayerList layers = writeVectorJob(job, 1, 2560, 1600, 75.0f, {{square(0, 0, 10)}, {square(0, 0, 10)}}, 1);
     QVERIFY(layers && layers->size() == 2);
-    // Offsets that go backwards: an empty layer, not a read before the layer or past the file.
+    // An offset past the file, and offsets that go backwards: the layer is reported as
+    // unreadable (once in the log), never read before the layer or past the file, and never
+    // drawn as an empty layer that would pass for one without outline.
+    TevkLogCapture log;
     (*layers)[1].fileOffset = 1;
     (*layers)[0].fileOffset = 1000000;
     Viewer v(job, QStringLiteral("TORVU"), layers);
+    QVERIFY(v.view.imageViewer()->image().isNull());
+    QCOMPARE(v.view.imageViewer()->message(), QStringLiteral("Layer 1 of this slice file cannot be read."));
+    (*layers)[0].fileOffset = 40;
+    (*layers)[1].fileOffset = 20;
+    v.view.slider()->setValue(2);
+    v.view.slider()->setValue(1);
+    QVERIFY(v.view.imageViewer()->image().isNull());
+    QCOMPARE(v.view.imageViewer()->message(), QStringLiteral("Layer 1 of this slice file cannot be read."));
+    QCOMPARE(log.lines(QtCriticalMsg).size(), 1);
+
+    // Two equal offsets are a layer without outline: black, and no message.
+    (*layers)[1].fileOffset = 40;
+    v.view.slider()->setValue(2);
+    v.view.slider()->setValue(1);
     QCOMPARE(v.view.imageViewer()->image().size(), QSize(2560, 1600));
     QCOMPARE(centreGrey(v.view), 0);
-    v.view.slider()->setValue(2);
-    QCOMPARE(v.view.imageViewer()->image().size(), QSize(2560, 1600));
+    QVERIFY(v.view.imageViewer()->message().isEmpty());
 }
 
 void TestSliceView::missingVectorFileWarnsOncePerViewer()
