@@ -63,7 +63,7 @@ private slots:
     void repliesAreReleased();
 
 private:
-    void send(const QByteArray& path);
+    void requestListing();
 
     TevkFakeHttpService m_fake;
 };
@@ -82,13 +82,15 @@ void TestNetCloudFrame::init()
 
 void TestNetCloudFrame::cleanup()
 {
+    // A test that lengthened the guards and failed before shortening them again must not slow
+    // the rest down.
+    TevkStore::Impl::setGuardScaleForTests(0.01);
     CloudHelper::settle(10);
 }
 
-void TestNetCloudFrame::send(const QByteArray& path)
+// The listing request posts to /product/total; the tests answer under that path.
+void TestNetCloudFrame::requestListing()
 {
-    // The listing request posts to /product/total; the tests answer under that path.
-    Q_UNUSED(path)
     Op::getInstance()->requireAllModelList(0, 1);
 }
 
@@ -138,7 +140,7 @@ void TestNetCloudFrame::oneResultPerDelegate()
     // Writing 17 MiB through loopback can take longer than a shortened guard.
     if (fillBytes > 0)
         TevkStore::Impl::setGuardScaleForTests(1.0);
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE_WITH_TIMEOUT(first.results.size(), 1, 8000);
     TevkStore::Impl::setGuardScaleForTests(0.01);
     // Long enough for a guard (70 ms) and any late end of the reply to show up as a second result.
@@ -164,7 +166,7 @@ void TestNetCloudFrame::lateAnswerAfterTimeOutIsDropped()
     late.delayMs = 200;
     m_fake.setAnswer("POST", "/product/total", late);
     CloudRecorder recorder;
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE(recorder.results.size(), 1);
     QCOMPARE(recorder.results.first().second, TevkStore::Impl::timeoutReply());
     CloudHelper::settle(400);
@@ -178,7 +180,7 @@ void TestNetCloudFrame::answerBeforeGuardIsNotFollowedByTimeOut()
     quick.delayMs = 20;
     m_fake.setAnswer("POST", "/product/total", quick);
     CloudRecorder recorder;
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE(recorder.results.size(), 1);
     CloudHelper::settle(300);
     QCOMPARE(recorder.results.size(), 1);
@@ -200,7 +202,7 @@ void TestNetCloudFrame::nestedLoopInTimeOutGivesNoSecondResult()
     };
     Op::getInstance()->registerHttpDelegate(&modal);
     CloudRecorder after;
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE_WITH_TIMEOUT(after.results.size(), 1, 3000);
     CloudHelper::settle(300);
     Op::getInstance()->unRegisterHttpDelegate(&modal);
@@ -216,11 +218,11 @@ void TestNetCloudFrame::delegateRegisteredTwiceHearsTwice()
     m_fake.setAnswer("POST", "/product/total", ok);
     CloudRecorder recorder; // registered once by itself
     Op::getInstance()->registerHttpDelegate(&recorder);
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE(recorder.results.size(), 2);
     Op::getInstance()->unRegisterHttpDelegate(&recorder);
     recorder.results.clear();
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE(recorder.results.size(), 1);
     CloudHelper::settle(100);
     QCOMPARE(recorder.results.size(), 1);
@@ -245,7 +247,7 @@ void TestNetCloudFrame::delegateRemovedDuringPassIsSkipped()
     Op::getInstance()->unRegisterHttpDelegate(doomed);
     Op::getInstance()->registerHttpDelegate(doomed);
     CloudRecorder last;
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE(last.results.size(), 1);
     Op::getInstance()->unRegisterHttpDelegate(&first);
     QCOMPARE(first.calls, 1);
@@ -264,10 +266,10 @@ void TestNetCloudFrame::delegateAddedDuringPassWaitsForTheNext()
             Op::getInstance()->registerHttpDelegate(&added);
     };
     Op::getInstance()->registerHttpDelegate(&adder);
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE(adder.calls, 1);
     QCOMPARE(added.calls, 0);
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE(added.calls, 1);
     Op::getInstance()->unRegisterHttpDelegate(&adder);
     Op::getInstance()->unRegisterHttpDelegate(&added);
@@ -280,7 +282,7 @@ void TestNetCloudFrame::challengeIsNotAnswered()
     challenge.headers = {{"WWW-Authenticate", "Basic realm=\"store\""}};
     m_fake.setAnswer("POST", "/product/total", challenge);
     CloudRecorder recorder;
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE(recorder.results.size(), 1);
     CloudHelper::settle(200);
     QCOMPARE(recorder.results.first().second, TevkStore::Impl::errorReply());
@@ -298,7 +300,7 @@ void TestNetCloudFrame::redirectIsNotFollowed()
     redirect.headers = {{"Location", elsewhere.baseAddress().toUtf8() + "/steal"}};
     m_fake.setAnswer("POST", "/product/total", redirect);
     CloudRecorder recorder;
-    send("/product/total");
+    requestListing();
     QTRY_COMPARE(recorder.results.size(), 1);
     CloudHelper::settle(200);
     QCOMPARE(recorder.results.size(), 1);
@@ -320,7 +322,7 @@ void TestNetCloudFrame::tlsNeedsATrustedCertificate()
     const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
     {
         CloudRecorder recorder;
-        send("/product/total");
+        requestListing();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.results.size(), 1, 5000);
         QCOMPARE(recorder.results.first().second, TevkStore::Impl::errorReply());
         QCOMPARE(secure.requests().size(), 0);
@@ -332,7 +334,7 @@ void TestNetCloudFrame::tlsNeedsATrustedCertificate()
     Op::getInstance()->impl()->manager()->clearConnectionCache();
     {
         CloudRecorder recorder;
-        send("/product/total");
+        requestListing();
         QTRY_COMPARE_WITH_TIMEOUT(recorder.results.size(), 1, 5000);
         QCOMPARE(recorder.results.first().second, okBody("over tls"));
     }
@@ -344,7 +346,7 @@ void TestNetCloudFrame::plainHttpOffThisMachineSendsNothing()
 {
     TevkCloudAddress::setBase(QStringLiteral("http://example.org"));
     CloudRecorder recorder;
-    send("/product/total");
+    requestListing();
     QCOMPARE(recorder.results.size(), 0);
     QTRY_COMPARE(recorder.results.size(), 1);
     const QString message = CloudHelper::message(recorder.results.first().second);
@@ -361,7 +363,7 @@ void TestNetCloudFrame::repliesAreReleased()
     m_fake.setAnswer("POST", "/product/total", ok);
     CloudRecorder recorder;
     for (int i = 0; i < 20; ++i)
-        send("/product/total");
+        requestListing();
     QTRY_COMPARE(recorder.results.size(), 20);
     CloudHelper::settle(50);
     QVERIFY(Op::getInstance()->impl()->manager()->findChildren<QNetworkReply*>().isEmpty());
