@@ -23,7 +23,8 @@ QQueue<DownloadImg*>& waiting()
 }
 } // namespace
 
-DownloadImg::DownloadImg(QLabel* label, QString url) : m_label(label), m_url(std::move(url))
+DownloadImg::DownloadImg(QLabel* label, QString url, QSize fitIn)
+    : m_label(label), m_url(std::move(url)), m_fitIn(fitIn)
 {
     connect(this, &QThread::finished, this, [this] {
         --g_running;
@@ -146,7 +147,9 @@ void DownloadImg::run()
     delete reply;
     if (!ok)
         return;
-    const QImage image = decode(body);
+    QImage image = decode(body);
+    if (m_fitIn.isValid() && (image.width() > m_fitIn.width() || image.height() > m_fitIn.height()))
+        image = image.scaled(m_fitIn, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (!image.isNull())
         emit sig_downloadedImage(m_label, image);
 }

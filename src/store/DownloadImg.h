@@ -18,8 +18,10 @@ class DownloadImg : public QThread
 {
     Q_OBJECT
 public:
-    // Made on the GUI thread, without parent.
-    DownloadImg(QLabel* label, QString url);
+    // Made on the GUI thread, without parent. A valid fitIn scales the picture down on the
+    // loader's thread to fit it (aspect kept), so the GUI thread never handles more pixels than
+    // the label can show.
+    DownloadImg(QLabel* label, QString url, QSize fitIn = QSize());
     ~DownloadImg() override;
 
     QLabel* label() const { return m_label; }
@@ -55,6 +57,7 @@ private:
 
     QLabel* m_label = nullptr; // only handed back, never touched on the loader's thread
     QString m_url;
+    QSize m_fitIn;
     bool m_queued = false;
     bool m_launched = false;
 };

@@ -471,7 +471,10 @@ void ModelDetailWidget::startLoader(QLabel* target, const QString& url)
 {
     // An older fetch for this label that has not started yet is of a model no longer shown.
     DownloadImg::dropQueued(m_loaders.value(target));
-    auto* loader = new DownloadImg(target, url);
+    // Thumbnails are shown large at most at the big picture's size; the author as a circle of
+    // twice the label's height.
+    const QSize fit = target == m_pLabelAuthorImg ? QSize(2 * target->height(), 2 * target->height()) : kBigPicture;
+    auto* loader = new DownloadImg(target, url, fit);
     m_loaders.insert(target, loader);
     connect(loader, &DownloadImg::sig_downloadedImage, this, [this, loader](QLabel* label, QImage image) {
         // A later model has taken the label over.

@@ -91,6 +91,7 @@ private slots:
     void laterModelKeepsItsPicture();
     void fewerPicturesHideTheSurplus();
     void atMostFourLoadersAtOnce();
+    void largePicturesArriveAtTheSizeShown();
     void refusedOrOversizedPicturesKeepThePlaceholder_data();
     void refusedOrOversizedPicturesKeepThePlaceholder();
     void heartAndCartSignedOutAndDeclinedSendNothing();
@@ -559,6 +560,20 @@ void TestNetStoreDetail::atMostFourLoadersAtOnce()
     QCOMPARE(most, 4);
     QCOMPARE(centre(m_page->shownThumbnails().at(5)), kColours[5]);
     QCOMPARE(centre(m_page->shownThumbnails().at(4)), QColor(Qt::red));
+}
+
+void TestNetStoreDetail::largePicturesArriveAtTheSizeShown()
+{
+    // The GUI thread gets no more pixels than the big picture shows; the author is made round at
+    // twice the label's height.
+    m_service.setAnswer("GET", "/large.png", {200, png(Qt::blue, QSize(1200, 600)), "image/png"});
+    auto* model = makeModel(1, {"/large.png"});
+    model->setAuthorImg(m_service.baseAddress() + "/large.png");
+    QSignalSpy shown(m_page, &ModelDetailWidget::pictureShown);
+    m_page->displayModel(model, false);
+    QTRY_COMPARE(shown.count(), 2);
+    QCOMPARE(m_page->shownThumbnails().first()->pixmap(Qt::ReturnByValue).size(), QSize(300, 150));
+    QCOMPARE(m_page->findChild<QLabel*>("m_pLabelAuthorImg")->pixmap(Qt::ReturnByValue).size(), QSize(100, 50));
 }
 
 void TestNetStoreDetail::refusedOrOversizedPicturesKeepThePlaceholder_data()
