@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -79,6 +81,21 @@ long procStatus(const char* key)
     return 0;
 }
 
+QString threadNames()
+{
+    QMap<QString, int> names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            ++names[QString::fromUtf8(comm.readAll().trimmed())];
+    }
+    QStringList out;
+    for (auto it = names.begin(); it != names.end(); ++it)
+        out << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+    return out.join(", ");
+}
+
 double rssMb()
 {
     return procStatus("VmRSS:") / 1024.0;
@@ -95,8 +112,12 @@ public:
             const qint64 now = m_clock.nsecsElapsed();
             m_longestNs = std::max(m_longestNs, now - m_lastNs);
             m_lastNs = now;
-            if (++m_ticks % 5 == 0)
-                m_threads = std::max(m_threads, procStatus("Threads:"));
+            if (++m_ticks % 5 == 0) {
+                const long threads = procStatus("Threads:");
+                if (threads > m_threads)
+                    m_names = threadNames();
+                m_threads = std::max(m_threads, threads);
+            }
         });
     }
     void start()
@@ -110,6 +131,8 @@ public:
     void stop() { m_timer.stop(); }
     double longestMs() const { return m_longestNs / 1e6; }
     long threads() const { return m_threads; }
+    // The threads by name at the peak, "name x count".
+    QString namesAtPeak() const { return m_names; }
 
 private:
     QTimer m_timer;
@@ -118,6 +141,7 @@ private:
     qint64 m_longestNs = 0;
     long m_threads = 0;
     int m_ticks = 0;
+    QString m_names;
 };
 
 class Host : public StoreWindowHost
@@ -277,8 +301,13 @@ void detailScenario(TevkFakeHttpService& fake, Host& host)
     fake.setAnswer("POST", "/product/category", {200, listing(fake, 0, 8)});
     window.show();
     waitFor([] { return !WaitWidget::getInstance()->isVisible(); }, 5000);
-    waitFor([] { return DownloadImg::runningCount() == 0; }, 5000);
-    QCoreApplication::processEvents();
+    // The grid behind it settles first (its tiles' pictures), so that what follows is the page's.
+    int settled = 0;
+    const QList<ShowModelDetailUI*> tiles = page->modelView()->findChildren<ShowModelDetailUI*>();
+    for (ShowModelDetailUI* tile : tiles)
+        QObject::connect(tile, &ShowModelDetailUI::pictureSettled, &window, [&settled] { ++settled; });
+    waitFor([&] { return settled >= std::min(8, int(tiles.size())); }, 10000);
+    waitFor([] { return false; }, 300);
 
     QJsonArray pictures;
     for (int i = 0; i < 9; ++i) {
@@ -347,6 +376,7 @@ void detailScenario(TevkFakeHttpService& fake, Host& host)
                 "before, peak %ld (loaders at most %d); longest stall %.1f ms (goal <= 50)\n",
                 done ? "complete" : "INCOMPLETE", ms, shown, heads, threadsBefore, probe.threads(),
                 DownloadImg::maxRunning(), probe.longestMs());
+    std::printf("threads at the peak: %s\n", qPrintable(probe.namesAtPeak()));
     window.hide();
 }
 } // namespace
