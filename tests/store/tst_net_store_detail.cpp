@@ -83,6 +83,8 @@ private slots:
     void licence_data();
     void licence();
     void summaryAndNamesArePlainText();
+    void titlePicturesComeFromTheStyleSheet_data();
+    void titlePicturesComeFromTheStyleSheet();
     void reviewsArePagedFromTheFirst();
     void reviewRowsArePooledAndPlain();
     void rowDropsAPictureWhileHidden();
@@ -355,6 +357,29 @@ void TestNetStoreDetail::licence()
         QVERIFY(!html.contains("creativecommons.org"));
     else
         QVERIFY2(html.contains(QStringLiteral("href=\"%1\"").arg(link)), qPrintable(html));
+}
+
+void TestNetStoreDetail::titlePicturesComeFromTheStyleSheet_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("summary") << "m_pLabelSummaryTitleImg";
+    QTest::newRow("print information") << "m_pLabelPrinterInfoTitleImg";
+    QTest::newRow("licence") << "m_pLabelModelLicenseImg";
+    QTest::newRow("comments") << "m_pLabelCommentTitleImg";
+}
+
+void TestNetStoreDetail::titlePicturesComeFromTheStyleSheet()
+{
+    QFETCH(QString, name);
+    auto* picture = m_page->findChild<QLabel*>(name);
+    QVERIFY(picture);
+    const QImage drawn = picture->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAbs(qRed(drawn.pixel(x, y)) - qBlue(drawn.pixel(x, y))) > 60)
+                ++coloured;
+    QVERIFY2(coloured > 10, qPrintable(QString::number(coloured)));
 }
 
 void TestNetStoreDetail::summaryAndNamesArePlainText()
