@@ -149,8 +149,7 @@ void TevkDeviceInformationBar::deviceAdded(USBDevice* device)
     qDebug() << "=== libusb add new device!";
     TevkPrintProcessWid* panel = addItemToBar(sn, m_usbStyle);
     panel->setPrinterType(type);
-    if (type == m_sliceFileType)
-        panel->setSliceFilePath(m_sliceFilePath);
+    offerLastJob(panel, type);
     panel->bindUSBDevice(device);
     TevkMessageCollection::getInstance()->setSN(sn);
     emit deviceListChanged();
@@ -230,8 +229,7 @@ void TevkDeviceInformationBar::onPrinterDetected(QList<PrinterSettings> printerS
         }
         TevkPrintProcessWid* panel = addItemToBar(sn, m_wifiStyle);
         panel->setPrinterType(type);
-        if (type == m_sliceFileType)
-            panel->setSliceFilePath(m_sliceFilePath);
+        offerLastJob(panel, type);
         panel->initWifiDevice(settings.address);
         TevkMessageCollection::getInstance()->setSN(sn);
         TevkMessageCollection::getInstance()->setPrinterType(m_printerType);
@@ -277,8 +275,7 @@ TevkPrintProcessWid* TevkDeviceInformationBar::addDevice(const QString& serialNu
         return panel;
     TevkPrintProcessWid* panel = addItemToBar(serialNumber, m_usbStyle);
     panel->setPrinterType(printerType);
-    if (printerType == m_sliceFileType)
-        panel->setSliceFilePath(m_sliceFilePath);
+    offerLastJob(panel, printerType);
     emit deviceListChanged();
     return panel;
 }
@@ -400,12 +397,32 @@ TevkPrintProcessWid* TevkDeviceInformationBar::getDevicePanel(QString serialNumb
     return m_panelMap.value(serialNumber, nullptr);
 }
 
+void TevkDeviceInformationBar::offerLastJob(TevkPrintProcessWid* panel, const QString& type)
+{
+    if (!m_sliceFilePath.isEmpty() && type == m_sliceFileType)
+        panel->setSliceJob(m_sliceFilePath, m_sliceFacts);
+}
+
 void TevkDeviceInformationBar::onSliceFileNameChanged(const QString& fileName, const QString& type)
 {
     m_sliceFilePath = fileName;
     m_sliceFileType = type;
-    for (TevkPrintProcessWid* panel : qAsConst(m_panelMap))
-        panel->setSliceFilePath(panel->getPrinterType() == type ? fileName : QString());
+    // The workspace has just gathered what the slicer, the 3D view and the layer slider know of
+    // this job; taken now, before another slice or the models' next move changes it.
+    const TevkMessageCollection* collector = TevkMessageCollection::getInstance();
+    m_sliceFacts = TevkPrintJobFacts();
+    m_sliceFacts.resinType = collector->getResinType();
+    m_sliceFacts.lengthMm = collector->getModelLength();
+    m_sliceFacts.widthMm = collector->getModelWidth();
+    m_sliceFacts.heightMm = collector->getModelHeight();
+    m_sliceFacts.printTimeS = collector->getPrintTime();
+    m_sliceFacts.volumeMl = collector->getVolume();
+    for (TevkPrintProcessWid* panel : qAsConst(m_panelMap)) {
+        if (panel->getPrinterType() == type)
+            panel->setSliceJob(fileName, m_sliceFacts);
+        else
+            panel->setSliceFilePath(QString());
+    }
 }
 
 void TevkDeviceInformationBar::onStartPrint(int)

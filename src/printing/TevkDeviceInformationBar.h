@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TevkPrintJobFacts.h"
 #include "TevkPrinterTypeUpdater.h"
 
 #include <QList>
@@ -53,6 +54,7 @@ public:
     const QMap<QString, QPushButton*>& printerButtons() const { return m_btnMap; }
     const QMap<QString, TevkPrintProcessWid*>& printerPanels() const { return m_panelMap; }
     QString currentJobFile() const { return m_sliceFilePath; }
+    const TevkPrintJobFacts& currentJobFacts() const { return m_sliceFacts; }
     QString currentSerialNumber() const { return m_currentSN; }
     TevkPrinterFinder* printerFinder() const { return m_pPrinterFinder; }
     QPushButton* findButton() const { return m_pBtnFind; }
@@ -100,6 +102,8 @@ private:
     void updatePageIndex();
     void recountPages();
     QString serialOfButton(QObject* button) const;
+    // A new panel gets the last job only when it was sliced for the panel's type.
+    void offerLastJob(TevkPrintProcessWid* panel, const QString& type);
 
     QWidget* m_pParentWidget = nullptr;
     QVBoxLayout* m_pMainLayout = nullptr;
@@ -121,5 +125,6 @@ private:
     quint32 m_currentPage = 1; // from 1
     quint32 m_pageSize = kInitialPageSize;
     QString m_sliceFilePath;
-    QString m_sliceFileType; // the printer type m_sliceFilePath was sliced for
+    QString m_sliceFileType;        // the printer type m_sliceFilePath was sliced for
+    TevkPrintJobFacts m_sliceFacts; // what the slicer knew of m_sliceFilePath
 };

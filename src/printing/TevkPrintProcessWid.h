@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TevkPrintJobFacts.h"
 #include "TevkPrinterCommandTypes.h"
 #include "TevkStoreHttpOper.h"
 #include "TevkStoreUser.h"
 #include "TevkWidget.h"
 
+#include <QFuture>
 #include <QHostAddress>
 #include <QString>
 #include <QThread>
@@ -87,7 +89,13 @@ public:
     TevkPanelUpdateObject* updateObject() const { return m_pUpdateObject; }
 
     // Connection (called by the printer bar).
+    // A job without what the slicer knew of it (the library's): the print log records no resin
+    // or model size for it.
     void setSliceFilePath(const QString& path);
+    // A job as the slicer made it: its resin, model size, print time and volume go to the print
+    // log with the job when it is sent.
+    void setSliceJob(const QString& path, const TevkPrintJobFacts& sliced);
+    const TevkPrintJobFacts& slicedFacts() const { return m_slicedFacts; }
     void initWifiDevice(const QHostAddress& address);
     void destoyWifiDevice();
     bool isWifiInit() const { return m_wifiInit; }
@@ -133,8 +141,12 @@ public:
     // handle yet.
     void httpRequireResult(TevkStore::HttpOper::OperType type, const QByteArray& data) override;
 
-    // The PDF report of the job just sent; the file written, empty when none was.
-    QString generateReports();
+    // The PDF report of the job just sent, written on a worker thread: its result is the file
+    // written, empty when none was. The inputs are taken at once, so the report shows the job as
+    // it was sent.
+    QFuture<QString> generateReports();
+    // The report of the last job this panel sent (finished and empty before the first).
+    QFuture<QString> lastReport() const { return m_lastReport; }
 
 signals:
     void connectToPrinter();
@@ -198,6 +210,8 @@ public slots:
     void setPrinterUpdateState(bool available);
     void onUpdatePrinterVersion();
     void onReceiveMessage(int comm_type, void* data, int data_size);
+    void setFineTuneZRLT(int result);
+    void onPrintLog_clicked();
     void setResinPumpOverTime(int minutes);
     void setAirPumpOverTime(int minutes);
     void downloadFileError();
@@ -255,6 +269,9 @@ private:
     // The text of the task reply's one member, null when the text is not such an object.
     static QString taskIdOf(const QByteArray& text);
     void releaseUpdateObject();
+    static QFuture<QString> noReport();
+    // Made at the first alias update: most panels never rename their printer.
+    QNetworkAccessManager* networkManager();
     // The firmware prompt of code 33 and of the update mark; returns the box's answer.
     int askFirmwareUpgrade(QWidget* parent, QPoint at);
     // Tells the print log one more fact of the job the printer reports.
@@ -322,6 +339,8 @@ private:
     int m_ethernetState = 0;
     int m_remoteMonitor = 0;
     QString m_lastTaskId;
+    TevkPrintJobFacts m_slicedFacts; // of m_sliceFilePath, as the slicer told them
+    QFuture<QString> m_lastReport;
     int m_ledTime = 0;       // min
     int m_lcdTime = 0;       // min
     int m_airPumpTime = 0;   // min

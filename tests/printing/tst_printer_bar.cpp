@@ -1,13 +1,17 @@
 // The printer bar against its real neighbours: the USB registry on the fake backend, the network
 // finder with the discovery responder on loopback, and its own paging.
 #include "LibUsbManager.h"
+#include "TevkAdvanceSettingModel.h"
 #include "TevkAlertClearDialog.h"
 #include "TevkDeviceInformationBar.h"
 #include "TevkFakeDiscoveryResponder.h"
 #include "TevkFakeUsbBackend.h"
+#include "TevkLogManager.h"
 #include "TevkMessageBox.h"
+#include "TevkMessageCollection.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterFinder.h"
+#include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 #include "TevkUtils.h"
 #include "USBDevice.h"
@@ -36,6 +40,32 @@ QStringList serialsOf(const QList<QPushButton*>& buttons, const TevkDeviceInform
     for (QPushButton* button : buttons)
         serials << bar.printerButtons().key(button);
     return serials;
+}
+
+// "12/04": a frame's class and command as the simulator logged it.
+QString frameName(const TevkPrinterSimulator::Frame& f)
+{
+    return QStringLiteral("%1/%2")
+        .arg(f.commandClass(), 2, 16, QLatin1Char('0'))
+        .arg(f.command(), 2, 16, QLatin1Char('0'));
+}
+
+int countFrames(const TevkPrinterSimulator& engine, const QString& name)
+{
+    int n = 0;
+    for (const auto& f : engine.frames())
+        n += frameName(f) == name;
+    return n;
+}
+
+// A status report of a printer that is idle and ready, firmware 3.14.
+QByteArray idleStatus()
+{
+    QByteArray b(168, '\0');
+    b[0] = 1;
+    b[52] = 14;
+    b[54] = 3;
+    return b;
 }
 
 } // namespace
@@ -69,9 +99,11 @@ private slots:
     void discoveryOverLoopback();
     void rescanKeepsOnlyLivePrinters();
     void usbAndNetworkMerge();
+    void usbPanelTalksThroughItsDevice();
     void usbOnlyPrinterUnpluggedWhileOpen();
     void attachedBeforeStartListedAfterRemoveAll();
     void lastJobOnlyForItsType();
+    void jobCarriesWhatTheSlicerKnew();
     void startPrintOpensLowerSerial();
 };
 
@@ -303,6 +335,37 @@ void TestPrinterBar::usbAndNetworkMerge()
     manager.stopEvents();
 }
 
+// The bar lends the registry's channel to the panel it makes: the panel's requests reach the
+// printer over USB and the printer's answers come back through the same device.
+void TestPrinterBar::usbPanelTalksThroughItsDevice()
+{
+    engine.clear();
+    engine.setReply(0x12, 0x04, idleStatus());
+    TevkFakeUsbBackend backend;
+    TevkFakeUsbPrinter* usb = usbPrinter("TALK0001", "TORVU 2");
+    backend.plug(usb);
+    LibUsbManager manager(&backend);
+    QWidget container;
+    container.show();
+    TevkDeviceInformationBar bar(&container);
+    bar.initUSB(&manager);
+    TevkPrintProcessWid* panel = bar.getDevicePanel("TALK0001");
+    QVERIFY(panel);
+    QCOMPARE(panel->findChild<QLabel*>("m_pUSBValue")->text(), QString("USB"));
+    panel->setIntervals(100, 100000);
+    bar.printerButtons().value("TALK0001")->click();
+    QVERIFY(QTest::qWaitFor([&] { return countFrames(engine, "12/04") >= 2; }, 5000));
+    QCOMPARE(frameName(engine.frames().first()), QString("12/0f"));
+    QCOMPARE(engine.frames().first().block.size(), 4096);
+    QTRY_COMPARE(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished));
+    QVERIFY(panel->startButton()->isEnabled());
+
+    backend.unplug(usb);
+    QTRY_VERIFY(bar.printerPanels().isEmpty());
+    QVERIFY(manager.devices().isEmpty());
+    manager.stopEvents();
+}
+
 void TestPrinterBar::usbOnlyPrinterUnpluggedWhileOpen()
 {
     TevkFakeUsbBackend backend;
@@ -354,6 +417,60 @@ void TestPrinterBar::lastJobOnlyForItsType()
     bar.onPrinterDetected({answer("A1", "TORVU 2"), answer("C1", "TORVU C")});
     QCOMPARE(bar.getDevicePanel("A1")->sliceFilePath(), QString("/jobs/a.job"));
     QCOMPARE(bar.getDevicePanel("C1")->sliceFilePath(), QString());
+}
+
+// A job goes to its panels with what the slicer knew of it when it was announced (resin, model
+// size, time, volume), and the print log describes that job once it is sent. A job handed in
+// without them (from the library) carries none of the last slice's.
+void TestPrinterBar::jobCarriesWhatTheSlicerKnew()
+{
+    TevkSliceSettingManager::getInstance()->getSliceAdvanceSettingModel()->setOutReports(false);
+    TevkMessageCollection* collector = TevkMessageCollection::getInstance();
+    collector->setResinType("Clear Resin");
+    collector->setModelLength(10.5f);
+    collector->setModelWidth(20.f);
+    collector->setModelHeight(30.25f);
+    collector->setPrintTime(3600);
+    collector->setVolume(12.5f);
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.onPrinterDetected({answer("A1", "TORVU 2"), answer("C1", "TORVU C")});
+    bar.onSliceFileNameChanged("/jobs/cube.job", "TORVU 2");
+    // The workspace moves on; the job keeps what it was sliced with.
+    collector->setResinType("Grey");
+    collector->setModelLength(99.f);
+    bar.onPrinterDetected({answer("A2", "TORVU 2")});
+
+    for (const char* sn : {"A1", "A2"}) {
+        const TevkPrintJobFacts& f = bar.getDevicePanel(sn)->slicedFacts();
+        QCOMPARE(f.resinType, QString("Clear Resin"));
+        QCOMPARE(f.lengthMm, 10.5f);
+        QCOMPARE(f.widthMm, 20.f);
+        QCOMPARE(f.heightMm, 30.25f);
+        QCOMPARE(f.printTimeS, 3600);
+        QCOMPARE(f.volumeMl, 12.5);
+    }
+    QVERIFY(bar.getDevicePanel("C1")->slicedFacts().resinType.isNull());
+
+    TevkPrintProcessWid* panel = bar.getDevicePanel("A1");
+    panel->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+    panel->startPrinterTask(QString(), 1, "Cube");
+    TevkPrintJobFacts sent = panel->logManager()->jobFacts();
+    QCOMPARE(sent.sn, QString("A1"));
+    QCOMPARE(sent.taskName, QString("Cube"));
+    QCOMPARE(sent.resinType, QString("Clear Resin"));
+    QCOMPARE(sent.heightMm, 30.25f);
+    QCOMPARE(sent.volumeMl, 12.5);
+
+    panel->setSliceFilePath("/library/part.job");
+    panel->setPrinterStatus(TevkPrintProcessWid::kStatePrinting);
+    panel->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+    panel->startPrinterTask(QString(), 1, "Part");
+    sent = panel->logManager()->jobFacts();
+    QCOMPARE(sent.taskName, QString("Part"));
+    QVERIFY(sent.resinType.isEmpty());
+    QCOMPARE(sent.lengthMm, 0.f);
+    QCOMPARE(sent.printTimeS, 0);
 }
 
 void TestPrinterBar::startPrintOpensLowerSerial()
