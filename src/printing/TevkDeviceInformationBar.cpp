@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -82,6 +83,12 @@ TevkDeviceInformationBar::TevkDeviceInformationBar(QWidget* parent) : QWidget(pa
 
     qRegisterMetaType<GeneralTransferFrame>("GeneralTransferFrame");
 
+    m_pendingStartTimer = new QTimer(this);
+    m_pendingStartTimer->setSingleShot(true);
+    connect(m_pendingStartTimer, &QTimer::timeout, this, [this] {
+        endPendingStart();
+        warnNoIdlePrinter();
+    });
     m_pPrinterFinder = new TevkPrinterFinder(this);
     connect(m_pBtnFind, &QPushButton::clicked, this, &TevkDeviceInformationBar::onFindPrinters);
     connect(m_pPrinterFinder, &TevkPrinterFinder::printerDetected, this, &TevkDeviceInformationBar::onPrinterDetected);
@@ -452,17 +459,54 @@ void TevkDeviceInformationBar::onStartPrint(int)
         }
     }
     if (!chosen) {
-        TevkMessageBox::warning(
-            window(), QPoint(), tr("Warning"),
-            tr("No idle %1 found. Please check your printer or try again later.").arg(m_printerType), tr("OK"));
+        warnNoIdlePrinter();
         return;
     }
+    endPendingStart();
     if (!chosen->isVisible()) {
         QPushButton* button = m_btnMap.value(m_panelMap.key(chosen));
         button->setChecked(true);
         emit button->clicked(true);
     }
+    // A printer whose panel was closed has no state yet: a network printer is connected only
+    // while its panel is shown, so its Start would be refused as busy before the printer had a
+    // chance to say it is idle.
+    if (chosen->getPrinterStatus() == TevkPrintProcessWid::kStateUnknown) {
+        startWhenReported(chosen);
+        return;
+    }
     emit chosen->startButton()->clicked(false);
+}
+
+void TevkDeviceInformationBar::startWhenReported(TevkPrintProcessWid* panel)
+{
+    m_pendingStart = panel;
+    // Pressed from the event loop, not from inside the report being decoded: Start asks its
+    // question in a modal dialog.
+    m_pendingStartReport = connect(
+        panel, &TevkPrintProcessWid::printStatusReported, this,
+        [this] {
+            QPointer<TevkPrintProcessWid> panel = m_pendingStart;
+            endPendingStart();
+            if (panel)
+                emit panel->startButton()->clicked(false);
+        },
+        Qt::QueuedConnection);
+    m_pendingStartTimer->start(m_startWaitMs);
+}
+
+void TevkDeviceInformationBar::endPendingStart()
+{
+    disconnect(m_pendingStartReport);
+    m_pendingStartTimer->stop();
+    m_pendingStart = nullptr;
+}
+
+void TevkDeviceInformationBar::warnNoIdlePrinter()
+{
+    TevkMessageBox::warning(window(), QPoint(), tr("Warning"),
+                            tr("No idle %1 found. Please check your printer or try again later.").arg(m_printerType),
+                            tr("OK"));
 }
 
 void TevkDeviceInformationBar::onExecNativeEvent(const QByteArray&, void*, long*) {}

@@ -760,6 +760,8 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType)
     default:
         break;
     }
+    if (code == 6 || code == 10 || code == 31 || code == 32)
+        emit printStatusReported(code);
 }
 
 void TevkPrintProcessWid::waitPrint()

@@ -179,6 +179,8 @@ signals:
     void startRequested(const QString& jobFile);
     // A usage statistic: operation code and connection (3 USB, 4 network).
     void statisticReported(int operation, int connection);
+    // The printer reported a print state (6, 10, 31 or 32), after the panel has acted on it.
+    void printStatusReported(int state);
 
 public slots:
     void setN(int n);

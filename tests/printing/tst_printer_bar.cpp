@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -105,6 +106,7 @@ private slots:
     void lastJobOnlyForItsType();
     void jobCarriesWhatTheSlicerKnew();
     void startPrintOpensLowerSerial();
+    void startPrintWaitsForAState();
 };
 
 void TestPrinterBar::deviceType_data()
@@ -497,6 +499,62 @@ void TestPrinterBar::startPrintOpensLowerSerial()
     QVERIFY(bar.printerButtons().value("SN2")->isChecked());
     QCOMPARE(bar.currentSerialNumber(), QString("SN2"));
     QCOMPARE(type.size(), 1);
+}
+
+// The chosen printer has no state yet (its panel was closed): Start is pressed only once it
+// reports one; a printer that never answers gets the no-idle warning instead of a Start.
+void TestPrinterBar::startPrintWaitsForAState()
+{
+    // A port nobody listens on: the panel's connection attempt fails.
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        deadPort = probe.serverPort();
+    }
+    TevkPrintProcessWid::setLinkPorts(0, deadPort);
+    QWidget container;
+    container.show();
+    TevkDeviceInformationBar bar(&container);
+    bar.updateType("TORVU 2");
+    bar.setStartWaitMs(300);
+    bar.onSliceFileNameChanged("/jobs/a.job", "TORVU 2");
+    bar.onPrinterDetected({answer("SN5", "TORVU 2")});
+    TevkPrintProcessWid* panel = bar.getDevicePanel("SN5");
+    QStringList boxes;
+    TevkMessageBox::setAnswerHook([&boxes](TevkMessageBox& box) {
+        QStringList texts;
+        for (QLabel* label : box.findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        boxes << texts.join('|');
+        return int(TevkMessageBox::Closed);
+    });
+    TevkAlertClearDialog::setAnswerHook([](TevkAlertClearDialog&) { return 2; });
+    int pressed = 0;
+    connect(panel->startButton(), &QPushButton::clicked, this, [&pressed] { ++pressed; });
+
+    bar.onStartPrint(0);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(pressed, 0);
+    panel->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+    QCOMPARE(pressed, 0); // pressed from the event loop, not inside the report
+    QTRY_COMPARE(pressed, 1);
+    QTest::qWait(400);
+    QCOMPARE(pressed, 1);
+    QVERIFY(boxes.isEmpty());
+
+    // The next one never answers.
+    bar.removeDevice("SN5");
+    bar.onPrinterDetected({answer("SN6", "TORVU 2")});
+    TevkPrintProcessWid* silent = bar.getDevicePanel("SN6");
+    connect(silent->startButton(), &QPushButton::clicked, this, [&pressed] { ++pressed; });
+    bar.onStartPrint(0);
+    QVERIFY(silent->isVisible());
+    QTRY_COMPARE(boxes, QStringList{"Warning|No idle TORVU 2 found. Please check your printer or try again later."});
+    QCOMPARE(pressed, 1);
+    TevkMessageBox::setAnswerHook(nullptr);
+    TevkAlertClearDialog::setAnswerHook(nullptr);
 }
 
 TEVK_TEST_MAIN(TestPrinterBar)
