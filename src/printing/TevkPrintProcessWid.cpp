@@ -973,7 +973,9 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, QString modelname)
         setprintname(modelname);
         break;
     case 51: {
-        const bool first = m_printerSeries.isEmpty();
+        // Once per panel: a printer without a series text reports an empty one every second.
+        const bool first = !m_seriesReported;
+        m_seriesReported = true;
         m_printerSeries = modelname;
         if (first)
             emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, nullptr, 0);

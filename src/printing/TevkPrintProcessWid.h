@@ -336,6 +336,7 @@ private:
     TevkPanelUpdateParam m_UpdateParam;
     int m_hardwareVersion = 0;
     QString m_printerSeries;
+    bool m_seriesReported = false; // code 51 came: the update query went with it
     QString m_updateUrl;
     QString m_updateVersion;
     int m_ethernetState = 0;
