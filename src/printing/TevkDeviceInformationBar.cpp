@@ -485,11 +485,12 @@ void TevkDeviceInformationBar::startWhenReported(TevkPrintProcessWid* panel)
     // question in a modal dialog.
     m_pendingStartReport = connect(
         panel, &TevkPrintProcessWid::printStatusReported, this,
-        [this] {
-            QPointer<TevkPrintProcessWid> panel = m_pendingStart;
+        [this, target = QPointer<TevkPrintProcessWid>(panel)] {
+            // A report queued before this request was replaced by another one is not its answer.
+            if (!target || m_pendingStart != target)
+                return;
             endPendingStart();
-            if (panel)
-                emit panel->startButton()->clicked(false);
+            emit target->startButton()->clicked(false);
         },
         Qt::QueuedConnection);
     m_pendingStartTimer->start(m_startWaitMs);
