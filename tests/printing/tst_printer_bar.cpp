@@ -107,6 +107,7 @@ private slots:
     void jobCarriesWhatTheSlicerKnew();
     void startPrintOpensLowerSerial();
     void startPrintWaitsForAState();
+    void replacedPrintRequestIgnoresEarlierReport();
 };
 
 void TestPrinterBar::deviceType_data()
@@ -553,6 +554,43 @@ void TestPrinterBar::startPrintWaitsForAState()
     QVERIFY(silent->isVisible());
     QTRY_COMPARE(boxes, QStringList{"Warning|No idle TORVU 2 found. Please check your printer or try again later."});
     QCOMPARE(pressed, 1);
+    TevkMessageBox::setAnswerHook(nullptr);
+    TevkAlertClearDialog::setAnswerHook(nullptr);
+}
+
+// A print request for one printer is replaced by one for another printer before the first
+// printer's report has been acted on: that report does not start the second printer.
+void TestPrinterBar::replacedPrintRequestIgnoresEarlierReport()
+{
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        deadPort = probe.serverPort();
+    }
+    TevkPrintProcessWid::setLinkPorts(0, deadPort);
+    QWidget container;
+    container.show();
+    TevkDeviceInformationBar bar(&container);
+    bar.setStartWaitMs(100000);
+    bar.onPrinterDetected({answer("SN2", "TORVU 2"), answer("SNC", "TORVU C")});
+    QMap<QString, int> pressed;
+    for (const QString& sn : bar.printerPanels().keys())
+        connect(bar.getDevicePanel(sn)->startButton(), &QPushButton::clicked, this, [&pressed, sn] { ++pressed[sn]; });
+    TevkMessageBox::setAnswerHook([](TevkMessageBox&) { return int(TevkMessageBox::Closed); });
+    TevkAlertClearDialog::setAnswerHook([](TevkAlertClearDialog&) { return 2; });
+
+    bar.updateType("TORVU 2");
+    bar.onStartPrint(0);
+    bar.getDevicePanel("SN2")->setPrinterStatus(TevkPrintProcessWid::kStateFinished); // its press is queued
+    bar.updateType("TORVU C");
+    bar.onStartPrint(0); // now waits for the "TORVU C" printer
+    QCOMPARE(bar.currentSerialNumber(), QString("SNC"));
+    QTest::qWait(200);
+    QVERIFY(pressed.isEmpty());
+    bar.getDevicePanel("SNC")->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+    QTRY_COMPARE(pressed.value("SNC"), 1);
+    QCOMPARE(pressed.value("SN2"), 0);
     TevkMessageBox::setAnswerHook(nullptr);
     TevkAlertClearDialog::setAnswerHook(nullptr);
 }
