@@ -137,8 +137,7 @@ public:
     void setPrintingLayer(int current, int total);
     void changeAllBtnStatus(bool on);
 
-    // Replies of the cloud service: the panel asks it only about firmware, which it does not
-    // handle yet.
+    // Replies of the cloud service: the panel takes only the answer to its firmware check.
     void httpRequireResult(TevkStore::HttpOper::OperType type, const QByteArray& data) override;
 
     // The PDF report of the job just sent, written on a worker thread: its result is the file
