@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -82,6 +83,12 @@ TevkDeviceInformationBar::TevkDeviceInformationBar(QWidget* parent) : QWidget(pa
 
     qRegisterMetaType<GeneralTransferFrame>("GeneralTransferFrame");
 
+    m_pendingStartTimer = new QTimer(this);
+    m_pendingStartTimer->setSingleShot(true);
+    connect(m_pendingStartTimer, &QTimer::timeout, this, [this] {
+        endPendingStart();
+        warnNoIdlePrinter();
+    });
     m_pPrinterFinder = new TevkPrinterFinder(this);
     connect(m_pBtnFind, &QPushButton::clicked, this, &TevkDeviceInformationBar::onFindPrinters);
     connect(m_pPrinterFinder, &TevkPrinterFinder::printerDetected, this, &TevkDeviceInformationBar::onPrinterDetected);
@@ -149,8 +156,7 @@ void TevkDeviceInformationBar::deviceAdded(USBDevice* device)
     qDebug() << "=== libusb add new device!";
     TevkPrintProcessWid* panel = addItemToBar(sn, m_usbStyle);
     panel->setPrinterType(type);
-    if (type == m_sliceFileType)
-        panel->setSliceFilePath(m_sliceFilePath);
+    offerLastJob(panel, type);
     panel->bindUSBDevice(device);
     TevkMessageCollection::getInstance()->setSN(sn);
     emit deviceListChanged();
@@ -230,8 +236,7 @@ void TevkDeviceInformationBar::onPrinterDetected(QList<PrinterSettings> printerS
         }
         TevkPrintProcessWid* panel = addItemToBar(sn, m_wifiStyle);
         panel->setPrinterType(type);
-        if (type == m_sliceFileType)
-            panel->setSliceFilePath(m_sliceFilePath);
+        offerLastJob(panel, type);
         panel->initWifiDevice(settings.address);
         TevkMessageCollection::getInstance()->setSN(sn);
         TevkMessageCollection::getInstance()->setPrinterType(m_printerType);
@@ -277,8 +282,7 @@ TevkPrintProcessWid* TevkDeviceInformationBar::addDevice(const QString& serialNu
         return panel;
     TevkPrintProcessWid* panel = addItemToBar(serialNumber, m_usbStyle);
     panel->setPrinterType(printerType);
-    if (printerType == m_sliceFileType)
-        panel->setSliceFilePath(m_sliceFilePath);
+    offerLastJob(panel, printerType);
     emit deviceListChanged();
     return panel;
 }
@@ -400,12 +404,32 @@ TevkPrintProcessWid* TevkDeviceInformationBar::getDevicePanel(QString serialNumb
     return m_panelMap.value(serialNumber, nullptr);
 }
 
+void TevkDeviceInformationBar::offerLastJob(TevkPrintProcessWid* panel, const QString& type)
+{
+    if (!m_sliceFilePath.isEmpty() && type == m_sliceFileType)
+        panel->setSliceJob(m_sliceFilePath, m_sliceFacts);
+}
+
 void TevkDeviceInformationBar::onSliceFileNameChanged(const QString& fileName, const QString& type)
 {
     m_sliceFilePath = fileName;
     m_sliceFileType = type;
-    for (TevkPrintProcessWid* panel : qAsConst(m_panelMap))
-        panel->setSliceFilePath(panel->getPrinterType() == type ? fileName : QString());
+    // The workspace has just gathered what the slicer, the 3D view and the layer slider know of
+    // this job; taken now, before another slice or the models' next move changes it.
+    const TevkMessageCollection* collector = TevkMessageCollection::getInstance();
+    m_sliceFacts = TevkPrintJobFacts();
+    m_sliceFacts.resinType = collector->getResinType();
+    m_sliceFacts.lengthMm = collector->getModelLength();
+    m_sliceFacts.widthMm = collector->getModelWidth();
+    m_sliceFacts.heightMm = collector->getModelHeight();
+    m_sliceFacts.printTimeS = collector->getPrintTime();
+    m_sliceFacts.volumeMl = collector->getVolume();
+    for (TevkPrintProcessWid* panel : qAsConst(m_panelMap)) {
+        if (panel->getPrinterType() == type)
+            panel->setSliceJob(fileName, m_sliceFacts);
+        else
+            panel->setSliceFilePath(QString());
+    }
 }
 
 void TevkDeviceInformationBar::onStartPrint(int)
@@ -435,17 +459,55 @@ void TevkDeviceInformationBar::onStartPrint(int)
         }
     }
     if (!chosen) {
-        TevkMessageBox::warning(
-            window(), QPoint(), tr("Warning"),
-            tr("No idle %1 found. Please check your printer or try again later.").arg(m_printerType), tr("OK"));
+        warnNoIdlePrinter();
         return;
     }
+    endPendingStart();
     if (!chosen->isVisible()) {
         QPushButton* button = m_btnMap.value(m_panelMap.key(chosen));
         button->setChecked(true);
         emit button->clicked(true);
     }
+    // A printer whose panel was closed has no state yet: a network printer is connected only
+    // while its panel is shown, so its Start would be refused as busy before the printer had a
+    // chance to say it is idle.
+    if (chosen->getPrinterStatus() == TevkPrintProcessWid::kStateUnknown) {
+        startWhenReported(chosen);
+        return;
+    }
     emit chosen->startButton()->clicked(false);
+}
+
+void TevkDeviceInformationBar::startWhenReported(TevkPrintProcessWid* panel)
+{
+    m_pendingStart = panel;
+    // Pressed from the event loop, not from inside the report being decoded: Start asks its
+    // question in a modal dialog.
+    m_pendingStartReport = connect(
+        panel, &TevkPrintProcessWid::printStatusReported, this,
+        [this, target = QPointer<TevkPrintProcessWid>(panel)] {
+            // A report queued before this request was replaced by another one is not its answer.
+            if (!target || m_pendingStart != target)
+                return;
+            endPendingStart();
+            emit target->startButton()->clicked(false);
+        },
+        Qt::QueuedConnection);
+    m_pendingStartTimer->start(m_startWaitMs);
+}
+
+void TevkDeviceInformationBar::endPendingStart()
+{
+    disconnect(m_pendingStartReport);
+    m_pendingStartTimer->stop();
+    m_pendingStart = nullptr;
+}
+
+void TevkDeviceInformationBar::warnNoIdlePrinter()
+{
+    TevkMessageBox::warning(window(), QPoint(), tr("Warning"),
+                            tr("No idle %1 found. Please check your printer or try again later.").arg(m_printerType),
+                            tr("OK"));
 }
 
 void TevkDeviceInformationBar::onExecNativeEvent(const QByteArray&, void*, long*) {}

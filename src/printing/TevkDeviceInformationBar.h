@@ -1,9 +1,11 @@
 #pragma once
 
+#include "TevkPrintJobFacts.h"
 #include "TevkPrinterTypeUpdater.h"
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -13,6 +15,7 @@
 class LibUsbManager;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 class TevkPrintProcessWid;
 class TevkPrinterFinder;
@@ -47,12 +50,16 @@ public:
     QMap<QString, TevkPrintProcessWid*> getCurrentTypePrinter(QString type) const;
     TevkPrintProcessWid* getDevicePanel(QString serialNumber) const;
 
+    // How long a print request waits for a printer that has not reported its state yet (a
+    // network printer whose panel has just been opened), in milliseconds.
+    void setStartWaitMs(int ms) { m_startWaitMs = ms; }
     // The printer type a product string or a discovery answer names.
     static QString getDeviceType(const QString& text);
 
     const QMap<QString, QPushButton*>& printerButtons() const { return m_btnMap; }
     const QMap<QString, TevkPrintProcessWid*>& printerPanels() const { return m_panelMap; }
     QString currentJobFile() const { return m_sliceFilePath; }
+    const TevkPrintJobFacts& currentJobFacts() const { return m_sliceFacts; }
     QString currentSerialNumber() const { return m_currentSN; }
     TevkPrinterFinder* printerFinder() const { return m_pPrinterFinder; }
     QPushButton* findButton() const { return m_pBtnFind; }
@@ -100,6 +107,12 @@ private:
     void updatePageIndex();
     void recountPages();
     QString serialOfButton(QObject* button) const;
+    // Presses the panel's Start once it has reported a print state; warns when none comes.
+    void startWhenReported(TevkPrintProcessWid* panel);
+    void endPendingStart();
+    void warnNoIdlePrinter();
+    // A new panel gets the last job only when it was sliced for the panel's type.
+    void offerLastJob(TevkPrintProcessWid* panel, const QString& type);
 
     QWidget* m_pParentWidget = nullptr;
     QVBoxLayout* m_pMainLayout = nullptr;
@@ -121,5 +134,10 @@ private:
     quint32 m_currentPage = 1; // from 1
     quint32 m_pageSize = kInitialPageSize;
     QString m_sliceFilePath;
-    QString m_sliceFileType; // the printer type m_sliceFilePath was sliced for
+    QString m_sliceFileType;                      // the printer type m_sliceFilePath was sliced for
+    TevkPrintJobFacts m_sliceFacts;               // what the slicer knew of m_sliceFilePath
+    QPointer<TevkPrintProcessWid> m_pendingStart; // chosen for a print, its state not known yet
+    QMetaObject::Connection m_pendingStartReport;
+    QTimer* m_pendingStartTimer = nullptr;
+    int m_startWaitMs = 15000;
 };

@@ -56,3 +56,11 @@ void TevkLogDataStoreManager::updateDBSize()
 {
     emit needUpdateDBSize();
 }
+
+void TevkLogDataStoreManager::updateDBSizeOnce()
+{
+    if (m_sizeUpdated)
+        return;
+    m_sizeUpdated = true;
+    updateDBSize();
+}

@@ -31,6 +31,9 @@ public:
     quint64 newRequester();
     // Gives the file's free pages back; queued to the store thread, never run on the caller's.
     void updateDBSize();
+    // The same, once for the life of this manager: every print log window asks when it is made,
+    // and one vacuum of the file is all a run needs.
+    void updateDBSizeOnce();
 
 signals:
     void needInsertPrintInfoToDb(PrintLogInfos record);
@@ -44,4 +47,5 @@ private:
     TevkLogDB* m_store = nullptr;
     QThread* m_thread = nullptr;
     quint64 m_lastRequester = 0;
+    bool m_sizeUpdated = false;
 };

@@ -42,7 +42,7 @@ TevkLogManager::TevkLogManager(QWidget* parent, QSharedPointer<TevkLogDataStoreM
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
     setWindowModality(Qt::ApplicationModal);
 
-    m_store->updateDBSize();
+    m_store->updateDBSizeOnce();
     m_slowTimer->start();
     emit needUploadingPrintInfo();
 }

@@ -106,13 +106,13 @@ TevkPrintProcessWid::TevkPrintProcessWid(QWidget* parent) : TevkWidget(parent)
     m_workerThread.start(QThread::InheritPriority);
 
     m_pReceiver = new TevkPrinterReceiver(nullptr);
-    m_pNetworkManager = new QNetworkAccessManager(this);
     m_pStatusTimer = new QTimer(this);
     m_pLogManager = new TevkLogManager(this);
     m_pLogManager->hide();
     m_pUi->printLog->hide();
 
     initConn();
+    m_lastReport = noReport();
 
     m_hasResinPump = true;
     resetUIByPrinterType();
@@ -218,6 +218,7 @@ void TevkPrintProcessWid::initConn()
     connect(m_pUi->resetZbtn, &QPushButton::clicked, this, &P::onResetbtn_clicked);
     connect(m_pUi->fineAdjustZbtn, &QPushButton::clicked, this, &P::onFineadjustbtn_clicked);
     connect(m_pUi->ResinLevelbtn, &QPushButton::clicked, this, &P::onResinlevelbtn_clicked);
+    connect(m_pUi->printLog, &QPushButton::clicked, this, &P::onPrintLog_clicked);
     connect(m_pCommand, &WinUSBCommand::transferingFile, this, &P::onTransferingFile);
     connect(m_pCommand, &WinUSBCommand::sendFileFailed, this, &P::onSendFileFailed);
     connect(m_pCommand, &WinUSBCommand::sendPercent, this, &P::setN);
@@ -268,6 +269,8 @@ void TevkPrintProcessWid::setPrinterType(const QString& type)
 void TevkPrintProcessWid::setDeviceSerialNumber(QString serialNumber)
 {
     m_serialNumber = serialNumber;
+    // The print log searches this printer's history from the start, not only after a print.
+    updateLogFacts([&serialNumber](TevkPrintJobFacts& f) { f.sn = serialNumber; });
 }
 
 void TevkPrintProcessWid::setprintsn(QString serialNumber)
@@ -339,8 +342,15 @@ template <class F> void TevkPrintProcessWid::updateLogFacts(F change)
 
 void TevkPrintProcessWid::setSliceFilePath(const QString& path)
 {
+    setSliceJob(path, TevkPrintJobFacts());
+}
+
+void TevkPrintProcessWid::setSliceJob(const QString& path, const TevkPrintJobFacts& sliced)
+{
     m_sliceFilePath = path;
     m_jobName.clear();
+    // Facts of another job must not travel with this one.
+    m_slicedFacts = path.isEmpty() ? TevkPrintJobFacts() : sliced;
 }
 
 void TevkPrintProcessWid::bindUSBDevice(USBDevice* device)
@@ -572,7 +582,13 @@ void TevkPrintProcessWid::startPrinterTask(QString, int sliceType, QString fileN
         m_jobName = fileName;
     emit sendGeneralCommand(5, sliceType);
     emit sendGeneralCommand(0, m_sliceFilePath, fileName);
-    updateLogFacts([this](TevkPrintJobFacts& f) { f.sn = m_serialNumber; });
+    // The print log describes this job from now on: what the slicer knew of it, until the
+    // printer's reports say otherwise. Nothing of the job printed before stays.
+    TevkPrintJobFacts facts = m_slicedFacts;
+    facts.sn = m_serialNumber;
+    facts.taskName = m_jobName.isEmpty() ? QFileInfo(m_sliceFilePath).completeBaseName() : m_jobName;
+    facts.printedLayers = 0;
+    m_pLogManager->setJobFacts(facts);
     TevkMessageCollection::getInstance()->setSN(m_serialNumber);
     TevkMessageCollection::getInstance()->setPrinterType(m_printerType);
     generateReports();
@@ -744,6 +760,8 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType)
     default:
         break;
     }
+    if (code == 6 || code == 10 || code == 31 || code == 32)
+        emit printStatusReported(code);
 }
 
 void TevkPrintProcessWid::waitPrint()
@@ -878,6 +896,9 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, int data)
 {
     const int value = data;
     switch (receiveType) {
+    case 26:
+        setFineTuneZRLT(value);
+        break;
     case 34:
         setEstimatedTime(value, false);
         updateLogFacts([value](TevkPrintJobFacts& f) { f.printTimeS = value; });
@@ -952,7 +973,9 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, QString modelname)
         setprintname(modelname);
         break;
     case 51: {
-        const bool first = m_printerSeries.isEmpty();
+        // Once per panel: a printer without a series text reports an empty one every second.
+        const bool first = !m_seriesReported;
+        m_seriesReported = true;
         m_printerSeries = modelname;
         if (first)
             emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, nullptr, 0);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "TevkPrintJobFacts.h"
 #include "TevkPrinterCommandTypes.h"
 #include "TevkStoreHttpOper.h"
 #include "TevkStoreUser.h"
 #include "TevkWidget.h"
 
+#include <QFuture>
 #include <QHostAddress>
 #include <QString>
 #include <QThread>
@@ -87,7 +89,13 @@ public:
     TevkPanelUpdateObject* updateObject() const { return m_pUpdateObject; }
 
     // Connection (called by the printer bar).
+    // A job without what the slicer knew of it (the library's): the print log records no resin
+    // or model size for it.
     void setSliceFilePath(const QString& path);
+    // A job as the slicer made it: its resin, model size, print time and volume go to the print
+    // log with the job when it is sent.
+    void setSliceJob(const QString& path, const TevkPrintJobFacts& sliced);
+    const TevkPrintJobFacts& slicedFacts() const { return m_slicedFacts; }
     void initWifiDevice(const QHostAddress& address);
     void destoyWifiDevice();
     bool isWifiInit() const { return m_wifiInit; }
@@ -129,12 +137,15 @@ public:
     void setPrintingLayer(int current, int total);
     void changeAllBtnStatus(bool on);
 
-    // Replies of the cloud service: the panel asks it only about firmware, which it does not
-    // handle yet.
+    // Replies of the cloud service: the panel takes only the answer to its firmware check.
     void httpRequireResult(TevkStore::HttpOper::OperType type, const QByteArray& data) override;
 
-    // The PDF report of the job just sent; the file written, empty when none was.
-    QString generateReports();
+    // The PDF report of the job just sent, written on a worker thread: its result is the file
+    // written, empty when none was. The inputs are taken at once, so the report shows the job as
+    // it was sent.
+    QFuture<QString> generateReports();
+    // The report of the last job this panel sent (finished and empty before the first).
+    QFuture<QString> lastReport() const { return m_lastReport; }
 
 signals:
     void connectToPrinter();
@@ -167,6 +178,8 @@ signals:
     void startRequested(const QString& jobFile);
     // A usage statistic: operation code and connection (3 USB, 4 network).
     void statisticReported(int operation, int connection);
+    // The printer reported a print state (6, 10, 31 or 32), after the panel has acted on it.
+    void printStatusReported(int state);
 
 public slots:
     void setN(int n);
@@ -198,6 +211,8 @@ public slots:
     void setPrinterUpdateState(bool available);
     void onUpdatePrinterVersion();
     void onReceiveMessage(int comm_type, void* data, int data_size);
+    void setFineTuneZRLT(int result);
+    void onPrintLog_clicked();
     void setResinPumpOverTime(int minutes);
     void setAirPumpOverTime(int minutes);
     void downloadFileError();
@@ -255,6 +270,9 @@ private:
     // The text of the task reply's one member, null when the text is not such an object.
     static QString taskIdOf(const QByteArray& text);
     void releaseUpdateObject();
+    static QFuture<QString> noReport();
+    // Made at the first alias update: most panels never rename their printer.
+    QNetworkAccessManager* networkManager();
     // The firmware prompt of code 33 and of the update mark; returns the box's answer.
     int askFirmwareUpgrade(QWidget* parent, QPoint at);
     // Tells the print log one more fact of the job the printer reports.
@@ -317,11 +335,14 @@ private:
     TevkPanelUpdateParam m_UpdateParam;
     int m_hardwareVersion = 0;
     QString m_printerSeries;
+    bool m_seriesReported = false; // code 51 came: the update query went with it
     QString m_updateUrl;
     QString m_updateVersion;
     int m_ethernetState = 0;
     int m_remoteMonitor = 0;
     QString m_lastTaskId;
+    TevkPrintJobFacts m_slicedFacts; // of m_sliceFilePath, as the slicer told them
+    QFuture<QString> m_lastReport;
     int m_ledTime = 0;       // min
     int m_lcdTime = 0;       // min
     int m_airPumpTime = 0;   // min

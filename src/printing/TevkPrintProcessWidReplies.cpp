@@ -1,11 +1,14 @@
 // The printer panel's alias, task messages and accessory warnings.
+#include "TevkAdvanceSettingModel.h"
 #include "TevkCloudAddress.h"
+#include "TevkLogManager.h"
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
 #include "TevkPanelReplyText.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkSliceSettingManager.h"
 #include "ui_TevkPrintProcessWid.h"
 
 #include <QDebug>
@@ -13,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -83,7 +87,7 @@ void TevkPrintProcessWid::postAlias(const QString& alias)
     QNetworkRequest request(TevkCloudAddress::endpoint(QStringLiteral("/printer/alias")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QJsonObject body{{"sn", m_serialNumber}, {"alias", alias}};
-    QNetworkReply* reply = m_pNetworkManager->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply* reply = networkManager()->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     // Answered asynchronously: a slow service must not stall the panel. The guard ends the wait.
     auto* guard = new QTimer(reply);
     guard->setSingleShot(true);
@@ -100,6 +104,35 @@ void TevkPrintProcessWid::postAlias(const QString& alias)
         else
             qDebug() << " Update TORVU's alias successfully";
     });
+}
+
+QNetworkAccessManager* TevkPrintProcessWid::networkManager()
+{
+    if (!m_pNetworkManager)
+        m_pNetworkManager = new QNetworkAccessManager(this);
+    return m_pNetworkManager;
+}
+
+void TevkPrintProcessWid::setFineTuneZRLT(int result)
+{
+    QWidget* parent = boxParent();
+    const QPoint at = parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint();
+    if (result != 0)
+        TevkMessageBox::submit(parent, at, tr("Success"), tr("Set Z-axis compensation successfully."), tr("OK"), this);
+    else
+        TevkMessageBox::error(parent, at, tr("Error"),
+                              tr("Failed to set Z-axis compensation . Please restart the printer and try again."),
+                              tr("OK"), this);
+}
+
+void TevkPrintProcessWid::onPrintLog_clicked()
+{
+    if (TevkSliceSettingManager::getInstance()->getSliceAdvanceSettingModel()->getPrintLogStatus()) {
+        m_pLogManager->showToUser();
+        return;
+    }
+    TevkMessageBox::warning(this, QPoint(0, 0), tr("Warning"), tr("Please enable logging for print on setting page.."),
+                            tr("OK"));
 }
 
 QString TevkPrintProcessWid::taskIdOf(const QByteArray& text)

@@ -9,9 +9,14 @@
 #include <QPointer>
 #include <QTimer>
 
-TevkUploadingLogInfos::TevkUploadingLogInfos(QObject* parent) : QObject(parent)
+TevkUploadingLogInfos::TevkUploadingLogInfos(QObject* parent) : QObject(parent) {}
+
+QNetworkAccessManager* TevkUploadingLogInfos::network()
 {
-    m_network = new QNetworkAccessManager(this);
+    // Every printer panel has an uploader; most never post anything in a run.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
 }
 
 TevkUploadingLogInfos::~TevkUploadingLogInfos()
@@ -48,7 +53,7 @@ quint64 TevkUploadingLogInfos::send(int kind, const QString& path, const QJsonOb
     }
     QNetworkRequest networkRequest(url);
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = m_network->post(networkRequest, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QNetworkReply* reply = network()->post(networkRequest, QJsonDocument(body).toJson(QJsonDocument::Compact));
     m_pending.insert(reply, Pending{request, kind});
     connect(reply, &QNetworkReply::finished, this, &TevkUploadingLogInfos::onFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &TevkUploadingLogInfos::onReplyError);

@@ -57,6 +57,7 @@ private:
     };
 
     quint64 send(int kind, const QString& path, const QJsonObject& body);
+    QNetworkAccessManager* network();
     void onTimeout(QNetworkReply* reply);
     void report(quint64 request, int kind, int code, QJsonObject data = QJsonObject());
 

@@ -136,6 +136,12 @@ void TestDeviceBar::startPrintChoosesPrinter()
                 [&starts, panel](const QString&) { starts << panel->serialNumber(); });
     Boxes boxes;
     bar.onStartPrint(0);
+    // A chosen printer that has not reported a state yet (5) is started once it reports one.
+    if (!started.isEmpty() && bar.getDevicePanel(started)->getPrinterStatus() == TevkPrintProcessWid::kStateUnknown) {
+        QVERIFY(starts.isEmpty());
+        bar.getDevicePanel(started)->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+        QTRY_VERIFY(!starts.isEmpty());
+    }
     TevkAlertClearDialog::setAnswerHook(nullptr);
     QCOMPARE(boxes.seen, warning.isEmpty() ? QStringList{} : QStringList{warning});
     QCOMPARE(starts, started.isEmpty() ? QStringList{} : QStringList{started});

@@ -1,9 +1,13 @@
 // The printer panel's alias (to the printer and to the fake cloud on loopback), the task messages
-// of the start and cancel replies, and the accessory warnings.
+// of the start and cancel replies, the accessory warnings, the Z-axis compensation result and
+// the print log button.
+#include "TevkAdvanceSettingModel.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
+#include "TevkLogManager.h"
 #include "TevkMessageBox.h"
 #include "TevkPrintProcessWid.h"
+#include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 
 #include <QApplication>
@@ -11,6 +15,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QSignalSpy>
 
 namespace {
@@ -45,6 +51,10 @@ private slots:
     void taskMessages();
     void pumpWarnings_data();
     void pumpWarnings();
+    void zCompensationResult_data();
+    void zCompensationResult();
+    void printLogButton_data();
+    void printLogButton();
 };
 
 void TestPanelReplies::alias_data()
@@ -82,7 +92,10 @@ void TestPanelReplies::alias()
     QTest::mouseDClick(edit, Qt::LeftButton);
     QVERIFY(!edit->isReadOnly());
     edit->setText(" Lab 1 ");
+    // The panel makes its network access manager only for an alias it sends.
+    QVERIFY(panel.findChildren<QNetworkAccessManager*>().isEmpty());
     QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(panel.findChildren<QNetworkAccessManager*>().size(), sent ? 1 : 0);
     QVERIFY(edit->isReadOnly());
     QCOMPARE(edit->text(), QString("Lab 1"));
     QCOMPARE(commands, sent ? QStringList{"6:Lab 1"} : QStringList{});
@@ -187,6 +200,71 @@ void TestPanelReplies::pumpWarnings()
     if (!hours.isEmpty())
         QVERIFY2(boxes.seen.first().contains(QStringLiteral(" used for %1 hours.").arg(hours)),
                  qPrintable(boxes.seen.first()));
+}
+
+void TestPanelReplies::zCompensationResult_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("set") << 1 << "Success|Set Z-axis compensation successfully.";
+    QTest::newRow("other non-zero") << 255 << "Success|Set Z-axis compensation successfully.";
+    QTest::newRow("failed") << 0
+                            << "Error|Failed to set Z-axis compensation . Please restart the printer and try again.";
+}
+
+void TestPanelReplies::zCompensationResult()
+{
+    QFETCH(int, result);
+    QFETCH(QString, box);
+    TevkPrintProcessWid panel("SN1", "TORVU 2", nullptr);
+    Boxes boxes;
+    panel.onReceiveMessage(26, result);
+    QCOMPARE(boxes.seen, QStringList{box});
+}
+
+// The print log button of a printer whose firmware logs prints: with the switch on it opens the
+// log, which asks the service for this printer's history; off, it says where to switch it on.
+void TestPanelReplies::printLogButton_data()
+{
+    QTest::addColumn<bool>("switchOn");
+    QTest::newRow("switch on") << true;
+    QTest::newRow("switch off") << false;
+}
+
+void TestPanelReplies::printLogButton()
+{
+    QFETCH(bool, switchOn);
+    TevkFakeHttpService cloud;
+    QVERIFY(cloud.start());
+    TevkFakeHttpService::Answer answer;
+    answer.body = R"({"code":1,"msg":"ok","data":{"sum":{"taskNum":0},"datas":[]}})";
+    cloud.setAnswer("POST", "/log/list", answer);
+    TevkCloudAddress::setBase(cloud.baseAddress());
+    TevkSliceSettingManager::getInstance()->getSliceAdvanceSettingModel()->setPrintLogOn(switchOn);
+
+    TevkPrintProcessWid panel("SN000777", "TORVU 2", nullptr);
+    panel.onReceiveMessage(40, 5, 4);
+    panel.show();
+    auto* button = panel.findChild<QPushButton*>("printLog");
+    QVERIFY(button->isVisible());
+    Boxes boxes;
+    button->click();
+    if (!switchOn) {
+        QCOMPARE(boxes.seen, QStringList{"Warning|Please enable logging for print on setting page.."});
+        QTest::qWait(100);
+        QVERIFY(cloud.requests().isEmpty());
+        QVERIFY(!panel.logManager()->isVisible());
+        return;
+    }
+    QVERIFY(boxes.seen.isEmpty());
+    QVERIFY(panel.logManager()->isVisible());
+    QTRY_COMPARE(cloud.requests().size(), 1);
+    QCOMPARE(cloud.requests().first().path, QByteArray("/log/list"));
+    // Searched before any print was sent from this panel: still this printer's history.
+    const QJsonObject query = QJsonDocument::fromJson(cloud.requests().first().body).object();
+    QCOMPARE(query.value("printerSn").toString(), QString("SN000777"));
+    QTRY_VERIFY(panel.logManager()->isEnabled());
+    panel.logManager()->close();
 }
 
 TEVK_TEST_MAIN(TestPanelReplies)

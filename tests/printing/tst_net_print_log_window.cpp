@@ -458,9 +458,12 @@ void TestNetPrintLogWindow::windowsShareOneStore()
     silent.silent = true;
     m_fake.setAnswer("POST", "/log/save", silent);
     m_store.reset(new TevkLogDataStoreManager(connectionName(), path(), 100, 100));
+    QSignalSpy vacuums(m_store.data(), &TevkLogDataStoreManager::needUpdateDBSize);
     TevkLogManager first(nullptr, m_store);
     QTRY_COMPARE(saves().size(), 1);
     TevkLogManager second(nullptr, m_store);
+    // The file is compacted once, not once per printer panel.
+    QCOMPARE(vacuums.size(), 1);
     QTRY_COMPARE(saves().size(), 2);
     QTest::qWait(300);
     // Each hand-out reached only the window that asked, and each row went out once.

@@ -491,12 +491,21 @@ private slots:
         QCOMPARE(PanelForm(&panel).lid_lbl->isHidden(), !shown);
     }
 
+    // Also when the printer reports no series at all, with every status report.
+    void seriesSendsUpdateQueryOnce_data()
+    {
+        QTest::addColumn<QStringList>("series");
+        QTest::newRow("two series texts") << QStringList{"S2", "S3"};
+        QTest::newRow("empty each time") << QStringList{"", "", ""};
+        QTest::newRow("empty, then a text") << QStringList{"", "S2"};
+    }
     void seriesSendsUpdateQueryOnce()
     {
+        QFETCH(QStringList, series);
         TevkPrintProcessWid panel(nullptr);
         CommandLog log(&panel);
-        panel.onReceiveMessage(51, QString("S2"));
-        panel.onReceiveMessage(51, QString("S3"));
+        for (const QString& text : series)
+            panel.onReceiveMessage(51, text);
         QCOMPARE(log.commands, QStringList{"update:0"});
     }
 

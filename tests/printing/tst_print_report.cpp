@@ -63,6 +63,7 @@ private:
         panel.setSliceFilePath(job);
         panel.onReceiveMessage(32);
         panel.startPrinterTask(QString(), 1, name);
+        panel.lastReport().waitForFinished();
         const QStringList files = reportFiles();
         return files.size() == 1 ? reports->filePath(files.first()) : QString();
     }
@@ -132,9 +133,17 @@ private slots:
         QVERIFY(text.contains(QRegularExpression("Printer Time:\\s+00:00:10")));
     }
 
-    // Named by date and time; a second report within the same second gets "-1", a third "-2".
+    // Named by date and time; a second report within the same second gets "-1", a third "-2",
+    // also when all three are still being written at once.
+    void namesWithinOneSecond_data()
+    {
+        QTest::addColumn<bool>("together");
+        QTest::newRow("one after another") << false;
+        QTest::newRow("all at once") << true;
+    }
     void namesWithinOneSecond()
     {
+        QFETCH(bool, together);
         TevkPrintProcessWid panel("SN42", "TORVU PRO", nullptr);
         panel.setSliceFilePath(vectorJob("n.kstl", "2CFF000000F02BFF000030342AFF00000E10"));
         QStringList names;
@@ -142,8 +151,14 @@ private slots:
             for (const QString& f : reportFiles())
                 QFile::remove(reports->filePath(f));
             names.clear();
-            for (int i = 0; i < 3; ++i)
-                names << QFileInfo(panel.generateReports()).fileName();
+            QList<QFuture<QString>> reports;
+            for (int i = 0; i < 3; ++i) {
+                reports << panel.generateReports();
+                if (!together)
+                    reports.last().waitForFinished();
+            }
+            for (const QFuture<QString>& report : reports)
+                names << QFileInfo(report.result()).fileName();
             if (names.at(0).left(14) == names.at(2).left(14))
                 break;
         }
@@ -173,6 +188,39 @@ private slots:
         const QStringList images = run("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).mid(2);
         QCOMPARE(images.size(), 1);
         QVERIFY2(images.first().contains(QRegularExpression("\\b800\\s+600\\b")), qPrintable(images.first()));
+    }
+
+    // The page is drawn away from the GUI thread: Start returns while a large overview is still
+    // being placed, and the report that follows carries it whole.
+    void drawnOnWorker()
+    {
+        RecordingHost host;
+        host.visible = true;
+        TevkMessageCollection* collector = TevkMessageCollection::getInstance();
+        QImage overview(6000, 4500, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < overview.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(overview.scanLine(y));
+            for (int x = 0; x < overview.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u; // noise: nothing for the compressor to save
+                line[x] = seed;
+            }
+        }
+        const auto c = connect(collector, &TevkMessageCollection::collectOverview, this,
+                               [&] { collector->setOverviewImage(overview); });
+        TevkPrintProcessWid panel("SN42", "TORVU PRO", nullptr);
+        panel.setSliceFilePath(vectorJob("big.kstl", "2CFF000000F02BFF000030342AFF00000E10"));
+        panel.onReceiveMessage(32);
+        panel.startPrinterTask(QString(), 1, "Big");
+        disconnect(c);
+        QFuture<QString> report = panel.lastReport();
+        QVERIFY(!report.isFinished());
+        const QString path = report.result();
+        QVERIFY(!path.isEmpty());
+        QVERIFY(pdfText(path).contains(QRegularExpression("Task Name:\\s+Big")));
+        const QStringList images = run("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).mid(2);
+        QCOMPARE(images.size(), 1);
+        QVERIFY2(images.first().contains(QRegularExpression("\\b6000\\s+4500\\b")), qPrintable(images.first()));
     }
 
     void noReport_data()

@@ -1,13 +1,17 @@
 // The printer bar against its real neighbours: the USB registry on the fake backend, the network
 // finder with the discovery responder on loopback, and its own paging.
 #include "LibUsbManager.h"
+#include "TevkAdvanceSettingModel.h"
 #include "TevkAlertClearDialog.h"
 #include "TevkDeviceInformationBar.h"
 #include "TevkFakeDiscoveryResponder.h"
 #include "TevkFakeUsbBackend.h"
+#include "TevkLogManager.h"
 #include "TevkMessageBox.h"
+#include "TevkMessageCollection.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterFinder.h"
+#include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 #include "TevkUtils.h"
 #include "USBDevice.h"
@@ -16,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -36,6 +41,32 @@ QStringList serialsOf(const QList<QPushButton*>& buttons, const TevkDeviceInform
     for (QPushButton* button : buttons)
         serials << bar.printerButtons().key(button);
     return serials;
+}
+
+// "12/04": a frame's class and command as the simulator logged it.
+QString frameName(const TevkPrinterSimulator::Frame& f)
+{
+    return QStringLiteral("%1/%2")
+        .arg(f.commandClass(), 2, 16, QLatin1Char('0'))
+        .arg(f.command(), 2, 16, QLatin1Char('0'));
+}
+
+int countFrames(const TevkPrinterSimulator& engine, const QString& name)
+{
+    int n = 0;
+    for (const auto& f : engine.frames())
+        n += frameName(f) == name;
+    return n;
+}
+
+// A status report of a printer that is idle and ready, firmware 3.14.
+QByteArray idleStatus()
+{
+    QByteArray b(168, '\0');
+    b[0] = 1;
+    b[52] = 14;
+    b[54] = 3;
+    return b;
 }
 
 } // namespace
@@ -69,10 +100,14 @@ private slots:
     void discoveryOverLoopback();
     void rescanKeepsOnlyLivePrinters();
     void usbAndNetworkMerge();
+    void usbPanelTalksThroughItsDevice();
     void usbOnlyPrinterUnpluggedWhileOpen();
     void attachedBeforeStartListedAfterRemoveAll();
     void lastJobOnlyForItsType();
+    void jobCarriesWhatTheSlicerKnew();
     void startPrintOpensLowerSerial();
+    void startPrintWaitsForAState();
+    void replacedPrintRequestIgnoresEarlierReport();
 };
 
 void TestPrinterBar::deviceType_data()
@@ -303,6 +338,37 @@ void TestPrinterBar::usbAndNetworkMerge()
     manager.stopEvents();
 }
 
+// The bar lends the registry's channel to the panel it makes: the panel's requests reach the
+// printer over USB and the printer's answers come back through the same device.
+void TestPrinterBar::usbPanelTalksThroughItsDevice()
+{
+    engine.clear();
+    engine.setReply(0x12, 0x04, idleStatus());
+    TevkFakeUsbBackend backend;
+    TevkFakeUsbPrinter* usb = usbPrinter("TALK0001", "TORVU 2");
+    backend.plug(usb);
+    LibUsbManager manager(&backend);
+    QWidget container;
+    container.show();
+    TevkDeviceInformationBar bar(&container);
+    bar.initUSB(&manager);
+    TevkPrintProcessWid* panel = bar.getDevicePanel("TALK0001");
+    QVERIFY(panel);
+    QCOMPARE(panel->findChild<QLabel*>("m_pUSBValue")->text(), QString("USB"));
+    panel->setIntervals(100, 100000);
+    bar.printerButtons().value("TALK0001")->click();
+    QVERIFY(QTest::qWaitFor([&] { return countFrames(engine, "12/04") >= 2; }, 5000));
+    QCOMPARE(frameName(engine.frames().first()), QString("12/0f"));
+    QCOMPARE(engine.frames().first().block.size(), 4096);
+    QTRY_COMPARE(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished));
+    QVERIFY(panel->startButton()->isEnabled());
+
+    backend.unplug(usb);
+    QTRY_VERIFY(bar.printerPanels().isEmpty());
+    QVERIFY(manager.devices().isEmpty());
+    manager.stopEvents();
+}
+
 void TestPrinterBar::usbOnlyPrinterUnpluggedWhileOpen()
 {
     TevkFakeUsbBackend backend;
@@ -356,6 +422,60 @@ void TestPrinterBar::lastJobOnlyForItsType()
     QCOMPARE(bar.getDevicePanel("C1")->sliceFilePath(), QString());
 }
 
+// A job goes to its panels with what the slicer knew of it when it was announced (resin, model
+// size, time, volume), and the print log describes that job once it is sent. A job handed in
+// without them (from the library) carries none of the last slice's.
+void TestPrinterBar::jobCarriesWhatTheSlicerKnew()
+{
+    TevkSliceSettingManager::getInstance()->getSliceAdvanceSettingModel()->setOutReports(false);
+    TevkMessageCollection* collector = TevkMessageCollection::getInstance();
+    collector->setResinType("Clear Resin");
+    collector->setModelLength(10.5f);
+    collector->setModelWidth(20.f);
+    collector->setModelHeight(30.25f);
+    collector->setPrintTime(3600);
+    collector->setVolume(12.5f);
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.onPrinterDetected({answer("A1", "TORVU 2"), answer("C1", "TORVU C")});
+    bar.onSliceFileNameChanged("/jobs/cube.job", "TORVU 2");
+    // The workspace moves on; the job keeps what it was sliced with.
+    collector->setResinType("Grey");
+    collector->setModelLength(99.f);
+    bar.onPrinterDetected({answer("A2", "TORVU 2")});
+
+    for (const char* sn : {"A1", "A2"}) {
+        const TevkPrintJobFacts& f = bar.getDevicePanel(sn)->slicedFacts();
+        QCOMPARE(f.resinType, QString("Clear Resin"));
+        QCOMPARE(f.lengthMm, 10.5f);
+        QCOMPARE(f.widthMm, 20.f);
+        QCOMPARE(f.heightMm, 30.25f);
+        QCOMPARE(f.printTimeS, 3600);
+        QCOMPARE(f.volumeMl, 12.5);
+    }
+    QVERIFY(bar.getDevicePanel("C1")->slicedFacts().resinType.isNull());
+
+    TevkPrintProcessWid* panel = bar.getDevicePanel("A1");
+    panel->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+    panel->startPrinterTask(QString(), 1, "Cube");
+    TevkPrintJobFacts sent = panel->logManager()->jobFacts();
+    QCOMPARE(sent.sn, QString("A1"));
+    QCOMPARE(sent.taskName, QString("Cube"));
+    QCOMPARE(sent.resinType, QString("Clear Resin"));
+    QCOMPARE(sent.heightMm, 30.25f);
+    QCOMPARE(sent.volumeMl, 12.5);
+
+    panel->setSliceFilePath("/library/part.job");
+    panel->setPrinterStatus(TevkPrintProcessWid::kStatePrinting);
+    panel->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+    panel->startPrinterTask(QString(), 1, "Part");
+    sent = panel->logManager()->jobFacts();
+    QCOMPARE(sent.taskName, QString("Part"));
+    QVERIFY(sent.resinType.isEmpty());
+    QCOMPARE(sent.lengthMm, 0.f);
+    QCOMPARE(sent.printTimeS, 0);
+}
+
 void TestPrinterBar::startPrintOpensLowerSerial()
 {
     QWidget container;
@@ -380,6 +500,99 @@ void TestPrinterBar::startPrintOpensLowerSerial()
     QVERIFY(bar.printerButtons().value("SN2")->isChecked());
     QCOMPARE(bar.currentSerialNumber(), QString("SN2"));
     QCOMPARE(type.size(), 1);
+}
+
+// The chosen printer has no state yet (its panel was closed): Start is pressed only once it
+// reports one; a printer that never answers gets the no-idle warning instead of a Start.
+void TestPrinterBar::startPrintWaitsForAState()
+{
+    // A port nobody listens on: the panel's connection attempt fails.
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        deadPort = probe.serverPort();
+    }
+    TevkPrintProcessWid::setLinkPorts(0, deadPort);
+    QWidget container;
+    container.show();
+    TevkDeviceInformationBar bar(&container);
+    bar.updateType("TORVU 2");
+    bar.setStartWaitMs(300);
+    bar.onSliceFileNameChanged("/jobs/a.job", "TORVU 2");
+    bar.onPrinterDetected({answer("SN5", "TORVU 2")});
+    TevkPrintProcessWid* panel = bar.getDevicePanel("SN5");
+    QStringList boxes;
+    TevkMessageBox::setAnswerHook([&boxes](TevkMessageBox& box) {
+        QStringList texts;
+        for (QLabel* label : box.findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        boxes << texts.join('|');
+        return int(TevkMessageBox::Closed);
+    });
+    TevkAlertClearDialog::setAnswerHook([](TevkAlertClearDialog&) { return 2; });
+    int pressed = 0;
+    connect(panel->startButton(), &QPushButton::clicked, this, [&pressed] { ++pressed; });
+
+    bar.onStartPrint(0);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(pressed, 0);
+    panel->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+    QCOMPARE(pressed, 0); // pressed from the event loop, not inside the report
+    QTRY_COMPARE(pressed, 1);
+    QTest::qWait(400);
+    QCOMPARE(pressed, 1);
+    QVERIFY(boxes.isEmpty());
+
+    // The next one never answers.
+    bar.removeDevice("SN5");
+    bar.onPrinterDetected({answer("SN6", "TORVU 2")});
+    TevkPrintProcessWid* silent = bar.getDevicePanel("SN6");
+    connect(silent->startButton(), &QPushButton::clicked, this, [&pressed] { ++pressed; });
+    bar.onStartPrint(0);
+    QVERIFY(silent->isVisible());
+    QTRY_COMPARE(boxes, QStringList{"Warning|No idle TORVU 2 found. Please check your printer or try again later."});
+    QCOMPARE(pressed, 1);
+    TevkMessageBox::setAnswerHook(nullptr);
+    TevkAlertClearDialog::setAnswerHook(nullptr);
+}
+
+// A print request for one printer is replaced by one for another printer before the first
+// printer's report has been acted on: that report does not start the second printer.
+void TestPrinterBar::replacedPrintRequestIgnoresEarlierReport()
+{
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        deadPort = probe.serverPort();
+    }
+    TevkPrintProcessWid::setLinkPorts(0, deadPort);
+    QWidget container;
+    container.show();
+    TevkDeviceInformationBar bar(&container);
+    bar.setStartWaitMs(100000);
+    bar.onPrinterDetected({answer("SN2", "TORVU 2"), answer("SNC", "TORVU C")});
+    QMap<QString, int> pressed;
+    for (const QString& sn : bar.printerPanels().keys())
+        connect(bar.getDevicePanel(sn)->startButton(), &QPushButton::clicked, this, [&pressed, sn] { ++pressed[sn]; });
+    TevkMessageBox::setAnswerHook([](TevkMessageBox&) { return int(TevkMessageBox::Closed); });
+    TevkAlertClearDialog::setAnswerHook([](TevkAlertClearDialog&) { return 2; });
+
+    bar.updateType("TORVU 2");
+    bar.onStartPrint(0);
+    bar.getDevicePanel("SN2")->setPrinterStatus(TevkPrintProcessWid::kStateFinished); // its press is queued
+    bar.updateType("TORVU C");
+    bar.onStartPrint(0); // now waits for the "TORVU C" printer
+    QCOMPARE(bar.currentSerialNumber(), QString("SNC"));
+    QTest::qWait(200);
+    QVERIFY(pressed.isEmpty());
+    bar.getDevicePanel("SNC")->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
+    QTRY_COMPARE(pressed.value("SNC"), 1);
+    QCOMPARE(pressed.value("SN2"), 0);
+    TevkMessageBox::setAnswerHook(nullptr);
+    TevkAlertClearDialog::setAnswerHook(nullptr);
 }
 
 TEVK_TEST_MAIN(TestPrinterBar)
