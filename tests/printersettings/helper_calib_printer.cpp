@@ -51,6 +51,11 @@ CalibPrinter::~CalibPrinter()
     m_server.reset();
 }
 
+void CalibPrinter::installFinder()
+{
+    TevkCalibrationFrame::setPanelFinder(&findCurrent);
+}
+
 QStringList CalibPrinter::frames() const
 {
     QStringList out;

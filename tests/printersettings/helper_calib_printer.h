@@ -20,6 +20,9 @@ public:
                           const QString& type = QStringLiteral("TORVU 2"));
     ~CalibPrinter();
 
+    // Makes the dialogs find the current rig's panel again (a bridge sets a finder of its own).
+    static void installFinder();
+
     bool ready() const { return m_panel != nullptr; }
     TevkPrintProcessWid* panel() const { return m_panel.get(); }
     TevkPrinterSimulator& engine() { return m_engine; }
