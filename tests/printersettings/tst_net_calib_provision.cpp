@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace {
 const QString kPassword = QStringLiteral("pw-Wifi-7731");
@@ -112,7 +113,10 @@ void TestProvision::readReportsAndFills()
     rig.printerKnows("NEWSERIAL0000000000000000000001", networkAnswer("Lab", kPassword, "10.0.0.7"));
     emit rig.printer->panel()->receiver()->receiveFeedback(40, 3, 17);
     QCOMPARE(rig.field("versionField")->text(), QString("3.17"));
+    QSignalSpy status(rig.panel.get(), qOverload<int>(&FactorySetting::sendGeneralCommand));
     rig.panel->getInfo();
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.first().first().toInt(), 7); // the status query refreshes the version
     QTRY_COMPARE(rig.cloud.requests().size(), 1);
     const auto& request = rig.cloud.requests().first();
     QCOMPARE(request.path, QByteArray("/printer/soft"));
