@@ -444,6 +444,8 @@ QWidget* FactorySetting::buildSerialRow()
     auto* label = new QLabel(tr("S/N"), section);
     label->setFixedWidth(20);
     m_snEntry = makeField(section, "snEntry", 185, false);
+    // The grid row is short; the entry keeps the height of the other fields.
+    m_snEntry->setFixedHeight(23);
     line->addWidget(label);
     line->addWidget(m_snEntry);
     line->addWidget(makeButton(tr("Set"), section, QSize(45, 23), &FactorySetting::setSN));
