@@ -2,6 +2,7 @@
 
 #include "LibraryUI.h"
 #include "StoreWidget.h"
+#include "TevkCalibrationDialogs.h"
 #include "TevkDeviceInformationBar.h"
 #include "TevkEventHub.h"
 #include "TevkInstanceMessage.h"
@@ -94,6 +95,12 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
     init();
 
     TevkPanelHost::install(this);
+    // The dialogs find a printer's panel through this window's printer bar.
+    m_calibrationDialogs = new TevkCalibrationDialogs([](const QString& serial) -> TevkPrintProcessWid* {
+        TevkMainWindow* window = TevkMainWindow::instance();
+        TevkMainDisplayWidget* display = window ? window->displayWidget() : nullptr;
+        return display && display->deviceBar() ? display->deviceBar()->getDevicePanel(serial) : nullptr;
+    });
     TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
     connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveSceneFinished, this,
             &TevkMainWindow::onSaveSceneFinished);
@@ -102,6 +109,7 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
 TevkMainWindow::~TevkMainWindow()
 {
     delete m_storeHost;
+    delete m_calibrationDialogs;
     if (TevkPanelHost::installed() == this)
         TevkPanelHost::install(nullptr);
     // The pages go before the bases: the workspace stops its worker thread in its destructor.

@@ -12,6 +12,7 @@
 class QWidget;
 class TevkLoginWin;
 class TevkMainDisplayWidget;
+class TevkCalibrationDialogs;
 class TevkStoreHost;
 class TevkTitleWidget;
 
@@ -154,7 +155,8 @@ private:
     TevkTitleWidget* m_title = nullptr;
     TevkMainDisplayWidget* m_display = nullptr;
     TevkLoginWin* m_login = nullptr;
-    TevkStoreHost* m_storeHost = nullptr; // owned: the store's window size and sign-in
+    TevkStoreHost* m_storeHost = nullptr;                   // owned: the store's window size and sign-in
+    TevkCalibrationDialogs* m_calibrationDialogs = nullptr; // owned: the print panels' calibration dialogs
 
     bool m_leftPressDown = false;
     int m_edge = EdgeNone;
