@@ -53,6 +53,11 @@ TevkUpLoadWin::TevkUpLoadWin(QWidget* parent) : QWidget(parent, Qt::WindowFlags(
     connect(&m_compressThread, &QThread::finished, m_pUploadWorker, &QObject::deleteLater);
     connect(this, &TevkUpLoadWin::compressFromDevice, m_pUploadWorker, &TevkUploadWorker::compressFromIoDeveice);
     connect(m_pUploadWorker, &TevkUploadWorker::compressFailed, this, &TevkUpLoadWin::onCompressFailed);
+    connect(m_pUploadWorker, &TevkUploadWorker::compressDigest, this,
+            [this](const QString& zip, const QByteArray& md5) {
+                if (zip == m_zipPath)
+                    m_zipMd5 = md5;
+            });
     connect(m_pUploadWorker, &TevkUploadWorker::compressFinished, this, &TevkUpLoadWin::onCompressFinished);
     m_compressThread.setObjectName(QStringLiteral("upload packing"));
     m_compressThread.start(QThread::InheritPriority);
@@ -66,8 +71,10 @@ TevkUpLoadWin::~TevkUpLoadWin()
     if (m_pCurrentReply) {
         disconnect(&m_netManager, nullptr, this, nullptr);
         m_pCurrentReply->abort();
-        removeUploadFiles();
     }
+    // An upload cut short by the end of the program leaves nothing in the temporary folder.
+    if (m_stage != Stage::Idle)
+        removeUploadFiles();
 }
 
 void TevkUpLoadWin::init()
@@ -227,6 +234,7 @@ void TevkUpLoadWin::prepareTevk()
     m_stage = Stage::Preparing;
     m_packError.clear();
     m_packCanceled = false;
+    m_zipMd5.clear();
     emit prepareSceneFile(projectFilePath());
 }
 
@@ -310,8 +318,10 @@ void TevkUpLoadWin::uploadInfo(QString zipFile, QByteArray mPrintInfo)
     }
     setProgress(tr("Uploading") + QStringLiteral(": 0%"), 0);
     QString error;
+    // The digest is the worker's only for the zip it wrote; any other file is read here.
+    const QByteArray md5 = zipFile == m_zipPath ? m_zipMd5 : QByteArray();
     QNetworkReply* reply =
-        TevkUploadRequest::post(m_netManager, TevkUploadRequest::address(), zipFile, mPrintInfo, &error);
+        TevkUploadRequest::post(m_netManager, TevkUploadRequest::address(), zipFile, mPrintInfo, &error, md5);
     if (!reply) {
         qDebug() << "file is open filed!";
         abandon(tr("The package could not be sent: %1").arg(error));
@@ -434,6 +444,7 @@ void TevkUpLoadWin::removeUploadFiles()
     if (!m_zipPath.isEmpty())
         QFile::remove(m_zipPath);
     m_zipPath.clear();
+    m_zipMd5.clear();
 }
 
 void TevkUpLoadWin::setProgress(const QString& text, int percent)

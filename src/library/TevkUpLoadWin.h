@@ -114,5 +114,6 @@ private:
     Stage m_stage = Stage::Idle;
     QString m_zipPath;   // of the running upload, removed when it ends
     QString m_packError; // why the worker could not pack
+    QByteArray m_zipMd5; // of m_zipPath, as the worker read it back
     bool m_packCanceled = false;
 };

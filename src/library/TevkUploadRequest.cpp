@@ -92,10 +92,11 @@ QByteArray TevkUploadRequest::tail(const QByteArray& info)
            QByteArrayLiteral("--") + boundary() + QByteArrayLiteral("--") + kCrLf;
 }
 
-TevkUploadBody* TevkUploadRequest::makeBody(const QString& zipPath, const QByteArray& info, QString* error)
+TevkUploadBody* TevkUploadRequest::makeBody(const QString& zipPath, const QByteArray& info, QString* error,
+                                            const QByteArray& md5Hex)
 {
     QString reason;
-    const QByteArray md5 = fileMd5(zipPath, &reason);
+    const QByteArray md5 = md5Hex.isEmpty() ? fileMd5(zipPath, &reason) : md5Hex;
     if (md5.isEmpty()) {
         setError(error, reason);
         return nullptr;
@@ -104,13 +105,13 @@ TevkUploadBody* TevkUploadRequest::makeBody(const QString& zipPath, const QByteA
 }
 
 QNetworkReply* TevkUploadRequest::post(QNetworkAccessManager& manager, const QUrl& url, const QString& zipPath,
-                                       const QByteArray& info, QString* error)
+                                       const QByteArray& info, QString* error, const QByteArray& md5Hex)
 {
     if (url.isEmpty()) {
         setError(error, TevkStore::Impl::refusedMessage());
         return nullptr;
     }
-    TevkUploadBody* body = makeBody(zipPath, info, error);
+    TevkUploadBody* body = makeBody(zipPath, info, error, md5Hex);
     if (!body)
         return nullptr;
     if (!body->open(QIODevice::ReadOnly)) {

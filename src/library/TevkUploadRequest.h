@@ -32,11 +32,14 @@ public:
     static QByteArray tail(const QByteArray& info);
 
     // The whole body as a device (not yet open); null with the reason when the zip cannot be read.
-    static TevkUploadBody* makeBody(const QString& zipPath, const QByteArray& info, QString* error = nullptr);
+    // md5Hex, when known, spares the pass over the zip.
+    static TevkUploadBody* makeBody(const QString& zipPath, const QByteArray& info, QString* error = nullptr,
+                                    const QByteArray& md5Hex = QByteArray());
 
     // Posts the package to url through manager: redirects are not followed (the body would go
     // to another host), no cookies, no cache. The body belongs to the reply. Null with the reason
     // when the zip cannot be read or the address is empty.
     static QNetworkReply* post(QNetworkAccessManager& manager, const QUrl& url, const QString& zipPath,
-                               const QByteArray& info, QString* error = nullptr);
+                               const QByteArray& info, QString* error = nullptr,
+                               const QByteArray& md5Hex = QByteArray());
 };

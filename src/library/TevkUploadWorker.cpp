@@ -1,9 +1,11 @@
 #include "TevkUploadWorker.h"
 
 #include "TevkProgressHandler.h"
+#include "TevkUploadRequest.h"
 #include "TevkZipWriter.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
@@ -111,6 +113,15 @@ void TevkUploadWorker::compressFromIoDeveice(QMap<QString, QIODevice*> devices, 
         fail(tr("The package could not be written: %1").arg(zip.errorString()));
     if (stop == Stop::None && !file.commit())
         fail(tr("The package could not be written: %1").arg(file.errorString()));
+    QByteArray digest;
+    if (stop == Stop::None) {
+        QString error;
+        digest = TevkUploadRequest::fileMd5(zipPath, &error);
+        if (digest.isEmpty()) {
+            fail(tr("The package could not be read back: %1").arg(error));
+            QFile::remove(zipPath);
+        }
+    }
     if (stop != Stop::None) {
         zip.close();
         file.cancelWriting(); // the temporary file goes with the QSaveFile
@@ -121,6 +132,7 @@ void TevkUploadWorker::compressFromIoDeveice(QMap<QString, QIODevice*> devices, 
     switch (stop) {
     case Stop::None:
         progress->update(1.0f);
+        emit compressDigest(zipPath, digest);
         emit compressFinished(zipPath, info);
         return;
     case Stop::Failed:

@@ -34,6 +34,9 @@ public slots:
 
 signals:
     void compressFinished(QString zipPath, QByteArray info);
+    // Just before a successful compressFinished(): the zip's MD5 (lower-case hex), read back on
+    // this thread so that the sender need not read the whole zip on the GUI thread.
+    void compressDigest(QString zipPath, QByteArray md5Hex);
     void compressFailed(QString reason);
     void compressCanceled();
 

@@ -5,6 +5,7 @@
 #include "TevkUploadWorker.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -258,6 +259,7 @@ private slots:
         TevkUploadWorker worker;
         QSignalSpy finished(&worker, &TevkUploadWorker::compressFinished);
         QSignalSpy failed(&worker, &TevkUploadWorker::compressFailed);
+        QSignalSpy digest(&worker, &TevkUploadWorker::compressDigest);
         const QByteArray info = "{\"any\":\"bytes\"}";
         worker.compressFromIoDeveice(prepare.getZipFiles(), prepare.getZipFile(), info);
         QCOMPARE(failed.count(), 0);
@@ -266,6 +268,12 @@ private slots:
         QCOMPARE(finished.first().at(1).toByteArray(), info);
 
         const QString zip = dir.filePath("plate.zip");
+        QCOMPARE(digest.count(), 1);
+        QCOMPARE(digest.first().at(0).toString(), zip);
+        QFile written(zip);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(digest.first().at(1).toByteArray(),
+                 QCryptographicHash::hash(written.readAll(), QCryptographicHash::Md5).toHex());
         QCOMPARE(entryNames(zip),
                  (QStringList{"plate.kcode", "plate.tevk", "scene_all.png", "scene_front.png", "scene_top.png"}));
         // zipinfo's short listing: "defN" is deflate at the normal level.
