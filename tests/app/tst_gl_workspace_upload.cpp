@@ -124,7 +124,7 @@ private slots:
             QCOMPARE(entries, (QStringList{QFileInfo(job).fileName(), base + ".tevk", "scene_all.png",
                                            "scene_front.png", "scene_top.png"}));
             // The view's own snapshots: whole pictures of the plate, not empty ones.
-            for (const QString& name : {"scene_all.png", "scene_front.png", "scene_top.png"}) {
+            for (const char* name : {"scene_all.png", "scene_front.png", "scene_top.png"}) {
                 const QImage picture = QImage::fromData(unzip({"-p", zip.fileName(), name}), "PNG");
                 QCOMPARE(picture.size(), QSize(600, 450));
                 QVERIFY2(picture.pixelColor(0, 0) != picture.pixelColor(300, 225), qPrintable(name));
