@@ -65,7 +65,7 @@ TevkUpLoadWin::TevkUpLoadWin(QWidget* parent) : QWidget(parent, Qt::WindowFlags(
 
 TevkUpLoadWin::~TevkUpLoadWin()
 {
-    m_pUploadWorker->cancel();
+    m_pUploadWorker->stopAll();
     m_compressThread.quit();
     m_compressThread.wait();
     if (m_pCurrentReply) {

@@ -30,8 +30,18 @@ void TevkUploadWorker::cancel()
         m_cancel = true;
 }
 
+void TevkUploadWorker::stopAll()
+{
+    m_stopped = true;
+}
+
 void TevkUploadWorker::compressFromIoDeveice(QMap<QString, QIODevice*> devices, QString zipPath, QByteArray info)
 {
+    if (m_stopped) {
+        emit compressCanceled();
+        emit compressFinished(QString(), QByteArray());
+        return;
+    }
     m_cancel = false;
     m_running = true;
     Stop stop = Stop::None;
@@ -80,7 +90,7 @@ void TevkUploadWorker::compressFromIoDeveice(QMap<QString, QIODevice*> devices, 
         }
         QByteArray chunk(int(ChunkBytes), Qt::Uninitialized);
         for (;;) {
-            if (m_cancel) {
+            if (m_cancel || m_stopped) {
                 stop = Stop::Canceled;
                 break;
             }

@@ -28,6 +28,9 @@ public:
     // Callable from any thread: the packing under way stops at its next chunk. A cancel while no
     // packing runs reaches nothing.
     void cancel();
+    // Callable from any thread, for the owner's end: the packing under way stops, and every
+    // request still queued ends as cancelled without touching a file.
+    void stopAll();
 
 public slots:
     void compressFromIoDeveice(QMap<QString, QIODevice*> devices, QString zipPath, QByteArray info);
@@ -43,4 +46,5 @@ signals:
 private:
     std::atomic_bool m_running{false};
     std::atomic_bool m_cancel{false};
+    std::atomic_bool m_stopped{false};
 };

@@ -374,6 +374,17 @@ private slots:
         worker.compressFromIoDeveice({{"scene_top.png", &next}}, dir.filePath("z.zip"), "info");
         QCOMPARE(finished.count(), 2);
         QCOMPARE(finished.last().at(0).toString(), dir.filePath("z.zip"));
+
+        // Stopped for good, as when the window goes: a request still queued writes nothing.
+        QFile::remove(dir.filePath("z.zip"));
+        worker.stopAll();
+        ScriptedDevice queued(QByteArray(10, 'q'), true, -1);
+        worker.compressFromIoDeveice({{"scene_top.png", &queued}}, dir.filePath("z.zip"), "info");
+        QCOMPARE(canceled.count(), 2);
+        QCOMPARE(finished.count(), 3);
+        QCOMPARE(finished.last().at(0).toString(), QString());
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(!queued.isOpen() && queued.pos() == 0);
     }
 };
 
