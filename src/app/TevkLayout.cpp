@@ -214,6 +214,7 @@ void TevkLayout::connectWorkers()
     connect(m_pSceneExporter, &TevkSceneExporter::prepareSceneFileFinished, this,
             &TevkLayout::onPrepareSceneFileFinished);
     connect(this, &TevkLayout::prepareSceneFileFinished, m_pUpLoadWin, &TevkUpLoadWin::compressFile);
+    connect(this, &TevkLayout::prepareSceneFileFailed, m_pUpLoadWin, &TevkUpLoadWin::onSceneFileFailed);
 
     m_pSliceWoker = new TevkSliceWoker;
     m_pSliceWoker->setModelInstanceManager(manager);

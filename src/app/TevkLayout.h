@@ -129,6 +129,8 @@ signals:
     void autoArrange(int mode);
     void prepareSceneFile(TevkDB::TevkSceneWriteInfo info);
     void prepareSceneFileFinished();
+    // The upload's project file was not written (why, for the user).
+    void prepareSceneFileFailed(QString reason);
     void sliceFileNameChanged(QString fileName, QString type);
     void startPrint(int request);
     // To the slicer: the Slice panel's request with the token that Ctrl+Q reaches.
@@ -156,6 +158,7 @@ public slots:
     void writeSTLFileCanceled();
     void onPrepareSceneFile(QString name);
     void onPrepareSceneFileFinished();
+    void onPrepareSceneFileFailed(const QString& reason);
     void changeRedoStatus(bool on);
     void changeUndoStatus(bool on);
     void showAdvancedSetting();

@@ -165,7 +165,7 @@ void TevkLayout::endWriteWithoutSave()
 void TevkLayout::writeSceneCanceled()
 {
     if (!m_writing) {
-        onPrepareSceneFileFinished(); // the upload finds no file and says so
+        onPrepareSceneFileFailed(tr("the writing was cancelled"));
         return;
     }
     endWriteWithoutSave();
@@ -174,7 +174,7 @@ void TevkLayout::writeSceneCanceled()
 void TevkLayout::writeSceneFailed(QString reason)
 {
     if (!m_writing) {
-        onPrepareSceneFileFinished();
+        onPrepareSceneFileFailed(reason);
         return;
     }
     const QString path = m_writingPath;
@@ -243,8 +243,8 @@ void TevkLayout::onPrepareSceneFile(QString name)
 {
     TevkDB::TevkSceneWriteInfo info;
     if (!buildWriteInfo(name, info)) {
-        // The upload window waits for the file; it hears that none came.
-        emit prepareSceneFileFinished();
+        // The upload window waits for the file; it hears that none will come.
+        emit prepareSceneFileFailed(tr("the plate holds no model"));
         return;
     }
     // A file left by an earlier upload must not pass for this one if the write fails.
@@ -258,6 +258,12 @@ void TevkLayout::onPrepareSceneFileFinished()
 {
     updateUIAfterWriting();
     emit prepareSceneFileFinished();
+}
+
+void TevkLayout::onPrepareSceneFileFailed(const QString& reason)
+{
+    updateUIAfterWriting();
+    emit prepareSceneFileFailed(reason);
 }
 
 void TevkLayout::onSaveScene()

@@ -78,6 +78,7 @@ void TevkLayout::InitFrame()
 
     m_pUpLoadWin = new TevkUpLoadWin(nullptr);
     m_pUpLoadWin->setWindowModality(Qt::ApplicationModal);
+    m_pUpLoadWin->setMessageParent(this);
     m_pUpLoadWin->hide();
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::sliceFileNameChanged, m_pUpLoadWin,
             &TevkUpLoadWin::onSliceNameChanged);

@@ -505,6 +505,31 @@ QNetworkReply* HttpOper::requireUploadModelUpdatePic(int modelId, QString filePa
     return reply;
 }
 
+QNetworkReply* HttpOper::requireUploadModelUpdatePic(int modelId, const QString& fileName, const QByteArray& bytes)
+{
+    const QUrl url = TevkCloudAddress::endpoint(QStringLiteral("/operate/uploadImg"));
+    if (url.isEmpty())
+        return m_pImpl->refusedReply();
+    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart idPart;
+    idPart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                     QVariant(QStringLiteral("form-data; name=\"modelId\"")));
+    idPart.setBody(QByteArray::number(modelId));
+    // Only the last component, and nothing that could end the quoted value or the header line.
+    QString name = QFileInfo(fileName).fileName();
+    name.remove(QLatin1Char('"')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char('\\'));
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QVariant(QStringLiteral("image/jpeg")));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QVariant(QStringLiteral("form-data; name=\"newImg\";filename=\"%1\"").arg(name)));
+    filePart.setBody(bytes);
+    multi->append(idPart);
+    multi->append(filePart);
+    QNetworkReply* reply = m_pImpl->manager()->post(Impl::makeRequest(url, QByteArray()), multi);
+    multi->setParent(reply);
+    return reply;
+}
+
 void HttpOper::requireUpdateVersion(QString sn, QString printerCode, QString version, QString series,
                                     QString hardwareVersion)
 {

@@ -193,6 +193,10 @@ public:
     // The reply belongs to the caller, which connects to it; neither tagged nor guarded. An
     // address that breaks the transport rules gives a reply that fails without sending.
     QNetworkReply* requireUploadModelUpdatePic(int modelId, QString filePath);
+    // The same upload from bytes the caller has already read (and checked): what is sent is
+    // exactly what was checked, however the file changes afterwards. fileName gives only the
+    // part's file name; its folder, if any, is dropped.
+    QNetworkReply* requireUploadModelUpdatePic(int modelId, const QString& fileName, const QByteArray& bytes);
     void requireUpdateVersion(QString sn, QString printerCode, QString version, QString series,
                               QString hardwareVersion);
     void requireCompareUserPrinter(QString sn, QString email);

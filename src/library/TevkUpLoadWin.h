@@ -1,45 +1,119 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
+#include <QThread>
 #include <QWidget>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <memory>
 
-// The window that uploads a new model with its sliced job to the library. It asks the workspace
-// for the project file of the plate (prepareSceneFile) and packs the project and the job into one
-// archive when that file is ready (compressFile). The sending itself belongs to the library page
-// and is not built yet: the packed archive is where the upload starts.
+class QIODevice;
+class TevkPrepareUpload;
+class TevkUploadWorker;
+class Ui_TevkUploadModelWin;
+
+// The window in which a signed-in user describes the model just sliced and uploads it. Upload
+// checks the form, asks the workspace for the project file (prepareSceneFile), takes three
+// snapshots of the scene when the file is there (compressFile), has the job, the project and the
+// pictures zipped on a thread of its own and posts the zip as one multipart form. The form stays
+// locked from the press until the request is under way; every outcome unlocks it. What the user
+// typed is cleared only after the service accepted the model. The workspace makes one window and
+// keeps it: closing only hides it.
 class TevkUpLoadWin : public QWidget
 {
     Q_OBJECT
 public:
+    // A left press this far from the top, or nearer, drags the window.
+    static constexpr int DragBandPx = 30;
+    // The summary's plain text is cut to this many characters.
+    static constexpr int MaxSummaryChars = 254;
+
     explicit TevkUpLoadWin(QWidget* parent = nullptr);
     ~TevkUpLoadWin() override;
 
-    QString sliceFileName() const { return m_sliceFile; }
-    QString sliceType() const { return m_sliceType; }
-    // The project file asked for by the last upload; the packed archive beside it.
-    QString sceneFilePath() const { return m_scenePath; }
-    QString packagePath() const { return m_packagePath; }
+    // The window that the message boxes are placed over (the workspace); none when unset.
+    void setMessageParent(QWidget* parent) { m_messageParent = parent; }
+    // Where the project file and the zip are written; the temporary folder of the current printer
+    // type unless set.
+    void setTemporaryFolder(const QString& folder);
+    QString temporaryFolder() const;
+    // The project file that the running upload asked for.
+    QString projectFilePath() const;
 
 signals:
-    void prepareSceneFile(QString path);
-    // The archive is complete (or could not be made: empty path, with the reason).
-    void packed(QString path, QString error);
+    void compressFromDevice(QMap<QString, QIODevice*> devices, QString compressedName, QByteArray mPrintInfo);
+    void prepareSceneFile(QString fileName);
 
 public slots:
+    // The workspace wrote the project file.
     void compressFile();
-    void onSliceNameChanged(const QString& fileName, const QString& type);
-    void startUpload();
+    // The workspace could not write it; reason is shown.
+    void onSceneFileFailed(QString reason);
+    void onSliceNameChanged(QString name, QString type);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private slots:
+    void prepareTevk();
+    void freebtn_clicked();
+    void slotTextChanged();
+    void onCloseBtnClicked();
+    void onCompressFinished(QString compressedFiles, QByteArray mPrintInfo);
+    void onCompressFailed(QString reason);
+    void uploadInfo(QString zipFile, QByteArray mPrintInfo);
+    void replyFinished(QNetworkReply* reply);
+    void upLoadError(QNetworkReply::NetworkError errorCode);
+    void OnUploadProgressOne(qlonglong bytesSent, qlonglong bytesTotal);
+    void onCancelBtnClicked();
 
 private:
-    QString m_sliceFile;
-    QString m_sliceType;
-    QString m_scenePath;
-    QString m_packagePath;
-    QLineEdit* m_name = nullptr;
-    QLabel* m_status = nullptr;
-    QPushButton* m_upload = nullptr;
+    // Where an upload stands; the form is locked in every stage but Idle (and Waiting, where only
+    // a second Upload stays refused).
+    enum class Stage
+    {
+        Idle,
+        Preparing, // waiting for the workspace's project file
+        Packing,   // the zip is being written
+        Sending,   // the body is being sent
+        Waiting    // the body is sent, the reply not yet there
+    };
+
+    void init();
+    void setChildrenEnable(bool enable);
+    void drawShadow(QPainter& painter);
+    void setProgress(const QString& text, int percent);
+    // Ends an upload that went no further than the dialog: shows error, unlocks, removes the files.
+    void abandon(const QString& error);
+    void removeUploadFiles();
+    void showBox(bool success, const QString& title, const QString& text);
+
+    std::unique_ptr<Ui_TevkUploadModelWin> ui;
+    QNetworkAccessManager m_netManager;
+    QString m_sliceName; // base name of the job: names the project file and the zip
+    QString m_jobFile;   // the job file as the slice announced it
+    QBuffer m_topViewBuffer;
+    QBuffer m_frontViewBuffer;
+    QBuffer m_allViewBuffer;
+    QNetworkReply* m_pCurrentReply = nullptr;
+    bool m_bDragging = false;
+    QPoint m_dragOffset; // global press position minus the window position at the press
+    QThread m_compressThread;
+    TevkUploadWorker* m_pUploadWorker = nullptr; // lives on m_compressThread
+    std::unique_ptr<TevkPrepareUpload> m_pPrepareUpload;
+    QPointer<QWidget> m_messageParent;
+    QString m_folder;
+    Stage m_stage = Stage::Idle;
+    QString m_zipPath;   // of the running upload, removed when it ends
+    QString m_packError; // why the worker could not pack
+    QByteArray m_zipMd5; // of m_zipPath, as the worker read it back
+    bool m_packCanceled = false;
 };
