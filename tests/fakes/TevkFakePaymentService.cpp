@@ -76,6 +76,7 @@ void TevkFakePaymentService::reset()
     m_executionTotal.clear();
     m_tokens.clear();
     m_payments.clear();
+    m_serial = 0;
 }
 
 QList<TevkFakePaymentService::Request> TevkFakePaymentService::requestsTo(const QByteArray& path) const

@@ -52,7 +52,8 @@ public:
     // What the execution reply reports; empty: "approved" and the payment's own total.
     void setExecutionState(const QString& state) { m_executionState = state; }
     void setExecutionTotal(const QString& total) { m_executionTotal = total; }
-    // Back to the defaults above (credentials stay), forgetting issued tokens and payments.
+    // Back to the defaults above (credentials stay), forgetting issued tokens and payments; the
+    // numbering of tokens and payments starts again.
     void reset();
 
     const QList<Request>& requests() const { return m_requests; }

@@ -2,6 +2,7 @@
 // sum sent, free purchase or order, the payment-mode dialog after the balance, the balance
 // payment, and what each refusal leaves.
 #include "PaymentModeSelectWidget.h"
+#include "StoreWidget.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
 #include "TevkMessageBox.h"
@@ -61,6 +62,7 @@ private slots:
     void refusalsEndTheCheckout();
     void closingTheDialogSendsNothing();
     void balanceReplyOutsideACheckoutOpensNothing();
+    void storePagePaymentButtonStartsTheCheckout();
 
 private:
     void tick(const QList<Line>& lines);
@@ -394,6 +396,31 @@ void TestNetStoreCheckout::balanceReplyOutsideACheckoutOpensNothing()
     QCOMPARE(TevkStore::User::getInstance().balance(), 20.0);
     settle(200);
     QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
+}
+
+void TestNetStoreCheckout::storePagePaymentButtonStartsTheCheckout()
+{
+    m_service.setAnswer("POST", "/product/category", {200, R"({"code":1,"msg":"","total":0,"data":[]})"});
+    auto* page = new StoreWidget(m_host);
+    page->resize(1000, 700);
+    page->show();
+    QVERIFY(waitFor("/product/category"));
+    m_service.clearRequests();
+
+    tick({{12, 101, 12.5f}});
+    page->findChild<QPushButton*>("m_pBtn_title_Pay")->click();
+    QVERIFY(waitFor("/product/ordered"));
+    auto* dialog = page->findChild<PaymentModeSelectWidget*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->findChild<QRadioButton*>("radioButton_Balance")->click();
+    dialog->findChild<QPushButton*>("pushButton_Payment")->click();
+    QVERIFY(waitFor("/product/balance"));
+    // The page shows the service's words, then the grid asks for its first page again.
+    QTRY_COMPARE(m_boxes, QStringList{"Message|Paid from your balance."});
+    QVERIFY(waitFor("/product/category"));
+    QCOMPARE(TevkFakeHttpService::formMap(sent("/product/category").last().body).value("start"), QString("0"));
+    delete page;
 }
 
 TEVK_TEST_MAIN(TestNetStoreCheckout)
