@@ -90,7 +90,9 @@ void CommentWidget::addContents(QString text)
 
 void CommentWidget::addHeadImg(QString url)
 {
-    auto* loader = new DownloadImg(m_pLabelCommentHeadImg, url);
+    // Shown as a circle of twice the label's width.
+    auto* loader = new DownloadImg(m_pLabelCommentHeadImg, url,
+                                   QSize(2 * m_pLabelCommentHeadImg->width(), 2 * m_pLabelCommentHeadImg->width()));
     // A row reused for another review before its earlier picture even started fetching: that
     // fetch would be dropped anyway, so it never starts.
     DownloadImg::dropQueued(m_pLoader);

@@ -4,8 +4,8 @@
 #include "TevkStoreImpl.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
-#include <QEventLoop>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -21,14 +21,20 @@ QQueue<DownloadImg*>& waiting()
     static QQueue<DownloadImg*> queue;
     return queue;
 }
+
+QNetworkAccessManager* sharedManager()
+{
+    static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return manager;
+}
 } // namespace
 
-DownloadImg::DownloadImg(QLabel* label, QString url) : m_label(label), m_url(std::move(url))
+DownloadImg::DownloadImg(QLabel* label, QString url, QSize fitIn)
+    : m_label(label), m_url(std::move(url)), m_fitIn(fitIn)
 {
     connect(this, &QThread::finished, this, [this] {
-        --g_running;
+        release();
         deleteLater();
-        startNext();
     });
 }
 
@@ -36,6 +42,9 @@ DownloadImg::~DownloadImg()
 {
     if (m_queued)
         waiting().removeOne(this);
+    // Only a loader that never started its thread can go while it holds a turn (its fetch ended
+    // the program, say); the turn goes to the next one.
+    release();
 }
 
 qint64 DownloadImg::maxBytes()
@@ -78,9 +87,45 @@ void DownloadImg::startLimited()
 
 void DownloadImg::launch()
 {
-    m_launched = true;
+    m_holdsSlot = true;
     ++g_running;
+    QNetworkReply* reply =
+        sharedManager()->get(TevkStore::Impl::makeRequest(QUrl(m_url, QUrl::TolerantMode), QByteArray()));
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    limit->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
+    connect(limit, &QTimer::timeout, reply, &QNetworkReply::abort);
+    limit->start(timeoutMs());
+    // A body past the limit is cut off as it streams in, not after it has all been held.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maxBytes() || total > maxBytes()) {
+            reply->setProperty("tooLarge", true);
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply] { fetched(reply, reply->property("tooLarge").toBool()); });
+}
+
+void DownloadImg::fetched(QNetworkReply* reply, bool tooLarge)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError || tooLarge) {
+        release();
+        deleteLater();
+        return;
+    }
+    m_body = reply->readAll();
     start(QThread::InheritPriority);
+}
+
+void DownloadImg::release()
+{
+    if (!m_holdsSlot)
+        return;
+    m_holdsSlot = false;
+    --g_running;
+    startNext();
 }
 
 void DownloadImg::startNext()
@@ -102,7 +147,7 @@ bool DownloadImg::dropQueued(DownloadImg* loader)
     return true;
 }
 
-QImage DownloadImg::decode(const QByteArray& body)
+QImage DownloadImg::decode(const QByteArray& body, QSize fitIn)
 {
     if (body.size() > maxBytes())
         return QImage();
@@ -114,6 +159,9 @@ QImage DownloadImg::decode(const QByteArray& body)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maxSide() || size.height() > maxSide())
         return QImage();
+    // The decoder scales as it decodes (a JPEG at a fraction of its size), on this thread alone.
+    if (fitIn.isValid() && (size.width() > fitIn.width() || size.height() > fitIn.height()))
+        reader.setScaledSize(size.scaled(fitIn, Qt::KeepAspectRatio));
     QImage image;
     if (!reader.read(&image))
         return QImage();
@@ -122,31 +170,8 @@ QImage DownloadImg::decode(const QByteArray& body)
 
 void DownloadImg::run()
 {
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(TevkStore::Impl::makeRequest(QUrl(m_url, QUrl::TolerantMode), QByteArray()));
-    bool tooLarge = false;
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
-    connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
-    // A body past the limit is cut off as it streams in, not after it has all been held.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64 total) {
-        if (received > maxBytes() || total > maxBytes()) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    limit.start(timeoutMs());
-    if (!reply->isFinished())
-        loop.exec();
-    const bool ok = reply->error() == QNetworkReply::NoError && !tooLarge;
-    const QByteArray body = ok ? reply->readAll() : QByteArray();
-    delete reply;
-    if (!ok)
-        return;
-    const QImage image = decode(body);
+    const QImage image = decode(m_body, m_fitIn);
+    m_body.clear();
     if (!image.isNull())
         emit sig_downloadedImage(m_label, image);
 }

@@ -6,20 +6,25 @@
 #include <QThread>
 
 class QLabel;
+class QNetworkReply;
 
-// Fetches one picture of the detail page or a review row on a thread of its own and hands it back
-// decoded as a QImage (a pixmap is made on the GUI thread, where pixmaps belong). Loaders run at
-// most maxRunning() at once; the rest wait in a queue on the GUI thread, so a model with many
-// pictures and reviews never holds more threads than that. A fetch ends after timeoutMs(). Only
-// an address the cloud client accepts is fetched; a body over maxBytes() or a picture whose
-// header gives a side over maxSide() is not decoded. In those cases, and on a network error,
-// nothing is emitted and the label keeps what it shows. A loader deletes itself once it is done.
+// One picture of the detail page or a review row: fetched through one network access manager that
+// all loaders share (so the transfers add one network thread, not one per picture), then decoded
+// as a QImage on the loader's own thread and handed back (a pixmap is made on the GUI thread,
+// where pixmaps belong). At most maxRunning() loaders fetch or decode at once; the rest wait in a
+// queue on the GUI thread, so a model with many pictures and reviews never holds more threads
+// than that. A fetch ends after timeoutMs(). Only an address the cloud client accepts is fetched;
+// a body over maxBytes() or a picture whose header gives a side over maxSide() is not decoded. In
+// those cases, and on a network error, nothing is emitted and the label keeps what it shows. A
+// loader deletes itself once it is done.
 class DownloadImg : public QThread
 {
     Q_OBJECT
 public:
-    // Made on the GUI thread, without parent.
-    DownloadImg(QLabel* label, QString url);
+    // Made on the GUI thread, without parent. A valid fitIn scales the picture down on the
+    // loader's thread to fit it (aspect kept), so the GUI thread never handles more pixels than
+    // the label can show.
+    DownloadImg(QLabel* label, QString url, QSize fitIn = QSize());
     ~DownloadImg() override;
 
     QLabel* label() const { return m_label; }
@@ -35,13 +40,14 @@ public:
     static int timeoutMs() { return 7000; }
     static qint64 maxBytes();
     static int maxSide();
-    // Loaders whose thread runs, and loaders waiting for a turn, on the GUI thread's count.
+    // Loaders fetching or decoding, and loaders waiting for a turn.
     static int runningCount();
     static int queuedCount();
 
     // The decoding step on its own: a null image for a body that is too large, a picture whose
-    // header is missing or too large, or bytes that do not decode.
-    static QImage decode(const QByteArray& body);
+    // header is missing or too large, or bytes that do not decode. A valid fitIn scales a larger
+    // picture down to fit it, aspect kept.
+    static QImage decode(const QByteArray& body, QSize fitIn = QSize());
 
 signals:
     void sig_downloadedImage(QLabel* label, QImage image);
@@ -52,9 +58,13 @@ protected:
 private:
     static void startNext();
     void launch();
+    void fetched(QNetworkReply* reply, bool tooLarge);
+    void release();
 
     QLabel* m_label = nullptr; // only handed back, never touched on the loader's thread
     QString m_url;
+    QSize m_fitIn;
+    QByteArray m_body; // the fetched bytes, read by run() only
     bool m_queued = false;
-    bool m_launched = false;
+    bool m_holdsSlot = false;
 };

@@ -191,12 +191,12 @@ void ModelDetailWidget::buildForm()
     auto* printerColumn = new QVBoxLayout(printer);
     printerColumn->setSpacing(15);
     printerColumn->addLayout(
-        blockTitle(printer, "m_pLabelSummaryImg", label(printer, "m_pLabelSummaryTitle", tr("Summary"))));
+        blockTitle(printer, "m_pLabelSummaryTitleImg", label(printer, "m_pLabelSummaryTitle", tr("Summary"))));
     m_pLabelSummaryContent = label(printer, "m_pLabelSummaryContent");
     m_pLabelSummaryContent->setWordWrap(true);
     m_pLabelSummaryContent->setTextFormat(Qt::PlainText);
     printerColumn->addWidget(m_pLabelSummaryContent);
-    printerColumn->addLayout(blockTitle(printer, "m_pLabelPrinterInfoImg",
+    printerColumn->addLayout(blockTitle(printer, "m_pLabelPrinterInfoTitleImg",
                                         label(printer, "m_pLabelPrinterInfoTitle", tr("Print Information"))));
     auto* pairs = new QGridLayout;
     const struct
@@ -219,7 +219,7 @@ void ModelDetailWidget::buildForm()
     }
     printerColumn->addLayout(pairs);
     printerColumn->addLayout(
-        blockTitle(printer, "m_pLabelLicenseImg", label(printer, "m_pLabelModelLicense", tr("License"))));
+        blockTitle(printer, "m_pLabelModelLicenseImg", label(printer, "m_pLabelModelLicense", tr("License"))));
     auto* iconRow = new QHBoxLayout;
     for (int i = 1; i <= TevkStoreLicense::kIconCount; ++i) {
         auto* icon = flatButton(printer, qPrintable(QStringLiteral("pushButton_icon%1").arg(i)));
@@ -251,7 +251,7 @@ void ModelDetailWidget::buildForm()
 
     // Part 2: the reviews.
     auto* commentTitleRow = new QHBoxLayout;
-    auto* commentPicture = label(contents, "m_pLabelCommentImg");
+    auto* commentPicture = label(contents, "m_pLabelCommentTitleImg");
     commentPicture->setFixedSize(20, 20);
     m_pLabelCommentTitle = label(contents, "m_pLabelCommentTitle", tr("No Comments"));
     commentTitleRow->addWidget(commentPicture);
@@ -471,7 +471,10 @@ void ModelDetailWidget::startLoader(QLabel* target, const QString& url)
 {
     // An older fetch for this label that has not started yet is of a model no longer shown.
     DownloadImg::dropQueued(m_loaders.value(target));
-    auto* loader = new DownloadImg(target, url);
+    // Thumbnails are shown large at most at the big picture's size; the author as a circle of
+    // twice the label's height.
+    const QSize fit = target == m_pLabelAuthorImg ? QSize(2 * target->height(), 2 * target->height()) : kBigPicture;
+    auto* loader = new DownloadImg(target, url, fit);
     m_loaders.insert(target, loader);
     connect(loader, &DownloadImg::sig_downloadedImage, this, [this, loader](QLabel* label, QImage image) {
         // A later model has taken the label over.

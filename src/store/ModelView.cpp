@@ -8,6 +8,7 @@
 #include "TevkStoreImpl.h"
 #include "TevkStoreTevkModel.h"
 #include "WaitWidget.h"
+#include "ui_ModelView.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -36,48 +37,12 @@ int cellsFor(int pixels)
 }
 } // namespace
 
-ModelView::ModelView(QWidget* parent) : QWidget(parent)
+ModelView::ModelView(QWidget* parent) : QWidget(parent), ui(new Ui::ModelView)
 {
-    setObjectName(QStringLiteral("ModelView"));
-    auto* outer = new QGridLayout(this);
-    outer->setObjectName(QStringLiteral("gridLayout_2"));
-    outer->setSpacing(0);
-    outer->setContentsMargins(1, 1, 1, 1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scrollArea"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setAlignment(Qt::AlignCenter);
-    scroll->setFocusPolicy(Qt::WheelFocus);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* contents = new QWidget(scroll);
-    auto* packing = new QGridLayout(contents);
-    packing->setSpacing(0);
-    packing->setContentsMargins(0, 0, 0, 0);
-    auto* up = new QWidget(contents);
-    up->setObjectName(QStringLiteral("m_pUpWidget"));
-    up->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    packing->addWidget(up, 0, 0);
-    packing->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
-    packing->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
-    packing->setColumnStretch(0, 1);
-    packing->setColumnStretch(1, 99);
-    packing->setRowStretch(0, 1);
-    packing->setRowStretch(1, 99);
-    m_pGridLayout = new QGridLayout(up);
-    m_pGridLayout->setObjectName(QStringLiteral("m_pGridLayout"));
-    m_pGridLayout->setSpacing(1);
-    m_pGridLayout->setContentsMargins(20, 1, 1, 1);
-    scroll->setWidget(contents);
-    outer->addWidget(scroll, 0, 0);
-    auto* pagerHost = new QWidget(this);
-    pagerHost->setObjectName(QStringLiteral("widget_2"));
-    pagerHost->setMinimumSize(90, 25);
-    auto* pagerRow = new QHBoxLayout(pagerHost);
-    pagerRow->setContentsMargins(0, 0, 0, 0);
+    ui->setupUi(this);
+    m_pGridLayout = ui->m_pGridLayout;
     m_pPager = new PageWidget;
-    pagerRow->addWidget(m_pPager);
-    outer->addWidget(pagerHost, 1, 0);
+    ui->horizontalLayout_pager->addWidget(m_pPager);
 
     if (StoreWindowHost* host = StoreWindowHost::installed())
         host->registerSizeDelegate(this);
@@ -96,6 +61,7 @@ ModelView::~ModelView()
     if (StoreWindowHost* host = StoreWindowHost::installed())
         host->unRegisterSizeDelegate(this);
     TevkStore::User::getInstance().unRegisterDelegate(this);
+    delete ui;
 }
 
 void ModelView::buildTiles()

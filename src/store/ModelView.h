@@ -13,6 +13,9 @@ class TevkModel;
 class FavoriteModel;
 class CarModel;
 } // namespace TevkStore
+namespace Ui {
+class ModelView;
+}
 class PageWidget;
 class ShowModelDetailUI;
 class QGridLayout;
@@ -116,6 +119,7 @@ private:
     void setModelFavorite(int entityId, bool favorite);
     template <typename Entry> void fill(const QList<Entry*>& entries, int tileMode, int offset, bool markFavourites);
 
+    Ui::ModelView* ui = nullptr;
     QGridLayout* m_pGridLayout = nullptr;
     PageWidget* m_pPager = nullptr;
     QVector<ShowModelDetailUI*> m_tiles; // row-major

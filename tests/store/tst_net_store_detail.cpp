@@ -83,6 +83,8 @@ private slots:
     void licence_data();
     void licence();
     void summaryAndNamesArePlainText();
+    void titlePicturesComeFromTheStyleSheet_data();
+    void titlePicturesComeFromTheStyleSheet();
     void reviewsArePagedFromTheFirst();
     void reviewRowsArePooledAndPlain();
     void rowDropsAPictureWhileHidden();
@@ -91,6 +93,7 @@ private slots:
     void laterModelKeepsItsPicture();
     void fewerPicturesHideTheSurplus();
     void atMostFourLoadersAtOnce();
+    void largePicturesArriveAtTheSizeShown();
     void refusedOrOversizedPicturesKeepThePlaceholder_data();
     void refusedOrOversizedPicturesKeepThePlaceholder();
     void heartAndCartSignedOutAndDeclinedSendNothing();
@@ -356,6 +359,29 @@ void TestNetStoreDetail::licence()
         QVERIFY2(html.contains(QStringLiteral("href=\"%1\"").arg(link)), qPrintable(html));
 }
 
+void TestNetStoreDetail::titlePicturesComeFromTheStyleSheet_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("summary") << "m_pLabelSummaryTitleImg";
+    QTest::newRow("print information") << "m_pLabelPrinterInfoTitleImg";
+    QTest::newRow("licence") << "m_pLabelModelLicenseImg";
+    QTest::newRow("comments") << "m_pLabelCommentTitleImg";
+}
+
+void TestNetStoreDetail::titlePicturesComeFromTheStyleSheet()
+{
+    QFETCH(QString, name);
+    auto* picture = m_page->findChild<QLabel*>(name);
+    QVERIFY(picture);
+    const QImage drawn = picture->grab().toImage();
+    int coloured = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAbs(qRed(drawn.pixel(x, y)) - qBlue(drawn.pixel(x, y))) > 60)
+                ++coloured;
+    QVERIFY2(coloured > 10, qPrintable(QString::number(coloured)));
+}
+
 void TestNetStoreDetail::summaryAndNamesArePlainText()
 {
     TevkStore::DetailModel* model = makeModel(3);
@@ -559,6 +585,20 @@ void TestNetStoreDetail::atMostFourLoadersAtOnce()
     QCOMPARE(most, 4);
     QCOMPARE(centre(m_page->shownThumbnails().at(5)), kColours[5]);
     QCOMPARE(centre(m_page->shownThumbnails().at(4)), QColor(Qt::red));
+}
+
+void TestNetStoreDetail::largePicturesArriveAtTheSizeShown()
+{
+    // The GUI thread gets no more pixels than the big picture shows; the author is made round at
+    // twice the label's height.
+    m_service.setAnswer("GET", "/large.png", {200, png(Qt::blue, QSize(1200, 600)), "image/png"});
+    auto* model = makeModel(1, {"/large.png"});
+    model->setAuthorImg(m_service.baseAddress() + "/large.png");
+    QSignalSpy shown(m_page, &ModelDetailWidget::pictureShown);
+    m_page->displayModel(model, false);
+    QTRY_COMPARE(shown.count(), 2);
+    QCOMPARE(m_page->shownThumbnails().first()->pixmap(Qt::ReturnByValue).size(), QSize(300, 150));
+    QCOMPARE(m_page->findChild<QLabel*>("m_pLabelAuthorImg")->pixmap(Qt::ReturnByValue).size(), QSize(100, 50));
 }
 
 void TestNetStoreDetail::refusedOrOversizedPicturesKeepThePlaceholder_data()
