@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -155,12 +156,63 @@ public:
     void unRegisterSizeDelegate(SizeDelegate*) override {}
 };
 
+// The fake service on a thread of its own: serving the pictures is not the GUI thread's work, so
+// the stall probe measures the store page alone. Every call waits for the service's thread.
+class ThreadedFake
+{
+public:
+    ThreadedFake() { m_thread.start(); }
+    ~ThreadedFake()
+    {
+        QMetaObject::invokeMethod(
+            m_fake, [this] { delete m_fake; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool start()
+    {
+        m_fake = new TevkFakeHttpService;
+        m_fake->moveToThread(&m_thread);
+        bool ok = false;
+        onThread([&] {
+            ok = m_fake->start();
+            m_base = m_fake->baseAddress();
+        });
+        return ok;
+    }
+    QString baseAddress() const { return m_base; }
+    void setKeepRequests(bool keep)
+    {
+        onThread([&] { m_fake->setKeepRequests(keep); });
+    }
+    void setAnswer(const QByteArray& method, const QByteArray& path, const TevkFakeHttpService::Answer& answer)
+    {
+        onThread([&] { m_fake->setAnswer(method, path, answer); });
+    }
+    int connectionCount()
+    {
+        int count = 0;
+        onThread([&] { count = m_fake->connectionCount(); });
+        return count;
+    }
+
+private:
+    void onThread(const std::function<void()>& call)
+    {
+        QMetaObject::invokeMethod(m_fake, call, Qt::BlockingQueuedConnection);
+    }
+
+    QThread m_thread;
+    TevkFakeHttpService* m_fake = nullptr;
+    QString m_base;
+};
+
 QString thumbPath(int i)
 {
     return QStringLiteral("/thumb/%1.jpg").arg(i);
 }
 
-QByteArray listing(TevkFakeHttpService& fake, int start, int num)
+QByteArray listing(ThreadedFake& fake, int start, int num)
 {
     QJsonArray data;
     for (int i = start; i < std::min(kModels, start + num); ++i)
@@ -211,12 +263,11 @@ double curlMs(const QStringList& urls)
     QElapsedTimer clock;
     clock.start();
     curl.start(QStringLiteral("curl"), args);
-    // The fake answers from this process's event loop: keep it turning while curl runs.
     waitFor([&curl] { return curl.state() == QProcess::NotRunning; }, 60000);
     return clock.nsecsElapsed() / 1e6;
 }
 
-void gridScenario(TevkFakeHttpService& fake, Host& host, QSize size, int maxPages, bool withCurl)
+void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, bool withCurl)
 {
     host.size = size;
     QWidget window;
@@ -264,6 +315,8 @@ void gridScenario(TevkFakeHttpService& fake, Host& host, QSize size, int maxPage
         }
         const double ms = clock.nsecsElapsed() / 1e6;
         probe.stop();
+        // Counted before curl adds its own.
+        const int connections = fake.connectionCount() - conns;
         QStringList urls;
         for (int i = p * pageSize; i < p * pageSize + expected; ++i)
             urls << fake.baseAddress() + thumbPath(i);
@@ -278,7 +331,7 @@ void gridScenario(TevkFakeHttpService& fake, Host& host, QSize size, int maxPage
         const int pages = (kModels + pageSize - 1) / pageSize;
         if (p < 3 || p + 1 == pages || p + 1 == maxPages || p % 25 == 0)
             std::printf("%5d %8.1fms %8.1fms %10.2fms %6.1fms %8d %9.1f\n", p + 1, ms, curl, trip, probe.longestMs(),
-                        fake.connectionCount() - conns, lastRss);
+                        connections, lastRss);
         if (p + 1 >= pages || p + 1 >= maxPages)
             break;
         // The pager's Next answers only once the reply's page count reached it.
@@ -290,7 +343,7 @@ void gridScenario(TevkFakeHttpService& fake, Host& host, QSize size, int maxPage
     window.hide();
 }
 
-void detailScenario(TevkFakeHttpService& fake, Host& host)
+void detailScenario(ThreadedFake& fake, Host& host)
 {
     host.size = QSize(1200, 830);
     QWidget window;
@@ -400,7 +453,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
     });
 
-    TevkFakeHttpService fake;
+    ThreadedFake fake;
     if (!fake.start())
         return 1;
     fake.setKeepRequests(false);

@@ -12,6 +12,7 @@
 #include "ui_ShowModelDetailUI.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -55,8 +56,10 @@ ShowModelDetailUI::ShowModelDetailUI(ModelView* view) : QWidget(view), ui(new Ui
 {
     ui->setupUi(this);
     ui->m_pLabelShowImg->setPixmap(QPixmap(kPlaceholder));
-    m_pManager = new QNetworkAccessManager(this);
-    connect(m_pManager, &QNetworkAccessManager::finished, this, &ShowModelDetailUI::requireFinished);
+    // One manager for every tile: one network thread and one set of kept-alive connections, not
+    // one per tile.
+    static QNetworkAccessManager* const shared = new QNetworkAccessManager(QCoreApplication::instance());
+    m_pManager = shared;
     ui->m_pLabelShowImg->installEventFilter(this);
     ui->m_pLabelModelName->installEventFilter(this);
     ui->m_pBtnDeleteFromShopingcart->hide();
@@ -67,6 +70,12 @@ ShowModelDetailUI::ShowModelDetailUI(ModelView* view) : QWidget(view), ui(new Ui
 
 ShowModelDetailUI::~ShowModelDetailUI()
 {
+    // The shared manager outlives the tile: its transfers end with it.
+    for (QNetworkReply* reply : qAsConst(m_replies)) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
     TevkStore::ModelController::getInstance()->unRegisterDelegate(this);
     delete m_pModel;
     delete ui;
@@ -174,6 +183,7 @@ void ShowModelDetailUI::setModelImg(const QString& url)
             reply->abort();
         }
     });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { requireFinished(reply); });
     m_replies.append(reply);
 }
 

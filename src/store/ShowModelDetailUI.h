@@ -71,7 +71,7 @@ private:
 
     Ui::ShowModelDetailUI* ui = nullptr;
     ModelView* m_pView = nullptr;
-    QNetworkAccessManager* m_pManager = nullptr;
+    QNetworkAccessManager* m_pManager = nullptr; // shared by all tiles, not owned
     TevkStore::TevkModel* m_pModel = nullptr;
     int m_type = StoreModel;
     QList<QNetworkReply*> m_replies; // outstanding picture replies, oldest first

@@ -144,8 +144,12 @@ void TestNetStoreTitle::aChoiceFromTheKeyboardAsksOnce_data()
     QTest::addColumn<QString>("combo");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::newRow("category") << "m_pComboBoxCategory" << "category_id" << "17";
-    QTest::newRow("printer family") << "m_pComboBoxPrinterType" << "printer_type" << "2";
+    QTest::newRow("category") << "m_pComboBoxCategory"
+                              << "category_id"
+                              << "17";
+    QTest::newRow("printer family") << "m_pComboBoxPrinterType"
+                                    << "printer_type"
+                                    << "2";
 }
 
 void TestNetStoreTitle::aChoiceFromTheKeyboardAsksOnce()
