@@ -116,6 +116,11 @@ QString TevkCloudAddress::paymentClientId()
     return read(paymentClientIdKey(), QString());
 }
 
+QString TevkCloudAddress::paymentReturnHost()
+{
+    return QStringLiteral("payment-return.tevk3d.invalid");
+}
+
 bool TevkCloudAddress::isAcceptable(const QUrl& base)
 {
     if (!base.isValid() || base.isRelative() || base.host().isEmpty())

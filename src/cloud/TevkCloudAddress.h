@@ -34,6 +34,10 @@ public:
     static QUrl paymentApiBase();
     static QUrl paymentWebBase();
     static QString paymentClientId();
+    // The host of the return and cancel pages a payment names. It serves nothing: the approval
+    // dialog stops the browser there and reads the payer from the address. Under ".invalid", so
+    // that a browser that did go on could never reach anybody's server.
+    static QString paymentReturnHost();
 
     // True when base may carry credentials: https, or http to a loopback host.
     static bool isAcceptable(const QUrl& base);

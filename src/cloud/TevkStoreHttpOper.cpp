@@ -21,10 +21,6 @@ const QByteArray kForm = QByteArrayLiteral("application/x-www-form-urlencoded");
 const QByteArray kJson = QByteArrayLiteral("application/json");
 constexpr int kGuardMs = 7000;
 constexpr int kPaymentGuardMs = 40000;
-
-// The return and cancel pages of a payment; the store's payment page recognises the buyer's
-// return by them.
-const QString kPaymentReturnHost = QStringLiteral("https://payment-return.tevk3d.example");
 } // namespace
 
 HttpOper::HttpDelegate::~HttpDelegate()
@@ -401,14 +397,15 @@ void HttpOper::requirePayment(float total, QString accessToken)
     }
     // Two decimals first, then the shortest text: 9.999 goes out as 10, 12.50 as 12.5.
     const float rounded = QString::number(double(total), 'f', 2).toFloat();
+    // The store's approval dialog recognises the buyer's return by this host.
+    const QByteArray returnBase = "https://" + TevkCloudAddress::paymentReturnHost().toUtf8();
     const QString amount = QString::number(double(rounded), 'g', 6);
     // Written by hand: the payment service expects the members in this order.
-    const QByteArray body =
-        QByteArrayLiteral(R"({"intent":"sale","redirect_urls":{"return_url":")") + kPaymentReturnHost.toUtf8() +
-        QByteArrayLiteral(R"(/your_redirect_url.html","cancel_url":")") + kPaymentReturnHost.toUtf8() +
-        QByteArrayLiteral(R"(/your_cancel_url.html"},"payer":{"payment_method":"paypal"},)"
-                          R"("transactions":[{"amount":{"total":")") +
-        amount.toUtf8() + QByteArrayLiteral(R"(","currency":"USD"}}]})");
+    const QByteArray body = QByteArrayLiteral(R"({"intent":"sale","redirect_urls":{"return_url":")") + returnBase +
+                            QByteArrayLiteral(R"(/your_redirect_url.html","cancel_url":")") + returnBase +
+                            QByteArrayLiteral(R"(/your_cancel_url.html"},"payer":{"payment_method":"paypal"},)"
+                                              R"("transactions":[{"amount":{"total":")") +
+                            amount.toUtf8() + QByteArrayLiteral(R"(","currency":"USD"}}]})");
     m_pImpl->sendTracked(Payment, url, kJson, body, kPaymentGuardMs, "Bearer " + accessToken.toUtf8());
 }
 

@@ -6,6 +6,7 @@
 #include "TevkCredentialStore.h"
 #include "TevkMessageBox.h"
 #include "TevkSharedConstants.h"
+#include "TevkStoreCheckout.h"
 #include "TevkStoreModelController.h"
 #include "TevkStoreUser.h"
 #include "TevkUtils.h"
@@ -42,8 +43,9 @@ StoreWidget::StoreWidget(QWidget* parent) : QWidget(parent), ui(new Ui_m_pWidget
 
     connect(m_pTitleUI, &TitleUI::sig_PrinterTypeChanged, m_pModelView, &ModelView::slot_PrinterTypeChanged);
     connect(m_pTitleUI, &TitleUI::sig_ModelChanged, m_pModelView, &ModelView::slot_ModelChanged);
-    // The title bar's sig_payment (checkout of the ticked cart entries) is connected by the
-    // payment flow, which is not part of this page yet.
+    // Checkout of the ticked cart entries, and the ways of paying for them; it lives with the grid.
+    connect(m_pTitleUI, &TitleUI::sig_payment, new TevkStore::Checkout(m_pModelView),
+            &TevkStore::Checkout::slot_Payment);
     connect(dispatcher, &TevkStore::ModelController::sig_error, this, &StoreWidget::error);
     connect(dispatcher, &TevkStore::ModelController::sig_success, this, &StoreWidget::success);
     // The grid hears of an added favourite before the detail page does: the page's own signal

@@ -1,0 +1,428 @@
+// Checkout of the ticked cart entries against the store service's stand-in: the lists and the
+// sum sent, free purchase or order, the payment-mode dialog after the balance, the balance
+// payment, and what each refusal leaves.
+#include "PaymentModeSelectWidget.h"
+#include "StoreWidget.h"
+#include "TevkCloudAddress.h"
+#include "TevkFakeHttpService.h"
+#include "TevkMessageBox.h"
+#include "TevkStoreBuyCar.h"
+#include "TevkStoreCarModel.h"
+#include "TevkStoreCheckout.h"
+#include "TevkStoreImpl.h"
+#include "TevkStoreJsonParse.h"
+#include "TevkStoreUser.h"
+#include "TevkTestEnv.h"
+#include "WaitWidget.h"
+#include "helper_store.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+using Op = TevkStore::HttpOper;
+using Controller = TevkStore::ModelController;
+using Fields = QMap<QString, QString>;
+
+namespace {
+const QByteArray kOrder = R"({"code":1,"msg":"ordered","data":{"order_id":"O-7"}})";
+const QByteArray kBalance = R"({"code":1,"msg":"balance","data":{"sum":20}})";
+const QByteArray kPaid = R"({"code":1,"msg":"Paid from your balance.","data":{}})";
+const QByteArray kFree = R"({"code":1,"msg":"claimed","data":{}})";
+const QByteArray kRefused = R"({"code":0,"msg":"Not enough balance.","data":{}})";
+const QString kEmail = QStringLiteral("ann@tevk3d.example");
+
+struct Line
+{
+    int productId;
+    int itemId;
+    float price;
+};
+} // namespace
+Q_DECLARE_METATYPE(QList<Line>)
+Q_DECLARE_METATYPE(TevkFakeHttpService::Answer)
+
+class TestNetStoreCheckout : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void nothingToPayFor_data();
+    void nothingToPayFor();
+    void tickedEntriesAreSent_data();
+    void tickedEntriesAreSent();
+    void freePurchaseAsksForTheCartAgain();
+    void balancePaymentAfterTheDialog();
+    void refusedBalancePaymentStillReloads();
+    void refusalsEndTheCheckout_data();
+    void refusalsEndTheCheckout();
+    void closingTheDialogSendsNothing();
+    void balanceReplyOutsideACheckoutOpensNothing();
+    void storePagePaymentButtonStartsTheCheckout();
+
+private:
+    void tick(const QList<Line>& lines);
+    QList<TevkFakeHttpService::Request> sent(const QByteArray& path) const;
+    bool waitFor(const QByteArray& path, int count = 1);
+    void settle(int ms = 150);
+
+    TevkFakeHttpService m_service;
+    QStringList m_log;
+    QStringList m_boxes;
+    QWidget* m_host = nullptr;
+    RecordingTitle* m_title = nullptr;
+    RecordingView* m_view = nullptr;
+    RecordingDetail* m_detail = nullptr;
+    TevkStore::Checkout* m_checkout = nullptr;
+};
+
+void TestNetStoreCheckout::initTestCase()
+{
+    QVERIFY(m_service.start());
+    TevkCloudAddress::setBase(m_service.baseAddress());
+    TevkStore::Impl::setGuardScaleForTests(0.02);
+    Controller* controller = Controller::getInstance();
+    connect(controller, &Controller::sig_error, this, [this](const QString& m) { m_log.append("error:" + m); });
+    connect(controller, &Controller::sig_success, this, [this](const QString& m) { m_log.append("success:" + m); });
+    TevkMessageBox::setAnswerHook([this](TevkMessageBox& box) {
+        QStringList texts;
+        for (QLabel* label : box.findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        m_boxes << texts.join('|');
+        return 1;
+    });
+    TevkStore::User& user = TevkStore::User::getInstance();
+    user.setCustomer_id(5);
+    user.setToken("tok");
+    user.setjwt("jw");
+    user.setEmail(kEmail);
+    user.setPUserCar(new TevkStore::BuyCar(3));
+}
+
+void TestNetStoreCheckout::cleanupTestCase()
+{
+    TevkMessageBox::setAnswerHook({});
+}
+
+void TestNetStoreCheckout::init()
+{
+    m_service.setAnswer("POST", "/product/ordered", {200, kOrder});
+    m_service.setAnswer("POST", "/balance/index", {200, kBalance});
+    m_service.setAnswer("POST", "/product/balance", {200, kPaid});
+    m_service.setAnswer("POST", "/product/free", {200, kFree});
+    m_host = new QWidget;
+    m_title = new RecordingTitle(&m_log);
+    m_view = new RecordingView(&m_log);
+    m_detail = new RecordingDetail(&m_log);
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_detail)})
+        page->setParent(m_host);
+    m_detail->hide();
+    m_host->show();
+    Controller* controller = Controller::getInstance();
+    controller->setPModelView(m_view);
+    controller->setPModelDetail(m_detail);
+    controller->setPTitleUI(m_title);
+    m_checkout = new TevkStore::Checkout(m_view);
+    m_service.clearRequests();
+    m_log.clear();
+    m_boxes.clear();
+}
+
+void TestNetStoreCheckout::cleanup()
+{
+    Controller* controller = Controller::getInstance();
+    controller->setPModelView(nullptr);
+    controller->setPModelDetail(nullptr);
+    controller->setPTitleUI(nullptr);
+    ModelView::v_willBuyModel.clear();
+    TevkStore::User::getInstance().clearBuycar();
+    delete m_host; // the checkout goes with its grid
+    WaitWidget::getInstance()->setVisible(false);
+    settle(); // late replies of this test must not reach the next one
+}
+
+void TestNetStoreCheckout::tick(const QList<Line>& lines)
+{
+    TevkStore::User& user = TevkStore::User::getInstance();
+    user.clearBuycar();
+    ModelView::v_willBuyModel.clear();
+    for (const Line& line : lines) {
+        auto* entry = new TevkStore::CarModel(line.productId, "m", QString("S%1").arg(line.itemId), "", line.price,
+                                              line.itemId, line.productId, 1, false);
+        QVERIFY(user.addModelToCar(entry));
+        ModelView::v_willBuyModel.append(entry);
+    }
+}
+
+QList<TevkFakeHttpService::Request> TestNetStoreCheckout::sent(const QByteArray& path) const
+{
+    QList<TevkFakeHttpService::Request> found;
+    for (const TevkFakeHttpService::Request& r : m_service.requests())
+        if (r.path == path)
+            found << r;
+    return found;
+}
+
+bool TestNetStoreCheckout::waitFor(const QByteArray& path, int count)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (sent(path).size() < count && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    settle(); // let the reply reach the dispatcher
+    return sent(path).size() == count;
+}
+
+void TestNetStoreCheckout::settle(int ms)
+{
+    QTest::qWait(ms);
+}
+
+void TestNetStoreCheckout::nothingToPayFor_data()
+{
+    QTest::addColumn<bool>("cartEmptiedAfterTheTick");
+    QTest::newRow("nothing ticked") << false;
+    // The cart dropped (and deleted) the ticked entry: it is not there to be paid for.
+    QTest::newRow("ticked entry gone from the cart") << true;
+}
+
+void TestNetStoreCheckout::nothingToPayFor()
+{
+    QFETCH(bool, cartEmptiedAfterTheTick);
+    if (cartEmptiedAfterTheTick) {
+        tick({{12, 101, 1.0f}});
+        TevkStore::User::getInstance().clearBuycar();
+    }
+    m_checkout->slot_Payment();
+    QCOMPARE(m_boxes, QStringList{"Warning|Please select at least one item. "});
+    QVERIFY(!WaitWidget::getInstance()->isVisible());
+    settle();
+    QCOMPARE(m_service.requests().size(), 0);
+}
+
+void TestNetStoreCheckout::tickedEntriesAreSent_data()
+{
+    QTest::addColumn<QList<Line>>("lines");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("goods");
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QString>("subtotal"); // empty: no subtotal field
+
+    QTest::newRow("two at 0.10") << QList<Line>{{12, 101, 0.10f}, {7, 102, 0.10f}} << QByteArray("/product/ordered")
+                                 << "12 7"
+                                 << "101 102"
+                                 << "0.20";
+    QTest::newRow("ticking order kept") << QList<Line>{{7, 102, 0.10f}, {12, 101, 0.10f}}
+                                        << QByteArray("/product/ordered") << "7 12"
+                                        << "102 101"
+                                        << "0.20";
+    // The float sum is a hair off 0.3; two decimals hide it.
+    QTest::newRow("three at 0.10") << QList<Line>{{1, 11, 0.10f}, {2, 12, 0.10f}, {3, 13, 0.10f}}
+                                   << QByteArray("/product/ordered") << "1 2 3"
+                                   << "11 12 13"
+                                   << "0.30";
+    QTest::newRow("one cent is not free") << QList<Line>{{4, 40, 0.01f}} << QByteArray("/product/ordered") << "4"
+                                          << "40"
+                                          << "0.01";
+    QTest::newRow("free and priced together")
+        << QList<Line>{{4, 40, 0.0f}, {5, 50, 12.5f}} << QByteArray("/product/ordered") << "4 5"
+        << "40 50"
+        << "12.50";
+    QTest::newRow("all free") << QList<Line>{{4, 40, 0.0f}, {5, 50, 0.0f}} << QByteArray("/product/free") << "4 5"
+                              << "40 50" << QString();
+}
+
+void TestNetStoreCheckout::tickedEntriesAreSent()
+{
+    QFETCH(QList<Line>, lines);
+    QFETCH(QByteArray, path);
+    QFETCH(QString, goods);
+    QFETCH(QString, items);
+    QFETCH(QString, subtotal);
+
+    tick(lines);
+    m_checkout->slot_Payment();
+    QVERIFY(WaitWidget::getInstance()->isVisible());
+    QVERIFY(waitFor(path));
+    const Fields fields = TevkFakeHttpService::formMap(sent(path).first().body);
+    QCOMPARE(fields.value("customer_id"), QString("5"));
+    QCOMPARE(fields.value("token"), QString("tok"));
+    QCOMPARE(fields.value("goods_list"), goods);
+    QCOMPARE(fields.value("items_list"), items);
+    QCOMPARE(fields.value("subtotal"), subtotal);
+    QCOMPARE(fields.contains("subtotal"), !subtotal.isEmpty());
+    if (!subtotal.isEmpty())
+        QCOMPARE(m_view->getPaypalPrice(), subtotal.toFloat());
+    // Exactly one of the two ways.
+    QCOMPARE(sent("/product/free").size() + sent("/product/ordered").size(), 1);
+}
+
+void TestNetStoreCheckout::freePurchaseAsksForTheCartAgain()
+{
+    tick({{4, 40, 0.0f}});
+    m_checkout->slot_Payment();
+    QVERIFY(waitFor("/product/free"));
+    QTRY_VERIFY(m_log.contains("title.cart"));
+    QCOMPARE(m_log, (QStringList{"view.hideTiles", "success:Your purchase was successful.", "title.cart"}));
+    QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
+    QVERIFY(sent("/balance/index").isEmpty());
+}
+
+void TestNetStoreCheckout::balancePaymentAfterTheDialog()
+{
+    tick({{12, 101, 10.0f}, {7, 102, 2.5f}});
+    m_checkout->slot_Payment();
+    QVERIFY(waitFor("/product/ordered"));
+    QVERIFY(waitFor("/balance/index"));
+    const Fields balanceFields = TevkFakeHttpService::formMap(sent("/balance/index").first().body);
+    QCOMPARE(balanceFields.value("jwt"), QString("jw"));
+    QCOMPARE(balanceFields.value("email"), QString::fromLatin1(kEmail.toLocal8Bit().toBase64()));
+
+    PaymentModeSelectWidget* dialog = m_checkout->paymentModeDialog();
+    QTRY_VERIFY(dialog->isVisible());
+    QVERIFY(!WaitWidget::getInstance()->isVisible());
+    QCOMPARE(m_view->getOrderID(), QString("O-7"));
+    QCOMPARE(dialog->findChild<QLabel*>("label_consume")->text(), QString("Need Pay for: $ 12.50"));
+    QCOMPARE(dialog->findChild<QLabel*>("label_Balance")->text(), QString("balance ($ 20.00 )"));
+    auto* pay = dialog->findChild<QPushButton*>("pushButton_Payment");
+    QCOMPARE(pay->text(), QString("Paypal pay $ 12.50"));
+    QVERIFY(dialog->findChild<QRadioButton*>("radioButton_Paypal")->isChecked());
+
+    dialog->findChild<QRadioButton*>("radioButton_Balance")->click();
+    QCOMPARE(pay->text(), QString("Balance pay $ 12.50"));
+    pay->click();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(WaitWidget::getInstance()->isVisible());
+    QVERIFY(waitFor("/product/balance"));
+    const Fields fields = TevkFakeHttpService::formMap(sent("/product/balance").first().body);
+    QCOMPARE(fields.value("order_id"), QString("O-7"));
+    QCOMPARE(fields.value("total"), QString("12.50"));
+    QCOMPARE(fields.value("jwt"), QString("jw"));
+    QCOMPARE(fields.value("email"), QString::fromLatin1(kEmail.toLocal8Bit().toBase64()));
+    QTRY_VERIFY(m_log.contains("view.refresh"));
+    QCOMPARE(m_log, (QStringList{"view.payMode", "success:Paid from your balance.", "view.refresh"}));
+    QVERIFY(!WaitWidget::getInstance()->isVisible());
+    QVERIFY(sent("/v1/oauth2/token").isEmpty());
+}
+
+void TestNetStoreCheckout::refusedBalancePaymentStillReloads()
+{
+    m_service.setAnswer("POST", "/product/balance", {200, kRefused});
+    tick({{12, 101, 30.0f}});
+    m_checkout->slot_Payment();
+    QTRY_VERIFY(m_checkout->paymentModeDialog()->isVisible());
+    m_checkout->paymentModeDialog()->findChild<QRadioButton*>("radioButton_Balance")->click();
+    m_checkout->paymentModeDialog()->findChild<QPushButton*>("pushButton_Payment")->click();
+    QVERIFY(waitFor("/product/balance"));
+    QTRY_VERIFY(m_log.contains("view.refresh"));
+    QCOMPARE(m_log, (QStringList{"view.payMode", "error:Not enough balance.", "view.refresh"}));
+    QVERIFY(!WaitWidget::getInstance()->isVisible());
+}
+
+void TestNetStoreCheckout::refusalsEndTheCheckout_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<TevkFakeHttpService::Answer>("answer");
+    QTest::addColumn<QString>("message");
+
+    QString notJson;
+    {
+        QString unused;
+        TevkStore::JsonParse::getInstance()->parsePaymentOrder("<html>", unused);
+        notJson = TevkStore::JsonParse::getInstance()->getMsg();
+    }
+    TevkFakeHttpService::Answer silent;
+    silent.silent = true;
+    QTest::newRow("order refused") << QByteArray("/product/ordered") << TevkFakeHttpService::Answer{200, kRefused}
+                                   << "Not enough balance.";
+    QTest::newRow("order not json") << QByteArray("/product/ordered")
+                                    << TevkFakeHttpService::Answer{200, "<html>", "text/html"} << notJson;
+    QTest::newRow("order unanswered") << QByteArray("/product/ordered") << silent << "Connection server timed out.";
+    QTest::newRow("balance refused") << QByteArray("/balance/index") << TevkFakeHttpService::Answer{200, kRefused}
+                                     << "Not enough balance.";
+    QTest::newRow("balance server error") << QByteArray("/balance/index") << TevkFakeHttpService::Answer{500, ""}
+                                          << "Unable to connect to the server . Please check your network connection "
+                                             "and try again.";
+}
+
+void TestNetStoreCheckout::refusalsEndTheCheckout()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(TevkFakeHttpService::Answer, answer);
+    QFETCH(QString, message);
+
+    m_service.setAnswer("POST", path, answer);
+    tick({{12, 101, 12.5f}});
+    m_checkout->slot_Payment();
+    QTRY_VERIFY(m_log.contains("error:" + message));
+    QCOMPARE(m_log, QStringList{"error:" + message});
+    QVERIFY(!WaitWidget::getInstance()->isVisible());
+    settle(300);
+    QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
+    if (path == "/product/ordered")
+        QVERIFY(sent("/balance/index").isEmpty());
+    QVERIFY(sent("/product/balance").isEmpty());
+}
+
+void TestNetStoreCheckout::closingTheDialogSendsNothing()
+{
+    tick({{12, 101, 12.5f}});
+    m_checkout->slot_Payment();
+    PaymentModeSelectWidget* dialog = m_checkout->paymentModeDialog();
+    QTRY_VERIFY(dialog->isVisible());
+    QSignalSpy closed(dialog, &PaymentModeSelectWidget::sig_PaymentmodeSelectWidgetClose);
+    const int before = m_service.requests().size();
+    m_log.clear();
+    dialog->findChild<QPushButton*>("pushButton_Close")->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(closed.size(), 1);
+    settle(300);
+    QCOMPARE(m_service.requests().size(), before);
+    QVERIFY(m_log.isEmpty());
+}
+
+void TestNetStoreCheckout::balanceReplyOutsideACheckoutOpensNothing()
+{
+    // Another page asking for the balance is not a checkout: no dialog offers to pay.
+    m_view->setPaypalPrice(12.5f);
+    Op::getInstance()->requireBalanceinfo(kEmail, "jw");
+    QVERIFY(waitFor("/balance/index"));
+    QCOMPARE(TevkStore::User::getInstance().balance(), 20.0);
+    settle(200);
+    QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
+}
+
+void TestNetStoreCheckout::storePagePaymentButtonStartsTheCheckout()
+{
+    m_service.setAnswer("POST", "/product/category", {200, R"({"code":1,"msg":"","total":0,"data":[]})"});
+    auto* page = new StoreWidget(m_host);
+    page->resize(1000, 700);
+    page->show();
+    QVERIFY(waitFor("/product/category"));
+    m_service.clearRequests();
+
+    tick({{12, 101, 12.5f}});
+    page->findChild<QPushButton*>("m_pBtn_title_Pay")->click();
+    QVERIFY(waitFor("/product/ordered"));
+    auto* dialog = page->findChild<PaymentModeSelectWidget*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    dialog->findChild<QRadioButton*>("radioButton_Balance")->click();
+    dialog->findChild<QPushButton*>("pushButton_Payment")->click();
+    QVERIFY(waitFor("/product/balance"));
+    // The page shows the service's words, then the grid asks for its first page again.
+    QTRY_COMPARE(m_boxes, QStringList{"Message|Paid from your balance."});
+    QVERIFY(waitFor("/product/category"));
+    QCOMPARE(TevkFakeHttpService::formMap(sent("/product/category").last().body).value("start"), QString("0"));
+    delete page;
+}
+
+TEVK_TEST_MAIN(TestNetStoreCheckout)
+
+#include "tst_net_store_checkout.moc"
