@@ -4,13 +4,16 @@
 #include "StoreWindowHost.h"
 #include "TevkAlertClearDialog.h"
 #include "TevkDeviceInformationBar.h"
+#include "TevkExamplesPage.h"
 #include "TevkLibraryPage.h"
 #include "TevkLocalJobsPage.h"
 #include "TevkMessageBox.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkPurchasedPage.h"
+#include "TevkSlcConvertPage.h"
 #include "TevkStoreSignInPrompt.h"
+#include "TevkUploadedPage.h"
 #include "TevkUtils.h"
 
 #include <QContextMenuEvent>
@@ -257,6 +260,12 @@ void LibraryUI::initPages()
     setPage(TreeLocal, m_jobsPage);
     m_purchasedPage = new TevkPurchasedPage(this);
     setPage(TreePurchased, m_purchasedPage);
+    m_uploadedPage = new TevkUploadedPage(this);
+    for (TreeType type :
+         {TreeUploaded, TreePassed, TreeRejected, TreeWaitingForReview, TreeUnderReview, TreeRevisionNeeded})
+        setPage(type, m_uploadedPage);
+    setPage(TreeConvertSLC, new TevkSlcConvertPage(this));
+    setPage(TreeExample, new TevkExamplesPage(this));
 }
 
 void LibraryUI::setPage(TreeType type, TevkLibraryPage* page)

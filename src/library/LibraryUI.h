@@ -20,6 +20,7 @@ class TevkDeviceInformationBar;
 class TevkLibraryPage;
 class TevkLocalJobsPage;
 class TevkPurchasedPage;
+class TevkUploadedPage;
 
 // The library page: a category tree beside five tables, one shown at a time, with a pager under
 // them. The frame owns the tree, the tables, the pager, the sign-in gate, the licence request of
@@ -94,6 +95,7 @@ public:
     QPushButton* nextButton() const { return m_pBtnNext; }
     TevkLocalJobsPage* jobsPage() const { return m_jobsPage; }
     TevkPurchasedPage* purchasedPage() const { return m_purchasedPage; }
+    TevkUploadedPage* uploadedPage() const { return m_uploadedPage; }
     // The tree item of a category text (untranslated), or null.
     QTreeWidgetItem* treeItem(const char* text) const;
 
@@ -180,6 +182,7 @@ private:
     QMap<int, TevkLibraryPage*> m_pages;
     TevkLocalJobsPage* m_jobsPage = nullptr;
     TevkPurchasedPage* m_purchasedPage = nullptr;
+    TevkUploadedPage* m_uploadedPage = nullptr;
     QPointer<TevkDeviceInformationBar> m_printerBar;
     QPointer<DownLoadBtnUI> m_licenceRequester;
 };
