@@ -6,6 +6,7 @@
 #include "TevkFakeHttpService.h"
 #include "TevkStoreUploadModel.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 #include "helper_libmodels.h"
 #include "ui_TevkUploadModelWin.h"
 
@@ -129,6 +130,8 @@ private slots:
         // The answered uploads record the service's address in their tiles.
         if (uploads)
             QTRY_COMPARE(dlg.tiles().last()->getImgFileURL(), QString("/new.png"));
+        if (existing == 7)
+            TevkTestScreens::saveScreenshot(&dlg, "library-edit-model");
     }
 
     void failedUploadRemovesItsTileWithOneBox()

@@ -5,6 +5,7 @@
 #include "TevkFakeHttpService.h"
 #include "TevkStoreUploadModel.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 #include "helper_libmodels.h"
 #include "ui_ReviewDetailUI.h"
 
@@ -97,6 +98,7 @@ private slots:
         dlg.onChangeImg();
         QCOMPARE(ReviewDetailUI::carouselPosition(), 0);
         QCOMPARE(centre(f->m_pLabelBigPixmap), QColor(Qt::green));
+        TevkTestScreens::saveScreenshot(&dlg, "library-model-details");
     }
 
     void failedDetailsKeepTheDefaults()

@@ -9,6 +9,7 @@
 #include "TevkStoreUploadModel.h"
 #include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 #include "TevkUploadedPage.h"
 #include "UploadModelItem.h"
 #include "UploadModelStateUI.h"
@@ -136,6 +137,10 @@ private slots:
             QCOMPARE(table->item(row, 1)->text(), QString(QChar('a' + row)));
             QCOMPARE(table->item(row, 2)->text(), QString("2026-03-0%1").arg(row + 1));
         }
+        page.resize(1100, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        TevkTestScreens::saveScreenshot(&page, "library-uploaded-list");
 
         // The next page starts at 11, with the same state.
         page.nextButton()->click();

@@ -8,6 +8,7 @@
 #include "TevkSliceConfigureModel.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 #include "convertButtonWidget.h"
 #include "convertFileParamWidget.h"
 #include "helper_libmodels.h"
@@ -133,6 +134,8 @@ private slots:
         QCOMPARE(slcPage->items().size(), 2);
         QCOMPARE(page.convertTable()->item(0, 4)->text().endsWith("KB"), true);
         QVERIFY(qobject_cast<convertButtonWidget*>(page.convertTable()->cellWidget(0, 2)));
+        page.resize(1100, 650);
+        TevkTestScreens::saveScreenshot(&page, "library-slc-table");
 
         // A new file relists.
         QVERIFY(write(dir.filePath("c.slc"), goodSlc()));
