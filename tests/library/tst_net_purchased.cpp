@@ -4,6 +4,7 @@
 #include "CommitWidget.h"
 #include "DownLoadBtnUI.h"
 #include "LibraryUI.h"
+#include "LicenseShowUI.h"
 #include "PurchasedItem.h"
 #include "TevkAlertClearDialog.h"
 #include "TevkCloudAddress.h"
@@ -255,12 +256,16 @@ private slots:
         rows[1]->pBtnDownload()->downloadButton()->click();
         QCOMPARE(shown.count(), 2);
         QCOMPARE(shown.last().at(0).toInt(), 2);
-        library.onLicenceAgreed();
+        QVERIFY(library.licenceWindow()->isVisible());
+        library.licenceWindow()->on_m_BtnAgree_clicked();
+        QVERIFY(!library.licenceWindow()->isVisible());
         QTRY_COMPARE(rows[1]->pBtnDownload()->state(), DownLoadBtnUI::State::Downloaded);
         QCOMPARE(rows[0]->pBtnDownload()->state(), DownLoadBtnUI::State::Ready);
         // A licence window closed without agreement forgets the request.
         rows[2]->pBtnDownload()->downloadButton()->click();
-        library.onLicenceClosed();
+        QVERIFY(library.licenceWindow()->isVisible());
+        library.licenceWindow()->close();
+        QCOMPARE(rows[2]->pBtnDownload()->state(), DownLoadBtnUI::State::Ready);
         library.onLicenceAgreed();
         QTest::qWait(50);
         QCOMPARE(rows[2]->pBtnDownload()->state(), DownLoadBtnUI::State::Ready);
