@@ -139,8 +139,7 @@ void TevkPurchasedPage::onUpdatePurchasedTableWidget()
         PurchasedItem* row = m_purchasedItems[i];
         if (!row)
             continue;
-        if (row->pImgLabel())
-            m_table->setCellWidget(i, 0, row->pImgLabel());
+        m_table->setCellWidget(i, 0, row->makeImgCell());
         m_table->setItem(i, 1, centred(row->Name()));
         if (row->pBtnDownload())
             m_table->setCellWidget(i, 2, row->pBtnDownload());

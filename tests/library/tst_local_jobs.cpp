@@ -2,6 +2,7 @@
 // names and sizes shown, paging, renaming, deleting after a question, the folder chooser and the
 // history folder that follows the printer type.
 #include "LibraryUI.h"
+#include "LabelUI.h"
 #include "LocalItem.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
@@ -166,6 +167,20 @@ private slots:
         QCOMPARE(shownNames(page.localTable()).size(), 6);
         page.previousButton()->click();
         QCOMPARE(shownNames(page.localTable()).first(), QString("job10"));
+        // A page shown again has its picture and print cells again, and they are its own.
+        page.previousButton()->click();
+        QTest::qWait(10);
+        page.nextButton()->click();
+        QTest::qWait(10);
+        page.previousButton()->click();
+        QTest::qWait(10);
+        QCOMPARE(shownNames(page.localTable()).first(), QString("job00"));
+        for (int row = 0; row < 10; ++row) {
+            LocalItem* item = page.jobsPage()->localItems().at(row);
+            QVERIFY(item->pImgLabel() && item->pBtnPirnt());
+            QCOMPARE(page.localTable()->cellWidget(row, 0), item->pImgLabel());
+            QCOMPARE(page.localTable()->cellWidget(row, 2), item->pBtnPirnt());
+        }
     }
 
     // A second click on the same header section turns the order round; another section starts anew.
