@@ -71,23 +71,6 @@ int main(int argc, char** argv)
     library.show();
     app.processEvents();
 
-    // The stall watch: a 1 ms timer; any longer gap is time the GUI thread spent elsewhere.
-    QElapsedTimer tick;
-    tick.start();
-    double longestGap = 0;
-    const char* phase = "start";
-    const char* longestPhase = "";
-    QTimer watch;
-    watch.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (ms(tick) > longestGap) {
-            longestGap = ms(tick);
-            longestPhase = phase;
-        }
-        tick.restart();
-    });
-    watch.start(1);
-
     // What the file system alone costs: one pass over the folder with one stat per job.
     std::vector<double> folderRead;
     for (int run = 0; run < runs; ++run) {
@@ -104,7 +87,25 @@ int main(int argc, char** argv)
             return 1;
     }
 
-    std::vector<double> listing, turn, relist, watcherRelist;
+    // The stall watch: a 1 ms timer; any longer gap is time the GUI thread spent elsewhere.
+    QElapsedTimer tick;
+    tick.start();
+    double longestGap = 0;
+    const char* phase = "start";
+    const char* longestPhase = "";
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (ms(tick) > longestGap) {
+            longestGap = ms(tick);
+            longestPhase = phase;
+        }
+        tick.restart();
+    });
+    watch.start(1);
+    tick.restart();
+
+    std::vector<double> listing, turn, relist, watcherRelist, afterListing;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
@@ -112,7 +113,10 @@ int main(int argc, char** argv)
         emit library.tree()->itemClicked(library.treeItem(LibraryUI::kLocal), 0);
         listing.push_back(ms(t));
         phase = "events after the listing";
+        QElapsedTimer events;
+        events.start();
         app.processEvents();
+        afterListing.push_back(ms(events));
         if (library.jobsPage()->localItems().size() != jobs) {
             std::fprintf(stderr, "listed %d of %d jobs\n", int(library.jobsPage()->localItems().size()), jobs);
             return 1;
@@ -158,13 +162,19 @@ int main(int argc, char** argv)
     // The stall watch saw everything above, the first listing included.
     std::printf("%d jobs, %d runs\n", jobs, runs);
     std::printf("folder read alone (one stat and one time conversion per job): median %.1f ms\n", median(folderRead));
-    std::printf("listing (category chosen): median %.1f ms, best %.1f ms\n", median(listing),
-                *std::min_element(listing.begin(), listing.end()));
+    std::printf("listing (category chosen): median %.1f ms, best %.1f ms, worst %.1f ms\n", median(listing),
+                *std::min_element(listing.begin(), listing.end()), *std::max_element(listing.begin(), listing.end()));
+    std::printf("events after each listing (the table's first paint):");
+    for (double v : afterListing)
+        std::printf(" %.1f", v);
+    std::printf(" ms\n");
     std::printf("page turn: median %.2f ms, worst %.2f ms\n", median(turn),
                 *std::max_element(turn.begin(), turn.end()));
     std::printf("relist after one new file: median %.1f ms, worst %.1f ms\n", median(relist),
                 *std::max_element(relist.begin(), relist.end()));
     std::printf("new file to relisted, through the folder watcher: median %.1f ms\n", median(watcherRelist));
-    std::printf("longest GUI-thread stall: %.1f ms (%s)\n", longestGap, longestPhase);
+    // A gap is booked to the phase named when it ended: "events after the listing" is the listing
+    // itself with the table's first paint.
+    std::printf("longest GUI-thread stall: %.1f ms (ended in: %s)\n", longestGap, longestPhase);
     return 0;
 }

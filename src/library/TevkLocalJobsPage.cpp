@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -71,9 +72,17 @@ TevkLocalJobsPage::TevkLocalJobsPage(LibraryUI* library)
         m_pLocalWatcher->addPath(m_localFolder);
     if (QFileInfo(m_historyFolder).isDir())
         m_pHistoryWatcher->addPath(m_historyFolder);
-    connect(m_pLocalWatcher, &QFileSystemWatcher::directoryChanged, this, &TevkLocalJobsPage::wacherDirChanged);
-    connect(m_pHistoryWatcher, &QFileSystemWatcher::directoryChanged, this,
-            &TevkLocalJobsPage::wacherRecentFileDirChanged);
+    // A burst of changes (a copy of many jobs, a slicer writing its job) relists once, after the
+    // folder has been quiet for a moment: each relist of a large folder takes the GUI thread for
+    // a noticeable time.
+    for (QTimer* timer : {&m_localSettle, &m_historySettle}) {
+        timer->setSingleShot(true);
+        timer->setInterval(kSettleMs);
+    }
+    connect(m_pLocalWatcher, &QFileSystemWatcher::directoryChanged, &m_localSettle, qOverload<>(&QTimer::start));
+    connect(m_pHistoryWatcher, &QFileSystemWatcher::directoryChanged, &m_historySettle, qOverload<>(&QTimer::start));
+    connect(&m_localSettle, &QTimer::timeout, this, [this] { wacherDirChanged(m_localFolder); });
+    connect(&m_historySettle, &QTimer::timeout, this, [this] { wacherRecentFileDirChanged(m_historyFolder); });
     connect(m_table, &QTableWidget::itemDoubleClicked, this, &TevkLocalJobsPage::onItemDoubleClicked);
     connect(m_table, &QTableWidget::cellChanged, this, &TevkLocalJobsPage::onCellChanged);
 }
