@@ -3,6 +3,7 @@
 // downloaded job, and a picture of the list with a row in each download state.
 #include "CommitWidget.h"
 #include "DownLoadBtnUI.h"
+#include "LabelUI.h"
 #include "LibraryUI.h"
 #include "LicenseShowUI.h"
 #include "PurchasedItem.h"
@@ -21,6 +22,7 @@
 #include "helper_library.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -207,6 +209,47 @@ private slots:
         QVERIFY(boxes.boxes().isEmpty());
     }
 
+    // Each row fetches its picture on a thread of its own; what cannot be decoded keeps the logo.
+    void pictures()
+    {
+        QImage picture(3, 2, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        TevkFakeHttpService::Answer image;
+        image.body = png;
+        image.contentType = "image/png";
+        m_service.setAnswer("GET", "/pictures/good.png", image);
+        TevkFakeHttpService::Answer junk;
+        junk.body = "not a picture";
+        m_service.setAnswer("GET", "/pictures/junk.png", junk);
+        QJsonDocument doc = QJsonDocument::fromJson(page(1, 2, 2));
+        QJsonObject root = doc.object();
+        QJsonArray data = root.value("data").toArray();
+        QJsonObject first = data[0].toObject();
+        first.insert("img", m_service.baseAddress() + "/pictures/good.png");
+        data[0] = first;
+        QJsonObject second = data[1].toObject();
+        second.insert("img", m_service.baseAddress() + "/pictures/junk.png");
+        data[1] = second;
+        root.insert("data", data);
+        BoxRecorder boxes;
+        LibraryUI library;
+        library.show();
+        answerList(QJsonDocument(root).toJson(QJsonDocument::Compact));
+        click(library, LibraryUI::kPurchased);
+        QVERIFY(waitForRequests(1));
+        const auto shownSize = [&](int row) {
+            auto* cell = qobject_cast<LabelUI*>(library.purchasedTable()->cellWidget(row, 0));
+            return cell ? cell->label()->pixmap(Qt::ReturnByValue).size() : QSize();
+        };
+        QTRY_COMPARE(shownSize(0), QSize(3, 2));
+        QTest::qWait(100);
+        QCOMPARE(shownSize(1), QPixmap(":/img/image/logo.png").size());
+    }
+
     void failedReply_data()
     {
         QTest::addColumn<bool>("visible");
@@ -300,6 +343,13 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList({busy, busy, busy}));
         QCOMPARE(listRequests().size(), 1);
         QCOMPARE(library.purchasedPage()->items().first(), row);
+        // Another category and back: the list is asked for, but the rows and their page stay.
+        click(library, LibraryUI::kLocal);
+        click(library, LibraryUI::kPurchased);
+        QVERIFY(waitForRequests(2));
+        QCOMPARE(library.purchasedPage()->items().first(), row);
+        QVERIFY(row->isDownloading());
+        QCOMPARE(pageLabels(library), QString("1/3"));
         // Signing out stops it and keeps what arrived.
         const QString partial = row->getFilePath() + "_tmp";
         QTRY_COMPARE(QFileInfo(partial).size(), qint64(1000));
