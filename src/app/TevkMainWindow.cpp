@@ -187,8 +187,6 @@ void TevkMainWindow::userLogin()
 {
     m_title->loginButton()->hide();
     m_title->accountButton()->show();
-    if (StoreWidget* store = m_display->storeWidget())
-        store->refreshUser();
 }
 
 // ---- pages

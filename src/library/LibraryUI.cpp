@@ -1,6 +1,7 @@
 #include "LibraryUI.h"
 
 #include "DownLoadBtnUI.h"
+#include "LicenseShowUI.h"
 #include "StoreWindowHost.h"
 #include "TevkAlertClearDialog.h"
 #include "TevkDeviceInformationBar.h"
@@ -114,6 +115,13 @@ LibraryUI::LibraryUI(QWidget* parent) : QWidget(parent)
     setStyleSheet(TevkUtils::loadStyleSheet(":/qss/qss/library.qss"));
     setWindowTitle(tr("LibraryUI"));
     m_printerType = TevkPrinterTypeMgr::getInstance()->getPrinterType();
+    m_pLicenseShowUI = new LicenseShowUI(tr("License"), this);
+    m_pLicenseShowUI->hide();
+    // The window hides itself after the agreement has been handed on, so a hide that finds a
+    // request left is a closing without agreement.
+    m_pLicenseShowUI->installEventFilter(this);
+    connect(this, &LibraryUI::licenceRequested, m_pLicenseShowUI, &LicenseShowUI::setLicenseContents);
+    connect(m_pLicenseShowUI, &LicenseShowUI::agreeBtnClicked, this, &LibraryUI::onLicenceAgreed);
     initWidget();
     initPages();
     QMetaObject::connectSlotsByName(this);
@@ -499,6 +507,8 @@ void LibraryUI::userLogout()
 
 bool LibraryUI::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pLicenseShowUI && event->type() == QEvent::Hide)
+        onLicenceClosed();
     if (event->type() != QEvent::ContextMenu)
         return QWidget::eventFilter(watched, event);
     auto* menuEvent = static_cast<QContextMenuEvent*>(event);

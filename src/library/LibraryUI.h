@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class DownLoadBtnUI;
+class LicenseShowUI;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -129,9 +130,10 @@ public:
     // agreement starts that cell only, closing the licence window forgets the request.
     void requestLicence(DownLoadBtnUI* cell, int licence);
     DownLoadBtnUI* licenceRequester() const;
-    // Connect the licence window here: its agreement and its closing without agreement.
+    // The licence window's agreement, and its closing (without agreement: the request is dropped).
     void onLicenceAgreed();
     void onLicenceClosed();
+    LicenseShowUI* licenceWindow() const { return m_pLicenseShowUI; }
 
     // The shown category's table and folder scan may run only while the page is visible.
     bool isPageVisible() const;
@@ -185,4 +187,5 @@ private:
     TevkUploadedPage* m_uploadedPage = nullptr;
     QPointer<TevkDeviceInformationBar> m_printerBar;
     QPointer<DownLoadBtnUI> m_licenceRequester;
+    LicenseShowUI* m_pLicenseShowUI = nullptr;
 };

@@ -4,9 +4,15 @@
 
 #include <QCoreApplication>
 
-LocalItem::LocalItem() : m_pBtnPrint(new ButtonUI)
+LocalItem::LocalItem() = default;
+
+ButtonUI* LocalItem::makePrintCell()
 {
+    if (m_pBtnPrint && !m_pBtnPrint->parent())
+        return m_pBtnPrint;
+    m_pBtnPrint = new ButtonUI;
     connect(m_pBtnPrint, &ButtonUI::sig_startPrint, this, &LocalItem::sig_startPrint);
+    return m_pBtnPrint;
 }
 
 LocalItem::~LocalItem()

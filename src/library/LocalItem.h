@@ -2,6 +2,7 @@
 
 #include "TabelItem.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include "ButtonUI.h"
@@ -15,13 +16,19 @@ public:
     LocalItem();
     ~LocalItem() override;
 
-    void setModifiedTime(const QString& time) { m_modifiedTime = time; }
-    QString modifiedTime() const { return m_modifiedTime; }
+    // The text is made when asked for: a list of thousands of jobs shows ten at a time.
+    void setModifiedMSecs(qint64 msecsSinceEpoch) { m_modifiedMSecs = msecsSinceEpoch; }
+    QString modifiedTime() const
+    {
+        return QDateTime::fromMSecsSinceEpoch(m_modifiedMSecs).toString("yyyy-MM-dd hh:mm:ss");
+    }
     // Takes bytes; keeps kilobytes rounded to two decimals.
     void setSize(double bytes);
     double stlSize() const { return m_sizeKb; }
-    // Null once the table has disposed of the cell.
+    // The print cell made last; null once the table has disposed of it.
     ButtonUI* pBtnPirnt() const { return m_pBtnPrint; }
+    // A print cell for a table: the unplaced one made last, or a new one.
+    ButtonUI* makePrintCell();
 
     // The size column's text: kilobytes in general notation, at most six significant digits.
     static QString sizeText(double kilobytes);
@@ -30,7 +37,7 @@ signals:
     void sig_startPrint(int kind);
 
 private:
-    QString m_modifiedTime;
+    qint64 m_modifiedMSecs = 0;
     double m_sizeKb = 0.0;
     QPointer<ButtonUI> m_pBtnPrint;
 };

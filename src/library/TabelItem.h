@@ -13,8 +13,10 @@ class QWidget;
 //
 // A cell widget belongs to the table once it has been placed there (the table disposes of it
 // when its contents are cleared or the cell gets another widget); before that it belongs to the
-// row. Rows hold their cells through QPointers, so a cell the table already disposed of is
-// never touched again and each cell is disposed of exactly once.
+// row. Cells are made when a table shows the row, a new one each time (a page shown again gets
+// new cells), and rows hold them through QPointers, so a cell the table disposed of is never
+// touched again and each cell is disposed of exactly once. A list of thousands of rows makes
+// widgets for the ten it shows only.
 class TabelItem : public QObject
 {
     Q_OBJECT
@@ -22,11 +24,14 @@ public:
     TabelItem();
     ~TabelItem() override;
 
+    // Kept for every cell made from now on, and shown in the current one.
     void setImg(const QPixmap& pixmap);
     void setName(const QString& name) { m_name = name; }
     QString Name() const { return m_name; }
-    // Null once the table has disposed of the cell.
+    // The picture cell made last; null once the table has disposed of it.
     LabelUI* pImgLabel() const;
+    // A picture cell for a table: the unplaced one made last, or a new one.
+    LabelUI* makeImgCell();
 
 protected:
     // Deletes the cell unless a table holds it (a table is its parent from setCellWidget on).
@@ -34,5 +39,6 @@ protected:
 
 private:
     QPointer<LabelUI> m_pImgLabel;
+    QPixmap m_pixmap;
     QString m_name;
 };

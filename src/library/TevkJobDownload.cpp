@@ -103,7 +103,10 @@ void TevkJobDownload::onMetaData()
         const qint64 first = m.hasMatch() ? m.captured(1).toLongLong(&ok1) : -1;
         const qint64 last = m.hasMatch() ? m.captured(2).toLongLong(&ok2) : -1;
         const qint64 whole = m.hasMatch() ? m.captured(3).toLongLong(&ok3) : -1;
-        if (!ok1 || !ok2 || !ok3 || first != m_offset || last != whole - 1 || whole <= first)
+        bool lengthOk = false;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthOk);
+        if (!ok1 || !ok2 || !ok3 || first != m_offset || last != whole - 1 || whole <= first ||
+            (lengthOk && length != last - first + 1))
             return fail(tr("The server sent another part of the file than asked for."));
         m_total = whole;
     } else if (status == 200) {
@@ -148,6 +151,9 @@ void TevkJobDownload::onReadyRead()
             return fail(tr("The file could not be written: %1").arg(m_partial.errorString()));
         m_written += n;
     }
+    // On disk before the next chunk: a cut or a crash leaves exactly what arrived.
+    if (!m_partial.flush())
+        return fail(tr("The file could not be written: %1").arg(m_partial.errorString()));
     emit progress(m_offset + m_written, m_total);
 }
 

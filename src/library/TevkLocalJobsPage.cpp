@@ -13,12 +13,17 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QMenu>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -67,9 +72,17 @@ TevkLocalJobsPage::TevkLocalJobsPage(LibraryUI* library)
         m_pLocalWatcher->addPath(m_localFolder);
     if (QFileInfo(m_historyFolder).isDir())
         m_pHistoryWatcher->addPath(m_historyFolder);
-    connect(m_pLocalWatcher, &QFileSystemWatcher::directoryChanged, this, &TevkLocalJobsPage::wacherDirChanged);
-    connect(m_pHistoryWatcher, &QFileSystemWatcher::directoryChanged, this,
-            &TevkLocalJobsPage::wacherRecentFileDirChanged);
+    // A burst of changes (a copy of many jobs, a slicer writing its job) relists once, after the
+    // folder has been quiet for a moment: each relist of a large folder takes the GUI thread for
+    // a noticeable time.
+    for (QTimer* timer : {&m_localSettle, &m_historySettle}) {
+        timer->setSingleShot(true);
+        timer->setInterval(kSettleMs);
+    }
+    connect(m_pLocalWatcher, &QFileSystemWatcher::directoryChanged, &m_localSettle, qOverload<>(&QTimer::start));
+    connect(m_pHistoryWatcher, &QFileSystemWatcher::directoryChanged, &m_historySettle, qOverload<>(&QTimer::start));
+    connect(&m_localSettle, &QTimer::timeout, this, [this] { wacherDirChanged(m_localFolder); });
+    connect(&m_historySettle, &QTimer::timeout, this, [this] { wacherRecentFileDirChanged(m_historyFolder); });
     connect(m_table, &QTableWidget::itemDoubleClicked, this, &TevkLocalJobsPage::onItemDoubleClicked);
     connect(m_table, &QTableWidget::cellChanged, this, &TevkLocalJobsPage::onCellChanged);
 }
@@ -162,17 +175,40 @@ void TevkLocalJobsPage::rebuild(int type, const QString& path)
     QList<LocalItem*>& items = itemsOf(type);
     qDeleteAll(items);
     items.clear();
-    QDir::SortFlags sort = m_sortFlag == 0 ? QDir::Name : m_sortFlag == 2 ? QDir::Size : QDir::Time;
+    // One stat per file and one conversion of its time; sorting with the folder's own time sort
+    // would stat and convert in every comparison (seconds for ten thousand jobs).
+    struct Entry
+    {
+        QString path;
+        QString name;
+        qint64 msecs;
+        qint64 size;
+    };
+    std::vector<Entry> entries;
+    QDirIterator it(path, {QStringLiteral("*") + jobExtension()}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        entries.push_back(
+            {info.absoluteFilePath(), info.fileName(), info.lastModified().toMSecsSinceEpoch(), info.size()});
+    }
+    const int key = m_sortFlag;
+    std::sort(entries.begin(), entries.end(), [key](const Entry& a, const Entry& b) {
+        // By name ascending, by time newest first, by size largest first; ties by name.
+        if (key == 1 && a.msecs != b.msecs)
+            return a.msecs > b.msecs;
+        if (key == 2 && a.size != b.size)
+            return a.size > b.size;
+        return a.name < b.name;
+    });
     if (m_reversed)
-        sort |= QDir::Reversed;
-    const QFileInfoList files = QDir(path).entryInfoList({QStringLiteral("*") + jobExtension()}, QDir::Files, sort);
-    items.reserve(files.size());
-    for (const QFileInfo& file : files) {
+        std::reverse(entries.begin(), entries.end());
+    items.reserve(int(entries.size()));
+    for (const Entry& entry : entries) {
         auto* row = new LocalItem;
-        row->setName(file.absoluteFilePath());
-        row->setModifiedTime(file.lastModified().toString("yyyy-MM-dd hh:mm:ss"));
-        row->setSize(double(file.size()));
-        connect(row, &LocalItem::sig_startPrint, this, &TevkLocalJobsPage::onRowPrint);
+        row->setName(entry.path);
+        row->setModifiedMSecs(entry.msecs);
+        row->setSize(double(entry.size));
         items.append(row);
     }
     // The page shown stays shown while it exists; a list that shrank shows its last page.
@@ -192,11 +228,11 @@ void TevkLocalJobsPage::onUpdateTableWidget()
     const QSignalBlocker quiet(m_table);
     for (int row = 0; row < LibraryUI::kPageSize && first + row < items.size(); ++row) {
         LocalItem* item = items[first + row];
-        if (item->pImgLabel())
-            m_table->setCellWidget(row, 0, item->pImgLabel());
+        m_table->setCellWidget(row, 0, item->makeImgCell());
         m_table->setItem(row, 1, centred(QFileInfo(item->Name()).completeBaseName()));
-        if (item->pBtnPirnt())
-            m_table->setCellWidget(row, 2, item->pBtnPirnt());
+        // Rows are wired when shown: a list of thousands makes no connection for the rest.
+        connect(item, &LocalItem::sig_startPrint, this, &TevkLocalJobsPage::onRowPrint, Qt::UniqueConnection);
+        m_table->setCellWidget(row, 2, item->makePrintCell());
         m_table->setItem(row, 3, centred(item->modifiedTime()));
         m_table->setItem(row, 4, centred(LocalItem::sizeText(item->stlSize())));
         for (int column : {3, 4})

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -77,7 +78,12 @@ private:
     LocalItem* currentRow();
     void onRowPrint(int kind);
 
+    // The quiet time after a folder change before the folder is listed again.
+    static constexpr int kSettleMs = 150;
+
     LibraryUI* m_library = nullptr;
+    QTimer m_localSettle;
+    QTimer m_historySettle;
     QTableWidget* m_table = nullptr;
     QString m_localFolder;
     QString m_historyFolder;

@@ -94,9 +94,13 @@ void TevkPurchasedPage::httpResult(TevkStore::HttpOper::OperType type, const QBy
 {
     if (type != TevkStore::HttpOper::BuyedModelList)
         return;
-    // A new list would drop the cell of a running download.
-    if (modelIsDownloading())
+    // A new list would drop the cell of a running download: the rows shown stay, and so does
+    // their page.
+    if (modelIsDownloading()) {
+        if (m_library->currentType() == LibraryUI::TreePurchased)
+            m_library->paging(m_shownPage, m_total);
         return;
+    }
     int total = 0;
     if (!TevkStore::JsonParse::getInstance()->parseBuyedModelList(data, total)) {
         if (m_library->isPageVisible())
@@ -128,6 +132,8 @@ void TevkPurchasedPage::httpResult(TevkStore::HttpOper::OperType type, const QBy
         m_purchasedItems.append(row);
     }
     m_library->paging(m_library->currentPage(), total);
+    m_shownPage = m_library->currentPage();
+    m_total = total;
     onUpdatePurchasedTableWidget();
 }
 
@@ -139,8 +145,7 @@ void TevkPurchasedPage::onUpdatePurchasedTableWidget()
         PurchasedItem* row = m_purchasedItems[i];
         if (!row)
             continue;
-        if (row->pImgLabel())
-            m_table->setCellWidget(i, 0, row->pImgLabel());
+        m_table->setCellWidget(i, 0, row->makeImgCell());
         m_table->setItem(i, 1, centred(row->Name()));
         if (row->pBtnDownload())
             m_table->setCellWidget(i, 2, row->pBtnDownload());

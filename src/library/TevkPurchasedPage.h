@@ -46,4 +46,6 @@ private:
     LibraryUI* m_library = nullptr;
     QTableWidget* m_table = nullptr;
     QList<PurchasedItem*> m_purchasedItems;
+    int m_shownPage = 0; // the page the rows are, as the last list reply set it
+    int m_total = 0;     // purchases on the service, as the last list reply said
 };

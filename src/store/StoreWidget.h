@@ -2,10 +2,15 @@
 
 #include <QWidget>
 
-class QLabel;
+class Ui_m_pWidgetMainStore;
+class TitleUI;
+class ModelView;
+class ModelDetailWidget;
 
-// The store page, in its least form: its own style sheet and a page that says whether a customer
-// is signed in. The store work grows it into the catalogue.
+// The store page: the title bar above the model grid and the detail page, of which the reply
+// dispatcher shows one at a time. The page wires the three to each other and to the dispatcher,
+// shows the dispatcher's messages while it is on screen, and signs the remembered customer in
+// while it is built when the settings ask for it.
 class StoreWidget : public QWidget
 {
     Q_OBJECT
@@ -13,12 +18,25 @@ public:
     explicit StoreWidget(QWidget* parent = nullptr);
     ~StoreWidget() override;
 
-    // Shows the signed-in customer or the invitation to sign in.
-    void refreshUser();
+    TitleUI* titleUI() const { return m_pTitleUI; }
+    ModelView* modelView() const { return m_pModelView; }
+    ModelDetailWidget* modelDetail() const { return m_pModelDetail; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    // The remembered sign-in: reads the store's settings group and, when its flag is set, signs
+    // in with the user name and the keyring's password for it. A password still written in the
+    // settings (an older version put it there) moves to the keyring and leaves the file.
+    static void autoSignIn();
+
+public slots:
+    // Dropped unless the page is on screen and the text is not empty; nothing is kept for later.
+    void error(QString errorMsg);
+    void success(QString msg);
 
 private:
-    QLabel* m_greeting = nullptr;
+    bool showsMessage(const QString& text) const;
+
+    Ui_m_pWidgetMainStore* ui = nullptr;
+    TitleUI* m_pTitleUI = nullptr;
+    ModelView* m_pModelView = nullptr;
+    ModelDetailWidget* m_pModelDetail = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "TevkMessageBox.h"
 #include "TevkStoreSignInPrompt.h"
 #include "WaitWidget.h"
+#include "ui_TitleUI.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,149 +26,45 @@ struct Category
 const Category kCategories[] = {{"ALL", 1},    {"ART", 17},       {"FASHION", 18},  {"GADGETS", 19},
                                 {"HOBBY", 20}, {"HOUSEHOLD", 22}, {"LEARNING", 23}, {"MODELS", 3},
                                 {"TOOLS", 21}, {"TOYS&GAMES", 24}};
-
-QPushButton* smallButton(QWidget* parent, const char* name, const QString& tip, int side)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(tip);
-    button->setFixedSize(side, side);
-    return button;
-}
 } // namespace
 
-TitleUI::TitleUI(QWidget* parent) : QWidget(parent)
+TitleUI::TitleUI(QWidget* parent) : QWidget(parent), ui(new Ui::TitleUI)
 {
-    setObjectName(QStringLiteral("TitleUI"));
-    resize(732, 38);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    QFont calibri(QStringLiteral("Calibri"));
-    setFont(calibri);
-    QFont bold = calibri;
-    bold.setBold(true);
-
-    auto* column = new QVBoxLayout(this);
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setSpacing(2);
-    column->setContentsMargins(0, 2, 0, 0);
-    m_pRow = new QHBoxLayout;
-    m_pRow->setObjectName(QStringLiteral("horizontalLayout_3"));
-    m_pRow->setContentsMargins(5, -1, 5, -1);
-    column->addLayout(m_pRow);
-
-    m_pBtnReturnLast = smallButton(this, "m_pBtnReturnLast", tr("Back"), 25);
-    m_pRow->addWidget(m_pBtnReturnLast);
-
-    m_pWidgetCategory = new QWidget(this);
-    m_pWidgetCategory->setObjectName(QStringLiteral("m_pWidgetCategory"));
-    auto* categoryRow = new QHBoxLayout(m_pWidgetCategory);
-    categoryRow->setSpacing(3);
-    categoryRow->setContentsMargins(0, 0, 0, 0);
-    auto* printerLabel = new QLabel(tr("Printer Type"), m_pWidgetCategory);
-    printerLabel->setObjectName(QStringLiteral("label_2"));
-    m_pComboBoxPrinterType = new QComboBox(m_pWidgetCategory);
-    m_pComboBoxPrinterType->setObjectName(QStringLiteral("m_pComboBoxPrinterType"));
-    m_pComboBoxPrinterType->setFixedHeight(24);
-    auto* categoryLabel = new QLabel(tr("Category"), m_pWidgetCategory);
-    categoryLabel->setObjectName(QStringLiteral("m_pLabelCategory"));
-    categoryLabel->setFont(bold);
-    m_pComboBoxCategory = new QComboBox(m_pWidgetCategory);
-    m_pComboBoxCategory->setObjectName(QStringLiteral("m_pComboBoxCategory"));
-    m_pComboBoxCategory->setFixedHeight(24);
-    m_pComboBoxCategory->setFont(bold);
-    categoryRow->addWidget(printerLabel);
-    categoryRow->addWidget(m_pComboBoxPrinterType);
-    categoryRow->addWidget(categoryLabel);
-    categoryRow->addWidget(m_pComboBoxCategory);
-
-    m_pWidgetSort = new QWidget(this);
-    m_pWidgetSort->setObjectName(QStringLiteral("m_pWidgetSort"));
-    auto* sortRow = new QHBoxLayout(m_pWidgetSort);
-    sortRow->setSpacing(2);
-    sortRow->setContentsMargins(15, 0, 0, 0);
-    auto* sortLabel = new QLabel(tr("Sort By"), m_pWidgetSort);
-    sortLabel->setObjectName(QStringLiteral("m_pLabelSort"));
-    m_pComboBoxSort = new QComboBox(m_pWidgetSort);
-    m_pComboBoxSort->setObjectName(QStringLiteral("m_pComboBoxSort"));
-    m_pComboBoxSort->setFixedHeight(24);
-    m_pComboBoxSort->setToolTip(tr("sort by"));
-    m_pSpinboxFrom = new QSpinBox(m_pWidgetSort);
-    m_pSpinboxFrom->setObjectName(QStringLiteral("m_pSpinboxFrom"));
-    m_pSpinboxFrom->setRange(0, 9999);
-    m_pSpinboxFrom->setPrefix(QStringLiteral("$"));
-    m_pPriceDash = new QLabel(QStringLiteral("-"), m_pWidgetSort);
-    m_pPriceDash->setObjectName(QStringLiteral("label"));
-    m_pSpinboxTo = new QSpinBox(m_pWidgetSort);
-    m_pSpinboxTo->setObjectName(QStringLiteral("m_pSpinboxTo"));
-    m_pSpinboxTo->setRange(0, 9999);
-    m_pSpinboxTo->setPrefix(QStringLiteral("$"));
-    sortRow->addWidget(sortLabel);
-    sortRow->addWidget(m_pComboBoxSort);
-    sortRow->addWidget(m_pSpinboxFrom);
-    sortRow->addWidget(m_pPriceDash);
-    sortRow->addWidget(m_pSpinboxTo);
-
-    m_pWidgetSearch = new QWidget(this);
-    m_pWidgetSearch->setObjectName(QStringLiteral("m_pWidgetSearch"));
-    m_pWidgetSearch->setMinimumWidth(10);
-    m_pWidgetSearch->setMaximumWidth(450);
-    auto* searchRow = new QHBoxLayout(m_pWidgetSearch);
-    searchRow->setSpacing(4);
-    searchRow->setContentsMargins(15, 0, 0, 0);
-    m_pLineEditSearch = new QLineEdit(m_pWidgetSearch);
-    m_pLineEditSearch->setObjectName(QStringLiteral("m_pLineEditSearch"));
-    m_pLineEditSearch->setFixedHeight(24);
-    m_pLineEditSearch->setFont(bold);
-    m_pLineEditSearch->setAlignment(Qt::AlignCenter);
-    m_pLineEditSearch->setPlaceholderText(tr("Search"));
-    m_pBtnSearch = smallButton(m_pWidgetSearch, "m_pBtnSearch", QString(), 24);
-    m_pBtnSearch->setFlat(true);
-    searchRow->addWidget(m_pLineEditSearch);
-    searchRow->addWidget(m_pBtnSearch);
-
-    auto* filters = new QHBoxLayout;
-    filters->setObjectName(QStringLiteral("horizontalLayout"));
-    filters->setSpacing(3);
-    filters->addWidget(m_pWidgetCategory);
-    filters->addWidget(m_pWidgetSort);
-    filters->addWidget(m_pWidgetSearch);
-    m_pRow->addLayout(filters);
-    m_pRow->addStretch(1);
-    m_pBtn_title_Pay = smallButton(this, "m_pBtn_title_Pay", tr("Payment"), 25);
-    m_pBtn_title_Favorite = smallButton(this, "m_pBtn_title_Favorite", tr("My Wishlist"), 25);
-    m_pBtnMycar = smallButton(this, "m_pBtnMycar", tr("My Cart"), 25);
-    m_pRow->addWidget(m_pBtn_title_Pay);
-    m_pRow->addWidget(m_pBtn_title_Favorite);
-    m_pRow->addWidget(m_pBtnMycar);
-    auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("line_3"));
-    line->setFrameShape(QFrame::HLine);
-    column->addWidget(line);
+    // The form connects the on_<object>_<signal> slots by their names.
+    ui->setupUi(this);
+    m_pBtnReturnLast = ui->m_pBtnReturnLast;
+    m_pWidgetCategory = ui->m_pWidgetCategory;
+    m_pWidgetSort = ui->m_pWidgetSort;
+    m_pWidgetSearch = ui->m_pWidgetSearch;
+    m_pComboBoxPrinterType = ui->m_pComboBoxPrinterType;
+    m_pComboBoxCategory = ui->m_pComboBoxCategory;
+    m_pComboBoxSort = ui->m_pComboBoxSort;
+    m_pSpinboxFrom = ui->m_pSpinboxFrom;
+    m_pSpinboxTo = ui->m_pSpinboxTo;
+    m_pPriceDash = ui->label;
+    m_pLineEditSearch = ui->m_pLineEditSearch;
+    m_pBtnSearch = ui->m_pBtnSearch;
+    m_pBtn_title_Pay = ui->m_pBtn_title_Pay;
+    m_pBtn_title_Favorite = ui->m_pBtn_title_Favorite;
+    m_pBtnMycar = ui->m_pBtnMycar;
+    m_pRow = ui->horizontalLayout_3;
 
     TevkStore::User::getInstance().registerDelegate(this);
     m_pComboBoxPrinterType->addItems({QStringLiteral("TORVU 1"), QStringLiteral("TORVU 2")});
     for (const Category& category : kCategories)
         m_pComboBoxCategory->addItem(QLatin1String(category.text));
     m_pBtnReturnLast->hide();
-    m_pRow->setSpacing(12);
-    // Filled before its handler is connected, so that filling it asks for nothing.
-    m_pComboBoxSort->addItems(
-        {QStringLiteral("Newest"), QStringLiteral("Popular"), QStringLiteral("Best Rated"), QStringLiteral("Price")});
     setPrinceVisible(false);
     storeFilters();
     m_pBtn_title_Pay->hide();
 
-    connect(m_pBtnReturnLast, &QPushButton::clicked, this, &TitleUI::on_m_pBtnReturnLast_clicked);
-    connect(m_pBtnMycar, &QPushButton::clicked, this, &TitleUI::on_m_pBtnMycar_clicked);
-    connect(m_pBtn_title_Pay, &QPushButton::clicked, this, &TitleUI::on_m_pBtn_title_Pay_clicked);
-    connect(m_pBtn_title_Favorite, &QPushButton::clicked, this, &TitleUI::on_m_pBtn_title_Favorite_clicked);
-    connect(m_pBtnSearch, &QPushButton::clicked, this, &TitleUI::on_m_pBtnSearch_clicked);
+    // The form tied the two combos to activated(QString), which Qt keeps only for older code and
+    // emits beside textActivated; one handler call per choice, on the current signal.
+    disconnect(m_pComboBoxPrinterType, SIGNAL(activated(QString)), this,
+               SLOT(on_m_pComboBoxPrinterType_activated(QString)));
+    disconnect(m_pComboBoxCategory, SIGNAL(activated(QString)), this, SLOT(on_m_pComboBoxCategory_activated(QString)));
     connect(m_pComboBoxPrinterType, &QComboBox::textActivated, this, &TitleUI::on_m_pComboBoxPrinterType_activated);
     connect(m_pComboBoxCategory, &QComboBox::textActivated, this, &TitleUI::on_m_pComboBoxCategory_activated);
-    connect(m_pComboBoxSort, &QComboBox::currentTextChanged, this, &TitleUI::on_m_pComboBoxSort_currentTextChanged);
-    connect(m_pSpinboxFrom, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &TitleUI::on_m_pSpinboxFrom_valueChanged);
-    connect(m_pSpinboxTo, QOverload<int>::of(&QSpinBox::valueChanged), this, &TitleUI::on_m_pSpinboxTo_valueChanged);
     // Return in the search field searches, as the Search button does.
     connect(m_pLineEditSearch, &QLineEdit::returnPressed, this, [this] {
         emit sig_SearchModelText(m_pLineEditSearch->text());
@@ -178,6 +75,7 @@ TitleUI::TitleUI(QWidget* parent) : QWidget(parent)
 TitleUI::~TitleUI()
 {
     TevkStore::User::getInstance().unRegisterDelegate(this);
+    delete ui;
 }
 
 void TitleUI::storeFilters()

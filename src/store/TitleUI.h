@@ -6,6 +6,9 @@
 #include <QList>
 #include <QWidget>
 
+namespace Ui {
+class TitleUI;
+}
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -68,6 +71,7 @@ private:
     void requestFirstPage();
     void priceChanged(QSpinBox* changed, QSpinBox* other, bool otherIsUpper);
 
+    Ui::TitleUI* ui = nullptr;
     QPushButton* m_pBtnReturnLast = nullptr;
     QWidget* m_pWidgetCategory = nullptr;
     QWidget* m_pWidgetSort = nullptr;

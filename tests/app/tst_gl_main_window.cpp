@@ -139,6 +139,9 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init()
 {
+    // The store page reports the service's failures (here: nothing listens on port 9) in a box;
+    // no case may wait on one. Cases that answer boxes themselves set their own hook.
+    TevkMessageBox::setAnswerHook([](TevkMessageBox&) { return int(TevkMessageBox::Closed); });
     clearGeometry();
     QSettings().setValue("Device/Model", "TORVU");
 }

@@ -11,9 +11,12 @@
 #include "helper_library.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -245,6 +248,45 @@ private slots:
         TevkStore::User::getInstance().Logout();
         QCOMPARE(page.currentPageLabel()->text(), QString(reset ? "0" : "2"));
         QCOMPARE(page.nextButton()->isEnabled(), !reset);
+    }
+
+    // The tree's menus: one action on the categories that have one, none elsewhere.
+    void treeMenus_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("actions");
+        QTest::newRow("local") << "Local Prints" << QStringList{"Select Folder"};
+        QTest::newRow("purchased") << "Purchased Prints" << QStringList{"Reload"};
+        QTest::newRow("history") << "History Prints" << QStringList();
+        QTest::newRow("examples") << "Example Projects" << QStringList();
+        QTest::newRow("review state") << "Rejected" << QStringList();
+    }
+    void treeMenus()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, actions);
+        LibraryUI page;
+        page.resize(800, 600);
+        page.show();
+        QTreeWidgetItem* item = page.treeItem(category.toLatin1().constData());
+        const QPoint at = page.tree()->visualItemRect(item).center();
+        QStringList seen;
+        bool menuShown = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menuShown = true;
+                for (QAction* action : popup->actions())
+                    seen << action->text();
+                popup->close();
+            }
+        });
+        closer.start(10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, page.tree()->viewport()->mapToGlobal(at));
+        const bool handled = QApplication::sendEvent(page.tree()->viewport(), &event) && event.isAccepted();
+        Q_UNUSED(handled)
+        QCOMPARE(menuShown, !actions.isEmpty());
+        QCOMPARE(seen, actions);
     }
 
     void addTreeItem()

@@ -1,13 +1,16 @@
 // The local and history job lists against real folders: the job format of the printer type, the
 // names and sizes shown, paging, renaming, deleting after a question, the folder chooser and the
 // history folder that follows the printer type.
+#include "LabelUI.h"
 #include "LibraryUI.h"
 #include "LocalItem.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
 #include "TevkLocalJobsPage.h"
+#include "TevkModalAnswerer.h"
 #include "TevkOSWrapperFunctions.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkSliceView.h"
 #include "TevkTestEnv.h"
 #include "TevkUtils.h"
 #include "helper_library.h"
@@ -85,7 +88,8 @@ private slots:
         TevkLocalJobsPage::setFolderChooser([](const QString&, const QString&) { return QString(); });
         // The history folder of every type is shared by the whole run.
         for (const char* type : {"TORVU PRO", "TORVU C", "TORVU B", "TORVU 2"}) {
-            const QString history = QFileInfo(CROSS_OS_GetDirectoryFromLocationTag("TEMP_DIR")).dir().filePath(QString::fromLatin1(type));
+            const QString history =
+                QFileInfo(CROSS_OS_GetDirectoryFromLocationTag("TEMP_DIR")).dir().filePath(QString::fromLatin1(type));
             for (const QString& name : filesIn(history))
                 QFile::remove(history + "/" + name);
         }
@@ -166,6 +170,20 @@ private slots:
         QCOMPARE(shownNames(page.localTable()).size(), 6);
         page.previousButton()->click();
         QCOMPARE(shownNames(page.localTable()).first(), QString("job10"));
+        // A page shown again has its picture and print cells again, and they are its own.
+        page.previousButton()->click();
+        QTest::qWait(10);
+        page.nextButton()->click();
+        QTest::qWait(10);
+        page.previousButton()->click();
+        QTest::qWait(10);
+        QCOMPARE(shownNames(page.localTable()).first(), QString("job00"));
+        for (int row = 0; row < 10; ++row) {
+            LocalItem* item = page.jobsPage()->localItems().at(row);
+            QVERIFY(item->pImgLabel() && item->pBtnPirnt());
+            QCOMPARE(page.localTable()->cellWidget(row, 0), item->pImgLabel());
+            QCOMPARE(page.localTable()->cellWidget(row, 2), item->pBtnPirnt());
+        }
     }
 
     // A second click on the same header section turns the order round; another section starts anew.
@@ -344,6 +362,39 @@ private slots:
         page.jobsPage()->onPreviewSlice();
         QCOMPARE(boxes.titles(), QStringList{"Open Slice Error"});
         QCOMPARE(boxes.texts(), QStringList{"No slice in current file."});
+    }
+
+    void previewOpensTheViewer_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("golden");
+        QTest::newRow("first series") << "TORVU PRO"
+                                      << "series1.kstl";
+        QTest::newRow("second series") << "TORVU 2"
+                                       << "series2.kstl";
+    }
+    void previewOpensTheViewer()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, golden);
+        setType(type);
+        QVERIFY(placeFile(QString(TEVK_FIXTURES_DIR) + "/jobs/" + golden, folder(), "part.kstl"));
+        BoxRecorder boxes;
+        LibraryUI page;
+        page.show();
+        click(page, LibraryUI::kLocal);
+        page.localTable()->setCurrentCell(0, 1);
+        TevkModalAnswerer answerer;
+        QString shown;
+        answerer.act([&](QWidget* modal) {
+            if (auto* view = qobject_cast<TevkSliceView*>(modal))
+                shown = view->size() == QSize(1024, 720) ? "viewer" : "viewer of another size";
+            modal->close();
+        });
+        page.jobsPage()->onPreviewSlice();
+        QVERIFY(answerer.answered());
+        QCOMPARE(shown, QString("viewer"));
+        QVERIFY(boxes.boxes().isEmpty());
     }
 
     void recentJobsList_data()

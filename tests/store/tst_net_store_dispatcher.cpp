@@ -191,9 +191,10 @@ void TestNetStoreDispatcher::dispatch_data()
     QTest::newRow("20 refused") << 20 << kRefused << listing << false
                                 << QStringList{"title.updateUI(20)", "view.dataError"} + fail(20) << true << -1
                                 << QByteArray();
+    // The detail page asks for the first page of the model's reviews as it shows the model.
     QTest::newRow("6 detail of a favourite")
         << 6 << kDetail << listing << false << QStringList{"title.updateUI(6)", "detail.model(9,fav)"} << true << -1
-        << QByteArray();
+        << QByteArray("/review/index");
     QTest::newRow("6 refused") << 6 << kRefused << listing << false << fail(6) << true << -1 << QByteArray();
     QTest::newRow("7 wish list from a listing")
         << 7 << kWishes << listing << false << QStringList{"title.updateUI(7)", "view.wishes(1)"} << true << -1
@@ -294,6 +295,9 @@ void TestNetStoreDispatcher::dispatch()
     } else {
         QTRY_VERIFY(!m_service.requests().isEmpty());
         QCOMPARE(m_service.requests().first().path, sent);
+        // Its answer (the fake has none) is handled here, not in the next row.
+        if (type == Op::ModelDetail)
+            QTRY_VERIFY(m_log.contains("detail.comments(0)"));
     }
     // The lists and the detail page trade places only on the replies that open a page.
     const bool detailOpened = log.contains("detail.model(9,fav)");

@@ -41,6 +41,8 @@ private slots:
     void init();
     void cleanup();
     void categoryAskForItsFirstPage();
+    void aChoiceFromTheKeyboardAsksOnce_data();
+    void aChoiceFromTheKeyboardAsksOnce();
     void allWhileSortingByPriceSendsTwice_data();
     void allWhileSortingByPriceSendsTwice();
     void crossingPriceBoundsMovesTheOther_data();
@@ -135,6 +137,29 @@ void TestNetStoreTitle::categoryAskForItsFirstPage()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.first().first().toInt(), 17);
     QVERIFY(WaitWidget::getInstance()->isVisible());
+}
+
+void TestNetStoreTitle::aChoiceFromTheKeyboardAsksOnce_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("category") << "m_pComboBoxCategory" << "category_id" << "17";
+    QTest::newRow("printer family") << "m_pComboBoxPrinterType" << "printer_type" << "2";
+}
+
+void TestNetStoreTitle::aChoiceFromTheKeyboardAsksOnce()
+{
+    QFETCH(QString, combo);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    // A person's choice makes the combo emit every form of its activation signal.
+    auto* box = child<QComboBox>(qPrintable(combo));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    const QList<Fields> sent = requestsTo("/product/category", 1);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().value(field), value);
 }
 
 void TestNetStoreTitle::allWhileSortingByPriceSendsTwice_data()
