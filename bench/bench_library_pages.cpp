@@ -2,10 +2,15 @@
 // chosen), a page turn, the relist after one new file (the folder watcher's call), and the longest
 // stall of the GUI thread over the whole run (the largest gap between two ticks of a 1 ms timer).
 //
-//   bench_library_pages [--jobs N] [--runs R]
+// Then the SLC conversion list on a folder of 5,000 SLC files: the relist after one new file, a page
+// turn, and a job written into the folder (which must not rebuild the list).
+//
+//   bench_library_pages [--jobs N] [--runs R] [--slc N]
+#include "ConvertSLCToSliceItem.h"
 #include "LibraryUI.h"
 #include "TevkLocalJobsPage.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkSlcConvertPage.h"
 #include "TevkUtils.h"
 
 #include <QApplication>
@@ -47,10 +52,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int jobs = 10000;
     int runs = 5;
+    int slcFiles = 5000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--jobs")
             jobs = args[i + 1].toInt();
+        else if (args[i] == "--slc")
+            slcFiles = args[i + 1].toInt();
         else if (args[i] == "--runs")
             runs = args[i + 1].toInt();
     }
@@ -159,6 +167,69 @@ int main(int argc, char** argv)
         QFile::remove(extra);
         app.processEvents();
     }
+    // The SLC list. Its relist compares the names, times and sizes of the SLC files with the last
+    // listing's, so a job written beside them changes nothing.
+    QTemporaryDir slcDir;
+    for (int i = 0; i < slcFiles; ++i) {
+        QFile file(slcDir.filePath(QString("part%1.slc").arg(i, 5, 10, QChar('0'))));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(128 + i % 256, 's')) < 0)
+            return 1;
+    }
+    QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", slcDir.path());
+    LibraryUI slcLibrary;
+    slcLibrary.resize(1200, 800);
+    slcLibrary.show();
+    app.processEvents();
+    auto* slcPage = static_cast<TevkSlcConvertPage*>(slcLibrary.page(LibraryUI::TreeConvertSLC));
+    std::vector<double> slcListing, slcRelist, slcTurn, slcJob;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        phase = "SLC listing";
+        emit slcLibrary.tree()->itemClicked(slcLibrary.treeItem(LibraryUI::kConvertSlc), 0);
+        slcListing.push_back(ms(t));
+        if (slcPage->items().size() != slcFiles) {
+            std::fprintf(stderr, "listed %d of %d SLC files\n", int(slcPage->items().size()), slcFiles);
+            return 1;
+        }
+        const QString extra = slcDir.filePath(QString("new%1.slc").arg(run));
+        QFile file(extra);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write("new");
+        file.close();
+        phase = "SLC relist";
+        t.restart();
+        slcPage->wacherConvertFileDirChanged(slcDir.path());
+        slcRelist.push_back(ms(t));
+        if (slcPage->items().size() != slcFiles + 1)
+            return 1;
+        for (int page = 0; page < 20; ++page) {
+            phase = "SLC page turns";
+            t.restart();
+            slcLibrary.nextButton()->click();
+            slcTurn.push_back(ms(t));
+            app.processEvents();
+        }
+        const QList<ConvertSLCToSliceItem*> before = slcPage->items();
+        QFile job(slcDir.filePath(QString("part00000_TORVU PRO%1.kstl").arg(run)));
+        if (!job.open(QIODevice::WriteOnly))
+            return 1;
+        job.write("job");
+        job.close();
+        phase = "SLC job written";
+        t.restart();
+        slcPage->wacherConvertFileDirChanged(slcDir.path());
+        slcJob.push_back(ms(t));
+        if (slcPage->items() != before) {
+            std::fprintf(stderr, "a job written into the SLC folder rebuilt the list\n");
+            return 1;
+        }
+        QFile::remove(extra);
+        QFile::remove(job.fileName());
+        app.processEvents();
+    }
+
     // The stall watch saw everything above, the first listing included.
     std::printf("%d jobs, %d runs\n", jobs, runs);
     std::printf("folder read alone (one stat and one time conversion per job): median %.1f ms\n", median(folderRead));
@@ -173,6 +244,11 @@ int main(int argc, char** argv)
     std::printf("relist after one new file: median %.1f ms, worst %.1f ms\n", median(relist),
                 *std::max_element(relist.begin(), relist.end()));
     std::printf("new file to relisted, through the folder watcher: median %.1f ms\n", median(watcherRelist));
+    std::printf("%d SLC files: listing median %.1f ms; relist after one new file median %.1f ms, worst %.1f ms "
+                "(goal 300); page turn median %.2f ms, worst %.2f ms (goal 50); job written: median %.1f ms, "
+                "no rebuild\n",
+                slcFiles, median(slcListing), median(slcRelist), *std::max_element(slcRelist.begin(), slcRelist.end()),
+                median(slcTurn), *std::max_element(slcTurn.begin(), slcTurn.end()), median(slcJob));
     // A gap is booked to the phase named when it ended: "events after the listing" is the listing
     // itself with the table's first paint.
     std::printf("longest GUI-thread stall: %.1f ms (ended in: %s)\n", longestGap, longestPhase);

@@ -7,7 +7,13 @@
 ConvertSLCToSliceItem::ConvertSLCToSliceItem(QObject* parent)
 {
     setParent(parent);
-    m_pBtnConvert = new convertButtonWidget;
+}
+
+convertButtonWidget* ConvertSLCToSliceItem::makeConvertCell()
+{
+    if (!m_pBtnConvert || m_pBtnConvert->parent())
+        m_pBtnConvert = new convertButtonWidget;
+    return m_pBtnConvert;
 }
 
 ConvertSLCToSliceItem::~ConvertSLCToSliceItem()

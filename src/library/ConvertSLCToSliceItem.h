@@ -1,14 +1,14 @@
 #pragma once
 
 #include "TabelItem.h"
+#include "convertButtonWidget.h"
 
 #include <QPointer>
 #include <QString>
 
-class convertButtonWidget;
-
 // One row of the SLC list: the file (its absolute path as the name), its convert control, its
-// modification time and its size in kilobytes.
+// modification time and its size in kilobytes. A control belongs to the table once placed there;
+// a conversion it started goes on when the table disposes of it.
 class ConvertSLCToSliceItem : public TabelItem
 {
     Q_OBJECT
@@ -23,8 +23,11 @@ public:
     double fileSize() const { return double(m_sizeKb); }
     // The size as the table shows it ("976.56KB").
     static QString sizeText(qint64 bytes);
-    // Null once the table has disposed of the control.
+    // The control made last; null before the row was shown and once the table disposed of it.
     convertButtonWidget* pBtnConvert() const { return m_pBtnConvert; }
+    // A control for the table: the unplaced one made last, or a new one. Made only for the rows
+    // a page shows, so a folder of thousands of files makes ten.
+    convertButtonWidget* makeConvertCell();
     void initConn() {}
 
 signals:

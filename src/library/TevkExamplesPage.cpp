@@ -75,10 +75,9 @@ void TevkExamplesPage::onUpdateExampleTableWidget()
     const int first = page > 0 ? (page - 1) * LibraryUI::kPageSize : 0;
     for (int row = 0; row < LibraryUI::kPageSize && first + row < m_items.size(); ++row) {
         ExampleItem* item = m_items[first + row];
-        if (LabelUI* picture = item->pImgLabel()) {
-            picture->setToolTip(tr("Double-Click to Open"));
-            m_table->setCellWidget(row, 0, picture);
-        }
+        LabelUI* picture = item->makeImgCell();
+        picture->setToolTip(tr("Double-Click to Open"));
+        m_table->setCellWidget(row, 0, picture);
         auto* name = new QTableWidgetItem(QFileInfo(item->Name()).completeBaseName());
         name->setTextAlignment(Qt::AlignCenter);
         name->setToolTip(tr("Double-Click to Open"));

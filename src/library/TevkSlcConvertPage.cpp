@@ -10,10 +10,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileSystemWatcher>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 const char* const kFolderKey = "DefaultFolders/convertSLCToSlicesFolder";
@@ -111,31 +115,57 @@ void TevkSlcConvertPage::relist(bool forced)
         }
         return;
     }
-    QDir::SortFlags order = m_sortKey == 0 ? QDir::Name : m_sortKey == 2 ? QDir::Size : QDir::Time;
-    if (m_reversed)
-        order |= QDir::Reversed;
+    // One stat per file, kept; the folder's own time sort would stat in every comparison.
+    struct Entry
+    {
+        QString path;
+        QString name;
+        QDateTime modified;
+        qint64 msecs = 0;
+        qint64 size = 0;
+    };
+    std::vector<Entry> entries;
     // Name filters match regardless of case: "*.slc" finds ".SLC" and ".Slc" too.
-    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.slc")}, QDir::Files, order);
-    QFileInfoList slc;
-    for (const QFileInfo& f : files)
-        if (f.suffix().compare(QLatin1String("slc"), Qt::CaseInsensitive) == 0)
-            slc << f;
+    QDirIterator it(m_folder, {QStringLiteral("*.slc")}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo f = it.fileInfo();
+        Entry e;
+        e.path = f.absoluteFilePath();
+        e.name = f.fileName();
+        e.modified = f.lastModified();
+        e.msecs = e.modified.toMSecsSinceEpoch();
+        e.size = f.size();
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     QStringList signature;
-    for (const QFileInfo& f : slc)
-        signature << f.fileName() + QLatin1Char('\n') + QString::number(f.lastModified().toMSecsSinceEpoch()) +
-                         QLatin1Char('\n') + QString::number(f.size());
-    signature.sort();
+    signature.reserve(int(entries.size()));
+    for (const Entry& e : entries)
+        signature << e.name + QLatin1Char('\n') + QString::number(e.msecs) + QLatin1Char('\n') +
+                         QString::number(e.size);
     if (!forced && m_listed && signature == m_signature)
         return;
     m_signature = signature;
     m_listed = true;
+    const auto before = [this](const Entry& a, const Entry& b) {
+        if (m_sortKey == 1 && a.msecs != b.msecs)
+            return a.msecs > b.msecs; // newest first
+        if (m_sortKey == 2 && a.size != b.size)
+            return a.size > b.size; // largest first
+        return a.name < b.name;
+    };
+    std::stable_sort(entries.begin(), entries.end(), before);
+    if (m_reversed)
+        std::reverse(entries.begin(), entries.end());
     qDeleteAll(m_items);
     m_items.clear();
-    for (const QFileInfo& f : slc) {
+    m_items.reserve(int(entries.size()));
+    for (const Entry& e : entries) {
         auto* row = new ConvertSLCToSliceItem;
-        row->setModifiedTime(f.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        row->setSize(f.size());
-        row->setName(f.absoluteFilePath());
+        row->setModifiedTime(e.modified.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        row->setSize(e.size);
+        row->setName(e.path);
         m_items.append(row);
     }
     const int pages = (m_items.size() + LibraryUI::kPageSize - 1) / LibraryUI::kPageSize;
@@ -151,13 +181,11 @@ void TevkSlcConvertPage::fillTable()
     const int first = page > 0 ? (page - 1) * LibraryUI::kPageSize : 0;
     for (int row = 0; row < LibraryUI::kPageSize && first + row < m_items.size(); ++row) {
         ConvertSLCToSliceItem* item = m_items[first + row];
-        if (item->pImgLabel())
-            m_table->setCellWidget(row, 0, item->pImgLabel());
+        m_table->setCellWidget(row, 0, item->makeImgCell());
         m_table->setItem(row, 1, centred(QFileInfo(item->Name()).completeBaseName()));
-        if (convertButtonWidget* control = item->pBtnConvert()) {
-            control->setInputFileName(item->Name());
-            m_table->setCellWidget(row, 2, control);
-        }
+        convertButtonWidget* control = item->makeConvertCell();
+        control->setInputFileName(item->Name());
+        m_table->setCellWidget(row, 2, control);
         m_table->setItem(row, 3, centred(item->modifiedTime()));
         m_table->setItem(row, 4, centred(QStringLiteral("%1KB").arg(QString::number(item->fileSize(), 'g', 6))));
     }

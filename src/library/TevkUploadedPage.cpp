@@ -160,8 +160,7 @@ void TevkUploadedPage::onUpdateUploadModelTable()
     for (UploadModelItem* item : qAsConst(m_uploadItems)) {
         if (!item)
             continue;
-        if (item->pImgLabel())
-            m_table->setCellWidget(row, 0, item->pImgLabel());
+        m_table->setCellWidget(row, 0, item->makeImgCell());
         m_table->setItem(row, 1, centred(item->Name()));
         m_table->setItem(row, 2, centred(item->time()));
         if (item->pWidgetUploadModelState())

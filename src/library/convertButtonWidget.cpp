@@ -33,8 +33,6 @@ convertButtonWidget::convertButtonWidget(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_pBtnConvert, 0, Qt::AlignCenter);
     layout->addWidget(m_pProgressbarConvert, 0, Qt::AlignCenter);
 
-    m_settings = new convertFileParamWidget(this);
-    m_settings->hide();
     m_returnTimer = new QTimer(this);
     m_returnTimer->setSingleShot(true);
     m_returnTimer->setInterval(kReturnDelayMs);
@@ -42,7 +40,16 @@ convertButtonWidget::convertButtonWidget(QWidget* parent) : QWidget(parent)
     selectStartConvertPage();
 
     connect(m_pBtnConvert, &QPushButton::clicked, this, &convertButtonWidget::startConvertBtn_pushdown);
-    connect(m_settings, &convertFileParamWidget::sig_ConvertParam, this, &convertButtonWidget::recieveConvertParam);
+}
+
+convertFileParamWidget* convertButtonWidget::settings()
+{
+    if (!m_settings) {
+        m_settings = new convertFileParamWidget(this);
+        m_settings->hide();
+        connect(m_settings, &convertFileParamWidget::sig_ConvertParam, this, &convertButtonWidget::recieveConvertParam);
+    }
+    return m_settings;
 }
 
 QString convertButtonWidget::jobBasePath(const QString& folder, const QString& slcFile, const QString& printerType)
@@ -76,7 +83,7 @@ bool convertButtonWidget::isOnStartPage() const
 
 void convertButtonWidget::startConvertBtn_pushdown()
 {
-    m_settings->show();
+    settings()->show();
     m_settings->raise();
 }
 
@@ -85,7 +92,8 @@ void convertButtonWidget::recieveConvertParam(QString desName, QString resinType
     // One conversion per row at a time.
     if (!isOnStartPage())
         return;
-    m_settings->hide();
+    if (m_settings)
+        m_settings->hide();
     const QString type = TevkPrinterTypeMgr::getInstance()->getPrinterType();
     const QString base = jobBasePath(desName, m_inputFileName, type);
     const QString job = base + jobExtension(type);

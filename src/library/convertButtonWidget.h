@@ -34,7 +34,8 @@ public:
 
     QPushButton* convertButton() const { return m_pBtnConvert; }
     QProgressBar* progressBar() const { return m_pProgressbarConvert; }
-    convertFileParamWidget* settings() const { return m_settings; }
+    // Made on first use: a page of rows costs no settings windows until one is opened.
+    convertFileParamWidget* settings();
     QTimer* returnTimer() const { return m_returnTimer; }
 
 public slots:
