@@ -25,6 +25,8 @@ void TevkMainDisplayWidget::init()
     m_library = new LibraryUI(this);
     m_workspace = new TevkLayout(this);
     m_deviceBar = new TevkDeviceInformationBar(this);
+    // The library prints on the printer whose panel the bar shows.
+    m_library->setPrinterBar(m_deviceBar);
 
     auto* layout = new QHBoxLayout;
     layout->setSpacing(0);

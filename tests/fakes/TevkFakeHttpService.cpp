@@ -83,6 +83,7 @@ void TevkFakeHttpService::onNewConnection()
         // An answer goes out at once, not held back for the client's delayed acknowledgement.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { pump(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             const int index = m_lastRequest.value(socket, -1);
             if (index >= 0 && index < m_requests.size()) {
@@ -91,6 +92,7 @@ void TevkFakeHttpService::onNewConnection()
             }
             m_buffers.remove(socket);
             m_lastRequest.remove(socket);
+            m_outgoing.remove(socket);
             socket->deleteLater();
         });
     }
@@ -142,34 +144,84 @@ void TevkFakeHttpService::onReadyRead(QTcpSocket* socket)
             answer.status = 404;
         if (answer.silent)
             continue;
+        const QByteArray range = request.headers.value("range");
         if (answer.delayMs > 0) {
             QPointer<QTcpSocket> guarded(socket);
-            QTimer::singleShot(answer.delayMs, this, [this, guarded, answer] {
+            QTimer::singleShot(answer.delayMs, this, [this, guarded, answer, range] {
                 if (guarded)
-                    reply(guarded, answer);
+                    reply(guarded, answer, range);
             });
         } else {
-            reply(socket, answer);
+            reply(socket, answer, range);
         }
     }
 }
 
-void TevkFakeHttpService::reply(QTcpSocket* socket, const Answer& answer)
+void TevkFakeHttpService::reply(QTcpSocket* socket, const Answer& answer, const QByteArray& range)
 {
     const QByteArray body = answer.fillBytes > 0 ? QByteArray(int(answer.fillBytes), 'x') : answer.body;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + (answer.status == 200 ? " OK" : " Error") +
-                      "\r\nContent-Type: " + answer.contentType +
-                      "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
-    for (const auto& header : answer.headers)
+    int status = answer.status;
+    qint64 first = 0;
+    qint64 last = body.size() - 1;
+    QList<QPair<QByteArray, QByteArray>> headers = answer.headers;
+    if (answer.servesRanges && range.startsWith("bytes=") && range.endsWith('-')) {
+        bool ok = false;
+        first = range.mid(6, range.size() - 7).toLongLong(&ok);
+        if (!ok || first >= body.size()) {
+            status = 416;
+            first = 0;
+            last = -1;
+            headers.append(qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(body.size())));
+        } else {
+            status = 206;
+            headers.append(qMakePair(QByteArray("Content-Range"), "bytes " + QByteArray::number(first) + "-" +
+                                                                      QByteArray::number(last) + "/" +
+                                                                      QByteArray::number(body.size())));
+        }
+    }
+    const qint64 length = last - first + 1;
+    static const QMap<int, QByteArray> reasons{{200, "OK"}, {206, "Partial Content"}, {416, "Range Not Satisfiable"}};
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reasons.value(status, "Error") +
+                      "\r\nContent-Type: " + answer.contentType + "\r\nContent-Length: " + QByteArray::number(length) +
+                      "\r\n";
+    for (const auto& header : headers)
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
+    Outgoing out;
+    out.data = body;
+    out.pos = first;
+    out.end = first + length;
     if (answer.cutAfterBytes >= 0) {
-        socket->write(head + body.left(int(answer.cutAfterBytes)));
+        out.end = qMin(out.end, first + answer.cutAfterBytes);
+        out.close = true;
+    } else if (answer.stallAfterBytes >= 0) {
+        out.end = qMin(out.end, first + answer.stallAfterBytes);
+    }
+    socket->write(head);
+    m_outgoing.insert(socket, out);
+    pump(socket);
+}
+
+void TevkFakeHttpService::pump(QTcpSocket* socket)
+{
+    const auto found = m_outgoing.find(socket);
+    if (found == m_outgoing.end())
+        return;
+    Outgoing& out = *found;
+    constexpr qint64 kPiece = 256 * 1024;
+    while (out.pos < out.end && socket->bytesToWrite() < 4 * kPiece) {
+        const qint64 n = qMin(kPiece, out.end - out.pos);
+        socket->write(out.data.constData() + out.pos, n);
+        out.pos += n;
+    }
+    if (out.pos < out.end)
+        return;
+    const bool close = out.close;
+    m_outgoing.erase(found);
+    if (close) {
         socket->flush();
         socket->disconnectFromHost();
-        return;
     }
-    socket->write(head + body);
 }
 
 void TevkFakeHttpService::clearRequests()

@@ -31,6 +31,12 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers{}; // extra header lines ("Location", ...)
         qint64 fillBytes = 0;                           // when > 0, the body is this many 'x' bytes instead of body
         qint64 cutAfterBytes = -1;                      // when >= 0, send only this much of the body, then close
+        // A file server: "Range: bytes=<n>-" is answered 206 with the body from n and its
+        // Content-Range, n at or past the end 416; without a Range header the whole body, 200.
+        bool servesRanges = false;
+        // When >= 0, send only this much of the body, then keep the connection open in silence
+        // (a transfer that hangs mid-way).
+        qint64 stallAfterBytes = -1;
     };
 
     struct Request
@@ -73,7 +79,17 @@ private:
     class Server;
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
-    void reply(QTcpSocket* socket, const Answer& answer);
+    void reply(QTcpSocket* socket, const Answer& answer, const QByteArray& range);
+    // Large bodies go out in pieces as the socket drains, without a copy per answer.
+    struct Outgoing
+    {
+        QByteArray data;
+        qint64 pos = 0;
+        qint64 end = 0;
+        bool close = false;
+    };
+    void pump(QTcpSocket* socket);
+    QHash<QTcpSocket*, Outgoing> m_outgoing;
 
     QTcpServer* m_server = nullptr;
     bool m_tls = false;

@@ -5,6 +5,7 @@
 #include "TevkPrinterTypeMgr.h"
 #include "TevkRSATools.h"
 #include "TevkSlc2Slice.h"
+#include "TevkSlcFile.h"
 #include "TevkSlcReader.h"
 #include "TevkSliceConfigureModel.h"
 #include "TevkSliceInfoWriter.h"
@@ -23,61 +24,6 @@
 #include <quazipfile.h>
 
 namespace {
-
-// Writes SLC files the way a slicer exporting the format does.
-class SlcFile
-{
-public:
-    // Header text ended by CR LF SUB, the reserved block, then the sampling table.
-    explicit SlcFile(const QList<QPair<float, float>>& sampling = {{0.0f, 0.05f}},
-                     const QByteArray& header = "-SLCVER 2.0 -UNIT MM\r\n\x1a")
-    {
-        m_bytes = header;
-        m_bytes += QByteArray(256, '\0');
-        m_bytes += char(sampling.size());
-        for (const auto& entry : sampling) {
-            f32(entry.first);
-            f32(entry.second);
-            f32(0.0f);
-            f32(0.0f);
-        }
-    }
-    void u32(quint32 v)
-    {
-        uchar b[4];
-        qToLittleEndian(v, b);
-        m_bytes.append(reinterpret_cast<const char*>(b), 4);
-    }
-    void f32(float v)
-    {
-        quint32 bits;
-        std::memcpy(&bits, &v, 4);
-        u32(bits);
-    }
-    void layer(float z, const QVector<QPolygonF>& contours)
-    {
-        f32(z);
-        u32(quint32(contours.size()));
-        for (const QPolygonF& c : contours) {
-            u32(quint32(c.size()));
-            u32(0); // gaps
-            for (const QPointF& p : c) {
-                f32(float(p.x()));
-                f32(float(p.y()));
-            }
-        }
-    }
-    void end(float z)
-    {
-        f32(z);
-        u32(0xFFFFFFFFu);
-    }
-    QByteArray bytes() const { return m_bytes; }
-    QByteArray& raw() { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-};
 
 // A closed square ring centred at (cx, cy), counter-clockwise, first point repeated.
 QPolygonF square(double side, double cx = 0.0, double cy = 0.0)
@@ -241,7 +187,7 @@ void TestSlcConversion::readerBounds_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("layers");
 
-    SlcFile good;
+    TevkSlcFile good;
     good.layer(0.05f, {square(10)});
     good.layer(0.10f, {});
     good.layer(0.15f, {square(10), square(4)});
@@ -253,13 +199,13 @@ void TestSlcConversion::readerBounds_data()
     QTest::newRow("header only") << QByteArray("-SLCVER 2.0\r\n\x1a") << false << 0;
     QTest::newRow("empty") << QByteArray() << false << 0;
 
-    SlcFile manyContours;
+    TevkSlcFile manyContours;
     manyContours.f32(0.05f);
     manyContours.u32(0x7FFFFFFFu); // contours the file cannot hold
     manyContours.u32(4);
     QTest::newRow("contour count beyond the file") << manyContours.bytes() << false << 0;
 
-    SlcFile manyVertices;
+    TevkSlcFile manyVertices;
     manyVertices.f32(0.05f);
     manyVertices.u32(1);
     manyVertices.u32(0x10000000u); // 2 GiB of vertices in a file of 300 bytes
@@ -268,20 +214,20 @@ void TestSlcConversion::readerBounds_data()
     manyVertices.f32(1.0f);
     QTest::newRow("vertex count beyond the file") << manyVertices.bytes() << false << 0;
 
-    SlcFile sampling;
+    TevkSlcFile sampling;
     sampling.raw().chop(16);
     sampling.raw()[sampling.raw().size() - 1] = char(200); // 200 entries, none there
     QTest::newRow("sampling count beyond the file") << sampling.bytes() << false << 0;
 
-    SlcFile nan;
+    TevkSlcFile nan;
     nan.layer(std::numeric_limits<float>::quiet_NaN(), {square(10)});
     nan.end(1.0f);
     QTest::newRow("height not a number") << nan.bytes() << false << 0;
-    SlcFile inf;
+    TevkSlcFile inf;
     inf.layer(0.05f, {QPolygonF({{0, 0}, {std::numeric_limits<double>::infinity(), 0}, {0, 1}})});
     inf.end(1.0f);
     QTest::newRow("vertex not a number") << inf.bytes() << false << 0;
-    SlcFile far;
+    TevkSlcFile far;
     far.layer(0.05f, {QPolygonF({{0, 0}, {3.0e38, 0}, {0, 1}})});
     far.end(1.0f);
     QTest::newRow("vertex out of reach") << far.bytes() << false << 0;
@@ -319,7 +265,7 @@ void TestSlcConversion::headerScan()
     QByteArray bytes = header.left(int(reservedAt));
     bytes += QByteArray(256, '\0');
     bytes += char(1);
-    SlcFile entry({}, QByteArray());
+    TevkSlcFile entry({}, QByteArray());
     entry.raw().clear();
     entry.f32(0.0f);
     entry.f32(0.25f);
@@ -350,7 +296,7 @@ void TestSlcConversion::readerMessagesNameTheCause_data()
     QTest::newRow("text that is no SLC") << stl << "the file does not hold" << true;
     QTest::newRow("short text") << QByteArray("no header here") << "the file ends before CR LF SUB" << true;
     QTest::newRow("empty") << QByteArray() << "the file is empty" << false;
-    SlcFile cut;
+    TevkSlcFile cut;
     cut.layer(0.05f, {square(10)});
     cut.end(0.1f);
     QTest::newRow("truncated SLC") << cut.bytes().left(cut.bytes().size() - 20) << "the file does not hold" << false;
@@ -378,9 +324,9 @@ void TestSlcConversion::noLayerWithContoursIsAFailure_data()
 {
     QTest::addColumn<QString>("printer");
     QTest::addColumn<QByteArray>("bytes");
-    SlcFile endOnly;
+    TevkSlcFile endOnly;
     endOnly.end(0.0f);
-    SlcFile emptyRecords;
+    TevkSlcFile emptyRecords;
     emptyRecords.layer(0.05f, {});
     emptyRecords.layer(0.10f, {});
     emptyRecords.end(0.15f);
@@ -408,7 +354,7 @@ void TestSlcConversion::noLayerWithContoursIsAFailure()
 void TestSlcConversion::vectorJobFullRecordsOnlyForLayersOneAndFour()
 {
     // Five layers of a 10 mm square, an empty record first: the first drawn record is layer 1.
-    SlcFile slc;
+    TevkSlcFile slc;
     slc.layer(0.0f, {});
     for (int i = 0; i < 5; ++i)
         slc.layer(0.05f * float(i + 1), {square(10)});
@@ -452,7 +398,7 @@ void TestSlcConversion::firstSeriesPointsAvoidMarkers()
     const double pitchMm = p.pixelSize() / 1000.0;
     const double halfWidth = double(float(p.resolutionX() * p.pixelSize() * 0.001) * 0.5f);
     const double x = 6911.0 / 4.0 * pitchMm - halfWidth; // slice scale 4 on VK5
-    SlcFile slc;
+    TevkSlcFile slc;
     slc.layer(0.05f, {QPolygonF({{x, 0.0}})});
     slc.end(0.1f);
     QString job;
@@ -469,7 +415,7 @@ void TestSlcConversion::firstSeriesPointsAvoidMarkers()
 
 void TestSlcConversion::imageJob()
 {
-    SlcFile slc;
+    TevkSlcFile slc;
     slc.layer(0.05f, {square(10)});
     slc.layer(0.10f, {square(10), square(4)});
     slc.end(0.15f);
@@ -531,7 +477,7 @@ void TestSlcConversion::automaticValuesFollowEachLayersArea()
 {
     // Layers 4 and 5 take the automatic values, each looked up with its own area.
     const QList<double> sides = {10, 10, 10, 2, 60};
-    SlcFile slc;
+    TevkSlcFile slc;
     for (int i = 0; i < sides.size(); ++i)
         slc.layer(0.05f * float(i + 1), {square(sides[i])});
     slc.end(1.0f);
@@ -589,7 +535,7 @@ void TestSlcConversion::thicknessFollowsSamplingTableAndResinList()
     QList<QPair<float, float>> sampling;
     for (int i = 0; i < samplingHeights.size(); ++i)
         sampling << qMakePair(samplingHeights[i], samplingThicknesses[i]);
-    SlcFile slc(sampling);
+    TevkSlcFile slc(sampling);
     for (float z : layerHeights)
         slc.layer(z, {square(2)});
     slc.end(20.0f);
@@ -608,11 +554,11 @@ void TestSlcConversion::badInputLeavesNothing_data()
 {
     QTest::addColumn<QString>("printer");
     QTest::addColumn<QByteArray>("bytes");
-    SlcFile good;
+    TevkSlcFile good;
     for (int i = 0; i < 4; ++i)
         good.layer(0.05f * float(i + 1), {square(10)});
     good.end(0.25f);
-    SlcFile counts;
+    TevkSlcFile counts;
     counts.layer(0.05f, {square(10)});
     counts.f32(0.1f);
     counts.u32(1);
@@ -650,7 +596,7 @@ void TestSlcConversion::unwritableJobFolder_data()
 void TestSlcConversion::unwritableJobFolder()
 {
     QFETCH(QString, printer);
-    SlcFile slc;
+    TevkSlcFile slc;
     slc.layer(0.05f, {square(10)});
     slc.end(0.1f);
     const Outcome o = convert(printer, slc.bytes(), "missing/folder/job");
@@ -664,7 +610,7 @@ void TestSlcConversion::unwritableJobFolder()
 void TestSlcConversion::runsOnItsOwnThreadAndDeletesItself()
 {
     TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU 2");
-    SlcFile slc;
+    TevkSlcFile slc;
     slc.layer(0.05f, {square(10)});
     slc.end(0.1f);
     const QString source = m_work + "/part.slc";

@@ -1,0 +1,31 @@
+#include "LocalItem.h"
+
+#include "ButtonUI.h"
+
+#include <QCoreApplication>
+
+LocalItem::LocalItem() = default;
+
+ButtonUI* LocalItem::makePrintCell()
+{
+    if (m_pBtnPrint && !m_pBtnPrint->parent())
+        return m_pBtnPrint;
+    m_pBtnPrint = new ButtonUI;
+    connect(m_pBtnPrint, &ButtonUI::sig_startPrint, this, &LocalItem::sig_startPrint);
+    return m_pBtnPrint;
+}
+
+LocalItem::~LocalItem()
+{
+    disposeCell(m_pBtnPrint);
+}
+
+void LocalItem::setSize(double bytes)
+{
+    m_sizeKb = QString::number(bytes / 1024.0, 'f', 2).toDouble();
+}
+
+QString LocalItem::sizeText(double kilobytes)
+{
+    return QCoreApplication::translate("LibraryUI", "%1KB").arg(kilobytes, 0, 'g', 6);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "TevkLibraryPage.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class ExampleItem;
+class LibraryUI;
+class QTableWidget;
+
+// The example projects carried in the library bundle, by printing mode. A double click opens the
+// project in the workspace after the JVX check and after a changed scene was offered for saving.
+class TevkExamplesPage : public QObject, public TevkLibraryPage
+{
+    Q_OBJECT
+public:
+    static const char* const kNormalFolder;
+    static const char* const kJvxFolder;
+
+    explicit TevkExamplesPage(LibraryUI* library);
+    ~TevkExamplesPage() override;
+
+    void activate(int type) override;
+
+    // Lists the projects of one resource folder and shows them.
+    void loadExampleMode(const QString& folder);
+    const QList<ExampleItem*>& items() const { return m_items; }
+
+public slots:
+    void on_m_exampleTableWidget_cellDoubleClicked(int row, int column);
+
+private:
+    void onUpdateExampleTableWidget();
+    bool jvxShown() const;
+
+    LibraryUI* m_library = nullptr;
+    QTableWidget* m_table = nullptr;
+    QList<ExampleItem*> m_items;
+};

@@ -1,0 +1,225 @@
+#include "TevkSlcConvertPage.h"
+
+#include "ConvertSLCToSliceItem.h"
+#include "LabelUI.h"
+#include "LibraryUI.h"
+#include "TevkMessageBox.h"
+#include "TevkOSWrapperFunctions.h"
+#include "convertButtonWidget.h"
+#include "convertFileParamWidget.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileSystemWatcher>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+const char* const kFolderKey = "DefaultFolders/convertSLCToSlicesFolder";
+
+QTableWidgetItem* centred(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+} // namespace
+
+TevkSlcConvertPage::TevkSlcConvertPage(LibraryUI* library)
+    : QObject(library), m_library(library), m_table(library->convertTable())
+{
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TevkSlcConvertPage::wacherConvertFileDirChanged);
+    m_folder = storedFolder();
+    if (QFileInfo(m_folder).isDir())
+        m_watcher->addPath(m_folder);
+}
+
+TevkSlcConvertPage::~TevkSlcConvertPage()
+{
+    qDeleteAll(m_items);
+}
+
+QString TevkSlcConvertPage::storedFolder()
+{
+    return QSettings()
+        .value(QLatin1String(kFolderKey), CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("DOCUMENTS_DIR")))
+        .toString();
+}
+
+void TevkSlcConvertPage::setFolder(const QString& folder)
+{
+    if (!m_watcher->directories().isEmpty())
+        m_watcher->removePaths(m_watcher->directories());
+    m_folder = folder;
+    if (QFileInfo(folder).isDir())
+        m_watcher->addPath(folder);
+    QSettings().setValue(QLatin1String(kFolderKey), folder);
+}
+
+void TevkSlcConvertPage::activate(int)
+{
+    relist(true);
+}
+
+QString TevkSlcConvertPage::treeActionText(int type) const
+{
+    return type == LibraryUI::TreeConvertSLC ? tr("Select Folder") : QString();
+}
+
+void TevkSlcConvertPage::treeAction(int type)
+{
+    if (type == LibraryUI::TreeConvertSLC)
+        onChangeSLCConvertFolder();
+}
+
+void TevkSlcConvertPage::onChangeSLCConvertFolder()
+{
+    const QString chosen = convertFileParamWidget::chooseFolder(tr("Open Directory"), m_folder);
+    if (chosen.isEmpty())
+        return;
+    setFolder(chosen);
+    relist(true);
+}
+
+void TevkSlcConvertPage::wacherConvertFileDirChanged(const QString&)
+{
+    relist(false);
+}
+
+void TevkSlcConvertPage::relist(bool forced)
+{
+    if (!m_library->isPageVisible() || m_library->currentType() != LibraryUI::TreeConvertSLC)
+        return;
+    const QDir dir(m_folder);
+    if (!dir.exists()) {
+        if (!forced && m_listed && m_signature.isEmpty())
+            return;
+        qDeleteAll(m_items);
+        m_items.clear();
+        m_table->clearContents();
+        m_signature.clear();
+        m_listed = true;
+        const QString chosen = convertFileParamWidget::chooseFolder(tr("Directe to Local Directory"), m_folder);
+        if (!chosen.isEmpty()) {
+            setFolder(chosen);
+            relist(true);
+        } else {
+            TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("information"),
+                                    tr("Please directe to the folder where the SLC files are stored."), tr("OK"));
+        }
+        return;
+    }
+    // One stat per file, kept; the folder's own time sort would stat in every comparison.
+    struct Entry
+    {
+        QString path;
+        QString name;
+        QDateTime modified;
+        qint64 msecs = 0;
+        qint64 size = 0;
+    };
+    std::vector<Entry> entries;
+    // Name filters match regardless of case: "*.slc" finds ".SLC" and ".Slc" too.
+    QDirIterator it(m_folder, {QStringLiteral("*.slc")}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo f = it.fileInfo();
+        Entry e;
+        e.path = f.absoluteFilePath();
+        e.name = f.fileName();
+        e.modified = f.lastModified();
+        e.msecs = e.modified.toMSecsSinceEpoch();
+        e.size = f.size();
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    QStringList signature;
+    signature.reserve(int(entries.size()));
+    for (const Entry& e : entries)
+        signature << e.name + QLatin1Char('\n') + QString::number(e.msecs) + QLatin1Char('\n') +
+                         QString::number(e.size);
+    if (!forced && m_listed && signature == m_signature)
+        return;
+    m_signature = signature;
+    m_listed = true;
+    const auto before = [this](const Entry& a, const Entry& b) {
+        if (m_sortKey == 1 && a.msecs != b.msecs)
+            return a.msecs > b.msecs; // newest first
+        if (m_sortKey == 2 && a.size != b.size)
+            return a.size > b.size; // largest first
+        return a.name < b.name;
+    };
+    std::stable_sort(entries.begin(), entries.end(), before);
+    if (m_reversed)
+        std::reverse(entries.begin(), entries.end());
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_items.reserve(int(entries.size()));
+    for (const Entry& e : entries) {
+        auto* row = new ConvertSLCToSliceItem;
+        row->setModifiedTime(e.modified.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        row->setSize(e.size);
+        row->setName(e.path);
+        m_items.append(row);
+    }
+    const int pages = (m_items.size() + LibraryUI::kPageSize - 1) / LibraryUI::kPageSize;
+    m_library->paging(qMin(qMax(1, m_library->currentPage()), qMax(1, pages)), m_items.size());
+    fillTable();
+}
+
+void TevkSlcConvertPage::fillTable()
+{
+    m_table->clearContents();
+    m_table->setRowCount(LibraryUI::kPageSize);
+    const int page = m_library->currentPage();
+    const int first = page > 0 ? (page - 1) * LibraryUI::kPageSize : 0;
+    for (int row = 0; row < LibraryUI::kPageSize && first + row < m_items.size(); ++row) {
+        ConvertSLCToSliceItem* item = m_items[first + row];
+        m_table->setCellWidget(row, 0, item->makeImgCell());
+        m_table->setItem(row, 1, centred(QFileInfo(item->Name()).completeBaseName()));
+        convertButtonWidget* control = item->makeConvertCell();
+        control->setInputFileName(item->Name());
+        m_table->setCellWidget(row, 2, control);
+        m_table->setItem(row, 3, centred(item->modifiedTime()));
+        m_table->setItem(row, 4, centred(QStringLiteral("%1KB").arg(QString::number(item->fileSize(), 'g', 6))));
+    }
+}
+
+void TevkSlcConvertPage::nextPage(int, int current)
+{
+    if (current >= m_library->pageCount())
+        return;
+    m_library->setCurrentPage(current + 1);
+    m_library->nextButton()->setEnabled(current + 1 < m_library->pageCount());
+    m_library->previousButton()->setEnabled(true);
+    fillTable();
+}
+
+void TevkSlcConvertPage::previousPage(int, int current)
+{
+    if (current <= 1)
+        return;
+    m_library->setCurrentPage(current - 1);
+    m_library->previousButton()->setEnabled(current - 1 > 1);
+    m_library->nextButton()->setEnabled(true);
+    fillTable();
+}
+
+void TevkSlcConvertPage::headerClicked(int type, int section)
+{
+    if (type != LibraryUI::TreeConvertSLC)
+        return;
+    const int key = section == 1 ? 0 : section == 3 ? 1 : section == 4 ? 2 : -1;
+    if (key < 0)
+        return;
+    // The same header again turns the order round; another header starts with its own order.
+    m_reversed = key == m_sortKey ? !m_reversed : false;
+    m_sortKey = key;
+    relist(true);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TevkLibraryPage.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class ConvertSLCToSliceItem;
+class LibraryUI;
+class QFileSystemWatcher;
+class QTableWidget;
+
+// The SLC contour files of one chosen folder, watched, ten to a page; each row converts its file
+// into a job for the current printer type.
+class TevkSlcConvertPage : public QObject, public TevkLibraryPage
+{
+    Q_OBJECT
+public:
+    explicit TevkSlcConvertPage(LibraryUI* library);
+    ~TevkSlcConvertPage() override;
+
+    void activate(int type) override;
+    void nextPage(int type, int current) override;
+    void previousPage(int type, int current) override;
+    void headerClicked(int type, int section) override;
+    QString treeActionText(int type) const override;
+    void treeAction(int type) override;
+
+    // The stored SLC folder, the documents' models folder when none is stored.
+    static QString storedFolder();
+    QString folder() const { return m_folder; }
+    const QList<ConvertSLCToSliceItem*>& items() const { return m_items; }
+
+public slots:
+    // Lets the user choose the SLC folder, then lists it.
+    void onChangeSLCConvertFolder();
+    // Lists the folder again when what it holds of SLC files changed (or always when forced).
+    void wacherConvertFileDirChanged(const QString& path);
+
+private:
+    void relist(bool forced);
+    void setFolder(const QString& folder);
+    void fillTable();
+
+    LibraryUI* m_library = nullptr;
+    QTableWidget* m_table = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QString m_folder;
+    QList<ConvertSLCToSliceItem*> m_items;
+    // Name, time and size of each SLC file of the last listing: a rename or a rewrite relists
+    // even when the count stays the same, while a job written beside them changes nothing.
+    QStringList m_signature;
+    bool m_listed = false;
+    int m_sortKey = 1; // 0 name, 1 time (newest first), 2 size (largest first)
+    bool m_reversed = false;
+};

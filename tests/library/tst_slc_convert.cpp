@@ -1,0 +1,295 @@
+// SLC conversion from the library: the rows of the watched folder, the convert control with its
+// settings window against the real converter, its failures, and the resin list it follows.
+#include "ConvertSLCToSliceItem.h"
+#include "LibraryUI.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkSlcConvertPage.h"
+#include "TevkSlcFile.h"
+#include "TevkSliceConfigureModel.h"
+#include "TevkSliceSettingManager.h"
+#include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
+#include "convertButtonWidget.h"
+#include "convertFileParamWidget.h"
+#include "helper_libmodels.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+QPolygonF square(double side)
+{
+    const double h = side / 2;
+    return QPolygonF({{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}});
+}
+
+QByteArray goodSlc()
+{
+    TevkSlcFile slc;
+    slc.layer(0.05f, {square(10)});
+    slc.layer(0.10f, {square(10)});
+    slc.end(0.15f);
+    return slc.bytes();
+}
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+class TestSlcConvert : public QObject
+{
+    Q_OBJECT
+private:
+    int m_resin = 0;
+
+    static void clickSlcCategory(LibraryUI& page)
+    {
+        QTreeWidgetItem* item = page.treeItem(LibraryUI::kConvertSlc);
+        QVERIFY(item);
+        emit page.tree()->itemClicked(item, 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ResinSetting r;
+        r.name = "library slc";
+        r.bindPrinter = "0";
+        r.thicknessSetting = {{"0.05", "8", "30", "1", "0"}};
+        r.firstThree.type = "firstThree";
+        r.firstThree.parameter.exposure = 8.0f;
+        r.firstThree.parameter.speed = 3;
+        r.firstThree.parameter.liftHeight = 5;
+        r.others = r.firstThree;
+        r.others.type = "others";
+        m_resin = TevkSliceSettingManager::getInstance()->getSliceConfigModel()->addResinSetting(r);
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU 2");
+    }
+    void init() { LibModels::recordBoxes(); }
+    void cleanup()
+    {
+        LibModels::stopRecordingBoxes();
+        convertFileParamWidget::setFolderChooser({});
+    }
+
+    void sizeText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2048") << qint64(2048) << "2KB";
+        QTest::newRow("a million") << qint64(1000000) << "976.56KB";
+        QTest::newRow("1.5 GB") << qint64(1536000000) << "1.5e+06KB";
+        QTest::newRow("empty") << qint64(0) << "0KB";
+    }
+    void sizeText()
+    {
+        QFETCH(qint64, bytes);
+        QTEST(ConvertSLCToSliceItem::sizeText(bytes), "text");
+    }
+
+    void jobNames_data()
+    {
+        QTest::addColumn<QString>("slc");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("job");
+        QTest::newRow("first dot") << "/in/gear.rev.slc"
+                                   << "TORVU 2"
+                                   << "/out/gear_TORVU 2.kstl";
+        QTest::newRow("image series") << "/in/part.SLC"
+                                      << "TORVU C"
+                                      << "/out/part_TORVU C.kcode";
+    }
+    void jobNames()
+    {
+        QFETCH(QString, slc);
+        QFETCH(QString, type);
+        QTEST(convertButtonWidget::jobBasePath("/out", slc, type) + convertButtonWidget::jobExtension(type), "job");
+    }
+
+    void folderIsWatched()
+    {
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("a.slc"), goodSlc()));
+        QVERIFY(write(dir.filePath("b.SLC"), goodSlc()));
+        QVERIFY(write(dir.filePath("notes.txt"), "x"));
+        QVERIFY(QDir(dir.path()).mkdir("folder.slc"));
+        QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", dir.path());
+        LibraryUI page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* slcPage = static_cast<TevkSlcConvertPage*>(page.page(LibraryUI::TreeConvertSLC));
+        QVERIFY(slcPage);
+        clickSlcCategory(page);
+        QCOMPARE(slcPage->items().size(), 2);
+        QCOMPARE(page.convertTable()->item(0, 4)->text().endsWith("KB"), true);
+        QVERIFY(qobject_cast<convertButtonWidget*>(page.convertTable()->cellWidget(0, 2)));
+        page.resize(1100, 650);
+        TevkTestScreens::saveScreenshot(&page, "library-slc-table");
+
+        // A new file relists.
+        QVERIFY(write(dir.filePath("c.slc"), goodSlc()));
+        QTRY_COMPARE(slcPage->items().size(), 3);
+        // A renamed one too, though the count stays.
+        QVERIFY(QFile::rename(dir.filePath("a.slc"), dir.filePath("renamed.slc")));
+        QTRY_VERIFY(page.convertTable()->findItems("renamed", Qt::MatchExactly).size() == 1);
+        QCOMPARE(slcPage->items().size(), 3);
+        // A job written beside them changes nothing.
+        const QList<ConvertSLCToSliceItem*> before = slcPage->items();
+        QVERIFY(write(dir.filePath("c_TORVU 2.kstl"), "job"));
+        QTest::qWait(300);
+        QCOMPARE(slcPage->items(), before);
+    }
+
+    void missingFolderAsksOnce()
+    {
+        QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", "/nonexistent/slc/folder");
+        QTemporaryDir other;
+        QVERIFY(write(other.filePath("x.slc"), goodSlc()));
+        int asked = 0;
+        convertFileParamWidget::setFolderChooser([&](const QString&, const QString&) {
+            ++asked;
+            return other.path();
+        });
+        LibraryUI page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        clickSlcCategory(page);
+        auto* slcPage = static_cast<TevkSlcConvertPage*>(page.page(LibraryUI::TreeConvertSLC));
+        QCOMPARE(asked, 1);
+        QCOMPARE(slcPage->items().size(), 1);
+        QCOMPARE(QSettings().value("DefaultFolders/convertSLCToSlicesFolder").toString(), other.path());
+    }
+
+    void convertsIntoTheOutputFolder()
+    {
+        QTemporaryDir in, out;
+        const QString slc = in.filePath("gear.rev.slc");
+        QVERIFY(write(slc, goodSlc()));
+        convertButtonWidget control;
+        control.setInputFileName(slc);
+        QVERIFY(control.isOnStartPage());
+        control.convertButton()->click();
+        QVERIFY(control.settings()->isVisible());
+        const int index = control.settings()->resinBox()->findData(m_resin);
+        QVERIFY(index >= 0);
+        control.settings()->resinBox()->setCurrentIndex(index);
+        control.settings()->folderEdit()->setText(out.path());
+        control.settings()->okButton()->click();
+        QVERIFY(!control.settings()->isVisible());
+        QVERIFY(!control.isOnStartPage());
+        const QString job = out.filePath("gear_TORVU 2.kstl");
+        QTRY_VERIFY(QFileInfo::exists(job));
+        QTRY_COMPARE(control.progressBar()->value(), 100);
+        // The finished bar stays three seconds, then the button is back.
+        QVERIFY(control.returnTimer()->isActive());
+        QCOMPARE(control.returnTimer()->interval(), 3000);
+        QVERIFY(!control.isOnStartPage());
+        QTRY_VERIFY_WITH_TIMEOUT(control.isOnStartPage(), 5000);
+        QVERIFY(LibModels::boxes().isEmpty());
+    }
+
+    void failuresReturnTheButtonWithOneBox_data()
+    {
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("truncated SLC") << true;
+        QTest::newRow("output folder is a file") << false;
+    }
+    void failuresReturnTheButtonWithOneBox()
+    {
+        QFETCH(bool, truncated);
+        QTemporaryDir in;
+        const QString slc = in.filePath("part.slc");
+        const QByteArray good = goodSlc();
+        QVERIFY(write(slc, truncated ? good.left(good.size() - 20) : good));
+        QVERIFY(write(in.filePath("blocker"), "a file, not a folder"));
+        convertButtonWidget control;
+        control.setInputFileName(slc);
+        control.recieveConvertParam(truncated ? in.path() : in.filePath("blocker"), "library slc", m_resin);
+        QVERIFY(!control.isOnStartPage());
+        QTRY_VERIFY(control.isOnStartPage());
+        QTest::qWait(100);
+        QCOMPARE(LibModels::boxes().size(), 1);
+        QVERIFY(!control.returnTimer()->isActive());
+        QDir dir(in.path());
+        QCOMPARE(dir.entryList({"*.kstl"}, QDir::Files), QStringList());
+    }
+
+    void existingJobNeedsConsent_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("declined") << 2 << false;
+        QTest::newRow("agreed") << 1 << true;
+    }
+    void existingJobNeedsConsent()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        LibModels::recordBoxes(answer);
+        QTemporaryDir dir;
+        QVERIFY(write(dir.filePath("part.slc"), goodSlc()));
+        const QString job = dir.filePath("part_TORVU 2.kstl");
+        QVERIFY(write(job, "old job"));
+        convertButtonWidget control;
+        control.setInputFileName(dir.filePath("part.slc"));
+        control.recieveConvertParam(dir.path(), "library slc", m_resin);
+        QCOMPARE(LibModels::boxes().size(), 1);
+        QVERIFY(LibModels::boxes().first().startsWith("Confirm|"));
+        QCOMPARE(control.isOnStartPage(), !replaced);
+        if (replaced)
+            QTRY_VERIFY(QFileInfo(job).size() > 7);
+        QTest::qWait(200);
+        QFile f(job);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll() == "old job", !replaced);
+    }
+
+    void resinListFollowsUserResins()
+    {
+        TevkSliceConfigureModel* model = TevkSliceSettingManager::getInstance()->getSliceConfigModel();
+        convertFileParamWidget settings;
+        QComboBox* box = settings.resinBox();
+        const int before = box->count();
+        ResinSetting r = model->getResinSetting(m_resin);
+        r.name = "added resin";
+        const int id = model->addResinSetting(r);
+        QCOMPARE(box->count(), before + 1);
+        QCOMPARE(box->itemText(before), QString("added resin"));
+        QCOMPARE(box->itemData(before).toInt(), id);
+        r.id = id;
+        r.name = "renamed resin";
+        model->modifyResinSetting(id, r);
+        QCOMPARE(box->itemText(before), QString("renamed resin"));
+        model->deleteResinSetting(id);
+        QCOMPARE(box->count(), before);
+        QCOMPARE(box->findData(id), -1);
+    }
+
+    void outputFolderIsRemembered()
+    {
+        QTemporaryDir dir;
+        convertFileParamWidget first;
+        convertFileParamWidget::setFolderChooser([&](const QString&, const QString&) { return dir.path(); });
+        first.folderButton()->click();
+        QCOMPARE(first.folderEdit()->text(), dir.path());
+        convertFileParamWidget later;
+        QCOMPARE(later.folderEdit()->text(), dir.path());
+        convertFileParamWidget::setFolderChooser([](const QString&, const QString&) { return QString(); });
+        later.folderButton()->click();
+        QCOMPARE(later.folderEdit()->text(), dir.path());
+    }
+};
+
+TEVK_TEST_MAIN(TestSlcConvert)
+#include "tst_slc_convert.moc"
