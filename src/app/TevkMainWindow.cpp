@@ -12,6 +12,7 @@
 #include "TevkNativeEventManager.h"
 #include "TevkOverrideCursor.h"
 #include "TevkPrintProcessWid.h"
+#include "TevkPrinterSettingsFactory.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkSceneInfoManager.h"
@@ -54,6 +55,15 @@ enum WorkspaceState
 
 } // namespace
 
+namespace {
+// The panels' settings dialogs and firmware updaters, for as long as the main window lives.
+TevkPrinterSettingsFactory* printerSettingsFactory()
+{
+    static TevkPrinterSettingsFactory factory;
+    return &factory;
+}
+} // namespace
+
 TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setAttribute(Qt::WA_MouseTracking);
@@ -94,6 +104,7 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
     init();
 
     TevkPanelHost::install(this);
+    TevkPanelSettingsFactory::install(printerSettingsFactory());
     TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
     connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveSceneFinished, this,
             &TevkMainWindow::onSaveSceneFinished);
@@ -104,6 +115,8 @@ TevkMainWindow::~TevkMainWindow()
     delete m_storeHost;
     if (TevkPanelHost::installed() == this)
         TevkPanelHost::install(nullptr);
+    if (TevkPanelSettingsFactory::installed() == printerSettingsFactory())
+        TevkPanelSettingsFactory::install(nullptr);
     // The pages go before the bases: the workspace stops its worker thread in its destructor.
     delete m_title;
     m_title = nullptr;
