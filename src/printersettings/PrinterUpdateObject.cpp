@@ -137,6 +137,7 @@ void PrinterUpdateObject::startRequest()
     }
     m_hash.reset();
     m_counted = 0;
+    m_progressed = 0;
     m_scale = 0;
     m_announced = -1;
     m_pReply = TevkStore::HttpOper::getInstance()->requireDownloadFile(m_url);
@@ -192,6 +193,7 @@ void PrinterUpdateObject::updateDataReadProgress(qint64 received, qint64 total)
     // Without a total there is no fraction to show; the bar keeps what it read.
     if (total <= 0 || m_failed)
         return;
+    m_progressed = received;
     m_scale = 2 * total;
     m_pProgress->update(float(double(received) / double(m_scale)));
 }
@@ -288,9 +290,9 @@ void PrinterUpdateObject::handleUpdateCommand(UPDATE_COMMAND commtype, void* dat
 
 void PrinterUpdateObject::sendfileprogress(qint64 read)
 {
-    m_counted += read;
+    m_progressed += read;
     if (m_scale > 0)
-        m_pProgress->update(float(double(m_counted) / double(m_scale + 1)));
+        m_pProgress->update(float(double(m_progressed) / double(m_scale + 1)));
 }
 
 void PrinterUpdateObject::on_m_pBtnCancelUpdate_clicked()

@@ -77,7 +77,8 @@ private:
     QString m_url;
     QString m_fileName;
     QString m_md5;
-    qint64 m_counted = 0;    // bytes downloaded, then also bytes transferred
+    qint64 m_counted = 0;    // bytes written to the temporary file
+    qint64 m_progressed = 0; // bytes received as reported, then also bytes transferred
     qint64 m_scale = 0;      // twice the announced size
     qint64 m_announced = -1; // Content-Length of the final reply, -1 when none
     TevkPrintProcessWid* m_pPanel;
