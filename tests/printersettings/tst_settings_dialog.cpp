@@ -298,6 +298,93 @@ private slots:
         QCOMPARE(host.progress, (QList<QPair<QString, int>>{qMakePair(QString("Ready"), 100)}));
         PrinterUpdateObject::setStartPauseMs(1000);
     }
+    // A Wi-Fi row still checking when the settle time runs out reads disconnected.
+    void unansweredStatusSettles()
+    {
+        SettingDialog::Timing timing;
+        timing.showSettleMs = 50;
+        SettingDialog::setTiming(timing);
+        Bare rig;
+        rig.panel.setFirmWareVersion(4, 1);
+        SettingDialog* dialog = rig.open();
+        QVERIFY(dialog);
+        QVERIFY(SettingDialog::isWaiting(dialog->form()->m_pLabelSetwifiImg));
+        QTRY_COMPARE(dialog->form()->m_pLabelSetWifi->text(), QString("Wi-Fi Disconnected"));
+        QVERIFY(!SettingDialog::isWaiting(dialog->form()->m_pLabelSetwifiImg));
+        QVERIFY(dialog->form()->m_pLabelSetWifi->isEnabled());
+        SettingDialog::setTiming(SettingDialog::Timing());
+    }
+
+    // The state of each status report reaches a visible dialog only.
+    void stateReportsToVisibleDialog()
+    {
+        Bare rig;
+        rig.panel.setFirmWareVersion(4, 1);
+        SettingDialog* dialog = rig.open();
+        QVERIFY(dialog);
+        rig.panel.onReceiveMessage(44, 3);
+        QCOMPARE(rig.panel.getRemoteMonitor(), 3);
+        QCOMPARE(dialog->form()->m_pLabelRemoteMonitorSwitch->toolTip(), QString("ON"));
+        dialog->hide();
+        rig.panel.onReceiveMessage(44, 2);
+        QCOMPARE(rig.panel.getRemoteMonitor(), 2);
+        QCOMPARE(dialog->form()->m_pLabelRemoteMonitorSwitch->toolTip(), QString("ON"));
+        dialog->show();
+        rig.panel.onReceiveMessage(44, 2);
+        QCOMPARE(dialog->form()->m_pLabelRemoteMonitorSwitch->toolTip(), QString("OFF"));
+    }
+
+    // The printer's answers to the token (45) and to the switch (46), as the panel shows them.
+    void monitorReplies_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("box"); // empty: none
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("token taken") << 45 << 1 << "Remote Monitoring|Registration successful."
+                                     << QStringList{"user:10:1"};
+        QTest::newRow("token refused")
+            << 45 << 0
+            << "Remote Monitoring|Failed to register the printer in IoT. Please check network connection or "
+               "restart your printer and try again."
+            << QStringList{};
+        QTest::newRow("switch failed")
+            << 46 << 0 << "Error|Failed to  turn on/off remote monitoring.Please reset printer and try again later."
+            << QStringList{};
+        QTest::newRow("switch done") << 46 << 1 << "" << QStringList{};
+    }
+    void monitorReplies()
+    {
+        QFETCH(int, code);
+        QFETCH(int, value);
+        QFETCH(QString, box);
+        QFETCH(QStringList, commands);
+        TevkPrintProcessWid panel(QStringLiteral("TV2P00000000000000001"), QStringLiteral("TORVU 2"), nullptr);
+        PanelRequests requests(&panel);
+        BoxRecorder boxes;
+        panel.onReceiveMessage(code, value);
+        QCOMPARE(boxes.seen, box.isEmpty() ? QStringList{} : QStringList{box});
+        QCOMPARE(requests.commands, commands);
+    }
+
+    // An accepted upgrade: the old updater stopped and dropped, a new one from the factory.
+    void upgradeReplacesUpdater()
+    {
+        RecordingPanelHost host;
+        PrinterUpdateObject::setStartPauseMs(100000);
+        Bare rig;
+        rig.panel.startFirmwareUpdate();
+        QPointer<PrinterUpdateObject> first = dynamic_cast<PrinterUpdateObject*>(rig.panel.updateObject());
+        QVERIFY(first);
+        rig.panel.startFirmwareUpdate();
+        QVERIFY(!first);
+        QVERIFY(dynamic_cast<PrinterUpdateObject*>(rig.panel.updateObject()));
+        QCOMPARE(host.progress, (QList<QPair<QString, int>>{qMakePair(QString("Ready"), 100)}));
+        TevkPanelSettingsFactory::install(nullptr);
+        rig.panel.startFirmwareUpdate();
+        QCOMPARE(rig.panel.updateObject(), nullptr);
+        PrinterUpdateObject::setStartPauseMs(1000);
+    }
 };
 
 TEVK_TEST_MAIN(TestSettingsDialog)
