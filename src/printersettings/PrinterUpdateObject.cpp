@@ -19,6 +19,7 @@ namespace {
 int s_startPauseMs = 1000;
 // The header record carries the size in 32 bits.
 constexpr qint64 kMaxFirmwareBytes = qint64(0xFFFFFFFFu);
+constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 bool isRedirect(int status)
 {
@@ -142,14 +143,18 @@ void PrinterUpdateObject::startRequest()
     m_announced = -1;
     m_pReply = TevkStore::HttpOper::getInstance()->requireDownloadFile(m_url);
     QNetworkReply* reply = m_pReply;
+    // Bounded: each arrival is written and hashed in a slice the GUI thread does not notice.
+    reply->setReadBufferSize(kReadBufferBytes);
     connect(reply, &QNetworkReply::errorOccurred, this, &PrinterUpdateObject::onDownError);
     connect(reply, &QNetworkReply::downloadProgress, this, &PrinterUpdateObject::updateDataReadProgress);
     connect(reply, &QNetworkReply::readyRead, this, &PrinterUpdateObject::httpReadyRead);
     connect(reply, &QNetworkReply::finished, this, &PrinterUpdateObject::httpFinished);
     connect(reply, &QNetworkReply::redirected, this, &PrinterUpdateObject::onRedirected);
-    qDebug().noquote() << "firmware download:" << m_url << "valid" << url.isValid() << "SSL"
-                       << QSslSocket::supportsSsl() << QSslSocket::sslLibraryBuildVersionString()
-                       << QSslSocket::sslLibraryVersionString();
+    qDebug().noquote() << "firmware download:" << m_url << "valid" << url.isValid();
+    // Asking for the TLS library loads it: only when the download needs it anyway.
+    if (url.scheme() == QLatin1String("https"))
+        qDebug().noquote() << "SSL" << QSslSocket::supportsSsl() << QSslSocket::sslLibraryBuildVersionString()
+                           << QSslSocket::sslLibraryVersionString();
 }
 
 void PrinterUpdateObject::dropReply()
