@@ -47,6 +47,13 @@ SetPassWordDlg::SetPassWordDlg(QString ssid, QWidget* owner, QWidget* parent, bo
     titleLabel->setObjectName(QStringLiteral("m_pLabelTitleSetPWD"));
     m_pBtnSettingDialogClose = new QPushButton(title);
     m_pBtnSettingDialogClose->setObjectName(QStringLiteral("m_pBtnSettingDialogClose"));
+    // The house title band: blue, white title, the close picture.
+    title->setAttribute(Qt::WA_StyledBackground);
+    title->setStyleSheet(QStringLiteral("QWidget#m_pWidgetWifiPasswordTitle{background-color: rgb(0,161,222);}"
+                                        "QLabel{color: white; font: bold 16px \"Calibri\";}"
+                                        "QPushButton{border: none; border-image: "
+                                        "url(:/image/images/title_close.png);}"));
+    m_pBtnSettingDialogClose->setFixedSize(20, 20);
     titleRow->addWidget(titleLabel);
     titleRow->addStretch();
     titleRow->addWidget(m_pBtnSettingDialogClose);
@@ -66,6 +73,9 @@ SetPassWordDlg::SetPassWordDlg(QString ssid, QWidget* owner, QWidget* parent, bo
     m_pBtnShowHidePwd = new QPushButton(this);
     m_pBtnShowHidePwd->setObjectName(QStringLiteral("m_pBtnShowHidePwd"));
     m_pBtnShowHidePwd->setCheckable(true);
+    m_pBtnShowHidePwd->setStyleSheet(QStringLiteral("QPushButton{border: none; image: url(:/image/images/hidepwd.png);}"
+                                                    "QPushButton:checked{image: url(:/image/images/showpwd.png);}"));
+    m_pBtnShowHidePwd->setFixedSize(24, 20);
     auto* pwdRow = new QHBoxLayout;
     pwdRow->addWidget(m_pLineEditPwd);
     pwdRow->addWidget(m_pBtnShowHidePwd);

@@ -13,7 +13,8 @@ WifiItem::WifiItem(WIFIModel* model, QWidget* parent) : QWidget(parent), m_pMode
 {
     setWindowTitle(QStringLiteral("Form"));
     resize(155, 30);
-    setMinimumHeight(25);
+    // The list sizes itself to its rows: without a width of their own the names wrap to nothing.
+    setMinimumSize(180, 25);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(2);
     column->setContentsMargins(6, 3, 6, 3);
