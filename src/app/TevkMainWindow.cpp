@@ -53,9 +53,6 @@ enum WorkspaceState
     StateMinimised
 };
 
-} // namespace
-
-namespace {
 // The panels' settings dialogs and firmware updaters, for as long as the main window lives.
 TevkPrinterSettingsFactory* printerSettingsFactory()
 {

@@ -379,6 +379,33 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(requests.count("wifi:0"), 4);
     }
+    // Each accepted join starts its check from the first tick, whatever an earlier check or
+    // another printer's dialog counted.
+    void checkCountsPerJoin()
+    {
+        SettingsRig a(kSerial, "TORVU 2");
+        QVERIFY(a.ready());
+        a.panel()->setFirmWareVersion(4, 1);
+        SettingDialog* first = a.open();
+        QVERIFY(first);
+        SettingsRig b(QStringLiteral("TV2P00000000000000002"), "TORVU 2");
+        QVERIFY(b.ready());
+        b.panel()->setFirmWareVersion(4, 1);
+        SettingDialog* second = b.open();
+        QVERIFY(second);
+        PanelRequests requestsA(a.panel());
+        PanelRequests requestsB(b.panel());
+        void* accepted = reinterpret_cast<void*>(quintptr(1));
+        first->onHandleWifiCommand(WIFI_CONNECT, accepted, 4);
+        QTRY_VERIFY(first->wifiCheckCount() >= 2);
+        second->onHandleWifiCommand(WIFI_CONNECT, accepted, 4);
+        first->onHandleWifiCommand(WIFI_CONNECT, accepted, 4); // a second join restarts the first check
+        QCOMPARE(first->wifiCheckCount(), 0);
+        const int sentBefore = requestsA.count("wifi:0");
+        QTRY_VERIFY_WITH_TIMEOUT(!first->wifiCheckRunning() && !second->wifiCheckRunning(), 5000);
+        QCOMPARE(requestsA.count("wifi:0") - sentBefore, 4);
+        QCOMPARE(requestsB.count("wifi:0"), 4);
+    }
 };
 
 TEVK_TEST_MAIN(TestNetWifi)

@@ -385,6 +385,21 @@ private slots:
         QCOMPARE(rig.panel.updateObject(), nullptr);
         PrinterUpdateObject::setStartPauseMs(1000);
     }
+    // Moving the dialog takes the open Wi-Fi list along, its right edge 6 px left of the dialog.
+    void listFollowsDialog()
+    {
+        Bare rig;
+        rig.panel.setFirmWareVersion(4, 1);
+        SettingDialog* dialog = rig.open();
+        QVERIFY(dialog);
+        dialog->initWifiWidget();
+        WifiItemWidget* list = dialog->wifiItemWidget();
+        QVERIFY(list && list->isVisible());
+        dialog->move(900, 300);
+        QTRY_COMPARE(dialog->pos(), QPoint(900, 300));
+        QTRY_COMPARE(list->frameGeometry().right(), 900 - 6);
+        QCOMPARE(list->frameGeometry().top(), 300);
+    }
 };
 
 TEVK_TEST_MAIN(TestSettingsDialog)
