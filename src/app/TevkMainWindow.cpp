@@ -13,6 +13,7 @@
 #include "TevkNativeEventManager.h"
 #include "TevkOverrideCursor.h"
 #include "TevkPrintProcessWid.h"
+#include "TevkPrinterSettingsFactory.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkSceneInfoManager.h"
@@ -53,6 +54,12 @@ enum WorkspaceState
     StateMinimised
 };
 
+// The panels' settings dialogs and firmware updaters, for as long as the main window lives.
+TevkPrinterSettingsFactory* printerSettingsFactory()
+{
+    static TevkPrinterSettingsFactory factory;
+    return &factory;
+}
 } // namespace
 
 TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
@@ -101,6 +108,8 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
         TevkMainDisplayWidget* display = window ? window->displayWidget() : nullptr;
         return display && display->deviceBar() ? display->deviceBar()->getDevicePanel(serial) : nullptr;
     });
+
+    TevkPanelSettingsFactory::install(printerSettingsFactory());
     TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
     connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveSceneFinished, this,
             &TevkMainWindow::onSaveSceneFinished);
@@ -112,6 +121,8 @@ TevkMainWindow::~TevkMainWindow()
     delete m_calibrationDialogs;
     if (TevkPanelHost::installed() == this)
         TevkPanelHost::install(nullptr);
+    if (TevkPanelSettingsFactory::installed() == printerSettingsFactory())
+        TevkPanelSettingsFactory::install(nullptr);
     // The pages go before the bases: the workspace stops its worker thread in its destructor.
     delete m_title;
     m_title = nullptr;

@@ -10,4 +10,10 @@ public:
     // Enables or disables the controls that follow the panel's maintenance buttons.
     virtual void setComponentEnable(bool enable) = 0;
     virtual void setReturnMonitored(int state) = 0;
+    // The accessory usage counts in minutes, handed over at each opening.
+    virtual void setLEDTime(int minutes) = 0;
+    virtual void setLCDTime(int minutes) = 0;
+    virtual void setAirPumpTime(int minutes) = 0;
+    virtual void setWaterPumpTime(int minutes) = 0;
+    virtual void setResinPumpTime(int minutes) = 0;
 };

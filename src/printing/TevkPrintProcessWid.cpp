@@ -927,9 +927,13 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, int data)
         setprintname(value);
         break;
     case 44:
-        m_remoteMonitor = value;
-        if (m_pSettingDialog)
-            m_pSettingDialog->setReturnMonitored(value);
+        setRMRLT(value);
+        break;
+    case 45:
+        setTopicRLT(value);
+        break;
+    case 46:
+        setRMOpenOrOffRLT(value);
         break;
     case 47:
         if (value != m_ethernetState) {

@@ -221,6 +221,13 @@ public slots:
     void onTransferingFile(bool transfering);
     void onSendFileFailed();
     void sendSliceFile();
+    // The printer settings window and the remote-monitoring replies (codes 44 to 46).
+    void on_m_pBtnPrinterSetting_clicked(bool checked);
+    void setRMRLT(int state);
+    void setTopicRLT(int ok);
+    void setRMOpenOrOffRLT(int ok);
+    // An accepted upgrade: a new updater from the installed factory in place of the old one.
+    void startFirmwareUpdate();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -227,8 +227,8 @@ void TevkPrintProcessWid::onUpdatePrinterVersion()
     qDebug() << "firmware upgrade answer" << answer;
     if (answer == 2)
         QDesktopServices::openUrl(QUrl(TevkSharedConstants::URL_FIRMWARE_RELEASE_NOTES));
-    // The download and transfer belong to the printer settings, which install the update object
-    // through setUpdateObject(); the statistic marks the user's decision.
-    else if (answer == 1)
+    else if (answer == 1) {
+        startFirmwareUpdate();
         reportStatistic(kStatisticFirmwareUpdate);
+    }
 }

@@ -74,8 +74,14 @@ public:
     ~FakeSettingsWindow() override { *m_alive = false; }
     void setComponentEnable(bool enable) override { enabled << enable; }
     void setReturnMonitored(int state) override { monitored << state; }
+    void setLEDTime(int minutes) override { times << minutes; }
+    void setLCDTime(int minutes) override { times << minutes; }
+    void setAirPumpTime(int minutes) override { times << minutes; }
+    void setWaterPumpTime(int minutes) override { times << minutes; }
+    void setResinPumpTime(int minutes) override { times << minutes; }
     QList<bool> enabled;
     QList<int> monitored;
+    QList<int> times; // in the order handed over
 
 private:
     bool* m_alive;
