@@ -197,6 +197,15 @@ void TevkFakeHttpService::reply(QTcpSocket* socket, const Answer& answer, const 
     } else if (answer.stallAfterBytes >= 0) {
         out.end = qMin(out.end, first + answer.stallAfterBytes);
     }
+    // A small answer leaves in one write, head and body together, as a real server's would.
+    if (out.end - out.pos <= kStreamAbove) {
+        socket->write(head + body.mid(int(out.pos), int(out.end - out.pos)));
+        if (out.close) {
+            socket->flush();
+            socket->disconnectFromHost();
+        }
+        return;
+    }
     socket->write(head);
     m_outgoing.insert(socket, out);
     pump(socket);

@@ -80,7 +80,8 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void reply(QTcpSocket* socket, const Answer& answer, const QByteArray& range);
-    // Large bodies go out in pieces as the socket drains, without a copy per answer.
+    // Bodies larger than this go out in pieces as the socket drains, without a copy per answer.
+    static constexpr qint64 kStreamAbove = 1 << 20;
     struct Outgoing
     {
         QByteArray data;
