@@ -472,34 +472,13 @@ void HttpOper::requireUploadModelSetMainPic(int modelId, QString imgPath)
 
 QNetworkReply* HttpOper::requireUploadModelUpdatePic(int modelId, QString filePath)
 {
-    const QUrl url = TevkCloudAddress::endpoint(QStringLiteral("/operate/uploadImg"));
-    if (url.isEmpty())
+    // A picture that cannot be read is not sent as an empty one.
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Picture upload refused: the file cannot be read";
         return m_pImpl->refusedReply();
-    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart idPart;
-    idPart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                     QVariant(QStringLiteral("form-data; name=\"modelId\"")));
-    idPart.setBody(QByteArray::number(modelId));
-    qDebug() << "id---->" << modelId;
-
-    // Only the last component, and nothing that could end the quoted value or the header line.
-    QString name = QFileInfo(filePath).fileName();
-    name.remove(QLatin1Char('"')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char('\\'));
-    QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QVariant(QStringLiteral("image/jpeg")));
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QVariant(QStringLiteral("form-data; name=\"newImg\";filename=\"%1\"").arg(name)));
-    auto* file = new QFile(filePath, multi);
-    qDebug() << "filename--->" << name;
-    const bool opened = file->open(QIODevice::ReadOnly);
-    qDebug() << "open result--->" << (opened ? "true" : "false");
-    filePart.setBodyDevice(file);
-    multi->append(idPart);
-    multi->append(filePart);
-
-    QNetworkReply* reply = m_pImpl->manager()->post(Impl::makeRequest(url, QByteArray()), multi);
-    multi->setParent(reply);
-    return reply;
+    }
+    return requireUploadModelUpdatePic(modelId, filePath, file.readAll());
 }
 
 QNetworkReply* HttpOper::requireUploadModelUpdatePic(int modelId, const QString& fileName, const QByteArray& bytes)
