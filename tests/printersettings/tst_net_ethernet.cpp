@@ -79,6 +79,10 @@ private:
         SettingDialog* dialog = rig.open();
         if (dialog && !rig.waitFrames(0x10, 0x01, 1))
             return nullptr;
+        // The answer to the opening query must have arrived before a test changes what the
+        // printer answers: arriving later, it would pass for the answer to the test's own query.
+        if (dialog && !QTest::qWaitFor([&] { return dialog->form()->m_pLabelFixedIP->toolTip() == "10.0.0.5"; }, 5000))
+            return nullptr;
         return dialog;
     }
 
