@@ -637,6 +637,12 @@ void FactorySetting::readMin_p()
 
 void FactorySetting::calibrate_p()
 {
+    // Without a reading of this panel's tank Read, the value would be 0 or a threshold reading:
+    // either would move the printer's empty level somewhere nobody measured.
+    if (!m_hasTank) {
+        warn(tr("Error"), tr("Value is empty,please click Read Button to acquire reading."));
+        return;
+    }
     emit sendFactoryCommand(AdjustLevel, m_lastTank);
     m_tankCal->setText(QString::number(m_lastTank));
 }
@@ -666,11 +672,16 @@ void FactorySetting::setAutoLevel()
 
 void FactorySetting::readCalibrate_b()
 {
+    m_bottleAsked = true;
     emit sendFactoryCommand(GetBottle);
 }
 
 void FactorySetting::calibrate_b()
 {
+    if (!m_hasBottle) {
+        warn(tr("Error"), tr("Value is empty,please click Read Button to acquire reading."));
+        return;
+    }
     emit sendFactoryCommand(AdjustBottle, m_lastBottle);
     m_bottleCal->setText(QString::number(m_lastBottle));
 }
@@ -707,15 +718,20 @@ void FactorySetting::receiveFactoryFeedback(int code, int value)
 {
     switch (code) {
     case kBottleReading:
+        // Nothing was asked here: the reading answers someone else's request.
+        if (!m_bottleAsked)
+            break;
         m_lastBottle = value;
+        m_hasBottle = true;
         m_bottleReading->setText(QString::number(qint64(value) - intOf(m_bottleCal->text())));
         break;
     case kTankReading: {
-        m_lastTank = value;
         const QString shown = QString::number(qint64(value) - intOf(m_tankCal->text()));
-        if (m_tankTarget == kTankField)
+        if (m_tankTarget == kTankField) {
+            m_lastTank = value;
+            m_hasTank = true;
             m_tankReading->setText(shown);
-        else if (m_tankTarget == kHighField)
+        } else if (m_tankTarget == kHighField)
             m_highThreshold->setText(shown);
         else if (m_tankTarget == kLowField)
             m_lowThreshold->setText(shown);
