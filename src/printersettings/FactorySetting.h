@@ -129,6 +129,9 @@ private:
     bool m_hasBottle = false;
     bool m_hasTank = false;
     bool m_bottleAsked = false;
+    // A report or registration waits on the network in a nested event loop; button presses and
+    // printer answers still arrive meanwhile and must not start a second one.
+    bool m_requestRunning = false;
     int m_tankTarget = -1; // -1 no Read yet, 0 tank reading, 1 high threshold, 2 low threshold
 
     QLineEdit* m_powerDisplay = nullptr;
