@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -637,6 +638,12 @@ void FactorySetting::readMin_p()
 
 void FactorySetting::calibrate_p()
 {
+    // Without a reading of this panel's tank Read, the value would be 0 or a threshold reading:
+    // either would move the printer's empty level somewhere nobody measured.
+    if (!m_hasTank) {
+        warn(tr("Error"), tr("Value is empty,please click Read Button to acquire reading."));
+        return;
+    }
     emit sendFactoryCommand(AdjustLevel, m_lastTank);
     m_tankCal->setText(QString::number(m_lastTank));
 }
@@ -666,11 +673,16 @@ void FactorySetting::setAutoLevel()
 
 void FactorySetting::readCalibrate_b()
 {
+    m_bottleAsked = true;
     emit sendFactoryCommand(GetBottle);
 }
 
 void FactorySetting::calibrate_b()
 {
+    if (!m_hasBottle) {
+        warn(tr("Error"), tr("Value is empty,please click Read Button to acquire reading."));
+        return;
+    }
     emit sendFactoryCommand(AdjustBottle, m_lastBottle);
     m_bottleCal->setText(QString::number(m_lastBottle));
 }
@@ -707,15 +719,20 @@ void FactorySetting::receiveFactoryFeedback(int code, int value)
 {
     switch (code) {
     case kBottleReading:
+        // Nothing was asked here: the reading answers someone else's request.
+        if (!m_bottleAsked)
+            break;
         m_lastBottle = value;
+        m_hasBottle = true;
         m_bottleReading->setText(QString::number(qint64(value) - intOf(m_bottleCal->text())));
         break;
     case kTankReading: {
-        m_lastTank = value;
         const QString shown = QString::number(qint64(value) - intOf(m_tankCal->text()));
-        if (m_tankTarget == kTankField)
+        if (m_tankTarget == kTankField) {
+            m_lastTank = value;
+            m_hasTank = true;
             m_tankReading->setText(shown);
-        else if (m_tankTarget == kHighField)
+        } else if (m_tankTarget == kHighField)
             m_highThreshold->setText(shown);
         else if (m_tankTarget == kLowField)
             m_lowThreshold->setText(shown);
@@ -773,6 +790,8 @@ void FactorySetting::receiveFactoryFeedback(int code, int first, int second)
 
 void FactorySetting::getInfo()
 {
+    if (m_requestRunning)
+        return;
     for (QLineEdit* field : {m_snField, m_ssidField, m_pwdField, m_urlField, m_ipField, m_versionField})
         field->clear();
     m_serialNumber = QStringLiteral("");
@@ -793,6 +812,8 @@ void FactorySetting::getSNRlt(QString serial)
 
 void FactorySetting::getWLANRlt(QString ssid, QString password, QString ip)
 {
+    if (m_requestRunning)
+        return;
     if (m_serialNumber.isEmpty()) {
         TevkMessageBox::error(nullptr, QPoint(), tr("Error"), tr("S/N is NULL, please try again."), tr("OK"));
         return;
@@ -811,7 +832,11 @@ bool FactorySetting::updatePrintInfo(QString serial, QString ssid, QString passw
     const QJsonObject body{{"sn", serial}, {"ssid", ssid}, {"wifi_pwd", password}, {"v_id", version}};
     const QUrl address = TevkCloudAddress::endpoint(pathOf(TevkSharedConstants::URL_PRINTER_SOFT));
     // The body holds the Wi-Fi password: it is never logged, neither here nor by the transport.
-    const QByteArray reply = TevkSeverCommunication::PostDataArray(address.toString(), body);
+    QByteArray reply;
+    {
+        const QScopedValueRollback<bool> busy(m_requestRunning, true);
+        reply = TevkSeverCommunication::PostDataArray(address.toString(), body);
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
     const auto fail = [] {
@@ -881,6 +906,9 @@ void FactorySetting::setSNRlt()
 
 void FactorySetting::registerRM()
 {
+    // A second press while the first waits would register again and send a second secret.
+    if (m_requestRunning)
+        return;
     if (m_serialNumber.isEmpty() || m_serialNumber.size() < kShortestRegistrableSerial) {
         TevkMessageBox::error(mainWindow(), QPoint(), tr("Register Error"),
                               tr("S/N is NULL,please click Read Button to acquire it"), tr("OK"));
@@ -889,7 +917,11 @@ void FactorySetting::registerRM()
     const QByteArray body = "sn=" + m_serialNumber.toUtf8().toBase64();
     const QUrl address =
         TevkCloudAddress::deviceRegistrationEndpoint(pathOf(TevkSharedConstants::URL_FACTORY_PRINTER_REGISTER));
-    const QByteArray reply = TevkSeverCommunication::PostForm(address, body, kRequestMs);
+    QByteArray reply;
+    {
+        const QScopedValueRollback<bool> busy(m_requestRunning, true);
+        reply = TevkSeverCommunication::PostForm(address, body, kRequestMs);
+    }
     QString failure = tr("Failed to connect to the server. Please check your network connection and try again later.");
     const auto fail = [&failure] {
         TevkMessageBox::error(mainWindow(), QPoint(), tr("Register Error"), failure, tr("OK"));

@@ -123,9 +123,16 @@ private:
     QPointer<TevkPrintProcessWid> m_panel;
     QString m_serialNumber;
     QString m_firmwareVersion;
-    int m_lastBottle = 0; // raw readings
+    // Raw readings answered to this panel's own Read of the same sensor; Cal sends nothing else.
+    int m_lastBottle = 0;
     int m_lastTank = 0;
-    int m_tankTarget = 0; // 0 tank reading, 1 high threshold, 2 low threshold
+    bool m_hasBottle = false;
+    bool m_hasTank = false;
+    bool m_bottleAsked = false;
+    // A report or registration waits on the network in a nested event loop; button presses and
+    // printer answers still arrive meanwhile and must not start a second one.
+    bool m_requestRunning = false;
+    int m_tankTarget = -1; // -1 no Read yet, 0 tank reading, 1 high threshold, 2 low threshold
 
     QLineEdit* m_powerDisplay = nullptr;
     QLineEdit* m_calDisplay = nullptr;

@@ -38,6 +38,10 @@ void TevkCalPoolDialog::changeStatus(int page)
     if (page != 0 && page != 1)
         return;
     m_page = page;
+    // A reading belongs to the page that asked for it: a threshold read on the second page must
+    // never go out as the empty level, nor may a reply still on its way land on the other page.
+    m_readTarget = NoTarget;
+    m_hasReading = false;
     const bool empty = page == 0;
     for (QWidget* widget : std::initializer_list<QWidget*>{ui->label_tank_read, ui->lineEdit_tank_read, ui->read_empty,
                                                            ui->label_tank_cal, ui->lineEdit_tank_cal, ui->cal_empty,

@@ -10,7 +10,7 @@ class Ui_TevkCalPoolDialog;
 // setLevel.
 //
 // Two rules keep every value sent one the user meant: a reading counts only when a Read of the
-// current showing asked for it, and Calibrate on the first page sends only such a reading; hiding
+// current showing and page asked for it, and Calibrate on the first page sends only such a reading; hiding
 // the dialog while the pump runs stops the pump.
 class TevkCalPoolDialog : public TevkCalibrationFrame
 {

@@ -5,7 +5,6 @@
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterReceiver.h"
 #include "TevkPrinterType.h"
-#include "TevkPrinterTypeMgr.h"
 #include "TevkPushButton.h"
 #include "TevkTextButton.h"
 
@@ -144,11 +143,18 @@ bool tevkfineadjustzdialog::setSN(QString serialNumber)
     return true;
 }
 
+QString tevkfineadjustzdialog::printerType() const
+{
+    // The steps per millimetre are the connected printer's, whatever printer the application has
+    // selected for slicing.
+    return m_panel ? m_panel->printerType() : QString();
+}
+
 void tevkfineadjustzdialog::receiveFeedback(int code, int value)
 {
     if (code != kCompensationAnswer)
         return;
-    m_pEdit->setText(textFromSteps(value, TevkPrinterTypeMgr::getInstance()->getPrinterType()));
+    m_pEdit->setText(textFromSteps(value, printerType()));
 }
 
 void tevkfineadjustzdialog::stopListening()
@@ -168,7 +174,7 @@ void tevkfineadjustzdialog::on_submit_clicked()
         return;
     }
     int steps = 0;
-    if (stepsFromText(text, TevkPrinterTypeMgr::getInstance()->getPrinterType(), &steps)) {
+    if (stepsFromText(text, printerType(), &steps)) {
         emit sendUserCommand(kSetCompensation, steps);
         stopListening();
         done(kSent);

@@ -12,8 +12,8 @@ class TevkPushButton;
 class TevkTextButton;
 
 // Reads and sets a printer's Z-axis compensation, shown in millimetres (0.00 to 2.00) and kept by
-// the printer as a signed count of Z steps. The factor between them depends on the printer type
-// selected in the application, read afresh at each conversion.
+// the printer as a signed count of Z steps. The factor between them depends on the type of the
+// printer itself, as its panel knows it, not on the type selected in the application.
 class tevkfineadjustzdialog : public TevkCalibrationFrame
 {
     Q_OBJECT
@@ -50,6 +50,7 @@ public slots:
 
 private:
     void stopListening();
+    QString printerType() const;
 
     QString m_serialNumber;
     QPointer<TevkPrinterReceiver> m_receiver;

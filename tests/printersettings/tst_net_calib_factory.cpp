@@ -44,6 +44,8 @@ private slots:
     void ledCalibration();
     void ledOnAcknowledgedCopiesFields();
     void tankAndBottle();
+    void calWithoutMatchingReading_data();
+    void calWithoutMatchingReading();
     void thresholds_data();
     void thresholds();
     void temperatureText_data();
@@ -204,10 +206,6 @@ void TestFactory::tankAndBottle()
 {
     Rig rig;
     QVERIFY(rig.setUp());
-    // Cal before any reading sends 0.
-    rig.panel->calibrate_p();
-    QVERIFY(rig.printer.waitFrames(1));
-    QCOMPARE(rig.printer.settledFrames().last(), QString("15/09 00 00 00 00"));
     rig.printer.engine().setReply(0x15, 0x08, le32(1000));
     rig.panel->readCalibrate_p();
     QTRY_COMPARE(rig.field("tankReading")->text(), QString("1000"));
@@ -222,10 +220,9 @@ void TestFactory::tankAndBottle()
     rig.panel->readMax_p();
     QTRY_COMPARE(rig.field("highThreshold")->text(), QString("120"));
     rig.panel->setAutoLevel();
-    QVERIFY(rig.printer.waitFrames(7));
-    QCOMPARE(rig.printer.settledFrames().mid(1),
-             (QStringList{"15/08 01", "15/09 " + hex(le32(1000)), "15/08 01", "15/08 01", "15/08 01",
-                          "15/1f " + hex(le32(80) + le32(120))}));
+    QVERIFY(rig.printer.waitFrames(6));
+    QCOMPARE(rig.printer.settledFrames(), (QStringList{"15/08 01", "15/09 " + hex(le32(1000)), "15/08 01", "15/08 01",
+                                                       "15/08 01", "15/1f " + hex(le32(80) + le32(120))}));
 
     rig.printer.engine().setReply(0x15, 0x06, le32(640));
     rig.panel->readCalibrate_b();
@@ -236,6 +233,44 @@ void TestFactory::tankAndBottle()
     rig.panel->readCalibrate_b();
     QTRY_COMPARE(rig.field("bottleReading")->text(), QString("-40"));
     QVERIFY(rig.printer.settledFrames().contains("15/07 " + hex(le32(640))));
+}
+
+void TestFactory::calWithoutMatchingReading_data()
+{
+    QTest::addColumn<QString>("before"); // what happens before Cal
+    QTest::addColumn<bool>("bottle");
+    QTest::newRow("tank, nothing read") << "" << false;
+    QTest::newRow("tank, only a threshold read") << "low" << false;
+    QTest::newRow("tank, answer to nobody's Read") << "unasked" << false;
+    QTest::newRow("bottle, nothing read") << "" << true;
+    QTest::newRow("bottle, answer to nobody's Read") << "unasked" << true;
+}
+
+void TestFactory::calWithoutMatchingReading()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, bottle);
+    Rig rig;
+    QVERIFY(rig.setUp());
+    const quint8 readCode = bottle ? 0x06 : 0x08;
+    if (before == "low") {
+        rig.printer.engine().setReply(0x15, readCode, le32(1300));
+        rig.panel->readMin_p();
+        QTRY_COMPARE(rig.field("lowThreshold")->text(), QString("1300"));
+    } else if (before == "unasked") {
+        rig.printer.reply(0x15, readCode, le32(1300));
+        QTest::qWait(200);
+    }
+    const QStringList sent = rig.printer.settledFrames();
+    CalibBoxes boxes;
+    if (bottle)
+        rig.panel->calibrate_b();
+    else
+        rig.panel->calibrate_p();
+    QCOMPARE(boxes.seen, QStringList{"Error|Value is empty,please click Read Button to acquire reading."});
+    QTest::qWait(100);
+    QCOMPARE(rig.printer.settledFrames(), sent);
+    QCOMPARE(rig.field(bottle ? "bottleCal" : "tankCal")->text(), QString("0"));
 }
 
 void TestFactory::thresholds_data()

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 const QString kPassword = QStringLiteral("pw-Wifi-7731");
@@ -102,6 +103,8 @@ private slots:
     void serialWrittenAcknowledged();
     void registration_data();
     void registration();
+    void secondPressWhileWaitingIgnored_data();
+    void secondPressWhileWaitingIgnored();
     void noSecretsInTheLog();
 };
 
@@ -357,6 +360,48 @@ void TestProvision::registration()
         QVERIFY(rig.printer->waitFrames(1));
         QCOMPARE(rig.printer->settledFrames(), QStringList{"13/11 " + hex(payload)});
     }
+}
+
+void TestProvision::secondPressWhileWaitingIgnored_data()
+{
+    QTest::addColumn<bool>("registering"); // else reporting the printer's identity
+    QTest::newRow("registration") << true;
+    QTest::newRow("report") << false;
+}
+
+void TestProvision::secondPressWhileWaitingIgnored()
+{
+    QFETCH(bool, registering);
+    Rig rig;
+    QVERIFY(rig.setUp(QStringLiteral("SN-TWENTY-ONE-CHARS-1")));
+    TevkFakeHttpService::Answer slow;
+    slow.delayMs = 600;
+    slow.body = registering ? R"({"code":1,"data":{"DeviceSecret":"dev-secret-5520","DeviceName":"tevk-dev-01"}})"
+                            : R"({"code":1})";
+    rig.cloud.setAnswer("POST", registering ? "/mqtt/printerRegister.php" : "/printer/soft", slow);
+    rig.printerKnows("SN-TWENTY-ONE-CHARS-1", networkAnswer("Lab", kPassword, "10.0.0.7"));
+    CalibBoxes boxes;
+    bool pressedAgain = false;
+    // The second press lands while the first request waits for its answer.
+    QTimer::singleShot(300, rig.panel.get(), [&] {
+        pressedAgain = true;
+        if (registering)
+            rig.panel->registerRM();
+        else
+            rig.panel->getInfo();
+    });
+    if (registering)
+        rig.panel->registerRM();
+    else
+        rig.panel->getInfo();
+    QTRY_VERIFY(pressedAgain);
+    QTest::qWait(1500);
+    QCOMPARE(rig.cloud.requests().size(), 1);
+    QCOMPARE(boxes.seen, QStringList{});
+    const QStringList frames =
+        registering ? QStringList{"13/11 " + hex(textField("dev-secret-5520") + textField("tevk-dev-01"))}
+                    : QStringList{"15/0a 01", "15/0b 01"};
+    QCOMPARE(rig.printer->settledFrames(), frames);
 }
 
 void TestProvision::noSecretsInTheLog()

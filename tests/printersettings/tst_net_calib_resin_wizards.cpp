@@ -55,6 +55,8 @@ private slots:
     void tankEmptyLevelAndThresholds();
     void tankShowStartsClean();
     void tankReadingWithoutReadIgnored();
+    void tankPageChangeDropsReading_data();
+    void tankPageChangeDropsReading();
     void thresholdChecks_data();
     void thresholdChecks();
     void pumpButtons();
@@ -179,6 +181,38 @@ void TestResinWizards::tankReadingWithoutReadIgnored()
     QCOMPARE(field(tank, "lineEdit_tank_read")->text(), QString());
     button(tank, "cal_empty")->click();
     QCOMPARE(rig.printer.settledFrames(), QStringList{});
+}
+
+void TestResinWizards::tankPageChangeDropsReading_data()
+{
+    QTest::addColumn<bool>("replyBeforePrevious");
+    QTest::newRow("threshold read, then Previous") << true;
+    QTest::newRow("Previous while the read is on its way") << false;
+}
+
+void TestResinWizards::tankPageChangeDropsReading()
+{
+    QFETCH(bool, replyBeforePrevious);
+    TevkCalPoolDialog tank(nullptr);
+    tank.show();
+    QSignalSpy level(&tank, qOverload<int, int>(&TevkCalPoolDialog::sendFactoryCommand));
+    button(&tank, "next")->click();
+    button(&tank, "read_Low")->click();
+    if (replyBeforePrevious)
+        tank.setLevel(1300);
+    button(&tank, "previous")->click();
+    if (!replyBeforePrevious)
+        tank.setLevel(1300);
+    QCOMPARE(field(&tank, "lineEdit_tank_read")->text(), QString());
+    button(&tank, "cal_empty")->click();
+    QCOMPARE(level.size(), 0);
+    QCOMPARE(field(&tank, "lineEdit_tank_cal")->text(), QString("0"));
+    // A Read on this page still counts.
+    button(&tank, "read_empty")->click();
+    tank.setLevel(700);
+    button(&tank, "cal_empty")->click();
+    QCOMPARE(level.size(), 1);
+    QCOMPARE(level.first(), (QList<QVariant>{8, 700}));
 }
 
 void TestResinWizards::thresholdChecks_data()

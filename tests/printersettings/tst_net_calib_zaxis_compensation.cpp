@@ -30,7 +30,8 @@ private slots:
     void emptySubmitWarnsAndStays();
     void cancelAndEscapeSendNothing_data();
     void cancelAndEscapeSendNothing();
-    void typeChangedAfterOpening();
+    void printerTypeNotAppType_data();
+    void printerTypeNotAppType();
     void noPanelRefused();
 };
 
@@ -187,8 +188,7 @@ void TestZAxisCompensation::readShowAndSubmit()
     QFETCH(QString, shown);
     QFETCH(QString, typed);
     QFETCH(QByteArray, sent);
-    TevkPrinterTypeMgr::getInstance()->updatePrinterType(type);
-    CalibPrinter printer;
+    CalibPrinter printer(QStringLiteral("SN-CALIB-1"), type);
     QVERIFY(printer.ready());
     if (answer >= 0)
         printer.engine().setReply(0x13, 0x14, le32(answer));
@@ -273,20 +273,35 @@ void TestZAxisCompensation::cancelAndEscapeSendNothing()
     }
 }
 
-void TestZAxisCompensation::typeChangedAfterOpening()
+void TestZAxisCompensation::printerTypeNotAppType_data()
 {
-    TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU 2");
-    CalibPrinter printer;
+    QTest::addColumn<QString>("printerType");
+    QTest::addColumn<QString>("appType");
+    QTest::addColumn<int>("steps"); // read, shown as 1.00 and sent back
+    QTest::newRow("TORVU 2 printer, VELK selected") << "TORVU 2"
+                                                    << "VELK" << 6400;
+    QTest::newRow("VELK printer, TORVU 2 selected") << "VELK"
+                                                    << "TORVU 2" << 5120;
+}
+
+void TestZAxisCompensation::printerTypeNotAppType()
+{
+    QFETCH(QString, printerType);
+    QFETCH(QString, appType);
+    QFETCH(int, steps);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(appType);
+    CalibPrinter printer(QStringLiteral("SN-CALIB-1"), printerType);
     QVERIFY(printer.ready());
-    printer.engine().setReply(0x13, 0x14, le32(6400));
+    printer.engine().setReply(0x13, 0x14, le32(steps));
     Dialog dialog(nullptr, printer.panel()->receiver());
     QVERIFY(dialog.setSN(printer.panel()->getDeviceSerialNumber()));
     QTRY_COMPARE(dialog.valueEdit()->text(), QString("1.00"));
-    TevkPrinterTypeMgr::getInstance()->updatePrinterType("VELK");
-    QCOMPARE(dialog.valueEdit()->text(), QString("1.00"));
+    // The selection changing meanwhile changes nothing either.
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(printerType);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(appType);
     dialog.submitButton()->click();
     QVERIFY(printer.waitFrames(2));
-    QCOMPARE(printer.settledFrames().last(), "13/10 " + QString::fromLatin1(le32(5120).toHex(' ')));
+    QCOMPARE(printer.settledFrames().last(), "13/10 " + QString::fromLatin1(le32(steps).toHex(' ')));
 }
 
 void TestZAxisCompensation::noPanelRefused()
