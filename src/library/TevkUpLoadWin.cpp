@@ -121,14 +121,19 @@ QString TevkUpLoadWin::temporaryFolder() const
 
 QString TevkUpLoadWin::projectFilePath() const
 {
+    if (m_stage != Stage::Idle)
+        return m_uploadProject;
     return temporaryFolder() + QLatin1Char('/') + m_sliceName + QStringLiteral(".tevk");
 }
 
 void TevkUpLoadWin::onSliceNameChanged(QString name, QString /*type*/)
 {
+    // A slice that finishes while an upload runs is kept for the next one; the running upload
+    // keeps the files it started with, and the name the user may be typing stays.
     m_jobFile = name;
     m_sliceName = QFileInfo(name).completeBaseName();
-    ui->modelname_lineedit->setText(m_sliceName);
+    if (m_stage == Stage::Idle)
+        ui->modelname_lineedit->setText(m_sliceName);
 }
 
 void TevkUpLoadWin::slotTextChanged()
@@ -231,11 +236,13 @@ void TevkUpLoadWin::prepareTevk()
     setChildrenEnable(false);
     // Nothing to cancel until the zip is being written.
     ui->cancel_btn->setEnabled(false);
-    m_stage = Stage::Preparing;
     m_packError.clear();
     m_packCanceled = false;
     m_zipMd5.clear();
-    emit prepareSceneFile(projectFilePath());
+    m_uploadProject = projectFilePath();
+    m_uploadJob = m_jobFile;
+    m_stage = Stage::Preparing;
+    emit prepareSceneFile(m_uploadProject);
 }
 
 void TevkUpLoadWin::onSceneFileFailed(QString reason)
@@ -272,7 +279,7 @@ void TevkUpLoadWin::compressFile()
         }
         m_pPrepareUpload->prepareImageView(QString::fromLatin1(picture.entry), picture.buffer);
     }
-    if (!m_pPrepareUpload->prepareFile(m_jobFile)) {
+    if (!m_pPrepareUpload->prepareFile(m_uploadJob)) {
         abandon(m_pPrepareUpload->getErrorInfo());
         return;
     }
@@ -439,8 +446,9 @@ void TevkUpLoadWin::abandon(const QString& error)
 
 void TevkUpLoadWin::removeUploadFiles()
 {
-    if (!m_sliceName.isEmpty())
-        QFile::remove(projectFilePath());
+    if (!m_uploadProject.isEmpty())
+        QFile::remove(m_uploadProject);
+    m_uploadProject.clear();
     if (!m_zipPath.isEmpty())
         QFile::remove(m_zipPath);
     m_zipPath.clear();

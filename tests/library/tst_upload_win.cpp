@@ -252,6 +252,47 @@ private slots:
         QCOMPARE(errorText(win), QString());
     }
 
+    void sliceFinishingMidUpload()
+    {
+        // A new slice announced while an upload runs changes neither the files that upload
+        // packs or removes nor the name typed; the next upload takes the new slice.
+        QTemporaryDir dir;
+        writeFile(dir.filePath("plate.kstl"), "job");
+        writeFile(dir.filePath("next.kstl"), "new job");
+        writeFile(dir.filePath("next.tevk"), "not this upload's");
+        TevkUpLoadWin win;
+        win.setTemporaryFolder(dir.path());
+        win.onSliceNameChanged(dir.filePath("plate.kstl"), "TORVU 2");
+        fillValid(win);
+        QSignalSpy asked(&win, &TevkUpLoadWin::prepareSceneFile);
+        QSignalSpy packing(&win, &TevkUpLoadWin::compressFromDevice);
+
+        child<QPushButton>(win, "upload_btn")->click();
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.last().at(0).toString(), dir.filePath("plate.tevk"));
+        writeFile(dir.filePath("plate.tevk"), "project");
+        win.onSliceNameChanged(dir.filePath("next.kstl"), "TORVU 2");
+        QCOMPARE(child<QLineEdit>(win, "modelname_lineedit")->text(), "Gear");
+        QCOMPARE(win.projectFilePath(), dir.filePath("plate.tevk"));
+        win.onSceneFileFailed("disk full");
+        QVERIFY(!QFileInfo::exists(dir.filePath("plate.tevk")));
+        QCOMPARE(QFileInfo(dir.filePath("next.tevk")).size(), qint64(17));
+        QCOMPARE(win.projectFilePath(), dir.filePath("next.tevk"));
+
+        child<QPushButton>(win, "upload_btn")->click();
+        QCOMPARE(asked.count(), 2);
+        QCOMPARE(asked.last().at(0).toString(), dir.filePath("next.tevk"));
+        writeFile(dir.filePath("next.tevk"), "project");
+        win.onSliceNameChanged(dir.filePath("plate.kstl"), "TORVU 2");
+        win.compressFile();
+        QCOMPARE(packing.count(), 1);
+        const auto devices = packing.first().at(0).value<QMap<QString, QIODevice*>>();
+        QVERIFY(devices.contains(dir.filePath("next.kstl")));
+        QVERIFY(devices.contains(dir.filePath("next.tevk")));
+        QVERIFY(!devices.contains(dir.filePath("plate.kstl")));
+        QCOMPARE(packing.first().at(1).toString(), dir.filePath("next.zip"));
+    }
+
     void nameField()
     {
         TevkUpLoadWin win;
