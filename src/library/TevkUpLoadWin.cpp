@@ -372,7 +372,9 @@ void TevkUpLoadWin::replyFinished(QNetworkReply* reply)
     m_pCurrentReply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray body = error == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    // A refusal of the service (4xx, 5xx) comes with a body too, often with its reason.
+    const bool refused = status >= 400 && status < 600;
+    const QByteArray body = error == QNetworkReply::NoError || refused ? reply->readAll() : QByteArray();
     removeUploadFiles();
     m_stage = Stage::Idle;
     setChildrenEnable(true);
@@ -385,6 +387,12 @@ void TevkUpLoadWin::replyFinished(QNetworkReply* reply)
     if (error != QNetworkReply::NoError || status < 200 || status >= 300) {
         qDebug() << "upload is error....." << error << status;
         setProgress(tr("Upload Failed"), 100);
+        if (refused) {
+            const QString message = QJsonDocument::fromJson(body).object().value(QStringLiteral("msg")).toString();
+            showBox(false, tr("Upload Error"),
+                    message.isEmpty() ? tr("The service refused the upload (HTTP %1).").arg(status) : message);
+            return;
+        }
         showBox(false, tr("Upload Error"),
                 tr("Failed to connect to the server. Please check your network connection and try again."));
         return;
