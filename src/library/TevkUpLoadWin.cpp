@@ -209,6 +209,12 @@ void TevkUpLoadWin::prepareTevk()
         ui->error_label->setText(missing + (several ? tr(" are required") : tr(" is required")));
         return;
     }
+    // The validator guards typing only: a name taken from the slice's file name is checked here.
+    if (!kNameRule.match(name).hasMatch()) {
+        ui->error_label->setText(
+            tr("The model name may have at most 48 characters and none of % & ' , ; = ? $ * / \\ < > | : \""));
+        return;
+    }
     if (!ui->free_btn->isChecked()) {
         price = ui->dollar_lineedit->text();
         if (!kPriceRule.match(price).hasMatch()) {

@@ -80,6 +80,15 @@ private slots:
         QTest::newRow("name of spaces") << "   " << 1 << "s" << false << "1" << true << "Model Name is required";
         QTest::newRow("summary of spaces") << "Gear" << 1 << " \n " << true << "" << true << "Description is required";
         QTest::newRow("two missing") << "" << 1 << "" << true << "" << true << "Model Name/Description are required";
+        // Set from outside the field, as the slice's name is, past the validator.
+        const QString badName =
+            "The model name may have at most 48 characters and none of % & ' , ; = ? $ * / \\ < > | : \"";
+        QTest::newRow("name of 48") << QString(48, 'x') << 1 << "s" << false << "1" << true << "";
+        QTest::newRow("name of 49") << QString(49, 'x') << 1 << "s" << false << "1" << true << badName;
+        QTest::newRow("name with &") << "Tom & Jerry" << 1 << "s" << false << "1" << true << badName;
+        QTest::newRow("name with :") << "v2:final" << 1 << "s" << false << "1" << true << badName;
+        QTest::newRow("name with '") << "Ann's gear" << 1 << "s" << false << "1" << true << badName;
+        QTest::newRow("name with ;") << "a;b" << 1 << "s" << false << "1" << true << badName;
         QTest::newRow("free needs no fee") << "Gear" << 1 << "s" << true << "" << true << "";
         QTest::newRow("0.99") << "Gear" << 1 << "s" << false << "0.99" << true << "";
         QTest::newRow("1") << "Gear" << 1 << "s" << false << "1" << true << "";
@@ -304,6 +313,14 @@ private slots:
         // The project file stays in the temporary folder whatever the job was called.
         win.setTemporaryFolder("/tmp/up");
         QCOMPARE(win.projectFilePath(), "/tmp/up/a:b|c.v2.tevk");
+        // ... but not uploaded under that name.
+        fillValid(win);
+        name->setText("a:b|c.v2");
+        QSignalSpy asked(&win, &TevkUpLoadWin::prepareSceneFile);
+        child<QPushButton>(win, "upload_btn")->click();
+        QCOMPARE(asked.count(), 0);
+        QVERIFY(errorText(win).startsWith("The model name may have at most 48 characters"));
+        QVERIFY(child<QPushButton>(win, "upload_btn")->isEnabled());
 
         name->clear();
         name->setFocus();
