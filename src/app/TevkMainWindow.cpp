@@ -98,6 +98,12 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
         if (TevkStore::User::getInstance().customer_id() != -1)
             userLogin();
     });
+    // The store signs in through a dialog of its own, another instance may share its session:
+    // the title follows every sign-in, not only this window's dialog.
+    connect(&TevkStore::User::getInstance(), &TevkStore::User::sig_logIsSuccess, this, [this](bool ok) {
+        if (ok && TevkStore::User::getInstance().customer_id() != -1)
+            userLogin();
+    });
 
     init();
 

@@ -121,14 +121,19 @@ QString TevkUpLoadWin::temporaryFolder() const
 
 QString TevkUpLoadWin::projectFilePath() const
 {
+    if (m_stage != Stage::Idle)
+        return m_uploadProject;
     return temporaryFolder() + QLatin1Char('/') + m_sliceName + QStringLiteral(".tevk");
 }
 
 void TevkUpLoadWin::onSliceNameChanged(QString name, QString /*type*/)
 {
+    // A slice that finishes while an upload runs is kept for the next one; the running upload
+    // keeps the files it started with, and the name the user may be typing stays.
     m_jobFile = name;
     m_sliceName = QFileInfo(name).completeBaseName();
-    ui->modelname_lineedit->setText(m_sliceName);
+    if (m_stage == Stage::Idle)
+        ui->modelname_lineedit->setText(m_sliceName);
 }
 
 void TevkUpLoadWin::slotTextChanged()
@@ -204,6 +209,12 @@ void TevkUpLoadWin::prepareTevk()
         ui->error_label->setText(missing + (several ? tr(" are required") : tr(" is required")));
         return;
     }
+    // The validator guards typing only: a name taken from the slice's file name is checked here.
+    if (!kNameRule.match(name).hasMatch()) {
+        ui->error_label->setText(
+            tr("The model name may have at most 48 characters and none of % & ' , ; = ? $ * / \\ < > | : \""));
+        return;
+    }
     if (!ui->free_btn->isChecked()) {
         price = ui->dollar_lineedit->text();
         if (!kPriceRule.match(price).hasMatch()) {
@@ -231,11 +242,13 @@ void TevkUpLoadWin::prepareTevk()
     setChildrenEnable(false);
     // Nothing to cancel until the zip is being written.
     ui->cancel_btn->setEnabled(false);
-    m_stage = Stage::Preparing;
     m_packError.clear();
     m_packCanceled = false;
     m_zipMd5.clear();
-    emit prepareSceneFile(projectFilePath());
+    m_uploadProject = projectFilePath();
+    m_uploadJob = m_jobFile;
+    m_stage = Stage::Preparing;
+    emit prepareSceneFile(m_uploadProject);
 }
 
 void TevkUpLoadWin::onSceneFileFailed(QString reason)
@@ -272,7 +285,7 @@ void TevkUpLoadWin::compressFile()
         }
         m_pPrepareUpload->prepareImageView(QString::fromLatin1(picture.entry), picture.buffer);
     }
-    if (!m_pPrepareUpload->prepareFile(m_jobFile)) {
+    if (!m_pPrepareUpload->prepareFile(m_uploadJob)) {
         abandon(m_pPrepareUpload->getErrorInfo());
         return;
     }
@@ -365,7 +378,9 @@ void TevkUpLoadWin::replyFinished(QNetworkReply* reply)
     m_pCurrentReply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray body = error == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    // A refusal of the service (4xx, 5xx) comes with a body too, often with its reason.
+    const bool refused = status >= 400 && status < 600;
+    const QByteArray body = error == QNetworkReply::NoError || refused ? reply->readAll() : QByteArray();
     removeUploadFiles();
     m_stage = Stage::Idle;
     setChildrenEnable(true);
@@ -378,6 +393,12 @@ void TevkUpLoadWin::replyFinished(QNetworkReply* reply)
     if (error != QNetworkReply::NoError || status < 200 || status >= 300) {
         qDebug() << "upload is error....." << error << status;
         setProgress(tr("Upload Failed"), 100);
+        if (refused) {
+            const QString message = QJsonDocument::fromJson(body).object().value(QStringLiteral("msg")).toString();
+            showBox(false, tr("Upload Error"),
+                    message.isEmpty() ? tr("The service refused the upload (HTTP %1).").arg(status) : message);
+            return;
+        }
         showBox(false, tr("Upload Error"),
                 tr("Failed to connect to the server. Please check your network connection and try again."));
         return;
@@ -439,8 +460,9 @@ void TevkUpLoadWin::abandon(const QString& error)
 
 void TevkUpLoadWin::removeUploadFiles()
 {
-    if (!m_sliceName.isEmpty())
-        QFile::remove(projectFilePath());
+    if (!m_uploadProject.isEmpty())
+        QFile::remove(m_uploadProject);
+    m_uploadProject.clear();
     if (!m_zipPath.isEmpty())
         QFile::remove(m_zipPath);
     m_zipPath.clear();

@@ -43,7 +43,7 @@ public:
     // type unless set.
     void setTemporaryFolder(const QString& folder);
     QString temporaryFolder() const;
-    // The project file that the running upload asked for.
+    // The project file that the running upload asked for; when idle, the one the next would.
     QString projectFilePath() const;
 
 signals:
@@ -98,8 +98,10 @@ private:
 
     std::unique_ptr<Ui_TevkUploadModelWin> ui;
     QNetworkAccessManager m_netManager;
-    QString m_sliceName; // base name of the job: names the project file and the zip
-    QString m_jobFile;   // the job file as the slice announced it
+    QString m_sliceName;     // base name of the job: names the project file and the zip
+    QString m_jobFile;       // the job file as the slice announced it
+    QString m_uploadProject; // the project file of the running upload, taken when it started
+    QString m_uploadJob;     // the job file of the running upload, taken when it started
     QBuffer m_topViewBuffer;
     QBuffer m_frontViewBuffer;
     QBuffer m_allViewBuffer;

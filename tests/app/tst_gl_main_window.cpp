@@ -106,6 +106,7 @@ private slots:
     void overrideCursorsDoNotPileUp();
     void panelsAnchoredTopRight();
     void signIn();
+    void signInElsewhere();
 
     void closePrompt_data();
     void closePrompt();
@@ -399,6 +400,24 @@ void TestMainWindow::signIn()
     // Signed in, the button only moves the dialog.
     w->onLoginBtnClicked();
     QVERIFY(!login->isVisible());
+    TevkStore::User::getInstance().clear();
+}
+
+void TestMainWindow::signInElsewhere()
+{
+    // A sign-in that did not go through this window's dialog (the store's own, say) turns the
+    // title to the account button as well; a refused one leaves "Log In".
+    auto w = makeWindow();
+    w->show();
+    TevkStore::User::getInstance().clear();
+    QString message;
+    QVERIFY(!TevkStore::User::getInstance().isLogSuccessful(R"({"code":0,"msg":"no"})", message));
+    QVERIFY(w->titleWidget()->loginButton()->isVisible());
+    QVERIFY(!w->titleWidget()->accountButton()->isVisible());
+    QVERIFY(TevkStore::User::getInstance().isLogSuccessful(
+        R"({"code":1,"msg":"ok","data":{"customer_id":9,"email":"a@b.c","firstname":"A","lastname":"B"}})", message));
+    QVERIFY(w->titleWidget()->accountButton()->isVisible());
+    QVERIFY(!w->titleWidget()->loginButton()->isVisible());
     TevkStore::User::getInstance().clear();
 }
 

@@ -215,7 +215,14 @@ private slots:
                                       << "Upload Error|odd";
         QTest::newRow("not JSON") << 200 << QByteArray("<html>ok</html>") << false << qint64(-1)
                                   << "Upload Error|Unable to parse the response: ";
-        QTest::newRow("server error") << 500 << QByteArray(R"({"code":1})") << false << qint64(-1) << network;
+        QTest::newRow("server error") << 500 << QByteArray(R"({"code":1})") << false << qint64(-1)
+                                      << "Upload Error|The service refused the upload (HTTP 500).";
+        QTest::newRow("server error, not JSON") << 500 << QByteArray("<html>oops</html>") << false << qint64(-1)
+                                                << "Upload Error|The service refused the upload (HTTP 500).";
+        QTest::newRow("refused with a reason") << 413 << QByteArray(R"({"code":0,"msg":"File too large"})") << false
+                                               << qint64(-1) << "Upload Error|File too large";
+        QTest::newRow("server error with a reason") << 503 << QByteArray(R"({"msg":"Down for maintenance"})") << false
+                                                    << qint64(-1) << "Upload Error|Down for maintenance";
         QTest::newRow("redirect") << 307 << QByteArray() << true << qint64(-1) << network;
         QTest::newRow("reply cut short") << 200 << QByteArray(R"({"code":1,"msg":"ok"})") << false << qint64(4)
                                          << network;

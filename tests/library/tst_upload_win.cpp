@@ -80,6 +80,15 @@ private slots:
         QTest::newRow("name of spaces") << "   " << 1 << "s" << false << "1" << true << "Model Name is required";
         QTest::newRow("summary of spaces") << "Gear" << 1 << " \n " << true << "" << true << "Description is required";
         QTest::newRow("two missing") << "" << 1 << "" << true << "" << true << "Model Name/Description are required";
+        // Set from outside the field, as the slice's name is, past the validator.
+        const QString badName =
+            "The model name may have at most 48 characters and none of % & ' , ; = ? $ * / \\ < > | : \"";
+        QTest::newRow("name of 48") << QString(48, 'x') << 1 << "s" << false << "1" << true << "";
+        QTest::newRow("name of 49") << QString(49, 'x') << 1 << "s" << false << "1" << true << badName;
+        QTest::newRow("name with &") << "Tom & Jerry" << 1 << "s" << false << "1" << true << badName;
+        QTest::newRow("name with :") << "v2:final" << 1 << "s" << false << "1" << true << badName;
+        QTest::newRow("name with '") << "Ann's gear" << 1 << "s" << false << "1" << true << badName;
+        QTest::newRow("name with ;") << "a;b" << 1 << "s" << false << "1" << true << badName;
         QTest::newRow("free needs no fee") << "Gear" << 1 << "s" << true << "" << true << "";
         QTest::newRow("0.99") << "Gear" << 1 << "s" << false << "0.99" << true << "";
         QTest::newRow("1") << "Gear" << 1 << "s" << false << "1" << true << "";
@@ -252,6 +261,47 @@ private slots:
         QCOMPARE(errorText(win), QString());
     }
 
+    void sliceFinishingMidUpload()
+    {
+        // A new slice announced while an upload runs changes neither the files that upload
+        // packs or removes nor the name typed; the next upload takes the new slice.
+        QTemporaryDir dir;
+        writeFile(dir.filePath("plate.kstl"), "job");
+        writeFile(dir.filePath("next.kstl"), "new job");
+        writeFile(dir.filePath("next.tevk"), "not this upload's");
+        TevkUpLoadWin win;
+        win.setTemporaryFolder(dir.path());
+        win.onSliceNameChanged(dir.filePath("plate.kstl"), "TORVU 2");
+        fillValid(win);
+        QSignalSpy asked(&win, &TevkUpLoadWin::prepareSceneFile);
+        QSignalSpy packing(&win, &TevkUpLoadWin::compressFromDevice);
+
+        child<QPushButton>(win, "upload_btn")->click();
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.last().at(0).toString(), dir.filePath("plate.tevk"));
+        writeFile(dir.filePath("plate.tevk"), "project");
+        win.onSliceNameChanged(dir.filePath("next.kstl"), "TORVU 2");
+        QCOMPARE(child<QLineEdit>(win, "modelname_lineedit")->text(), "Gear");
+        QCOMPARE(win.projectFilePath(), dir.filePath("plate.tevk"));
+        win.onSceneFileFailed("disk full");
+        QVERIFY(!QFileInfo::exists(dir.filePath("plate.tevk")));
+        QCOMPARE(QFileInfo(dir.filePath("next.tevk")).size(), qint64(17));
+        QCOMPARE(win.projectFilePath(), dir.filePath("next.tevk"));
+
+        child<QPushButton>(win, "upload_btn")->click();
+        QCOMPARE(asked.count(), 2);
+        QCOMPARE(asked.last().at(0).toString(), dir.filePath("next.tevk"));
+        writeFile(dir.filePath("next.tevk"), "project");
+        win.onSliceNameChanged(dir.filePath("plate.kstl"), "TORVU 2");
+        win.compressFile();
+        QCOMPARE(packing.count(), 1);
+        const auto devices = packing.first().at(0).value<QMap<QString, QIODevice*>>();
+        QVERIFY(devices.contains(dir.filePath("next.kstl")));
+        QVERIFY(devices.contains(dir.filePath("next.tevk")));
+        QVERIFY(!devices.contains(dir.filePath("plate.kstl")));
+        QCOMPARE(packing.first().at(1).toString(), dir.filePath("next.zip"));
+    }
+
     void nameField()
     {
         TevkUpLoadWin win;
@@ -263,6 +313,14 @@ private slots:
         // The project file stays in the temporary folder whatever the job was called.
         win.setTemporaryFolder("/tmp/up");
         QCOMPARE(win.projectFilePath(), "/tmp/up/a:b|c.v2.tevk");
+        // ... but not uploaded under that name.
+        fillValid(win);
+        name->setText("a:b|c.v2");
+        QSignalSpy asked(&win, &TevkUpLoadWin::prepareSceneFile);
+        child<QPushButton>(win, "upload_btn")->click();
+        QCOMPARE(asked.count(), 0);
+        QVERIFY(errorText(win).startsWith("The model name may have at most 48 characters"));
+        QVERIFY(child<QPushButton>(win, "upload_btn")->isEnabled());
 
         name->clear();
         name->setFocus();
