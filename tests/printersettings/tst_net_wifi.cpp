@@ -194,6 +194,39 @@ private slots:
         QVERIFY(boxes.seen.isEmpty());
     }
 
+    // Another printer's dialog scans while this dialog's list is open: the app-wide scan results
+    // are replaced, and a row of this list still joins the network it shows.
+    void rowOutlivesAnotherScan()
+    {
+        SettingsRig rig(kSerial, "TORVU 2");
+        QVERIFY(rig.ready());
+        rig.panel()->setFirmWareVersion(4, 1);
+        SettingDialog* dialog = rig.open();
+        QVERIFY(dialog);
+        QByteArray lab = record("Lab", -40, QString(), "11:22:33:44:55:66");
+        dialog->onHandleWifiCommand(WIFI_SCAN, lab.data(), lab.size());
+        QVERIFY(dialog->wifiItemWidget() && dialog->wifiItemWidget()->items().size() == 1);
+        WifiItem* row = dialog->wifiItemWidget()->items().first();
+
+        SettingsRig other(QStringLiteral("TV2P00000000000000002"), "TORVU 2");
+        QVERIFY(other.ready());
+        other.panel()->setFirmWareVersion(4, 1);
+        SettingDialog* otherDialog = other.open();
+        QVERIFY(otherDialog);
+        QByteArray elsewhere = record("Elsewhere", -40, QString(), "99:88:77:66:55:44");
+        otherDialog->onHandleWifiCommand(WIFI_SCAN, elsewhere.data(), elsewhere.size());
+        QCOMPARE(WIFIModelManager::getInstance()->getV_wifiModel().first()->ssid(), QString("Elsewhere"));
+
+        JoinAnswer answer(QStringLiteral("secret-pass"), {});
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(answer.result, 3);
+        QVERIFY(rig.waitFrames(0x11, 0x03, 1));
+        const QByteArray p = rig.payloads(0x11, 0x03).first();
+        QCOMPARE(field(p, 0, 20), QString("11:22:33:44:55:66"));
+        QCOMPARE(field(p, 20, 64), QString("Lab"));
+        QVERIFY(other.payloads(0x11, 0x03).isEmpty());
+    }
+
     void passwordLength_data()
     {
         QTest::addColumn<int>("length");
