@@ -9,7 +9,6 @@
 #include "TevkStoreHttpOper.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -106,7 +105,7 @@ QByteArray PrinterUpdateObject::headerRecord(quint32 size, const QByteArray& md5
 
 QString PrinterUpdateObject::firmwarePath() const
 {
-    return QDir::tempPath() + QLatin1Char('/') + m_fileName;
+    return m_folder.path() + QLatin1Char('/') + m_fileName;
 }
 
 QString PrinterUpdateObject::tempPath() const
@@ -128,6 +127,11 @@ void PrinterUpdateObject::startRequest()
     if (m_fileName.isEmpty()) {
         fail(tr("Firmware Download"), tr("An error  has occurred during downloading. Please check your network "
                                          "connection and try again."));
+        return;
+    }
+    // Without its folder the path would fall back to the root: no download at all then.
+    if (!m_folder.isValid()) {
+        fail(tr("File Download"), tr("An error has occurred during downloading. please try again."));
         return;
     }
     QFile::remove(tempPath());

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 
 class SendFileThread;
@@ -84,6 +85,9 @@ private:
     TevkPrintProcessWid* m_pPanel;
     TevkDefaltProgressHandler* m_pProgress = nullptr;
     QPointer<QNetworkReply> m_pReply;
+    // Each update downloads into a folder of its own: two printers updated at once from images of
+    // the same name must not share a file. It goes, with what is left in it, with this object.
+    QTemporaryDir m_folder;
     QFile m_tempFile;
     QCryptographicHash m_hash{QCryptographicHash::Md5};
     int m_redirects = 0;

@@ -18,7 +18,7 @@
 namespace {
 SetPassWordDlg::ExecHook s_hook;
 constexpr int kPasswordMin = 8;
-constexpr int kPasswordMax = 63; // the printer's field holds 64 bytes
+constexpr int kPasswordMax = 63; // characters, and also bytes: the printer's field holds 64
 } // namespace
 
 void SetPassWordDlg::setExecHook(ExecHook hook)
@@ -217,6 +217,15 @@ void SetPassWordDlg::on_m_pRBManualIP_toggled(bool on)
 
 void SetPassWordDlg::on_m_pBtnJoinThisWifi_clicked()
 {
+    // The record's field holds 63 bytes and a terminating zero in the local encoding, and its
+    // writer cuts what does not fit: a cut password would fail to join with no hint why.
+    if (getPWD().toLocal8Bit().size() > kPasswordMax) {
+        TevkMessageBox::error(parentWidget(), QPoint(0, 0), tr("Wi-Fi Password"),
+                              tr("The password is longer than the printer can keep. Please enter a password "
+                                 "of at most 63 bytes."),
+                              tr("OK"), this);
+        return;
+    }
     if (!isAutoIP()) {
         bool failed = false;
         for (int i = 0; i < 4; ++i) {

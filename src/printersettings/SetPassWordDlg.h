@@ -12,8 +12,8 @@ class QRadioButton;
 class QWidget;
 
 // The join dialog of a Wi-Fi network: the password and either automatic or fixed IPv4 settings.
-// Join needs a password of 8 to 63 characters; fixed settings must parse and the address must lie
-// in the gateway's subnet.
+// Join needs a password of 8 to 63 characters (at most 63 bytes as the printer keeps it); fixed
+// settings must parse and the address must lie in the gateway's subnet.
 class SetPassWordDlg : public QDialog
 {
     Q_OBJECT

@@ -1,7 +1,5 @@
 #include "WifiItem.h"
 
-#include "WIFIModel.h"
-
 #include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,8 +7,10 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-WifiItem::WifiItem(WIFIModel* model, QWidget* parent) : QWidget(parent), m_pModel(model)
+WifiItem::WifiItem(const WIFIModel* model, QWidget* parent) : QWidget(parent)
 {
+    if (model)
+        m_model = *model;
     setWindowTitle(QStringLiteral("Form"));
     resize(155, 30);
     // The list sizes itself to its rows: without a width of their own the names wrap to nothing.
@@ -46,8 +46,7 @@ WifiItem::WifiItem(WIFIModel* model, QWidget* parent) : QWidget(parent), m_pMode
     QFile style(QStringLiteral(":/qss/qss/printersetting.qss"));
     if (style.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(style.readAll()));
-    if (m_pModel)
-        m_pLabelWifiName->setText(shownName(m_pModel->ssid()));
+    m_pLabelWifiName->setText(shownName(m_model.ssid()));
 }
 
 QString WifiItem::shownName(const QString& ssid)
@@ -57,7 +56,8 @@ QString WifiItem::shownName(const QString& ssid)
 
 void WifiItem::on_m_pBtnWifiName_clicked()
 {
-    emit sig_setPwd(m_pModel, QString());
+    // The receiver copies what it needs before the list (and this row) can go.
+    emit sig_setPwd(&m_model, QString());
 }
 
 void WifiItem::mousePressEvent(QMouseEvent* event)

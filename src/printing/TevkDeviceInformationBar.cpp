@@ -176,8 +176,9 @@ void TevkDeviceInformationBar::deviceDeleted(int deviceId)
         return;
     }
     if (panel->isWifiInit()) {
-        // The printer stays reachable on the network; the registry lets go of the channel once
-        // the panel reports that it released it.
+        // The printer stays reachable on the network. The registry deletes the channel once this
+        // returns; nothing here may remove one by serial number later, when a channel opened
+        // afresh for the same printer may already carry it.
         panel->unbindUSBdevice();
         m_btnMap.value(sn)->setStyleSheet(m_wifiStyle);
         return;
@@ -186,16 +187,6 @@ void TevkDeviceInformationBar::deviceDeleted(int deviceId)
     m_pUsbManager->removeDeviceBySN(sn);
     emit deviceChanged();
     emit deviceListChanged();
-}
-
-void TevkDeviceInformationBar::onUnbindUSBdeviceFinished()
-{
-    if (!m_pUsbManager)
-        return;
-    auto* panel = qobject_cast<TevkPrintProcessWid*>(sender());
-    const QString sn = m_panelMap.key(panel);
-    if (!sn.isNull())
-        m_pUsbManager->removeDeviceBySN(sn);
 }
 
 void TevkDeviceInformationBar::onFindPrinters()
@@ -271,8 +262,6 @@ TevkPrintProcessWid* TevkDeviceInformationBar::addItemToBar(const QString& sn, c
 
     connect(button, &QPushButton::clicked, this, &TevkDeviceInformationBar::onDeviceBtnClicked);
     connect(button, &QPushButton::toggled, this, &TevkDeviceInformationBar::onDeviceBtnToggled);
-    connect(panel, &TevkPrintProcessWid::unbindUSBdeviceFinished, this,
-            &TevkDeviceInformationBar::onUnbindUSBdeviceFinished);
     return panel;
 }
 

@@ -86,7 +86,6 @@ public slots:
     void onPrinterDetected(QList<PrinterSettings> printerSettingList);
     void onSliceFileNameChanged(const QString& fileName, const QString& type);
     void onStartPrint(int request);
-    void onUnbindUSBdeviceFinished();
     void onDeviceBtnClicked(bool checked);
     void onDeviceBtnToggled(bool checked);
     void onUpPageBtnClicked();

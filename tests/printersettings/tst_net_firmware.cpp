@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -63,7 +64,15 @@ private:
         web.setAnswer("GET", path, a);
     }
     QString url(const QString& path) const { return web.baseAddress() + path; }
-    QStringList tempFiles() const { return QDir(temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+    // Every file under the temporary folder, by its name (an updater keeps its own folder there).
+    QStringList tempFiles() const
+    {
+        QStringList names;
+        QDirIterator it(temp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << QFileInfo(it.next()).fileName();
+        return names;
+    }
 
     // An updater the panel owns, as an accepted upgrade makes it.
     static PrinterUpdateObject* startUpdate(SettingsRig& rig, const QString& address)
@@ -87,8 +96,13 @@ private slots:
     void init()
     {
         web.clearRequests();
-        for (const QString& f : tempFiles())
-            QFile::remove(temp.filePath(f));
+        for (const QString& f : QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QFileInfo entry(temp.filePath(f));
+            if (entry.isDir())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        }
         blocksAtStart = TevkPayload::liveBlocks();
     }
     void cleanup()
@@ -169,8 +183,9 @@ private slots:
         QCOMPARE(object->downloadAddress(), url("/new/fw2.bin"));
         QCOMPARE(web.requests().size(), hops + 1);
         QCOMPARE(web.requests().last().path, QByteArray("/new/fw2.bin"));
-        QVERIFY(QFile::exists(temp.filePath("fw2.bin")));
-        QCOMPARE(QFile(temp.filePath("fw2.bin")).size(), qint64(image.size()));
+        QCOMPARE(tempFiles(), QStringList{"fw2.bin"});
+        QCOMPARE(QFileInfo(object->firmwarePath()).fileName(), QString("fw2.bin"));
+        QCOMPARE(QFile(object->firmwarePath()).size(), qint64(image.size()));
     }
 
     // Anything but a whole image from an acceptable address: the error, no frame, no file; the
@@ -335,8 +350,51 @@ private slots:
         QVERIFY(rig.ready());
         PrinterUpdateObject* object = startUpdate(rig, url("/fw/..%2Fx"));
         QVERIFY(rig.waitFrames(0x12, 0x10, 1));
-        QCOMPARE(QFileInfo(object->firmwarePath()).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+        const QFileInfo file(object->firmwarePath());
+        QCOMPARE(file.fileName(), QString("x"));
+        QVERIFY(file.absoluteFilePath().startsWith(QDir(QDir::tempPath()).absolutePath() + "/"));
         QCOMPARE(tempFiles(), QStringList{"x"});
+    }
+
+    // Two printers updated at once from images of the same name: each gets its own image whole,
+    // and each updater's files go with it.
+    void twoPrintersSameFileName()
+    {
+        const QByteArray first = pattern(3000 * 20);
+        QByteArray second = pattern(3000 * 20 + 7);
+        second[0] = char(~second[0]);
+        serve("/a/fw.bin", first);
+        serve("/b/fw.bin", second);
+        SendFileThread::setPaceMs(10);
+        SettingsRig rigA(kSerial, "TORVU 2");
+        SettingsRig rigB(QStringLiteral("TV2P00000000000000002"), "TORVU 2");
+        QVERIFY(rigA.ready());
+        QVERIFY(rigB.ready());
+        rigA.engine().setReply(0x12, 0x10, QByteArray(1, '\x01'));
+        rigB.engine().setReply(0x12, 0x10, QByteArray(1, '\x01'));
+        BoxRecorder boxes;
+        PrinterUpdateObject* a = startUpdate(rigA, url("/a/fw.bin"));
+        PrinterUpdateObject* b = startUpdate(rigB, url("/b/fw.bin"));
+        QSignalSpy errorsA(a, &PrinterUpdateObject::sig_hasError);
+        QSignalSpy errorsB(b, &PrinterUpdateObject::sig_hasError);
+        QVERIFY(a->firmwarePath() != b->firmwarePath());
+        const bool endA = rigA.waitFrames(0x12, 0x17, 1, 20000);
+        const bool endB = rigB.waitFrames(0x12, 0x17, 1, 20000);
+        SendFileThread::setPaceMs(2);
+        QCOMPARE(errorsA.size() + errorsB.size(), 0);
+        QVERIFY(endA && endB);
+        const auto joined = [](const QList<QByteArray>& chunks) {
+            QByteArray all;
+            for (const QByteArray& c : chunks)
+                all += c;
+            return all;
+        };
+        QVERIFY(joined(rigA.payloads(0x12, 0x11)) == first);
+        QVERIFY(joined(rigB.payloads(0x12, 0x11)) == second);
+        rigA.panel()->setUpdateObject(nullptr);
+        rigB.panel()->setUpdateObject(nullptr);
+        QTRY_VERIFY2(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty(),
+                     qPrintable(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(',')));
     }
 };
 

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCodec>
 
 #include <cstring>
 
@@ -194,6 +195,39 @@ private slots:
         QVERIFY(boxes.seen.isEmpty());
     }
 
+    // Another printer's dialog scans while this dialog's list is open: the app-wide scan results
+    // are replaced, and a row of this list still joins the network it shows.
+    void rowOutlivesAnotherScan()
+    {
+        SettingsRig rig(kSerial, "TORVU 2");
+        QVERIFY(rig.ready());
+        rig.panel()->setFirmWareVersion(4, 1);
+        SettingDialog* dialog = rig.open();
+        QVERIFY(dialog);
+        QByteArray lab = record("Lab", -40, QString(), "11:22:33:44:55:66");
+        dialog->onHandleWifiCommand(WIFI_SCAN, lab.data(), lab.size());
+        QVERIFY(dialog->wifiItemWidget() && dialog->wifiItemWidget()->items().size() == 1);
+        WifiItem* row = dialog->wifiItemWidget()->items().first();
+
+        SettingsRig other(QStringLiteral("TV2P00000000000000002"), "TORVU 2");
+        QVERIFY(other.ready());
+        other.panel()->setFirmWareVersion(4, 1);
+        SettingDialog* otherDialog = other.open();
+        QVERIFY(otherDialog);
+        QByteArray elsewhere = record("Elsewhere", -40, QString(), "99:88:77:66:55:44");
+        otherDialog->onHandleWifiCommand(WIFI_SCAN, elsewhere.data(), elsewhere.size());
+        QCOMPARE(WIFIModelManager::getInstance()->getV_wifiModel().first()->ssid(), QString("Elsewhere"));
+
+        JoinAnswer answer(QStringLiteral("secret-pass"), {});
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(answer.result, 3);
+        QVERIFY(rig.waitFrames(0x11, 0x03, 1));
+        const QByteArray p = rig.payloads(0x11, 0x03).first();
+        QCOMPARE(field(p, 0, 20), QString("11:22:33:44:55:66"));
+        QCOMPARE(field(p, 20, 64), QString("Lab"));
+        QVERIFY(other.payloads(0x11, 0x03).isEmpty());
+    }
+
     void passwordLength_data()
     {
         QTest::addColumn<int>("length");
@@ -211,6 +245,39 @@ private slots:
         QVERIFY(!dialog.joinButton()->isEnabled());
         dialog.passwordEdit()->setText(QString(length, 'p'));
         QCOMPARE(dialog.joinButton()->isEnabled(), joinEnabled);
+    }
+
+    // The record keeps 63 bytes of the password in the local encoding: a longer one is refused
+    // with an error, not cut, however few characters it has.
+    void passwordBytes_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("joined");
+        const QString han = QString::fromUtf8("\xe5\xaf\x86"); // three bytes
+        const QString eAcute = QString::fromUtf8("\xc3\xa9");  // two bytes
+        QTest::newRow("63 ASCII") << QString(63, 'p') << true;
+        QTest::newRow("21 three-byte, 63 bytes") << han.repeated(21) << true;
+        QTest::newRow("22 three-byte, 66 bytes") << han.repeated(22) << false;
+        QTest::newRow("31 two-byte and one, 63 bytes") << eAcute.repeated(31) + "a" << true;
+        QTest::newRow("32 two-byte, 64 bytes") << eAcute.repeated(32) << false;
+    }
+    void passwordBytes()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, joined);
+        QTextCodec* before = QTextCodec::codecForLocale();
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        SetPassWordDlg dialog(QStringLiteral("Lab"), nullptr, nullptr, true);
+        dialog.passwordEdit()->setText(password);
+        QVERIFY(dialog.joinButton()->isEnabled());
+        BoxRecorder boxes;
+        dialog.setResult(0);
+        dialog.joinButton()->click();
+        QTextCodec::setCodecForLocale(before);
+        QCOMPARE(dialog.result(), joined ? int(SetPassWordDlg::Join) : 0);
+        QCOMPARE(boxes.seen.size(), joined ? 0 : 1);
+        if (!joined)
+            QVERIFY2(boxes.seen.first().startsWith("Wi-Fi Password|"), qPrintable(boxes.seen.first()));
     }
 
     void manualSettings_data()

@@ -100,6 +100,7 @@ private slots:
     void discoveryOverLoopback();
     void rescanKeepsOnlyLivePrinters();
     void usbAndNetworkMerge();
+    void mergedPrinterAnnouncedAgainKeepsNewChannel();
     void usbPanelTalksThroughItsDevice();
     void usbOnlyPrinterUnpluggedWhileOpen();
     void attachedBeforeStartListedAfterRemoveAll();
@@ -335,6 +336,35 @@ void TestPrinterBar::usbAndNetworkMerge()
     QTRY_COMPARE(released.size(), 1);
     QTRY_VERIFY(manager.devices().isEmpty());
     QCOMPARE(changed.size(), 0);
+    manager.stopEvents();
+}
+
+// A printer also found on the network, whose USB arrival is raised again: the registry drops the
+// old channel and opens a new one with the same serial number, which the panel binds. The panel's
+// late report that it let go of the old one must leave the new channel alone.
+void TestPrinterBar::mergedPrinterAnnouncedAgainKeepsNewChannel()
+{
+    TevkFakeUsbBackend backend;
+    TevkFakeUsbPrinter* usb = usbPrinter("AGAIN001", "TORVU 2");
+    backend.plug(usb);
+    LibUsbManager manager(&backend);
+    QWidget container;
+    TevkDeviceInformationBar bar(&container);
+    bar.initUSB(&manager);
+    bar.onPrinterDetected({answer("AGAIN001", "TORVU 2")});
+    TevkPrintProcessWid* panel = bar.getDevicePanel("AGAIN001");
+    QVERIFY(panel->isWifiInit());
+    QVERIFY(panel->isUSBConnection());
+
+    QSignalSpy released(panel, &TevkPrintProcessWid::unbindUSBdeviceFinished);
+    backend.repeatArrival(usb);
+    QTRY_COMPARE(usb->opens(), 2);
+    QTRY_COMPARE(released.size(), 1);
+    QTest::qWait(50); // anything else queued behind the report
+    QCOMPARE(manager.devices().size(), 1);
+    QCOMPARE(usb->closes(), 1);
+    QVERIFY(panel->isUSBConnection());
+    QCOMPARE(bar.printerButtons().value("AGAIN001")->styleSheet(), TevkUtils::loadStyleSheet(":/qss/usb_button.qss"));
     manager.stopEvents();
 }
 
