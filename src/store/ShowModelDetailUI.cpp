@@ -308,10 +308,13 @@ void ShowModelDetailUI::parseDataResult(TevkStore::HttpOper::OperType type, bool
 void ShowModelDetailUI::on_m_pCheckBoxIsbuy_toggled(bool checked)
 {
     TevkStore::BuyCar* car = TevkStore::User::getInstance().pUserCar();
-    if (!car || !m_pModel)
+    auto* line = dynamic_cast<TevkStore::CarModel*>(m_pModel);
+    if (!car || !line)
         return;
+    // The tick stands for this cart line only: the same design may sit in several lines, and
+    // each one the customer did not tick must stay out of the payment.
     for (TevkStore::CarModel* entry : car->getV_CarModelList()) {
-        if (entry->sku() == m_pModel->sku()) {
+        if (entry->itemId() == line->itemId()) {
             entry->setB_isBuy(checked);
             emit sig_appendBuyItem(checked, entry);
         }

@@ -103,7 +103,7 @@ private slots:
     void heartSignedOutAndDeclinedRestoresIt();
     void heartOffInTheWishListHidesTheTile();
     void addToCartPostsTheCartLine();
-    void checkingMarksEveryEntryOfTheSku();
+    void checkingMarksOnlyItsCartLine();
     void cartRemovalResult();
 
 private:
@@ -360,7 +360,7 @@ void TestNetStoreTile::addToCartPostsTheCartLine()
     QCOMPARE(fields.value("sku"), QString("a b&c"));
 }
 
-void TestNetStoreTile::checkingMarksEveryEntryOfTheSku()
+void TestNetStoreTile::checkingMarksOnlyItsCartLine()
 {
     TevkStore::User& user = TevkStore::User::getInstance();
     user.setCustomer_id(42);
@@ -368,19 +368,23 @@ void TestNetStoreTile::checkingMarksEveryEntryOfTheSku()
     user.addModelToCar(new TevkStore::CarModel(7, "lamp", "SKU-7", "", 1.0f, 70, 7, 1, false));
     user.addModelToCar(new TevkStore::CarModel(8, "cup", "SKU-8", "", 1.0f, 80, 8, 1, false));
     user.addModelToCar(new TevkStore::CarModel(7, "lamp", "SKU-7", "", 1.0f, 71, 7, 1, false));
+    const QList<TevkStore::CarModel*> lines = user.pUserCar()->getV_CarModelList();
     ShowModelDetailUI tile(m_view);
     tile.SetshowModelType(ShopCar);
-    tile.displayModel(user.pUserCar()->getV_CarModelList().first());
+    tile.displayModel(lines.at(2));
     qRegisterMetaType<TevkStore::CarModel*>();
     QSignalSpy spy(&tile, &ShowModelDetailUI::sig_appendBuyItem);
     tile.setSelected(true);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).toBool(), true);
+    QCOMPARE(spy.first().at(1).value<TevkStore::CarModel*>(), lines.at(2));
+    QVERIFY(!lines.at(0)->getB_isBuy()); // same design, another line: not ticked, not paid for
+    QVERIFY(!lines.at(1)->getB_isBuy());
+    QVERIFY(lines.at(2)->getB_isBuy());
+    tile.setSelected(false);
     QCOMPARE(spy.count(), 2);
-    QList<int> items;
-    for (const auto& call : spy)
-        items << call.at(1).value<TevkStore::CarModel*>()->itemId();
-    QCOMPARE(items, (QList<int>{70, 71}));
-    QVERIFY(user.pUserCar()->getV_CarModelList().at(0)->getB_isBuy());
-    QVERIFY(!user.pUserCar()->getV_CarModelList().at(1)->getB_isBuy());
+    QCOMPARE(spy.last().at(1).value<TevkStore::CarModel*>(), lines.at(2));
+    QVERIFY(!lines.at(2)->getB_isBuy());
 }
 
 void TestNetStoreTile::cartRemovalResult()
