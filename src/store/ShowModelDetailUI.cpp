@@ -263,6 +263,8 @@ void ShowModelDetailUI::on_m_pBtnFavorite_clicked(bool checked)
     }
     const int customer = TevkStore::User::getInstance().customer_id();
     TevkStore::HttpOper* op = TevkStore::HttpOper::getInstance();
+    m_heartEntity = m_pModel->entity_id();
+    m_heartPending = checked ? TevkStore::HttpOper::AddFavoriteList : TevkStore::HttpOper::DeleFavoriteList;
     if (checked) {
         WaitWidget::getInstance()->setVisible(true);
         m_pView->addFavoritModelID(m_pModel->entity_id());
@@ -303,6 +305,22 @@ void ShowModelDetailUI::parseDataResult(TevkStore::HttpOper::OperType type, bool
     // per tile would say the same thing as often as the page has tiles.
     if (type == TevkStore::HttpOper::DeleModelFromShopCar && ok)
         hide();
+    if (type != m_heartPending)
+        return;
+    m_heartPending = -1;
+    if (ok)
+        return;
+    // The heart changed at the click; a refusal puts it back as the service still has it.
+    const bool wasFavorite = type == TevkStore::HttpOper::DeleFavoriteList;
+    if (wasFavorite)
+        m_pView->addFavoritModelID(m_heartEntity);
+    else
+        m_pView->delFavoritModel(m_heartEntity);
+    if (m_pModel && m_pModel->entity_id() == m_heartEntity) {
+        setModleIsFavorite(wasFavorite);
+        if (wasFavorite && m_type == WishList)
+            show();
+    }
 }
 
 void ShowModelDetailUI::on_m_pCheckBoxIsbuy_toggled(bool checked)

@@ -102,6 +102,8 @@ private slots:
     void modesShowTheirControls();
     void heartSignedOutAndDeclinedRestoresIt();
     void heartOffInTheWishListHidesTheTile();
+    void heartFollowsTheAnswer_data();
+    void heartFollowsTheAnswer();
     void addToCartPostsTheCartLine();
     void checkingMarksOnlyItsCartLine();
     void cartRemovalResult();
@@ -336,6 +338,52 @@ void TestNetStoreTile::heartOffInTheWishListHidesTheTile()
     QTRY_VERIFY(!m_service.requests().isEmpty());
     QCOMPARE(m_service.requests().last().path, QByteArray("/wishlist/delete"));
     QCOMPARE(TevkFakeHttpService::formMap(m_service.requests().last().body).value("entity_id"), QString("7"));
+}
+
+void TestNetStoreTile::heartFollowsTheAnswer_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("favoriteBefore");
+    QTest::addColumn<int>("answerType");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("favoriteAfter");
+    QTest::addColumn<bool>("shownAfter");
+    const int add = TevkStore::HttpOper::AddFavoriteList;
+    const int del = TevkStore::HttpOper::DeleFavoriteList;
+    QTest::newRow("add accepted") << int(StoreModel) << false << add << true << true << true;
+    QTest::newRow("add refused") << int(StoreModel) << false << add << false << false << true;
+    QTest::newRow("removal refused") << int(StoreModel) << true << del << false << true << true;
+    QTest::newRow("removal accepted") << int(StoreModel) << true << del << true << false << true;
+    QTest::newRow("wish-list removal refused brings it back") << int(WishList) << true << del << false << true << true;
+    QTest::newRow("another kind of refusal") << int(StoreModel) << false << del << false << true << true;
+}
+
+void TestNetStoreTile::heartFollowsTheAnswer()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, favoriteBefore);
+    QFETCH(int, answerType);
+    QFETCH(bool, accepted);
+    TevkStore::User::getInstance().setCustomer_id(42);
+    ShowModelDetailUI tile(m_view);
+    tile.SetshowModelType(mode);
+    TevkStore::FavoriteModel wish(7, "lamp", "SKU-7", "", 1.0f);
+    TevkStore::TevkModel plain = model(QString());
+    if (mode == WishList)
+        tile.displayModel(&wish);
+    else
+        tile.displayModel(&plain);
+    tile.setModleIsFavorite(favoriteBefore);
+    m_view->setFavoriteIds(favoriteBefore ? QList<int>{7} : QList<int>());
+    tile.show();
+    auto* heart = tile.findChild<QPushButton*>("m_pBtnFavorite");
+    QTest::mouseClick(heart, Qt::LeftButton);
+    QCOMPARE(heart->isChecked(), !favoriteBefore); // at the click, before any answer
+    QTRY_VERIFY(!m_service.requests().isEmpty());
+    tile.parseDataResult(TevkStore::HttpOper::OperType(answerType), accepted);
+    QTEST(heart->isChecked(), "favoriteAfter");
+    QTEST(m_view->isFavorite(7), "favoriteAfter");
+    QTEST(tile.isVisible(), "shownAfter");
 }
 
 void TestNetStoreTile::addToCartPostsTheCartLine()
