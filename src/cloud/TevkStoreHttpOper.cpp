@@ -395,11 +395,11 @@ void HttpOper::requirePayment(float total, QString accessToken)
         m_pImpl->refuse(Payment, tr("The payment service is not configured."));
         return;
     }
-    // Two decimals first, then the shortest text: 9.999 goes out as 10, 12.50 as 12.5.
-    const float rounded = QString::number(double(total), 'f', 2).toFloat();
+    // Always exactly two decimals: a shorter form would drop cents from large totals (12345.67
+    // would go out as 12345.7) and the executed amount would no longer match the price.
     // The store's approval dialog recognises the buyer's return by this host.
     const QByteArray returnBase = "https://" + TevkCloudAddress::paymentReturnHost().toUtf8();
-    const QString amount = QString::number(double(rounded), 'g', 6);
+    const QString amount = QString::number(double(total), 'f', 2);
     // Written by hand: the payment service expects the members in this order.
     const QByteArray body = QByteArrayLiteral(R"({"intent":"sale","redirect_urls":{"return_url":")") + returnBase +
                             QByteArrayLiteral(R"(/your_redirect_url.html","cancel_url":")") + returnBase +

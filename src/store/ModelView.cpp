@@ -86,11 +86,20 @@ ShowModelDetailUI* ModelView::tileAt(int row, int column) const
 
 void ModelView::sizeChanged(QSize size)
 {
+    relayout(size, false);
+}
+
+void ModelView::relayout(QSize size, bool force)
+{
     if (!isVisible())
         return;
     qDebug() << "sizeChanged" << this->size();
     const int rows = cellsFor(size.height());
     const int columns = cellsFor(size.width());
+    // Dragging a window edge sends a stream of resizes; only a new grid shape needs new tiles and
+    // a new page, anything else would flood the service and throw the user back to page 1.
+    if (!force && rows == m_rows && columns == m_columns)
+        return;
     for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
         m_pGridLayout->removeWidget(tile);
         delete tile;
@@ -109,7 +118,7 @@ void ModelView::showEvent(QShowEvent*)
 {
     const QSize size = StoreWindowHost::windowSize();
     qDebug() << "showEvent" << size;
-    sizeChanged(size);
+    relayout(size, true);
 }
 
 void ModelView::httpRequire()

@@ -113,6 +113,8 @@ protected:
 
 private:
     void buildTiles();
+    // Rebuilds the tiles and asks for page 1 when the shape changes, or always when forced.
+    void relayout(QSize size, bool force);
     void startPaging();
     // Hands the pager the current page; an empty listing shows 0 of 0 with both buttons off.
     void showCurrentPage();

@@ -263,6 +263,8 @@ void ShowModelDetailUI::on_m_pBtnFavorite_clicked(bool checked)
     }
     const int customer = TevkStore::User::getInstance().customer_id();
     TevkStore::HttpOper* op = TevkStore::HttpOper::getInstance();
+    m_heartEntity = m_pModel->entity_id();
+    m_heartPending = checked ? TevkStore::HttpOper::AddFavoriteList : TevkStore::HttpOper::DeleFavoriteList;
     if (checked) {
         WaitWidget::getInstance()->setVisible(true);
         m_pView->addFavoritModelID(m_pModel->entity_id());
@@ -303,15 +305,34 @@ void ShowModelDetailUI::parseDataResult(TevkStore::HttpOper::OperType type, bool
     // per tile would say the same thing as often as the page has tiles.
     if (type == TevkStore::HttpOper::DeleModelFromShopCar && ok)
         hide();
+    if (type != m_heartPending)
+        return;
+    m_heartPending = -1;
+    if (ok)
+        return;
+    // The heart changed at the click; a refusal puts it back as the service still has it.
+    const bool wasFavorite = type == TevkStore::HttpOper::DeleFavoriteList;
+    if (wasFavorite)
+        m_pView->addFavoritModelID(m_heartEntity);
+    else
+        m_pView->delFavoritModel(m_heartEntity);
+    if (m_pModel && m_pModel->entity_id() == m_heartEntity) {
+        setModleIsFavorite(wasFavorite);
+        if (wasFavorite && m_type == WishList)
+            show();
+    }
 }
 
 void ShowModelDetailUI::on_m_pCheckBoxIsbuy_toggled(bool checked)
 {
     TevkStore::BuyCar* car = TevkStore::User::getInstance().pUserCar();
-    if (!car || !m_pModel)
+    auto* line = dynamic_cast<TevkStore::CarModel*>(m_pModel);
+    if (!car || !line)
         return;
+    // The tick stands for this cart line only: the same design may sit in several lines, and
+    // each one the customer did not tick must stay out of the payment.
     for (TevkStore::CarModel* entry : car->getV_CarModelList()) {
-        if (entry->sku() == m_pModel->sku()) {
+        if (entry->itemId() == line->itemId()) {
             entry->setB_isBuy(checked);
             emit sig_appendBuyItem(checked, entry);
         }

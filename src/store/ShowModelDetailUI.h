@@ -76,4 +76,7 @@ private:
     int m_type = StoreModel;
     QList<QNetworkReply*> m_replies; // outstanding picture replies, oldest first
     quint64 m_pictureGeneration = 0; // raised by every new picture request
+    // The heart change sent and not yet answered: its reply type (-1: none) and the design.
+    int m_heartPending = -1;
+    int m_heartEntity = 0;
 };

@@ -147,14 +147,16 @@ void ModelController::httpRequireResult(HttpOper::OperType type, const QByteArra
         hideWait();
         const bool ok = type == HttpOper::AddFavoriteList ? parse->parseAddFavoriteList(reply)
                                                           : parse->parseDeleFavoriteList(reply);
-        if (!ok)
-            break;
-        if (wishListShowing())
-            m_pModelView->hideModelWidget();
-        if (type == HttpOper::AddFavoriteList)
-            emit sig_addFavoriter(true);
-        else
-            emit sig_delFavoriter(true);
+        if (ok) {
+            if (wishListShowing())
+                m_pModelView->hideModelWidget();
+            if (type == HttpOper::AddFavoriteList)
+                emit sig_addFavoriter(true);
+            else
+                emit sig_delFavoriter(true);
+        }
+        // The tile that changed its heart at the click learns whether the change stands.
+        notify(type, ok);
         break;
     }
     case HttpOper::CommentList: {

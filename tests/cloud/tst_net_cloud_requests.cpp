@@ -60,6 +60,7 @@ private slots:
     void registrationGoesToItsOwnServiceUnguarded();
     void paymentToken();
     void paymentTokenWithoutConfigurationSendsNothing();
+    void paymentCreation_data();
     void paymentCreation();
     void executeLinkOffTheApiHostSendsNothing();
     void executeOnTheApiHost();
@@ -265,9 +266,22 @@ void TestNetCloudRequests::paymentTokenWithoutConfigurationSendsNothing()
     TevkCloudAddress::setPaymentClientId(QStringLiteral("client-id"));
 }
 
+void TestNetCloudRequests::paymentCreation_data()
+{
+    QTest::addColumn<float>("price");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("rounds up to whole") << 9.999f << QStringLiteral("10.00");
+    QTest::newRow("cents of a large total") << 12345.67f << QStringLiteral("12345.67");
+    QTest::newRow("trailing zero cent") << 12.5f << QStringLiteral("12.50");
+    QTest::newRow("six figures") << 123456.78f << QStringLiteral("123456.78");
+}
+
 void TestNetCloudRequests::paymentCreation()
 {
-    Op::getInstance()->requirePayment(9.999f, "T");
+    QFETCH(float, price);
+    QFETCH(QString, total);
+    CloudRecorder recorder;
+    Op::getInstance()->requirePayment(price, "T");
     QTRY_COMPARE(m_payment.requests().size(), 1);
     const TevkFakeHttpService::Request& r = m_payment.requests().first();
     QCOMPARE(r.path, QByteArray("/v1/payments/payment"));
@@ -277,8 +291,9 @@ void TestNetCloudRequests::paymentCreation()
     const QJsonObject sale = QJsonDocument::fromJson(r.body).object();
     QCOMPARE(sale.value("payer").toObject().value("payment_method").toString(), QStringLiteral("paypal"));
     const QJsonObject amount = sale.value("transactions").toArray().at(0).toObject().value("amount").toObject();
-    QCOMPARE(amount.value("total").toString(), QStringLiteral("10"));
+    QCOMPARE(amount.value("total").toString(), total);
     QCOMPARE(amount.value("currency").toString(), QStringLiteral("USD"));
+    QTRY_COMPARE(recorder.results.size(), 1); // the answer lands here, not in the next test
 }
 
 void TestNetCloudRequests::executeLinkOffTheApiHostSendsNothing()

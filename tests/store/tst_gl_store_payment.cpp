@@ -281,7 +281,7 @@ void TestGlStorePayment::approvedPaymentIsConfirmed()
     const QJsonObject sale = QJsonDocument::fromJson(create.body).object();
     QCOMPARE(sale.value("intent").toString(), QString("sale"));
     const QJsonObject amount = sale.value("transactions").toArray().at(0).toObject().value("amount").toObject();
-    QCOMPARE(amount.value("total").toString(), QString("12.5"));
+    QCOMPARE(amount.value("total").toString(), QString("12.50"));
     QCOMPARE(amount.value("currency").toString(), QString("USD"));
     const QUrl returnUrl(sale.value("redirect_urls").toObject().value("return_url").toString());
     QCOMPARE(returnUrl.host(), TevkCloudAddress::paymentReturnHost());

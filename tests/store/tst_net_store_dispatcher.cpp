@@ -163,6 +163,9 @@ void TestNetStoreDispatcher::dispatch_data()
     auto okTiles = [](int type) {
         return QStringList{QStringLiteral("tileA(%1,ok)").arg(type), QStringLiteral("tileB(%1,ok)").arg(type)};
     };
+    auto tilesFail = [](int type) {
+        return QStringList{QStringLiteral("tileA(%1,fail)").arg(type), QStringLiteral("tileB(%1,fail)").arg(type)};
+    };
     const int listing = MainListing;
 
     QTest::newRow("4 recommended") << 4 << kModels << listing << false
@@ -208,14 +211,17 @@ void TestNetStoreDispatcher::dispatch_data()
     QTest::newRow("7 refused, Return shown: no message")
         << 7 << kRefused << listing << true << QStringList{"view.dataError", "title.return"} << true << -1
         << QByteArray();
-    QTest::newRow("8 added") << 8 << kDone << listing << false << QStringList{"addFav"} << true << -1 << QByteArray();
-    QTest::newRow("8 added on the wish list") << 8 << kDone << int(WishList) << false
-                                              << QStringList{"view.hideTiles", "addFav"} << true << -1 << QByteArray();
-    QTest::newRow("8 refused: silent") << 8 << kRefused << listing << false << QStringList() << true << -1
-                                       << QByteArray();
-    QTest::newRow("9 removed") << 9 << kDone << listing << false << QStringList{"delFav"} << true << -1 << QByteArray();
-    QTest::newRow("9 refused: silent") << 9 << kRefused << int(WishList) << false << QStringList() << true << -1
-                                       << QByteArray();
+    QTest::newRow("8 added") << 8 << kDone << listing << false << QStringList{"addFav"} + okTiles(8) << true << -1
+                             << QByteArray();
+    QTest::newRow("8 added on the wish list")
+        << 8 << kDone << int(WishList) << false << QStringList{"view.hideTiles", "addFav"} + okTiles(8) << true << -1
+        << QByteArray();
+    QTest::newRow("8 refused: no message")
+        << 8 << kRefused << listing << false << tilesFail(8) << true << -1 << QByteArray();
+    QTest::newRow("9 removed") << 9 << kDone << listing << false << QStringList{"delFav"} + okTiles(9) << true << -1
+                               << QByteArray();
+    QTest::newRow("9 refused: no message")
+        << 9 << kRefused << int(WishList) << false << tilesFail(9) << true << -1 << QByteArray();
     QTest::newRow("10 reviews") << 10 << kComments << listing << false
                                 << QStringList{"detail.total(12)", "detail.comments(1)"} << true << -1 << QByteArray();
     QTest::newRow("10 refused empties them")

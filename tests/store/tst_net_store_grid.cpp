@@ -49,6 +49,7 @@ private slots:
     void firstShowAsksForTheFirstPage();
     void shape_data();
     void shape();
+    void sameShapeResizeKeepsThePage();
     void hiddenGridIgnoresResizes();
     void paging_data();
     void paging();
@@ -160,7 +161,32 @@ void TestNetStoreGrid::shape()
     QTEST(m_view->columns(), "columns");
     QTEST(m_view->pageSize(), "pageSize");
     QCOMPARE(m_view->findChildren<ShowModelDetailUI*>().size(), m_view->rows() * m_view->columns());
-    QCOMPARE(lastRequest("/product/category").value("num"), QString::number(m_view->pageSize()));
+    if (m_view->pageSize() != 8) // the first show's 2 x 4 grid asked already
+        QCOMPARE(lastRequest("/product/category").value("num"), QString::number(m_view->pageSize()));
+}
+
+void TestNetStoreGrid::sameShapeResizeKeepsThePage()
+{
+    m_host.size = QSize(2380, 1020); // 3 rows of 7
+    m_page->show();
+    settle();
+    m_view->editSetPage_returnPressed(3, 10);
+    settle();
+    ShowModelDetailUI* corner = m_view->tileAt(2, 6);
+    // A window-edge drag: many sizes, one shape.
+    for (int step = 0; step < 20; ++step)
+        m_view->sizeChanged(QSize(2380 + step * 3, 1020 + step * 2));
+    QTest::qWait(100);
+    QVERIFY(m_service.requests().isEmpty());
+    QCOMPARE(m_view->currentPage(), 3);
+    QCOMPARE(m_view->startIndex(), 42);
+    QCOMPARE(m_view->tileAt(2, 6), corner);
+    QCOMPARE(m_view->findChildren<ShowModelDetailUI*>().size(), 21);
+    // One column more is a new shape: new tiles, back to page 1.
+    m_view->sizeChanged(QSize(2720, 1020));
+    QCOMPARE(m_view->columns(), 8);
+    QCOMPARE(m_view->currentPage(), 1);
+    QCOMPARE(lastRequest("/product/category").value("num"), QString("24"));
 }
 
 void TestNetStoreGrid::hiddenGridIgnoresResizes()

@@ -102,8 +102,10 @@ private slots:
     void modesShowTheirControls();
     void heartSignedOutAndDeclinedRestoresIt();
     void heartOffInTheWishListHidesTheTile();
+    void heartFollowsTheAnswer_data();
+    void heartFollowsTheAnswer();
     void addToCartPostsTheCartLine();
-    void checkingMarksEveryEntryOfTheSku();
+    void checkingMarksOnlyItsCartLine();
     void cartRemovalResult();
 
 private:
@@ -338,6 +340,52 @@ void TestNetStoreTile::heartOffInTheWishListHidesTheTile()
     QCOMPARE(TevkFakeHttpService::formMap(m_service.requests().last().body).value("entity_id"), QString("7"));
 }
 
+void TestNetStoreTile::heartFollowsTheAnswer_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("favoriteBefore");
+    QTest::addColumn<int>("answerType");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("favoriteAfter");
+    QTest::addColumn<bool>("shownAfter");
+    const int add = TevkStore::HttpOper::AddFavoriteList;
+    const int del = TevkStore::HttpOper::DeleFavoriteList;
+    QTest::newRow("add accepted") << int(StoreModel) << false << add << true << true << true;
+    QTest::newRow("add refused") << int(StoreModel) << false << add << false << false << true;
+    QTest::newRow("removal refused") << int(StoreModel) << true << del << false << true << true;
+    QTest::newRow("removal accepted") << int(StoreModel) << true << del << true << false << true;
+    QTest::newRow("wish-list removal refused brings it back") << int(WishList) << true << del << false << true << true;
+    QTest::newRow("another kind of refusal") << int(StoreModel) << false << del << false << true << true;
+}
+
+void TestNetStoreTile::heartFollowsTheAnswer()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, favoriteBefore);
+    QFETCH(int, answerType);
+    QFETCH(bool, accepted);
+    TevkStore::User::getInstance().setCustomer_id(42);
+    ShowModelDetailUI tile(m_view);
+    tile.SetshowModelType(mode);
+    TevkStore::FavoriteModel wish(7, "lamp", "SKU-7", "", 1.0f);
+    TevkStore::TevkModel plain = model(QString());
+    if (mode == WishList)
+        tile.displayModel(&wish);
+    else
+        tile.displayModel(&plain);
+    tile.setModleIsFavorite(favoriteBefore);
+    m_view->setFavoriteIds(favoriteBefore ? QList<int>{7} : QList<int>());
+    tile.show();
+    auto* heart = tile.findChild<QPushButton*>("m_pBtnFavorite");
+    QTest::mouseClick(heart, Qt::LeftButton);
+    QCOMPARE(heart->isChecked(), !favoriteBefore); // at the click, before any answer
+    QTRY_VERIFY(!m_service.requests().isEmpty());
+    tile.parseDataResult(TevkStore::HttpOper::OperType(answerType), accepted);
+    QTEST(heart->isChecked(), "favoriteAfter");
+    QTEST(m_view->isFavorite(7), "favoriteAfter");
+    QTEST(tile.isVisible(), "shownAfter");
+}
+
 void TestNetStoreTile::addToCartPostsTheCartLine()
 {
     TevkStore::User& user = TevkStore::User::getInstance();
@@ -360,7 +408,7 @@ void TestNetStoreTile::addToCartPostsTheCartLine()
     QCOMPARE(fields.value("sku"), QString("a b&c"));
 }
 
-void TestNetStoreTile::checkingMarksEveryEntryOfTheSku()
+void TestNetStoreTile::checkingMarksOnlyItsCartLine()
 {
     TevkStore::User& user = TevkStore::User::getInstance();
     user.setCustomer_id(42);
@@ -368,19 +416,23 @@ void TestNetStoreTile::checkingMarksEveryEntryOfTheSku()
     user.addModelToCar(new TevkStore::CarModel(7, "lamp", "SKU-7", "", 1.0f, 70, 7, 1, false));
     user.addModelToCar(new TevkStore::CarModel(8, "cup", "SKU-8", "", 1.0f, 80, 8, 1, false));
     user.addModelToCar(new TevkStore::CarModel(7, "lamp", "SKU-7", "", 1.0f, 71, 7, 1, false));
+    const QList<TevkStore::CarModel*> lines = user.pUserCar()->getV_CarModelList();
     ShowModelDetailUI tile(m_view);
     tile.SetshowModelType(ShopCar);
-    tile.displayModel(user.pUserCar()->getV_CarModelList().first());
+    tile.displayModel(lines.at(2));
     qRegisterMetaType<TevkStore::CarModel*>();
     QSignalSpy spy(&tile, &ShowModelDetailUI::sig_appendBuyItem);
     tile.setSelected(true);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).toBool(), true);
+    QCOMPARE(spy.first().at(1).value<TevkStore::CarModel*>(), lines.at(2));
+    QVERIFY(!lines.at(0)->getB_isBuy()); // same design, another line: not ticked, not paid for
+    QVERIFY(!lines.at(1)->getB_isBuy());
+    QVERIFY(lines.at(2)->getB_isBuy());
+    tile.setSelected(false);
     QCOMPARE(spy.count(), 2);
-    QList<int> items;
-    for (const auto& call : spy)
-        items << call.at(1).value<TevkStore::CarModel*>()->itemId();
-    QCOMPARE(items, (QList<int>{70, 71}));
-    QVERIFY(user.pUserCar()->getV_CarModelList().at(0)->getB_isBuy());
-    QVERIFY(!user.pUserCar()->getV_CarModelList().at(1)->getB_isBuy());
+    QCOMPARE(spy.last().at(1).value<TevkStore::CarModel*>(), lines.at(2));
+    QVERIFY(!lines.at(2)->getB_isBuy());
 }
 
 void TestNetStoreTile::cartRemovalResult()
