@@ -94,7 +94,7 @@ void EditModelUI::showPrice(float price)
 
 void EditModelUI::init(TevkStore::UploadModel* model)
 {
-    m_pModel = model;
+    m_pModel = model ? model->clone() : nullptr;
     ui->modelname_lineedit->setText(model->modelName());
     showPrice(model->modelPrice());
     ui->dollar_lineedit->setEnabled(!ui->free_btn->isChecked());
@@ -125,7 +125,7 @@ void EditModelUI::httpRequireResult(TevkStore::HttpOper::OperType type, const QB
     case TevkStore::HttpOper::UploadModelDetail: {
         if (!m_pModel)
             return;
-        if (!parser->parseUploadModelDetail(body, m_pModel)) {
+        if (!parser->parseUploadModelDetail(body, m_pModel.get())) {
             TevkMessageBox::error(this, QPoint(), tr("Error"), tr("Failed to update model's information."), tr("OK"));
             return;
         }
