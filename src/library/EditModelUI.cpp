@@ -170,18 +170,24 @@ void EditModelUI::httpRequireResult(TevkStore::HttpOper::OperType type, const QB
             return;
         }
         const QString code = QJsonDocument::fromJson(body).object().value(QStringLiteral("msg0")).toString();
+        if (code == QLatin1String("100000")) {
+            TevkMessageBox::submit(this, QPoint(), tr("Message"), tr("Model’s information is updated successfully!"),
+                                   tr("OK"));
+            close();
+            return;
+        }
+        // A refusal keeps the dialog open: closing would throw away what the user typed.
         QString message;
-        if (code == QLatin1String("100000"))
-            message = tr("Model’s information is updated successfully!");
-        else if (code == QLatin1String("011003"))
+        if (code == QLatin1String("011003"))
             message = tr("Model information update is failed: unable to get model’s information from server. Please "
                          "try again!");
         else if (code == QLatin1String("011010"))
             message = tr("Model information update is failed: please try again after confirming the model price.");
         else if (code == QLatin1String("011011"))
             message = tr("The model has been reviewed and cannot be updated.");
-        TevkMessageBox::submit(this, QPoint(), tr("Message"), message, tr("OK"));
-        close();
+        else
+            message = tr("Failed to update model's information.");
+        TevkMessageBox::error(this, QPoint(), tr("Error"), message, tr("OK"));
         return;
     }
     default:

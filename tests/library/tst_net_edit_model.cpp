@@ -324,17 +324,19 @@ private slots:
         QTest::newRow("100000") << 1 << "100000"
                                 << "Message|Model’s information is updated successfully!" << true;
         QTest::newRow("011003") << 1 << "011003"
-                                << "Message|Model information update is failed: unable to get model’s information "
+                                << "Error|Model information update is failed: unable to get model’s information "
                                    "from server. Please try again!"
-                                << true;
+                                << false;
         QTest::newRow("011010") << 1 << "011010"
-                                << "Message|Model information update is failed: please try again after confirming "
+                                << "Error|Model information update is failed: please try again after confirming "
                                    "the model price."
-                                << true;
+                                << false;
         QTest::newRow("011011") << 1 << "011011"
-                                << "Message|The model has been reviewed and cannot be updated." << true;
+                                << "Error|The model has been reviewed and cannot be updated." << false;
         QTest::newRow("unknown") << 1 << "099999"
-                                 << "Message|" << true;
+                                 << "Error|Failed to update model's information." << false;
+        QTest::newRow("no msg0") << 1 << ""
+                                 << "Error|Failed to update model's information." << false;
         QTest::newRow("refused") << 0 << "100000"
                                  << "Error|Failed to update model's information." << false;
     }
@@ -347,10 +349,17 @@ private slots:
         dlg.init(m_model.get());
         dlg.show();
         QVERIFY(dlg.isVisible());
+        dlg.form()->modelname_lineedit->setText("typed name");
+        dlg.form()->description_lineedit->setPlainText("typed summary");
         dlg.httpRequireResult(TevkStore::HttpOper::UploadModelUpdate, LibModels::reply(code, msg0));
         QCOMPARE(boxes().size(), 1);
         QTEST(boxes().first(), "box");
         QCOMPARE(dlg.isVisible(), !closes);
+        if (closes)
+            return;
+        // A refused update leaves the edits in place for another try.
+        QCOMPARE(dlg.form()->modelname_lineedit->text(), QString("typed name"));
+        QCOMPARE(dlg.form()->description_lineedit->toPlainText(), QString("typed summary"));
     }
 
     void summaryKeepsAtMost254Characters()

@@ -228,10 +228,11 @@ private slots:
         QTest::addColumn<bool>("reloads");
         QTest::newRow("deleted") << LibModels::reply(1, "100000") << "Message|Model is deleted successfully!" << true;
         QTest::newRow("90 days") << LibModels::reply(1, "011009")
-                                 << "Message|Free models cannot be deleted within 90 days." << false;
-        QTest::newRow("failed") << LibModels::reply(1, "011004")
-                                << "Message|Model is failed to delete, please try again!" << false;
-        QTest::newRow("unknown code") << LibModels::reply(1, "123456") << "Message|" << false;
+                                 << "Error|Free models cannot be deleted within 90 days." << false;
+        QTest::newRow("failed") << LibModels::reply(1, "011004") << "Error|Model is failed to delete, please try again!"
+                                << false;
+        QTest::newRow("unknown code") << LibModels::reply(1, "123456")
+                                      << "Error|Failed to delete this item. Please try again." << false;
         QTest::newRow("code 0, whatever msg0")
             << LibModels::reply(0, "100000") << "Error|Failed to delete this item. Please try again." << false;
     }
