@@ -369,7 +369,7 @@ void EditModelUI::on_m_pBtnEditPicUISubmit_clicked()
     if (!m_pModel)
         return;
     const QString fee = ui->free_btn->isChecked() ? QStringLiteral("0") : ui->dollar_lineedit->text();
-    TevkStore::HttpOper::getInstance()->requireUploadModelUpdate(
-        m_pModel->id(), ui->modelname_lineedit->text(), double(fee.toFloat()), ui->description_lineedit->toPlainText(),
-        ui->license_combobox->currentIndex() + 1);
+    TevkStore::HttpOper::getInstance()->requireUploadModelUpdate(m_pModel->id(), ui->modelname_lineedit->text(), fee,
+                                                                 ui->description_lineedit->toPlainText(),
+                                                                 ui->license_combobox->currentIndex() + 1);
 }

@@ -275,6 +275,10 @@ private slots:
             << "s" << false << "3" << 2 << false << "Make sure to read the guideline of the community before uploading";
         QTest::newRow("sent") << " gear "
                               << "s " << false << "12.5" << 7 << true << QString();
+        QTest::newRow("fee with cents, sent as typed") << "gear"
+                                                       << "s" << false << "12345.67" << 3 << true << QString();
+        QTest::newRow("long fee, sent as typed") << "gear"
+                                                 << "s" << false << "98765432101.99" << 3 << true << QString();
         QTest::newRow("free ignores the fee") << "gear"
                                               << "s" << true << "abc" << 1 << true << QString();
     }
