@@ -87,7 +87,13 @@ void EditModelUI::showPrice(float price)
         ui->dollar_lineedit->clear();
         ui->free_btn->setChecked(true);
     } else {
-        ui->dollar_lineedit->setText(tr("%1").arg(QString::number(double(price), 'g', 6)));
+        // Cents, never an exponent: the field is sent as it stands and must pass the fee check.
+        QString text = QString::number(double(price), 'f', 2);
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        ui->dollar_lineedit->setText(text);
         ui->free_btn->setChecked(false);
     }
 }

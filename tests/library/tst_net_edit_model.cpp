@@ -395,7 +395,8 @@ private slots:
         QTest::addColumn<int>("selected");
         QTest::newRow("free, no licence") << 0.0f << 0 << "" << true << -1;
         QTest::newRow("priced") << 12.5f << 7 << "12.5" << false << 6;
-        QTest::newRow("large") << 1234567.0f << 1 << "1.23457e+06" << false << 0;
+        QTest::newRow("large") << 1234567.0f << 1 << "1234567" << false << 0;
+        QTest::newRow("cents") << 12345.67f << 1 << "12345.67" << false << 0;
         QTest::newRow("unknown licence") << 0.99f << 9 << "0.99" << false << -1;
     }
     void initShowsTheModel()
@@ -409,6 +410,9 @@ private slots:
         dlg.init(m_model.get());
         QTEST(dlg.form()->dollar_lineedit->text(), "fee");
         QTEST(dlg.form()->free_btn->isChecked(), "free");
+        // What is shown is what Submit sends: it must pass the fee check unchanged.
+        if (!dlg.form()->free_btn->isChecked())
+            QCOMPARE(EditModelUI::priceError(dlg.form()->dollar_lineedit->text()), QString());
         QCOMPARE(dlg.form()->dollar_lineedit->isEnabled(), !dlg.form()->free_btn->isChecked());
         QTEST(dlg.form()->license_combobox->currentIndex(), "selected");
         QCOMPARE(dlg.form()->modelname_lineedit->text(), QString("gear"));
