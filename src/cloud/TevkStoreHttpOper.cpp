@@ -439,11 +439,18 @@ void HttpOper::requireUploadModelIndex(int status, QString email, int start, int
 
 void HttpOper::requireUploadModelUpdate(int modelId, QString newName, double newPrice, QString newDesc, int newLic)
 {
+    requireUploadModelUpdate(modelId, std::move(newName), QString::number(newPrice, 'g', 6), std::move(newDesc),
+                             newLic);
+}
+
+void HttpOper::requireUploadModelUpdate(int modelId, QString newName, const QString& newPrice, QString newDesc,
+                                        int newLic)
+{
     post(m_pImpl, UploadModelUpdate, "/operate/update",
          TevkCloudForm()
              .add("modelId", modelId)
              .add("newName", newName)
-             .add("newPrice", QString::number(newPrice, 'g', 6))
+             .add("newPrice", newPrice)
              .add("newDesc", newDesc)
              .add("newLic", newLic));
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace TevkStore {
 
 // One model the signed-in user uploaded to the store, with the state of the store's review.
@@ -39,6 +41,10 @@ public:
     ~UploadModel();
     UploadModel(const UploadModel&) = delete;
     UploadModel& operator=(const UploadModel&) = delete;
+
+    // A copy of its own, remarks included, for a holder that must outlive this one (the list
+    // deletes its models on every reload).
+    std::unique_ptr<UploadModel> clone() const;
 
     int id() const { return m_id; }
     void setId(const int& id) { m_id = id; }

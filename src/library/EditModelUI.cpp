@@ -87,14 +87,20 @@ void EditModelUI::showPrice(float price)
         ui->dollar_lineedit->clear();
         ui->free_btn->setChecked(true);
     } else {
-        ui->dollar_lineedit->setText(tr("%1").arg(QString::number(double(price), 'g', 6)));
+        // Cents, never an exponent: the field is sent as it stands and must pass the fee check.
+        QString text = QString::number(double(price), 'f', 2);
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        ui->dollar_lineedit->setText(text);
         ui->free_btn->setChecked(false);
     }
 }
 
 void EditModelUI::init(TevkStore::UploadModel* model)
 {
-    m_pModel = model;
+    m_pModel = model ? model->clone() : nullptr;
     ui->modelname_lineedit->setText(model->modelName());
     showPrice(model->modelPrice());
     ui->dollar_lineedit->setEnabled(!ui->free_btn->isChecked());
@@ -125,7 +131,7 @@ void EditModelUI::httpRequireResult(TevkStore::HttpOper::OperType type, const QB
     case TevkStore::HttpOper::UploadModelDetail: {
         if (!m_pModel)
             return;
-        if (!parser->parseUploadModelDetail(body, m_pModel)) {
+        if (!parser->parseUploadModelDetail(body, m_pModel.get())) {
             TevkMessageBox::error(this, QPoint(), tr("Error"), tr("Failed to update model's information."), tr("OK"));
             return;
         }
@@ -170,18 +176,24 @@ void EditModelUI::httpRequireResult(TevkStore::HttpOper::OperType type, const QB
             return;
         }
         const QString code = QJsonDocument::fromJson(body).object().value(QStringLiteral("msg0")).toString();
+        if (code == QLatin1String("100000")) {
+            TevkMessageBox::submit(this, QPoint(), tr("Message"), tr("Model’s information is updated successfully!"),
+                                   tr("OK"));
+            close();
+            return;
+        }
+        // A refusal keeps the dialog open: closing would throw away what the user typed.
         QString message;
-        if (code == QLatin1String("100000"))
-            message = tr("Model’s information is updated successfully!");
-        else if (code == QLatin1String("011003"))
+        if (code == QLatin1String("011003"))
             message = tr("Model information update is failed: unable to get model’s information from server. Please "
                          "try again!");
         else if (code == QLatin1String("011010"))
             message = tr("Model information update is failed: please try again after confirming the model price.");
         else if (code == QLatin1String("011011"))
             message = tr("The model has been reviewed and cannot be updated.");
-        TevkMessageBox::submit(this, QPoint(), tr("Message"), message, tr("OK"));
-        close();
+        else
+            message = tr("Failed to update model's information.");
+        TevkMessageBox::error(this, QPoint(), tr("Error"), message, tr("OK"));
         return;
     }
     default:
@@ -363,7 +375,7 @@ void EditModelUI::on_m_pBtnEditPicUISubmit_clicked()
     if (!m_pModel)
         return;
     const QString fee = ui->free_btn->isChecked() ? QStringLiteral("0") : ui->dollar_lineedit->text();
-    TevkStore::HttpOper::getInstance()->requireUploadModelUpdate(
-        m_pModel->id(), ui->modelname_lineedit->text(), double(fee.toFloat()), ui->description_lineedit->toPlainText(),
-        ui->license_combobox->currentIndex() + 1);
+    TevkStore::HttpOper::getInstance()->requireUploadModelUpdate(m_pModel->id(), ui->modelname_lineedit->text(), fee,
+                                                                 ui->description_lineedit->toPlainText(),
+                                                                 ui->license_combobox->currentIndex() + 1);
 }

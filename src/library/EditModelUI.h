@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class ImgShowUI;
 class QNetworkReply;
@@ -67,7 +68,8 @@ private:
     QString checkFields() const;
 
     Ui_TevkUploadModelWin* ui = nullptr;
-    TevkStore::UploadModel* m_pModel = nullptr;
+    // A copy: the page's list deletes its models on every reload, also while this is open.
+    std::unique_ptr<TevkStore::UploadModel> m_pModel;
     QList<ImgShowUI*> m_tiles;
     QStringList m_chosenFiles;
     QPointer<ImgShowUI> m_pDeletingTile;

@@ -63,7 +63,7 @@ void ReviewDetailUI::initConn()
 
 void ReviewDetailUI::init(TevkStore::UploadModel* model)
 {
-    m_pModel = model;
+    m_pModel = model ? model->clone() : nullptr;
 }
 
 QList<QLabel*> ReviewDetailUI::thumbnails() const
@@ -91,9 +91,9 @@ void ReviewDetailUI::httpRequireResult(TevkStore::HttpOper::OperType type, const
 {
     if (type != TevkStore::HttpOper::UploadModelDetail || !m_pModel)
         return;
-    if (!TevkStore::JsonParse::getInstance()->parseUploadModelDetail(body, m_pModel))
+    if (!TevkStore::JsonParse::getInstance()->parseUploadModelDetail(body, m_pModel.get()))
         return;
-    displayModel(m_pModel);
+    displayModel(m_pModel.get());
     for (const QString& address : m_pModel->imglist())
         addSmallImg(address);
     for (TevkStore::UploadModel::Suggestion* s : m_pModel->suggestions()) {

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <memory>
+
 class QFrame;
 class QLabel;
 class QTimer;
@@ -64,7 +66,8 @@ private:
     void showBig(const QPixmap& picture);
 
     Ui_ReviewDetailUI* ui = nullptr;
-    TevkStore::UploadModel* m_pModel = nullptr;
+    // A copy: the page's list deletes its models on every reload, also while this is open.
+    std::unique_ptr<TevkStore::UploadModel> m_pModel;
     // Thumbnails in strip order with their full pictures.
     QList<QPair<QLabel*, QPixmap>> m_pictures;
     QList<QPair<QLabel*, QFrame*>> m_comments;

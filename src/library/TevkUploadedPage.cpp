@@ -191,16 +191,19 @@ void TevkUploadedPage::httpResult(TevkStore::HttpOper::OperType type, const QByt
         return;
     }
     const QString code = QJsonDocument::fromJson(data).object().value(QStringLiteral("msg0")).toString();
-    QString message;
     if (code == QLatin1String("100000")) {
-        message = tr("Model is deleted successfully!");
         reloadShownCategory();
-    } else if (code == QLatin1String("011004")) {
-        message = tr("Model is failed to delete, please try again!");
-    } else if (code == QLatin1String("011009")) {
-        message = tr("Free models cannot be deleted within 90 days.");
+        TevkMessageBox::submit(m_library, QPoint(0, 0), tr("Message"), tr("Model is deleted successfully!"), tr("OK"));
+        return;
     }
-    TevkMessageBox::submit(m_library, QPoint(0, 0), tr("Message"), message, tr("OK"));
+    QString message;
+    if (code == QLatin1String("011004"))
+        message = tr("Model is failed to delete, please try again!");
+    else if (code == QLatin1String("011009"))
+        message = tr("Free models cannot be deleted within 90 days.");
+    else
+        message = tr("Failed to delete this item. Please try again.");
+    TevkMessageBox::error(m_library, QPoint(0, 0), tr("Error"), message, tr("OK"));
 }
 
 void TevkUploadedPage::reloadShownCategory()

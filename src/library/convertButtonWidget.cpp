@@ -8,9 +8,80 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+
+namespace {
+// One conversion while it runs. It outlives the control that started it: a relist of the folder
+// replaces the table's controls, and the new control of the same file takes over its progress.
+// Its end is reported whether or not a control shows it.
+class Conversion : public QObject
+{
+public:
+    explicit Conversion(QString file) : m_file(std::move(file)) {}
+
+    static QHash<QString, QPointer<Conversion>>& running()
+    {
+        static QHash<QString, QPointer<Conversion>> all;
+        return all;
+    }
+
+    void attach(convertButtonWidget* view)
+    {
+        m_views << view;
+        view->selectConvertProgressPage();
+        view->reciveConvertProgress(m_percent);
+    }
+
+    void progress(int percent)
+    {
+        m_percent = percent;
+        for (const auto& view : qAsConst(m_views))
+            if (view)
+                view->reciveConvertProgress(percent);
+    }
+
+    void warning(const QString& title, const QString& text)
+    {
+        m_warningTitle = title;
+        m_warningText = text;
+    }
+
+    void failed()
+    {
+        ended();
+        for (const auto& view : qAsConst(m_views))
+            if (view)
+                view->recieveConvertOpenFail();
+        // Copies: the run may be gone by the time the box closes.
+        const QString title = m_warningText.isEmpty() ? convertButtonWidget::tr("Warning") : m_warningTitle;
+        const QString text =
+            m_warningText.isEmpty()
+                ? convertButtonWidget::tr("%1 could not be converted.").arg(QFileInfo(m_file).fileName())
+                : m_warningText;
+        TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), title, text,
+                                convertButtonWidget::tr("OK"));
+    }
+
+    // The file is free for another conversion from here on.
+    void ended()
+    {
+        if (running().value(m_file) == this)
+            running().remove(m_file);
+    }
+
+private:
+    QString m_file;
+    int m_percent = 0;
+    QList<QPointer<convertButtonWidget>> m_views;
+    // What the converter said before failing, shown instead of the general message.
+    QString m_warningTitle;
+    QString m_warningText;
+};
+} // namespace
 
 convertButtonWidget::convertButtonWidget(QWidget* parent) : QWidget(parent)
 {
@@ -52,6 +123,18 @@ convertFileParamWidget* convertButtonWidget::settings()
     return m_settings;
 }
 
+void convertButtonWidget::setInputFileName(const QString& path)
+{
+    m_inputFileName = path;
+    if (Conversion* run = Conversion::running().value(path))
+        run->attach(this);
+}
+
+bool convertButtonWidget::isConverting(const QString& path)
+{
+    return !Conversion::running().value(path).isNull();
+}
+
 QString convertButtonWidget::jobBasePath(const QString& folder, const QString& slcFile, const QString& printerType)
 {
     const QString name = QFileInfo(slcFile).fileName().section(QLatin1Char('.'), 0, 0);
@@ -89,8 +172,8 @@ void convertButtonWidget::startConvertBtn_pushdown()
 
 void convertButtonWidget::recieveConvertParam(QString desName, QString resinType, int resinTypeId)
 {
-    // One conversion per row at a time.
-    if (!isOnStartPage())
+    // One conversion per file at a time: two would write the same job.
+    if (!isOnStartPage() || isConverting(m_inputFileName))
         return;
     if (m_settings)
         m_settings->hide();
@@ -102,16 +185,22 @@ void convertButtonWidget::recieveConvertParam(QString desName, QString resinType
                                tr("%1 already exists. Do you want to replace it?").arg(QFileInfo(job).fileName()),
                                tr("Yes"), tr("Cancel")) != 1)
         return;
-    m_warningTitle.clear();
-    m_warningText.clear();
-    selectConvertProgressPage();
+    // The question above waited in its own loop: another control may have started this file.
+    if (isConverting(m_inputFileName))
+        return;
+    auto* run = new Conversion(m_inputFileName);
+    Conversion::running().insert(m_inputFileName, run);
+    run->attach(this);
     auto* converter = new TevkSlc2Slice(m_inputFileName, base, resinType, resinTypeId);
-    connect(converter, &TevkSlc2Slice::fileConvertProgress, this, &convertButtonWidget::reciveConvertProgress);
-    connect(converter, &TevkSlc2Slice::fileOpenFail, this, &convertButtonWidget::recieveConvertOpenFail);
-    connect(converter, &TevkSlc2Slice::fileWriteFail, this, &convertButtonWidget::recieveConvertWriteFail);
-    connect(converter, &TevkSlc2Slice::warning, this, [this](const QString& title, const QString& text) {
-        m_warningTitle = title;
-        m_warningText = text;
+    connect(converter, &TevkSlc2Slice::fileConvertProgress, run, [run](int percent) { run->progress(percent); });
+    connect(converter, &TevkSlc2Slice::fileOpenFail, run, [run] { run->failed(); });
+    connect(converter, &TevkSlc2Slice::fileWriteFail, run, [run] { run->failed(); });
+    connect(converter, &TevkSlc2Slice::warning, run,
+            [run](const QString& title, const QString& text) { run->warning(title, text); });
+    // Queued behind the converter's last report, so the run has shown its end before it goes.
+    connect(converter, &QThread::finished, run, [run] {
+        run->ended();
+        run->deleteLater();
     });
     converter->start();
 }
@@ -137,12 +226,4 @@ void convertButtonWidget::failed()
 {
     m_returnTimer->stop();
     selectStartConvertPage();
-    if (!m_warningText.isEmpty())
-        TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), m_warningTitle, m_warningText,
-                                tr("OK"));
-    else
-        TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Warning"),
-                                tr("%1 could not be converted.").arg(QFileInfo(m_inputFileName).fileName()), tr("OK"));
-    m_warningTitle.clear();
-    m_warningText.clear();
 }

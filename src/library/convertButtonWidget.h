@@ -20,7 +20,11 @@ public:
 
     explicit convertButtonWidget(QWidget* parent = nullptr);
 
-    void setInputFileName(const QString& path) { m_inputFileName = path; }
+    // A conversion of this file still running (the row was rebuilt meanwhile) shows its progress
+    // here and ends here.
+    void setInputFileName(const QString& path);
+    // Whether a conversion of the file runs, whichever control started it.
+    static bool isConverting(const QString& path);
     QString inputFileName() const { return m_inputFileName; }
     // The job path without extension for an output folder and printer type: the SLC file's name
     // up to its first ".", "_" and the type.
@@ -42,6 +46,7 @@ public slots:
     void startConvertBtn_pushdown();
     void recieveConvertParam(QString desName, QString resinType, int resinTypeId);
     void reciveConvertProgress(int percent);
+    // Back to the button; the conversion itself shows why it failed.
     void recieveConvertOpenFail();
     void recieveConvertWriteFail();
 
@@ -53,7 +58,4 @@ private:
     convertFileParamWidget* m_settings = nullptr;
     QTimer* m_returnTimer = nullptr;
     QString m_inputFileName;
-    // What the converter said before failing, shown instead of the general message.
-    QString m_warningTitle;
-    QString m_warningText;
 };

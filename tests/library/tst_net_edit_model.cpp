@@ -275,6 +275,10 @@ private slots:
             << "s" << false << "3" << 2 << false << "Make sure to read the guideline of the community before uploading";
         QTest::newRow("sent") << " gear "
                               << "s " << false << "12.5" << 7 << true << QString();
+        QTest::newRow("fee with cents, sent as typed") << "gear"
+                                                       << "s" << false << "12345.67" << 3 << true << QString();
+        QTest::newRow("long fee, sent as typed") << "gear"
+                                                 << "s" << false << "98765432101.99" << 3 << true << QString();
         QTest::newRow("free ignores the fee") << "gear"
                                               << "s" << true << "abc" << 1 << true << QString();
     }
@@ -324,17 +328,19 @@ private slots:
         QTest::newRow("100000") << 1 << "100000"
                                 << "Message|Model’s information is updated successfully!" << true;
         QTest::newRow("011003") << 1 << "011003"
-                                << "Message|Model information update is failed: unable to get model’s information "
+                                << "Error|Model information update is failed: unable to get model’s information "
                                    "from server. Please try again!"
-                                << true;
+                                << false;
         QTest::newRow("011010") << 1 << "011010"
-                                << "Message|Model information update is failed: please try again after confirming "
+                                << "Error|Model information update is failed: please try again after confirming "
                                    "the model price."
-                                << true;
+                                << false;
         QTest::newRow("011011") << 1 << "011011"
-                                << "Message|The model has been reviewed and cannot be updated." << true;
+                                << "Error|The model has been reviewed and cannot be updated." << false;
         QTest::newRow("unknown") << 1 << "099999"
-                                 << "Message|" << true;
+                                 << "Error|Failed to update model's information." << false;
+        QTest::newRow("no msg0") << 1 << ""
+                                 << "Error|Failed to update model's information." << false;
         QTest::newRow("refused") << 0 << "100000"
                                  << "Error|Failed to update model's information." << false;
     }
@@ -347,10 +353,17 @@ private slots:
         dlg.init(m_model.get());
         dlg.show();
         QVERIFY(dlg.isVisible());
+        dlg.form()->modelname_lineedit->setText("typed name");
+        dlg.form()->description_lineedit->setPlainText("typed summary");
         dlg.httpRequireResult(TevkStore::HttpOper::UploadModelUpdate, LibModels::reply(code, msg0));
         QCOMPARE(boxes().size(), 1);
         QTEST(boxes().first(), "box");
         QCOMPARE(dlg.isVisible(), !closes);
+        if (closes)
+            return;
+        // A refused update leaves the edits in place for another try.
+        QCOMPARE(dlg.form()->modelname_lineedit->text(), QString("typed name"));
+        QCOMPARE(dlg.form()->description_lineedit->toPlainText(), QString("typed summary"));
     }
 
     void summaryKeepsAtMost254Characters()
@@ -382,7 +395,8 @@ private slots:
         QTest::addColumn<int>("selected");
         QTest::newRow("free, no licence") << 0.0f << 0 << "" << true << -1;
         QTest::newRow("priced") << 12.5f << 7 << "12.5" << false << 6;
-        QTest::newRow("large") << 1234567.0f << 1 << "1.23457e+06" << false << 0;
+        QTest::newRow("large") << 1234567.0f << 1 << "1234567" << false << 0;
+        QTest::newRow("cents") << 12345.67f << 1 << "12345.67" << false << 0;
         QTest::newRow("unknown licence") << 0.99f << 9 << "0.99" << false << -1;
     }
     void initShowsTheModel()
@@ -396,6 +410,9 @@ private slots:
         dlg.init(m_model.get());
         QTEST(dlg.form()->dollar_lineedit->text(), "fee");
         QTEST(dlg.form()->free_btn->isChecked(), "free");
+        // What is shown is what Submit sends: it must pass the fee check unchanged.
+        if (!dlg.form()->free_btn->isChecked())
+            QCOMPARE(EditModelUI::priceError(dlg.form()->dollar_lineedit->text()), QString());
         QCOMPARE(dlg.form()->dollar_lineedit->isEnabled(), !dlg.form()->free_btn->isChecked());
         QTEST(dlg.form()->license_combobox->currentIndex(), "selected");
         QCOMPARE(dlg.form()->modelname_lineedit->text(), QString("gear"));

@@ -1,5 +1,6 @@
 // The uploaded models list of the library page: the review state asked per category, the rows
 // and their states, the service's sort orders, deleting, and the row a double click opens.
+#include "EditModelUI.h"
 #include "LibraryUI.h"
 #include "ReviewDetailUI.h"
 #include "TevkCloudAddress.h"
@@ -15,6 +16,8 @@
 #include "UploadModelStateUI.h"
 #include "helper_libmodels.h"
 #include "helper_library.h"
+#include "ui_ReviewDetailUI.h"
+#include "ui_TevkUploadModelWin.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 // An index reply of the given (name, level) entries and total.
@@ -224,10 +228,11 @@ private slots:
         QTest::addColumn<bool>("reloads");
         QTest::newRow("deleted") << LibModels::reply(1, "100000") << "Message|Model is deleted successfully!" << true;
         QTest::newRow("90 days") << LibModels::reply(1, "011009")
-                                 << "Message|Free models cannot be deleted within 90 days." << false;
-        QTest::newRow("failed") << LibModels::reply(1, "011004")
-                                << "Message|Model is failed to delete, please try again!" << false;
-        QTest::newRow("unknown code") << LibModels::reply(1, "123456") << "Message|" << false;
+                                 << "Error|Free models cannot be deleted within 90 days." << false;
+        QTest::newRow("failed") << LibModels::reply(1, "011004") << "Error|Model is failed to delete, please try again!"
+                                << false;
+        QTest::newRow("unknown code") << LibModels::reply(1, "123456")
+                                      << "Error|Failed to delete this item. Please try again." << false;
         QTest::newRow("code 0, whatever msg0")
             << LibModels::reply(0, "100000") << "Error|Failed to delete this item. Please try again." << false;
     }
@@ -267,6 +272,67 @@ private slots:
         QTest::qWait(50);
         for (const auto& r : m_service.requests())
             QVERIFY(r.path != "/operate/delete");
+    }
+
+    // A list reply while a model's dialog is open deletes the page's models: the dialog goes on
+    // with the model it was opened for, and the detail answer it receives changes only its own.
+    void dialogsOutliveAListReload_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("edit") << true;
+        QTest::newRow("details") << false;
+    }
+    void dialogsOutliveAListReload()
+    {
+        QFETCH(bool, edit);
+        answerIndex(listReply({{"first", "pass"}}, 1));
+        m_service.setAnswer("POST", "/operate/update", {200, LibModels::reply(1, "100000")});
+        LibraryUI page;
+        click(page, LibraryUI::kUploaded);
+        TevkUploadedPage* uploaded = page.uploadedPage();
+        QTRY_COMPARE(uploaded->items().size(), 1);
+        uploaded->selectRow(0);
+        const QByteArray reloaded = "{\"code\":1,\"msg\":\"ok\",\"total\":1,\"data\":[{\"id\":300,\"model_name\":"
+                                    "\"other\",\"level\":\"pass\",\"created_at\":\"2026-04-01\"}]}";
+        TevkModalAnswerer answerer;
+        bool reloadSeen = false;
+        answerer.act([&](QWidget* w) {
+            answerIndex(reloaded);
+            click(page, LibraryUI::kUploaded);
+            QTRY_VERIFY(uploaded->items().size() == 1 && uploaded->items().first()->model()->id() == 300);
+            reloadSeen = true;
+            const QByteArray detail = LibModels::reply(
+                1, "100000", "{\"id\":100,\"model_name\":\"from details\",\"model_price\":3,\"lic\":2}");
+            if (auto* editor = qobject_cast<EditModelUI*>(w)) {
+                editor->httpRequireResult(TevkStore::HttpOper::UploadModelDetail, detail);
+                Ui_TevkUploadModelWin* f = editor->form();
+                f->description_lineedit->setPlainText("summary");
+                f->agree_checkbox->setChecked(true);
+                f->m_pBtnEditPicUISubmit->click();
+                QTRY_VERIFY(std::any_of(m_service.requests().begin(), m_service.requests().end(),
+                                        [](const auto& r) { return r.path == "/operate/update"; }));
+            } else if (auto* details = qobject_cast<ReviewDetailUI*>(w)) {
+                details->httpRequireResult(TevkStore::HttpOper::UploadModelDetail, detail);
+                QCOMPARE(details->form()->m_pLabelModelName->text(), QString("from details"));
+            }
+            w->close();
+        });
+        if (edit)
+            uploaded->onChangedUploadModel();
+        else
+            uploaded->onViewUploadModel();
+        QVERIFY(answerer.answered());
+        QVERIFY(reloadSeen);
+        QTRY_COMPARE(uploaded->items().size(), 1);
+        QCOMPARE(uploaded->items().first()->model()->id(), 300);
+        QCOMPARE(uploaded->items().first()->model()->modelName(), QString("other"));
+        if (!edit)
+            return;
+        QStringList updated;
+        for (const auto& r : m_service.requests())
+            if (r.path == "/operate/update")
+                updated << TevkFakeHttpService::formMap(r.body).value("modelId");
+        QCOMPARE(updated, QStringList{"100"});
     }
 
     void doubleClickOpensThatRowsModel()

@@ -199,6 +199,40 @@ private slots:
         QVERIFY(LibModels::boxes().isEmpty());
     }
 
+    // A relist (here a sort) while a row converts replaces the row's control: the new one shows
+    // the running conversion to its end and starts no second one of the same file.
+    void conversionSurvivesARelist()
+    {
+        QTemporaryDir dir, out;
+        QVERIFY(write(dir.filePath("part.slc"), goodSlc()));
+        QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", dir.path());
+        LibraryUI page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* slcPage = static_cast<TevkSlcConvertPage*>(page.page(LibraryUI::TreeConvertSLC));
+        clickSlcCategory(page);
+        QCOMPARE(slcPage->items().size(), 1);
+        auto* first = qobject_cast<convertButtonWidget*>(page.convertTable()->cellWidget(0, 2));
+        QVERIFY(first);
+        first->recieveConvertParam(out.path(), "library slc", m_resin);
+        QVERIFY(!first->isOnStartPage());
+        slcPage->headerClicked(LibraryUI::TreeConvertSLC, 1);
+        auto* second = qobject_cast<convertButtonWidget*>(page.convertTable()->cellWidget(0, 2));
+        QVERIFY(second);
+        QVERIFY(second != first);
+        QVERIFY(!second->isOnStartPage());
+        second->recieveConvertParam(out.path(), "library slc", m_resin);
+        QTRY_COMPARE(second->progressBar()->value(), 100);
+        QVERIFY(second->returnTimer()->isActive());
+        QTRY_VERIFY(!convertButtonWidget::isConverting(dir.filePath("part.slc")));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"part_TORVU 2.kstl"});
+        QVERIFY(LibModels::boxes().isEmpty());
+        // Once it ended, the file converts again.
+        slcPage->headerClicked(LibraryUI::TreeConvertSLC, 1);
+        auto* third = qobject_cast<convertButtonWidget*>(page.convertTable()->cellWidget(0, 2));
+        QVERIFY(third && third->isOnStartPage());
+    }
+
     void failuresReturnTheButtonWithOneBox_data()
     {
         QTest::addColumn<bool>("truncated");
