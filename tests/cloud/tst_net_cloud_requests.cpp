@@ -211,6 +211,8 @@ void TestNetCloudRequests::formRequests()
     QCOMPARE(r.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
     QVERIFY(!r.headers.contains("authorization"));
     QCOMPARE(fieldList(r.body), fields);
+    // The request ends here, answered or given up, and not during the next test's recording.
+    QTRY_COMPARE(recorder.results.size(), 1);
 }
 
 void TestNetCloudRequests::statisticsIsExactAndReachesNoDelegate()
@@ -244,6 +246,7 @@ void TestNetCloudRequests::registrationGoesToItsOwnServiceUnguarded()
 
 void TestNetCloudRequests::paymentToken()
 {
+    CloudRecorder recorder;
     Op::getInstance()->requireGetPaypalToken();
     QTRY_COMPARE(m_payment.requests().size(), 1);
     const TevkFakeHttpService::Request& r = m_payment.requests().first();
@@ -251,6 +254,7 @@ void TestNetCloudRequests::paymentToken()
     QCOMPARE(r.headers.value("authorization"), "Basic " + QByteArray("client-id:" + kClientSecret.toUtf8()).toBase64());
     QCOMPARE(r.body, QByteArray("grant_type=client_credentials"));
     QCOMPARE(m_store.requests().size(), 0);
+    QTRY_COMPARE(recorder.results.size(), 1);
 }
 
 void TestNetCloudRequests::paymentTokenWithoutConfigurationSendsNothing()
