@@ -260,6 +260,8 @@ private slots:
         SettingDialog* dialog = openWith(rig, state);
         QVERIFY(dialog);
         BoxRecorder boxes(TevkMessageBox::Yes);
+        // An earlier test's registration, left unanswered on purpose, is not this press's.
+        cloud.clearRequests();
         press(dialog);
         if (switchByte.isEmpty()) {
             QTRY_COMPARE(requestsTo(cloud, "/mqtt/printerRegister.php").size(), 1);
