@@ -109,6 +109,15 @@ private slots:
     }
     void init()
     {
+        // Replies to an earlier test's press can still send requests (statistics, registration)
+        // after that test ended; let them arrive before the slate is wiped, so none is counted
+        // as this test's.
+        for (int quiet = 0, seen = -1; quiet < 3;) {
+            QTest::qWait(100);
+            const int now = cloud.requests().size();
+            quiet = now == seen ? quiet + 1 : 0;
+            seen = now;
+        }
         cloud.clearRequests();
         answer("/printer/beforeIot", R"({"code":1,"msg":"ok","data":{}})");
         answer("/mqtt/printerRegister.php", R"({"code":1,"data":{"DeviceSecret":"s3cret","DeviceName":"dev-1"}})");
