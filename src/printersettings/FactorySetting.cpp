@@ -722,19 +722,23 @@ void FactorySetting::receiveFactoryFeedback(int code, int value)
         // Nothing was asked here: the reading answers someone else's request.
         if (!m_bottleAsked)
             break;
+        // One Read, one reading: a later one nobody asked for must not become what Cal sends.
+        m_bottleAsked = false;
         m_lastBottle = value;
         m_hasBottle = true;
         m_bottleReading->setText(QString::number(qint64(value) - intOf(m_bottleCal->text())));
         break;
     case kTankReading: {
         const QString shown = QString::number(qint64(value) - intOf(m_tankCal->text()));
-        if (m_tankTarget == kTankField) {
+        const int target = m_tankTarget;
+        m_tankTarget = -1;
+        if (target == kTankField) {
             m_lastTank = value;
             m_hasTank = true;
             m_tankReading->setText(shown);
-        } else if (m_tankTarget == kHighField)
+        } else if (target == kHighField)
             m_highThreshold->setText(shown);
-        else if (m_tankTarget == kLowField)
+        else if (target == kLowField)
             m_lowThreshold->setText(shown);
         break;
     }

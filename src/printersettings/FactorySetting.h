@@ -132,7 +132,7 @@ private:
     // A report or registration waits on the network in a nested event loop; button presses and
     // printer answers still arrive meanwhile and must not start a second one.
     bool m_requestRunning = false;
-    int m_tankTarget = -1; // -1 no Read yet, 0 tank reading, 1 high threshold, 2 low threshold
+    int m_tankTarget = -1; // -1 no Read waiting, 0 tank reading, 1 high threshold, 2 low threshold
 
     QLineEdit* m_powerDisplay = nullptr;
     QLineEdit* m_calDisplay = nullptr;

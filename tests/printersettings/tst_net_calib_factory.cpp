@@ -46,6 +46,8 @@ private slots:
     void tankAndBottle();
     void calWithoutMatchingReading_data();
     void calWithoutMatchingReading();
+    void laterUnaskedReadingIgnored_data();
+    void laterUnaskedReadingIgnored();
     void thresholds_data();
     void thresholds();
     void temperatureText_data();
@@ -271,6 +273,41 @@ void TestFactory::calWithoutMatchingReading()
     QTest::qWait(100);
     QCOMPARE(rig.printer.settledFrames(), sent);
     QCOMPARE(rig.field(bottle ? "bottleCal" : "tankCal")->text(), QString("0"));
+}
+
+void TestFactory::laterUnaskedReadingIgnored_data()
+{
+    QTest::addColumn<bool>("bottle");
+    QTest::newRow("bottle") << true;
+    QTest::newRow("tank") << false;
+}
+
+// A Read is answered once; a reading arriving later unasked must neither show nor be what Cal sends.
+void TestFactory::laterUnaskedReadingIgnored()
+{
+    QFETCH(bool, bottle);
+    Rig rig;
+    QVERIFY(rig.setUp());
+    const quint8 readCode = bottle ? 0x06 : 0x08;
+    const char* readingField = bottle ? "bottleReading" : "tankReading";
+    rig.printer.engine().setReply(0x15, readCode, le32(640));
+    if (bottle)
+        rig.panel->readCalibrate_b();
+    else
+        rig.panel->readCalibrate_p();
+    QTRY_COMPARE(rig.field(readingField)->text(), QString("640"));
+    rig.printer.reply(0x15, readCode, le32(1300));
+    // Replies arrive in order: once the top limit shows, the unasked reading was handled.
+    rig.printer.reply(0x15, 0x12, le32(7));
+    QTRY_COMPARE(rig.field("topLimitValue")->text(), QString("7"));
+    QCOMPARE(rig.field(readingField)->text(), QString("640"));
+    if (bottle)
+        rig.panel->calibrate_b();
+    else
+        rig.panel->calibrate_p();
+    QCOMPARE(rig.field(bottle ? "bottleCal" : "tankCal")->text(), QString("640"));
+    QVERIFY(rig.printer.waitFrames(2));
+    QCOMPARE(rig.printer.settledFrames().last(), QString("15/%1 %2").arg(bottle ? "07" : "09", hex(le32(640))));
 }
 
 void TestFactory::thresholds_data()
