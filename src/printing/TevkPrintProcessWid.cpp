@@ -1062,6 +1062,7 @@ void TevkPrintProcessWid::setmodelname(QString name, bool force)
 
 void TevkPrintProcessWid::setprintname(QString alias)
 {
+    m_shownAlias = alias;
     if (m_pUi->printerAlias_edit->isReadOnly()) {
         m_pUi->printerAlias_edit->setText(alias);
         m_pUi->printerAlias_edit->setCursorPosition(0);

@@ -271,8 +271,9 @@ private:
     bool firmwareNewerThan(int major, int minor) const;
     void showNoResinWarning();
     void showReady();
-    // Stores a confirmed alias on the printer and the service (firmware 3.10 or later).
-    void submitAlias(const QString& alias);
+    // Stores a confirmed alias on the printer and the service (firmware 3.10 or later); false
+    // when the firmware cannot take it and nothing was sent.
+    bool submitAlias(const QString& alias);
     void postAlias(const QString& alias);
     // The text of the task reply's one member, null when the text is not such an object.
     static QString taskIdOf(const QByteArray& text);
@@ -321,6 +322,9 @@ private:
     QString m_sliceFilePath;
     QString m_jobName;
     QString m_modelName;
+    // What the alias edit showed before editing, or the printer's later report: shown again when
+    // a typed alias cannot be sent, so the panel never shows a name the printer does not hold.
+    QString m_shownAlias;
     int m_connectType = 0;
     bool m_wifiInit = false;
     bool m_wifiConnected = false;

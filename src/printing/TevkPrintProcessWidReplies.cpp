@@ -34,6 +34,7 @@ bool TevkPrintProcessWid::eventFilter(QObject* watched, QEvent* event)
     QLineEdit* edit = m_pUi ? m_pUi->printerAlias_edit : nullptr;
     if (edit && watched == edit) {
         if (event->type() == QEvent::MouseButtonDblClick && edit->isReadOnly()) {
+            m_shownAlias = edit->text();
             edit->setFrame(true);
             edit->setReadOnly(false);
             edit->setStyleSheet(QStringLiteral("QLineEdit{background:white;}"));
@@ -55,7 +56,10 @@ bool TevkPrintProcessWid::eventFilter(QObject* watched, QEvent* event)
                     edit->deselect();
                     edit->setReadOnly(true);
                     edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;}"));
-                    submitAlias(alias);
+                    if (!submitAlias(alias)) {
+                        edit->setText(m_shownAlias);
+                        edit->setCursorPosition(0);
+                    }
                 }
             }
         }
@@ -69,17 +73,18 @@ bool TevkPrintProcessWid::eventFilter(QObject* watched, QEvent* event)
     return TevkWidget::eventFilter(watched, event);
 }
 
-void TevkPrintProcessWid::submitAlias(const QString& alias)
+bool TevkPrintProcessWid::submitAlias(const QString& alias)
 {
     const QStringList parts = m_pUi->printerVersion_lbl->text().trimmed().split('.');
     if (parts.size() != 2)
-        return;
+        return false;
     const int major = parts.at(0).toInt();
     const int minor = parts.at(1).toInt();
     if (!(major > 3 || (major == 3 && minor > 9)))
-        return;
+        return false;
     emit sendGeneralCommand(kGeneralSetName, alias);
     postAlias(alias);
+    return true;
 }
 
 void TevkPrintProcessWid::postAlias(const QString& alias)

@@ -62,10 +62,14 @@ void TestPanelReplies::alias_data()
     QTest::addColumn<int>("major");
     QTest::addColumn<int>("minor");
     QTest::addColumn<bool>("sent");
-    QTest::newRow("3.14") << 3 << 14 << true;
-    QTest::newRow("3.10") << 3 << 10 << true;
-    QTest::newRow("3.9") << 3 << 9 << false;
-    QTest::newRow("no version") << -1 << 0 << false;
+    QTest::addColumn<QString>("reportedMeanwhile"); // an alias the printer reports during the edit
+    QTest::addColumn<QString>("shown");             // the edit's text after Return
+    QTest::newRow("3.14") << 3 << 14 << true << QString() << "Lab 1";
+    QTest::newRow("3.10") << 3 << 10 << true << QString() << "Lab 1";
+    QTest::newRow("3.9") << 3 << 9 << false << QString() << "Old name";
+    QTest::newRow("3.9, renamed meanwhile") << 3 << 9 << false << "Shelf"
+                                            << "Shelf";
+    QTest::newRow("no version") << -1 << 0 << false << QString() << "Old name";
 }
 
 void TestPanelReplies::alias()
@@ -73,6 +77,8 @@ void TestPanelReplies::alias()
     QFETCH(int, major);
     QFETCH(int, minor);
     QFETCH(bool, sent);
+    QFETCH(QString, reportedMeanwhile);
+    QFETCH(QString, shown);
     TevkFakeHttpService cloud;
     QVERIFY(cloud.start());
     TevkFakeHttpService::Answer answer;
@@ -83,6 +89,7 @@ void TestPanelReplies::alias()
     TevkPrintProcessWid panel("SN000001", "TORVU 2", nullptr);
     if (major >= 0)
         panel.onReceiveMessage(40, major, minor);
+    panel.setprintname(QStringLiteral("Old name"));
     QStringList commands;
     connect(&panel, qOverload<int, QString>(&TevkPrintProcessWid::sendGeneralCommand), this,
             [&commands](int c, QString a) { commands << QStringLiteral("%1:%2").arg(c).arg(a); });
@@ -92,12 +99,16 @@ void TestPanelReplies::alias()
     QTest::mouseDClick(edit, Qt::LeftButton);
     QVERIFY(!edit->isReadOnly());
     edit->setText(" Lab 1 ");
+    if (!reportedMeanwhile.isNull())
+        panel.setprintname(reportedMeanwhile);
+    QCOMPARE(edit->text(), QString(" Lab 1 "));
     // The panel makes its network access manager only for an alias it sends.
     QVERIFY(panel.findChildren<QNetworkAccessManager*>().isEmpty());
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(panel.findChildren<QNetworkAccessManager*>().size(), sent ? 1 : 0);
     QVERIFY(edit->isReadOnly());
-    QCOMPARE(edit->text(), QString("Lab 1"));
+    // An alias the printer never got must not look stored.
+    QCOMPARE(edit->text(), shown);
     QCOMPARE(commands, sent ? QStringList{"6:Lab 1"} : QStringList{});
     if (sent) {
         QTRY_COMPARE(cloud.requests().size(), 1);
