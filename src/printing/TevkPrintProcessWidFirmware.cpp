@@ -1,4 +1,5 @@
 // The printer panel's firmware version, its tests and the firmware update replies.
+#include "TevkFirmwareVersion.h"
 #include "TevkLogManager.h"
 #include "TevkMessageBox.h"
 #include "TevkPanelHost.h"
@@ -54,14 +55,14 @@ void TevkPrintProcessWid::setFirmWareVersion(int major, int minor)
 
 bool TevkPrintProcessWid::lowerLevelThan3_12_14(QString printerVersion)
 {
-    // Single precision on purpose: the text 3.14 widens to a little above 3.14, so it passes.
-    const double v = double(printerVersion.toFloat());
-    return !(v >= 3.14 || std::fabs(v - 3.12) < 0.000001);
+    // 3.13 lacks what 3.12 and 3.14 on have.
+    const TevkFirmwareVersion version(printerVersion);
+    return !(version.atLeast(3, 14) || (version.atLeast(3, 12) && !version.atLeast(3, 13)));
 }
 
 bool TevkPrintProcessWid::lowerLevelThan3_16(QString printerVersion)
 {
-    return double(printerVersion.toFloat()) < 3.16;
+    return !TevkFirmwareVersion(printerVersion).atLeast(3, 16);
 }
 
 int TevkPrintProcessWid::askFirmwareUpgrade(QWidget* parent, QPoint at)

@@ -1,6 +1,7 @@
 // The printer panel's alias, task messages and accessory warnings.
 #include "TevkAdvanceSettingModel.h"
 #include "TevkCloudAddress.h"
+#include "TevkFirmwareVersion.h"
 #include "TevkLogManager.h"
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
@@ -75,12 +76,7 @@ bool TevkPrintProcessWid::eventFilter(QObject* watched, QEvent* event)
 
 bool TevkPrintProcessWid::submitAlias(const QString& alias)
 {
-    const QStringList parts = m_pUi->printerVersion_lbl->text().trimmed().split('.');
-    if (parts.size() != 2)
-        return false;
-    const int major = parts.at(0).toInt();
-    const int minor = parts.at(1).toInt();
-    if (!(major > 3 || (major == 3 && minor > 9)))
+    if (!TevkFirmwareVersion(m_pUi->printerVersion_lbl->text()).atLeast(3, 10))
         return false;
     emit sendGeneralCommand(kGeneralSetName, alias);
     postAlias(alias);

@@ -12,22 +12,6 @@
 
 namespace {
 constexpr int kUserRemoteMonitorSwitch = 10;
-
-// The settings need firmware 3.12 or 3.14 and later. Major and minor are compared as whole
-// numbers: read as one decimal number "3.9" would pass as newer than "3.14".
-bool settingsSupported(const QString& version)
-{
-    const QStringList parts = version.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 2)
-        return false;
-    bool majorOk = false;
-    bool minorOk = false;
-    const int major = parts.at(0).toInt(&majorOk);
-    const int minor = parts.at(1).toInt(&minorOk);
-    if (!majorOk || !minorOk)
-        return false;
-    return major > 3 || (major == 3 && (minor == 12 || minor >= 14));
-}
 } // namespace
 
 void TevkPrintProcessWid::on_m_pBtnPrinterSetting_clicked(bool checked)
@@ -40,7 +24,7 @@ void TevkPrintProcessWid::on_m_pBtnPrinterSetting_clicked(bool checked)
     const QString version = m_pUi->printerVersion_lbl->text();
     if (version.isEmpty())
         return;
-    if (!settingsSupported(version)) {
+    if (lowerLevelThan3_12_14(version)) {
         QPointer<TevkPrintProcessWid> self(this);
         TevkMessageBox::warning(window(), QPoint(0, 0), tr("Warning"),
                                 tr("Your Printer's firmware version is lower than 3.14, please update firmware to "
