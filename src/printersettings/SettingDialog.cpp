@@ -40,8 +40,6 @@ using Oper = TevkStore::HttpOper;
 
 SettingDialog::Timing s_timing;
 
-constexpr int kPrinterReady = 32;
-
 bool isTypeCB(const QString& type)
 {
     namespace T = TevkPrinterType;
@@ -214,7 +212,7 @@ void SettingDialog::showEvent(QShowEvent* event)
             setWifiConnected(false);
         }
     });
-    setComponentEnable(m_pPrintProcessWid->getPrinterStatus() == kPrinterReady);
+    setComponentEnable(m_pPrintProcessWid->getPrinterStatus() == TevkPrintProcessWid::kStateFinished);
     initShow();
     if (m_pPrintProcessWid->Ethernet_Connect()) {
         m_form->m_pLabelFixedIP->setText(tr("Ethernet Connected"));
@@ -331,7 +329,7 @@ void SettingDialog::userLogout()
 void SettingDialog::setUpdate(bool available)
 {
     SettingDialogForm* f = m_form.get();
-    if (m_pPrintProcessWid->getPrinterStatus() == kPrinterReady) {
+    if (m_pPrintProcessWid->getPrinterStatus() == TevkPrintProcessWid::kStateFinished) {
         f->m_pLabelUpdate->setEnabled(true);
         f->m_pLabelUpdateImg->setEnabled(true);
     }

@@ -16,7 +16,6 @@
 #include <cstring>
 
 namespace {
-constexpr int kPrinterReady = 32;
 constexpr int kRecord = int(sizeof(eth_data));
 constexpr int kCheckVerdictTick = 4;
 } // namespace
@@ -109,7 +108,7 @@ void SettingDialog::setEthnetConnected(bool connected, const QString& ip)
 {
     QLabel* text = m_form->m_pLabelFixedIP;
     QLabel* image = m_form->m_pLabelFixedIPImage;
-    if (m_pPrintProcessWid->getPrinterStatus() == kPrinterReady) {
+    if (m_pPrintProcessWid->getPrinterStatus() == TevkPrintProcessWid::kStateFinished) {
         text->setEnabled(true);
         image->setEnabled(true);
     }

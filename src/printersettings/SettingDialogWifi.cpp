@@ -20,7 +20,6 @@
 #include <cstring>
 
 namespace {
-constexpr int kPrinterReady = 32;
 constexpr int kRecord = int(sizeof(wifi_data));
 constexpr int kCheckVerdictTick = 4;
 } // namespace
@@ -81,7 +80,7 @@ void SettingDialog::setWifiWidgetItems()
 void SettingDialog::setWifiConnected(bool connected)
 {
     SettingDialogForm* f = m_form.get();
-    if (m_pPrintProcessWid->getPrinterStatus() == kPrinterReady) {
+    if (m_pPrintProcessWid->getPrinterStatus() == TevkPrintProcessWid::kStateFinished) {
         f->m_pLabelSetWifi->setEnabled(true);
         f->m_pLabelSetwifiImg->setEnabled(true);
     }
