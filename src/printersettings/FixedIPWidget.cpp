@@ -1,7 +1,6 @@
 #include "FixedIPWidget.h"
 
 #include "EthnetModel.h"
-#include "TevkIpSettings.h"
 #include "TevkMessageBox.h"
 #include "TevkNetworkRecords.h"
 #include "TevkPrintProcessWid.h"
@@ -12,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 
 #include <cstring>
 
@@ -41,25 +39,10 @@ FixedIPWidget::FixedIPWidget(TevkPrintProcessWid* panel, QString title, QWidget*
     m_pRBManualIP = new QRadioButton(tr("Use the following IP address"), content);
     m_pRBManualIP->setObjectName(QStringLiteral("m_pRBManualIP"));
     grid->addWidget(m_pRBManualIP, row++, 0, 1, 3);
-    const char* captions[5] = {
-        "  IP address:", "  Subnet mask:", "  Default Gateway:", "  Preferred DNS Server:", "  Alternate DNS Server:"};
-    const char* fieldNames[5] = {"m_pLineeditIP", "m_pLineeditMask", "m_pLineeditGate", "m_pLineeditDNS",
-                                 "m_pLineeditDNS_R"};
-    const char* tipNames[4] = {"m_pLabelIpTips", "m_pLabelMaskTips", "m_pLabelGateTips", "m_pLabelDnsTips"};
-    for (int i = 0; i < 5; ++i) {
-        grid->addWidget(new QLabel(tr(captions[i]), content), row, 0);
-        m_pFields[i] = new QLineEdit(content);
-        m_pFields[i]->setObjectName(QLatin1String(fieldNames[i]));
-        m_pFields[i]->setValidator(TevkIpSettings::addressValidator(m_pFields[i]));
-        grid->addWidget(m_pFields[i], row, 1);
-        if (i < 4) {
-            m_pTips[i] = new QLabel(tr("*Invalid"), content);
-            m_pTips[i]->setObjectName(QLatin1String(tipNames[i]));
-            m_pTips[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            m_pTips[i]->setStyleSheet(QStringLiteral("color: red; font-size: 10px;"));
-            grid->addWidget(m_pTips[i], row, 2);
-        }
-        ++row;
+    row = m_rows.addTo(grid, row, content);
+    for (int i = 0; i < TevkIpAddressRows::kTipCount; ++i) {
+        m_rows.tip(i)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_rows.tip(i)->setStyleSheet(QStringLiteral("color: red; font-size: 10px;"));
     }
     m_pBtnSetIP = new QPushButton(tr("OK"), content);
     m_pBtnSetIP->setObjectName(QStringLiteral("m_pBtnSetIP"));
@@ -71,8 +54,6 @@ FixedIPWidget::FixedIPWidget(TevkPrintProcessWid* panel, QString title, QWidget*
 
     m_pRBAutoIP->setChecked(true);
     on_m_pRBManualIP_toggled(false);
-    for (QLabel* tip : m_pTips)
-        tip->hide();
     setFocus();
     initConn();
 }
@@ -98,23 +79,23 @@ int FixedIPWidget::runModal()
 
 QString FixedIPWidget::getIpAdress() const
 {
-    return m_pFields[0]->text();
+    return m_rows.text(0);
 }
 QString FixedIPWidget::getMask() const
 {
-    return m_pFields[1]->text();
+    return m_rows.text(1);
 }
 QString FixedIPWidget::getGate() const
 {
-    return m_pFields[2]->text();
+    return m_rows.text(2);
 }
 QString FixedIPWidget::getDNS0() const
 {
-    return m_pFields[3]->text();
+    return m_rows.text(3);
 }
 QString FixedIPWidget::getDNS1() const
 {
-    return m_pFields[4]->text();
+    return m_rows.text(4);
 }
 bool FixedIPWidget::isAutoIP() const
 {
@@ -123,8 +104,7 @@ bool FixedIPWidget::isAutoIP() const
 
 void FixedIPWidget::on_m_pRBManualIP_toggled(bool on)
 {
-    for (QLineEdit* field : m_pFields)
-        field->setEnabled(on);
+    m_rows.setFieldsEnabled(on);
 }
 
 void FixedIPWidget::onReceviedCommand(ETHNET_COMMAND command, void* data, int datasize)
@@ -138,31 +118,23 @@ void FixedIPWidget::onReceviedCommand(ETHNET_COMMAND command, void* data, int da
     EthnetModel::EthnetStructToEthnetModel(&record, &model);
     if (model.getEthState() != QLatin1String("connect"))
         return;
-    m_pFields[0]->setText(model.getIpAddress());
-    m_pFields[1]->setText(model.getNetMask());
-    m_pFields[2]->setText(model.getNetGate());
-    m_pFields[3]->setText(model.getDnsServer0());
-    m_pFields[4]->setText(model.getDnsServer1());
+    m_rows.field(0)->setText(model.getIpAddress());
+    m_rows.field(1)->setText(model.getNetMask());
+    m_rows.field(2)->setText(model.getNetGate());
+    m_rows.field(3)->setText(model.getDnsServer0());
+    m_rows.field(4)->setText(model.getDnsServer1());
 }
 
 void FixedIPWidget::on_m_pBtnSetIP_clicked()
 {
     if (isAutoIP()) {
-        for (QLineEdit* field : m_pFields)
-            field->clear();
+        m_rows.clearFields();
         done(Accepted);
         return;
     }
-    bool failed = false;
-    for (int i = 0; i < 4; ++i) {
-        if (!TevkIpSettings::parses(m_pFields[i]->text())) {
-            m_pTips[i]->show();
-            failed = true;
-        }
-    }
-    if (failed)
+    if (!m_rows.showInvalid())
         return;
-    if (TevkIpSettings::inSubnet(getIpAdress(), getGate(), getMask())) {
+    if (m_rows.addressInSubnet()) {
         done(Accepted);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TevkDialog.h"
+#include "TevkIpAddressRows.h"
 #include "TevkPrinterCommandTypes.h"
 
 #include <QString>
@@ -40,8 +41,8 @@ public:
     QRadioButton* manualButton() const { return m_pRBManualIP; }
     QRadioButton* autoButton() const { return m_pRBAutoIP; }
     QPushButton* okButton() const { return m_pBtnSetIP; }
-    QLineEdit* addressEdit(int index) const { return m_pFields[index]; }
-    QLabel* tipLabel(int index) const { return m_pTips[index]; }
+    QLineEdit* addressEdit(int index) const { return m_rows.field(index); }
+    QLabel* tipLabel(int index) const { return m_rows.tip(index); }
 
     void initConn();
 
@@ -58,7 +59,6 @@ private:
     TevkPrintProcessWid* m_pPanel;
     QRadioButton* m_pRBAutoIP = nullptr;
     QRadioButton* m_pRBManualIP = nullptr;
-    QLineEdit* m_pFields[5] = {};
-    QLabel* m_pTips[4] = {};
+    TevkIpAddressRows m_rows;
     QPushButton* m_pBtnSetIP = nullptr;
 };

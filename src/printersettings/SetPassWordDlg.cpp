@@ -1,6 +1,5 @@
 #include "SetPassWordDlg.h"
 
-#include "TevkIpSettings.h"
 #include "TevkMessageBox.h"
 
 #include <QFile>
@@ -12,7 +11,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,25 +84,9 @@ SetPassWordDlg::SetPassWordDlg(QString ssid, QWidget* owner, QWidget* parent, bo
     m_pRBManualIP = new QRadioButton(tr("Use the following IP address"), this);
     m_pRBManualIP->setObjectName(QStringLiteral("m_pRBManualIP"));
     grid->addWidget(m_pRBManualIP, row++, 0, 1, 2);
-    const char* captions[5] = {
-        "  IP address:", "  Subnet mask:", "  Default Gateway:", "  Preferred DNS Server:", "  Alternate DNS Server:"};
-    const char* fieldNames[5] = {"m_pLineeditIP", "m_pLineeditMask", "m_pLineeditGate", "m_pLineeditDNS",
-                                 "m_pLineeditDNS_R"};
-    const char* tipNames[4] = {"m_pLabelIpTips", "m_pLabelMaskTips", "m_pLabelGateTips", "m_pLabelDnsTips"};
-    for (int i = 0; i < 5; ++i) {
-        grid->addWidget(new QLabel(tr(captions[i]), this), row, 0);
-        m_pFields[i] = new QLineEdit(this);
-        m_pFields[i]->setObjectName(QLatin1String(fieldNames[i]));
-        m_pFields[i]->setValidator(TevkIpSettings::addressValidator(m_pFields[i]));
-        grid->addWidget(m_pFields[i], row, 1);
-        if (i < 4) {
-            m_pTips[i] = new QLabel(tr("*Invalid"), this);
-            m_pTips[i]->setObjectName(QLatin1String(tipNames[i]));
-            m_pTips[i]->setStyleSheet(QStringLiteral("color: red;"));
-            grid->addWidget(m_pTips[i], row, 2);
-        }
-        ++row;
-    }
+    row = m_rows.addTo(grid, row, this);
+    for (int i = 0; i < TevkIpAddressRows::kTipCount; ++i)
+        m_rows.tip(i)->setStyleSheet(QStringLiteral("color: red;"));
     auto* buttons = new QHBoxLayout;
     m_pBtnCancelJoinWifi = new QPushButton(tr("Cancel"), this);
     m_pBtnCancelJoinWifi->setObjectName(QStringLiteral("m_pBtnCancelJoinWifi"));
@@ -124,8 +106,6 @@ SetPassWordDlg::SetPassWordDlg(QString ssid, QWidget* owner, QWidget* parent, bo
     m_pLineEditPwd->setFocus();
     m_pRBAutoIP->setChecked(true);
     on_m_pRBAutoIP_toggled(true);
-    for (QLabel* tip : m_pTips)
-        tip->hide();
     if (owner)
         connect(owner, &QObject::destroyed, this, &QDialog::reject);
     m_pRBManualIP->setEnabled(allowManualIP);
@@ -146,23 +126,23 @@ QString SetPassWordDlg::getPWD() const
 }
 QString SetPassWordDlg::getIPAdress() const
 {
-    return m_pFields[0]->text();
+    return m_rows.text(0);
 }
 QString SetPassWordDlg::getMask() const
 {
-    return m_pFields[1]->text();
+    return m_rows.text(1);
 }
 QString SetPassWordDlg::getGate() const
 {
-    return m_pFields[2]->text();
+    return m_rows.text(2);
 }
 QString SetPassWordDlg::getDNS() const
 {
-    return m_pFields[3]->text();
+    return m_rows.text(3);
 }
 QString SetPassWordDlg::getDNS1() const
 {
-    return m_pFields[4]->text();
+    return m_rows.text(4);
 }
 bool SetPassWordDlg::isAutoIP() const
 {
@@ -170,11 +150,11 @@ bool SetPassWordDlg::isAutoIP() const
 }
 QLineEdit* SetPassWordDlg::addressEdit(int index) const
 {
-    return m_pFields[index];
+    return m_rows.field(index);
 }
 QLabel* SetPassWordDlg::tipLabel(int index) const
 {
-    return m_pTips[index];
+    return m_rows.tip(index);
 }
 
 void SetPassWordDlg::on_m_pLineEditPwd_textChanged(QString text)
@@ -201,18 +181,15 @@ void SetPassWordDlg::on_m_pRBAutoIP_toggled(bool on)
 {
     if (!on)
         return;
-    for (QLineEdit* field : m_pFields) {
-        field->clear();
-        field->setEnabled(false);
-    }
+    m_rows.clearFields();
+    m_rows.setFieldsEnabled(false);
 }
 
 void SetPassWordDlg::on_m_pRBManualIP_toggled(bool on)
 {
     if (!on)
         return;
-    for (QLineEdit* field : m_pFields)
-        field->setEnabled(true);
+    m_rows.setFieldsEnabled(true);
 }
 
 void SetPassWordDlg::on_m_pBtnJoinThisWifi_clicked()
@@ -227,18 +204,11 @@ void SetPassWordDlg::on_m_pBtnJoinThisWifi_clicked()
         return;
     }
     if (!isAutoIP()) {
-        bool failed = false;
-        for (int i = 0; i < 4; ++i) {
-            if (!TevkIpSettings::parses(m_pFields[i]->text())) {
-                m_pTips[i]->show();
-                failed = true;
-            }
-        }
-        if (failed) {
+        if (!m_rows.showInvalid()) {
             adjustSize();
             return;
         }
-        if (!TevkIpSettings::inSubnet(getIPAdress(), getGate(), getMask())) {
+        if (!m_rows.addressInSubnet()) {
             TevkMessageBox::warning(parentWidget(), QPoint(0, 0), tr("Warning"),
                                     tr("The combination of IP address and subnet mask is invalid. Please enter a "
                                        "valid combination of IP address and subnet mask."),
@@ -246,8 +216,7 @@ void SetPassWordDlg::on_m_pBtnJoinThisWifi_clicked()
             return;
         }
     }
-    for (QLabel* tip : m_pTips)
-        tip->hide();
+    m_rows.hideTips();
     adjustSize();
     done(Join);
 }

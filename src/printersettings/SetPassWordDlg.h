@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TevkIpAddressRows.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -67,8 +69,7 @@ private:
     QPushButton* m_pBtnShowHidePwd = nullptr;
     QRadioButton* m_pRBAutoIP = nullptr;
     QRadioButton* m_pRBManualIP = nullptr;
-    QLineEdit* m_pFields[5] = {};
-    QLabel* m_pTips[4] = {};
+    TevkIpAddressRows m_rows;
     QPushButton* m_pBtnCancelJoinWifi = nullptr;
     QPushButton* m_pBtnJoinThisWifi = nullptr;
     QPushButton* m_pBtnSettingDialogClose = nullptr;
