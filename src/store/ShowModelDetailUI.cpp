@@ -264,14 +264,15 @@ void ShowModelDetailUI::on_m_pBtnFavorite_clicked(bool checked)
     const int customer = TevkStore::User::getInstance().customer_id();
     TevkStore::HttpOper* op = TevkStore::HttpOper::getInstance();
     m_heartEntity = m_pModel->entity_id();
-    m_heartPending = checked ? TevkStore::HttpOper::AddFavoriteList : TevkStore::HttpOper::DeleFavoriteList;
     if (checked) {
         WaitWidget::getInstance()->setVisible(true);
         m_pView->addFavoritModelID(m_pModel->entity_id());
         op->requireAddFavoriteList(customer, m_pModel->entity_id(), m_pModel->sku());
+        m_heartRequest = op->lastRequest();
     } else {
         WaitWidget::getInstance()->showbysize(overlayAnchor(), QString());
         op->requireDeleFavoriteList(customer, m_pModel->entity_id());
+        m_heartRequest = op->lastRequest();
         if (m_type == WishList)
             hide();
         m_pView->delFavoritModel(m_pModel->entity_id());
@@ -305,9 +306,11 @@ void ShowModelDetailUI::parseDataResult(TevkStore::HttpOper::OperType type, bool
     // per tile would say the same thing as often as the page has tiles.
     if (type == TevkStore::HttpOper::DeleModelFromShopCar && ok)
         hide();
-    if (type != m_heartPending)
+    if (type != TevkStore::HttpOper::AddFavoriteList && type != TevkStore::HttpOper::DeleFavoriteList)
         return;
-    m_heartPending = -1;
+    if (m_heartRequest == 0 || TevkStore::HttpOper::getInstance()->currentResultRequest() != m_heartRequest)
+        return;
+    m_heartRequest = 0;
     if (ok)
         return;
     // The heart changed at the click; a refusal puts it back as the service still has it.

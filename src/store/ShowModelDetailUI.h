@@ -76,7 +76,8 @@ private:
     int m_type = StoreModel;
     QList<QNetworkReply*> m_replies; // outstanding picture replies, oldest first
     quint64 m_pictureGeneration = 0; // raised by every new picture request
-    // The heart change sent and not yet answered: its reply type (-1: none) and the design.
-    int m_heartPending = -1;
+    // The heart change sent and not yet answered: its request number (0: none) and the design.
+    // Other tiles' heart replies have the same type; only the number tells this tile's apart.
+    quint64 m_heartRequest = 0;
     int m_heartEntity = 0;
 };
