@@ -5,6 +5,7 @@
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
 #include "TevkMessageBox.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreBuyCar.h"
 #include "TevkStoreCarModel.h"
 #include "TevkStoreFavoriteModel.h"
@@ -225,13 +226,17 @@ void TestNetStoreTile::picture_data()
     QTest::newRow("9 MiB body") << "/huge.png" << huge << false << true;
     QTest::newRow("header of 20000 x 20000")
         << "/bomb.png" << TevkFakeHttpService::Answer{200, pngClaiming(20000, 20000), "image/png"} << false << true;
-    QTest::newRow("4096 x 4097 is one row too many")
-        << "/tall.png" << TevkFakeHttpService::Answer{200, pngClaiming(4096, 4097), "image/png"} << false << true;
-    QTest::newRow("4096 wide is allowed")
-        << "/wide.png" << TevkFakeHttpService::Answer{200, png(Qt::red, QSize(4096, 300)), "image/png"} << true << true;
-    QTest::newRow("4097 wide is not") << "/wider.png"
-                                      << TevkFakeHttpService::Answer{200, png(Qt::red, QSize(4097, 300)), "image/png"}
+    const int side = TevkPictureLimits::maxSide();
+    QTest::newRow("one row too many") << "/tall.png"
+                                      << TevkFakeHttpService::Answer{200, pngClaiming(side, side + 1), "image/png"}
                                       << false << true;
+    QTest::newRow("widest allowed") << "/wide.png"
+                                    << TevkFakeHttpService::Answer{200, png(Qt::red, QSize(side, 300)), "image/png"}
+                                    << true << true;
+    QTest::newRow("one column too many") << "/wider.png"
+                                         << TevkFakeHttpService::Answer{200, png(Qt::red, QSize(side + 1, 300)),
+                                                                        "image/png"}
+                                         << false << true;
     QTest::newRow("not a picture") << "/text.png" << TevkFakeHttpService::Answer{200, "hello", "image/png"} << false
                                    << true;
     QTest::newRow("server error") << "/gone.png" << TevkFakeHttpService::Answer{404, "", "text/plain"} << false << true;
