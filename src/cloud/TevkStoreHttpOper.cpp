@@ -70,6 +70,21 @@ void HttpOper::NotifyDelegate(OperType type, const QByteArray& data)
     }
 }
 
+void HttpOper::notifyResult(OperType type, const QByteArray& data, quint64 request)
+{
+    // A delegate may run a nested event loop that hands over another result; each handover
+    // restores the number of the one it interrupted.
+    const quint64 outer = m_currentResult;
+    m_currentResult = request;
+    NotifyDelegate(type, data);
+    m_currentResult = outer;
+}
+
+quint64 HttpOper::lastRequest() const
+{
+    return m_pImpl->lastRequest();
+}
+
 void HttpOper::setSortBy(QString modelName, QString sortBy, int begin, int end)
 {
     m_modelName = modelName;

@@ -128,6 +128,14 @@ public:
     // the pass first hears the next result.
     void NotifyDelegate(OperType type, const QByteArray& data);
 
+    // The number of the tagged request sent (or refused) last; read it right after a require call
+    // to know that request's result again. Numbers start at 1 and are never reused.
+    quint64 lastRequest() const;
+    // The number of the request whose result the delegates are being handed now: 0 outside a
+    // handover and for a result given to NotifyDelegate directly. Replies of one type carry
+    // nothing that tells them apart, and they may come back in any order.
+    quint64 currentResultRequest() const { return m_currentResult; }
+
     // The listing filter sent with every category listing and search.
     void setSortBy(QString modelName, QString sortBy, int begin, int end);
     QString condition() const { return m_condition; }
@@ -216,8 +224,13 @@ public:
     Impl* impl() const { return m_pImpl; }
 
 private:
+    friend class Impl;
+
     HttpOper();
     ~HttpOper() override;
+
+    // NotifyDelegate for the result of request number `request`.
+    void notifyResult(OperType type, const QByteArray& data, quint64 request);
 
     QString m_condition;
     QString m_modelName;
@@ -225,6 +238,7 @@ private:
     int m_end = 0;
     Impl* m_pImpl = nullptr;
     QList<HttpDelegate*> m_delegates;
+    quint64 m_currentResult = 0;
 };
 
 } // namespace TevkStore

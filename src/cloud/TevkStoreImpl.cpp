@@ -84,19 +84,19 @@ QNetworkRequest Impl::makeRequest(const QUrl& url, const QByteArray& contentType
 void Impl::sendTracked(HttpOper::OperType type, const QUrl& url, const QByteArray& contentType, const QByteArray& body,
                        int guardMs, const QByteArray& authorization, bool get)
 {
+    const quint64 serial = m_nextSerial++;
     if (!TevkCloudAddress::isAcceptable(url)) {
         qWarning().noquote() << "Cloud request" << int(type) << "refused: the address"
                              << url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
                                              QUrl::RemoveFragment)
                              << "is neither https nor this computer";
-        refuse(type, refusedMessage());
+        refuse(type, refusedMessage(), serial);
         return;
     }
     QNetworkRequest request = makeRequest(url, contentType);
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
     QNetworkReply* reply = get ? m_pManager->get(request) : m_pManager->post(request, body);
-    const quint64 serial = m_nextSerial++;
     m_replyMap.insert(reply, type);
     m_serials.insert(reply, serial);
     connect(reply, &QNetworkReply::finished, this, &Impl::onFinished);
@@ -111,10 +111,10 @@ void Impl::sendTracked(HttpOper::OperType type, const QUrl& url, const QByteArra
     }
 }
 
-void Impl::refuse(HttpOper::OperType type, const QString& message)
+void Impl::refuse(HttpOper::OperType type, const QString& message, quint64 serial)
 {
     const QByteArray data = errorReply(message);
-    QTimer::singleShot(0, this, [type, data] { HttpOper::getInstance()->NotifyDelegate(type, data); });
+    QTimer::singleShot(0, this, [type, data, serial] { HttpOper::getInstance()->notifyResult(type, data, serial); });
 }
 
 QNetworkReply* Impl::refusedReply()
@@ -152,13 +152,13 @@ void Impl::onFinished()
         return;
     const HttpOper::OperType type = entry.value();
     m_replyMap.erase(entry);
-    m_serials.remove(reply);
+    const quint64 serial = m_serials.take(reply);
     // Redirects are not followed, so a 3xx arrives here without an error of its own.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool redirected = status >= 300 && status < 400;
     if (redirected)
         qWarning() << "Cloud request" << int(type) << "answered with a redirect (" << status << "), not followed";
-    requireFinished(type, reply, redirected || reply->error() != QNetworkReply::NoError);
+    requireFinished(type, reply, redirected || reply->error() != QNetworkReply::NoError, serial);
     release(reply);
 }
 
@@ -174,8 +174,8 @@ void Impl::onReplyError(QNetworkReply::NetworkError code)
         return;
     const HttpOper::OperType type = entry.value();
     m_replyMap.erase(entry);
-    m_serials.remove(reply);
-    requireFinished(type, reply, true);
+    const quint64 serial = m_serials.take(reply);
+    requireFinished(type, reply, true, serial);
     release(reply);
 }
 
@@ -186,7 +186,7 @@ void Impl::onAuthenticationRequired(QNetworkReply*, QAuthenticator*)
     qDebug() << "onAuthenticationRequired";
 }
 
-void Impl::requireFinished(HttpOper::OperType type, QNetworkReply* reply, bool isError)
+void Impl::requireFinished(HttpOper::OperType type, QNetworkReply* reply, bool isError, quint64 serial)
 {
     QByteArray data;
     if (isError) {
@@ -197,7 +197,7 @@ void Impl::requireFinished(HttpOper::OperType type, QNetworkReply* reply, bool i
         if (nul >= 0)
             data.truncate(nul);
     }
-    HttpOper::getInstance()->NotifyDelegate(type, data);
+    HttpOper::getInstance()->notifyResult(type, data, serial);
 }
 
 void Impl::onGuard(QNetworkReply* reply, quint64 serial)
@@ -206,7 +206,7 @@ void Impl::onGuard(QNetworkReply* reply, quint64 serial)
         return;
     const HttpOper::OperType type = m_replyMap.take(reply);
     m_serials.remove(reply);
-    HttpOper::getInstance()->NotifyDelegate(type, timeoutReply());
+    HttpOper::getInstance()->notifyResult(type, timeoutReply(), serial);
     // The late answer is not wanted: stop listening first, so the abort reports nothing.
     disconnect(reply, nullptr, this, nullptr);
     reply->abort();

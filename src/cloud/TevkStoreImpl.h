@@ -45,18 +45,19 @@ public:
     void sendTracked(HttpOper::OperType type, const QUrl& url, const QByteArray& contentType, const QByteArray& body,
                      int guardMs, const QByteArray& authorization = QByteArray(), bool get = false);
     // Hands an error result to the delegates from the event loop, never inside the caller's call.
-    void refuse(HttpOper::OperType type, const QString& message);
+    void refuse(HttpOper::OperType type, const QString& message, quint64 serial = 0);
     // A reply that fails on its own without sending anything, for the calls that return replies.
     QNetworkReply* refusedReply();
 
     QNetworkAccessManager* manager() const { return m_pManager; }
     int pendingCount() const { return m_replyMap.size(); }
+    quint64 lastRequest() const { return m_nextSerial - 1; }
 
 public slots:
     void onFinished();
     void onReplyError(QNetworkReply::NetworkError code);
     void onAuthenticationRequired(QNetworkReply* reply, QAuthenticator* auth);
-    void requireFinished(HttpOper::OperType type, QNetworkReply* reply, bool isError = false);
+    void requireFinished(HttpOper::OperType type, QNetworkReply* reply, bool isError = false, quint64 serial = 0);
 
 private:
     void watchSize(QNetworkReply* reply);

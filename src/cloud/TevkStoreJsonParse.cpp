@@ -79,6 +79,18 @@ QString paymentFailedMessage()
 {
     return JsonParse::tr("Your payment failed. Please try again.");
 }
+
+// Whether the payment service's reply names the first transaction's amount as `amount` (compared
+// to the cent) in US dollars.
+bool paymentAmountIs(const QJsonObject& root, double amount)
+{
+    const QJsonObject paid = R::object(R::element(R::array(root, L("transactions")), 0), L("amount"));
+    bool isNumber = false;
+    const double total = R::text(paid, L("total")).toDouble(&isNumber);
+    return isNumber && std::isfinite(total) && std::isfinite(amount) &&
+           std::llround(total * 100.0) == std::llround(amount * 100.0) &&
+           R::text(paid, L("currency")) == QLatin1String("USD");
+}
 } // namespace
 
 JsonParse* JsonParse::getInstance()
@@ -473,7 +485,8 @@ bool JsonParse::parseToken(const QByteArray& reply, QString& token)
     return true;
 }
 
-bool JsonParse::parsePayment(const QByteArray& reply, QString& paymentId, QString& approvalUrl, QString& executeUrl)
+bool JsonParse::parsePayment(const QByteArray& reply, QString& paymentId, QString& approvalUrl, QString& executeUrl,
+                             double amount)
 {
     QJsonObject root;
     if (!readJson(reply, root)) {
@@ -508,6 +521,10 @@ bool JsonParse::parsePayment(const QByteArray& reply, QString& paymentId, QStrin
         m_msg = paypalMessage();
         return false;
     }
+    if (!paymentAmountIs(root, amount)) {
+        m_msg = paymentFailedMessage();
+        return false;
+    }
     paymentId = id;
     approvalUrl = approval;
     executeUrl = execute;
@@ -519,13 +536,7 @@ bool JsonParse::parseExecutePayment(const QByteArray& reply, const QString& paym
     QJsonObject root;
     bool ok = readJson(reply, root) && R::text(root, L("state")) == QLatin1String("approved") && !paymentId.isEmpty() &&
               R::text(root, L("id")) == paymentId;
-    if (ok) {
-        const QJsonObject paid = R::object(R::element(R::array(root, L("transactions")), 0), L("amount"));
-        bool isNumber = false;
-        const double total = R::text(paid, L("total")).toDouble(&isNumber);
-        ok = isNumber && std::llround(total * 100.0) == std::llround(amount * 100.0) &&
-             R::text(paid, L("currency")) == QLatin1String("USD");
-    }
+    ok = ok && paymentAmountIs(root, amount);
     if (!ok)
         m_msg = paymentFailedMessage();
     return ok;

@@ -63,9 +63,12 @@ public:
     bool parseCommitOrder(const QByteArray& reply);
     // Payment service replies. The token needs "access_token"; the payment needs "id" and both
     // links, picked by "rel" (by position only when no link has one), the approval link https on
-    // the configured payment web host and the execute link on the payment API host.
+    // the configured payment web host and the execute link on the payment API host. The payment
+    // must also be created for `amount` (to the cent) in USD: a payment for another sum must not
+    // reach the buyer's approval, whatever the execution would report later.
     bool parseToken(const QByteArray& reply, QString& token);
-    bool parsePayment(const QByteArray& reply, QString& paymentId, QString& approvalUrl, QString& executeUrl);
+    bool parsePayment(const QByteArray& reply, QString& paymentId, QString& approvalUrl, QString& executeUrl,
+                      double amount);
     // Succeeds only for the payment that was created: state exactly "approved", the same id and an
     // amount of the same total (to the cent) in USD.
     bool parseExecutePayment(const QByteArray& reply, const QString& paymentId, double amount);

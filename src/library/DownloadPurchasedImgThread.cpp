@@ -1,6 +1,7 @@
 #include "DownloadPurchasedImgThread.h"
 
 #include "TevkCloudAddress.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreImpl.h"
 
 #include <QEventLoop>
@@ -37,7 +38,7 @@ void DownloadPurchasedImgThread::run()
     bool tooLarge = false;
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         data += reply->readAll();
-        if (data.size() > kMaxPictureBytes) {
+        if (data.size() > TevkPictureLimits::maxBytes()) {
             tooLarge = true;
             loop.quit();
         }
@@ -61,6 +62,6 @@ void DownloadPurchasedImgThread::run()
     delete reply;
     QImage image;
     if (!tooLarge && !isInterruptionRequested())
-        image.loadFromData(data);
+        image = TevkPictureLimits::decode(data);
     emit sig_setPixmap(image);
 }

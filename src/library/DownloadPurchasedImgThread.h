@@ -4,16 +4,16 @@
 #include <QString>
 #include <QThread>
 
-// Fetches one row picture on a thread of its own: one GET, at most 7000 ms, at most
-// kMaxPictureBytes, decoded into a QImage (which, unlike a pixmap, may be made off the GUI
-// thread) and delivered by a queued signal; a null image when nothing decodable arrived.
+// Fetches one row picture on a thread of its own: one GET, at most 7000 ms, within the program's
+// picture limits (TevkPictureLimits), decoded into a QImage (which, unlike a pixmap, may be made
+// off the GUI thread) and delivered by a queued signal; a null image when nothing decodable
+// arrived.
 // Addresses that break the cloud client's transport rules are not fetched.
 class DownloadPurchasedImgThread : public QThread
 {
     Q_OBJECT
 public:
     static constexpr int kTimeoutMs = 7000;
-    static constexpr qint64 kMaxPictureBytes = 8 << 20;
 
     explicit DownloadPurchasedImgThread(const QString& path = QString(), QObject* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "ImgShowUI.h"
 #include "TevkLibraryPicture.h"
 #include "TevkMessageBox.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreJsonParse.h"
 #include "TevkStoreUploadModel.h"
 #include "ui_TevkUploadModelWin.h"
@@ -228,7 +229,7 @@ void EditModelUI::on_m_pBtnEditPicUIAddPic_clicked()
         QFile file(path);
         QByteArray bytes;
         if (file.open(QIODevice::ReadOnly))
-            bytes = file.read(qMin<qint64>(TevkLibraryPicture::maxBytes(), (kMaxPictureMiB + 1) * 1024 * 1024));
+            bytes = file.read(qMin<qint64>(TevkPictureLimits::maxBytes(), (kMaxPictureMiB + 1) * 1024 * 1024));
         if (bytes.size() / (1024 * 1024) > kMaxPictureMiB) {
             TevkMessageBox::warning(
                 this, QPoint(), tr("Warning"),

@@ -1,6 +1,7 @@
 #include "ImgShowUI.h"
 
 #include "TevkLibraryPicture.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreHttpOper.h"
 #include "ui_ImgShowUI.h"
 
@@ -57,7 +58,7 @@ QNetworkReply* ImgShowUI::setImgFilePath(int modelId, const QString& path)
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
-        bytes = file.read(TevkLibraryPicture::maxBytes() + 1);
+        bytes = file.read(TevkPictureLimits::maxBytes() + 1);
     return setImgFilePath(modelId, path, bytes);
 }
 

@@ -117,6 +117,11 @@ QString ReviewDetailUI::resinText(const QString& millilitres)
     return tr("%1mL").arg(QString::number(millilitres.toDouble(), 'f', 2));
 }
 
+QString ReviewDetailUI::priceText(float price)
+{
+    return tr("$%1").arg(QString::number(double(price), 'f', 2));
+}
+
 QString ReviewDetailUI::printTimeText(const QString& seconds)
 {
     const qint64 total = qMax<qint64>(0, seconds.toLongLong());
@@ -130,7 +135,7 @@ void ReviewDetailUI::displayModel(TevkStore::UploadModel* model)
 {
     ui->m_pLabelModelName->setText(model->modelName());
     ui->m_pLabelUploadDate->setText(model->createTime());
-    ui->m_pLabelModelPrice->setText(tr("$%1").arg(QString::number(double(model->modelPrice()), 'g', 6)));
+    ui->m_pLabelModelPrice->setText(priceText(model->modelPrice()));
     ui->m_pplainTextEditSummaryContent->appendPlainText(model->modelDesc());
     ui->m_pLabelResinTypeValue->setText(model->resinType());
     ui->m_pLabelPrinterTypeValue->setText(model->printerType());

@@ -41,6 +41,9 @@ public:
     // Print time as hours:minutes:seconds; hours go past 24 rather than wrap to a wrong time.
     static QString printTimeText(const QString& seconds);
     static QString resinText(const QString& millilitres);
+    // Dollars and cents, as the store writes an amount it charges: a large price keeps its cents
+    // and never turns into an exponent.
+    static QString priceText(float price);
     // The carousel position, one for the process: every details view continues where the last
     // one stopped.
     static int carouselPosition();

@@ -1,40 +1,14 @@
 #include "TevkLibraryPicture.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "TevkPictureLimits.h"
+
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPixmap>
 
-qint64 TevkLibraryPicture::maxBytes()
-{
-    // A model picture for the store is a photo of a few MiB at most; the edit dialog refuses local
-    // files over 5 MiB itself, so 8 MiB leaves room for any honest picture of the service.
-    return 8 * 1024 * 1024;
-}
-
-int TevkLibraryPicture::maxSide()
-{
-    // 8192 x 8192 x 4 bytes is 256 MiB decoded: more than any tile or carousel needs, and still
-    // an amount a desktop can hold for the moment of scaling.
-    return 8192;
-}
-
 QImage TevkLibraryPicture::decode(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > maxBytes())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxSide() || size.height() > maxSide())
-        return {};
-    QImage image;
-    if (!reader.read(&image))
-        return {};
-    return image;
+    return TevkPictureLimits::decode(bytes);
 }
 
 void TevkLibraryPicture::show(QLabel* label, const QImage& image)
@@ -48,12 +22,13 @@ void TevkLibraryPicture::show(QLabel* label, const QImage& image)
 
 void TevkLibraryPicture::limit(QNetworkReply* reply)
 {
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes())
+    const qint64 maxBytes = TevkPictureLimits::maxBytes();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
             reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maxBytes() || total > maxBytes())
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64 total) {
+        if (received > maxBytes || total > maxBytes)
             reply->abort();
     });
 }

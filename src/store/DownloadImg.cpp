@@ -1,12 +1,11 @@
 #include "DownloadImg.h"
 
 #include "TevkCloudAddress.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreImpl.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQueue>
@@ -45,18 +44,6 @@ DownloadImg::~DownloadImg()
     // Only a loader that never started its thread can go while it holds a turn (its fetch ended
     // the program, say); the turn goes to the next one.
     release();
-}
-
-qint64 DownloadImg::maxBytes()
-{
-    // A 1920 x 1080 JPEG is well under 1 MiB; 8 MiB leaves room for any honest picture.
-    return 8 * 1024 * 1024;
-}
-
-int DownloadImg::maxSide()
-{
-    // 4096 x 4096 x 4 bytes is 64 MiB decoded, the most one picture may ask of the memory.
-    return 4096;
 }
 
 int DownloadImg::runningCount()
@@ -98,7 +85,7 @@ void DownloadImg::launch()
     limit->start(timeoutMs());
     // A body past the limit is cut off as it streams in, not after it has all been held.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maxBytes() || total > maxBytes()) {
+        if (received > TevkPictureLimits::maxBytes() || total > TevkPictureLimits::maxBytes()) {
             reply->setProperty("tooLarge", true);
             reply->abort();
         }
@@ -147,30 +134,9 @@ bool DownloadImg::dropQueued(DownloadImg* loader)
     return true;
 }
 
-QImage DownloadImg::decode(const QByteArray& body, QSize fitIn)
-{
-    if (body.size() > maxBytes())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The header's size decides before a single pixel is decoded.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxSide() || size.height() > maxSide())
-        return QImage();
-    // The decoder scales as it decodes (a JPEG at a fraction of its size), on this thread alone.
-    if (fitIn.isValid() && (size.width() > fitIn.width() || size.height() > fitIn.height()))
-        reader.setScaledSize(size.scaled(fitIn, Qt::KeepAspectRatio));
-    QImage image;
-    if (!reader.read(&image))
-        return QImage();
-    return image;
-}
-
 void DownloadImg::run()
 {
-    const QImage image = decode(m_body, m_fitIn);
+    const QImage image = TevkPictureLimits::decode(m_body, m_fitIn);
     m_body.clear();
     if (!image.isNull())
         emit sig_downloadedImage(m_label, image);

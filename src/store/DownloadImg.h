@@ -14,7 +14,7 @@ class QNetworkReply;
 // where pixmaps belong). At most maxRunning() loaders fetch or decode at once; the rest wait in a
 // queue on the GUI thread, so a model with many pictures and reviews never holds more threads
 // than that. A fetch ends after timeoutMs(). Only an address the cloud client accepts is fetched;
-// a body over maxBytes() or a picture whose header gives a side over maxSide() is not decoded. In
+// a body or a picture that breaks the program's picture limits (TevkPictureLimits) is not decoded. In
 // those cases, and on a network error, nothing is emitted and the label keeps what it shows. A
 // loader deletes itself once it is done.
 class DownloadImg : public QThread
@@ -38,16 +38,9 @@ public:
 
     static int maxRunning() { return 4; }
     static int timeoutMs() { return 7000; }
-    static qint64 maxBytes();
-    static int maxSide();
     // Loaders fetching or decoding, and loaders waiting for a turn.
     static int runningCount();
     static int queuedCount();
-
-    // The decoding step on its own: a null image for a body that is too large, a picture whose
-    // header is missing or too large, or bytes that do not decode. A valid fitIn scales a larger
-    // picture down to fit it, aspect kept.
-    static QImage decode(const QByteArray& body, QSize fitIn = QSize());
 
 signals:
     void sig_downloadedImage(QLabel* label, QImage image);

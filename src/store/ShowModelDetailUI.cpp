@@ -1,6 +1,7 @@
 #include "ShowModelDetailUI.h"
 
 #include "TevkCloudAddress.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreBuyCar.h"
 #include "TevkStoreCarModel.h"
 #include "TevkStoreFavoriteModel.h"
@@ -11,11 +12,9 @@
 #include "WaitWidget.h"
 #include "ui_ShowModelDetailUI.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,20 +30,12 @@ struct Decoded
     bool ok = false;
 };
 
-// Runs on a pool thread: checks the header's size before a single pixel is decoded.
+// Runs on a pool thread.
 Decoded decodePicture(const QByteArray& body, QSize box)
 {
     Decoded out;
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    const int side = ShowModelDetailUI::maxPictureSide();
-    if (!size.isValid() || size.width() > side || size.height() > side)
-        return out;
-    QImage image;
-    if (!reader.read(&image))
+    const QImage image = TevkPictureLimits::decode(body);
+    if (image.isNull())
         return out;
     out.image = image.scaled(box, Qt::KeepAspectRatio, Qt::FastTransformation);
     out.ok = true;
@@ -79,18 +70,6 @@ ShowModelDetailUI::~ShowModelDetailUI()
     TevkStore::ModelController::getInstance()->unRegisterDelegate(this);
     delete m_pModel;
     delete ui;
-}
-
-qint64 ShowModelDetailUI::maxPictureBytes()
-{
-    // A 300-pixel thumbnail is a few tens of KiB; 8 MiB leaves room for any honest picture.
-    return 8 * 1024 * 1024;
-}
-
-int ShowModelDetailUI::maxPictureSide()
-{
-    // 4096 x 4096 x 4 bytes is 64 MiB decoded: the most one tile may ask of the memory.
-    return 4096;
 }
 
 QString ShowModelDetailUI::priceText(float price)
@@ -178,7 +157,7 @@ void ShowModelDetailUI::setModelImg(const QString& url)
     reply->setProperty("generation", generation);
     // A body past the limit is cut off as it streams in, not after it has all been held.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maxPictureBytes() || total > maxPictureBytes()) {
+        if (received > TevkPictureLimits::maxBytes() || total > TevkPictureLimits::maxBytes()) {
             reply->setProperty("tooLarge", true);
             reply->abort();
         }
@@ -200,7 +179,7 @@ void ShowModelDetailUI::requireFinished(QNetworkReply* reply)
         return;
     }
     const QByteArray body = reply->readAll();
-    if (body.size() > maxPictureBytes()) {
+    if (body.size() > TevkPictureLimits::maxBytes()) {
         emit pictureSettled(false);
         return;
     }
@@ -264,14 +243,15 @@ void ShowModelDetailUI::on_m_pBtnFavorite_clicked(bool checked)
     const int customer = TevkStore::User::getInstance().customer_id();
     TevkStore::HttpOper* op = TevkStore::HttpOper::getInstance();
     m_heartEntity = m_pModel->entity_id();
-    m_heartPending = checked ? TevkStore::HttpOper::AddFavoriteList : TevkStore::HttpOper::DeleFavoriteList;
     if (checked) {
         WaitWidget::getInstance()->setVisible(true);
         m_pView->addFavoritModelID(m_pModel->entity_id());
         op->requireAddFavoriteList(customer, m_pModel->entity_id(), m_pModel->sku());
+        m_heartRequest = op->lastRequest();
     } else {
         WaitWidget::getInstance()->showbysize(overlayAnchor(), QString());
         op->requireDeleFavoriteList(customer, m_pModel->entity_id());
+        m_heartRequest = op->lastRequest();
         if (m_type == WishList)
             hide();
         m_pView->delFavoritModel(m_pModel->entity_id());
@@ -305,9 +285,11 @@ void ShowModelDetailUI::parseDataResult(TevkStore::HttpOper::OperType type, bool
     // per tile would say the same thing as often as the page has tiles.
     if (type == TevkStore::HttpOper::DeleModelFromShopCar && ok)
         hide();
-    if (type != m_heartPending)
+    if (type != TevkStore::HttpOper::AddFavoriteList && type != TevkStore::HttpOper::DeleFavoriteList)
         return;
-    m_heartPending = -1;
+    if (m_heartRequest == 0 || TevkStore::HttpOper::getInstance()->currentResultRequest() != m_heartRequest)
+        return;
+    m_heartRequest = 0;
     if (ok)
         return;
     // The heart changed at the click; a refusal puts it back as the service still has it.

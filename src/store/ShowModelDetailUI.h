@@ -18,8 +18,8 @@ Q_DECLARE_METATYPE(TevkStore::CarModel*)
 // One tile of the store's grid: picture, name and price of a model, with the heart and the
 // add-to-cart button in the listings and the wish list, the check box and the delete button in
 // the cart. The picture comes from the network: only an address the cloud client accepts is
-// fetched, a body over maxPictureBytes() or a picture larger than maxPictureSide() on a side
-// keeps the placeholder, and decoding and scaling run off the GUI thread.
+// fetched, a body or a picture that breaks the program's picture limits (TevkPictureLimits) keeps
+// the placeholder, and decoding and scaling run off the GUI thread.
 class ShowModelDetailUI : public QWidget, public TevkStore::ModelController::ModelControllerDelegate
 {
     Q_OBJECT
@@ -39,8 +39,6 @@ public:
 
     void parseDataResult(TevkStore::HttpOper::OperType type, bool ok) override;
 
-    static qint64 maxPictureBytes();
-    static int maxPictureSide();
     // The price as the tile writes it: "Free" for 0, otherwise "$" and 6 significant digits.
     static QString priceText(float price);
 
@@ -76,7 +74,8 @@ private:
     int m_type = StoreModel;
     QList<QNetworkReply*> m_replies; // outstanding picture replies, oldest first
     quint64 m_pictureGeneration = 0; // raised by every new picture request
-    // The heart change sent and not yet answered: its reply type (-1: none) and the design.
-    int m_heartPending = -1;
+    // The heart change sent and not yet answered: its request number (0: none) and the design.
+    // Other tiles' heart replies have the same type; only the number tells this tile's apart.
+    quint64 m_heartRequest = 0;
     int m_heartEntity = 0;
 };

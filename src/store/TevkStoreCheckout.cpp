@@ -104,6 +104,9 @@ void Checkout::slot_BalancePayment()
 void Checkout::slot_PaypalPayment()
 {
     m_step = Step::Token;
+    // Kept here: a refused creation clears the grid's pending payment before this object reads
+    // the same reply.
+    m_paymentAmount = double(m_pView->getPaypalPrice());
     WaitWidget::getInstance()->setVisible(true);
     HttpOper::getInstance()->requireGetPaypalToken();
 }
@@ -214,7 +217,7 @@ void Checkout::httpRequireResult(HttpOper::OperType type, const QByteArray& repl
             QString id;
             QString approval;
             QString execute;
-            if (parse->parsePayment(reply, id, approval, execute))
+            if (parse->parsePayment(reply, id, approval, execute, m_paymentAmount))
                 startPaypalTransaction();
             else
                 fail(type);

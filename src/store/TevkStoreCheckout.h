@@ -70,6 +70,8 @@ private:
     PaymentModeSelectWidget* m_pModeDialog = nullptr;
     QPointer<WebView> m_pApproval;
     Step m_step = Step::Idle;
+    // The sum the payment must be created for.
+    double m_paymentAmount = 0.0; // US dollars
     // What the execution must report back: the payment it was sent for and its amount.
     QString m_executedPaymentId;
     double m_executedAmount = 0.0; // US dollars

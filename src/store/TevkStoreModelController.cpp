@@ -237,7 +237,8 @@ void ModelController::httpRequireResult(HttpOper::OperType type, const QByteArra
         QString paymentId;
         QString approvalUrl;
         QString executeUrl;
-        if (parse->parsePayment(reply, paymentId, approvalUrl, executeUrl)) {
+        // The payment must be created for the sum the buyer is asked to pay, before the approval.
+        if (parse->parsePayment(reply, paymentId, approvalUrl, executeUrl, m_pModelView->getPaypalPrice())) {
             m_pModelView->setPaypalPaymentID(paymentId);
             m_pModelView->setPaypalredirectURL(approvalUrl);
             m_pModelView->setPaypayExecuteURL(executeUrl);

@@ -53,9 +53,15 @@ QList<int> pageIds()
 const QString kApi = QStringLiteral("https://api.pay.example");
 const QString kWeb = QStringLiteral("https://www.pay.example");
 
-QByteArray payment(const QJsonArray& links, const QString& id = QStringLiteral("PAY-1"))
+// A created payment; an empty total leaves the transactions out.
+QByteArray payment(const QJsonArray& links, const QString& id = QStringLiteral("PAY-1"),
+                   const QString& total = QStringLiteral("12.50"), const QString& currency = QStringLiteral("USD"))
 {
-    return QJsonDocument(QJsonObject{{"id", id}, {"links", links}}).toJson(QJsonDocument::Compact);
+    QJsonObject root{{"id", id}, {"links", links}};
+    if (!total.isEmpty())
+        root.insert("transactions",
+                    QJsonArray{QJsonObject{{"amount", QJsonObject{{"total", total}, {"currency", currency}}}}});
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 QJsonObject link(const QString& href, const QString& rel = QString())
@@ -334,6 +340,12 @@ void TestCloudParsers::paymentLinks_data()
         << payment({link(self, "self"), link(approve, "approval_url"), link(kWeb + "/execute", "execute")}) << false;
     QTest::newRow("two links only") << payment({link(self), link(approve)}) << false;
     QTest::newRow("no id") << payment({link(self), link(approve), link(execute)}, QString()) << false;
+    QTest::newRow("total as 12.5") << payment({link(self), link(approve), link(execute)}, "PAY-1", "12.5") << true;
+    QTest::newRow("created for a cent") << payment({link(self), link(approve), link(execute)}, "PAY-1", "0.01")
+                                        << false;
+    QTest::newRow("created in another currency")
+        << payment({link(self), link(approve), link(execute)}, "PAY-1", "12.50", "EUR") << false;
+    QTest::newRow("no amount") << payment({link(self), link(approve), link(execute)}, "PAY-1", QString()) << false;
     QTest::newRow("frame time-out") << TevkStore::Impl::timeoutReply() << false;
 }
 
@@ -344,7 +356,7 @@ void TestCloudParsers::paymentLinks()
     QString id = "-";
     QString approval = "-";
     QString execute = "-";
-    QCOMPARE(parser()->parsePayment(reply, id, approval, execute), ok);
+    QCOMPARE(parser()->parsePayment(reply, id, approval, execute, 12.50), ok);
     if (ok) {
         QCOMPARE(id, QStringLiteral("PAY-1"));
         QCOMPARE(approval, kWeb + "/checkoutnow?token=EC-1");

@@ -16,6 +16,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -61,6 +62,8 @@ private slots:
     void tlsNeedsATrustedCertificate();
     void plainHttpOffThisMachineSendsNothing();
     void repliesAreReleased();
+    void resultNamesItsRequest_data();
+    void resultNamesItsRequest();
 
 private:
     void requestListing();
@@ -367,6 +370,43 @@ void TestNetCloudFrame::repliesAreReleased()
     QTRY_COMPARE(recorder.results.size(), 20);
     CloudHelper::settle(50);
     QVERIFY(Op::getInstance()->impl()->manager()->findChildren<QNetworkReply*>().isEmpty());
+}
+
+void TestNetCloudFrame::resultNamesItsRequest_data()
+{
+    QTest::addColumn<bool>("offThisMachine");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("answer") << false << false;
+    QTest::newRow("time-out") << false << true;
+    QTest::newRow("refused address") << true << false;
+}
+
+void TestNetCloudFrame::resultNamesItsRequest()
+{
+    QFETCH(bool, offThisMachine);
+    QFETCH(bool, silent);
+    if (offThisMachine)
+        TevkCloudAddress::setBase(QStringLiteral("http://example.org"));
+    TevkFakeHttpService::Answer answer;
+    answer.body = okBody("x");
+    answer.silent = silent;
+    m_fake.setAnswer("POST", "/product/total", answer);
+    Op* op = Op::getInstance();
+    QList<quint64> seen;
+    ActingDelegate delegate;
+    delegate.act = [&seen, op] { seen.append(op->currentResultRequest()); };
+    op->registerHttpDelegate(&delegate);
+    requestListing();
+    const quint64 earlier = op->lastRequest();
+    requestListing();
+    const quint64 later = op->lastRequest();
+    QVERIFY(earlier != 0);
+    QVERIFY(later != earlier);
+    QTRY_COMPARE(seen.size(), 2);
+    op->unRegisterHttpDelegate(&delegate);
+    std::sort(seen.begin(), seen.end());
+    QCOMPARE(seen, (QList<quint64>{qMin(earlier, later), qMax(earlier, later)}));
+    QCOMPARE(op->currentResultRequest(), quint64(0)); // only during a handover
 }
 
 TEVK_TEST_MAIN(TestNetCloudFrame)

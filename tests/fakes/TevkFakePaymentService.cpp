@@ -74,6 +74,8 @@ void TevkFakePaymentService::reset()
     m_approvalLink.clear();
     m_executionState.clear();
     m_executionTotal.clear();
+    m_creationTotal.clear();
+    m_creationCurrency.clear();
     m_tokens.clear();
     m_payments.clear();
     m_serial = 0;
@@ -210,10 +212,15 @@ TevkFakePaymentService::Answer TevkFakePaymentService::createPayment(const Reque
     const QJsonArray links{QJsonObject{{"href", self}, {"rel", "self"}, {"method", "GET"}},
                            QJsonObject{{"href", approval}, {"rel", "approval_url"}, {"method", "REDIRECT"}},
                            QJsonObject{{"href", self + "/execute"}, {"rel", "execute"}, {"method", "POST"}}};
+    QJsonObject reported = amount;
+    if (!m_creationTotal.isEmpty())
+        reported.insert("total", m_creationTotal);
+    if (!m_creationCurrency.isEmpty())
+        reported.insert("currency", m_creationCurrency);
     return {201, json({{"id", payment.id},
                        {"intent", "sale"},
                        {"state", "created"},
-                       {"transactions", QJsonArray{QJsonObject{{"amount", amount}}}},
+                       {"transactions", QJsonArray{QJsonObject{{"amount", reported}}}},
                        {"links", links}})};
 }
 

@@ -52,6 +52,9 @@ public:
     // What the execution reply reports; empty: "approved" and the payment's own total.
     void setExecutionState(const QString& state) { m_executionState = state; }
     void setExecutionTotal(const QString& total) { m_executionTotal = total; }
+    // What the creation reply reports as the payment's amount; empty: what the request asked for.
+    void setCreationTotal(const QString& total) { m_creationTotal = total; }
+    void setCreationCurrency(const QString& currency) { m_creationCurrency = currency; }
     // Back to the defaults above (credentials stay), forgetting issued tokens and payments; the
     // numbering of tokens and payments starts again.
     void reset();
@@ -105,6 +108,8 @@ private:
     QString m_approvalLink;
     QString m_executionState;
     QString m_executionTotal;
+    QString m_creationTotal;
+    QString m_creationCurrency;
     QSet<QString> m_tokens;
     QMap<QString, Payment> m_payments; // by id
     int m_serial = 0;

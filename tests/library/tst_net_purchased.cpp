@@ -3,6 +3,7 @@
 // downloaded job, and a picture of the list with a row in each download state.
 #include "CommitWidget.h"
 #include "DownLoadBtnUI.h"
+#include "DownloadPurchasedImgThread.h"
 #include "LabelUI.h"
 #include "LibraryUI.h"
 #include "LicenseShowUI.h"
@@ -12,6 +13,7 @@
 #include "TevkDeviceInformationBar.h"
 #include "TevkFakeHttpService.h"
 #include "TevkOSWrapperFunctions.h"
+#include "TevkPictureLimits.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkPurchasedPage.h"
@@ -248,6 +250,49 @@ private slots:
         QTRY_COMPARE(shownSize(0), QSize(3, 2));
         QTest::qWait(100);
         QCOMPARE(shownSize(1), QPixmap(":/img/image/logo.png").size());
+    }
+
+    void rowPictureLimits_data()
+    {
+        const auto png = [](QSize size) {
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+            return bytes;
+        };
+        const int side = TevkPictureLimits::maxSide();
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("widest allowed") << png(QSize(side, 1)) << true;
+        QTest::newRow("one column too many") << png(QSize(side + 1, 1)) << false;
+        QTest::newRow("one row too many") << png(QSize(1, side + 1)) << false;
+        QTest::newRow("body over the limit")
+            << png(QSize(3, 2)) + QByteArray(int(TevkPictureLimits::maxBytes()), '\0') << false;
+    }
+    void rowPictureLimits()
+    {
+        QFETCH(QByteArray, body);
+        TevkFakeHttpService::Answer image;
+        image.body = body;
+        image.contentType = "image/png";
+        m_service.setAnswer("GET", "/pictures/row.png", image);
+        bool delivered = false;
+        QImage got;
+        QObject receiver; // a late delivery after a failed wait finds no one to write to
+        auto* thread = new DownloadPurchasedImgThread(m_service.baseAddress() + "/pictures/row.png");
+        connect(
+            thread, &DownloadPurchasedImgThread::sig_setPixmap, &receiver,
+            [&](const QImage& picture) {
+                got = picture;
+                delivered = true;
+            },
+            Qt::QueuedConnection);
+        thread->start();
+        QTRY_VERIFY_WITH_TIMEOUT(delivered, 15000);
+        QTEST(!got.isNull(), "shown");
     }
 
     void failedReply_data()

@@ -155,6 +155,22 @@ private slots:
         QTEST(ReviewDetailUI::resinText(ml), "shown");
     }
 
+    void price_data()
+    {
+        QTest::addColumn<float>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cents") << 0.99f << "$0.99";
+        QTest::newRow("whole dollars keep their cents") << 10.0f << "$10.00";
+        QTest::newRow("large price keeps its last cent") << 12345.67f << "$12345.67";
+        QTest::newRow("millions without an exponent") << 2500000.0f << "$2500000.00";
+        QTest::newRow("nothing") << 0.0f << "$0.00";
+    }
+    void price()
+    {
+        QFETCH(float, price);
+        QTEST(ReviewDetailUI::priceText(price), "shown");
+    }
+
     void licence_data()
     {
         QTest::addColumn<int>("number");

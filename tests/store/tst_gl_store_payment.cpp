@@ -359,6 +359,10 @@ void TestGlStorePayment::failedStepStopsTheChain_data()
         << "secret" << kPaypalDown << QByteArray("/v1/payments/payment") << false;
     QTest::newRow("approval link on another host")
         << "approval host" << kPaypalDown << QByteArray("/checkoutnow") << false;
+    QTest::newRow("created for another amount")
+        << "created total" << kPaymentFailed << QByteArray("/checkoutnow") << false;
+    QTest::newRow("created in another currency")
+        << "created currency" << kPaymentFailed << QByteArray("/checkoutnow") << false;
     QTest::newRow("executed for another amount") << "total" << kPaymentFailed << QByteArray("/product/paypal") << true;
     QTest::newRow("execution only created") << "created" << kPaymentFailed << QByteArray("/product/paypal") << true;
     QTest::newRow("execution state in other case")
@@ -378,6 +382,10 @@ void TestGlStorePayment::failedStepStopsTheChain()
         m_payment.setCredentials(m_clientId, m_secret + "x");
     else if (fault == "approval host")
         m_payment.setApprovalLink("https://approval.elsewhere.invalid/checkoutnow?token=EC-1");
+    else if (fault == "created total")
+        m_payment.setCreationTotal("0.01");
+    else if (fault == "created currency")
+        m_payment.setCreationCurrency("EUR");
     else if (fault == "total")
         m_payment.setExecutionTotal("0.01");
     else

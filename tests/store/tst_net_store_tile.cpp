@@ -5,13 +5,16 @@
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
 #include "TevkMessageBox.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreBuyCar.h"
 #include "TevkStoreCarModel.h"
 #include "TevkStoreFavoriteModel.h"
+#include "TevkStoreImpl.h"
 #include "TevkStoreSignInPrompt.h"
 #include "TevkStoreTevkModel.h"
 #include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
+#include "helper_store.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -24,6 +27,9 @@
 Q_DECLARE_METATYPE(TevkFakeHttpService::Answer)
 
 namespace {
+const QByteArray kAccepted = R"({"code":1,"msg":"done","data":{}})";
+const QByteArray kRefused = R"({"code":0,"msg":"not now","data":{}})";
+
 QByteArray png(QColor colour, QSize size = QSize(300, 300))
 {
     QImage image(size, QImage::Format_RGB32);
@@ -104,12 +110,17 @@ private slots:
     void heartOffInTheWishListHidesTheTile();
     void heartFollowsTheAnswer_data();
     void heartFollowsTheAnswer();
+    void heartAnswerReachesOnlyItsTile();
     void addToCartPostsTheCartLine();
     void checkingMarksOnlyItsCartLine();
     void cartRemovalResult();
 
 private:
     QLabel* picture(ShowModelDetailUI& tile) { return tile.findChild<QLabel*>("m_pLabelShowImg"); }
+    // Hands the page objects to the reply dispatcher, once the grid's own first request is over,
+    // so that the hearts' replies reach the tiles.
+    void dispatchReplies();
+    static int pendingReplies() { return TevkStore::HttpOper::getInstance()->impl()->pendingCount(); }
     TevkStore::TevkModel model(const QString& img, const QString& name = "lamp", float price = 1.0f)
     {
         return TevkStore::TevkModel(7, name, "SKU-7", img, price);
@@ -119,6 +130,7 @@ private:
     Prompt m_prompt;
     ModelView* m_view = nullptr;
     QWidget* m_container = nullptr;
+    QStringList m_pageLog;
     int m_boxes = 0;
 };
 
@@ -161,6 +173,10 @@ void TestNetStoreTile::init()
 
 void TestNetStoreTile::cleanup()
 {
+    TevkStore::ModelController* controller = TevkStore::ModelController::getInstance();
+    controller->setPModelView(nullptr);
+    controller->setPModelDetail(nullptr);
+    controller->setPTitleUI(nullptr);
     delete m_container;
     TevkStore::User::getInstance().clear();
 }
@@ -210,13 +226,17 @@ void TestNetStoreTile::picture_data()
     QTest::newRow("9 MiB body") << "/huge.png" << huge << false << true;
     QTest::newRow("header of 20000 x 20000")
         << "/bomb.png" << TevkFakeHttpService::Answer{200, pngClaiming(20000, 20000), "image/png"} << false << true;
-    QTest::newRow("4096 x 4097 is one row too many")
-        << "/tall.png" << TevkFakeHttpService::Answer{200, pngClaiming(4096, 4097), "image/png"} << false << true;
-    QTest::newRow("4096 wide is allowed")
-        << "/wide.png" << TevkFakeHttpService::Answer{200, png(Qt::red, QSize(4096, 300)), "image/png"} << true << true;
-    QTest::newRow("4097 wide is not") << "/wider.png"
-                                      << TevkFakeHttpService::Answer{200, png(Qt::red, QSize(4097, 300)), "image/png"}
+    const int side = TevkPictureLimits::maxSide();
+    QTest::newRow("one row too many") << "/tall.png"
+                                      << TevkFakeHttpService::Answer{200, pngClaiming(side, side + 1), "image/png"}
                                       << false << true;
+    QTest::newRow("widest allowed") << "/wide.png"
+                                    << TevkFakeHttpService::Answer{200, png(Qt::red, QSize(side, 300)), "image/png"}
+                                    << true << true;
+    QTest::newRow("one column too many") << "/wider.png"
+                                         << TevkFakeHttpService::Answer{200, png(Qt::red, QSize(side + 1, 300)),
+                                                                        "image/png"}
+                                         << false << true;
     QTest::newRow("not a picture") << "/text.png" << TevkFakeHttpService::Answer{200, "hello", "image/png"} << false
                                    << true;
     QTest::newRow("server error") << "/gone.png" << TevkFakeHttpService::Answer{404, "", "text/plain"} << false << true;
@@ -340,30 +360,42 @@ void TestNetStoreTile::heartOffInTheWishListHidesTheTile()
     QCOMPARE(TevkFakeHttpService::formMap(m_service.requests().last().body).value("entity_id"), QString("7"));
 }
 
+void TestNetStoreTile::dispatchReplies()
+{
+    QTRY_COMPARE(pendingReplies(), 0);
+    auto* title = new RecordingTitle(&m_pageLog);
+    auto* detail = new RecordingDetail(&m_pageLog);
+    title->setParent(m_container);
+    detail->setParent(m_container);
+    detail->hide();
+    TevkStore::ModelController* controller = TevkStore::ModelController::getInstance();
+    controller->setPModelView(m_view);
+    controller->setPModelDetail(detail);
+    controller->setPTitleUI(title);
+}
+
 void TestNetStoreTile::heartFollowsTheAnswer_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("favoriteBefore");
-    QTest::addColumn<int>("answerType");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<bool>("favoriteAfter");
     QTest::addColumn<bool>("shownAfter");
-    const int add = TevkStore::HttpOper::AddFavoriteList;
-    const int del = TevkStore::HttpOper::DeleFavoriteList;
-    QTest::newRow("add accepted") << int(StoreModel) << false << add << true << true << true;
-    QTest::newRow("add refused") << int(StoreModel) << false << add << false << false << true;
-    QTest::newRow("removal refused") << int(StoreModel) << true << del << false << true << true;
-    QTest::newRow("removal accepted") << int(StoreModel) << true << del << true << false << true;
-    QTest::newRow("wish-list removal refused brings it back") << int(WishList) << true << del << false << true << true;
-    QTest::newRow("another kind of refusal") << int(StoreModel) << false << del << false << true << true;
+    QTest::newRow("add accepted") << int(StoreModel) << false << true << true << true;
+    QTest::newRow("add refused") << int(StoreModel) << false << false << false << true;
+    QTest::newRow("removal refused") << int(StoreModel) << true << false << true << true;
+    QTest::newRow("removal accepted") << int(StoreModel) << true << true << false << true;
+    QTest::newRow("wish-list removal refused brings it back") << int(WishList) << true << false << true << true;
 }
 
 void TestNetStoreTile::heartFollowsTheAnswer()
 {
     QFETCH(int, mode);
     QFETCH(bool, favoriteBefore);
-    QFETCH(int, answerType);
     QFETCH(bool, accepted);
+    m_service.setAnswer("POST", favoriteBefore ? "/wishlist/delete" : "/wishlist/add",
+                        {200, accepted ? kAccepted : kRefused});
+    dispatchReplies();
     TevkStore::User::getInstance().setCustomer_id(42);
     ShowModelDetailUI tile(m_view);
     tile.SetshowModelType(mode);
@@ -380,10 +412,45 @@ void TestNetStoreTile::heartFollowsTheAnswer()
     QTest::mouseClick(heart, Qt::LeftButton);
     QCOMPARE(heart->isChecked(), !favoriteBefore); // at the click, before any answer
     QTRY_VERIFY(!m_service.requests().isEmpty());
-    tile.parseDataResult(TevkStore::HttpOper::OperType(answerType), accepted);
+    QTRY_COMPARE(pendingReplies(), 0);
     QTEST(heart->isChecked(), "favoriteAfter");
     QTEST(m_view->isFavorite(7), "favoriteAfter");
     QTEST(tile.isVisible(), "shownAfter");
+}
+
+void TestNetStoreTile::heartAnswerReachesOnlyItsTile()
+{
+    // Two hearts wait at once; their replies have the same type, and a refusal of one must not
+    // undo the other (whichever reply comes first).
+    TevkStore::User::getInstance().setCustomer_id(42);
+    dispatchReplies();
+    ShowModelDetailUI first(m_view);
+    ShowModelDetailUI second(m_view);
+    TevkStore::TevkModel lamp(7, "lamp", "SKU-7", QString(), 1.0f);
+    TevkStore::TevkModel vase(8, "vase", "SKU-8", QString(), 1.0f);
+    first.displayModel(&lamp);
+    second.displayModel(&vase);
+    first.show();
+    second.show();
+    auto* firstHeart = first.findChild<QPushButton*>("m_pBtnFavorite");
+    auto* secondHeart = second.findChild<QPushButton*>("m_pBtnFavorite");
+
+    // The first heart's acceptance is held back, so the second's refusal comes while both wait.
+    TevkFakeHttpService::Answer slowAccept{200, kAccepted};
+    slowAccept.delayMs = 1000;
+    m_service.setAnswer("POST", "/wishlist/add", slowAccept);
+    QTest::mouseClick(firstHeart, Qt::LeftButton);
+    QTRY_COMPARE(m_service.requests().size(), 1);
+    m_service.setAnswer("POST", "/wishlist/add", {200, kRefused});
+    QTest::mouseClick(secondHeart, Qt::LeftButton);
+    QTRY_COMPARE(m_service.requests().size(), 2);
+    QCOMPARE(TevkFakeHttpService::formMap(m_service.requests().at(1).body).value("entity_id"), QStringLiteral("8"));
+    QTRY_COMPARE(pendingReplies(), 0);
+
+    QVERIFY(firstHeart->isChecked());
+    QVERIFY(m_view->isFavorite(7));
+    QVERIFY(!secondHeart->isChecked());
+    QVERIFY(!m_view->isFavorite(8));
 }
 
 void TestNetStoreTile::addToCartPostsTheCartLine()
