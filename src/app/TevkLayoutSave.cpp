@@ -269,4 +269,7 @@ void TevkLayout::onPrepareSceneFileFailed(const QString& reason)
 void TevkLayout::onSaveScene()
 {
     sceneSave();
+    // A file dialog given up, or an empty plate, starts no write: no end of it would ever come.
+    if (!m_writing)
+        TevkSceneInfoManager::getInstance()->doSaveStuffFailed();
 }

@@ -452,12 +452,6 @@ void HttpOper::requireUploadModelIndex(int status, QString email, int start, int
              .add("order", order));
 }
 
-void HttpOper::requireUploadModelUpdate(int modelId, QString newName, double newPrice, QString newDesc, int newLic)
-{
-    requireUploadModelUpdate(modelId, std::move(newName), QString::number(newPrice, 'g', 6), std::move(newDesc),
-                             newLic);
-}
-
 void HttpOper::requireUploadModelUpdate(int modelId, QString newName, const QString& newPrice, QString newDesc,
                                         int newLic)
 {

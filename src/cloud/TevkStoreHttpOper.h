@@ -193,7 +193,6 @@ public:
 
     // Uploaded models, printers, downloads and statistics.
     void requireUploadModelIndex(int status, QString email, int start, int num, QString order);
-    void requireUploadModelUpdate(int modelId, QString newName, double newPrice, QString newDesc, int newLic);
     // The fee as the user typed and the form checked it, sent unchanged: a number would lose cents.
     void requireUploadModelUpdate(int modelId, QString newName, const QString& newPrice, QString newDesc, int newLic);
     void requireUploadModelDelete(int modelId);

@@ -32,8 +32,3 @@ void ConvertSLCToSliceItem::setSize(qint64 bytes)
 {
     m_sizeKb = kilobytes(bytes);
 }
-
-QString ConvertSLCToSliceItem::sizeText(qint64 bytes)
-{
-    return QStringLiteral("%1KB").arg(QString::number(double(kilobytes(bytes)), 'g', 6));
-}

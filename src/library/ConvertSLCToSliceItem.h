@@ -21,8 +21,6 @@ public:
     // From bytes: kilobytes rounded to two decimals.
     void setSize(qint64 bytes);
     double fileSize() const { return double(m_sizeKb); }
-    // The size as the table shows it ("976.56KB").
-    static QString sizeText(qint64 bytes);
     // The control made last; null before the row was shown and once the table disposed of it.
     convertButtonWidget* pBtnConvert() const { return m_pBtnConvert; }
     // A control for the table: the unplaced one made last, or a new one. Made only for the rows

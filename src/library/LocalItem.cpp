@@ -2,8 +2,6 @@
 
 #include "ButtonUI.h"
 
-#include <QCoreApplication>
-
 LocalItem::LocalItem() = default;
 
 ButtonUI* LocalItem::makePrintCell()
@@ -23,9 +21,4 @@ LocalItem::~LocalItem()
 void LocalItem::setSize(double bytes)
 {
     m_sizeKb = QString::number(bytes / 1024.0, 'f', 2).toDouble();
-}
-
-QString LocalItem::sizeText(double kilobytes)
-{
-    return QCoreApplication::translate("LibraryUI", "%1KB").arg(kilobytes, 0, 'g', 6);
 }

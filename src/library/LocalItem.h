@@ -30,9 +30,6 @@ public:
     // A print cell for a table: the unplaced one made last, or a new one.
     ButtonUI* makePrintCell();
 
-    // The size column's text: kilobytes in general notation, at most six significant digits.
-    static QString sizeText(double kilobytes);
-
 signals:
     void sig_startPrint(int kind);
 

@@ -2,11 +2,18 @@
 
 #include "LabelUI.h"
 
+#include <QCoreApplication>
+
 TabelItem::TabelItem() = default;
 
 TabelItem::~TabelItem()
 {
     disposeCell(m_pImgLabel);
+}
+
+QString TabelItem::sizeText(double kilobytes)
+{
+    return QCoreApplication::translate("LibraryUI", "%1KB").arg(kilobytes, 0, 'g', 6);
 }
 
 LabelUI* TabelItem::pImgLabel() const

@@ -33,6 +33,10 @@ public:
     // A picture cell for a table: the unplaced one made last, or a new one.
     LabelUI* makeImgCell();
 
+    // The size column's text of every list: kilobytes in general notation, at most six
+    // significant digits ("976.56KB").
+    static QString sizeText(double kilobytes);
+
 protected:
     // Deletes the cell unless a table holds it (a table is its parent from setCellWidget on).
     static void disposeCell(QWidget* cell);

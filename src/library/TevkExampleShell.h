@@ -13,7 +13,8 @@ public:
     virtual ~TevkExampleShell() = default;
 
     virtual bool sceneNeedsSave() const = 0;
-    // Starts saving the scene; the example is not opened meanwhile.
+    // Starts saving the scene as a save requested of the scene manager (doSaveStuff): the example
+    // opens when the manager reports that save finished, and is dropped when it reports a failure.
     virtual void saveScene() = 0;
     // False when the workspace would open nothing (no printer type chosen yet).
     virtual bool canOpenProject() const = 0;

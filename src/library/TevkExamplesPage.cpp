@@ -20,6 +20,16 @@ TevkExamplesPage::TevkExamplesPage(LibraryUI* library)
 {
     connect(m_table, &QTableWidget::cellDoubleClicked, this,
             &TevkExamplesPage::on_m_exampleTableWidget_cellDoubleClicked);
+    // An example waiting for the scene's save opens once the project is on disk, and not at all
+    // when the save fails or never starts: the unsaved work stays on the plate.
+    TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
+    connect(scene, &TevkSceneInfoManager::saveSceneFinished, this, [this] {
+        const QString path = m_exampleAfterSave;
+        m_exampleAfterSave.clear();
+        if (!path.isEmpty())
+            openExample(path);
+    });
+    connect(scene, &TevkSceneInfoManager::saveSceneFailed, this, [this] { m_exampleAfterSave.clear(); });
 }
 
 TevkExamplesPage::~TevkExamplesPage()
@@ -116,7 +126,8 @@ void TevkExamplesPage::on_m_exampleTableWidget_cellDoubleClicked(int row, int)
             tr("The project has been changed. Do you want to save changes before opening the example? "), tr("Yes"),
             tr("Cancel"), nullptr, tr("No"));
         if (answer == TevkMessageBox::Yes) {
-            // The example is opened again by the user once the project is on disk.
+            // Noted first: a save that cannot start says so before the call returns.
+            m_exampleAfterSave = path;
             if (shell)
                 shell->saveScene();
             else
@@ -126,7 +137,12 @@ void TevkExamplesPage::on_m_exampleTableWidget_cellDoubleClicked(int row, int)
         if (answer != TevkMessageBox::No)
             return;
     }
-    if (shell)
+    openExample(path);
+}
+
+void TevkExamplesPage::openExample(const QString& path)
+{
+    if (TevkExampleShell* shell = TevkExampleShell::installed())
         shell->openProject(path);
     else
         emit m_library->openFileRequested(path);

@@ -11,7 +11,8 @@ class LibraryUI;
 class QTableWidget;
 
 // The example projects carried in the library bundle, by printing mode. A double click opens the
-// project in the workspace after the JVX check and after a changed scene was offered for saving.
+// project in the workspace after the JVX check and after a changed scene was offered for saving;
+// when the user saves first, the project opens once that save is done.
 class TevkExamplesPage : public QObject, public TevkLibraryPage
 {
     Q_OBJECT
@@ -34,8 +35,10 @@ public slots:
 private:
     void onUpdateExampleTableWidget();
     bool jvxShown() const;
+    void openExample(const QString& path);
 
     LibraryUI* m_library = nullptr;
     QTableWidget* m_table = nullptr;
     QList<ExampleItem*> m_items;
+    QString m_exampleAfterSave; // the project to open when the save the user chose is done
 };

@@ -234,7 +234,7 @@ void TevkLocalJobsPage::onUpdateTableWidget()
         connect(item, &LocalItem::sig_startPrint, this, &TevkLocalJobsPage::onRowPrint, Qt::UniqueConnection);
         m_table->setCellWidget(row, 2, item->makePrintCell());
         m_table->setItem(row, 3, centred(item->modifiedTime()));
-        m_table->setItem(row, 4, centred(LocalItem::sizeText(item->stlSize())));
+        m_table->setItem(row, 4, centred(TabelItem::sizeText(item->stlSize())));
         for (int column : {3, 4})
             m_table->item(row, column)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }

@@ -187,7 +187,7 @@ void TevkSlcConvertPage::fillTable()
         control->setInputFileName(item->Name());
         m_table->setCellWidget(row, 2, control);
         m_table->setItem(row, 3, centred(item->modifiedTime()));
-        m_table->setItem(row, 4, centred(QStringLiteral("%1KB").arg(QString::number(item->fileSize(), 'g', 6))));
+        m_table->setItem(row, 4, centred(TabelItem::sizeText(item->fileSize())));
     }
 }
 

@@ -129,11 +129,22 @@ QString TevkUpLoadWin::projectFilePath() const
 void TevkUpLoadWin::onSliceNameChanged(QString name, QString /*type*/)
 {
     // A slice that finishes while an upload runs is kept for the next one; the running upload
-    // keeps the files it started with, and the name the user may be typing stays.
+    // keeps the files it started with. Its name reaches the field when that upload ends, so that
+    // the next upload never sends the new file under the name typed for the old one.
     m_jobFile = name;
     m_sliceName = QFileInfo(name).completeBaseName();
     if (m_stage == Stage::Idle)
         ui->modelname_lineedit->setText(m_sliceName);
+    else
+        m_newerSlice = true;
+}
+
+void TevkUpLoadWin::takeNewerSlice()
+{
+    if (!m_newerSlice)
+        return;
+    m_newerSlice = false;
+    ui->modelname_lineedit->setText(m_sliceName);
 }
 
 void TevkUpLoadWin::slotTextChanged()
@@ -247,6 +258,7 @@ void TevkUpLoadWin::prepareTevk()
     m_zipMd5.clear();
     m_uploadProject = projectFilePath();
     m_uploadJob = m_jobFile;
+    m_newerSlice = false;
     m_stage = Stage::Preparing;
     emit prepareSceneFile(m_uploadProject);
 }
@@ -384,6 +396,8 @@ void TevkUpLoadWin::replyFinished(QNetworkReply* reply)
     removeUploadFiles();
     m_stage = Stage::Idle;
     setChildrenEnable(true);
+    if (error != QNetworkReply::NoError || status < 200 || status >= 300)
+        takeNewerSlice();
 
     if (error == QNetworkReply::OperationCanceledError) {
         setProgress(tr("Upload Canceled"), 100);
@@ -408,6 +422,7 @@ void TevkUpLoadWin::replyFinished(QNetworkReply* reply)
     const QJsonObject object = document.object();
     const QJsonValue code = object.value(QStringLiteral("code"));
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        takeNewerSlice();
         setProgress(tr("Upload Failed"), 100);
         showBox(false, tr("Upload Error"), tr("Unable to parse the response: %1").arg(parseError.errorString()));
         return;
@@ -415,6 +430,7 @@ void TevkUpLoadWin::replyFinished(QNetworkReply* reply)
     if (!code.isDouble() || code.toDouble() == 0.0) {
         setProgress(tr("Upload Failed"), 100);
         const QString message = object.value(QStringLiteral("msg")).toString();
+        takeNewerSlice();
         showBox(false, tr("Upload Error"), message.isEmpty() ? tr("The service did not accept the model.") : message);
         return;
     }
@@ -426,6 +442,7 @@ void TevkUpLoadWin::replyFinished(QNetworkReply* reply)
     ui->modelname_lineedit->clear();
     ui->description_lineedit->clear();
     ui->dollar_lineedit->clear();
+    takeNewerSlice();
     showBox(true, tr("Upload"), tr("Slice uploaded successfully."));
     hide();
 }
@@ -454,6 +471,7 @@ void TevkUpLoadWin::abandon(const QString& error)
     removeUploadFiles();
     m_stage = Stage::Idle;
     setChildrenEnable(true);
+    takeNewerSlice();
     if (!error.isEmpty())
         ui->error_label->setText(error);
 }

@@ -94,6 +94,8 @@ private:
     // Ends an upload that went no further than the dialog: shows error, unlocks, removes the files.
     void abandon(const QString& error);
     void removeUploadFiles();
+    // After an upload, the name field takes the name of a slice that finished during it.
+    void takeNewerSlice();
     void showBox(bool success, const QString& title, const QString& text);
 
     std::unique_ptr<Ui_TevkUploadModelWin> ui;
@@ -118,4 +120,5 @@ private:
     QString m_packError; // why the worker could not pack
     QByteArray m_zipMd5; // of m_zipPath, as the worker read it back
     bool m_packCanceled = false;
+    bool m_newerSlice = false; // a slice finished while the running upload was under way
 };

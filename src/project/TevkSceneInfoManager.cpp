@@ -48,7 +48,10 @@ void TevkSceneInfoManager::doSaveStuffFinished()
 
 void TevkSceneInfoManager::doSaveStuffFailed()
 {
-    m_saveRequested = false;
+    if (m_saveRequested) {
+        m_saveRequested = false;
+        emit saveSceneFailed();
+    }
 }
 
 void TevkSceneInfoManager::doLoadSceneFinished()

@@ -31,14 +31,16 @@ public:
     void doSaveStuff();
     // A save wrote the file: clean, and a close waiting for it goes ahead.
     void doSaveStuffFinished();
-    // A save failed or was cancelled: still dirty, and a close waiting for it is dropped so that
-    // the window stays open with the user's work.
+    // A save failed, was cancelled or never started: still dirty, and a close waiting for it is
+    // dropped so that the window stays open with the user's work.
     void doSaveStuffFailed();
     void doLoadSceneFinished();
 
 signals:
     void saveScene();
     void saveSceneFinished();
+    // The save asked for through doSaveStuff() ends without a file: what waited for it is dropped.
+    void saveSceneFailed();
 
 public slots:
     void onSliceInfoDirty();

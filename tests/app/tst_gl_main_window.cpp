@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -79,6 +80,14 @@ struct ChangedPlate
     }
     ~ChangedPlate() { TevkSceneInfoManager::getInstance()->setModelInstanceManager(nullptr); }
 };
+
+// A save requested of the scene manager that the test itself stands for: the workspace's own plate
+// is empty and would report the save failed at once.
+void requestStartedSave()
+{
+    const QSignalBlocker workspaceAway(TevkSceneInfoManager::getInstance());
+    TevkSceneInfoManager::getInstance()->doSaveStuff();
+}
 
 const QString kCloseQuestion = "The project has been changed. Do you want to save changes before closing? ";
 
@@ -441,7 +450,7 @@ void TestMainWindow::closePrompt()
     w->show();
     ChangedPlate plate;
     w->onSave = [] {
-        TevkSceneInfoManager::getInstance()->doSaveStuff();
+        requestStartedSave();
         return true;
     };
     BoxAnswers answers({answer});
@@ -466,7 +475,7 @@ void TestMainWindow::failedCloseSaveAsksAgain()
     w->show();
     ChangedPlate plate;
     w->onSave = [] {
-        TevkSceneInfoManager::getInstance()->doSaveStuff();
+        requestStartedSave();
         return true;
     };
     BoxAnswers answers({TevkMessageBox::Yes, TevkMessageBox::Cancel});
@@ -640,7 +649,7 @@ void TestMainWindow::printAsksBeforeClearingChangedPlate()
     w->displayWidget()->deviceBar()->addDevice("SN1", "TORVU");
     ChangedPlate plate;
     w->onSave = [] {
-        TevkSceneInfoManager::getInstance()->doSaveStuff();
+        requestStartedSave();
         return true;
     };
     BoxAnswers answers({answer});

@@ -446,6 +446,26 @@ private slots:
         QCOMPARE(boxes.shown(), QStringList({"New Project|Would you like to save current project?"}));
     }
 
+    // A save asked of the scene manager whose file dialog is given up ends there as failed: what
+    // waited for it is dropped, and a later Save As is not taken for it.
+    void requestedSaveWithoutAFileFails()
+    {
+        Window w;
+        QVERIFY(w.open({m_cube}));
+        TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
+        QSignalSpy finished(scene, &TevkSceneInfoManager::saveSceneFinished);
+        QSignalSpy failed(scene, &TevkSceneInfoManager::saveSceneFailed);
+        CROSS_OS_SetSaveFileDialogAnswer([] { return QString(); });
+        scene->doSaveStuff();
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!w.layout()->isBusy());
+        CROSS_OS_SetSaveFileDialogAnswer([this] { return path("later"); });
+        w.button("MenuSaveAs")->click();
+        QVERIFY(w.waitIdle());
+        QVERIFY(QFileInfo(path("later.tevk")).isFile());
+        QCOMPARE(finished.count(), 0);
+    }
+
     // An edit of the height ranges is a change of the project: a saved plate becomes unsaved.
     void rangeEditMarksProjectChanged()
     {

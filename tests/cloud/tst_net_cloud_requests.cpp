@@ -175,13 +175,14 @@ void TestNetCloudRequests::formRequests_data()
     QTest::newRow("cart add keeps its key order")
         << Call([](Op* op) { op->requireAddModelToShopCar("T", "7", "s k", 2); }) << QByteArray("/cart/add")
         << QStringList{"token=T", "quote_id=7", "qty=2", "sku=s k"};
-    QTest::newRow("upload price 12.0 is 12")
-        << Call([](Op* op) { op->requireUploadModelUpdate(1, "n", 12.0, "d", 2); }) << QByteArray("/operate/update")
-        << QStringList{"modelId=1", "newName=n", "newPrice=12", "newDesc=d", "newLic=2"};
-    QTest::newRow("upload price 12.5") << Call([](Op* op) { op->requireUploadModelUpdate(1, "n", 12.5, "d", 2); })
-                                       << QByteArray("/operate/update")
-                                       << QStringList{"modelId=1", "newName=n", "newPrice=12.5", "newDesc=d",
-                                                      "newLic=2"};
+    QTest::newRow("upload price as typed, cents kept")
+        << Call([](Op* op) { op->requireUploadModelUpdate(1, "n", QStringLiteral("12.50"), "d", 2); })
+        << QByteArray("/operate/update")
+        << QStringList{"modelId=1", "newName=n", "newPrice=12.50", "newDesc=d", "newLic=2"};
+    QTest::newRow("upload price of seven digits in full")
+        << Call([](Op* op) { op->requireUploadModelUpdate(1, "n", QStringLiteral("1234567"), "d", 2); })
+        << QByteArray("/operate/update")
+        << QStringList{"modelId=1", "newName=n", "newPrice=1234567", "newDesc=d", "newLic=2"};
     QTest::newRow("firmware query key order")
         << Call([](Op* op) { op->requireUpdateVersion("S N", "a b+c", "1.2", "T2", "3"); })
         << QByteArray("/printer/upgrade")

@@ -4,7 +4,11 @@
 #include "LibraryUI.h"
 #include "TevkExampleShell.h"
 #include "TevkExamplesPage.h"
+#include "TevkMessageBox.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkSceneInfoManager.h"
 #include "TevkTestEnv.h"
 #include "helper_libmodels.h"
 
@@ -25,7 +29,11 @@ public:
     int saves = 0;
     QStringList opened;
     bool sceneNeedsSave() const override { return changed; }
-    void saveScene() override { ++saves; }
+    void saveScene() override
+    {
+        ++saves;
+        TevkSceneInfoManager::getInstance()->doSaveStuff();
+    }
     bool canOpenProject() const override { return printerType; }
     void openProject(const QString& path) override { opened << path; }
 };
@@ -99,6 +107,7 @@ private slots:
         QTest::addColumn<bool>("changed");   // the scene holds unsaved changes
         QTest::addColumn<int>("answer");     // to the save question: 1 yes, 2 cancel, 3 no
         QTest::addColumn<int>("column");     // the cell double-clicked
+        QTest::addColumn<QString>("saved");  // how the save that "Yes" starts ends: finished, failed
         QTest::addColumn<QString>("opened"); // empty: nothing reaches the shell
         QTest::addColumn<QStringList>("boxes");
         const QString jvxEgg = ":/PartLibrary/JVX Printing Mode/Egg.tevk";
@@ -106,21 +115,23 @@ private slots:
         const QString save =
             "Warning|The project has been changed. Do you want to save changes before opening the example? ";
         QTest::newRow("natural, any type")
-            << LibraryUI::kNaturalPeel << "TORVU 2" << false << 1 << 1 << egg << QStringList{};
+            << LibraryUI::kNaturalPeel << "TORVU 2" << false << 1 << 1 << QString() << egg << QStringList{};
         QTest::newRow("picture cell opens too")
-            << LibraryUI::kNaturalPeel << "TORVU 2" << false << 1 << 0 << egg << QStringList{};
+            << LibraryUI::kNaturalPeel << "TORVU 2" << false << 1 << 0 << QString() << egg << QStringList{};
         QTest::newRow("jvx on a jvx type")
-            << LibraryUI::kJvx << "TORVU PRO JVX" << false << 1 << 2 << jvxEgg << QStringList{};
+            << LibraryUI::kJvx << "TORVU PRO JVX" << false << 1 << 2 << QString() << jvxEgg << QStringList{};
         QTest::newRow("jvx on another type")
-            << LibraryUI::kJvx << "TORVU 2" << false << 1 << 1 << QString()
+            << LibraryUI::kJvx << "TORVU 2" << false << 1 << 1 << QString() << QString()
             << QStringList{"Warning|The current scene file supports JVX mode, please select a JVX printer type and "
                            "try again."};
         QTest::newRow("changed scene, cancelled")
-            << LibraryUI::kNaturalPeel << "TORVU 2" << true << 2 << 1 << QString() << QStringList{save};
+            << LibraryUI::kNaturalPeel << "TORVU 2" << true << 2 << 1 << QString() << QString() << QStringList{save};
         QTest::newRow("changed scene, saved first")
-            << LibraryUI::kNaturalPeel << "TORVU 2" << true << 1 << 1 << QString() << QStringList{save};
+            << LibraryUI::kNaturalPeel << "TORVU 2" << true << 1 << 1 << "finished" << egg << QStringList{save};
+        QTest::newRow("changed scene, save failed")
+            << LibraryUI::kNaturalPeel << "TORVU 2" << true << 1 << 1 << "failed" << QString() << QStringList{save};
         QTest::newRow("changed scene, dropped")
-            << LibraryUI::kNaturalPeel << "TORVU 2" << true << 3 << 1 << egg << QStringList{save};
+            << LibraryUI::kNaturalPeel << "TORVU 2" << true << 3 << 1 << QString() << egg << QStringList{save};
     }
     void opening()
     {
@@ -129,6 +140,7 @@ private slots:
         QFETCH(bool, changed);
         QFETCH(int, answer);
         QFETCH(int, column);
+        QFETCH(QString, saved);
         QFETCH(QString, opened);
         QSettings().setValue("Device/Model", device);
         m_shell.changed = changed;
@@ -137,10 +149,21 @@ private slots:
         click(page, qPrintable(category));
         // The Egg row: second of the natural peel projects, first of the JVX ones.
         emit page.exampleTable()->cellDoubleClicked(category == LibraryUI::kNaturalPeel ? 1 : 0, column);
-        QCOMPARE(m_shell.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
         QTEST(LibModels::boxes(), "boxes");
-        // "Yes" starts the save and leaves the example for later.
         QCOMPARE(m_shell.saves, changed && answer == 1 ? 1 : 0);
+        if (!saved.isEmpty()) {
+            // Nothing opens before the project is on disk.
+            QVERIFY(m_shell.opened.isEmpty());
+            if (saved == "finished")
+                TevkSceneInfoManager::getInstance()->doSaveStuffFinished();
+            else
+                TevkSceneInfoManager::getInstance()->doSaveStuffFailed();
+        }
+        QCOMPARE(m_shell.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        // The example is not kept for a later, unrelated save.
+        TevkSceneInfoManager::getInstance()->doSaveStuff();
+        TevkSceneInfoManager::getInstance()->doSaveStuffFinished();
+        QCOMPARE(m_shell.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
     }
 
     void nothingOpensWithoutAPrinterType()
@@ -165,6 +188,32 @@ private slots:
         emit page.exampleTable()->cellDoubleClicked(0, 1);
         QCOMPARE(open.size(), 1);
         QCOMPARE(open.first().at(0).toString(), QString(":/PartLibrary/JVX Printing Mode/Egg.tevk"));
+    }
+
+    // Without a shell, "Yes" asks the scene manager for the save and the signal carries the
+    // project once the workspace reports the file written.
+    void withoutAShellTheProjectFollowsTheSave()
+    {
+        TevkExampleShell::install(nullptr);
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU 2");
+        TevkModelInstanceManager plate;
+        TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
+        scene->setModelInstanceManager(&plate);
+        auto entry = QSharedPointer<TevkModelInstanceManager::InstanceEntry>::create();
+        entry->instance = QSharedPointer<TevkModelInstance>::create();
+        plate.internalAddInstanceList({entry}); // unsaved work on the plate
+        LibModels::recordBoxes(TevkMessageBox::Yes);
+        LibraryUI page;
+        QSignalSpy open(&page, &LibraryUI::openFileRequested);
+        QSignalSpy save(scene, &TevkSceneInfoManager::saveScene);
+        click(page, LibraryUI::kNaturalPeel);
+        emit page.exampleTable()->cellDoubleClicked(1, 1);
+        QCOMPARE(save.size(), 1);
+        QCOMPARE(open.size(), 0);
+        scene->doSaveStuffFinished();
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open.first().at(0).toString(), QString(":/PartLibrary/Normal Printing Mode/Egg.tevk"));
+        scene->setModelInstanceManager(nullptr);
     }
 };
 

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(shownNames(table), QStringList({"big", "model.final"}));
         QCOMPARE(table->item(0, 4)->text(), QString("1.46484e+06KB"));
         QCOMPARE(table->item(1, 4)->text(), QString("1500KB"));
-        QCOMPARE(LocalItem::sizeText(3000000000.0 / 1024), QString("2.92969e+06KB"));
+        QCOMPARE(TabelItem::sizeText(3000000000.0 / 1024), QString("2.92969e+06KB"));
         QVERIFY(table->cellWidget(0, 0));
         QVERIFY(table->cellWidget(0, 2));
         QCOMPARE(page.jobsPage()->localItems().first()->Name(), QFileInfo(big).absoluteFilePath());

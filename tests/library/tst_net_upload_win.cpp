@@ -101,13 +101,16 @@ private:
         win.show();
     }
 
-    // Whether the form is back to use after an upload, and what it still holds.
-    void expectUnlockedWithTexts(TevkUpLoadWin& win, bool kept)
+    // Whether the form is back to use after an upload, and what it still holds; name is what the
+    // name field holds when it differs from what was typed.
+    void expectUnlockedWithTexts(TevkUpLoadWin& win, bool kept, const QString& name = QString())
     {
         QVERIFY(child<QPushButton>(win, "upload_btn")->isEnabled());
         QVERIFY(child<QLineEdit>(win, "modelname_lineedit")->isEnabled());
         QVERIFY(!child<QPushButton>(win, "cancel_btn")->isEnabled());
-        QCOMPARE(child<QLineEdit>(win, "modelname_lineedit")->text(), kept ? QString("Gear") : QString());
+        QCOMPARE(child<QLineEdit>(win, "modelname_lineedit")->text(), !name.isNull() ? name
+                                                                      : kept         ? QString("Gear")
+                                                                                     : QString());
         QCOMPARE(child<QTextEdit>(win, "description_lineedit")->toPlainText(), kept ? QString("A gear.") : QString());
         QCOMPARE(child<QLineEdit>(win, "dollar_lineedit")->text(), kept ? QString("2.5") : QString());
         QCOMPARE(child<QComboBox>(win, "category_combobox")->currentIndex(), 2);
@@ -171,14 +174,22 @@ private slots:
             child<QLineEdit>(win, "dollar_lineedit")->setText("2.5");
             win.show();
             child<QPushButton>(win, "upload_btn")->click();
+            // The second time a new slice finishes meanwhile: its name is offered for the next
+            // upload, while this one still sends the files it started with.
+            const bool sliceMidUpload = color == Qt::yellow;
+            if (sliceMidUpload) {
+                writeFile(dir.filePath("bracket.kstl"), "new job");
+                win.onSliceNameChanged(dir.filePath("bracket.kstl"), "TORVU 2");
+            }
             QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
             QCOMPARE(m_boxes.first(), "Upload|Slice uploaded successfully.");
             QVERIFY(!win.isVisible());
-            expectUnlockedWithTexts(win, false);
+            expectUnlockedWithTexts(win, false, sliceMidUpload ? QString("bracket") : QString());
             QCOMPARE(m_bar->getCaption(), "Ready");
             QCOMPARE(m_bar->getPercent(), 100);
             // Project file and zip go after the reply; the job stays.
-            QCOMPARE(filesIn(dir), QStringList{"plate.kstl"});
+            QCOMPARE(filesIn(dir),
+                     sliceMidUpload ? (QStringList{"bracket.kstl", "plate.kstl"}) : QStringList{"plate.kstl"});
 
             QCOMPARE(service.requests().size(), 1);
             const auto parts = partsOf(service.requests().first().body);
@@ -207,25 +218,31 @@ private slots:
         QTest::addColumn<bool>("redirect");
         QTest::addColumn<qint64>("cutAfter");
         QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("sliceMidUpload"); // a new slice finishes while the upload runs
         const QString network =
             "Upload Error|Failed to connect to the server. Please check your network connection and try again.";
         QTest::newRow("refused by the service")
-            << 200 << QByteArray(R"({"code":0,"msg":"m"})") << false << qint64(-1) << "Upload Error|m";
+            << 200 << QByteArray(R"({"code":0,"msg":"m"})") << false << qint64(-1) << "Upload Error|m" << false;
         QTest::newRow("code as text") << 200 << QByteArray(R"({"code":"1","msg":"odd"})") << false << qint64(-1)
-                                      << "Upload Error|odd";
+                                      << "Upload Error|odd" << false;
         QTest::newRow("not JSON") << 200 << QByteArray("<html>ok</html>") << false << qint64(-1)
-                                  << "Upload Error|Unable to parse the response: ";
+                                  << "Upload Error|Unable to parse the response: " << false;
         QTest::newRow("server error") << 500 << QByteArray(R"({"code":1})") << false << qint64(-1)
-                                      << "Upload Error|The service refused the upload (HTTP 500).";
+                                      << "Upload Error|The service refused the upload (HTTP 500)." << false;
         QTest::newRow("server error, not JSON") << 500 << QByteArray("<html>oops</html>") << false << qint64(-1)
-                                                << "Upload Error|The service refused the upload (HTTP 500).";
+                                                << "Upload Error|The service refused the upload (HTTP 500)." << false;
         QTest::newRow("refused with a reason") << 413 << QByteArray(R"({"code":0,"msg":"File too large"})") << false
-                                               << qint64(-1) << "Upload Error|File too large";
+                                               << qint64(-1) << "Upload Error|File too large" << false;
         QTest::newRow("server error with a reason") << 503 << QByteArray(R"({"msg":"Down for maintenance"})") << false
-                                                    << qint64(-1) << "Upload Error|Down for maintenance";
-        QTest::newRow("redirect") << 307 << QByteArray() << true << qint64(-1) << network;
+                                                    << qint64(-1) << "Upload Error|Down for maintenance" << false;
+        QTest::newRow("redirect") << 307 << QByteArray() << true << qint64(-1) << network << false;
         QTest::newRow("reply cut short") << 200 << QByteArray(R"({"code":1,"msg":"ok"})") << false << qint64(4)
-                                         << network;
+                                         << network << false;
+        // The next upload must not send the new slice under the name typed for the old one.
+        QTest::newRow("refused, new slice meanwhile")
+            << 200 << QByteArray(R"({"code":0,"msg":"m"})") << false << qint64(-1) << "Upload Error|m" << true;
+        QTest::newRow("reply cut short, new slice meanwhile")
+            << 200 << QByteArray(R"({"code":1,"msg":"ok"})") << false << qint64(4) << network << true;
     }
     void failedUploads()
     {
@@ -234,6 +251,7 @@ private slots:
         QFETCH(bool, redirect);
         QFETCH(qint64, cutAfter);
         QFETCH(QString, box);
+        QFETCH(bool, sliceMidUpload);
         TevkFakeHttpService service, elsewhere;
         QVERIFY(service.start() && elsewhere.start());
         TevkCloudAddress::setBase(service.baseAddress());
@@ -248,15 +266,22 @@ private slots:
         TevkUpLoadWin win;
         prepare(win, dir);
         child<QPushButton>(win, "upload_btn")->click();
+        // The project file is asked for at the press: the upload is under way from here.
+        if (sliceMidUpload) {
+            writeFile(dir.filePath("bracket.kstl"), "new job");
+            win.onSliceNameChanged(dir.filePath("bracket.kstl"), "TORVU 2");
+        }
         QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, 20000);
         QVERIFY2(m_boxes.first().startsWith(box), qPrintable(m_boxes.first()));
         QCOMPARE(service.requests().size(), 1);
         QCOMPARE(elsewhere.connectionCount(), 0);
-        // Nothing the user typed is lost; the window stays for another try.
+        // Nothing the user typed is lost but a name typed for a slice that is no longer the
+        // current one; the window stays for another try.
         QVERIFY(win.isVisible());
-        expectUnlockedWithTexts(win, true);
+        expectUnlockedWithTexts(win, true, sliceMidUpload ? QString("bracket") : QString());
         QCOMPARE(m_bar->getCaption(), "Upload Failed");
-        QCOMPARE(filesIn(dir), QStringList{"plate.kstl"});
+        QCOMPARE(filesIn(dir),
+                 sliceMidUpload ? (QStringList{"bracket.kstl", "plate.kstl"}) : QStringList{"plate.kstl"});
     }
 
     void progress()

@@ -95,7 +95,9 @@ private slots:
     void sizeText()
     {
         QFETCH(qint64, bytes);
-        QTEST(ConvertSLCToSliceItem::sizeText(bytes), "text");
+        ConvertSLCToSliceItem row;
+        row.setSize(bytes);
+        QTEST(TabelItem::sizeText(row.fileSize()), "text");
     }
 
     void jobNames_data()

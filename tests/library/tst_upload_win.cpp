@@ -264,7 +264,8 @@ private slots:
     void sliceFinishingMidUpload()
     {
         // A new slice announced while an upload runs changes neither the files that upload
-        // packs or removes nor the name typed; the next upload takes the new slice.
+        // packs or removes nor, while it runs, the name typed; the next upload takes the new
+        // slice, under its own name.
         QTemporaryDir dir;
         writeFile(dir.filePath("plate.kstl"), "job");
         writeFile(dir.filePath("next.kstl"), "new job");
@@ -284,6 +285,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(win, "modelname_lineedit")->text(), "Gear");
         QCOMPARE(win.projectFilePath(), dir.filePath("plate.tevk"));
         win.onSceneFileFailed("disk full");
+        QCOMPARE(child<QLineEdit>(win, "modelname_lineedit")->text(), "next");
         QVERIFY(!QFileInfo::exists(dir.filePath("plate.tevk")));
         QCOMPARE(QFileInfo(dir.filePath("next.tevk")).size(), qint64(17));
         QCOMPARE(win.projectFilePath(), dir.filePath("next.tevk"));
@@ -300,6 +302,8 @@ private slots:
         QVERIFY(devices.contains(dir.filePath("next.tevk")));
         QVERIFY(!devices.contains(dir.filePath("plate.kstl")));
         QCOMPARE(packing.first().at(1).toString(), dir.filePath("next.zip"));
+        const QJsonObject info = QJsonDocument::fromJson(packing.first().at(2).toByteArray()).object();
+        QCOMPARE(info.value("model_name").toString(), "next");
     }
 
     void nameField()

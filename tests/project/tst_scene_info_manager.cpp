@@ -39,20 +39,21 @@ void TestSceneInfoManager::stateTable_data()
     QTest::addColumn<bool>("dirty");
     QTest::addColumn<int>("saveScene");
     QTest::addColumn<int>("saveSceneFinished");
+    QTest::addColumn<int>("saveSceneFailed");
     QTest::addColumn<bool>("requestLeft"); // a save request still waits for a completed save
 
-    QTest::newRow("instances changed") << QStringList{"scene"} << true << 0 << 0 << false;
-    QTest::newRow("ranges changed") << QStringList{"slice"} << true << 0 << 0 << false;
-    QTest::newRow("loaded") << QStringList{"slice", "load"} << false << 0 << 0 << false;
-    QTest::newRow("save requested") << QStringList{"scene", "save"} << true << 1 << 0 << true;
-    QTest::newRow("load leaves the request") << QStringList{"save", "load"} << false << 1 << 0 << true;
-    QTest::newRow("save without request") << QStringList{"scene", "finished"} << false << 0 << 0 << false;
-    QTest::newRow("requested save done") << QStringList{"scene", "save", "finished"} << false << 1 << 1 << false;
-    QTest::newRow("requested save failed") << QStringList{"scene", "save", "failed"} << true << 1 << 0 << false;
-    QTest::newRow("unrequested save failed") << QStringList{"scene", "failed"} << true << 0 << 0 << false;
-    QTest::newRow("change after the save") << QStringList{"save", "finished", "slice"} << true << 1 << 1 << false;
+    QTest::newRow("instances changed") << QStringList{"scene"} << true << 0 << 0 << 0 << false;
+    QTest::newRow("ranges changed") << QStringList{"slice"} << true << 0 << 0 << 0 << false;
+    QTest::newRow("loaded") << QStringList{"slice", "load"} << false << 0 << 0 << 0 << false;
+    QTest::newRow("save requested") << QStringList{"scene", "save"} << true << 1 << 0 << 0 << true;
+    QTest::newRow("load leaves the request") << QStringList{"save", "load"} << false << 1 << 0 << 0 << true;
+    QTest::newRow("save without request") << QStringList{"scene", "finished"} << false << 0 << 0 << 0 << false;
+    QTest::newRow("requested save done") << QStringList{"scene", "save", "finished"} << false << 1 << 1 << 0 << false;
+    QTest::newRow("requested save failed") << QStringList{"scene", "save", "failed"} << true << 1 << 0 << 1 << false;
+    QTest::newRow("unrequested save failed") << QStringList{"scene", "failed"} << true << 0 << 0 << 0 << false;
+    QTest::newRow("change after the save") << QStringList{"save", "finished", "slice"} << true << 1 << 1 << 0 << false;
     QTest::newRow("request never completed, then a save")
-        << QStringList{"save", "scene", "save", "finished"} << false << 2 << 1 << false;
+        << QStringList{"save", "scene", "save", "finished"} << false << 2 << 1 << 0 << false;
 }
 
 void TestSceneInfoManager::stateTable()
@@ -61,11 +62,13 @@ void TestSceneInfoManager::stateTable()
     QFETCH(bool, dirty);
     QFETCH(int, saveScene);
     QFETCH(int, saveSceneFinished);
+    QFETCH(int, saveSceneFailed);
     QFETCH(bool, requestLeft);
 
     TevkSceneInfoManager* t = tracker();
     QSignalSpy asked(t, &TevkSceneInfoManager::saveScene);
     QSignalSpy closed(t, &TevkSceneInfoManager::saveSceneFinished);
+    QSignalSpy failed(t, &TevkSceneInfoManager::saveSceneFailed);
     for (const QString& event : events) {
         if (event == "scene")
             t->sceneDirtied();
@@ -85,6 +88,7 @@ void TestSceneInfoManager::stateTable()
     QCOMPARE(t->isDirty(), dirty);
     QCOMPARE(asked.count(), saveScene);
     QCOMPARE(closed.count(), saveSceneFinished);
+    QCOMPARE(failed.count(), saveSceneFailed);
 
     // Whether a request is left shows in the next completed save.
     t->doSaveStuffFinished();
