@@ -1,6 +1,6 @@
 // The example projects of the library bundle, as tools/examplegen writes them: each is a project
 // file that the writer's format allows, with one closed, consistently wound mesh standing on the
-// plate, the fast-mode flag of its folder, and a preview picture.
+// plate, the fast-mode flag of its folder, no printer type, and a preview picture.
 
 #include "TevkTestEnv.h"
 
@@ -54,6 +54,12 @@ void TestExampleProjects::example()
 
     QCOMPARE(doc.documentElement().tagName(), QString("Scene"));
     QCOMPARE(doc.documentElement().attribute("Version"), QString(TEVK_VERSION_NUMBER));
+    // An example names no printer: opening it keeps the user's printer type (a named one would
+    // switch it, or warn when the title bar does not offer it).
+    const QDomNodeList printers = doc.elementsByTagName("Printer");
+    QCOMPARE(printers.size(), 1);
+    QVERIFY2(printers.at(0).toElement().attribute("PrinterType").isEmpty(),
+             qPrintable(printers.at(0).toElement().attribute("PrinterType")));
     QCOMPARE(doc.elementsByTagName("Model").size(), 1);
     QCOMPARE(doc.elementsByTagName("Object").size(), 1);
 

@@ -52,7 +52,10 @@ bool writeExample(const QString& folder, const QString& name, const TevkExampleM
     range.thickness = 0.05;
     info.segments << range;
     info.selectedSegment = 0;
-    info.printerType = QStringLiteral("QX 8");
+    // No printer type: an example opens on whatever printer the user has chosen. A named type
+    // would switch the user's printer on opening, or, for a type the title bar does not offer,
+    // stop the opening with a warning.
+    info.printerType.clear();
 
     TevkSceneExporter exporter;
     bool written = false;
