@@ -12,7 +12,6 @@
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
-#include "TevkProgressBar.h"
 #include "TevkRecordText.h"
 #include "TevkStoreJsonParse.h"
 #include "TevkStoreSignInPrompt.h"
@@ -80,13 +79,7 @@ SettingDialog::~SettingDialog()
     Oper::getInstance()->unRegisterHttpDelegate(this);
     releaseMonitorRequest();
     if (m_pUpdateObject) {
-        if (TevkPanelHost* host = TevkPanelHost::installed()) {
-            host->setProgressInfo(tr("Ready"), 100);
-        } else {
-            QMutexLocker lock(&probar_lock);
-            if (probar_wid)
-                probar_wid->setinfo(tr("Ready"), 100);
-        }
+        TevkPanelHost::showProgress(tr("Ready"), 100);
         m_pUpdateObject->stopTransfer();
         delete m_pUpdateObject;
         m_pUpdateObject = nullptr;

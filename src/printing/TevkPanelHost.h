@@ -21,4 +21,6 @@ public:
     // Not owned; null removes it.
     static void install(TevkPanelHost* host);
     static TevkPanelHost* installed();
+    // The installed host's progress bar, or the widgets library's own bar when none is installed.
+    static void showProgress(const QString& text, int percent);
 };

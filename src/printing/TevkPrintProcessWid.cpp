@@ -14,7 +14,6 @@
 #include "TevkPrinterTypeMgr.h"
 #include "TevkPrinterTypes.h"
 #include "TevkPrinterWorker.h"
-#include "TevkProgressBar.h"
 #include "TevkWifiDevice.h"
 #include "USBDevice.h"
 #include "WinUSBCommand.h"
@@ -518,16 +517,8 @@ void TevkPrintProcessWid::dropSettingDialog()
 
 void TevkPrintProcessWid::dropUpdateObject()
 {
-    if (TevkPanelHost* host = TevkPanelHost::installed()) {
-        host->setProgressInfo(tr("Ready"), 100);
-    } else {
-        QMutexLocker lock(&probar_lock);
-        if (probar_wid)
-            probar_wid->setinfo(tr("Ready"), 100);
-    }
-    m_pUpdateObject->stopTransfer();
-    delete m_pUpdateObject;
-    m_pUpdateObject = nullptr;
+    showReady();
+    releaseUpdateObject();
 }
 
 void TevkPrintProcessWid::resetUSB()

@@ -100,8 +100,7 @@ void TevkPrintProcessWid::updateFirmware()
 
 void TevkPrintProcessWid::showReady()
 {
-    if (TevkPanelHost* host = TevkPanelHost::installed())
-        host->setProgressInfo(tr("Ready"), 100);
+    TevkPanelHost::showProgress(tr("Ready"), 100);
 }
 
 void TevkPrintProcessWid::releaseUpdateObject()
