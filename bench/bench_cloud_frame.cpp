@@ -4,6 +4,7 @@
 // after 100 and after 10,000 requests of the frame.
 //
 //   bench_cloud_frame [--requests N] [--inflight K] [--runs R]
+#include "BenchHelpers.h"
 #include "TevkCloudAddress.h"
 #include "TevkCloudForm.h"
 #include "TevkFakeHttpService.h"
@@ -22,18 +23,6 @@
 
 namespace {
 using Op = TevkStore::HttpOper;
-
-double residentMb()
-{
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 class Counter : public Op::HttpDelegate
 {

@@ -4,6 +4,7 @@
 // the times, their ratios and how far the resident memory rose during each download of ours.
 //
 //   bench_job_download [--mib N] [--runs R] [--no-curl]
+#include "BenchHelpers.h"
 #include "TevkFakeHttpService.h"
 #include "TevkJobDownload.h"
 
@@ -27,18 +28,6 @@
 #include <vector>
 
 namespace {
-
-double residentMb()
-{
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    long pages = 0, resident = 0;
-    if (f) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 double median(std::vector<double> v)
 {

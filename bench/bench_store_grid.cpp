@@ -11,6 +11,7 @@
 // process (against the count before) and the longest GUI stall.
 //
 //   bench_store_grid [--pages N] [--no-curl]
+#include "BenchHelpers.h"
 #include "CommentWidget.h"
 #include "DownloadImg.h"
 #include "ModelDetailWidget.h"
@@ -223,18 +224,6 @@ QByteArray listing(ThreadedFake& fake, int start, int num)
                                 {"price", (i % 7) * 1.5}});
     return QJsonDocument(QJsonObject{{"code", 1}, {"msg", ""}, {"total", kModels}, {"data", data}})
         .toJson(QJsonDocument::Compact);
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 double listRoundTripMs(const QString& base)

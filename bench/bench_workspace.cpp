@@ -10,6 +10,7 @@
 //
 // Goals: the page's loading within 25 % of the loading task; no GUI stall over 100 ms.
 
+#include "BenchHelpers.h"
 #include "TevkLayout.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstanceManager.h"
@@ -71,18 +72,6 @@ private:
     qint64 m_lastNs = 0;
     qint64 m_longestNs = 0;
 };
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 // The loading task alone, on a worker thread, as bench_model_load runs it.
 double bareLoadMs(const QStringList& files)
