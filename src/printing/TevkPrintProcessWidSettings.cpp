@@ -17,8 +17,7 @@ constexpr int kUserRemoteMonitorSwitch = 10;
 void TevkPrintProcessWid::on_m_pBtnPrinterSetting_clicked(bool checked)
 {
     if (!checked) {
-        delete m_pSettingDialog;
-        m_pSettingDialog = nullptr;
+        dropSettingDialog();
         return;
     }
     const QString version = m_pUi->printerVersion_lbl->text();
