@@ -30,9 +30,10 @@ QImage TevkPictureLimits::decode(const QByteArray& bytes, QSize fitIn)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > maxSide() || size.height() > maxSide())
         return QImage();
-    // The decoder scales as it decodes (a JPEG at a fraction of its size).
+    // The decoder scales as it decodes (a JPEG at a fraction of its size). A strip's short side
+    // can round to nothing, which no decoder makes: it keeps one row.
     if (fitIn.isValid() && (size.width() > fitIn.width() || size.height() > fitIn.height()))
-        reader.setScaledSize(size.scaled(fitIn, Qt::KeepAspectRatio));
+        reader.setScaledSize(size.scaled(fitIn, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image;
     if (!reader.read(&image))
         return QImage();
