@@ -4,11 +4,13 @@
 #include "TevkMessageBox.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterCommandTypes.h"
+#include "TevkProgressBar.h"
 #include "TevkStoreHttpOper.h"
 #include "TevkTestEnv.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -195,6 +197,13 @@ void TestPanelFirmware::transferEnd()
     QFETCH(QByteArray, result);
     QFETCH(bool, longWait);
     QFETCH(QString, message);
+    // No shell installed: the panel writes "Ready" on the status bar itself.
+    TevkProgressBar bar;
+    {
+        QMutexLocker lock(&probar_lock);
+        probar_wid = &bar;
+    }
+    bar.setinfo("Upgrading", 0);
     TevkPrintProcessWid panel("SN1", type, nullptr);
     panel.setUpgradeWaitMs(400, 100);
     QList<int> requests;
@@ -215,6 +224,8 @@ void TestPanelFirmware::transferEnd()
         QTRY_VERIFY(panel.isEnabled());
     }
     QTRY_COMPARE(boxes.seen, QStringList{message});
+    QCOMPARE(bar.getCaption(), QString("Ready"));
+    QCOMPARE(bar.getPercent(), 100);
 }
 
 void TestPanelFirmware::failedStartSuppressesCompletion()
