@@ -3,8 +3,9 @@
 #include <QString>
 #include <QVector>
 
-// A printer's firmware version label ("3.14", or "3.12.14"), compared part by part: read as one
-// decimal number, "3.9" would pass for newer than "3.14".
+// A printer's firmware version label ("3.14", or "3.12.14"), compared part by part, for the checks
+// that take the version as a pair of whole numbers (the alias needs 3.10 or later: "3.9" is
+// older). The checks against 3.14 and 3.16 read the label as one decimal number instead.
 class TevkFirmwareVersion
 {
 public:

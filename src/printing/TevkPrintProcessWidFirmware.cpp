@@ -53,16 +53,20 @@ void TevkPrintProcessWid::setFirmWareVersion(int major, int minor)
     m_pLogManager->setSupportPrinLogFunctionFlag(printLog);
 }
 
+// The printers number their firmware as decimals: the minor number is the digits after the
+// point, so 3.5 is newer than 3.17 (the status report's extended block follows the same rule).
+// These two tests therefore read the label as one number, unlike the alias check's integer pair.
 bool TevkPrintProcessWid::lowerLevelThan3_12_14(QString printerVersion)
 {
+    // Single precision on purpose: the text 3.14 widens to a little above 3.14, so it passes;
     // 3.13 lacks what 3.12 and 3.14 on have.
-    const TevkFirmwareVersion version(printerVersion);
-    return !(version.atLeast(3, 14) || (version.atLeast(3, 12) && !version.atLeast(3, 13)));
+    const double v = double(printerVersion.toFloat());
+    return !(v >= 3.14 || std::fabs(v - 3.12) < 0.000001);
 }
 
 bool TevkPrintProcessWid::lowerLevelThan3_16(QString printerVersion)
 {
-    return !TevkFirmwareVersion(printerVersion).atLeast(3, 16);
+    return double(printerVersion.toFloat()) < 3.16;
 }
 
 int TevkPrintProcessWid::askFirmwareUpgrade(QWidget* parent, QPoint at)

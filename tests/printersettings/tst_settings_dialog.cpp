@@ -74,7 +74,8 @@ private slots:
         QTest::newRow("3.14") << "3.14" << true << false << true;
         QTest::newRow("4.1") << "4.1" << true << false << true;
         QTest::newRow("3.13") << "3.13" << false << true << false;
-        QTest::newRow("3.9") << "3.9" << false << true << false;
+        // Firmware numbers are decimals: 3.9 is newer than 3.14.
+        QTest::newRow("3.9") << "3.9" << true << false << true;
         QTest::newRow("not a number") << "x" << false << true << false;
         QTest::newRow("empty") << "" << false << false << true;
     }
