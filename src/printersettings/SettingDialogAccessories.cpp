@@ -51,19 +51,19 @@ void SettingDialog::setResetAccessoriesUI()
         QFrame* line;
         int lifeHours;
         bool barEnabled;
-        const char* tip;
+        const char* tip; // marked for the translators, translated where it is shown
     };
     const Row rows[] = {
         {f->mLabel_LED, f->horizontalSlider_LED, f->mLabel_LED_Img, f->m_pLineLED, kLedLifeHours, true,
-         "Retime LED Panel"},
+         QT_TR_NOOP("Retime LED Panel")},
         {f->mLabel_LCD, f->horizontalSlider_LCD, f->mLabel_LCD_Img, f->m_pLineLCD, kLcdLifeHours, true,
-         "Retime LCD Screen"},
+         QT_TR_NOOP("Retime LCD Screen")},
         {f->mLabel_AirPump, f->horizontalSlider_AirPump, f->mLabel_AirPump_Img, f->m_pLineAirpump, kAirPumpLifeHours,
-         false, "Retime Air Pump"},
+         false, QT_TR_NOOP("Retime Air Pump")},
         {f->mLabel_WaterPump, f->horizontalSlider_WaterPump, f->mLabel_WaterPump_Img, f->m_pLineWaterpump,
-         kWaterPumpLifeHours, true, "Retime Water Pump"},
+         kWaterPumpLifeHours, true, QT_TR_NOOP("Retime Water Pump")},
         {f->mLabel_ResinPump, f->horizontalSlider_ResinPump, f->mLabel_ResinPump_Img, f->m_pLineResinpump,
-         kResinPumpLifeHours, false, "Retime Resin Pump Tube"},
+         kResinPumpLifeHours, false, QT_TR_NOOP("Retime Resin Pump Tube")},
     };
     const int major = m_pPrintProcessWid->getFirmWareVersion_big();
     const int minor = m_pPrintProcessWid->getFirmWareVersion_small();
