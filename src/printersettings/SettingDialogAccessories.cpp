@@ -28,12 +28,13 @@ QString hoursText(int minutes, bool rounded)
     return QString::number(tenths / 10.0, 'f', 1);
 }
 
-void showCount(QLabel* label, QSlider* bar, int minutes, bool rounded, const QString& limitText)
+void showCount(QLabel* label, QSlider* bar, int minutes, bool rounded, int lifeHours)
 {
     if (minutes < 0)
         return;
     bar->setValue(qMin(minutes / 60, bar->maximum()));
-    const QString tip = SettingDialog::tr("Uesed Time ") + hoursText(minutes, rounded) + limitText;
+    const QString tip = SettingDialog::tr("Uesed Time ") + hoursText(minutes, rounded) + QStringLiteral("H of ") +
+                        QString::number(lifeHours) + QLatin1Char('H');
     label->setToolTip(tip);
     bar->setToolTip(tip);
 }
@@ -84,28 +85,27 @@ void SettingDialog::setResetAccessoriesUI()
 
 void SettingDialog::setLEDTime(int minutes)
 {
-    showCount(m_form->mLabel_LED, m_form->horizontalSlider_LED, minutes, false, QStringLiteral("H of 5000H"));
+    showCount(m_form->mLabel_LED, m_form->horizontalSlider_LED, minutes, false, kLedLifeHours);
 }
 
 void SettingDialog::setLCDTime(int minutes)
 {
-    showCount(m_form->mLabel_LCD, m_form->horizontalSlider_LCD, minutes, false, QStringLiteral("H of 5000H"));
+    showCount(m_form->mLabel_LCD, m_form->horizontalSlider_LCD, minutes, false, kLcdLifeHours);
 }
 
 void SettingDialog::setAirPumpTime(int minutes)
 {
-    showCount(m_form->mLabel_AirPump, m_form->horizontalSlider_AirPump, minutes, false, QStringLiteral("H of 500H"));
+    showCount(m_form->mLabel_AirPump, m_form->horizontalSlider_AirPump, minutes, false, kAirPumpLifeHours);
 }
 
 void SettingDialog::setWaterPumpTime(int minutes)
 {
-    showCount(m_form->mLabel_WaterPump, m_form->horizontalSlider_WaterPump, minutes, false,
-              QStringLiteral("H of 300H"));
+    showCount(m_form->mLabel_WaterPump, m_form->horizontalSlider_WaterPump, minutes, false, kWaterPumpLifeHours);
 }
 
 void SettingDialog::setResinPumpTime(int minutes)
 {
-    showCount(m_form->mLabel_ResinPump, m_form->horizontalSlider_ResinPump, minutes, true, QStringLiteral("H of 200H"));
+    showCount(m_form->mLabel_ResinPump, m_form->horizontalSlider_ResinPump, minutes, true, kResinPumpLifeHours);
 }
 
 void SettingDialog::resetAccessory(const QString& text, int userCommand, Oper::OperStatisticsType type)
