@@ -22,8 +22,6 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace {
 // Factory commands of the panel's command worker.
 enum Factory
@@ -650,25 +648,22 @@ void FactorySetting::calibrate_p()
 
 void FactorySetting::setAutoLevel()
 {
-    const QString lowText = m_lowThreshold->text();
-    const QString highText = m_highThreshold->text();
-    if (lowText.isEmpty() || highText.isEmpty()) {
-        warn(tr("Error"), tr("Value is empty,please click Read Button to acquire reading."));
-        return;
-    }
-    bool lowOk = false;
-    bool highOk = false;
-    const int low = lowText.toInt(&lowOk);
-    const int high = highText.toInt(&highOk);
-    if (!lowOk || !highOk || low == std::numeric_limits<int>::min() || high == std::numeric_limits<int>::max()) {
-        warn(tr("Warning"), tr("Value is invalid,Please click Read Button to re-acquire."));
-        return;
-    }
-    if (low < high) {
+    int low = 0;
+    int high = 0;
+    switch (readThresholds(m_lowThreshold->text(), m_highThreshold->text(), &low, &high)) {
+    case Thresholds::Ok:
         emit sendFactoryCommand(AdjustAutoLevel, low, high);
-        return;
+        break;
+    case Thresholds::Empty:
+        warn(tr("Error"), tr("Value is empty,please click Read Button to acquire reading."));
+        break;
+    case Thresholds::Invalid:
+        warn(tr("Warning"), tr("Value is invalid,Please click Read Button to re-acquire."));
+        break;
+    case Thresholds::NotAscending:
+        warn(tr("Warning"), tr("High Threshold must be greater than Low Threshold."));
+        break;
     }
-    warn(tr("Warning"), tr("High Threshold must be greater than Low Threshold."));
 }
 
 void FactorySetting::readCalibrate_b()

@@ -125,19 +125,18 @@ void PrinterUpdateObject::startRequest()
     const QUrl url(m_url, QUrl::TolerantMode);
     m_fileName = fileNameOf(url);
     if (m_fileName.isEmpty()) {
-        fail(tr("Firmware Download"), tr("An error  has occurred during downloading. Please check your network "
-                                         "connection and try again."));
+        failDownload();
         return;
     }
     // Without its folder the path would fall back to the root: no download at all then.
     if (!m_folder.isValid()) {
-        fail(tr("File Download"), tr("An error has occurred during downloading. please try again."));
+        failFile();
         return;
     }
     QFile::remove(tempPath());
     m_tempFile.setFileName(tempPath());
     if (!m_tempFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(tr("File Download"), tr("An error has occurred during downloading. please try again."));
+        failFile();
         return;
     }
     m_hash.reset();
@@ -185,12 +184,11 @@ void PrinterUpdateObject::httpReadyRead()
         m_announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     const qint64 total = m_counted + bytes.size();
     if (total > kMaxFirmwareBytes || (m_announced >= 0 && total > m_announced) || m_announced > kMaxFirmwareBytes) {
-        fail(tr("Firmware Download"), tr("An error  has occurred during downloading. Please check your network "
-                                         "connection and try again."));
+        failDownload();
         return;
     }
     if (m_tempFile.write(bytes) != bytes.size()) {
-        fail(tr("File Download"), tr("An error has occurred during downloading. please try again."));
+        failFile();
         return;
     }
     m_hash.addData(bytes);
@@ -215,8 +213,7 @@ void PrinterUpdateObject::onDownError(QNetworkReply::NetworkError code)
     if (reply)
         qDebug() << "firmware download failed:" << code
                  << reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() << reply->errorString();
-    fail(tr("Firmware Download"), tr("An error  has occurred during downloading. Please check your network "
-                                     "connection and try again."));
+    failDownload();
 }
 
 void PrinterUpdateObject::onRedirected(QUrl url)
@@ -232,15 +229,13 @@ void PrinterUpdateObject::httpFinished()
     qDebug() << "firmware reply:" << reply->rawHeader("Server") << reply->rawHeader("Content-Type")
              << reply->rawHeader("Content-Length") << reply->errorString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString downloadError = tr("An error  has occurred during downloading. Please check your network "
-                                     "connection and try again.");
     if (isRedirect(status)) {
         const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         const QUrl next = QUrl(m_url, QUrl::TolerantMode).resolved(target);
         ++m_redirects;
         if (target.isEmpty() || m_redirects > kMaxRedirects || !TevkCloudAddress::isAcceptable(next)) {
             qWarning().noquote() << "Firmware redirect not followed:" << next.toString();
-            fail(tr("Firmware Download"), downloadError);
+            failDownload();
             return;
         }
         dropReply();
@@ -251,23 +246,23 @@ void PrinterUpdateObject::httpFinished()
         return;
     }
     if (reply->error() != QNetworkReply::NoError || status != 200) {
-        fail(tr("Firmware Download"), downloadError);
+        failDownload();
         return;
     }
     dropReply();
     m_tempFile.close();
     if (m_counted == 0) {
-        fail(tr("File Download"), tr("An error has occurred during downloading. please try again."));
+        failFile();
         return;
     }
     // A body shorter than announced is a cut download, whatever the transport said.
     if (m_announced >= 0 && m_counted != m_announced) {
-        fail(tr("Firmware Download"), downloadError);
+        failDownload();
         return;
     }
     QFile::remove(firmwarePath());
     if (!m_tempFile.rename(firmwarePath())) {
-        fail(tr("File Download"), tr("An error has occurred during downloading. please try again."));
+        failFile();
         return;
     }
     m_md5 = QString::fromLatin1(m_hash.result().toHex());
@@ -316,6 +311,17 @@ QByteArray PrinterUpdateObject::getFileMD5(QString filename)
     if (file.open(QIODevice::ReadOnly))
         hash.addData(&file);
     return hash.result().toHex();
+}
+
+void PrinterUpdateObject::failDownload()
+{
+    fail(tr("Firmware Download"),
+         tr("An error  has occurred during downloading. Please check your network connection and try again."));
+}
+
+void PrinterUpdateObject::failFile()
+{
+    fail(tr("File Download"), tr("An error has occurred during downloading. please try again."));
 }
 
 void PrinterUpdateObject::fail(const QString& title, const QString& text)

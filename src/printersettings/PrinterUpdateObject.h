@@ -73,6 +73,10 @@ public slots:
 private:
     void startRequest();
     void fail(const QString& title, const QString& text);
+    // The download's two failure boxes: a fault on the way (network, server, a cut or oversized
+    // body) and one with the file itself (no folder, a write or rename refused, an empty body).
+    void failDownload();
+    void failFile();
     void dropReply();
 
     QString m_url;

@@ -28,12 +28,13 @@ QString hoursText(int minutes, bool rounded)
     return QString::number(tenths / 10.0, 'f', 1);
 }
 
-void showCount(QLabel* label, QSlider* bar, int minutes, bool rounded, const QString& limitText)
+void showCount(QLabel* label, QSlider* bar, int minutes, bool rounded, int lifeHours)
 {
     if (minutes < 0)
         return;
     bar->setValue(qMin(minutes / 60, bar->maximum()));
-    const QString tip = SettingDialog::tr("Uesed Time ") + hoursText(minutes, rounded) + limitText;
+    const QString tip = SettingDialog::tr("Uesed Time ") + hoursText(minutes, rounded) + QStringLiteral("H of ") +
+                        QString::number(lifeHours) + QLatin1Char('H');
     label->setToolTip(tip);
     bar->setToolTip(tip);
 }
@@ -51,19 +52,19 @@ void SettingDialog::setResetAccessoriesUI()
         QFrame* line;
         int lifeHours;
         bool barEnabled;
-        const char* tip;
+        const char* tip; // marked for the translators, translated where it is shown
     };
     const Row rows[] = {
         {f->mLabel_LED, f->horizontalSlider_LED, f->mLabel_LED_Img, f->m_pLineLED, kLedLifeHours, true,
-         "Retime LED Panel"},
+         QT_TR_NOOP("Retime LED Panel")},
         {f->mLabel_LCD, f->horizontalSlider_LCD, f->mLabel_LCD_Img, f->m_pLineLCD, kLcdLifeHours, true,
-         "Retime LCD Screen"},
+         QT_TR_NOOP("Retime LCD Screen")},
         {f->mLabel_AirPump, f->horizontalSlider_AirPump, f->mLabel_AirPump_Img, f->m_pLineAirpump, kAirPumpLifeHours,
-         false, "Retime Air Pump"},
+         false, QT_TR_NOOP("Retime Air Pump")},
         {f->mLabel_WaterPump, f->horizontalSlider_WaterPump, f->mLabel_WaterPump_Img, f->m_pLineWaterpump,
-         kWaterPumpLifeHours, true, "Retime Water Pump"},
+         kWaterPumpLifeHours, true, QT_TR_NOOP("Retime Water Pump")},
         {f->mLabel_ResinPump, f->horizontalSlider_ResinPump, f->mLabel_ResinPump_Img, f->m_pLineResinpump,
-         kResinPumpLifeHours, false, "Retime Resin Pump Tube"},
+         kResinPumpLifeHours, false, QT_TR_NOOP("Retime Resin Pump Tube")},
     };
     const int major = m_pPrintProcessWid->getFirmWareVersion_big();
     const int minor = m_pPrintProcessWid->getFirmWareVersion_small();
@@ -84,28 +85,27 @@ void SettingDialog::setResetAccessoriesUI()
 
 void SettingDialog::setLEDTime(int minutes)
 {
-    showCount(m_form->mLabel_LED, m_form->horizontalSlider_LED, minutes, false, QStringLiteral("H of 5000H"));
+    showCount(m_form->mLabel_LED, m_form->horizontalSlider_LED, minutes, false, kLedLifeHours);
 }
 
 void SettingDialog::setLCDTime(int minutes)
 {
-    showCount(m_form->mLabel_LCD, m_form->horizontalSlider_LCD, minutes, false, QStringLiteral("H of 5000H"));
+    showCount(m_form->mLabel_LCD, m_form->horizontalSlider_LCD, minutes, false, kLcdLifeHours);
 }
 
 void SettingDialog::setAirPumpTime(int minutes)
 {
-    showCount(m_form->mLabel_AirPump, m_form->horizontalSlider_AirPump, minutes, false, QStringLiteral("H of 500H"));
+    showCount(m_form->mLabel_AirPump, m_form->horizontalSlider_AirPump, minutes, false, kAirPumpLifeHours);
 }
 
 void SettingDialog::setWaterPumpTime(int minutes)
 {
-    showCount(m_form->mLabel_WaterPump, m_form->horizontalSlider_WaterPump, minutes, false,
-              QStringLiteral("H of 300H"));
+    showCount(m_form->mLabel_WaterPump, m_form->horizontalSlider_WaterPump, minutes, false, kWaterPumpLifeHours);
 }
 
 void SettingDialog::setResinPumpTime(int minutes)
 {
-    showCount(m_form->mLabel_ResinPump, m_form->horizontalSlider_ResinPump, minutes, true, QStringLiteral("H of 200H"));
+    showCount(m_form->mLabel_ResinPump, m_form->horizontalSlider_ResinPump, minutes, true, kResinPumpLifeHours);
 }
 
 void SettingDialog::resetAccessory(const QString& text, int userCommand, Oper::OperStatisticsType type)

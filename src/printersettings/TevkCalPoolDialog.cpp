@@ -3,8 +3,6 @@
 #include "TevkMessageBox.h"
 #include "ui_TevkCalPoolDialog.h"
 
-#include <limits>
-
 namespace {
 // User commands of the panel's command worker.
 constexpr int kFill = 0;
@@ -150,27 +148,22 @@ void TevkCalPoolDialog::warn(const QString& text)
 
 void TevkCalPoolDialog::on_cal_clicked()
 {
-    const QString lowText = ui->lineEdit_low->text();
-    const QString highText = ui->lineEdit_high->text();
-    if (lowText.isEmpty() || highText.isEmpty()) {
-        warn(tr("Value is empty,please click Read Button to acquire reading."));
-        return;
-    }
-    // The fields show reading minus reference, which may lie outside an int: such a value, or one
-    // at the limit, is no threshold the printer can take.
-    bool lowOk = false;
-    bool highOk = false;
-    const int low = lowText.toInt(&lowOk);
-    const int high = highText.toInt(&highOk);
-    if (!lowOk || !highOk || low == std::numeric_limits<int>::min() || high == std::numeric_limits<int>::max()) {
-        warn(tr("Value is invalid,Please click Read Button to re-acquire."));
-        return;
-    }
-    if (low < high) {
+    int low = 0;
+    int high = 0;
+    switch (readThresholds(ui->lineEdit_low->text(), ui->lineEdit_high->text(), &low, &high)) {
+    case Thresholds::Ok:
         emit sendFactoryCommand(kSetTankThresholds, low, high);
-        return;
+        break;
+    case Thresholds::Empty:
+        warn(tr("Value is empty,please click Read Button to acquire reading."));
+        break;
+    case Thresholds::Invalid:
+        warn(tr("Value is invalid,Please click Read Button to re-acquire."));
+        break;
+    case Thresholds::NotAscending:
+        warn(tr("High Threshold must be greater than Low Threshold"));
+        break;
     }
-    warn(tr("High Threshold must be greater than Low Threshold"));
 }
 
 void TevkCalPoolDialog::on_fill_clicked(bool checked)

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <limits>
+
 namespace {
 TevkCalibrationFrame::PanelFinder s_finder = nullptr;
 } // namespace
@@ -55,6 +57,20 @@ void TevkCalibrationFrame::showNoPrinter(const QString& serialNumber)
 {
     TevkMessageBox::error(nullptr, QPoint(), tr("No Printer Error"),
                           tr(" The printer ") + serialNumber + tr(" could not be detected."), tr("OK"));
+}
+
+TevkCalibrationFrame::Thresholds TevkCalibrationFrame::readThresholds(const QString& lowText, const QString& highText,
+                                                                      int* low, int* high)
+{
+    if (lowText.isEmpty() || highText.isEmpty())
+        return Thresholds::Empty;
+    bool lowOk = false;
+    bool highOk = false;
+    *low = lowText.toInt(&lowOk);
+    *high = highText.toInt(&highOk);
+    if (!lowOk || !highOk || *low == std::numeric_limits<int>::min() || *high == std::numeric_limits<int>::max())
+        return Thresholds::Invalid;
+    return *low < *high ? Thresholds::Ok : Thresholds::NotAscending;
 }
 
 void TevkCalibrationFrame::drawShadow(QPainter& painter)

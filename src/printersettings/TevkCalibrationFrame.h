@@ -42,6 +42,18 @@ public:
     // The box of a dialog that found no panel for its printer.
     static void showNoPrinter(const QString& serialNumber);
 
+    // What Calibrate makes of a low and a high threshold field. The fields show reading minus
+    // reference, which may lie outside an int: such a value, or one at the limit, is no threshold
+    // the printer can take.
+    enum class Thresholds
+    {
+        Ok, // low and high are set, low below high
+        Empty,
+        Invalid,
+        NotAscending
+    };
+    static Thresholds readThresholds(const QString& lowText, const QString& highText, int* low, int* high);
+
 protected slots:
     // The close button of the forms' title row, connected by its object name.
     void on_m_pBtnAboutusClose_clicked() { close(); }

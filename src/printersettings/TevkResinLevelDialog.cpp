@@ -211,6 +211,17 @@ void TevkResinLevelDialog::stopListening()
                    &TevkResinLevelDialog::receiveFeedback);
 }
 
+void TevkResinLevelDialog::done(int result)
+{
+    // This dialog ends while a wizard runs inside it only when its run is ended from outside (the
+    // printer's panel went): the wizard, left open, would drive a printer that is no longer there,
+    // and this dialog's run could not return until someone closed it.
+    for (QDialog* wizard : {static_cast<QDialog*>(m_pool.get()), static_cast<QDialog*>(m_bottle.get())})
+        if (wizard && wizard->isVisible())
+            wizard->reject();
+    TevkCalibrationFrame::done(result);
+}
+
 void TevkResinLevelDialog::on_cancle_clicked()
 {
     stopListening();

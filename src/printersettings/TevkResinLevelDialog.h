@@ -59,6 +59,9 @@ public slots:
     void adjustResinLevelSensorInfo_TORVU2();
     void receiveFeedback(int code, int value);
 
+protected:
+    void done(int result) override;
+
 private:
     void stopListening();
 

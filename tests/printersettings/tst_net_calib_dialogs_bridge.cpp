@@ -1,6 +1,7 @@
 // The print panel's maintenance buttons through the installed bridge: each dialog is run modally,
 // centred over the workspace, for the panel's printer, and its commands reach the simulator.
 #include "FactorySetting.h"
+#include "TevkCalPoolDialog.h"
 #include "TevkCalibrationDialogs.h"
 #include "TevkLineEdit.h"
 #include "TevkModalAnswerer.h"
@@ -13,8 +14,11 @@
 #include "helper_calib_printer.h"
 #include "tevkfineadjustzdialog.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 struct Host : TevkPanelHost
@@ -52,6 +56,7 @@ private slots:
     void fineAdjustFromPanelReportsStatistic();
     void fineAdjustWithoutPanelRunsNothing();
     void resinLevelFromPanel();
+    void panelGoneEndsResinWizard();
     void resetZFromPanel();
     void factoryInspection();
     void installedWhileAlive();
@@ -119,6 +124,50 @@ void TestCalibBridge::resinLevelFromPanel()
     QVERIFY(centred);
     QVERIFY(printer.waitFrames(1));
     QCOMPARE(printer.settledFrames(), QStringList{"15/3b 01"});
+}
+
+// The printer's panel goes while the tank wizard runs inside the resin-level dialog: the run ends,
+// wizard and all, instead of leaving the wizard open on a printer that is gone.
+void TestCalibBridge::panelGoneEndsResinWizard()
+{
+    Host host;
+    QPointer<TevkPrintProcessWid> panel = new TevkPrintProcessWid("SN-G", "TORVU", nullptr);
+    TevkCalibrationDialogs dialogs(nullptr);
+    QPointer<TevkCalPoolDialog> wizard;
+    bool wizardOutlived = false;
+    QObject guard; // stops the timers below when the test ends
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, &guard, [&] {
+        if (wizard) {
+            if (wizard->isVisible() && panel) {
+                poll.stop();
+                delete panel.data();
+            }
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* resin = qobject_cast<TevkResinLevelDialog*>(w);
+            if (resin && resin->isVisible()) {
+                wizard = resin->tankWizard();
+                // A run of its own, inside the dialog's, started after this slot so that the
+                // poll goes on inside it.
+                QTimer::singleShot(0, resin, &TevkResinLevelDialog::cal_pool);
+                return;
+            }
+        }
+    });
+    poll.start();
+    // Only reached when the wizard stayed open: closing it lets the runs return.
+    QTimer::singleShot(15000, &guard, [&] {
+        if (wizard && wizard->isVisible()) {
+            wizardOutlived = true;
+            wizard->close();
+        }
+    });
+    QCOMPARE(dialogs.runResinLevel(panel, "SN-G", "TORVU"), int(QDialog::Rejected));
+    QVERIFY(!panel);
+    QVERIFY(!wizardOutlived);
 }
 
 void TestCalibBridge::resetZFromPanel()
