@@ -16,6 +16,7 @@
 #include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
 #include "WaitWidget.h"
+#include "helper_store.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -41,26 +42,6 @@ QByteArray png(QColor colour, QSize size = QSize(64, 48))
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-QColor centre(const QLabel* label)
-{
-    const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
-    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
-}
-
-class Prompt : public TevkStore::SignInPrompt
-{
-public:
-    bool accept = false;
-    int asked = 0;
-    bool signIn() override
-    {
-        ++asked;
-        if (accept)
-            TevkStore::User::getInstance().setCustomer_id(42);
-        return accept;
-    }
-};
 
 const QColor kColours[] = {Qt::red,     Qt::green, Qt::blue,    Qt::yellow,   Qt::cyan,
                            Qt::magenta, Qt::gray,  Qt::darkRed, Qt::darkGreen};
@@ -109,7 +90,7 @@ private:
     bool allPicturesIn();
 
     TevkFakeHttpService m_service;
-    Prompt m_prompt;
+    AnsweringSignIn m_prompt;
     QWidget* m_window = nullptr;
     ModelDetailWidget* m_page = nullptr;
 };

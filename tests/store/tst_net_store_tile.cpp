@@ -69,25 +69,6 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     return bytes;
 }
 
-class Prompt : public TevkStore::SignInPrompt
-{
-public:
-    bool accept = false;
-    int asked = 0;
-    bool signIn() override
-    {
-        ++asked;
-        if (accept)
-            TevkStore::User::getInstance().setCustomer_id(42);
-        return accept;
-    }
-};
-
-QColor centre(QLabel* label)
-{
-    const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
-    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
-}
 } // namespace
 
 class TestNetStoreTile : public QObject
@@ -127,7 +108,7 @@ private:
     }
 
     TevkFakeHttpService m_service;
-    Prompt m_prompt;
+    AnsweringSignIn m_prompt;
     ModelView* m_view = nullptr;
     QWidget* m_container = nullptr;
     QStringList m_pageLog;
