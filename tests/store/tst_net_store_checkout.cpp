@@ -358,10 +358,11 @@ void TestNetStoreCheckout::balanceReplyOutsideACheckoutOpensNothing()
 {
     // Another page asking for the balance is not a checkout: no dialog offers to pay.
     m_pages->view->setPaypalPrice(12.5f);
+    // Another balance than the reply's, so that the new one shows the reply has been handled (the
+    // checkout hears it right after the dispatcher).
+    TevkStore::User::getInstance().setBalanceNum(0.0);
     Op::getInstance()->requireBalanceinfo(kEmail, "jw");
-    QVERIFY(waitFor("/balance/index"));
-    QCOMPARE(TevkStore::User::getInstance().balance(), 20.0);
-    settle(200);
+    QTRY_COMPARE(TevkStore::User::getInstance().balance(), 20.0);
     QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
 }
 
