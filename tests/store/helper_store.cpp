@@ -106,3 +106,18 @@ QColor centre(const QLabel* label)
     const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
+
+ResultRecorder::ResultRecorder()
+{
+    TevkStore::HttpOper::getInstance()->registerHttpDelegate(this);
+}
+
+ResultRecorder::~ResultRecorder()
+{
+    TevkStore::HttpOper::getInstance()->unRegisterHttpDelegate(this);
+}
+
+void ResultRecorder::httpRequireResult(TevkStore::HttpOper::OperType type, const QByteArray&)
+{
+    types.append(type);
+}

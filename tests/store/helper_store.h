@@ -110,3 +110,18 @@ QList<TevkFakeHttpService::Request> requestsTo(const TevkFakeHttpService& servic
 QString labelTexts(const QWidget& box);
 // The colour at the middle of the label's pixmap; invalid when it shows none.
 QColor centre(const QLabel* label);
+
+// Hears every cloud result while it lives, after the delegates registered before it: once it has
+// a result, they have handled it.
+class ResultRecorder : public TevkStore::HttpOper::HttpDelegate
+{
+public:
+    ResultRecorder();
+    ~ResultRecorder() override;
+    ResultRecorder(const ResultRecorder&) = delete;
+    ResultRecorder& operator=(const ResultRecorder&) = delete;
+    void httpRequireResult(TevkStore::HttpOper::OperType type, const QByteArray& data) override;
+    int count(TevkStore::HttpOper::OperType type) const { return types.count(type); }
+
+    QList<TevkStore::HttpOper::OperType> types;
+};

@@ -668,16 +668,15 @@ void TestNetStoreDetail::refusedAdditionLeavesTheHeartEmpty()
     TevkStore::User::getInstance().setCustomer_id(5);
     m_page->displayModel(makeModel(3), false);
     m_service.setAnswer("POST", "/wishlist/add", {200, R"({"code":0,"msg":"no"})"});
+    ResultRecorder results; // hears each reply after the page
     m_page->findChild<QPushButton*>("m_pBtnAddFavorite")->click();
-    QTRY_COMPARE(requestsTo(m_service, "/wishlist/add").size(), 1);
-    QTest::qWait(100);
+    QTRY_COMPARE(results.count(TevkStore::HttpOper::AddFavoriteList), 1);
     QVERIFY(!m_page->isFavorite());
     // A refused removal leaves it full.
     m_page->displayModel(makeModel(4), true);
     m_service.setAnswer("POST", "/wishlist/delete", {200, R"({"code":0,"msg":"no"})"});
     m_page->findChild<QPushButton*>("m_pBtnAddFavorite")->click();
-    QTRY_COMPARE(requestsTo(m_service, "/wishlist/delete").size(), 1);
-    QTest::qWait(100);
+    QTRY_COMPARE(results.count(TevkStore::HttpOper::DeleFavoriteList), 1);
     QVERIFY(m_page->isFavorite());
 }
 
