@@ -23,6 +23,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 Q_DECLARE_METATYPE(TevkFakeHttpService::Answer)
 
@@ -102,6 +103,9 @@ private:
     // so that the hearts' replies reach the tiles.
     void dispatchReplies();
     static int pendingReplies() { return TevkStore::HttpOper::getInstance()->impl()->pendingCount(); }
+    // Replies not yet deleted, the tiles' picture replies among them: those belong to the
+    // manager all tiles share, not to a tile.
+    static int liveReplies() { return QCoreApplication::instance()->findChildren<QNetworkReply*>().size(); }
     TevkStore::TevkModel model(const QString& img, const QString& name = "lamp", float price = 1.0f)
     {
         return TevkStore::TevkModel(7, name, "SKU-7", img, price);
@@ -254,7 +258,7 @@ void TestNetStoreTile::picture()
         QCOMPARE(now, placeholder);
     }
     // Every reply is released once handled.
-    QTRY_VERIFY(tile.findChildren<QNetworkReply*>().isEmpty());
+    QTRY_COMPARE(liveReplies(), 0);
 }
 
 void TestNetStoreTile::newestFillWins_data()
@@ -283,10 +287,12 @@ void TestNetStoreTile::newestFillWins()
     tile.displayModel(&b);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.requests().size(), 2, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 5000);
-    QTest::qWait(firstDelayMs + secondDelayMs + 100); // the older reply has come and gone
+    // Both replies handled and released, and any decoding they started over and delivered.
+    QTRY_COMPARE_WITH_TIMEOUT(liveReplies(), 0, 5000);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     QCOMPARE(settled.count(), 1);
     QCOMPARE(centre(picture(tile)), QColor(Qt::blue));
-    QTRY_VERIFY(tile.findChildren<QNetworkReply*>().isEmpty());
 }
 
 void TestNetStoreTile::modesShowTheirControls()
