@@ -87,6 +87,7 @@ private slots:
     void picture();
     void newestFillWins_data();
     void newestFillWins();
+    void tileGoingAwayEndsItsTransfer();
     void modesShowTheirControls();
     void heartSignedOutAndDeclinedRestoresIt();
     void heartOffInTheWishListHidesTheTile();
@@ -293,6 +294,21 @@ void TestNetStoreTile::newestFillWins()
     QCoreApplication::processEvents();
     QCOMPARE(settled.count(), 1);
     QCOMPARE(centre(picture(tile)), QColor(Qt::blue));
+}
+
+void TestNetStoreTile::tileGoingAwayEndsItsTransfer()
+{
+    // Far longer than the wait below: only an aborted transfer is gone in time.
+    TevkFakeHttpService::Answer slow{200, png(Qt::red), "image/png"};
+    slow.delayMs = 20000;
+    m_service.setAnswer("GET", "/slow.png", slow);
+    auto* tile = new ShowModelDetailUI(m_view);
+    TevkStore::TevkModel m = model(m_service.baseAddress() + "/slow.png");
+    tile->displayModel(&m);
+    QTRY_COMPARE(m_service.requests().size(), 1);
+    QCOMPARE(liveReplies(), 1);
+    delete tile;
+    QTRY_COMPARE_WITH_TIMEOUT(liveReplies(), 0, 5000);
 }
 
 void TestNetStoreTile::modesShowTheirControls()
