@@ -113,6 +113,8 @@ void Impl::sendTracked(HttpOper::OperType type, const QUrl& url, const QByteArra
 
 void Impl::refuse(HttpOper::OperType type, const QString& message, quint64 serial)
 {
+    if (serial == 0)
+        serial = m_nextSerial++;
     const QByteArray data = errorReply(message);
     QTimer::singleShot(0, this, [type, data, serial] { HttpOper::getInstance()->notifyResult(type, data, serial); });
 }

@@ -45,6 +45,8 @@ public:
     void sendTracked(HttpOper::OperType type, const QUrl& url, const QByteArray& contentType, const QByteArray& body,
                      int guardMs, const QByteArray& authorization = QByteArray(), bool get = false);
     // Hands an error result to the delegates from the event loop, never inside the caller's call.
+    // A refusal is numbered like a request sent (serial 0: it takes the next number), so that
+    // lastRequest() names it.
     void refuse(HttpOper::OperType type, const QString& message, quint64 serial = 0);
     // A reply that fails on its own without sending anything, for the calls that return replies.
     QNetworkReply* refusedReply();

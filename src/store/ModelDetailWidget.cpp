@@ -108,7 +108,7 @@ void ModelDetailWidget::buildForm()
     centring->addStretch(1);
     centring->setSizeConstraint(QLayout::SetMinimumSize);
 
-    // Part 1: the carousel and the model's information side by side.
+    // At the top, the carousel and the model's information side by side.
     auto* top = new QHBoxLayout;
     top->setSpacing(75);
     auto* showImg = new QWidget(contents);
@@ -249,7 +249,7 @@ void ModelDetailWidget::buildForm()
     top->addWidget(info);
     column->addLayout(top);
 
-    // Part 2: the reviews.
+    // Below them, the reviews.
     auto* commentTitleRow = new QHBoxLayout;
     auto* commentPicture = label(contents, "m_pLabelCommentTitleImg");
     commentPicture->setFixedSize(20, 20);
@@ -264,7 +264,7 @@ void ModelDetailWidget::buildForm()
     m_pScrollAreaComment->setWidgetResizable(true);
     column->addWidget(m_pScrollAreaComment);
 
-    // Part 3: the place of the pager.
+    // Last, the place of the pager.
     m_pWidgetPage = new QWidget(contents);
     m_pWidgetPage->setObjectName(QStringLiteral("m_pWidgetPage"));
     m_pWidgetPage->setMinimumSize(13, 13);

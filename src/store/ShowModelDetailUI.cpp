@@ -30,11 +30,12 @@ struct Decoded
     bool ok = false;
 };
 
-// Runs on a pool thread.
+// Runs on a pool thread. The decoder scales a large picture down to the box as it decodes, so a
+// photo of a few thousand pixels a side never exists at full size for a tile of a few hundred.
 Decoded decodePicture(const QByteArray& body, QSize box)
 {
     Decoded out;
-    const QImage image = TevkPictureLimits::decode(body);
+    const QImage image = TevkPictureLimits::decode(body, box);
     if (image.isNull())
         return out;
     out.image = image.scaled(box, Qt::KeepAspectRatio, Qt::FastTransformation);

@@ -106,7 +106,7 @@ void StoreWidget::error(QString errorMsg)
 {
     if (!showsMessage(errorMsg))
         return;
-    QWidget* main = StoreWindowHost::installed() ? StoreWindowHost::installed()->mainWindow() : window();
+    QWidget* main = StoreWindowHost::boxParent(this);
     TevkMessageBox::error(main, main ? main->pos() : QPoint(), tr("Error"), errorMsg, tr("OK"), nullptr);
 }
 
@@ -114,6 +114,6 @@ void StoreWidget::success(QString msg)
 {
     if (!showsMessage(msg))
         return;
-    QWidget* main = StoreWindowHost::installed() ? StoreWindowHost::installed()->mainWindow() : window();
+    QWidget* main = StoreWindowHost::boxParent(this);
     TevkMessageBox::submit(main, main ? main->pos() : QPoint(), tr("Message"), msg, tr("OK"), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 namespace {
 StoreWindowHost* g_host = nullptr;
@@ -24,4 +25,11 @@ QSize StoreWindowHost::windowSize()
     if (QScreen* screen = QGuiApplication::primaryScreen())
         return screen->availableSize();
     return QSize();
+}
+
+QWidget* StoreWindowHost::boxParent(QWidget* fallback)
+{
+    if (g_host && g_host->mainWindow())
+        return g_host->mainWindow();
+    return fallback ? fallback->window() : nullptr;
 }

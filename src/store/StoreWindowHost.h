@@ -29,4 +29,7 @@ public:
     static StoreWindowHost* installed();
     // The installed host's size, or the primary screen's available size without one.
     static QSize windowSize();
+    // The parent of the store's message boxes: the installed host's main window, or fallback's
+    // window when there is none.
+    static QWidget* boxParent(QWidget* fallback);
 };

@@ -149,9 +149,7 @@ void Checkout::approvalFinished()
         return;
     }
     m_step = Step::Idle;
-    StoreWindowHost* host = StoreWindowHost::installed();
-    QWidget* parent = host && host->mainWindow() ? host->mainWindow() : m_pView->window();
-    TevkMessageBox::warning(parent, QPoint(), tr("Warning"),
+    TevkMessageBox::warning(StoreWindowHost::boxParent(m_pView), QPoint(), tr("Warning"),
                             tr("Cannot Connect to Paypal. Please check your network connection and try again."),
                             tr("OK"));
     m_pView->refreshMainPage();

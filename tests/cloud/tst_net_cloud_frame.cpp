@@ -376,17 +376,23 @@ void TestNetCloudFrame::resultNamesItsRequest_data()
 {
     QTest::addColumn<bool>("offThisMachine");
     QTest::addColumn<bool>("silent");
-    QTest::newRow("answer") << false << false;
-    QTest::newRow("time-out") << false << true;
-    QTest::newRow("refused address") << true << false;
+    QTest::addColumn<bool>("paymentToken"); // else a listing
+    QTest::newRow("answer") << false << false << false;
+    QTest::newRow("time-out") << false << true << false;
+    QTest::newRow("refused address") << true << false << false;
+    // Refused before any address is looked at: the payment service has no account here.
+    QTest::newRow("payment service not configured") << false << false << true;
 }
 
 void TestNetCloudFrame::resultNamesItsRequest()
 {
     QFETCH(bool, offThisMachine);
     QFETCH(bool, silent);
+    QFETCH(bool, paymentToken);
     if (offThisMachine)
         TevkCloudAddress::setBase(QStringLiteral("http://example.org"));
+    if (paymentToken)
+        TevkCloudAddress::setPaymentClientId(QString());
     TevkFakeHttpService::Answer answer;
     answer.body = okBody("x");
     answer.silent = silent;
@@ -396,9 +402,15 @@ void TestNetCloudFrame::resultNamesItsRequest()
     ActingDelegate delegate;
     delegate.act = [&seen, op] { seen.append(op->currentResultRequest()); };
     op->registerHttpDelegate(&delegate);
-    requestListing();
+    const auto send = [this, paymentToken] {
+        if (paymentToken)
+            Op::getInstance()->requireGetPaypalToken();
+        else
+            requestListing();
+    };
+    send();
     const quint64 earlier = op->lastRequest();
-    requestListing();
+    send();
     const quint64 later = op->lastRequest();
     QVERIFY(earlier != 0);
     QVERIFY(later != earlier);

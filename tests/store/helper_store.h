@@ -2,10 +2,15 @@
 
 #include "ModelDetailWidget.h"
 #include "ModelView.h"
+#include "TevkFakeHttpService.h"
 #include "TevkStoreModelController.h"
+#include "TevkStoreSignInPrompt.h"
 #include "TitleUI.h"
 
+#include <QColor>
 #include <QStringList>
+
+class QLabel;
 
 // Page objects that write what the reply dispatcher asks of them into one shared log, in order.
 // The title bar and the detail page then do what the real page does; the grid only takes the
@@ -70,4 +75,53 @@ public:
 private:
     QStringList* m_log;
     QString m_name;
+};
+
+// The recording title bar, grid and detail page in one shown host, installed in the reply
+// dispatcher for the life of the object; leaving takes them out of the dispatcher before the
+// host goes. The grid asks for its first page when shown: the log holds that request.
+class RecordedStorePages
+{
+public:
+    explicit RecordedStorePages(QStringList* log);
+    ~RecordedStorePages();
+    RecordedStorePages(const RecordedStorePages&) = delete;
+    RecordedStorePages& operator=(const RecordedStorePages&) = delete;
+
+    QWidget* host = nullptr;
+    RecordingTitle* title = nullptr;
+    RecordingView* view = nullptr;
+    RecordingDetail* detail = nullptr;
+};
+
+// The sign-in asked for by the store's gates: counts the questions and, when told to accept,
+// signs customer 42 in.
+class AnsweringSignIn : public TevkStore::SignInPrompt
+{
+public:
+    bool accept = false;
+    int asked = 0;
+    bool signIn() override;
+};
+
+// The requests the service recorded for one path, oldest first.
+QList<TevkFakeHttpService::Request> requestsTo(const TevkFakeHttpService& service, const QByteArray& path);
+// The non-empty label texts of a message box or dialog, joined by "|".
+QString labelTexts(const QWidget& box);
+// The colour at the middle of the label's pixmap; invalid when it shows none.
+QColor centre(const QLabel* label);
+
+// Hears every cloud result while it lives, after the delegates registered before it: once it has
+// a result, they have handled it.
+class ResultRecorder : public TevkStore::HttpOper::HttpDelegate
+{
+public:
+    ResultRecorder();
+    ~ResultRecorder() override;
+    ResultRecorder(const ResultRecorder&) = delete;
+    ResultRecorder& operator=(const ResultRecorder&) = delete;
+    void httpRequireResult(TevkStore::HttpOper::OperType type, const QByteArray& data) override;
+    int count(TevkStore::HttpOper::OperType type) const { return types.count(type); }
+
+    QList<TevkStore::HttpOper::OperType> types;
 };

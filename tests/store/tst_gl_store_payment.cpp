@@ -73,7 +73,6 @@ private:
     // service.
     void payWithThePaymentService();
     bool waitForStore(const QByteArray& path);
-    QList<TevkFakeHttpService::Request> storeSent(const QByteArray& path) const;
 
     TevkFakeHttpService m_store;
     TevkFakePaymentService m_payment;
@@ -81,10 +80,7 @@ private:
     QString m_secret;
     QStringList m_log;
     QStringList m_boxes;
-    QWidget* m_host = nullptr;
-    RecordingTitle* m_title = nullptr;
-    RecordingView* m_view = nullptr;
-    RecordingDetail* m_detail = nullptr;
+    RecordedStorePages* m_pages = nullptr;
     TevkStore::Checkout* m_checkout = nullptr;
 };
 
@@ -110,11 +106,7 @@ void TestGlStorePayment::initTestCase()
     connect(controller, &Controller::sig_error, this, [this](const QString& m) { m_log.append("error:" + m); });
     connect(controller, &Controller::sig_success, this, [this](const QString& m) { m_log.append("success:" + m); });
     TevkMessageBox::setAnswerHook([this](TevkMessageBox& box) {
-        QStringList texts;
-        for (QLabel* label : box.findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                texts << label->text();
-        m_boxes << texts.join('|');
+        m_boxes << labelTexts(box);
         return 1;
     });
     TevkStore::User& user = TevkStore::User::getInstance();
@@ -139,22 +131,10 @@ void TestGlStorePayment::init()
     m_store.setAnswer("POST", "/product/ordered", {200, kOrder});
     m_store.setAnswer("POST", "/balance/index", {200, kBalance});
     m_store.setAnswer("POST", "/product/paypal", {200, kConfirmed});
-    m_host = new QWidget;
-    m_host->setStyleSheet(TevkUtils::loadStyleSheet(":/qss/qss/store.qss"));
-    m_title = new RecordingTitle(&m_log);
-    m_view = new RecordingView(&m_log);
-    m_detail = new RecordingDetail(&m_log);
-    for (QWidget* page :
-         {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_detail)})
-        page->setParent(m_host);
-    m_detail->hide();
-    m_host->resize(900, 700);
-    m_host->show();
-    Controller* controller = Controller::getInstance();
-    controller->setPModelView(m_view);
-    controller->setPModelDetail(m_detail);
-    controller->setPTitleUI(m_title);
-    m_checkout = new TevkStore::Checkout(m_view);
+    m_pages = new RecordedStorePages(&m_log);
+    m_pages->host->setStyleSheet(TevkUtils::loadStyleSheet(":/qss/qss/store.qss"));
+    m_pages->host->resize(900, 700);
+    m_checkout = new TevkStore::Checkout(m_pages->view);
     m_store.clearRequests();
     m_log.clear();
     m_boxes.clear();
@@ -162,33 +142,20 @@ void TestGlStorePayment::init()
 
 void TestGlStorePayment::cleanup()
 {
-    Controller* controller = Controller::getInstance();
-    controller->setPModelView(nullptr);
-    controller->setPModelDetail(nullptr);
-    controller->setPTitleUI(nullptr);
     ModelView::v_willBuyModel.clear();
     TevkStore::User::getInstance().clearBuycar();
-    delete m_host;
+    delete m_pages;
     WaitWidget::getInstance()->setVisible(false);
     QTest::qWait(100);
-}
-
-QList<TevkFakeHttpService::Request> TestGlStorePayment::storeSent(const QByteArray& path) const
-{
-    QList<TevkFakeHttpService::Request> found;
-    for (const TevkFakeHttpService::Request& r : m_store.requests())
-        if (r.path == path)
-            found << r;
-    return found;
 }
 
 bool TestGlStorePayment::waitForStore(const QByteArray& path)
 {
     QElapsedTimer clock;
     clock.start();
-    while (storeSent(path).isEmpty() && clock.elapsed() < 10000)
+    while (requestsTo(m_store, path).isEmpty() && clock.elapsed() < 10000)
         QTest::qWait(10);
-    return !storeSent(path).isEmpty();
+    return !requestsTo(m_store, path).isEmpty();
 }
 
 void TestGlStorePayment::payWithThePaymentService()
@@ -255,7 +222,7 @@ void TestGlStorePayment::approvalDialogOpensOnlyTheApprovalHost()
 {
     QFETCH(QString, url);
     QFETCH(bool, opened);
-    WebView dialog(m_host);
+    WebView dialog(m_pages->host);
     QCOMPARE(dialog.setUrl(url), opened);
     if (opened) {
         QTRY_COMPARE_WITH_TIMEOUT(m_payment.requestsTo("/checkoutnow").size(), 1, 10000);
@@ -304,7 +271,7 @@ void TestGlStorePayment::approvedPaymentIsConfirmed()
     QCOMPARE(QJsonDocument::fromJson(execute.body).object(), (QJsonObject{{"payer_id", "ABC"}}));
 
     QVERIFY(waitForStore("/product/paypal"));
-    const Fields fields = TevkFakeHttpService::formMap(storeSent("/product/paypal").first().body);
+    const Fields fields = TevkFakeHttpService::formMap(requestsTo(m_store, "/product/paypal").first().body);
     QCOMPARE(fields.value("payment_id"), QString("PAY-2"));
     QCOMPARE(fields.value("order_id"), QString("O-7"));
     QTRY_VERIFY(m_log.contains("success:Thank you, your payment went through."));
@@ -324,7 +291,7 @@ void TestGlStorePayment::cancelledApprovalWarnsAndReloads()
     QTest::qWait(300);
     for (const TevkFakePaymentService::Request& r : m_payment.requests())
         QVERIFY2(!r.path.endsWith("/execute"), r.path.constData());
-    QVERIFY(storeSent("/product/paypal").isEmpty());
+    QVERIFY(requestsTo(m_store, "/product/paypal").isEmpty());
 }
 
 void TestGlStorePayment::closingTheApprovalDialogWarnsAndReloads()
@@ -403,7 +370,7 @@ void TestGlStorePayment::failedStepStopsTheChain()
     watch.stop();
     QCOMPARE(sawApproval, approvalShown);
     QVERIFY(m_payment.requestsTo(neverSent).isEmpty());
-    QVERIFY(storeSent("/product/paypal").isEmpty());
+    QVERIFY(requestsTo(m_store, "/product/paypal").isEmpty());
     QVERIFY(m_log.filter("success:").isEmpty());
     QVERIFY(m_boxes.isEmpty());
 }

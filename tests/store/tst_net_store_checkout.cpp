@@ -66,17 +66,13 @@ private slots:
 
 private:
     void tick(const QList<Line>& lines);
-    QList<TevkFakeHttpService::Request> sent(const QByteArray& path) const;
     bool waitFor(const QByteArray& path, int count = 1);
     void settle(int ms = 150);
 
     TevkFakeHttpService m_service;
     QStringList m_log;
     QStringList m_boxes;
-    QWidget* m_host = nullptr;
-    RecordingTitle* m_title = nullptr;
-    RecordingView* m_view = nullptr;
-    RecordingDetail* m_detail = nullptr;
+    RecordedStorePages* m_pages = nullptr;
     TevkStore::Checkout* m_checkout = nullptr;
 };
 
@@ -89,11 +85,7 @@ void TestNetStoreCheckout::initTestCase()
     connect(controller, &Controller::sig_error, this, [this](const QString& m) { m_log.append("error:" + m); });
     connect(controller, &Controller::sig_success, this, [this](const QString& m) { m_log.append("success:" + m); });
     TevkMessageBox::setAnswerHook([this](TevkMessageBox& box) {
-        QStringList texts;
-        for (QLabel* label : box.findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                texts << label->text();
-        m_boxes << texts.join('|');
+        m_boxes << labelTexts(box);
         return 1;
     });
     TevkStore::User& user = TevkStore::User::getInstance();
@@ -115,20 +107,8 @@ void TestNetStoreCheckout::init()
     m_service.setAnswer("POST", "/balance/index", {200, kBalance});
     m_service.setAnswer("POST", "/product/balance", {200, kPaid});
     m_service.setAnswer("POST", "/product/free", {200, kFree});
-    m_host = new QWidget;
-    m_title = new RecordingTitle(&m_log);
-    m_view = new RecordingView(&m_log);
-    m_detail = new RecordingDetail(&m_log);
-    for (QWidget* page :
-         {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_detail)})
-        page->setParent(m_host);
-    m_detail->hide();
-    m_host->show();
-    Controller* controller = Controller::getInstance();
-    controller->setPModelView(m_view);
-    controller->setPModelDetail(m_detail);
-    controller->setPTitleUI(m_title);
-    m_checkout = new TevkStore::Checkout(m_view);
+    m_pages = new RecordedStorePages(&m_log);
+    m_checkout = new TevkStore::Checkout(m_pages->view);
     m_service.clearRequests();
     m_log.clear();
     m_boxes.clear();
@@ -136,13 +116,9 @@ void TestNetStoreCheckout::init()
 
 void TestNetStoreCheckout::cleanup()
 {
-    Controller* controller = Controller::getInstance();
-    controller->setPModelView(nullptr);
-    controller->setPModelDetail(nullptr);
-    controller->setPTitleUI(nullptr);
     ModelView::v_willBuyModel.clear();
     TevkStore::User::getInstance().clearBuycar();
-    delete m_host; // the checkout goes with its grid
+    delete m_pages; // the checkout goes with its grid
     WaitWidget::getInstance()->setVisible(false);
     settle(); // late replies of this test must not reach the next one
 }
@@ -160,23 +136,14 @@ void TestNetStoreCheckout::tick(const QList<Line>& lines)
     }
 }
 
-QList<TevkFakeHttpService::Request> TestNetStoreCheckout::sent(const QByteArray& path) const
-{
-    QList<TevkFakeHttpService::Request> found;
-    for (const TevkFakeHttpService::Request& r : m_service.requests())
-        if (r.path == path)
-            found << r;
-    return found;
-}
-
 bool TestNetStoreCheckout::waitFor(const QByteArray& path, int count)
 {
     QElapsedTimer clock;
     clock.start();
-    while (sent(path).size() < count && clock.elapsed() < 5000)
+    while (requestsTo(m_service, path).size() < count && clock.elapsed() < 5000)
         QTest::qWait(10);
     settle(); // let the reply reach the dispatcher
-    return sent(path).size() == count;
+    return requestsTo(m_service, path).size() == count;
 }
 
 void TestNetStoreCheckout::settle(int ms)
@@ -250,7 +217,7 @@ void TestNetStoreCheckout::tickedEntriesAreSent()
     m_checkout->slot_Payment();
     QVERIFY(WaitWidget::getInstance()->isVisible());
     QVERIFY(waitFor(path));
-    const Fields fields = TevkFakeHttpService::formMap(sent(path).first().body);
+    const Fields fields = TevkFakeHttpService::formMap(requestsTo(m_service, path).first().body);
     QCOMPARE(fields.value("customer_id"), QString("5"));
     QCOMPARE(fields.value("token"), QString("tok"));
     QCOMPARE(fields.value("goods_list"), goods);
@@ -258,9 +225,9 @@ void TestNetStoreCheckout::tickedEntriesAreSent()
     QCOMPARE(fields.value("subtotal"), subtotal);
     QCOMPARE(fields.contains("subtotal"), !subtotal.isEmpty());
     if (!subtotal.isEmpty())
-        QCOMPARE(m_view->getPaypalPrice(), subtotal.toFloat());
+        QCOMPARE(m_pages->view->getPaypalPrice(), subtotal.toFloat());
     // Exactly one of the two ways.
-    QCOMPARE(sent("/product/free").size() + sent("/product/ordered").size(), 1);
+    QCOMPARE(requestsTo(m_service, "/product/free").size() + requestsTo(m_service, "/product/ordered").size(), 1);
 }
 
 void TestNetStoreCheckout::freePurchaseAsksForTheCartAgain()
@@ -271,7 +238,7 @@ void TestNetStoreCheckout::freePurchaseAsksForTheCartAgain()
     QTRY_VERIFY(m_log.contains("title.cart"));
     QCOMPARE(m_log, (QStringList{"view.hideTiles", "success:Your purchase was successful.", "title.cart"}));
     QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
-    QVERIFY(sent("/balance/index").isEmpty());
+    QVERIFY(requestsTo(m_service, "/balance/index").isEmpty());
 }
 
 void TestNetStoreCheckout::balancePaymentAfterTheDialog()
@@ -280,14 +247,14 @@ void TestNetStoreCheckout::balancePaymentAfterTheDialog()
     m_checkout->slot_Payment();
     QVERIFY(waitFor("/product/ordered"));
     QVERIFY(waitFor("/balance/index"));
-    const Fields balanceFields = TevkFakeHttpService::formMap(sent("/balance/index").first().body);
+    const Fields balanceFields = TevkFakeHttpService::formMap(requestsTo(m_service, "/balance/index").first().body);
     QCOMPARE(balanceFields.value("jwt"), QString("jw"));
     QCOMPARE(balanceFields.value("email"), QString::fromLatin1(kEmail.toLocal8Bit().toBase64()));
 
     PaymentModeSelectWidget* dialog = m_checkout->paymentModeDialog();
     QTRY_VERIFY(dialog->isVisible());
     QVERIFY(!WaitWidget::getInstance()->isVisible());
-    QCOMPARE(m_view->getOrderID(), QString("O-7"));
+    QCOMPARE(m_pages->view->getOrderID(), QString("O-7"));
     QCOMPARE(dialog->findChild<QLabel*>("label_consume")->text(), QString("Need Pay for: $ 12.50"));
     QCOMPARE(dialog->findChild<QLabel*>("label_Balance")->text(), QString("balance ($ 20.00 )"));
     auto* pay = dialog->findChild<QPushButton*>("pushButton_Payment");
@@ -300,7 +267,7 @@ void TestNetStoreCheckout::balancePaymentAfterTheDialog()
     QVERIFY(!dialog->isVisible());
     QVERIFY(WaitWidget::getInstance()->isVisible());
     QVERIFY(waitFor("/product/balance"));
-    const Fields fields = TevkFakeHttpService::formMap(sent("/product/balance").first().body);
+    const Fields fields = TevkFakeHttpService::formMap(requestsTo(m_service, "/product/balance").first().body);
     QCOMPARE(fields.value("order_id"), QString("O-7"));
     QCOMPARE(fields.value("total"), QString("12.50"));
     QCOMPARE(fields.value("jwt"), QString("jw"));
@@ -308,7 +275,7 @@ void TestNetStoreCheckout::balancePaymentAfterTheDialog()
     QTRY_VERIFY(m_log.contains("view.refresh"));
     QCOMPARE(m_log, (QStringList{"view.payMode", "success:Paid from your balance.", "view.refresh"}));
     QVERIFY(!WaitWidget::getInstance()->isVisible());
-    QVERIFY(sent("/v1/oauth2/token").isEmpty());
+    QVERIFY(requestsTo(m_service, "/v1/oauth2/token").isEmpty());
 }
 
 void TestNetStoreCheckout::refusedBalancePaymentStillReloads()
@@ -366,8 +333,8 @@ void TestNetStoreCheckout::refusalsEndTheCheckout()
     settle(300);
     QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
     if (path == "/product/ordered")
-        QVERIFY(sent("/balance/index").isEmpty());
-    QVERIFY(sent("/product/balance").isEmpty());
+        QVERIFY(requestsTo(m_service, "/balance/index").isEmpty());
+    QVERIFY(requestsTo(m_service, "/product/balance").isEmpty());
 }
 
 void TestNetStoreCheckout::closingTheDialogSendsNothing()
@@ -390,18 +357,19 @@ void TestNetStoreCheckout::closingTheDialogSendsNothing()
 void TestNetStoreCheckout::balanceReplyOutsideACheckoutOpensNothing()
 {
     // Another page asking for the balance is not a checkout: no dialog offers to pay.
-    m_view->setPaypalPrice(12.5f);
+    m_pages->view->setPaypalPrice(12.5f);
+    // Another balance than the reply's, so that the new one shows the reply has been handled (the
+    // checkout hears it right after the dispatcher).
+    TevkStore::User::getInstance().setBalanceNum(0.0);
     Op::getInstance()->requireBalanceinfo(kEmail, "jw");
-    QVERIFY(waitFor("/balance/index"));
-    QCOMPARE(TevkStore::User::getInstance().balance(), 20.0);
-    settle(200);
+    QTRY_COMPARE(TevkStore::User::getInstance().balance(), 20.0);
     QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
 }
 
 void TestNetStoreCheckout::storePagePaymentButtonStartsTheCheckout()
 {
     m_service.setAnswer("POST", "/product/category", {200, R"({"code":1,"msg":"","total":0,"data":[]})"});
-    auto* page = new StoreWidget(m_host);
+    auto* page = new StoreWidget(m_pages->host);
     page->resize(1000, 700);
     page->show();
     QVERIFY(waitFor("/product/category"));
@@ -419,7 +387,8 @@ void TestNetStoreCheckout::storePagePaymentButtonStartsTheCheckout()
     // The page shows the service's words, then the grid asks for its first page again.
     QTRY_COMPARE(m_boxes, QStringList{"Message|Paid from your balance."});
     QVERIFY(waitFor("/product/category"));
-    QCOMPARE(TevkFakeHttpService::formMap(sent("/product/category").last().body).value("start"), QString("0"));
+    QCOMPARE(TevkFakeHttpService::formMap(requestsTo(m_service, "/product/category").last().body).value("start"),
+             QString("0"));
     delete page;
 }
 

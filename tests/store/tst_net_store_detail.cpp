@@ -16,6 +16,7 @@
 #include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
 #include "WaitWidget.h"
+#include "helper_store.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -41,26 +42,6 @@ QByteArray png(QColor colour, QSize size = QSize(64, 48))
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-QColor centre(const QLabel* label)
-{
-    const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
-    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
-}
-
-class Prompt : public TevkStore::SignInPrompt
-{
-public:
-    bool accept = false;
-    int asked = 0;
-    bool signIn() override
-    {
-        ++asked;
-        if (accept)
-            TevkStore::User::getInstance().setCustomer_id(42);
-        return accept;
-    }
-};
 
 const QColor kColours[] = {Qt::red,     Qt::green, Qt::blue,    Qt::yellow,   Qt::cyan,
                            Qt::magenta, Qt::gray,  Qt::darkRed, Qt::darkGreen};
@@ -105,11 +86,10 @@ private:
     TevkStore::DetailModel* makeModel(int id, const QStringList& pictures = {}, int licence = 1);
     QLabel* big() { return m_page->findChild<QLabel*>("m_pLabelBigPixmap"); }
     QString text(const char* name) { return m_page->findChild<QLabel*>(name)->text(); }
-    QList<TevkFakeHttpService::Request> sent(const QByteArray& path) const;
     bool allPicturesIn();
 
     TevkFakeHttpService m_service;
-    Prompt m_prompt;
+    AnsweringSignIn m_prompt;
     QWidget* m_window = nullptr;
     ModelDetailWidget* m_page = nullptr;
 };
@@ -171,15 +151,6 @@ TevkStore::DetailModel* TestNetStoreDetail::makeModel(int id, const QStringList&
     model->setLicenstContents(licence);
     model->setWishNum(4);
     return model;
-}
-
-QList<TevkFakeHttpService::Request> TestNetStoreDetail::sent(const QByteArray& path) const
-{
-    QList<TevkFakeHttpService::Request> out;
-    for (const TevkFakeHttpService::Request& request : m_service.requests())
-        if (request.path == path)
-            out << request;
-    return out;
 }
 
 bool TestNetStoreDetail::allPicturesIn()
@@ -402,7 +373,7 @@ void TestNetStoreDetail::reviewsArePagedFromTheFirst()
     // Only this model's requests count: an earlier case's may still come in.
     auto reviews = [this] {
         QList<QMap<QString, QString>> forms;
-        for (const TevkFakeHttpService::Request& request : sent("/review/index")) {
+        for (const TevkFakeHttpService::Request& request : requestsTo(m_service, "/review/index")) {
             const auto form = TevkFakeHttpService::formMap(request.body);
             if (form.value("entity_id") == "77" || form.value("entity_id") == "78")
                 forms << form;
@@ -635,7 +606,7 @@ void TestNetStoreDetail::refusedOrOversizedPicturesKeepThePlaceholder()
     clock.start();
     m_page->displayModel(model, false);
     QTRY_VERIFY_WITH_TIMEOUT(allPicturesIn(), 10000);
-    QCOMPARE(sent(address.toLatin1()).size(), fetched ? 1 : 0);
+    QCOMPARE(requestsTo(m_service, address.toLatin1()).size(), fetched ? 1 : 0);
     QCOMPARE(shown.count(), 0);
     const QImage placeholder(":/img/image/logo_old.png");
     QCOMPARE(
@@ -648,7 +619,7 @@ void TestNetStoreDetail::refusedOrOversizedPicturesKeepThePlaceholder()
 void TestNetStoreDetail::heartAndCartSignedOutAndDeclinedSendNothing()
 {
     m_page->displayModel(makeModel(3), false);
-    QTRY_COMPARE(sent("/review/index").size(), 1);
+    QTRY_COMPARE(requestsTo(m_service, "/review/index").size(), 1);
     m_service.clearRequests();
     QTest::mouseClick(m_page->findChild<QPushButton*>("m_pBtnAddFavorite"), Qt::LeftButton);
     QTest::mouseClick(m_page->findChild<QPushButton*>("m_pBtnAddModelToShopCar"), Qt::LeftButton);
@@ -670,8 +641,8 @@ void TestNetStoreDetail::heartAddsAndRemoves()
     QSignalSpy removed(m_page, &ModelDetailWidget::sig_delFavorite);
     heart->click();
     QVERIFY(WaitWidget::getInstance()->isVisible());
-    QTRY_COMPARE(sent("/wishlist/add").size(), 1);
-    const auto form = TevkFakeHttpService::formMap(sent("/wishlist/add").first().body);
+    QTRY_COMPARE(requestsTo(m_service, "/wishlist/add").size(), 1);
+    const auto form = TevkFakeHttpService::formMap(requestsTo(m_service, "/wishlist/add").first().body);
     QCOMPARE(form.value("customer_id"), QStringLiteral("5"));
     QCOMPARE(form.value("entity_id"), QStringLiteral("3"));
     QTRY_VERIFY(m_page->isFavorite());
@@ -681,7 +652,7 @@ void TestNetStoreDetail::heartAddsAndRemoves()
     QCOMPARE(added.count(), 1);
     QCOMPARE(added.first().first().toInt(), 3);
     heart->click();
-    QTRY_COMPARE(sent("/wishlist/delete").size(), 1);
+    QTRY_COMPARE(requestsTo(m_service, "/wishlist/delete").size(), 1);
     QTRY_VERIFY(!m_page->isFavorite());
     QCOMPARE(heart->text(), QStringLiteral("4"));
     QCOMPARE(removed.count(), 1);
@@ -697,16 +668,15 @@ void TestNetStoreDetail::refusedAdditionLeavesTheHeartEmpty()
     TevkStore::User::getInstance().setCustomer_id(5);
     m_page->displayModel(makeModel(3), false);
     m_service.setAnswer("POST", "/wishlist/add", {200, R"({"code":0,"msg":"no"})"});
+    ResultRecorder results; // hears each reply after the page
     m_page->findChild<QPushButton*>("m_pBtnAddFavorite")->click();
-    QTRY_COMPARE(sent("/wishlist/add").size(), 1);
-    QTest::qWait(100);
+    QTRY_COMPARE(results.count(TevkStore::HttpOper::AddFavoriteList), 1);
     QVERIFY(!m_page->isFavorite());
     // A refused removal leaves it full.
     m_page->displayModel(makeModel(4), true);
     m_service.setAnswer("POST", "/wishlist/delete", {200, R"({"code":0,"msg":"no"})"});
     m_page->findChild<QPushButton*>("m_pBtnAddFavorite")->click();
-    QTRY_COMPARE(sent("/wishlist/delete").size(), 1);
-    QTest::qWait(100);
+    QTRY_COMPARE(results.count(TevkStore::HttpOper::DeleFavoriteList), 1);
     QVERIFY(m_page->isFavorite());
 }
 
@@ -718,8 +688,8 @@ void TestNetStoreDetail::addPostsTheCartLine()
     user.setPUserCar(new TevkStore::BuyCar(314));
     m_page->displayModel(makeModel(3), false);
     m_page->findChild<QPushButton*>("m_pBtnAddModelToShopCar")->click();
-    QTRY_COMPARE(sent("/cart/add").size(), 1);
-    const auto form = TevkFakeHttpService::formMap(sent("/cart/add").first().body);
+    QTRY_COMPARE(requestsTo(m_service, "/cart/add").size(), 1);
+    const auto form = TevkFakeHttpService::formMap(requestsTo(m_service, "/cart/add").first().body);
     QCOMPARE(form.value("token"), QStringLiteral("tok"));
     QCOMPARE(form.value("quote_id"), QStringLiteral("314"));
     QCOMPARE(form.value("qty"), QStringLiteral("1"));

@@ -69,10 +69,7 @@ private slots:
 private:
     TevkFakeHttpService m_service;
     QStringList m_log;
-    QWidget* m_host = nullptr;
-    RecordingTitle* m_title = nullptr;
-    RecordingView* m_view = nullptr;
-    RecordingDetail* m_detail = nullptr;
+    RecordedStorePages* m_pages = nullptr;
     RecordingTile* m_tileA = nullptr;
     RecordingTile* m_tileB = nullptr;
 };
@@ -99,22 +96,11 @@ void TestNetStoreDispatcher::init()
 {
     m_log.clear();
     m_service.clearRequests();
-    m_host = new QWidget;
-    m_title = new RecordingTitle(&m_log);
-    m_view = new RecordingView(&m_log);
-    m_detail = new RecordingDetail(&m_log);
-    for (QWidget* page :
-         {static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_view), static_cast<QWidget*>(m_detail)})
-        page->setParent(m_host);
-    m_detail->hide();
-    m_host->show();
+    m_pages = new RecordedStorePages(&m_log);
     m_log.clear(); // the grid asks for its first page when shown
     m_tileA = new RecordingTile(&m_log, "tileA");
     m_tileB = new RecordingTile(&m_log, "tileB");
     Controller* controller = Controller::getInstance();
-    controller->setPModelView(m_view);
-    controller->setPModelDetail(m_detail);
-    controller->setPTitleUI(m_title);
     controller->registerDelegate(m_tileA);
     controller->registerDelegate(m_tileB);
     WaitWidget::getInstance()->setVisible(true);
@@ -125,12 +111,9 @@ void TestNetStoreDispatcher::cleanup()
     Controller* controller = Controller::getInstance();
     controller->unRegisterDelegate(m_tileA);
     controller->unRegisterDelegate(m_tileB);
-    controller->setPModelView(nullptr);
-    controller->setPModelDetail(nullptr);
-    controller->setPTitleUI(nullptr);
     delete m_tileA;
     delete m_tileB;
-    delete m_host;
+    delete m_pages;
     WaitWidget::getInstance()->setVisible(false);
 }
 
@@ -277,10 +260,10 @@ void TestNetStoreDispatcher::dispatch()
     QFETCH(int, cartAfter);
     QFETCH(QByteArray, sent);
 
-    m_view->setMode(mode);
-    m_view->setFavoriteIds({9});
-    m_view->setPaypalToken("kept");
-    m_title->m_returnVisible = returnVisible;
+    m_pages->view->setMode(mode);
+    m_pages->view->setFavoriteIds({9});
+    m_pages->view->setPaypalToken("kept");
+    m_pages->title->m_returnVisible = returnVisible;
     fillCart(2);
     if (type == Op::PaymentOrder && !sent.isEmpty())
         m_log.clear();
@@ -292,9 +275,9 @@ void TestNetStoreDispatcher::dispatch()
     if (cartAfter >= 0)
         QCOMPARE(cartLines(), cartAfter);
     if (type == Op::GetPaypalToken)
-        QVERIFY(m_view->getPaypalToken().isEmpty());
+        QVERIFY(m_pages->view->getPaypalToken().isEmpty());
     if (type == Op::PaymentOrder && !sent.isEmpty())
-        QCOMPARE(m_view->getOrderID(), QString("O-7"));
+        QCOMPARE(m_pages->view->getOrderID(), QString("O-7"));
     if (sent.isEmpty()) {
         QTest::qWait(20);
         QVERIFY(m_service.requests().isEmpty());
@@ -307,18 +290,18 @@ void TestNetStoreDispatcher::dispatch()
     }
     // The lists and the detail page trade places only on the replies that open a page.
     const bool detailOpened = log.contains("detail.model(9,fav)");
-    QCOMPARE(m_detail->isVisible(), detailOpened);
-    QCOMPARE(m_view->isVisible(), !detailOpened);
+    QCOMPARE(m_pages->detail->isVisible(), detailOpened);
+    QCOMPARE(m_pages->view->isVisible(), !detailOpened);
 }
 
 void TestNetStoreDispatcher::wishListBehindTheDetailPageLeavesItInFront()
 {
-    m_view->hide();
-    m_detail->show();
+    m_pages->view->hide();
+    m_pages->detail->show();
     Op::getInstance()->NotifyDelegate(Op::FavoriteList, kWishes);
     QCOMPARE(m_log, QStringList{"view.wishes(1)"});
-    QVERIFY(m_detail->isVisible());
-    QVERIFY(!m_view->isVisible());
+    QVERIFY(m_pages->detail->isVisible());
+    QVERIFY(!m_pages->view->isVisible());
     QCOMPARE(TevkStore::User::getInstance().vFavoriteModelList().size(), 1);
 }
 

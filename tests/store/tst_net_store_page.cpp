@@ -18,6 +18,7 @@
 #include "TevkTestEnv.h"
 #include "TitleUI.h"
 #include "WaitWidget.h"
+#include "helper_store.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -71,7 +72,6 @@ private slots:
 
 private:
     static void forgetSignIn();
-    QList<TevkFakeHttpService::Request> sent(const QByteArray& path) const;
 
     TevkFakeHttpService m_service;
     Host m_host;
@@ -141,15 +141,6 @@ void TestNetStorePage::forgetSignIn()
     settings.remove("USERINFO");
 }
 
-QList<TevkFakeHttpService::Request> TestNetStorePage::sent(const QByteArray& path) const
-{
-    QList<TevkFakeHttpService::Request> out;
-    for (const TevkFakeHttpService::Request& request : m_service.requests())
-        if (request.path == path)
-            out << request;
-    return out;
-}
-
 void TestNetStorePage::startsWithTheGridAndHandsOverItsParts()
 {
     auto* page = new StoreWidget(m_window);
@@ -165,7 +156,7 @@ void TestNetStorePage::startsWithTheGridAndHandsOverItsParts()
     QVERIFY(page->modelView()->isVisible());
     QVERIFY(!page->modelDetail()->isVisible());
     // Shown, the grid asks for its first page; the reply goes through the dispatcher to it.
-    QTRY_COMPARE(sent("/product/category").size(), 1);
+    QTRY_COMPARE(requestsTo(m_service, "/product/category").size(), 1);
     QTRY_VERIFY(!WaitWidget::getInstance()->isVisible());
     QVERIFY(m_boxes.isEmpty());
     // A category chosen in the title bar reaches the grid.
@@ -226,7 +217,7 @@ void TestNetStorePage::autoSignIn()
     clock.start();
     new StoreWidget(m_window);
     QVERIFY(clock.elapsed() < TevkStore::User::autoLoginTimeoutMs() + 1000);
-    const QList<TevkFakeHttpService::Request> logins = this->sent("/customer/login");
+    const QList<TevkFakeHttpService::Request> logins = requestsTo(m_service, "/customer/login");
     QCOMPARE(logins.size(), sent ? 1 : 0);
     if (sent) {
         const auto form = TevkFakeHttpService::formMap(logins.first().body);
@@ -254,7 +245,7 @@ void TestNetStorePage::clearTextPasswordLeavesTheSettings()
     QVERIFY(!file.contains(secret.toUtf8()));
     QVERIFY(!file.contains(TevkSharedConstants::SETTINGS_PASS_WORD.toUtf8()));
     QVERIFY(file.contains("ann@tevk3d.example"));
-    QVERIFY(sent("/customer/login").isEmpty());
+    QVERIFY(requestsTo(m_service, "/customer/login").isEmpty());
     if (!m_keyring)
         QSKIP("no headless keyring: the password is only checked gone from the settings");
     QCOMPARE(TevkCredentialStore::readPassword("ann@tevk3d.example"), secret);

@@ -23,6 +23,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 Q_DECLARE_METATYPE(TevkFakeHttpService::Answer)
 
@@ -69,25 +70,6 @@ QByteArray pngClaiming(quint32 width, quint32 height)
     return bytes;
 }
 
-class Prompt : public TevkStore::SignInPrompt
-{
-public:
-    bool accept = false;
-    int asked = 0;
-    bool signIn() override
-    {
-        ++asked;
-        if (accept)
-            TevkStore::User::getInstance().setCustomer_id(42);
-        return accept;
-    }
-};
-
-QColor centre(QLabel* label)
-{
-    const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
-    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
-}
 } // namespace
 
 class TestNetStoreTile : public QObject
@@ -105,6 +87,7 @@ private slots:
     void picture();
     void newestFillWins_data();
     void newestFillWins();
+    void tileGoingAwayEndsItsTransfer();
     void modesShowTheirControls();
     void heartSignedOutAndDeclinedRestoresIt();
     void heartOffInTheWishListHidesTheTile();
@@ -121,13 +104,16 @@ private:
     // so that the hearts' replies reach the tiles.
     void dispatchReplies();
     static int pendingReplies() { return TevkStore::HttpOper::getInstance()->impl()->pendingCount(); }
+    // Replies not yet deleted, the tiles' picture replies among them: those belong to the
+    // manager all tiles share, not to a tile.
+    static int liveReplies() { return QCoreApplication::instance()->findChildren<QNetworkReply*>().size(); }
     TevkStore::TevkModel model(const QString& img, const QString& name = "lamp", float price = 1.0f)
     {
         return TevkStore::TevkModel(7, name, "SKU-7", img, price);
     }
 
     TevkFakeHttpService m_service;
-    Prompt m_prompt;
+    AnsweringSignIn m_prompt;
     ModelView* m_view = nullptr;
     QWidget* m_container = nullptr;
     QStringList m_pageLog;
@@ -273,7 +259,7 @@ void TestNetStoreTile::picture()
         QCOMPARE(now, placeholder);
     }
     // Every reply is released once handled.
-    QTRY_VERIFY(tile.findChildren<QNetworkReply*>().isEmpty());
+    QTRY_COMPARE(liveReplies(), 0);
 }
 
 void TestNetStoreTile::newestFillWins_data()
@@ -302,10 +288,27 @@ void TestNetStoreTile::newestFillWins()
     tile.displayModel(&b);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.requests().size(), 2, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 5000);
-    QTest::qWait(firstDelayMs + secondDelayMs + 100); // the older reply has come and gone
+    // Both replies handled and released, and any decoding they started over and delivered.
+    QTRY_COMPARE_WITH_TIMEOUT(liveReplies(), 0, 5000);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     QCOMPARE(settled.count(), 1);
     QCOMPARE(centre(picture(tile)), QColor(Qt::blue));
-    QTRY_VERIFY(tile.findChildren<QNetworkReply*>().isEmpty());
+}
+
+void TestNetStoreTile::tileGoingAwayEndsItsTransfer()
+{
+    // Far longer than the wait below: only an aborted transfer is gone in time.
+    TevkFakeHttpService::Answer slow{200, png(Qt::red), "image/png"};
+    slow.delayMs = 20000;
+    m_service.setAnswer("GET", "/slow.png", slow);
+    auto* tile = new ShowModelDetailUI(m_view);
+    TevkStore::TevkModel m = model(m_service.baseAddress() + "/slow.png");
+    tile->displayModel(&m);
+    QTRY_COMPARE(m_service.requests().size(), 1);
+    QCOMPARE(liveReplies(), 1);
+    delete tile;
+    QTRY_COMPARE_WITH_TIMEOUT(liveReplies(), 0, 5000);
 }
 
 void TestNetStoreTile::modesShowTheirControls()

@@ -8,6 +8,7 @@
 #include "TevkTestEnv.h"
 #include "TitleUI.h"
 #include "WaitWidget.h"
+#include "helper_store.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -72,11 +73,7 @@ void TestNetStoreTitle::initTestCase()
     TevkCloudAddress::setBase(m_service.baseAddress());
     TevkStore::SignInPrompt::install(&m_prompt);
     TevkMessageBox::setAnswerHook([this](TevkMessageBox& box) {
-        QStringList texts;
-        for (QLabel* label : box.findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                texts << label->text();
-        m_boxes << texts.join('|');
+        m_boxes << labelTexts(box);
         return 1;
     });
 }

@@ -3,6 +3,7 @@
 #include "PageWidget.h"
 #include "TevkMessageBox.h"
 #include "TevkTestEnv.h"
+#include "helper_store.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -52,11 +53,7 @@ void TestStorePager::init()
 {
     m_boxes.clear();
     TevkMessageBox::setAnswerHook([this](TevkMessageBox& box) {
-        QStringList texts;
-        for (QLabel* label : box.findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                texts << label->text();
-        m_boxes << texts.join('|');
+        m_boxes << labelTexts(box);
         return 1;
     });
 }
