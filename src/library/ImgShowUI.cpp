@@ -65,7 +65,7 @@ QNetworkReply* ImgShowUI::setImgFilePath(int modelId, const QString& path)
 QNetworkReply* ImgShowUI::setImgFilePath(int modelId, const QString& path, const QByteArray& bytes)
 {
     m_localPath = path;
-    TevkLibraryPicture::show(ui->label, TevkLibraryPicture::decode(bytes));
+    TevkLibraryPicture::show(ui->label, TevkPictureLimits::decode(bytes, ui->label->size()));
     QNetworkReply* reply = TevkStore::HttpOper::getInstance()->requireUploadModelUpdatePic(modelId, path, bytes);
     connect(reply, &QNetworkReply::uploadProgress, this, &ImgShowUI::onUploadProgress);
     return reply;
@@ -96,7 +96,7 @@ void ImgShowUI::setImgUrlPath(const QString& url, bool fetch)
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         const QByteArray body = reply->readAll();
         reply->deleteLater();
-        TevkLibraryPicture::show(ui->label, TevkLibraryPicture::decode(body));
+        TevkLibraryPicture::show(ui->label, TevkPictureLimits::decode(body, ui->label->size()));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "ReviewDetailUI.h"
 
 #include "TevkLibraryPicture.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreJsonParse.h"
 #include "TevkStoreLicense.h"
 #include "TevkStoreUploadModel.h"
@@ -189,7 +190,7 @@ void ReviewDetailUI::addSmallImg(const QString& url)
         for (auto& p : m_pictures) {
             if (p.first != label)
                 continue;
-            p.second = QPixmap::fromImage(TevkLibraryPicture::decode(body));
+            p.second = QPixmap::fromImage(TevkPictureLimits::decode(body));
             if (!p.second.isNull())
                 label->setPixmap(p.second.scaled(QSize(70, 70), Qt::KeepAspectRatio, Qt::FastTransformation));
             return;
