@@ -21,10 +21,10 @@
 #include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
 #include "TevkUtils.h"
+#include "helper_libmodels.h"
 #include "helper_library.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -214,14 +214,8 @@ private slots:
     // Each row fetches its picture on a thread of its own; what cannot be decoded keeps the logo.
     void pictures()
     {
-        QImage picture(3, 2, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
         TevkFakeHttpService::Answer image;
-        image.body = png;
+        image.body = LibModels::png(Qt::red, QSize(3, 2));
         image.contentType = "image/png";
         m_service.setAnswer("GET", "/pictures/good.png", image);
         TevkFakeHttpService::Answer junk;
@@ -254,15 +248,7 @@ private slots:
 
     void rowPictureLimits_data()
     {
-        const auto png = [](QSize size) {
-            QImage picture(size, QImage::Format_RGB32);
-            picture.fill(Qt::red);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            picture.save(&buffer, "PNG");
-            return bytes;
-        };
+        const auto png = [](QSize size) { return LibModels::png(Qt::red, size); };
         const int side = TevkPictureLimits::maxSide();
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("shown");
