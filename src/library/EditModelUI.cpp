@@ -317,9 +317,13 @@ void EditModelUI::slotTextChanged()
     const int length = text.length();
     if (length <= kMaxSummary)
         return;
-    const int position = edit->textCursor().position();
     const int extra = length - kMaxSummary;
-    const int from = qMax(0, position - extra);
+    int end = edit->textCursor().position();
+    // Fewer characters before the cursor than are too many: the text was set from outside (the
+    // service's summary, cursor at the start), and its end goes rather than its beginning.
+    if (end < extra)
+        end = length;
+    const int from = end - extra;
     QString kept = text;
     kept.remove(from, extra);
     m_trimming = true;
