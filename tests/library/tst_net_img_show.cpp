@@ -3,13 +3,17 @@
 #include "ImgShowUI.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
+#include "TevkStoreHttpOper.h"
+#include "TevkStoreImpl.h"
 #include "TevkTestEnv.h"
 #include "helper_libmodels.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -235,13 +239,22 @@ private slots:
         QCOMPARE(centre(tile.pictureLabel()), shown);
     }
 
+    // A tile destroyed while its picture is on the way: the answer touches nothing, and the
+    // request is not left behind in the program's connection for its whole run.
     void lateAnswerAfterTheTileIsGone()
     {
+        QNetworkAccessManager* manager = TevkStore::HttpOper::getInstance()->impl()->manager();
+        const QList<QNetworkReply*> before = manager->findChildren<QNetworkReply*>();
         auto* tile = new ImgShowUI;
         tile->setImgUrlPath(m_service.baseAddress() + "/late.png", true);
+        QPointer<QNetworkReply> reply;
+        for (QNetworkReply* each : manager->findChildren<QNetworkReply*>())
+            if (!before.contains(each))
+                reply = each;
+        QVERIFY(reply);
         QTRY_COMPARE(m_service.requests().size(), 1);
         delete tile;
-        QTest::qWait(500); // the answer arrives after the tile is destroyed and is dropped
+        QTRY_VERIFY(!reply);
     }
 
 private:
