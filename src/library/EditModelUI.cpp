@@ -3,6 +3,7 @@
 #include "ImgShowUI.h"
 #include "TevkLibraryPicture.h"
 #include "TevkMessageBox.h"
+#include "TevkModelFormRules.h"
 #include "TevkPictureLimits.h"
 #include "TevkStoreJsonParse.h"
 #include "TevkStoreUploadModel.h"
@@ -26,9 +27,6 @@ EditModelUI::FileChooser& chooser()
     static EditModelUI::FileChooser c;
     return c;
 }
-
-// The summary holds at most this many characters.
-constexpr int kMaxSummary = 254;
 } // namespace
 
 void EditModelUI::setFileChooser(FileChooser c)
@@ -58,8 +56,8 @@ EditModelUI::~EditModelUI()
 void EditModelUI::initWidget()
 {
     ui->modelname_lineedit->setTextMargins(0, 0, 0, 0);
-    ui->modelname_lineedit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^[^%&',;=?$*/\\\\<>|:\"]{1,48}$")), ui->modelname_lineedit));
+    ui->modelname_lineedit->setValidator(
+        new QRegularExpressionValidator(TevkModelFormRules::nameRule(), ui->modelname_lineedit));
     ui->description_lineedit->setAcceptRichText(true);
     connect(ui->description_lineedit, &QTextEdit::textChanged, this, &EditModelUI::slotTextChanged);
     connect(ui->free_btn, &QCheckBox::clicked, this, &EditModelUI::freebtn_clicked);
@@ -315,11 +313,15 @@ void EditModelUI::slotTextChanged()
     QTextEdit* edit = ui->description_lineedit;
     const QString text = edit->toPlainText();
     const int length = text.length();
-    if (length <= kMaxSummary)
+    if (length <= TevkModelFormRules::MaxSummaryChars)
         return;
-    const int position = edit->textCursor().position();
-    const int extra = length - kMaxSummary;
-    const int from = qMax(0, position - extra);
+    const int extra = length - TevkModelFormRules::MaxSummaryChars;
+    int end = edit->textCursor().position();
+    // Fewer characters before the cursor than are too many: the text was set from outside (the
+    // service's summary, cursor at the start), and its end goes rather than its beginning.
+    if (end < extra)
+        end = length;
+    const int from = end - extra;
     QString kept = text;
     kept.remove(from, extra);
     m_trimming = true;
@@ -332,8 +334,7 @@ void EditModelUI::slotTextChanged()
 
 QString EditModelUI::priceError(const QString& fee)
 {
-    static const QRegularExpression valid(QStringLiteral("^(?:[1-9][0-9]{0,20}(?:\\.[0-9]{1,2})?|0\\.99)$"));
-    if (valid.match(fee).hasMatch())
+    if (TevkModelFormRules::priceRule().match(fee).hasMatch())
         return QString();
     const float value = fee.toFloat();
     if (value > 0.0f && value < 0.99f)

@@ -23,6 +23,11 @@ ImgShowUI::ImgShowUI(QWidget* parent) : QWidget(parent), ui(new Ui_ImgShowUI)
 
 ImgShowUI::~ImgShowUI()
 {
+    // Nobody is left to show the picture: the download stops, and the reply goes as it ends.
+    if (m_pictureReply) {
+        m_pictureReply->disconnect(this);
+        m_pictureReply->abort();
+    }
     delete ui;
 }
 
@@ -65,7 +70,7 @@ QNetworkReply* ImgShowUI::setImgFilePath(int modelId, const QString& path)
 QNetworkReply* ImgShowUI::setImgFilePath(int modelId, const QString& path, const QByteArray& bytes)
 {
     m_localPath = path;
-    TevkLibraryPicture::show(ui->label, TevkLibraryPicture::decode(bytes));
+    TevkLibraryPicture::show(ui->label, TevkPictureLimits::decode(bytes, ui->label->size()));
     QNetworkReply* reply = TevkStore::HttpOper::getInstance()->requireUploadModelUpdatePic(modelId, path, bytes);
     connect(reply, &QNetworkReply::uploadProgress, this, &ImgShowUI::onUploadProgress);
     return reply;
@@ -92,11 +97,12 @@ void ImgShowUI::setImgUrlPath(const QString& url, bool fetch)
         return;
     QNetworkReply* reply = TevkStore::HttpOper::getInstance()->requireImageFromServer(url);
     TevkLibraryPicture::limit(reply);
+    m_pictureReply = reply;
+    // The reply is deleted when it ends, whether or not the tile is still there.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     // The tile is the context: a tile destroyed before the answer is never touched by it.
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        const QByteArray body = reply->readAll();
-        reply->deleteLater();
-        TevkLibraryPicture::show(ui->label, TevkLibraryPicture::decode(body));
+        TevkLibraryPicture::show(ui->label, TevkPictureLimits::decode(reply->readAll(), ui->label->size()));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -56,4 +57,5 @@ private:
     bool m_isMainPicture = false;
     QString m_imgUrl;
     QString m_localPath;
+    QPointer<QNetworkReply> m_pictureReply; // the picture being fetched; dropped with the tile
 };

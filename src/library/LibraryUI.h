@@ -114,6 +114,8 @@ public:
     // Parent and position of the page's message boxes: the main window when one is known.
     static QWidget* boxParent();
     static QPoint boxPosition();
+    // Why a list may not change now: a purchased job is downloading into one of its rows.
+    void showBusyWarning();
 
     // Printing. Equal type names count as the same series.
     static bool isSameSeries(const QString& a, const QString& b);
@@ -164,7 +166,6 @@ private:
     void fillExamples();
     QTableWidget* tableOf(TreeType type) const;
     bool anyPageBusy() const;
-    void showBusyWarning();
     bool treeMenu(QTreeWidgetItem* item, const QPoint& at);
 
     QTreeWidget* m_pTreeWidget = nullptr;

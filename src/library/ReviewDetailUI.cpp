@@ -1,6 +1,7 @@
 #include "ReviewDetailUI.h"
 
 #include "TevkLibraryPicture.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreJsonParse.h"
 #include "TevkStoreLicense.h"
 #include "TevkStoreUploadModel.h"
@@ -28,6 +29,13 @@ ReviewDetailUI::ReviewDetailUI(QString title, QWidget* parent) : TevkDialog(titl
 ReviewDetailUI::~ReviewDetailUI()
 {
     TevkStore::HttpOper::getInstance()->unRegisterHttpDelegate(this);
+    // Nobody is left to show them: the downloads stop, and each reply goes as it ends.
+    for (const QPointer<QNetworkReply>& reply : qAsConst(m_pictureReplies)) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+        }
+    }
     cleanImg();
     cleanOpinions();
     delete ui;
@@ -183,13 +191,16 @@ void ReviewDetailUI::addSmallImg(const QString& url)
 
     QNetworkReply* reply = TevkStore::HttpOper::getInstance()->requireImageFromServer(url);
     TevkLibraryPicture::limit(reply);
+    m_pictureReplies.append(reply);
+    // The reply is deleted when it ends, whether or not the dialog is still there.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     connect(reply, &QNetworkReply::finished, this, [this, reply, label] {
+        m_pictureReplies.removeAll(reply);
         const QByteArray body = reply->readAll();
-        reply->deleteLater();
         for (auto& p : m_pictures) {
             if (p.first != label)
                 continue;
-            p.second = QPixmap::fromImage(TevkLibraryPicture::decode(body));
+            p.second = QPixmap::fromImage(TevkPictureLimits::decode(body));
             if (!p.second.isNull())
                 label->setPixmap(p.second.scaled(QSize(70, 70), Qt::KeepAspectRatio, Qt::FastTransformation));
             return;

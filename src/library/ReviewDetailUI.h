@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,7 @@
 class QFrame;
 class QLabel;
 class QTimer;
+class QNetworkReply;
 class Ui_ReviewDetailUI;
 
 namespace TevkStore {
@@ -73,6 +75,8 @@ private:
     std::unique_ptr<TevkStore::UploadModel> m_pModel;
     // Thumbnails in strip order with their full pictures.
     QList<QPair<QLabel*, QPixmap>> m_pictures;
+    // The thumbnails still on the way; stopped when the dialog goes.
+    QList<QPointer<QNetworkReply>> m_pictureReplies;
     QList<QPair<QLabel*, QFrame*>> m_comments;
     QTimer* m_pTimer = nullptr;
 };

@@ -6,11 +6,6 @@
 #include <QNetworkReply>
 #include <QPixmap>
 
-QImage TevkLibraryPicture::decode(const QByteArray& bytes)
-{
-    return TevkPictureLimits::decode(bytes);
-}
-
 void TevkLibraryPicture::show(QLabel* label, const QImage& image)
 {
     if (image.isNull()) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
-#include <QSize>
 
 class QLabel;
 class QNetworkReply;
@@ -12,9 +10,6 @@ class QNetworkReply;
 class TevkLibraryPicture
 {
 public:
-    // Decodes bytes of any supported format; a null image when they break the picture limits or
-    // do not decode.
-    static QImage decode(const QByteArray& bytes);
     // Scales image into label's current size (aspect kept, fast scaling) and shows it; a null
     // image leaves the label with an empty picture.
     static void show(QLabel* label, const QImage& image);

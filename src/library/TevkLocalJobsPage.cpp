@@ -4,6 +4,7 @@
 #include "LabelUI.h"
 #include "LibraryUI.h"
 #include "LocalItem.h"
+#include "TevkFolderListing.h"
 #include "TevkMessageBox.h"
 #include "TevkOSWrapperFunctions.h"
 #include "TevkPrinterTypeMgr.h"
@@ -11,9 +12,7 @@
 #include "TevkUtils.h"
 #include "TevkUtilsKcodeIndex.h"
 
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -22,7 +21,6 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -175,39 +173,13 @@ void TevkLocalJobsPage::rebuild(int type, const QString& path)
     QList<LocalItem*>& items = itemsOf(type);
     qDeleteAll(items);
     items.clear();
-    // One stat per file and one conversion of its time; sorting with the folder's own time sort
-    // would stat and convert in every comparison (seconds for ten thousand jobs).
-    struct Entry
-    {
-        QString path;
-        QString name;
-        qint64 msecs;
-        qint64 size;
-    };
-    std::vector<Entry> entries;
-    QDirIterator it(path, {QStringLiteral("*") + jobExtension()}, QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        entries.push_back(
-            {info.absoluteFilePath(), info.fileName(), info.lastModified().toMSecsSinceEpoch(), info.size()});
-    }
-    const int key = m_sortFlag;
-    std::sort(entries.begin(), entries.end(), [key](const Entry& a, const Entry& b) {
-        // By name ascending, by time newest first, by size largest first; ties by name.
-        if (key == 1 && a.msecs != b.msecs)
-            return a.msecs > b.msecs;
-        if (key == 2 && a.size != b.size)
-            return a.size > b.size;
-        return a.name < b.name;
-    });
-    if (m_reversed)
-        std::reverse(entries.begin(), entries.end());
+    std::vector<TevkFolderListing::Entry> entries = TevkFolderListing::scan(path, QStringLiteral("*") + jobExtension());
+    TevkFolderListing::sort(entries, m_sortFlag, m_reversed);
     items.reserve(int(entries.size()));
-    for (const Entry& entry : entries) {
+    for (const TevkFolderListing::Entry& entry : entries) {
         auto* row = new LocalItem;
         row->setName(entry.path);
-        row->setModifiedMSecs(entry.msecs);
+        row->setModifiedMSecs(entry.modifiedMSecs);
         row->setSize(double(entry.size));
         items.append(row);
     }

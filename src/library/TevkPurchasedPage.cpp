@@ -61,8 +61,7 @@ void TevkPurchasedPage::treeAction(int type)
 void TevkPurchasedPage::onReloadBuyedModel()
 {
     if (modelIsDownloading()) {
-        TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Warning"),
-                                tr("Slice file is downloading. Please try again later."), tr("OK"));
+        m_library->showBusyWarning();
         return;
     }
     if (m_library->currentType() == LibraryUI::TreePurchased)
@@ -160,8 +159,7 @@ void TevkPurchasedPage::onUpdatePurchasedTableWidget()
 void TevkPurchasedPage::nextPage(int, int current)
 {
     if (modelIsDownloading()) {
-        TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Warning"),
-                                tr("Slice file is downloading. Please try again later."), tr("OK"));
+        m_library->showBusyWarning();
         return;
     }
     // A page of fewer than ten rows is the last.
@@ -176,8 +174,7 @@ void TevkPurchasedPage::nextPage(int, int current)
 void TevkPurchasedPage::previousPage(int, int current)
 {
     if (modelIsDownloading()) {
-        TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Warning"),
-                                tr("Slice file is downloading. Please try again later."), tr("OK"));
+        m_library->showBusyWarning();
         return;
     }
     if (current <= 1)

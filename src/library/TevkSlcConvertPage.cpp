@@ -3,6 +3,7 @@
 #include "ConvertSLCToSliceItem.h"
 #include "LabelUI.h"
 #include "LibraryUI.h"
+#include "TevkFolderListing.h"
 #include "TevkMessageBox.h"
 #include "TevkOSWrapperFunctions.h"
 #include "convertButtonWidget.h"
@@ -10,13 +11,11 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileSystemWatcher>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -115,55 +114,26 @@ void TevkSlcConvertPage::relist(bool forced)
         }
         return;
     }
-    // One stat per file, kept; the folder's own time sort would stat in every comparison.
-    struct Entry
-    {
-        QString path;
-        QString name;
-        QDateTime modified;
-        qint64 msecs = 0;
-        qint64 size = 0;
-    };
-    std::vector<Entry> entries;
     // Name filters match regardless of case: "*.slc" finds ".SLC" and ".Slc" too.
-    QDirIterator it(m_folder, {QStringLiteral("*.slc")}, QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo f = it.fileInfo();
-        Entry e;
-        e.path = f.absoluteFilePath();
-        e.name = f.fileName();
-        e.modified = f.lastModified();
-        e.msecs = e.modified.toMSecsSinceEpoch();
-        e.size = f.size();
-        entries.push_back(std::move(e));
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::vector<TevkFolderListing::Entry> entries = TevkFolderListing::scan(m_folder, QStringLiteral("*.slc"));
+    TevkFolderListing::sort(entries, TevkFolderListing::ByName, false);
     QStringList signature;
     signature.reserve(int(entries.size()));
-    for (const Entry& e : entries)
-        signature << e.name + QLatin1Char('\n') + QString::number(e.msecs) + QLatin1Char('\n') +
+    for (const TevkFolderListing::Entry& e : entries)
+        signature << e.name + QLatin1Char('\n') + QString::number(e.modifiedMSecs) + QLatin1Char('\n') +
                          QString::number(e.size);
     if (!forced && m_listed && signature == m_signature)
         return;
     m_signature = signature;
     m_listed = true;
-    const auto before = [this](const Entry& a, const Entry& b) {
-        if (m_sortKey == 1 && a.msecs != b.msecs)
-            return a.msecs > b.msecs; // newest first
-        if (m_sortKey == 2 && a.size != b.size)
-            return a.size > b.size; // largest first
-        return a.name < b.name;
-    };
-    std::stable_sort(entries.begin(), entries.end(), before);
-    if (m_reversed)
-        std::reverse(entries.begin(), entries.end());
+    TevkFolderListing::sort(entries, m_sortKey, m_reversed);
     qDeleteAll(m_items);
     m_items.clear();
     m_items.reserve(int(entries.size()));
-    for (const Entry& e : entries) {
+    for (const TevkFolderListing::Entry& e : entries) {
         auto* row = new ConvertSLCToSliceItem;
-        row->setModifiedTime(e.modified.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        row->setModifiedTime(
+            QDateTime::fromMSecsSinceEpoch(e.modifiedMSecs).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         row->setSize(e.size);
         row->setName(e.path);
         m_items.append(row);

@@ -2,6 +2,7 @@
 
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
+#include "TevkModelFormRules.h"
 #include "TevkOSWrapperFunctions.h"
 #include "TevkPrepareUpload.h"
 #include "TevkProgressBar.h"
@@ -24,11 +25,6 @@
 #include <QTextCursor>
 
 namespace {
-// A whole number of 1 to 21 digits without a leading zero, with at most two decimals; or 0.99.
-const QRegularExpression kPriceRule(QStringLiteral("^(?:[1-9][0-9]{0,20}(?:\\.[0-9]{1,2})?|0\\.99)$"));
-// 1 to 48 characters, none of those that a file name or a form value could trip on.
-const QRegularExpression kNameRule(QStringLiteral("^[^%&',;=?$*/\\\\<>|:\"]{1,48}$"));
-
 struct Category
 {
     const char* text;
@@ -87,7 +83,8 @@ void TevkUpLoadWin::init()
     connect(ui->close_btn, &QPushButton::clicked, this, &TevkUpLoadWin::onCloseBtnClicked);
 
     ui->modelname_lineedit->setTextMargins(0, 0, 0, 0);
-    ui->modelname_lineedit->setValidator(new QRegularExpressionValidator(kNameRule, ui->modelname_lineedit));
+    ui->modelname_lineedit->setValidator(
+        new QRegularExpressionValidator(TevkModelFormRules::nameRule(), ui->modelname_lineedit));
     ui->category_combobox->addItem(tr("Select a category"), 0);
     for (const Category& category : kCategories)
         ui->category_combobox->addItem(QString::fromLatin1(category.text), category.value);
@@ -221,14 +218,14 @@ void TevkUpLoadWin::prepareTevk()
         return;
     }
     // The validator guards typing only: a name taken from the slice's file name is checked here.
-    if (!kNameRule.match(name).hasMatch()) {
+    if (!TevkModelFormRules::nameRule().match(name).hasMatch()) {
         ui->error_label->setText(
             tr("The model name may have at most 48 characters and none of % & ' , ; = ? $ * / \\ < > | : \""));
         return;
     }
     if (!ui->free_btn->isChecked()) {
         price = ui->dollar_lineedit->text();
-        if (!kPriceRule.match(price).hasMatch()) {
+        if (!TevkModelFormRules::priceRule().match(price).hasMatch()) {
             bool isNumber = false;
             double fee = price.toDouble(&isNumber);
             if (!isNumber)

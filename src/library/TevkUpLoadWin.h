@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TevkModelFormRules.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QMap>
@@ -32,7 +34,7 @@ public:
     // A left press this far from the top, or nearer, drags the window.
     static constexpr int DragBandPx = 30;
     // The summary's plain text is cut to this many characters.
-    static constexpr int MaxSummaryChars = 254;
+    static constexpr int MaxSummaryChars = TevkModelFormRules::MaxSummaryChars;
 
     explicit TevkUpLoadWin(QWidget* parent = nullptr);
     ~TevkUpLoadWin() override;

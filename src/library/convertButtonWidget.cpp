@@ -180,13 +180,15 @@ void convertButtonWidget::recieveConvertParam(QString desName, QString resinType
     const QString type = TevkPrinterTypeMgr::getInstance()->getPrinterType();
     const QString base = jobBasePath(desName, m_inputFileName, type);
     const QString job = base + jobExtension(type);
+    const QPointer<convertButtonWidget> self(this);
     if (QFileInfo::exists(job) &&
         TevkMessageBox::choise(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Confirm"),
                                tr("%1 already exists. Do you want to replace it?").arg(QFileInfo(job).fileName()),
                                tr("Yes"), tr("Cancel")) != 1)
         return;
-    // The question above waited in its own loop: another control may have started this file.
-    if (isConverting(m_inputFileName))
+    // The question above waited in its own loop: a change of the folder may have relisted it and
+    // disposed of this control, or another control may have started this file.
+    if (!self || isConverting(m_inputFileName))
         return;
     auto* run = new Conversion(m_inputFileName);
     Conversion::running().insert(m_inputFileName, run);

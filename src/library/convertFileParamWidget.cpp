@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -130,11 +131,15 @@ void convertFileParamWidget::m_pConvertOkBtn_clicked()
 
 void convertFileParamWidget::m_pSaveDirBtn_clicked()
 {
+    const QPointer<convertFileParamWidget> self(this);
     const QString folder = chooseFolder(tr("Open Directory"), lineEdit_saveDir->text());
     if (folder.isEmpty())
         return;
     QSettings().setValue(QLatin1String(kOutputKey), folder);
-    lineEdit_saveDir->setText(folder);
+    // The chooser waited in its own loop: a relist of the SLC folder may have disposed of the row
+    // that owns this window. The choice is remembered for the next one all the same.
+    if (self)
+        lineEdit_saveDir->setText(folder);
 }
 
 int convertFileParamWidget::lastIndexOf(int resinId) const

@@ -384,6 +384,10 @@ private slots:
         edit->insertPlainText("xy");
         QCOMPARE(edit->toPlainText(), QString(250, 'a') + "0123");
         QCOMPARE(edit->textCursor().position(), 10);
+        // A longer summary from the service arrives with the cursor at the start: its end goes.
+        m_model->setModelDesc(QString(254, 'a') + QString(46, 'b'));
+        dlg.init(m_model.get());
+        QCOMPARE(edit->toPlainText(), QString(254, 'a'));
     }
 
     void initShowsTheModel_data()

@@ -3,13 +3,17 @@
 #include "ImgShowUI.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
+#include "TevkStoreHttpOper.h"
+#include "TevkStoreImpl.h"
 #include "TevkTestEnv.h"
+#include "helper_libmodels.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QLabel>
 #include <QMenu>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,17 +23,6 @@
 using Reports = QList<QPair<qint64, qint64>>;
 
 namespace {
-QByteArray png(QColor colour, QSize size = QSize(40, 30))
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 QColor centre(QLabel* label)
 {
     const QImage image = label->pixmap(Qt::ReturnByValue).toImage();
@@ -70,8 +63,8 @@ private slots:
     {
         QVERIFY(m_service.start());
         TevkCloudAddress::setBase(m_service.baseAddress());
-        m_service.setAnswer("GET", "/red.png", {200, png(Qt::red), "image/png"});
-        m_service.setAnswer("GET", "/late.png", {200, png(Qt::blue), "image/png", false, 300});
+        m_service.setAnswer("GET", "/red.png", {200, LibModels::png(Qt::red), "image/png"});
+        m_service.setAnswer("GET", "/late.png", {200, LibModels::png(Qt::blue), "image/png", false, 300});
         m_service.setAnswer("GET", "/junk.png", {200, "not a picture", "image/png"});
         m_service.setAnswer(
             "POST", "/operate/uploadImg",
@@ -162,7 +155,7 @@ private slots:
         const QString path = dir.filePath("a\"b\r\n.png");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const QByteArray bytes = png(Qt::green);
+        const QByteArray bytes = LibModels::png(Qt::green);
         file.write(bytes);
         file.close();
 
@@ -200,7 +193,7 @@ private slots:
         QTemporaryDir dir;
         QFile file(dir.filePath("p.png"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(png(Qt::green));
+        file.write(LibModels::png(Qt::green));
         file.close();
         ImgShowUI tile;
         tile.show();
@@ -246,13 +239,22 @@ private slots:
         QCOMPARE(centre(tile.pictureLabel()), shown);
     }
 
+    // A tile destroyed while its picture is on the way: the answer touches nothing, and the
+    // request is not left behind in the program's connection for its whole run.
     void lateAnswerAfterTheTileIsGone()
     {
+        QNetworkAccessManager* manager = TevkStore::HttpOper::getInstance()->impl()->manager();
+        const QList<QNetworkReply*> before = manager->findChildren<QNetworkReply*>();
         auto* tile = new ImgShowUI;
         tile->setImgUrlPath(m_service.baseAddress() + "/late.png", true);
+        QPointer<QNetworkReply> reply;
+        for (QNetworkReply* each : manager->findChildren<QNetworkReply*>())
+            if (!before.contains(each))
+                reply = each;
+        QVERIFY(reply);
         QTRY_COMPARE(m_service.requests().size(), 1);
         delete tile;
-        QTest::qWait(500); // the answer arrives after the tile is destroyed and is dropped
+        QTRY_VERIFY(!reply);
     }
 
 private:

@@ -21,10 +21,10 @@
 #include "TevkStoreUser.h"
 #include "TevkTestEnv.h"
 #include "TevkUtils.h"
+#include "helper_libmodels.h"
 #include "helper_library.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -90,6 +90,13 @@ private:
             QTest::qWait(5);
         return listRequests().size() == n;
     }
+    // Opens the purchased category with body as the service's list.
+    bool showList(LibraryUI& library, const QByteArray& body)
+    {
+        answerList(body);
+        click(library, LibraryUI::kPurchased);
+        return waitForRequests(1);
+    }
     static void click(LibraryUI& library, const char* text)
     {
         emit library.tree()->itemClicked(library.treeItem(text), 0);
@@ -124,9 +131,7 @@ private slots:
         BoxRecorder boxes;
         LibraryUI library;
         library.show();
-        answerList(page(1, 10, 25));
-        click(library, LibraryUI::kPurchased);
-        QVERIFY(waitForRequests(1));
+        QVERIFY(showList(library, page(1, 10, 25)));
         QCOMPARE(listRequests().first(),
                  (QMap<QString, QString>{{"start", "1"}, {"num", "10"}, {"customer_id", "42"}}));
         QCOMPARE(pageLabels(library), QString("1/3"));
@@ -185,9 +190,7 @@ private slots:
         QDir(folder).removeRecursively();
         LibraryUI library;
         library.show();
-        answerList(page(1, 3, 3, ""));
-        click(library, LibraryUI::kPurchased);
-        QVERIFY(waitForRequests(1));
+        QVERIFY(showList(library, page(1, 3, 3, "")));
         QVERIFY(QFileInfo(folder).isDir());
         QTableWidget* table = library.purchasedTable();
         QCOMPARE(table->item(0, 1)->text(), QString("model1"));
@@ -214,14 +217,8 @@ private slots:
     // Each row fetches its picture on a thread of its own; what cannot be decoded keeps the logo.
     void pictures()
     {
-        QImage picture(3, 2, QImage::Format_RGB32);
-        picture.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
         TevkFakeHttpService::Answer image;
-        image.body = png;
+        image.body = LibModels::png(Qt::red, QSize(3, 2));
         image.contentType = "image/png";
         m_service.setAnswer("GET", "/pictures/good.png", image);
         TevkFakeHttpService::Answer junk;
@@ -240,9 +237,7 @@ private slots:
         BoxRecorder boxes;
         LibraryUI library;
         library.show();
-        answerList(QJsonDocument(root).toJson(QJsonDocument::Compact));
-        click(library, LibraryUI::kPurchased);
-        QVERIFY(waitForRequests(1));
+        QVERIFY(showList(library, QJsonDocument(root).toJson(QJsonDocument::Compact)));
         const auto shownSize = [&](int row) {
             auto* cell = qobject_cast<LabelUI*>(library.purchasedTable()->cellWidget(row, 0));
             return cell ? cell->label()->pixmap(Qt::ReturnByValue).size() : QSize();
@@ -254,15 +249,7 @@ private slots:
 
     void rowPictureLimits_data()
     {
-        const auto png = [](QSize size) {
-            QImage picture(size, QImage::Format_RGB32);
-            picture.fill(Qt::red);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            picture.save(&buffer, "PNG");
-            return bytes;
-        };
+        const auto png = [](QSize size) { return LibModels::png(Qt::red, size); };
         const int side = TevkPictureLimits::maxSide();
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("shown");
@@ -307,9 +294,7 @@ private slots:
         BoxRecorder boxes;
         LibraryUI library;
         library.show();
-        answerList(page(1, 10, 25));
-        click(library, LibraryUI::kPurchased);
-        QVERIFY(waitForRequests(1));
+        QVERIFY(showList(library, page(1, 10, 25)));
         answerList(R"({"code":0,"msg":"refused","data":[]})");
         if (!visible)
             library.hide();
@@ -328,9 +313,7 @@ private slots:
         LibraryUI library;
         library.show();
         QSignalSpy shown(&library, &LibraryUI::licenceRequested);
-        answerList(page(1, 3, 3));
-        click(library, LibraryUI::kPurchased);
-        QVERIFY(waitForRequests(1));
+        QVERIFY(showList(library, page(1, 3, 3)));
         TevkFakeHttpService::Answer job;
         job.body = "job bytes";
         job.servesRanges = true;
@@ -367,9 +350,7 @@ private slots:
         BoxRecorder boxes;
         LibraryUI library;
         library.show();
-        answerList(page(1, 10, 25));
-        click(library, LibraryUI::kPurchased);
-        QVERIFY(waitForRequests(1));
+        QVERIFY(showList(library, page(1, 10, 25)));
         TevkFakeHttpService::Answer hang;
         hang.body = QByteArray(100000, 'h');
         hang.servesRanges = true;
@@ -438,9 +419,7 @@ private slots:
         panel->setPrinterStatus(TevkPrintProcessWid::kStateFinished);
         QSignalSpy sent(panel, qOverload<int, QString, QString>(&TevkPrintProcessWid::sendGeneralCommand));
         QSignalSpy kind(panel, qOverload<int, int>(&TevkPrintProcessWid::sendGeneralCommand));
-        answerList(page(1, 2, 2, madeFor));
-        click(*library, LibraryUI::kPurchased);
-        QVERIFY(waitForRequests(1));
+        QVERIFY(showList(*library, page(1, 2, 2, madeFor)));
         PurchasedItem* row = library->purchasedPage()->items().at(1);
         const QString folder = QFileInfo(row->getFilePath()).absolutePath();
         QVERIFY(writeFile(folder, QFileInfo(row->getFilePath()).fileName(), "job"));
@@ -467,9 +446,7 @@ private slots:
         LibraryUI library;
         library.resize(1200, 700);
         library.show();
-        answerList(page(1, 4, 4));
-        click(library, LibraryUI::kPurchased);
-        QVERIFY(waitForRequests(1));
+        QVERIFY(showList(library, page(1, 4, 4)));
         const QList<PurchasedItem*> rows = library.purchasedPage()->items();
         for (PurchasedItem* row : rows)
             QFile::remove(row->getFilePath());

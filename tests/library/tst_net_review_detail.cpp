@@ -3,6 +3,7 @@
 #include "ReviewDetailUI.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
+#include "TevkStoreImpl.h"
 #include "TevkStoreUploadModel.h"
 #include "TevkTestEnv.h"
 #include "TevkTestScreens.h"
@@ -11,6 +12,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
 
@@ -99,6 +103,31 @@ private slots:
         QCOMPARE(ReviewDetailUI::carouselPosition(), 0);
         QCOMPARE(centre(f->m_pLabelBigPixmap), QColor(Qt::green));
         TevkTestScreens::saveScreenshot(&dlg, "library-model-details");
+    }
+
+    // The dialog closed while a thumbnail is still on the way: its download stops and its reply
+    // does not stay behind in the program's connection.
+    void closedBeforeThePicturesArrive()
+    {
+        TevkFakeHttpService::Answer never;
+        never.silent = true;
+        m_service.setAnswer("GET", "/never.png", never);
+        const QByteArray data =
+            QString("{\"id\":8,\"imgs_path\":[\"%1/never.png\"]}").arg(m_service.baseAddress()).toUtf8();
+        m_service.setAnswer("POST", "/operate/detail", {200, LibModels::reply(1, "100000", data)});
+        auto* dlg = new ReviewDetailUI("Model Details");
+        dlg->init(m_model.get());
+        dlg->show();
+        QTRY_COMPARE(m_service.requests().size(), 2);
+        QCOMPARE(m_service.requests().last().path, QByteArray("/never.png"));
+        QPointer<QNetworkReply> reply;
+        for (QNetworkReply* each :
+             TevkStore::HttpOper::getInstance()->impl()->manager()->findChildren<QNetworkReply*>())
+            if (each->url().path() == "/never.png")
+                reply = each;
+        QVERIFY(reply);
+        delete dlg;
+        QTRY_VERIFY(!reply);
     }
 
     void failedDetailsKeepTheDefaults()

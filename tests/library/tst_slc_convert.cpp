@@ -2,6 +2,7 @@
 // settings window against the real converter, its failures, and the resin list it follows.
 #include "ConvertSLCToSliceItem.h"
 #include "LibraryUI.h"
+#include "TevkMessageBox.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSlcConvertPage.h"
 #include "TevkSlcFile.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -289,6 +291,63 @@ private slots:
         QFile f(job);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll() == "old job", !replaced);
+    }
+
+    // The replace question and the folder chooser wait in loops of their own; a change of the
+    // folder meanwhile relists it and disposes of the row's control and its settings window. The
+    // answer then reaches neither: no conversion starts, the chosen output folder is still kept.
+    void relistUnderAQuestion_data()
+    {
+        QTest::addColumn<bool>("replaceQuestion");
+        QTest::newRow("replace question") << true;
+        QTest::newRow("output folder chooser") << false;
+    }
+    void relistUnderAQuestion()
+    {
+        QFETCH(bool, replaceQuestion);
+        QTemporaryDir dir, out;
+        QVERIFY(write(dir.filePath("part.slc"), goodSlc()));
+        const QString job = dir.filePath("part_TORVU 2.kstl");
+        QVERIFY(write(job, "old job"));
+        QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", dir.path());
+        LibraryUI page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* slcPage = static_cast<TevkSlcConvertPage*>(page.page(LibraryUI::TreeConvertSLC));
+        clickSlcCategory(page);
+        QPointer<convertButtonWidget> control =
+            qobject_cast<convertButtonWidget*>(page.convertTable()->cellWidget(0, 2));
+        QVERIFY(control);
+        int asked = 0;
+        bool goneWhileAsked = false;
+        const auto relist = [&] {
+            ++asked;
+            QVERIFY(write(dir.filePath("more.slc"), goodSlc()));
+            goneWhileAsked = QTest::qWaitFor([&] { return control.isNull(); }, 5000);
+        };
+        if (replaceQuestion) {
+            TevkMessageBox::setAnswerHook([&](TevkMessageBox&) {
+                relist();
+                return 1;
+            });
+            control->recieveConvertParam(dir.path(), "library slc", m_resin);
+        } else {
+            convertFileParamWidget::setFolderChooser([&](const QString&, const QString&) {
+                relist();
+                return out.path();
+            });
+            control->convertButton()->click();
+            control->settings()->folderButton()->click();
+            QCOMPARE(convertFileParamWidget::outputFolder(), out.path());
+        }
+        QCOMPARE(asked, 1);
+        QVERIFY(goneWhileAsked);
+        QCOMPARE(slcPage->items().size(), 2);
+        QVERIFY(!convertButtonWidget::isConverting(dir.filePath("part.slc")));
+        QTest::qWait(200);
+        QFile f(job);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old job"));
     }
 
     void resinListFollowsUserResins()
