@@ -8,6 +8,7 @@
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
 #include "TevkMessageBox.h"
+#include "TevkPictureLimits.h"
 #include "TevkStoreBuyCar.h"
 #include "TevkStoreComment.h"
 #include "TevkStoreDetailModel.h"
@@ -584,8 +585,9 @@ void TestNetStoreDetail::refusedOrOversizedPicturesKeepThePlaceholder_data()
     big.fillBytes = 9 * 1024 * 1024;
     big.contentType = "image/png";
     QTest::newRow("9 MiB body") << "/big.png" << big << true;
-    TevkFakeHttpService::Answer wide{200, png(Qt::red, QSize(5000, 2)), "image/png"};
-    QTest::newRow("5000 pixels wide") << "/wide.png" << wide << true;
+    // One column over the side limit (the header decides, before any pixel is decoded).
+    TevkFakeHttpService::Answer wide{200, png(Qt::red, QSize(TevkPictureLimits::maxSide() + 1, 2)), "image/png"};
+    QTest::newRow("a column over the side limit") << "/wide.png" << wide << true;
     TevkFakeHttpService::Answer text{200, "not a picture", "image/png"};
     QTest::newRow("not a picture") << "/text.png" << text << true;
     TevkFakeHttpService::Answer late{200, png(Qt::red), "image/png", true};
