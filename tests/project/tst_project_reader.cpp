@@ -917,7 +917,8 @@ void TestProjectReader::partsJoinTheirGroupInLinearTime()
 {
     // Touch points are drawn before the other parts of a group, so each went to the front of the
     // group's list as it was built: a copy of the whole list per touch point. 300 000 of them
-    // are built in well under a second; the bound leaves room for a busy machine.
+    // are built in well under a second, while the copying build needed minutes; the bound sits
+    // between the two so that a machine loaded by a parallel build cannot fail it.
     constexpr int n = 300000;
     TevkSupportTreeDataList records;
     records.reserve(n);
@@ -937,7 +938,7 @@ void TestProjectReader::partsJoinTheirGroupInLinearTime()
     QCOMPARE(int(strategy.supportContainer()->getNumChildren()), n);
     QCOMPARE(strategy.supportContainer()->getChild(0).data(),
              static_cast<TevkNode*>(strategy.supportInstanceList()->last().data()));
-    QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY2(elapsed < 30000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
 }
 
 void TestProjectReader::partsKeepTheirDrawingOrder()
