@@ -1,8 +1,10 @@
-// Model files on their way through the loader and a project file and back: a declared length
-// unit gives the model its real size on the plate and in the project.
+// Model files on their way through the loader, the repair and a project file and back: a declared
+// length unit gives the model its real size on the plate and in the project, and a mesh the
+// program repaired reopens as closed.
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelLoader.h"
+#include "TevkModelRepair.h"
 #include "TevkSceneExporter.h"
 #include "TevkSceneImporter.h"
 #include "TevkSceneSnapshot.h"
@@ -134,6 +136,7 @@ class TestModelFilesInProjects : public QObject
 private slots:
     void initTestCase()
     {
+        qRegisterMetaType<TevkModelRepair::ModelInfo>("TevkModelRepair::ModelInfo");
         TevkModelLoader::setSceneReaderFactory([] { return std::unique_ptr<TevkSceneReader>(new TevkSceneImporter); });
     }
     void cleanupTestCase() { TevkModelLoader::setSceneReaderFactory({}); }
@@ -193,6 +196,36 @@ private slots:
         QCOMPARE(reopened.size(), 1);
         QVERIFY2(near(extentOf(reopened.first()), float(sideMm)), qPrintable(describe(extentOf(reopened.first()))));
         QCOMPARE(reopened.first().instance->getValueUnit(), shownAs);
+    }
+
+    // Two volumes closed on their own share a face: the loader finds the mesh open and the user
+    // is asked to repair it. Once repaired and saved, the project opens without that question.
+    void repairedModelReopensClosed()
+    {
+        const TevkModelLoader::ModelInfo loaded =
+            loadFiles({QStringLiteral(TEVK_FIXTURES_DIR "/amf/split_pyramid_inch.amf")});
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(loaded.first().loaded);
+        QVERIFY(!loaded.first().closed);
+
+        TevkModelRepair repair;
+        QSignalSpy repaired(&repair, &TevkModelRepair::repairFinished);
+        TevkModelRepair::ModelInfo request;
+        request.items = loaded;
+        repair.setModelInstance(request);
+        repair.repair();
+        QCOMPARE(repaired.count(), 1);
+        const TevkModelLoader::ModelInfo items = repaired.first().first().value<TevkModelRepair::ModelInfo>().items;
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first().closed);
+
+        QTemporaryDir dir;
+        const TevkModelLoader::ModelInfo reopened = saveAndReopen(items, dir.filePath(QStringLiteral("repaired.tevk")));
+        QCOMPARE(reopened.size(), 1);
+        QVERIFY(reopened.first().loaded);
+        QVERIFY(reopened.first().closed);
+        // The repaired pyramid is the same size as before.
+        QVERIFY2(near(extentOf(reopened.first()), 25.4f), qPrintable(describe(extentOf(reopened.first()))));
     }
 };
 
