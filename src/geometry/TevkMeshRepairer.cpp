@@ -194,6 +194,7 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
         SplitMesh2Parts();
         m_counts.parts = partCount();
         RemoveDoubleTri();
+        RemoveInnerWalls();
         FixFlippedTri();
         CheckNoPair();
         if (writable) {
@@ -204,6 +205,7 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
                 std::size_t(m_mesh.indices->size()) != corners || m_mesh.faces->size() != corners / 3)
                 return Status::BadMesh;
         }
+        joinAcrossWalls();
         CheckNearby();
         removeQueuedTriangles();
         identifyHoles();
@@ -367,6 +369,115 @@ void TevkMeshRepairer::RemoveDoubleTri()
             values.erase(std::find(values.begin(), values.end(), list[j]));
         }
     }
+}
+
+void TevkMeshRepairer::RemoveInnerWalls()
+{
+    m_wallJoins.clear();
+    if (m_overlapWork.empty())
+        return;
+    const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    // A wall's triangles run every edge the same way as a triangle of the volume behind it: all
+    // their half-edges share a directed edge with another, so only such triangles are candidates.
+    std::vector<char> involved(he.size(), 0);
+    for (const auto& entry : m_overlapWork) {
+        involved[entry.first] = 1;
+        for (unsigned int v : entry.second)
+            involved[v] = 1;
+    }
+    std::map<std::array<unsigned int, 3>, std::vector<unsigned int>> bySet; // sorted corners, triangles
+    for (const auto& entry : m_overlapWork) {
+        std::vector<unsigned int> list(1, entry.first);
+        list.insert(list.end(), entry.second.begin(), entry.second.end());
+        for (unsigned int h : list) {
+            const unsigned int t = h / 3;
+            if (m_removed[t] || !involved[3 * t] || !involved[3 * t + 1] || !involved[3 * t + 2])
+                continue;
+            std::array<unsigned int, 3> corners = {he[3 * t].vertex, he[3 * t + 1].vertex, he[3 * t + 2].vertex};
+            std::sort(corners.begin(), corners.end());
+            std::vector<unsigned int>& triangles = bySet[corners];
+            if (std::find(triangles.begin(), triangles.end(), t) == triangles.end())
+                triangles.push_back(t);
+        }
+    }
+    // The directed edges of a triangle, as (start, end) pairs.
+    auto edgesOf = [&he](unsigned int t) {
+        std::array<std::pair<unsigned int, unsigned int>, 3> e;
+        for (unsigned int k = 0; k < 3; ++k)
+            e[k] = {he[3 * t + (k + 2) % 3].vertex, he[3 * t + k].vertex};
+        return e;
+    };
+    std::vector<std::pair<unsigned int, unsigned int>> walls;
+    for (const auto& [corners, triangles] : bySet) {
+        if (triangles.size() != 2 || corners[0] == corners[1] || corners[1] == corners[2])
+            continue;
+        // Opposite turns: the first's edge a->b is run b->a by the second.
+        const auto first = edgesOf(triangles[0]);
+        const auto second = edgesOf(triangles[1]);
+        const auto reversed = std::make_pair(first[0].second, first[0].first);
+        if (std::find(second.begin(), second.end(), reversed) != second.end())
+            walls.emplace_back(triangles[0], triangles[1]);
+    }
+    if (walls.empty())
+        return;
+
+    // Every half-edge over an edge of a wall, in one pass over the mesh.
+    auto key = [](unsigned int a, unsigned int b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+    std::map<std::pair<unsigned int, unsigned int>, std::vector<unsigned int>> over;
+    for (const auto& wall : walls) {
+        for (const auto& e : edgesOf(wall.first))
+            over[key(e.first, e.second)];
+    }
+    for (std::size_t h = 0; h < he.size(); ++h) {
+        poll(h);
+        if (m_removed[h / 3])
+            continue;
+        const auto found = over.find(key(startVertex(unsigned(h)), he[h].vertex));
+        if (found != over.end())
+            found->second.push_back(unsigned(h));
+    }
+    // A wall goes only where, without it, each of its edges is left with exactly one triangle
+    // on either side: those two are then each other's twins and the volumes are one.
+    for (const auto& [a, b] : walls) {
+        if (m_removed[a] || m_removed[b])
+            continue;
+        std::vector<std::pair<unsigned int, unsigned int>> joins;
+        for (const auto& e : edgesOf(a)) {
+            unsigned int along = kNoTwin, back = kNoTwin;
+            int count = 0;
+            for (unsigned int h : over[key(e.first, e.second)]) {
+                const unsigned int t = h / 3;
+                if (t == a || t == b || m_removed[t])
+                    continue;
+                ++count;
+                (startVertex(h) == e.first ? along : back) = h;
+            }
+            if (count != 2 || along == kNoTwin || back == kNoTwin)
+                break;
+            joins.emplace_back(along, back);
+        }
+        if (joins.size() != 3)
+            continue;
+        queueRemoval(a);
+        queueRemoval(b);
+        for (unsigned int k = 0; k < 3; ++k)
+            m_marks[3 * a + k] = m_marks[3 * b + k] = 1;
+        // Marked, the sides are no boundary for the steps before the join.
+        for (const auto& [along, back] : joins) {
+            m_marks[along] = m_marks[back] = 1;
+            m_wallJoins.emplace_back(along, back);
+        }
+    }
+}
+
+void TevkMeshRepairer::joinAcrossWalls()
+{
+    std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    for (const auto& [along, back] : m_wallJoins) {
+        he[along].twin = back;
+        he[back].twin = along;
+    }
+    m_wallJoins.clear();
 }
 
 void TevkMeshRepairer::FixFlippedTri()

@@ -89,6 +89,10 @@ public:
 
     void SplitMesh2Parts();
     void RemoveDoubleTri();
+    // Two volumes each closed on its own that touch along a face hold that face twice, once each
+    // way: an inner wall. Both copies go, and the triangles on either side of each of its edges
+    // become twins once the arrays may be written (joinAcrossWalls).
+    void RemoveInnerWalls();
     void FixFlippedTri();
     void CheckNoPair();
     bool CheckNearby();
@@ -130,6 +134,7 @@ private:
     const QVector3D& startOf(unsigned int h) const;
     bool qualifiesNearby(unsigned int first, unsigned int second, float tolerance) const;
     void queueRemoval(unsigned int triangle);
+    void joinAcrossWalls();
     void pairNearbyInList(std::vector<unsigned int>& list, float tolerance);
     void traceLoops(const std::vector<unsigned int>& list);
     void fillHole(int hole);
@@ -151,6 +156,7 @@ private:
     std::vector<std::vector<unsigned int>> m_unpaired;
     std::vector<std::vector<unsigned int>> m_holes;
     std::vector<unsigned int> m_removal;
+    std::vector<std::pair<unsigned int, unsigned int>> m_wallJoins; // half-edges to twin across a removed wall
     std::vector<unsigned int> m_removedTriangles;
     std::size_t m_loopsTraced = 0;
     unsigned int m_firstChanged = 0xFFFFFFFFu; // lowest triangle removed or added

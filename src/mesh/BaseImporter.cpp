@@ -56,10 +56,41 @@ void BaseImporter::throwOnFailure(TevkReadControl::Status status)
         throw BaseImporter::Failed;
 }
 
+double BaseImporter::millimetresPerUnit(const QString& unit)
+{
+    // The unit names of AMF and of 3MF ("foot" there, "feet" here and in AMF).
+    if (unit == TevkUnitNames::MILLIMETER)
+        return 1.0;
+    if (unit == TevkUnitNames::INCH)
+        return 25.4;
+    if (unit == TevkUnitNames::METER)
+        return 1000.0;
+    if (unit == TevkUnitNames::FEET || unit == QLatin1String("foot"))
+        return 304.8;
+    if (unit == TevkUnitNames::MICRON)
+        return 0.001;
+    if (unit == QLatin1String("centimeter"))
+        return 10.0;
+    return 0.0;
+}
+
 void BaseImporter::storeRawMesh(TevkRawMesh& mesh, TevkModelData* model)
 {
-    if (mesh.hasUnit)
-        model->setValueUnit(mesh.unit);
+    if (mesh.hasUnit) {
+        // Everything after the import (plate, size panel, slicer, project file) measures the mesh
+        // in millimetres; only the name "inch" means more to the rest of the program (the size
+        // panel shows such a model in inches), so it is kept, the others become millimetres.
+        const double factor = millimetresPerUnit(mesh.unit);
+        if (factor > 0.0 && factor != 1.0) {
+            const float f = float(factor);
+            for (QVector3D& v : mesh.vertices)
+                v *= f;
+        }
+        if (factor > 0.0)
+            model->setValueUnit(mesh.unit == TevkUnitNames::INCH ? TevkUnitNames::INCH : TevkUnitNames::MILLIMETER);
+        else
+            model->setValueUnit(mesh.unit);
+    }
     model->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(std::move(mesh.vertices)));
     model->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(std::move(mesh.indices)));
 }

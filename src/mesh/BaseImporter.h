@@ -13,8 +13,8 @@ struct TevkRawMesh;
 
 // Base of the model file readers. An importer says whether it can read a path and fills an empty
 // mesh record with the file's raw triangles: a vertex array and three indices per triangle in the
-// file's corner order (positions may repeat; the loader welds them), and the file's unit name when
-// the file declares one. Everything else is derived later by the loading task.
+// file's corner order (positions may repeat; the loader welds them), in millimetres when the file
+// declares a unit the program knows. Everything else is derived later by the loading task.
 //
 // An import ends early only by throwing ImportStatus: Failed after the importer has logged its
 // reason at critical level ("Loading Error:" and the file name), Canceled when it saw the cancel
@@ -57,6 +57,10 @@ public:
     // The lower-cased suffix of a path as canRead compares it.
     static QString suffixOf(const QString& path);
 
+public:
+    // Millimetres in one unit of that name; 0 for a text that names no unit the program knows.
+    static double millimetresPerUnit(const QString& unit);
+
 protected:
     virtual void internalReadFile(const QString& path, TevkModelData* model) = 0;
     virtual void internalReadBuffer(const QByteArray& bytes, const QString& name, TevkModelData* model) = 0;
@@ -68,7 +72,9 @@ protected:
     TevkReadControl readControl() const;
     // Ends the import with the reader's status unless it is Ok.
     static void throwOnFailure(TevkReadControl::Status status);
-    // Moves a reader's triangles (and its unit, when the file names one) into the mesh record.
+    // Moves a reader's triangles into the mesh record in millimetres: a unit the file names and
+    // the program knows is turned into millimetres ("inch" keeps its name, the others become
+    // "millimeter"); an unknown unit text is handed on with the coordinates as written.
     static void storeRawMesh(TevkRawMesh& mesh, TevkModelData* model);
 
 private:

@@ -8,7 +8,7 @@ class QIODevice;
 
 // Reads 3MF packages: the model part named by the package relationships, its objects (with their
 // components) placed by the build items, all flattened into one mesh record in build coordinates;
-// the model's unit is handed on unchanged. The reading itself is Tevk3MFImporterCore's; this class
+// in millimetres when the model declares its unit. The reading itself is Tevk3MFImporterCore's; this class
 // ties it to the importer framework.
 class Tevk3MFImporter : public BaseImporter
 {

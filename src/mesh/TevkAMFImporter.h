@@ -7,8 +7,8 @@
 class QIODevice;
 
 // Reads AMF files, plain XML or zip-compressed: the objects and the constellations that place
-// them, all written into one mesh record; the document's unit is handed on unchanged. The reading
-// itself is TevkAMFImporterCore's; this class ties it to the importer framework.
+// them, all written into one mesh record, in millimetres when the document declares its unit.
+// The reading itself is TevkAMFImporterCore's; this class ties it to the importer framework.
 class TevkAMFImporter : public BaseImporter
 {
 public:

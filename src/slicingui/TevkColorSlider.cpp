@@ -383,18 +383,85 @@ void TevkColorSlider::updateHandleLayerNum()
     update();
 }
 
+TevkColorSlider::HandleSpan TevkColorSlider::handleSpan() const
+{
+    HandleSpan span;
+    if (!isSelected() || !(m_modelHeight > 0.0))
+        return span;
+    const int k = m_selected;
+    // The same steps as the slicer's walk (TevkLayerPlan), summed in the same order, so that a
+    // boundary placed between two of these heights gives exactly the layers counted here.
+    double z = getFirstLayerHeight();
+    for (int j = 0; j <= k - 2; ++j) {
+        const SliceSegment& s = m_segments.at(j);
+        if (!(s.thickness > 0.0))
+            return span;
+        const double top = s.upRatio * m_modelHeight;
+        for (; z < top; z += s.thickness) {
+            if (++span.layersBefore > quint32(TevkLayerPlan::kMaxLayers))
+                return HandleSpan();
+        }
+    }
+    const double thickness = m_segments.at(k - 1).thickness;
+    if (!(thickness > 0.0) || !std::isfinite(z))
+        return HandleSpan();
+    const double top = m_segments.at(k).upRatio * m_modelHeight;
+    for (; z < top; z += thickness) {
+        if (span.steps.size() > TevkLayerPlan::kMaxLayers)
+            return HandleSpan();
+        span.steps << z;
+    }
+    return span;
+}
+
 void TevkColorSlider::updateHandleLimitNum()
 {
+    const HandleSpan span = handleSpan();
     if (!isSelected()) {
         m_handleLimitMin = 0;
         m_handleLimitMax = 0;
+    } else if (!span.movable()) {
+        // No place leaves a layer to both ranges: the handle stays where it is.
+        m_handleLimitMin = m_handleLayerNum;
+        m_handleLimitMax = m_handleLayerNum;
     } else {
-        m_handleLimitMin = layersThrough(m_selected - 2) + 1;
-        const quint32 through = layersThrough(m_selected);
-        m_handleLimitMax = through > 0 ? through - 1 : 0;
+        // At least one layer of the range below and one of the range above. The limit counts
+        // layers of the range below only: the range above may be thinner or thicker, and a typed
+        // number is turned into a height with the thickness below.
+        m_handleLimitMin = span.layersBefore + 1;
+        m_handleLimitMax = span.layersBefore + quint32(span.steps.size() - 1);
     }
     m_layerEditBox->setMaximum(int(std::min<quint32>(m_handleLimitMax, quint32(INT32_MAX))));
     m_layerEditBox->setMinimum(int(std::min<quint32>(m_handleLimitMin, quint32(INT32_MAX))));
+}
+
+bool TevkColorSlider::moveHandleToLayer(qint64 layer)
+{
+    const HandleSpan span = handleSpan();
+    if (!span.movable())
+        return false;
+    const qint64 n = std::max<qint64>(1, std::min<qint64>(layer - span.layersBefore, span.steps.size() - 1));
+    const SliceSegment& below = m_segments.at(m_selected - 1);
+    const double current = m_segments.at(m_selected).downRatio;
+    // Layers of the range below as it stands: those of its steps under the boundary.
+    const double currentMm = current * m_modelHeight;
+    qint64 had = 0;
+    while (had < span.steps.size() && span.steps.at(int(had)) < currentMm)
+        ++had;
+    // The boundary keeps its place between two layers, moved by whole layers of the range below;
+    // when that does not land between the right two steps (the range below had no layer, or
+    // rounding put it on a step), it goes half way between them.
+    double r = current + double(n - had) * below.thickness / m_modelHeight;
+    const auto holds = [&](double ratio) {
+        const double mm = ratio * m_modelHeight;
+        return span.steps.at(int(n - 1)) < mm && mm < span.steps.at(int(n));
+    };
+    if (had < 1 || !holds(r))
+        r = (span.steps.at(int(n - 1)) + span.steps.at(int(n))) * 0.5 / m_modelHeight;
+    if (r == current)
+        return false;
+    setHandleRatio(r);
+    return true;
 }
 
 // ---- operations on ranges --------------------------------------------------------------------
@@ -403,12 +470,18 @@ void TevkColorSlider::setHandleRatio(double ratio)
 {
     if (!isSelected())
         return;
+    // Past a neighbouring handle a range would turn over and the list would no longer tile the
+    // height: the slicer would walk above the model and a project saved so could not be opened.
+    if (!std::isfinite(ratio) || !(ratio > m_segments.at(m_selected - 1).downRatio) ||
+        !(ratio < m_segments.at(m_selected).upRatio))
+        return;
     m_segments[m_selected].downRatio = ratio;
     m_segments[m_selected - 1].upRatio = ratio;
     notifySliderInfo();
     emit handlePositionChanged(ratioToPixelY(ratio));
     emit handleHeightChanged(ratio * m_modelHeight);
     updateHandleLayerNum();
+    updateHandleLimitNum();
 }
 
 void TevkColorSlider::addSegment(double ratio)
@@ -655,11 +728,8 @@ void TevkColorSlider::onEditingLayerFinished()
     if (!isSelected() || !m_layerEditBox->isVisible() || !(m_modelHeight > 0.0))
         return;
     const int typed = m_layerEditBox->value();
-    const double r = m_segments.at(m_selected).downRatio + (double(typed) - double(m_handleLayerNum)) *
-                                                               m_segments.at(m_selected - 1).thickness / m_modelHeight;
     m_layerEditBox->hide();
-    setHandleRatio(r);
-    updateHandleLimitNum();
+    moveHandleToLayer(typed);
     update();
 }
 
@@ -672,11 +742,12 @@ void TevkColorSlider::onHotKeyPressed(QKeyEvent* event)
         if (!canOperation() || !(m_modelHeight > 0.0))
             return;
         const bool down = key == Qt::Key_Minus;
-        if (down ? !(m_handleLayerNum > m_handleLimitMin) : !(m_handleLayerNum < m_handleLimitMax))
+        // The layers really below the handle: the number shown says 1 over an empty range.
+        const qint64 below = layersThrough(m_selected - 1);
+        if (down ? !(below > qint64(m_handleLimitMin)) : !(below < qint64(m_handleLimitMax)))
             return;
-        const SliceSegment& below = m_segments.at(m_selected - 1);
-        const double step = below.thickness / m_modelHeight;
-        setHandleRatio(below.upRatio + (down ? -step : step));
+        if (!moveHandleToLayer(below + (down ? -1 : 1)))
+            return;
     } else if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
         if (canOperation())
             deleteSegment(m_selected);
@@ -798,14 +869,15 @@ void TevkColorSlider::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_pressed && canOperation()) {
         const int y = int(std::lround(event->localPos().y()));
-        double r = pixelYToRatio(y);
-        const double ceiling = m_segments.at(m_selected).upRatio;
-        const double floor = m_segments.at(m_selected - 1).downRatio;
-        if (r > ceiling)
-            r = ceiling - kDragGap;
-        if (r < floor)
-            r = floor + kDragGap;
-        setHandleRatio(r);
+        // The handle stops where the range below would lose its last layer or the range above
+        // its only one; a drag does not snap to layers inside that band.
+        const HandleSpan span = handleSpan();
+        if (span.movable()) {
+            const double lowMm = span.steps.first() + kEdgeGapMm;
+            const double highMm = span.steps.last() - kEdgeGapMm;
+            const double mm = std::max(lowMm, std::min(highMm, pixelYToRatio(y) * m_modelHeight));
+            setHandleRatio(mm / m_modelHeight);
+        }
     }
     update();
 }

@@ -33,8 +33,9 @@ public:
     static constexpr int kBarWidth = 43;      // pixels
     static constexpr int kMinBarHeight = 380; // pixels
     static constexpr int kHandleHalfHit = 11; // pixels: half the handle image's height
-    // A dragged handle stops this far (as a ratio) short of its neighbours.
-    static constexpr double kDragGap = 0.00001;
+    // A dragged handle stops this far (mm) inside the band where both ranges beside it keep a
+    // layer, so that rounding the ratio cannot tip a layer across the boundary.
+    static constexpr double kEdgeGapMm = 1e-6;
 
     TevkColorSlider(QWidget* parent, TevkSliceConfigureModel* model);
     ~TevkColorSlider() override;
@@ -68,6 +69,8 @@ public:
 
     void addSegment(double ratio);
     void deleteSegment(int k);
+    // Moves the selected handle; a ratio outside the two ranges beside it (which would break the
+    // tiling of [0, 1]) is refused.
     void setHandleRatio(double ratio);
 
     SliceInfo spawnSliceInfo(int index) const;
@@ -139,6 +142,19 @@ private:
     int hitHandle(int y) const;
     // Layers the slicer's walk places in ranges 0 to last (inclusive); 0 for last < 0.
     quint32 layersThrough(int last) const;
+    // Where the selected handle k may stand: the layers of ranges 0 to k-2 by the slicer's walk,
+    // and the heights (mm) at which range k-1 would place its layers if it reached up to the top
+    // of range k. With n of them below the handle (1 <= n < steps.size()) range k keeps one too.
+    struct HandleSpan
+    {
+        quint32 layersBefore = 0;
+        QVector<double> steps;
+        bool movable() const { return steps.size() >= 2; }
+    };
+    HandleSpan handleSpan() const;
+    // Puts the selected handle where the given number of layers lie below it, clamped to its
+    // limits; false when the handle has no room to move.
+    bool moveHandleToLayer(qint64 layer);
     void emitViewParameters();
     void applyInfo(SliceSegment& target, const SliceInfo& info);
 

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 using RepairTest::Soup;
+Q_DECLARE_METATYPE(RepairTest::Soup)
 
 namespace {
 
@@ -132,6 +133,8 @@ private slots:
     void laterDuplicateIsRemoved();
     void oppositeWindingIsNoDuplicate();
     void flippedTriangleIsReplaced();
+    void innerWallGoes_data();
+    void innerWallGoes();
     void copyBesideAFlippedTriangle();
     void crackPairedInTheFourthPass_data();
     void crackPairedInTheFourthPass();
@@ -307,6 +310,47 @@ void TestMeshRepair::flippedTriangleIsReplaced()
     QCOMPARE(cycleOf(run.arrays.indices, 11), cycleOf(whole.indices, 4));
     RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
                              run.arrays.faces);
+}
+
+void TestMeshRepair::innerWallGoes_data()
+{
+    // A square pyramid made of two volumes that share the face over the base diagonal 0-2: each
+    // volume is closed, so that face is there once each way.
+    Soup pyramid;
+    pyramid.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}};
+    pyramid.add(0, 2, 1), pyramid.add(0, 1, 4), pyramid.add(1, 2, 4), pyramid.add(0, 4, 2);
+    pyramid.add(0, 3, 2), pyramid.add(2, 3, 4), pyramid.add(3, 0, 4), pyramid.add(0, 2, 4);
+    QTest::addColumn<Soup>("soup");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("triangles"); // after the repair
+    QTest::newRow("split pyramid") << pyramid << 2 << 6;
+    // A lone triangle with its back: nothing runs along its edges, it is no wall.
+    Soup sheet;
+    sheet.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    sheet.add(0, 1, 2), sheet.add(0, 2, 1);
+    QTest::newRow("two-sided triangle") << sheet << 0 << 2;
+}
+
+void TestMeshRepair::innerWallGoes()
+{
+    QFETCH(Soup, soup);
+    QFETCH(int, removed);
+    QFETCH(int, triangles);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.removed, removed);
+    QCOMPARE(c.added, 0);
+    QVERIFY(c.closed);
+    QCOMPARE(run.arrays.indices.size(), 3 * triangles);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+    // Closed as the loader sees it too: built afresh, no directed edge is claimed twice.
+    Soup after;
+    after.vertices = soup.vertices;
+    after.indices = run.arrays.indices;
+    QVERIFY(RepairTest::build(after).overlap.isEmpty());
 }
 
 void TestMeshRepair::copyBesideAFlippedTriangle()

@@ -173,8 +173,10 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<int>("min");
         QTest::addColumn<int>("max");
-        QTest::newRow("handle 2 of the example") << example() << 2 << QVector<int>{3, 49, 99} << 52 << 4 << 150;
-        QTest::newRow("handle 1 of the example") << example() << 1 << QVector<int>{3, 49, 99} << 3 << 1 << 51;
+        // The largest number leaves range 2 one layer: 98 of 0.1 mm from 0.175 mm stay under 10 mm.
+        QTest::newRow("handle 2 of the example") << example() << 2 << QVector<int>{3, 49, 99} << 52 << 4 << 101;
+        // Handle 1 never moves; its limits follow the same rule (0.05 mm steps from 0.025 under 5 mm).
+        QTest::newRow("handle 1 of the example") << example() << 1 << QVector<int>{3, 49, 99} << 3 << 1 << 99;
         // The 0.1 mm range ends at 5.075 mm, past the top of a range from 5.0 to 5.05 mm: that
         // range gets no layer, the one above keeps its 99, and both handles show 52.
         QVector<SliceSegment> thin = example();
@@ -735,12 +737,19 @@ private slots:
         QTest::mousePress(&b.bar, Qt::LeftButton, Qt::NoModifier, QPoint(20, 195));
         QCOMPARE(b.bar.getSelected(), 2);
         QSignalSpy heights(&b.bar, &TevkColorSlider::handleHeightChanged);
+        // Up to where range 2 keeps its one layer: the 0.1 mm steps from 0.175 mm end at 6.975,
+        // the last under its top at 7 mm.
+        const double top = (6.975 - TevkColorSlider::kEdgeGapMm) / 10.0;
         dragTo(&b.bar, 20);
-        QCOMPARE(b.bar.getSegmentList().at(2).downRatio, 0.7 - 0.00001);
-        QCOMPARE(b.bar.getSegmentList().at(1).upRatio, 0.7 - 0.00001);
-        QVERIFY(std::abs(heights.last().first().toDouble() - (0.7 - 0.00001) * 10.0) < 1e-9);
+        QVERIFY(std::abs(b.bar.getSegmentList().at(2).downRatio - top) < 1e-12);
+        QCOMPARE(b.bar.getSegmentList().at(1).upRatio, b.bar.getSegmentList().at(2).downRatio);
+        QVERIFY(std::abs(heights.last().first().toDouble() - top * 10.0) < 1e-9);
+        QCOMPARE(walk(b.bar), (QVector<int>{3, 68, 1, 60}));
+        // Down to where range 1 keeps its first layer at 0.175 mm.
         dragTo(&b.bar, 385);
-        QCOMPARE(b.bar.getSegmentList().at(2).downRatio, kFirst + 0.00001);
+        QVERIFY(std::abs(b.bar.getSegmentList().at(2).downRatio - (0.175 + TevkColorSlider::kEdgeGapMm) / 10.0) <
+                1e-12);
+        QCOMPARE(walk(b.bar).at(1), 1);
         dragTo(&b.bar, 195);
         QCOMPARE(b.bar.getSegmentList().at(2).downRatio, 0.5);
         QTest::mouseRelease(&b.bar, Qt::LeftButton, Qt::NoModifier, QPoint(20, 195));
@@ -754,6 +763,73 @@ private slots:
         dragTo(&b.bar, 300);
         QCOMPARE(b.bar.getSegmentList().at(1).downRatio, kFirst);
         QTest::mouseRelease(&b.bar, Qt::LeftButton, Qt::NoModifier, QPoint(20, 300));
+    }
+
+    // However far a handle is pushed, by keys, the entry box or a drag, the ranges still tile the
+    // height, each keeps a layer, and the list is one a project can give back.
+    void pushedHandleKeepsTheRangesWhole_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QVector<SliceSegment>>("segments");
+        QTest::addColumn<int>("handle");
+        const QVector<SliceSegment> thinTop = {range(0.0, kFirst, 0.05), range(kFirst, 0.5, 0.05),
+                                               range(0.5, 1.0, 0.1)};
+        for (const QString& how :
+             {QStringLiteral("equal"), QStringLiteral("minus"), QStringLiteral("typed maximum"),
+              QStringLiteral("typed minimum"), QStringLiteral("drag up"), QStringLiteral("drag down")}) {
+            QTest::newRow(qPrintable("thicker below: " + how)) << how << example() << 2;
+            QTest::newRow(qPrintable("thinner below: " + how)) << how << thinTop << 2;
+        }
+    }
+    void pushedHandleKeepsTheRangesWhole()
+    {
+        QFETCH(QString, how);
+        QFETCH(QVector<SliceSegment>, segments);
+        QFETCH(int, handle);
+        Bar b(segments);
+        auto* box = b.bar.findChild<QSpinBox*>(QStringLiteral("LayerEditor"));
+        const int row = b.bar.handlePixelY(handle);
+        if (how == QLatin1String("equal") || how == QLatin1String("minus")) {
+            b.bar.setSelected(handle);
+            for (int i = 0; i < 300; ++i)
+                key(b.bar, how == QLatin1String("equal") ? Qt::Key_Equal : Qt::Key_Minus);
+        } else if (how.startsWith(QLatin1String("typed"))) {
+            doubleClick(&b.bar, row);
+            QVERIFY(box->isVisible());
+            box->selectAll();
+            QTest::keyClicks(box,
+                             QString::number(how.endsWith(QLatin1String("maximum")) ? box->maximum() : box->minimum()));
+            QTest::keyClick(box, Qt::Key_Return);
+            QVERIFY(!box->isVisible());
+        } else {
+            QTest::mousePress(&b.bar, Qt::LeftButton, Qt::NoModifier, QPoint(20, row));
+            dragTo(&b.bar, how.endsWith(QLatin1String("up")) ? 0 : kHeight);
+            QTest::mouseRelease(&b.bar, Qt::LeftButton, Qt::NoModifier, QPoint(20, row));
+        }
+        const QVector<SliceSegment> moved = b.bar.getSegmentList();
+        QVERIFY(moved.at(handle).downRatio != segments.at(handle).downRatio);
+        QCOMPARE(moved.first().downRatio, 0.0);
+        QCOMPARE(moved.last().upRatio, 1.0);
+        for (int i = 0; i < moved.size(); ++i) {
+            QVERIFY2(moved.at(i).downRatio < moved.at(i).upRatio, qPrintable(QString::number(i)));
+            if (i > 0)
+                QCOMPARE(moved.at(i).downRatio, moved.at(i - 1).upRatio);
+        }
+        const QVector<int> layers = walk(b.bar);
+        QVERIFY2(!layers.contains(0), qPrintable(QString::number(moved.at(handle).downRatio, 'g', 17)));
+        // The handle stands at one of its limits, and the limits fit the list as it is now.
+        const int number = int(b.bar.handleLayerNum());
+        QCOMPARE(number, how == QLatin1String("equal") || how.endsWith(QLatin1String("maximum")) ||
+                                 how.endsWith(QLatin1String("up"))
+                             ? int(b.bar.handleLimitMax())
+                             : int(b.bar.handleLimitMin()));
+        int below = 0;
+        for (int i = 0; i < handle; ++i)
+            below += layers.at(i);
+        QCOMPARE(number, below);
+        // A project holding these ranges gives them back.
+        Bar reopened;
+        QVERIFY(reopened.bar.setSegmentList(moved));
     }
 
     void doubleClickAdds_data()

@@ -1,0 +1,233 @@
+// Model files on their way through the loader, the repair and a project file and back: a declared
+// length unit gives the model its real size on the plate and in the project, and a mesh the
+// program repaired reopens as closed.
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
+#include "TevkModelLoader.h"
+#include "TevkModelRepair.h"
+#include "TevkSceneExporter.h"
+#include "TevkSceneImporter.h"
+#include "TevkSceneSnapshot.h"
+#include "TevkTestEnv.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+namespace {
+
+// A closed tetrahedron with three edges of the given length along the axes, in the given unit.
+QByteArray amfTetra(const QString& unit, double side)
+{
+    const QString s = QString::number(side, 'g', 10);
+    const auto vertex = [](const QString& x, const QString& y, const QString& z) {
+        return QStringLiteral("<vertex><coordinates><x>%1</x><y>%2</y><z>%3</z></coordinates></vertex>").arg(x, y, z);
+    };
+    const auto triangle = [](int a, int b, int c) {
+        return QStringLiteral("<triangle><v1>%1</v1><v2>%2</v2><v3>%3</v3></triangle>").arg(a).arg(b).arg(c);
+    };
+    return QStringLiteral("<?xml version=\"1.0\"?><amf unit=\"%1\"><object id=\"1\"><mesh><vertices>%2%3%4%5"
+                          "</vertices><volume>%6%7%8%9</volume></mesh></object></amf>")
+        .arg(unit, vertex("0", "0", "0"), vertex(s, "0", "0"), vertex("0", s, "0"), vertex("0", "0", s),
+             triangle(0, 2, 1), triangle(0, 1, 3), triangle(0, 3, 2), triangle(1, 2, 3))
+        .toUtf8();
+}
+
+QByteArray threeMfTetra(const QString& unit, double side)
+{
+    const QString s = QString::number(side, 'g', 10);
+    const QString model =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><model unit=\"%1\" "
+                       "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\"><resources>"
+                       "<object id=\"1\" type=\"model\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/>"
+                       "<vertex x=\"%2\" y=\"0\" z=\"0\"/><vertex x=\"0\" y=\"%2\" z=\"0\"/>"
+                       "<vertex x=\"0\" y=\"0\" z=\"%2\"/></vertices><triangles>"
+                       "<triangle v1=\"0\" v2=\"2\" v3=\"1\"/><triangle v1=\"0\" v2=\"1\" v3=\"3\"/>"
+                       "<triangle v1=\"0\" v2=\"3\" v3=\"2\"/><triangle v1=\"1\" v2=\"2\" v3=\"3\"/>"
+                       "</triangles></mesh></object></resources><build><item objectid=\"1\"/></build></model>")
+            .arg(unit, s);
+    const QList<QPair<QString, QByteArray>> entries{
+        {"[Content_Types].xml", "<Types/>"},
+        {"_rels/.rels", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Target=\"/3D/3dmodel.model\" Id=\"rel0\" "
+                        "Type=\"http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>"},
+        {"3D/3dmodel.model", model.toUtf8()}};
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QuaZip zip(&buffer);
+    zip.setAutoClose(false);
+    zip.open(QuaZip::mdCreate);
+    for (const auto& entry : entries) {
+        QuaZipFile file(&zip);
+        file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first));
+        file.write(entry.second);
+        file.close();
+    }
+    zip.close();
+    return buffer.data();
+}
+
+TevkModelLoader::ModelInfo loadFiles(const QStringList& paths)
+{
+    TevkModelLoader loader;
+    QSignalSpy finished(&loader, &TevkModelLoader::loadModelFinished);
+    loader.loadModels(paths, loader.makeCancelToken());
+    return finished.count() == 1 ? finished.first().first().value<TevkModelLoader::ModelInfo>()
+                                 : TevkModelLoader::ModelInfo();
+}
+
+// Saves the items as the workspace does (snapshot, then the writer) and opens the project again
+// through the loader; empty when either step did not finish.
+TevkModelLoader::ModelInfo saveAndReopen(const TevkModelLoader::ModelInfo& items, const QString& path)
+{
+    QVector<TevkDB::TevkModelInstanceWithSupports> instances;
+    for (const TevkModelLoader::LoadItem& item : items) {
+        TevkDB::TevkModelInstanceWithSupports record;
+        record.instance = item.instance;
+        record.name = QFileInfo(item.path).fileName();
+        instances << record;
+    }
+    TevkDB::TevkSceneWriteInfo info;
+    info.path = path;
+    TevkSceneSnapshot::take(instances, info);
+    TevkSceneExporter exporter;
+    QSignalSpy written(&exporter, &TevkSceneExporter::writeFileFinished);
+    exporter.onWriteSceneFile(info);
+    if (written.count() != 1)
+        return {};
+    TevkModelLoader loader;
+    QSignalSpy read(&loader, &TevkModelLoader::loadSceneFinished);
+    loader.loadScene(path, loader.makeCancelToken());
+    return read.count() == 1 ? read.first().first().value<TevkModelLoader::SceneInfo>().modelInfo
+                             : TevkModelLoader::ModelInfo();
+}
+
+QVector3D extentOf(const TevkModelLoader::LoadItem& item)
+{
+    const TevkBoundingBoxf box = item.instance->getBoundingBox();
+    return box.maximum() - box.minimum();
+}
+
+bool near(const QVector3D& a, float mm)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(a[i] - mm) > 1e-4f * std::max(1.0f, mm))
+            return false;
+    }
+    return true;
+}
+
+QString describe(const QVector3D& v)
+{
+    return QStringLiteral("%1 x %2 x %3").arg(v.x()).arg(v.y()).arg(v.z());
+}
+
+} // namespace
+
+class TestModelFilesInProjects : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<TevkModelRepair::ModelInfo>("TevkModelRepair::ModelInfo");
+        TevkModelLoader::setSceneReaderFactory([] { return std::unique_ptr<TevkSceneReader>(new TevkSceneImporter); });
+    }
+    void cleanupTestCase() { TevkModelLoader::setSceneReaderFactory({}); }
+
+    void declaredUnitGivesTheRealSize_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("side");     // in the file's unit
+        QTest::addColumn<double>("sideMm");   // on the plate
+        QTest::addColumn<QString>("shownAs"); // the unit the instance carries
+        // Inches keep their name: the size panel shows such a model in inches.
+        QTest::newRow("amf inch") << "amf"
+                                  << "inch" << 1.0 << 25.4 << "inch";
+        QTest::newRow("amf meter") << "amf"
+                                   << "meter" << 0.02 << 20.0 << "millimeter";
+        QTest::newRow("amf feet") << "amf"
+                                  << "feet" << 0.1 << 30.48 << "millimeter";
+        QTest::newRow("amf micron") << "amf"
+                                    << "micron" << 5000.0 << 5.0 << "millimeter";
+        QTest::newRow("amf millimeter") << "amf"
+                                        << "millimeter" << 12.5 << 12.5 << "millimeter";
+        QTest::newRow("3mf inch") << "3mf"
+                                  << "inch" << 2.0 << 50.8 << "inch";
+        QTest::newRow("3mf centimeter") << "3mf"
+                                        << "centimeter" << 1.5 << 15.0 << "millimeter";
+        QTest::newRow("3mf foot") << "3mf"
+                                  << "foot" << 0.05 << 15.24 << "millimeter";
+        QTest::newRow("3mf micron") << "3mf"
+                                    << "micron" << 8000.0 << 8.0 << "millimeter";
+        QTest::newRow("3mf meter") << "3mf"
+                                   << "meter" << 0.01 << 10.0 << "millimeter";
+    }
+    void declaredUnitGivesTheRealSize()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, unit);
+        QFETCH(double, side);
+        QFETCH(double, sideMm);
+        QFETCH(QString, shownAs);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tetra.") + suffix);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(suffix == QLatin1String("amf") ? amfTetra(unit, side) : threeMfTetra(unit, side));
+        file.close();
+
+        const TevkModelLoader::ModelInfo loaded = loadFiles({path});
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(loaded.first().loaded);
+        QVERIFY2(near(extentOf(loaded.first()), float(sideMm)), qPrintable(describe(extentOf(loaded.first()))));
+        QCOMPARE(loaded.first().instance->getValueUnit(), shownAs);
+        QCOMPARE(loaded.first().instance->getScale(), QVector3D(1, 1, 1));
+
+        // The project keeps that size and unit.
+        const TevkModelLoader::ModelInfo reopened = saveAndReopen(loaded, dir.filePath(QStringLiteral("plate.tevk")));
+        QCOMPARE(reopened.size(), 1);
+        QVERIFY2(near(extentOf(reopened.first()), float(sideMm)), qPrintable(describe(extentOf(reopened.first()))));
+        QCOMPARE(reopened.first().instance->getValueUnit(), shownAs);
+    }
+
+    // Two volumes closed on their own share a face: the loader finds the mesh open and the user
+    // is asked to repair it. Once repaired and saved, the project opens without that question.
+    void repairedModelReopensClosed()
+    {
+        const TevkModelLoader::ModelInfo loaded =
+            loadFiles({QStringLiteral(TEVK_FIXTURES_DIR "/amf/split_pyramid_inch.amf")});
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(loaded.first().loaded);
+        QVERIFY(!loaded.first().closed);
+
+        TevkModelRepair repair;
+        QSignalSpy repaired(&repair, &TevkModelRepair::repairFinished);
+        TevkModelRepair::ModelInfo request;
+        request.items = loaded;
+        repair.setModelInstance(request);
+        repair.repair();
+        QCOMPARE(repaired.count(), 1);
+        const TevkModelLoader::ModelInfo items = repaired.first().first().value<TevkModelRepair::ModelInfo>().items;
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first().closed);
+
+        QTemporaryDir dir;
+        const TevkModelLoader::ModelInfo reopened = saveAndReopen(items, dir.filePath(QStringLiteral("repaired.tevk")));
+        QCOMPARE(reopened.size(), 1);
+        QVERIFY(reopened.first().loaded);
+        QVERIFY(reopened.first().closed);
+        // The repaired pyramid is the same size as before.
+        QVERIFY2(near(extentOf(reopened.first()), 25.4f), qPrintable(describe(extentOf(reopened.first()))));
+    }
+};
+
+TEVK_TEST_MAIN(TestModelFilesInProjects)
+#include "tst_model_files_in_projects.moc"
