@@ -24,6 +24,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -168,6 +169,9 @@ void TevkPrintProcessWid::initWidget()
     m_pUi->printerSN_value->setWordWrap(true);
     m_pUi->printerSN_value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_pUi->printerAlias_edit->setFocusPolicy(Qt::ClickFocus);
+    // The printer stores at most 15 characters and the service rejects these ones.
+    m_pUi->printerAlias_edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"([^~!@#$%^+*&\\/?|:.{}()';="]{1,15})")), m_pUi->printerAlias_edit));
     m_pUi->printerAlias_edit->installEventFilter(this);
     m_pUi->printerAlias_lbl->installEventFilter(this);
 
@@ -231,7 +235,7 @@ void TevkPrintProcessWid::initConn()
             qOverload<int, int, int>(&P::onReceiveMessage));
     // Typed replies go on unchanged to the dialogs that asked.
     connect(m_pReceiver, qOverload<WIFI_COMMAND, void*, int>(&R::receiveFeedback), this,
-            qOverload<WIFI_COMMAND, void*, int>(&P::sig_recevicedCommand));
+            qOverload<WIFI_COMMAND, void*, int>(&P::onReceiveMessage));
     connect(m_pReceiver, qOverload<UPDATE_COMMAND, void*, int>(&R::receiveFeedback), this,
             qOverload<UPDATE_COMMAND, void*, int>(&P::onReceiveMessage));
     connect(m_pReceiver, qOverload<int, void*, int>(&R::receiveFeedback), this,
@@ -939,13 +943,13 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, int data)
         m_UpdateParam.hardwareVersion = QString::number(value);
         break;
     case 52:
-        m_ledTime = value;
+        setLedOverTime(value);
         break;
     case 53:
-        m_lcdTime = value;
+        setLcdOverTime(value);
         break;
     case 55:
-        m_waterPumpTime = value;
+        setWaterPumpOverTime(value);
         break;
     case 54:
         setResinPumpOverTime(value);
@@ -1058,6 +1062,7 @@ void TevkPrintProcessWid::setprintname(QString alias)
         m_pUi->printerAlias_edit->setText(alias);
         m_pUi->printerAlias_edit->setCursorPosition(0);
     }
+    emit printerNameShown(alias);
 }
 
 void TevkPrintProcessWid::setPrintingLayer(int current, int total)
