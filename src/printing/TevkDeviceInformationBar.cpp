@@ -435,7 +435,6 @@ void TevkDeviceInformationBar::onStartPrint(int)
     }
     TevkPrintProcessWid* chosen = nullptr;
     for (TevkPrintProcessWid* panel : qAsConst(m_panelMap)) {
-        qDebug().noquote() << "List Printers:" << panel->getPrinterType();
         // A later match wins; normally only the open panel is visible.
         if (panel->isVisible() && panel->getPrinterStatus() == TevkPrintProcessWid::kStateFinished &&
             panel->getPrinterType() == m_printerType)

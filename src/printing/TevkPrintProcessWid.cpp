@@ -284,9 +284,7 @@ void TevkPrintProcessWid::setprintsn(QString serialNumber)
 
 QString TevkPrintProcessWid::getPrinterVersion()
 {
-    const QString text = m_pUi->printerVersion_lbl->text();
-    qDebug() << "printer version:" << text;
-    return text;
+    return m_pUi->printerVersion_lbl->text();
 }
 
 void TevkPrintProcessWid::setSettingDialog(TevkPanelSettingsWindow* dialog)
@@ -493,10 +491,6 @@ void TevkPrintProcessWid::showCheck()
     m_UpdateParam.printer_code = m_printerType;
     m_UpdateParam.version = m_pUi->printerVersion_lbl->text();
     m_UpdateParam.hardwareVersion = QString::number(m_hardwareVersion);
-    qDebug().noquote() << "m_UpdateParam.sn------------>" << m_UpdateParam.sn;
-    qDebug().noquote() << "m_UpdateParam.printer_code------->" << m_UpdateParam.printer_code;
-    qDebug().noquote() << "m_UpdateParam.version------->" << m_UpdateParam.version;
-    qDebug().noquote() << "m_UpdateParam.hardwareVersion------->" << m_UpdateParam.hardwareVersion;
 }
 
 void TevkPrintProcessWid::hideEvent(QHideEvent* event)
@@ -974,11 +968,13 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, QString modelname)
     case 51: {
         // Once per panel: a printer without a series text reports an empty one every second.
         const bool first = !m_seriesReported;
+        const bool changed = first || modelname != m_printerSeries;
         m_seriesReported = true;
         m_printerSeries = modelname;
         if (first)
             emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, nullptr, 0);
-        qDebug() << "printer series:" << m_printerSeries;
+        if (changed)
+            qDebug() << "printer series:" << m_printerSeries;
         break;
     }
     default:

@@ -1,6 +1,6 @@
 // The printer panel's alias (to the printer and to the fake cloud on loopback), the task messages
 // of the start and cancel replies, the Wi-Fi replies, the accessory warnings, the Z-axis
-// compensation result and the print log button.
+// compensation result, the print log button and the debug lines of the status reports.
 #include "TevkAdvanceSettingModel.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
@@ -57,6 +57,7 @@ private slots:
     void aliasTyped();
     void wifiReply_data();
     void wifiReply();
+    void statusReportsLogNews();
     void taskMessages_data();
     void taskMessages();
     void pumpWarnings_data();
@@ -250,6 +251,23 @@ void TestPanelReplies::wifiReply()
     QCOMPARE(passed.first().at(1).value<void*>(), bytes ? static_cast<void*>(&record) : nullptr);
     QCOMPARE(passed.first().at(2).toInt(), bytes);
     QCOMPARE(log.has(QtDebugMsg, {"192.168.7.21"}), logged);
+}
+
+// The printer reports its series with every status report, every second; a panel open for a
+// long print must not write the same line each time.
+void TestPanelReplies::statusReportsLogNews()
+{
+    TevkPrintProcessWid panel("SN1", "TORVU 2", nullptr);
+    panel.onReceiveMessage(40, 5, 4);
+    TevkLogCapture log;
+    for (const char* series : {"", "", "", "", "S2", "S2", "S2"}) {
+        panel.onReceiveMessage(51, QString::fromLatin1(series));
+        panel.getPrinterVersion();
+    }
+    QStringList lines = log.lines(QtDebugMsg);
+    QCOMPARE(lines.filter("series").size(), 2);
+    lines.removeDuplicates();
+    QCOMPARE(lines, log.lines(QtDebugMsg));
 }
 
 void TestPanelReplies::taskMessages_data()
