@@ -295,6 +295,7 @@ private:
     QString m_sceneToOpen;
     QThread m_workerThread;
     bool m_startPrint = false;
+    bool m_printRequestSeen = false; // a print request reached its resin and thickness check
     QString m_resinType;
     QString m_thickness;
     QStringList m_delayedFiles;

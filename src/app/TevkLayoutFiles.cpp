@@ -2,6 +2,7 @@
 #include "TevkLayout.h"
 
 #include "TevkColorSlider.h"
+#include "TevkMainWindow.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
@@ -345,10 +346,18 @@ void TevkLayout::startAutomaticSlice()
     QString answer = m_pUpThicknessWidget->isValid(m_resinType, m_thickness);
     if (answer.isEmpty())
         answer = m_pDownThicknessWidget->isValid(m_resinType, m_thickness);
+    // Only the request a process was started with may end it on failure: that process exists
+    // for the print. A request handed over by a later start comes into a session the user is
+    // working in, and so does any later one.
+    const auto* main = qobject_cast<const TevkMainWindow*>(window());
+    const bool ownRequest =
+        !m_printRequestSeen && main && (main->executeFlag() == 3 || main->executeFlag() == 4); // 4 or 5 arguments
+    m_printRequestSeen = true;
     if (!answer.isEmpty()) {
         TevkMessageBox::error(nullptr, QPoint(), QStringLiteral("Error"), answer, tr("OK"));
         m_startPrint = false;
-        window()->close();
+        if (ownRequest)
+            window()->close();
         return;
     }
     m_startPrint = false;

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 namespace TevkStore {
 
@@ -581,8 +582,14 @@ void HttpOper::updateStatistics(QString user, QString printerSn, OperStatisticsT
                             {QStringLiteral("printerSn"), printerSn}};
     QNetworkReply* reply =
         m_pImpl->manager()->post(Impl::makeRequest(url, kJson), QJsonDocument(event).toJson(QJsonDocument::Compact));
-    // Nobody reads the answer; the reply goes as soon as it ends.
+    // Nobody reads the answer, but every Start, Pause, Cancel and Resume sends one: a service
+    // that never answers must not collect them. The reply goes as soon as it ends, and the
+    // frame's guard ends it (abort finishes it) when the service keeps silent.
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    auto* guard = new QTimer(reply);
+    guard->setSingleShot(true);
+    connect(guard, &QTimer::timeout, reply, &QNetworkReply::abort);
+    guard->start(Impl::scaledDelay(kGuardMs));
 }
 
 } // namespace TevkStore

@@ -3,17 +3,15 @@
 #include <QString>
 #include <QStringList>
 
-// Addresses of the maker's web pages and of the cloud service's operations, the store's filter
+// Addresses of the maker's web pages, paths of the cloud service's operations, the store's filter
 // lists and the settings names of the remembered sign-in. Inline variables: a static of another
 // file built from one of these at start-up always sees it constructed first.
 //
-// The hosts sit under the reserved ".example" domain until the services are deployed, so that
-// nothing the program sends can reach a third party's machine.
+// The web site sits under the reserved ".example" domain until it is deployed, so that nothing
+// the program opens can reach a third party's machine.
 namespace TevkSharedConstants {
 
 inline const QString WEB_SITE = QStringLiteral("https://www.tevk3d.example");
-inline const QString CLOUD_SERVICE = QStringLiteral("http://cloud.tevk3d.example");
-inline const QString DEVICE_REGISTRATION_SERVICE = QStringLiteral("http://iot.tevk3d.example");
 
 // Pages of the web site, opened in the user's browser; each with its Chinese-language twin.
 inline const QString URL_SUPPORT_SOFTWARE = WEB_SITE + QStringLiteral("/support/Supportsoftware/");
@@ -46,69 +44,14 @@ inline const QString URL_MANUAL_SUPPORT_HELP =
 inline const QString URL_MANUAL_SUPPORT_HELP_CN =
     WEB_SITE + QStringLiteral("/cn_zh/support/generate_support/#manual_edit");
 
-// Operations of the cloud service, one constant per request builder of the cloud client.
-inline const QString URL_CUSTOMER_CREATE = CLOUD_SERVICE + QStringLiteral("/customer/create");
-inline const QString URL_CUSTOMER_LOGIN = CLOUD_SERVICE + QStringLiteral("/customer/login");
-inline const QString URL_PRODUCT_RECOMMENDED = CLOUD_SERVICE + QStringLiteral("/product/recommended");
-inline const QString URL_PRODUCT_TOTAL = CLOUD_SERVICE + QStringLiteral("/product/total");
-inline const QString URL_PRODUCT_DETAIL = CLOUD_SERVICE + QStringLiteral("/product/detail");
-inline const QString URL_WISHLIST_INDEX = CLOUD_SERVICE + QStringLiteral("/wishlist/index");
-inline const QString URL_WISHLIST_ADD = CLOUD_SERVICE + QStringLiteral("/wishlist/add");
-inline const QString URL_WISHLIST_DELETE = CLOUD_SERVICE + QStringLiteral("/wishlist/delete");
-inline const QString URL_REVIEW_INDEX = CLOUD_SERVICE + QStringLiteral("/review/index");
-inline const QString URL_REVIEW_ADD = CLOUD_SERVICE + QStringLiteral("/review/add");
-inline const QString URL_REVIEW_UPDATE = CLOUD_SERVICE + QStringLiteral("/review/update");
-inline const QString URL_PRODUCT_PURCHASED = CLOUD_SERVICE + QStringLiteral("/product/purchased");
-inline const QString URL_CART_INDEX = CLOUD_SERVICE + QStringLiteral("/cart/index");
-inline const QString URL_CART_ADD = CLOUD_SERVICE + QStringLiteral("/cart/add");
-inline const QString URL_CART_UPDATE = CLOUD_SERVICE + QStringLiteral("/cart/update");
-inline const QString URL_CART_DELETE = CLOUD_SERVICE + QStringLiteral("/cart/delete");
-inline const QString URL_CART_TOTAL = CLOUD_SERVICE + QStringLiteral("/cart/total");
-inline const QString URL_CART_CLEAR = CLOUD_SERVICE + QStringLiteral("/cart/clear");
-inline const QString URL_PRODUCT_CATEGORY = CLOUD_SERVICE + QStringLiteral("/product/category");
-inline const QString URL_ORDER_PLACE = CLOUD_SERVICE + QStringLiteral("/order/place");
-inline const QString URL_PRODUCT_SEARCH = CLOUD_SERVICE + QStringLiteral("/product/search");
-inline const QString URL_PRODUCT_FREE = CLOUD_SERVICE + QStringLiteral("/product/free");
-inline const QString URL_PRODUCT_ORDERED = CLOUD_SERVICE + QStringLiteral("/product/ordered");
-inline const QString URL_PRODUCT_PAYPAL = CLOUD_SERVICE + QStringLiteral("/product/paypal");
-inline const QString URL_PRODUCT_BALANCE = CLOUD_SERVICE + QStringLiteral("/product/balance");
-inline const QString URL_BALANCE_INDEX = CLOUD_SERVICE + QStringLiteral("/balance/index");
-inline const QString URL_BALANCE_DETAIL = CLOUD_SERVICE + QStringLiteral("/balance/detail");
-inline const QString URL_BALANCE_LIST_TRANSACTION = CLOUD_SERVICE + QStringLiteral("/balance/listTransaction");
-inline const QString URL_BALANCE_WITHDRAW_REQUEST = CLOUD_SERVICE + QStringLiteral("/balance/withdrawRequest");
-inline const QString URL_BALANCE_SEARCH = CLOUD_SERVICE + QStringLiteral("/balance/search");
-inline const QString URL_BALANCE_LIST_SERVICE = CLOUD_SERVICE + QStringLiteral("/balance/listService");
-inline const QString URL_BALANCE_ADD_ADVICE = CLOUD_SERVICE + QStringLiteral("/balance/addAdvice");
-inline const QString URL_BALANCE_CAPTCHA = CLOUD_SERVICE + QStringLiteral("/balance/captcha");
-inline const QString URL_PRINTER_UPGRADE = CLOUD_SERVICE + QStringLiteral("/printer/upgrade");
-inline const QString URL_PRINTER_BEFORE_IOT = CLOUD_SERVICE + QStringLiteral("/printer/beforeIot");
-inline const QString URL_OPERATE_INDEX = CLOUD_SERVICE + QStringLiteral("/operate/index");
-inline const QString URL_OPERATE_UPDATE = CLOUD_SERVICE + QStringLiteral("/operate/update");
-inline const QString URL_OPERATE_DELETE = CLOUD_SERVICE + QStringLiteral("/operate/delete");
-inline const QString URL_OPERATE_DELETE_IMG = CLOUD_SERVICE + QStringLiteral("/operate/deleteImg");
-inline const QString URL_OPERATE_UPLOAD_IMG = CLOUD_SERVICE + QStringLiteral("/operate/uploadImg");
-inline const QString URL_OPERATE_DETAIL = CLOUD_SERVICE + QStringLiteral("/operate/detail");
-inline const QString URL_OPERATE_SET_COVER = CLOUD_SERVICE + QStringLiteral("/operate/setCover");
-inline const QString URL_STATISTICS_DATA = CLOUD_SERVICE + QStringLiteral("/statistics/data");
-// Remote-monitoring registration, on the device-registration service.
-inline const QString URL_PRINTER_REGISTER = DEVICE_REGISTRATION_SERVICE + QStringLiteral("/mqtt/printerRegister.php");
-
-// Read outside the cloud client: the sign-in dialog, the update check, the print panel and the
-// factory inspection panel.
-inline const QString URL_LOGIN_DIALOG = CLOUD_SERVICE + QStringLiteral("/customer/login");
-inline const QString URL_APP_UPGRADE = CLOUD_SERVICE + QStringLiteral("/customer/app_upgrade");
-inline const QString URL_PRINTER_ALIAS = CLOUD_SERVICE + QStringLiteral("/printer/alias");
-inline const QString URL_PRINTER_SOFT = CLOUD_SERVICE + QStringLiteral("/printer/soft");
+// Paths of the service operations called outside the cloud client; TevkCloudAddress joins them
+// to the configured base address, which is checked for its scheme there.
+inline const QString PATH_FILE_UPLOAD = QStringLiteral("/file/upload");
+inline const QString PATH_PRINTER_SOFT = QStringLiteral("/printer/soft");
 // Followed by a printer's serial number where it is used.
-inline const QString URL_PRINTER_PAGE_PREFIX = CLOUD_SERVICE + QStringLiteral("/torvu/");
-inline const QString URL_FACTORY_PRINTER_REGISTER =
-    DEVICE_REGISTRATION_SERVICE + QStringLiteral("/mqtt/printerRegister.php");
-
-// Operations of the services that no part of the program calls yet.
-inline const QString URL_FILE_UPLOAD = CLOUD_SERVICE + QStringLiteral("/file/upload");
-inline const QString URL_PRODUCT_CAROUSEL = CLOUD_SERVICE + QStringLiteral("/product/carousel");
-inline const QString URL_PRINTER_BEFORE_REGISTER =
-    DEVICE_REGISTRATION_SERVICE + QStringLiteral("/mqtt/printerBeforeRegister.php");
+inline const QString PATH_PRINTER_PAGE_PREFIX = QStringLiteral("/torvu/");
+// On the device-registration service.
+inline const QString PATH_PRINTER_REGISTER = QStringLiteral("/mqtt/printerRegister.php");
 
 // The store's filters: the printer families, then the categories, in the order of their boxes.
 inline const QString STORE_PRINTER_TORVU_1 = QStringLiteral("TORVU 1");

@@ -46,7 +46,7 @@ QByteArray TevkUploadRequest::contentType()
 
 QUrl TevkUploadRequest::address()
 {
-    return TevkCloudAddress::endpoint(QUrl(TevkSharedConstants::URL_FILE_UPLOAD).path());
+    return TevkCloudAddress::endpoint(TevkSharedConstants::PATH_FILE_UPLOAD);
 }
 
 QString TevkUploadRequest::partFileName(const QString& zipPath)

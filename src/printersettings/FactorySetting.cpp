@@ -85,11 +85,6 @@ int intOf(const QString& text)
     return text.toInt();
 }
 
-QString pathOf(const QString& address)
-{
-    return QUrl(address).path();
-}
-
 QLabel* sectionTitle(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -819,7 +814,7 @@ void FactorySetting::getWLANRlt(QString ssid, QString password, QString ip)
     }
     if (!updatePrintInfo(m_serialNumber, ssid, password, m_firmwareVersion))
         return;
-    m_urlField->setText(TevkCloudAddress::endpoint(pathOf(TevkSharedConstants::URL_PRINTER_PAGE_PREFIX)).toString() +
+    m_urlField->setText(TevkCloudAddress::endpoint(TevkSharedConstants::PATH_PRINTER_PAGE_PREFIX).toString() +
                         m_serialNumber);
     m_ssidField->setText(ssid);
     m_pwdField->setText(password);
@@ -829,7 +824,7 @@ void FactorySetting::getWLANRlt(QString ssid, QString password, QString ip)
 bool FactorySetting::updatePrintInfo(QString serial, QString ssid, QString password, QString version)
 {
     const QJsonObject body{{"sn", serial}, {"ssid", ssid}, {"wifi_pwd", password}, {"v_id", version}};
-    const QUrl address = TevkCloudAddress::endpoint(pathOf(TevkSharedConstants::URL_PRINTER_SOFT));
+    const QUrl address = TevkCloudAddress::endpoint(TevkSharedConstants::PATH_PRINTER_SOFT);
     // The body holds the Wi-Fi password: it is never logged, neither here nor by the transport.
     QByteArray reply;
     {
@@ -914,8 +909,7 @@ void FactorySetting::registerRM()
         return;
     }
     const QByteArray body = "sn=" + m_serialNumber.toUtf8().toBase64();
-    const QUrl address =
-        TevkCloudAddress::deviceRegistrationEndpoint(pathOf(TevkSharedConstants::URL_FACTORY_PRINTER_REGISTER));
+    const QUrl address = TevkCloudAddress::deviceRegistrationEndpoint(TevkSharedConstants::PATH_PRINTER_REGISTER);
     QByteArray reply;
     {
         const QScopedValueRollback<bool> busy(m_requestRunning, true);

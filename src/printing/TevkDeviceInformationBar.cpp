@@ -251,10 +251,14 @@ TevkPrintProcessWid* TevkDeviceInformationBar::addItemToBar(const QString& sn, c
 
     auto* panel = new TevkPrintProcessWid(m_pParentWidget);
     panel->setObjectName("printProcess_" + sn);
+    // The button names the printer as its panel does: the short serial number, then the alias.
+    connect(panel, &TevkPrintProcessWid::printerNameShown, button, [button](const QString& name) {
+        button->setToolTip(name);
+        button->update();
+    });
     panel->setDeviceSerialNumber(sn);
     panel->setprintsn(sn);
     panel->setprintname(shortName(sn));
-    button->setToolTip(shortName(sn));
     const int parentWidth = m_pParentWidget ? m_pParentWidget->width() : 0;
     panel->move(parentWidth - kPanelGapAtCreation - panel->width(), kPanelTop);
     panel->hide();
@@ -431,7 +435,6 @@ void TevkDeviceInformationBar::onStartPrint(int)
     }
     TevkPrintProcessWid* chosen = nullptr;
     for (TevkPrintProcessWid* panel : qAsConst(m_panelMap)) {
-        qDebug().noquote() << "List Printers:" << panel->getPrinterType();
         // A later match wins; normally only the open panel is visible.
         if (panel->isVisible() && panel->getPrinterStatus() == TevkPrintProcessWid::kStateFinished &&
             panel->getPrinterType() == m_printerType)

@@ -24,6 +24,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -168,6 +169,9 @@ void TevkPrintProcessWid::initWidget()
     m_pUi->printerSN_value->setWordWrap(true);
     m_pUi->printerSN_value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_pUi->printerAlias_edit->setFocusPolicy(Qt::ClickFocus);
+    // The printer stores at most 15 characters and the service rejects these ones.
+    m_pUi->printerAlias_edit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"([^~!@#$%^+*&\\/?|:.{}()';="]{1,15})")), m_pUi->printerAlias_edit));
     m_pUi->printerAlias_edit->installEventFilter(this);
     m_pUi->printerAlias_lbl->installEventFilter(this);
 
@@ -231,7 +235,7 @@ void TevkPrintProcessWid::initConn()
             qOverload<int, int, int>(&P::onReceiveMessage));
     // Typed replies go on unchanged to the dialogs that asked.
     connect(m_pReceiver, qOverload<WIFI_COMMAND, void*, int>(&R::receiveFeedback), this,
-            qOverload<WIFI_COMMAND, void*, int>(&P::sig_recevicedCommand));
+            qOverload<WIFI_COMMAND, void*, int>(&P::onReceiveMessage));
     connect(m_pReceiver, qOverload<UPDATE_COMMAND, void*, int>(&R::receiveFeedback), this,
             qOverload<UPDATE_COMMAND, void*, int>(&P::onReceiveMessage));
     connect(m_pReceiver, qOverload<int, void*, int>(&R::receiveFeedback), this,
@@ -280,9 +284,7 @@ void TevkPrintProcessWid::setprintsn(QString serialNumber)
 
 QString TevkPrintProcessWid::getPrinterVersion()
 {
-    const QString text = m_pUi->printerVersion_lbl->text();
-    qDebug() << "printer version:" << text;
-    return text;
+    return m_pUi->printerVersion_lbl->text();
 }
 
 void TevkPrintProcessWid::setSettingDialog(TevkPanelSettingsWindow* dialog)
@@ -489,10 +491,6 @@ void TevkPrintProcessWid::showCheck()
     m_UpdateParam.printer_code = m_printerType;
     m_UpdateParam.version = m_pUi->printerVersion_lbl->text();
     m_UpdateParam.hardwareVersion = QString::number(m_hardwareVersion);
-    qDebug().noquote() << "m_UpdateParam.sn------------>" << m_UpdateParam.sn;
-    qDebug().noquote() << "m_UpdateParam.printer_code------->" << m_UpdateParam.printer_code;
-    qDebug().noquote() << "m_UpdateParam.version------->" << m_UpdateParam.version;
-    qDebug().noquote() << "m_UpdateParam.hardwareVersion------->" << m_UpdateParam.hardwareVersion;
 }
 
 void TevkPrintProcessWid::hideEvent(QHideEvent* event)
@@ -939,13 +937,13 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, int data)
         m_UpdateParam.hardwareVersion = QString::number(value);
         break;
     case 52:
-        m_ledTime = value;
+        setLedOverTime(value);
         break;
     case 53:
-        m_lcdTime = value;
+        setLcdOverTime(value);
         break;
     case 55:
-        m_waterPumpTime = value;
+        setWaterPumpOverTime(value);
         break;
     case 54:
         setResinPumpOverTime(value);
@@ -970,11 +968,13 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, QString modelname)
     case 51: {
         // Once per panel: a printer without a series text reports an empty one every second.
         const bool first = !m_seriesReported;
+        const bool changed = first || modelname != m_printerSeries;
         m_seriesReported = true;
         m_printerSeries = modelname;
         if (first)
             emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, nullptr, 0);
-        qDebug() << "printer series:" << m_printerSeries;
+        if (changed)
+            qDebug() << "printer series:" << m_printerSeries;
         break;
     }
     default:
@@ -1058,6 +1058,7 @@ void TevkPrintProcessWid::setprintname(QString alias)
         m_pUi->printerAlias_edit->setText(alias);
         m_pUi->printerAlias_edit->setCursorPosition(0);
     }
+    emit printerNameShown(alias);
 }
 
 void TevkPrintProcessWid::setPrintingLayer(int current, int total)

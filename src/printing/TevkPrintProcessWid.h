@@ -180,6 +180,9 @@ signals:
     void statisticReported(int operation, int connection);
     // The printer reported a print state (6, 10, 31 or 32), after the panel has acted on it.
     void printStatusReported(int state);
+    // The name field now shows this (the printer's alias, or the short serial number before it
+    // reports one); the printer bar gives it to the printer's button as its tool tip.
+    void printerNameShown(const QString& name);
 
 public slots:
     void setN(int n);
@@ -213,8 +216,14 @@ public slots:
     void onReceiveMessage(int comm_type, void* data, int data_size);
     void setFineTuneZRLT(int result);
     void onPrintLog_clicked();
+    // Accessory usage times (codes 52 to 56), handed to the settings window when it opens.
+    void setLedOverTime(int minutes);
+    void setLcdOverTime(int minutes);
     void setResinPumpOverTime(int minutes);
+    void setWaterPumpOverTime(int minutes);
     void setAirPumpOverTime(int minutes);
+    // A Wi-Fi reply goes on to the settings window unchanged.
+    void onReceiveMessage(WIFI_COMMAND type, void* data, int dataSize);
     void downloadFileError();
     void onChangeProgress(int progress);
     void startPrinterTask(QString filePath, int sliceType, QString fileName = QString());
@@ -272,7 +281,8 @@ private:
     void showNoResinWarning();
     void showReady();
     // Stores a confirmed alias on the printer and the service (firmware 3.10 or later); false
-    // when the firmware cannot take it and nothing was sent.
+    // when the firmware cannot take it, or the name is one the edit would not let a person type,
+    // and nothing was sent.
     bool submitAlias(const QString& alias);
     void postAlias(const QString& alias);
     // The text of the task reply's one member, null when the text is not such an object.

@@ -130,9 +130,6 @@ void TevkPrintProcessWid::onReceiveMessage(UPDATE_COMMAND kind, void* data, int 
         m_UpdateParam.sn = identity.sn;
         m_UpdateParam.printer_code = identity.printerCode;
         m_UpdateParam.version = identity.version;
-        qDebug().noquote() << "m_UpdateParam.sn------------>" << m_UpdateParam.sn;
-        qDebug().noquote() << "m_UpdateParam.printer_code------->" << m_UpdateParam.printer_code;
-        qDebug().noquote() << "m_UpdateParam.version------->" << m_UpdateParam.version;
         TevkStore::HttpOper::getInstance()->requireUpdateVersion(m_UpdateParam.sn, m_UpdateParam.printer_code,
                                                                  m_UpdateParam.version, m_printerSeries,
                                                                  QString::number(m_hardwareVersion));

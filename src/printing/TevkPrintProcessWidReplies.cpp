@@ -5,11 +5,13 @@
 #include "TevkLogManager.h"
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
+#include "TevkNetworkRecords.h"
 #include "TevkPanelReplyText.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSliceSettingManager.h"
+#include "WIFIModel.h"
 #include "ui_TevkPrintProcessWid.h"
 
 #include <QDebug>
@@ -22,6 +24,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QValidator>
+
+#include <cstring>
 
 namespace {
 constexpr int kGeneralSetName = 6;
@@ -77,6 +82,12 @@ bool TevkPrintProcessWid::eventFilter(QObject* watched, QEvent* event)
 bool TevkPrintProcessWid::submitAlias(const QString& alias)
 {
     if (!TevkFirmwareVersion(m_pUi->printerVersion_lbl->text()).atLeast(3, 10))
+        return false;
+    // The validator guards typing only: a text the edit was given (the short serial number shown
+    // until the printer names itself, which ends in "...") can still be confirmed unchanged.
+    QString checked = alias;
+    int position = 0;
+    if (m_pUi->printerAlias_edit->validator()->validate(checked, position) != QValidator::Acceptable)
         return false;
     emit sendGeneralCommand(kGeneralSetName, alias);
     postAlias(alias);
@@ -158,6 +169,35 @@ void TevkPrintProcessWid::onReceiveMessage(int comm_type, void* data, int data_s
     m_lastTaskId = id;
     TevkMessageCollection::getInstance()->setPrintedLayersCount(0);
     QTimer::singleShot(m_taskStatusDelayMs, this, [this] { emit sendTaskStatusInfo(m_lastTaskId, 1); });
+}
+
+void TevkPrintProcessWid::onReceiveMessage(WIFI_COMMAND type, void* data, int dataSize)
+{
+    QPointer<TevkPrintProcessWid> self(this);
+    emit sig_recevicedCommand(type, data, dataSize);
+    // A reply shorter than one record names no address.
+    if (!self || type != WIFI_STATUS || !data || dataSize < int(sizeof(wifi_data)) || m_pSettingDialog)
+        return;
+    wifi_data record;
+    std::memcpy(&record, data, sizeof record);
+    WIFIModel model;
+    WIFIModel::wifiStructTowifiModel(&record, &model);
+    qDebug().noquote() << "printer Wi-Fi address:" << model.ipAddr();
+}
+
+void TevkPrintProcessWid::setLedOverTime(int minutes)
+{
+    m_ledTime = minutes;
+}
+
+void TevkPrintProcessWid::setLcdOverTime(int minutes)
+{
+    m_lcdTime = minutes;
+}
+
+void TevkPrintProcessWid::setWaterPumpOverTime(int minutes)
+{
+    m_waterPumpTime = minutes;
 }
 
 void TevkPrintProcessWid::setResinPumpOverTime(int minutes)

@@ -10,6 +10,8 @@
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSaveFileDialog.h"
 #include "TevkSceneInfoManager.h"
+#include "TevkSliceConfigureModel.h"
+#include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 #include "TevkTitleWidget.h"
 #include "helper_workspace.h"
@@ -30,6 +32,8 @@ private slots:
     void uploadFollowsPrinterModel_data();
     void uploadFollowsPrinterModel();
     void openedFileSavedOnClose();
+    void refusedPrintRequest_data();
+    void refusedPrintRequest();
 };
 
 void TestMainWindowFlow::initTestCase()
@@ -100,6 +104,62 @@ void TestMainWindowFlow::openedFileSavedOnClose()
     QVERIFY(QFileInfo(project).size() > 0);
     QVERIFY(!TevkSceneInfoManager::getInstance()->needSave());
     QCOMPARE(QSettings().value("USERLAYOUT/MainWindow/width").toInt(), w.width());
+}
+
+// A print request whose resin is unknown is refused with a message. Only the request a process
+// was started with ends it (after the close prompt); a running instance that got the request
+// from a later start keeps the user's session.
+void TestMainWindowFlow::refusedPrintRequest_data()
+{
+    QTest::addColumn<int>("executeFlag"); // how this process was started
+    QTest::addColumn<bool>("printedBefore");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("started to print, four arguments") << 3 << false << true;
+    QTest::newRow("started to print, five arguments") << 4 << false << true;
+    QTest::newRow("started to print, a later request") << 3 << true << false;
+    QTest::newRow("started without arguments") << 1 << false << false;
+    QTest::newRow("started with a file") << 2 << false << false;
+}
+
+void TestMainWindowFlow::refusedPrintRequest()
+{
+    QFETCH(int, executeFlag);
+    QFETCH(bool, printedBefore);
+    QFETCH(bool, closes);
+    QTemporaryDir dir;
+    const QString model = dir.filePath("cube.stl");
+    writeBoxStl(model, QVector3D(10, 10, 10));
+
+    TevkMainWindow w;
+    tevkShowMainWindow(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setExecuteFlag(executeFlag);
+    TevkLayout* page = w.displayWidget()->workspace();
+    QSignalSpy named(page, &TevkLayout::sliceFileNameChanged);
+    BoxLog boxes;
+    if (printedBefore) {
+        TevkSliceConfigureModel* config = TevkSliceSettingManager::getInstance()->getSliceConfigModel();
+        const auto resin = config->getResinNamePairList().first();
+        const QString thickness = config->getResinSetting(resin.second).thicknessSetting.first().thickness;
+        page->loadingFiles({model}, true, resin.first, thickness);
+        QTRY_VERIFY_WITH_TIMEOUT(named.count() == 1 && !page->isBusy(), 60000);
+        QVERIFY(w.isVisible());
+    }
+    boxes.clear();
+    boxes.answer(TevkMessageBox::Closed); // the refusal
+    boxes.answer(TevkMessageBox::No);     // the close prompt, if any: leave without saving
+    page->loadingFiles({model}, true, "No Such Resin", "0.05");
+    const QString refusal = "Error|Unknown Resin Type: No Such Resin .";
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.shown().contains(refusal), 20000);
+    QCOMPARE(boxes.shown().first(), refusal);
+    if (closes) {
+        QTRY_VERIFY(!w.isVisible());
+    } else {
+        QTest::qWait(300);
+        QVERIFY(w.isVisible());
+        QCOMPARE(boxes.shown(), QStringList{refusal});
+    }
+    QCOMPARE(named.count(), printedBefore ? 1 : 0);
 }
 
 TEVK_TEST_MAIN(TestMainWindowFlow)

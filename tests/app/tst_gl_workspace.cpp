@@ -678,7 +678,9 @@ private slots:
     }
 
     // A print request from the command line checks its resin and thickness, then slices once
-    // the models are on the plate, also after a repair; an unknown value ends the program.
+    // the models are on the plate, also after a repair. An unknown value is told and nothing is
+    // sliced; the window stays (only a process started for the print closes: the main window's
+    // test).
     void printRequest_data()
     {
         QTest::addColumn<QString>("resin");
@@ -712,10 +714,10 @@ private slots:
         QSignalSpy named(w.layout(), &TevkLayout::sliceFileNameChanged);
         w.layout()->loadingFiles({file}, true, resin, thickness);
         if (!error.isEmpty()) {
-            QVERIFY(QTest::qWaitFor([&] { return !w.window()->isVisible(); }, 20000));
-            QCOMPARE(boxes.shown().last(), error);
+            QVERIFY(QTest::qWaitFor([&] { return boxes.shown().contains(error); }, 20000));
             QTest::qWait(200);
             QCOMPARE(named.count(), 0);
+            QVERIFY(w.window()->isVisible());
             return;
         }
         QVERIFY(QTest::qWaitFor([&] { return named.count() == 1 && !w.layout()->isBusy(); }, 60000));

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 
 #include <functional>
@@ -57,6 +59,7 @@ private slots:
     void formRequests_data();
     void formRequests();
     void statisticsIsExactAndReachesNoDelegate();
+    void unansweredStatisticsIsGivenUp();
     void registrationGoesToItsOwnServiceUnguarded();
     void paymentToken();
     void paymentTokenWithoutConfigurationSendsNothing();
@@ -227,6 +230,24 @@ void TestNetCloudRequests::statisticsIsExactAndReachesNoDelegate()
     QCOMPARE(m_store.requests().first().body, QByteArray(R"({"cli":3,"ope":2001,"printerSn":"SN1","user":"u@x"})"));
     QCOMPARE(m_store.requests().first().headers.value("content-type"), QByteArray("application/json"));
     CloudHelper::settle(200);
+    QCOMPARE(recorder.results.size(), 0);
+}
+
+// A usage statistic goes with every Start, Pause, Cancel and Resume: one the service never
+// answers is aborted after the frame's time limit (shortened to 70 ms here) and its reply freed.
+void TestNetCloudRequests::unansweredStatisticsIsGivenUp()
+{
+    TevkFakeHttpService::Answer silent;
+    silent.silent = true;
+    m_store.setAnswer("POST", "/statistics/data", silent);
+    CloudRecorder recorder;
+    QNetworkAccessManager* manager = Op::getInstance()->impl()->manager();
+    QCOMPARE(manager->findChildren<QNetworkReply*>().size(), 0);
+    Op::getInstance()->updateStatistics("u@x", "SN1", Op::PrintPause, 4);
+    QCOMPARE(manager->findChildren<QNetworkReply*>().size(), 1);
+    QTRY_COMPARE(m_store.requests().size(), 1);
+    QTRY_VERIFY(m_store.requests().first().closedByClient);
+    QTRY_COMPARE(manager->findChildren<QNetworkReply*>().size(), 0);
     QCOMPARE(recorder.results.size(), 0);
 }
 

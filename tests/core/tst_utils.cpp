@@ -19,7 +19,7 @@
 namespace {
 
 // Built during static initialisation, as other files of the program do with the shared names.
-const QStringList kBuiltAtStart = {TevkPrinterType::TORVU_PLUS, TevkSharedConstants::URL_CUSTOMER_LOGIN,
+const QStringList kBuiltAtStart = {TevkPrinterType::TORVU_PLUS, TevkSharedConstants::URL_FORGOT_PASSWORD,
                                    TevkGcodePlaceholders::SLICE_Z};
 
 using Layers = QSharedPointer<QVector<TevkSliceLayerInfo>>;
@@ -173,8 +173,8 @@ void TestUtils::initTestCase()
 void TestUtils::constantsUsableDuringStartup()
 {
     QCOMPARE(kBuiltAtStart.at(0), QString("TORVU PLUS"));
-    QVERIFY(kBuiltAtStart.at(1).endsWith("/customer/login"));
-    QVERIFY(kBuiltAtStart.at(1).startsWith("http://"));
+    QVERIFY(kBuiltAtStart.at(1).endsWith("/customer/account/forgotpassword/"));
+    QVERIFY(kBuiltAtStart.at(1).startsWith("https://"));
     QCOMPARE(kBuiltAtStart.at(2), QString("$SliceZ"));
 }
 

@@ -1,14 +1,18 @@
 // The printer panel's alias (to the printer and to the fake cloud on loopback), the task messages
-// of the start and cancel replies, the accessory warnings, the Z-axis compensation result and
-// the print log button.
+// of the start and cancel replies, the Wi-Fi replies, the accessory warnings, the Z-axis
+// compensation result, the print log button and the debug lines of the status reports.
 #include "TevkAdvanceSettingModel.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
+#include "TevkLogCapture.h"
 #include "TevkLogManager.h"
 #include "TevkMessageBox.h"
+#include "TevkNetworkRecords.h"
 #include "TevkPrintProcessWid.h"
+#include "TevkPrinterReceiver.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
+#include "helper_panel.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -18,6 +22,8 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <cstring>
 
 namespace {
 
@@ -47,6 +53,11 @@ private slots:
     void alias_data();
     void alias();
     void emptyAliasRefused();
+    void aliasTyped_data();
+    void aliasTyped();
+    void wifiReply_data();
+    void wifiReply();
+    void statusReportsLogNews();
     void taskMessages_data();
     void taskMessages();
     void pumpWarnings_data();
@@ -134,6 +145,129 @@ void TestPanelReplies::emptyAliasRefused()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(boxes.seen, QStringList{"Error|Printer name cannot be empty."});
     QVERIFY(!edit->isReadOnly());
+}
+
+// What a person can type into the name field and what Return then sends: the printer keeps at
+// most 15 characters and the service refuses some; a name the field was given (the short serial
+// number before the printer reports its alias) is not sent back as a new name.
+void TestPanelReplies::aliasTyped_data()
+{
+    QTest::addColumn<QString>("shown"); // the name field's text before editing
+    QTest::addColumn<QString>("typed"); // typed over the selected text; empty: only Return
+    QTest::addColumn<QString>("name");  // the name field's text before and after Return
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("plain") << "Old name"
+                           << "Lab 1"
+                           << "Lab 1" << true;
+    QTest::newRow("other punctuation is taken") << "Old name"
+                                                << "Lab-2_[x],<y>"
+                                                << "Lab-2_[x],<y>" << true;
+    QTest::newRow("refused characters are not taken") << "Old name"
+                                                      << "a~!@#$%^+*&\\/?|:.{}()';=\"b"
+                                                      << "ab" << true;
+    QTest::newRow("16th character is not taken") << "Old name"
+                                                 << "ABCDEFGHIJKLMNOPQ"
+                                                 << "ABCDEFGHIJKLMNO" << true;
+    QTest::newRow("serial number confirmed unchanged") << "SN0000012345..."
+                                                       << ""
+                                                       << "SN0000012345..." << false;
+}
+
+void TestPanelReplies::aliasTyped()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QFETCH(bool, sent);
+    TevkFakeHttpService cloud;
+    QVERIFY(cloud.start());
+    TevkFakeHttpService::Answer answer;
+    answer.body = R"({"code":1})";
+    cloud.setAnswer("POST", "/printer/alias", answer);
+    TevkCloudAddress::setBase(cloud.baseAddress());
+
+    TevkPrintProcessWid panel("SN000001", "TORVU 2", nullptr);
+    panel.onReceiveMessage(40, 3, 14);
+    panel.setprintname(shown);
+    QStringList commands;
+    connect(&panel, qOverload<int, QString>(&TevkPrintProcessWid::sendGeneralCommand), this,
+            [&commands](int c, QString a) { commands << QStringLiteral("%1:%2").arg(c).arg(a); });
+    panel.show();
+    auto* edit = panel.findChild<QLineEdit*>("printerAlias_edit");
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    QVERIFY(!edit->isReadOnly());
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), name);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(commands, sent ? QStringList{"6:" + name} : QStringList{});
+    QVERIFY(edit->isReadOnly());
+    QCOMPARE(edit->text(), name);
+    if (sent) {
+        QTRY_COMPARE(cloud.requests().size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(cloud.requests().first().body).object().value("alias").toString(), name);
+    } else {
+        QTest::qWait(100);
+        QCOMPARE(cloud.requests().size(), 0);
+    }
+}
+
+// A Wi-Fi reply goes on to the settings window as it came; the current connection of a printer
+// whose settings window is closed also leaves its address in the log.
+void TestPanelReplies::wifiReply_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("settingsOpen");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("current connection") << int(WIFI_STATUS) << 272 << false << true;
+    QTest::newRow("settings window open") << int(WIFI_STATUS) << 272 << true << false;
+    QTest::newRow("shorter than a record") << int(WIFI_STATUS) << 100 << false << false;
+    QTest::newRow("no data") << int(WIFI_STATUS) << 0 << false << false;
+    QTest::newRow("scan list") << int(WIFI_SCAN) << 272 << false << false;
+}
+
+void TestPanelReplies::wifiReply()
+{
+    QFETCH(int, kind);
+    QFETCH(int, bytes);
+    QFETCH(bool, settingsOpen);
+    QFETCH(bool, logged);
+    wifi_data record;
+    std::memset(&record, 0, sizeof record);
+    std::strcpy(record.ssid, "Lab");
+    std::strcpy(record.ipAddr, "192.168.7.21");
+    std::strcpy(record.essidState, "COMPLETED");
+
+    TevkPrintProcessWid panel("SN1", "TORVU 2", nullptr);
+    bool settingsAlive = false;
+    if (settingsOpen)
+        panel.setSettingDialog(new FakeSettingsWindow(&settingsAlive));
+    QSignalSpy passed(&panel, qOverload<WIFI_COMMAND, void*, int>(&TevkPrintProcessWid::sig_recevicedCommand));
+    TevkLogCapture log;
+    // As the printer's reply decoder hands it over.
+    emit panel.receiver()->receiveFeedback(WIFI_COMMAND(kind), bytes ? &record : nullptr, bytes);
+    QCOMPARE(passed.size(), 1);
+    QCOMPARE(passed.first().at(0).value<WIFI_COMMAND>(), WIFI_COMMAND(kind));
+    QCOMPARE(passed.first().at(1).value<void*>(), bytes ? static_cast<void*>(&record) : nullptr);
+    QCOMPARE(passed.first().at(2).toInt(), bytes);
+    QCOMPARE(log.has(QtDebugMsg, {"192.168.7.21"}), logged);
+}
+
+// The printer reports its series with every status report, every second; a panel open for a
+// long print must not write the same line each time.
+void TestPanelReplies::statusReportsLogNews()
+{
+    TevkPrintProcessWid panel("SN1", "TORVU 2", nullptr);
+    panel.onReceiveMessage(40, 5, 4);
+    TevkLogCapture log;
+    for (const char* series : {"", "", "", "", "S2", "S2", "S2"}) {
+        panel.onReceiveMessage(51, QString::fromLatin1(series));
+        panel.getPrinterVersion();
+    }
+    QStringList lines = log.lines(QtDebugMsg);
+    QCOMPARE(lines.filter("series").size(), 2);
+    lines.removeDuplicates();
+    QCOMPARE(lines, log.lines(QtDebugMsg));
 }
 
 void TestPanelReplies::taskMessages_data()

@@ -244,6 +244,9 @@ void TestPrinterBar::serialNumberShown()
     QCOMPARE(bar.printerButtons().value(sn)->toolTip(), name);
     QCOMPARE(bar.printerButtons().value(sn)->objectName(), QString("printerBtn"));
     QCOMPARE(bar.getDevicePanel(sn)->getDeviceSerialNumber(), sn);
+    // The alias the printer reports names its button too.
+    bar.getDevicePanel(sn)->onReceiveMessage(42, QStringLiteral("Lab 1"));
+    QCOMPARE(bar.printerButtons().value(sn)->toolTip(), QString("Lab 1"));
 }
 
 void TestPrinterBar::discoveryAnswers()
