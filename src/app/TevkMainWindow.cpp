@@ -639,6 +639,7 @@ void TevkMainWindow::handleFields(const QStringList& fields)
 {
     if (fields.size() == 4 || fields.size() == 5) {
         const bool flag = fields.size() == 5 && fields.at(4) != QLatin1String("0");
+        m_printHandedOver = true;
         setPrintParameters(fields.at(0), fields.at(1), fields.at(2), fields.at(3), flag);
         QTimer::singleShot(1000, this, &TevkMainWindow::startPrint);
         return;
@@ -669,7 +670,10 @@ void TevkMainWindow::failPrint(const QString& title, const QString& text, bool w
         TevkMessageBox::warning(nullptr, QPoint(), title, text, tr("OK"));
     else
         TevkMessageBox::error(nullptr, QPoint(), title, text, tr("OK"));
-    close();
+    // A process started for the print has nothing else to do. Once a later start has handed a
+    // request over, the window is a session the user works in: it stays with the message.
+    if ((m_executeFlag == 3 || m_executeFlag == 4) && !m_printHandedOver)
+        close();
 }
 
 bool TevkMainWindow::offerSaveBeforePrint()

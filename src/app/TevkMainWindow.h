@@ -170,5 +170,6 @@ private:
 
     bool m_closingAfterSave = false;                        // a save asked for by the close prompt is running
     bool m_printAfterSave = false;                          // a save asked for before a print is running
+    bool m_printHandedOver = false;                         // a later start handed a print request over
     QVector<MainWindowSizeChangeDelegate*> m_sizeDelegates; // not owned
 };

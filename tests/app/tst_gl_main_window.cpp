@@ -125,6 +125,8 @@ private slots:
     void printRoad_data();
     void printRoad();
     void printMessageKeepsEarlierFields();
+    void ownPrintRequestFailureCloses_data();
+    void ownPrintRequestFailureCloses();
     void printAsksBeforeClearingChangedPlate_data();
     void printAsksBeforeClearingChangedPlate();
     void fileMessages_data();
@@ -585,7 +587,9 @@ void TestMainWindow::printRoad()
     if (!message.isEmpty()) {
         QCOMPARE(answers.seen, QStringList{message.contains("%1") ? message.arg(dir.path()) : message});
         QVERIFY(w->loads.isEmpty());
-        QTRY_VERIFY(!w->isVisible());
+        // Handed over by a later start: the user's session stays open.
+        QTest::qWait(200);
+        QVERIFY(w->isVisible());
         return;
     }
     QVERIFY(answers.seen.isEmpty());
@@ -606,6 +610,45 @@ void TestMainWindow::printRoad()
     const QString chosen = bar->getCurrentTypePrinter(printerType).firstKey();
     QVERIFY(bar->printerButtons().value(chosen)->isChecked());
     QVERIFY(bar->getDevicePanel(chosen)->isVisible());
+}
+
+void TestMainWindow::ownPrintRequestFailureCloses_data()
+{
+    QTest::addColumn<int>("executeFlag");
+    QTest::addColumn<bool>("handedOverBefore");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("started to print, four arguments") << 3 << false << true;
+    QTest::newRow("started to print, five arguments") << 4 << false << true;
+    QTest::newRow("started to print, a request handed over since") << 3 << true << false;
+    QTest::newRow("started without arguments") << 1 << false << false;
+}
+
+void TestMainWindow::ownPrintRequestFailureCloses()
+{
+    QFETCH(int, executeFlag);
+    QFETCH(bool, handedOverBefore);
+    QFETCH(bool, closes);
+    QTemporaryDir dir;
+    auto w = makeWindow();
+    w->setExecuteFlag(executeFlag);
+    w->show();
+    BoxAnswers answers;
+    if (handedOverBefore) {
+        w->handleFields({touch(dir, "a.stl"), "TORVU PRO", "Standard Grey", "0.05"});
+        QTRY_VERIFY(!answers.seen.isEmpty()); // no printer: refused, the window stays
+        QVERIFY(w->isVisible());
+        answers.seen.clear();
+    }
+    // The process's own command line: a file that is not there.
+    w->setPrintParameters(dir.filePath("gone.stl"), "TORVU PRO", "Standard Grey", "0.05", false);
+    w->startPrint();
+    QCOMPARE(answers.seen, QStringList{QString("Error|The file: %1/gone.stl is not exit").arg(dir.path())});
+    if (closes) {
+        QTRY_VERIFY(!w->isVisible());
+    } else {
+        QTest::qWait(200);
+        QVERIFY(w->isVisible());
+    }
 }
 
 void TestMainWindow::printMessageKeepsEarlierFields()
