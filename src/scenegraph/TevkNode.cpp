@@ -6,6 +6,19 @@
 #include "TevkStateSet.h"
 
 #include <QMatrix4x4>
+#include <QMultiHash>
+
+namespace {
+// With more parents than this a node indexes them; with half as many again it drops the index,
+// so that a node hovering about the limit does not build and drop it at every change.
+constexpr int kIndexedParents = 32;
+thread_local quint64 t_parentRemovalWork = 0;
+} // namespace
+
+struct TevkNode::ParentSlots
+{
+    QMultiHash<TevkGroup*, int> places; // parent -> each index in m_parents where it stands
+};
 
 TevkNode::TevkNode() = default;
 
@@ -96,13 +109,53 @@ void TevkNode::setUpdateCallback(const QSharedPointer<TevkNodeCallBack>& callbac
 void TevkNode::addParent(TevkGroup* parent)
 {
     m_parents.append(parent);
+    if (m_parentSlots) {
+        m_parentSlots->places.insert(parent, m_parents.size() - 1);
+    } else if (m_parents.size() > kIndexedParents) {
+        m_parentSlots = std::make_unique<ParentSlots>();
+        m_parentSlots->places.reserve(m_parents.size() * 2);
+        for (int i = 0; i < m_parents.size(); ++i)
+            m_parentSlots->places.insert(m_parents.at(i), i);
+    }
 }
 
 void TevkNode::removeParent(TevkGroup* parent)
 {
-    const int index = m_parents.indexOf(parent);
-    if (index >= 0)
-        m_parents.remove(index);
+    if (!m_parentSlots) {
+        const int index = m_parents.indexOf(parent);
+        t_parentRemovalWork += quint64(m_parents.size());
+        if (index >= 0)
+            m_parents.remove(index);
+        return;
+    }
+    QMultiHash<TevkGroup*, int>& places = m_parentSlots->places;
+    const auto found = places.find(parent);
+    ++t_parentRemovalWork;
+    if (found == places.end())
+        return;
+    const int index = found.value();
+    places.erase(found);
+    const int last = m_parents.size() - 1;
+    if (index != last) {
+        // The last parent fills the gap; its entry among its own entries follows it.
+        TevkGroup* moved = m_parents.at(last);
+        m_parents[index] = moved;
+        for (auto it = places.find(moved); it != places.end() && it.key() == moved; ++it) {
+            ++t_parentRemovalWork;
+            if (it.value() == last) {
+                it.value() = index;
+                break;
+            }
+        }
+    }
+    m_parents.removeLast();
+    if (m_parents.size() <= kIndexedParents / 2)
+        m_parentSlots.reset();
+}
+
+quint64 TevkNode::parentRemovalWork()
+{
+    return t_parentRemovalWork;
 }
 
 TevkNodePathList TevkNode::getParentalNodePaths(TevkNode* haltNode) const

@@ -5,6 +5,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <vector>
 
 class QMatrix4x4;
@@ -58,9 +59,16 @@ public:
     void setUpdateCallback(const QSharedPointer<TevkNodeCallBack>& callback);
     QSharedPointer<TevkNodeCallBack> getUpdateCallback() const { return m_updateCallback; }
 
+    // A mesh shared by every support of a plate has one parent per support: past a few dozen
+    // parents the node keeps an index of where each stands, so that removing one costs the same
+    // whatever their number, and a removal then moves the last parent into the gap (their order
+    // is kept only while they are few).
     void addParent(TevkGroup* parent);
     void removeParent(TevkGroup* parent);
     const QVector<TevkGroup*>& getParents() const { return m_parents; }
+    // Entries of parent lists looked at or moved by removeParent on the calling thread so far:
+    // the work of the removals, which the tests compare between plates of different sizes.
+    static quint64 parentRemovalWork();
     unsigned int getNumParents() const { return static_cast<unsigned int>(m_parents.size()); }
 
     TevkNodePathList getParentalNodePaths(TevkNode* haltNode = nullptr) const;
@@ -74,6 +82,8 @@ protected:
     bool m_boundValid = false;
     quint32 m_nodeMask = 0xFFFFFFFFu;
     QVector<TevkGroup*> m_parents;
+    struct ParentSlots;
+    std::unique_ptr<ParentSlots> m_parentSlots; // where each parent stands; only with many parents
     QString m_name;
     QSharedPointer<TevkStateSet> m_stateSet;
     QSharedPointer<TevkNodeCallBack> m_updateCallback;

@@ -8,6 +8,7 @@
 #include "TevkStateSet.h"
 
 #include <QMatrix4x4>
+#include <QMultiHash>
 #include <cfloat>
 
 namespace {
@@ -53,6 +54,8 @@ private slots:
     void removeChildNodesAsOneByOne_data();
     void removeChildNodesAsOneByOne();
     void groupDestructorDropsParentLinks();
+    void freeingParentsOfASharedChildIsLinear_data();
+    void freeingParentsOfASharedChildIsLinear();
     void copiedGroupSharesChildrenWithoutParentLinks();
     void parentalNodePaths();
     void parentalNodePathsSkipMaskedRoutes();
@@ -313,6 +316,69 @@ void TestSceneGraphNodes::groupDestructorDropsParentLinks()
     QVERIFY(onlyChild.isNull());
     QCOMPARE(shared->getNumParents(), 1u);
     QCOMPARE(shared->getParents().first(), keeper.data());
+}
+
+void TestSceneGraphNodes::freeingParentsOfASharedChildIsLinear_data()
+{
+    // The order in which the groups are freed, and how often each holds the child.
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("oldest first") << "forward" << 1;
+    QTest::newRow("newest first") << "backward" << 1;
+    QTest::newRow("every other, then the rest") << "interleaved" << 1;
+    QTest::newRow("each group holds it twice") << "forward" << 2;
+}
+
+void TestSceneGraphNodes::freeingParentsOfASharedChildIsLinear()
+{
+    // A support's template mesh is a child of every support node of the plate; freeing a plate of
+    // 200 000 supports looked through (or moved) the whole parent list at each node, for tens of
+    // seconds. The work per freed parent must not grow with their number.
+    QFETCH(QString, order);
+    QFETCH(int, entries);
+    constexpr int kept = 20; // below the indexed size again at the end
+    auto freeAllBut = [&](int groups, double& workPerParent) {
+        auto shared = QSharedPointer<TevkNode>::create();
+        QVector<QSharedPointer<TevkGroup>> parents;
+        for (int i = 0; i < groups; ++i) {
+            parents.append(QSharedPointer<TevkGroup>::create());
+            for (int e = 0; e < entries; ++e)
+                parents.last()->addChild(shared);
+        }
+        QVector<int> sequence;
+        if (order == QLatin1String("interleaved")) {
+            for (int start : {0, 1})
+                for (int i = start; i < groups; i += 2)
+                    sequence.append(i);
+        } else {
+            for (int i = 0; i < groups; ++i)
+                sequence.append(order == QLatin1String("backward") ? groups - 1 - i : i);
+        }
+        const quint64 before = TevkNode::parentRemovalWork();
+        for (int i = 0; i < groups - kept; ++i)
+            parents[sequence.at(i)].reset();
+        const quint64 work = TevkNode::parentRemovalWork() - before;
+        // What is left is exactly the groups not freed, each as often as it holds the child.
+        QMultiHash<TevkGroup*, int> expected, actual;
+        for (int i = groups - kept; i < groups; ++i)
+            expected.insert(parents.at(sequence.at(i)).data(), entries);
+        for (TevkGroup* parent : shared->getParents())
+            actual.insert(parent, 0);
+        QCOMPARE(int(shared->getNumParents()), kept * entries);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(actual.count(it.key()), entries);
+        parents.clear();
+        QCOMPARE(shared->getNumParents(), 0u);
+        workPerParent = double(work) / double((groups - kept) * entries);
+    };
+    double small = 0, large = 0;
+    freeAllBut(1000, small);
+    freeAllBut(8000, large);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(large <= 1.5 * small + 1.0, qPrintable(QStringLiteral("work per parent %1 at 1000, %2 at 8000")
+                                                       .arg(small)
+                                                       .arg(large)));
 }
 
 void TestSceneGraphNodes::copiedGroupSharesChildrenWithoutParentLinks()

@@ -17,6 +17,7 @@
 #include "TevkHeadChangedVistor.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkNode.h"
 #include "TevkStateSet.h"
 #include "TevkSupportBase.h"
 #include "TevkSupportBody.h"
@@ -147,6 +148,7 @@ private slots:
     void findWholeTree();
     void removeConnectionCollectsFarBraces();
     void ninthStepFreesSupports();
+    void clearingThePlateIsLinear();
 };
 
 void TestSupportManager::cleanup()
@@ -910,6 +912,40 @@ void TestSupportManager::ninthStepFreesSupports()
     QVERIFY(watch.toStrongRef()); // the removal step still holds them
     w.stack.push(new ChangedHeadLengthCommand(&w.supports, {}, {}));
     QVERIFY(watch.toStrongRef().isNull());
+}
+
+void TestSupportManager::clearingThePlateIsLinear()
+{
+    // New Project on a plate of 200 000 supports kept the window frozen for tens of seconds: each
+    // part freed searched or moved the parent list of the template mesh that every part shares.
+    // The work per support freed must not grow with their number.
+    auto clear = [](int supports, double& workPerSupport) {
+        Workspace w;
+        TevkModelInstance* model = w.add()->instance.data(); // the entry only on the plate, as there
+        QVector<QVector3D> tops;
+        for (int i = 0; i < supports; ++i)
+            tops.append(QVector3D(float(i % 50) * 5.0f, float(i / 50) * 5.0f, 10.0f));
+        QWeakPointer<TevkSupportInstance> watch;
+        {
+            TestSupports s = w.generate(model, tops);
+            QCOMPARE(s.chains.size(), supports);
+            watch = s.list->last();
+        }
+        const quint64 before = TevkNode::parentRemovalWork();
+        w.instances.removeAllInstanceEntryList();
+        w.stack.clear();
+        const quint64 work = TevkNode::parentRemovalWork() - before;
+        QVERIFY(watch.isNull());
+        QVERIFY(w.container->getChildren().isEmpty());
+        workPerSupport = double(work) / supports;
+    };
+    double small = 0, large = 0;
+    clear(250, small);
+    clear(2000, large);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(large <= 1.5 * small + 1.0,
+             qPrintable(QStringLiteral("work per support %1 at 250, %2 at 2000").arg(small).arg(large)));
 }
 
 TEVK_TEST_MAIN(TestSupportManager)
