@@ -12,6 +12,7 @@
 #include "TevkModelLayout.h"
 #include "TevkModelManager.h"
 #include "TevkOneClickPrintWidget.h"
+#include "TevkPageKeys.h"
 #include "TevkPositionWin.h"
 #include "TevkProgressBar.h"
 #include "TevkRotation.h"
@@ -146,6 +147,8 @@ TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
     // The workspace hears the hot keys first, then the layer slider.
     connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, this, &TevkLayout::onHotKeyPressed);
     connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, m_pColorSlider, &TevkColorSlider::onHotKeyPressed);
+    // Focus inside the page (a panel's field, the model list) must not keep the page's keys from it.
+    new TevkPageKeys(this, [this](QKeyEvent* event) { return onHotKeyPressed(event); });
     connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveScene, this, &TevkLayout::onSaveScene);
     TevkSceneInfoManager::getInstance()->setModelInstanceManager(getModelInstanceManager());
 
@@ -297,78 +300,84 @@ void TevkLayout::onSlicingRequested()
     emit sliceRequested(m_pSliceWoker->makeCancelToken());
 }
 
-void TevkLayout::onHotKeyPressed(QKeyEvent* event)
+bool TevkLayout::onHotKeyPressed(QKeyEvent* event)
 {
     if (!event || !isVisible())
-        return;
+        return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if (key == Qt::Key_Q && mods == Qt::ControlModifier) {
         cancelAllStuff();
-        return;
+        return true;
     }
     // Nothing else may reach the plate while a worker reads it, nor start a second task.
     if (m_busy)
-        return;
+        return false;
+    // Supports, layer ranges and 3D text are edited in these modes: Delete and Duplicate belong
+    // to those editors there, not to the models.
+    const bool modelsEditable = m_operationMode < SupportEditMode || m_operationMode > FontDeleteMode;
     if (mods == Qt::ControlModifier) {
         switch (key) {
         case Qt::Key_A:
             getModelInstanceManager()->selectAllInstances();
-            return;
+            return true;
+        case Qt::Key_D:
+            // The Position panel's Duplicate button, with its spacing and "Relative Position".
+            if (!modelsEditable || getModelInstanceManager()->getSelectedInstance().isEmpty())
+                return false;
+            m_pPositionWin->duplicateSelection();
+            return true;
         case Qt::Key_N:
             sceneCreate(false);
-            return;
+            return true;
         case Qt::Key_S:
             sceneSave();
-            return;
+            return true;
         case Qt::Key_O:
             onOpenButtonClicked();
-            return;
+            return true;
         case Qt::Key_Y:
             on_redobtn_clicked();
-            return;
+            return true;
         case Qt::Key_Z:
             on_undobtn_clicked();
-            return;
+            return true;
         default:
             break;
         }
     }
     if (key == Qt::Key_A && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
         getModelInstanceManager()->deselectAllInstances();
-        return;
+        return true;
     }
     switch (key) {
     case Qt::Key_M:
-        toggleTool(m_pToolMove);
-        return;
+        return toggleTool(m_pToolMove);
     case Qt::Key_R:
-        toggleTool(m_pToolRot);
-        return;
+        return toggleTool(m_pToolRot);
     case Qt::Key_G:
-        toggleTool(m_pToolSupport);
-        return;
+        return toggleTool(m_pToolSupport);
     case Qt::Key_L:
-        toggleTool(m_pToolSlice);
-        return;
+        return toggleTool(m_pToolSlice);
     case Qt::Key_S:
-        toggleTool(m_pToolSize);
-        return;
+        return toggleTool(m_pToolSize);
     case Qt::Key_U:
         onUploadButtonClicked();
-        return;
+        return true;
     case Qt::Key_Delete:
-        if (m_operationMode >= SupportEditMode && m_operationMode <= FontDeleteMode)
-            return;
+        if (!modelsEditable || getModelInstanceManager()->getSelectedInstance().isEmpty())
+            return false;
         getModelInstanceManager()->removeSelectedInstanceEntryList();
-        return;
+        return true;
     default:
-        return;
+        return false;
     }
 }
 
-void TevkLayout::toggleTool(QPushButton* button)
+bool TevkLayout::toggleTool(QPushButton* button)
 {
-    if (button->isEnabled())
-        button->click();
+    if (!button->isEnabled())
+        return false;
+    button->click();
+    return true;
 }

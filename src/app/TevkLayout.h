@@ -180,7 +180,8 @@ public slots:
     void procArrangeNotice(const QString& text);
     void procLayoutInstances();
     void oneClickPrintStart(int type, double th);
-    void onHotKeyPressed(QKeyEvent* event);
+    // True when the key did something on the page.
+    bool onHotKeyPressed(QKeyEvent* event);
     void procOpereteModelInstances(QVector<TevkModelInstance*> list, int code);
     void procSelectOrNotSelectInstance(QVector<TevkModelInstance*> list, int code);
     void onSliceWorkWarning(QString title, QString text);
@@ -224,7 +225,7 @@ private:
     bool buildWriteInfo(const QString& name, TevkDB::TevkSceneWriteInfo& info);
     void endWriteWithoutSave();
     QPoint screenCentreFor(QWidget* window) const;
-    void toggleTool(QPushButton* button);
+    bool toggleTool(QPushButton* button);
 
     // Tool bar and menu bar (built by InitToolBar and InitMenu).
     QFrame* m_pLeftFrame = nullptr;

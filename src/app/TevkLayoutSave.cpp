@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -31,6 +33,24 @@ void setProgress(const QString& text, int percent)
 
 const QStringList ProjectExtensions{QStringLiteral("tevk")};
 const QStringList StlExtensions{QStringLiteral("stl")};
+
+// Where a save dialog opens: the folder last used for a file of the plate, else the user's
+// documents. Never the working folder, which is the program's own and not writable once installed.
+QString saveStartFolder()
+{
+    const QString last = QSettings().value(QStringLiteral("WorkingDir")).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// A chosen name makes its folder the next dialog's start.
+QString rememberFolderOf(const QString& name)
+{
+    if (!name.isEmpty())
+        QSettings().setValue(QStringLiteral("WorkingDir"), QFileInfo(name).absolutePath());
+    return name;
+}
 
 } // namespace
 
@@ -72,7 +92,8 @@ void TevkLayout::sceneSave()
     QString name = manager->getSceneName();
     QFile probe(name);
     if (name.isEmpty() || !probe.exists() || !probe.open(QIODevice::ReadWrite)) {
-        name = CROSS_OS_GetSaveFileName(nullptr, tr("Save"), QString(), tr("Tevk Project (*.tevk)"), ProjectExtensions);
+        name = rememberFolderOf(CROSS_OS_GetSaveFileName(nullptr, tr("Save"), saveStartFolder(),
+                                                         tr("Tevk Project (*.tevk)"), ProjectExtensions));
         if (name.isEmpty())
             return;
         manager->setSceneName(name);
@@ -86,8 +107,8 @@ void TevkLayout::sceneSaveAs()
     TevkModelInstanceManager* manager = getModelInstanceManager();
     if (!manager->hasInstance())
         return;
-    const QString name =
-        CROSS_OS_GetSaveFileName(nullptr, tr("Save as"), QString(), tr("Tevk Project (*.tevk)"), ProjectExtensions);
+    const QString name = rememberFolderOf(CROSS_OS_GetSaveFileName(nullptr, tr("Save as"), saveStartFolder(),
+                                                                   tr("Tevk Project (*.tevk)"), ProjectExtensions));
     if (name.isEmpty())
         return;
     manager->setSceneName(name);
@@ -200,8 +221,8 @@ void TevkLayout::exportSTL()
         TevkMessageBox::info(this, QPoint(), tr("Export STL"), tr("Select the models to export first."), tr("OK"));
         return;
     }
-    const QString name = CROSS_OS_GetSaveFileName(nullptr, tr("Export STL"), QString(),
-                                                  QStringLiteral("STL Files(*.stl)"), StlExtensions);
+    const QString name = rememberFolderOf(CROSS_OS_GetSaveFileName(nullptr, tr("Export STL"), saveStartFolder(),
+                                                                   QStringLiteral("STL Files(*.stl)"), StlExtensions));
     if (name.isEmpty())
         return;
     updateUIBeforeLoading();

@@ -35,8 +35,14 @@ void setProgress(const QString& text, int percent)
 
 void TevkLayout::onContextConstructed()
 {
-    updateUIBeforeLoading();
     TevkModelInstanceManager* manager = getModelInstanceManager();
+    // Generation works on the selection; with none the button would lock the page and do nothing.
+    if (!m_onePrintMode && manager->getSelectedInstance().isEmpty()) {
+        TevkMessageBox::info(this, QPoint(), tr("Generate Supports"),
+                             tr("Select the models to generate supports for first."), tr("OK"));
+        return;
+    }
+    updateUIBeforeLoading();
     manager->removeSupportGroupsFromSelectedInstances();
     // The generator renders on the worker thread with a context of its own that shares the view's
     // buffers; context and surface are made here, on the GUI thread, as the toolkit requires.

@@ -45,9 +45,49 @@ enum class Place
     None     // no free side at all: the caller uses the plate centre
 };
 
+// Every place inside the area where the box lines up with a wall of the area or stands the gap
+// away from a model, in X and in Y; the one nearest the plate centre that touches nothing wins.
+// Any free place can slide towards -X and -Y until it meets such an edge, so when this finds
+// nothing the area has no room for the box.
+bool scanInsideArea(const TevkBoundingBoxf& box, const QVector<TevkBoundingBoxf>& others, double gapMm,
+                    const QVector3D& area, double& x, double& y)
+{
+    const double halfX = area.x() / 2.0, halfY = area.y() / 2.0;
+    if (box.zMin < 0.0f || box.zMax > area.z())
+        return false;
+    // Offsets of the box that put its edges on each wall and each model's gap line.
+    QVector<double> xs{0.0, -halfX - box.xMin, halfX - box.xMax};
+    QVector<double> ys{0.0, -halfY - box.yMin, halfY - box.yMax};
+    for (const TevkBoundingBoxf& ob : others) {
+        xs << ob.xMax + gapMm - box.xMin << ob.xMin - gapMm - box.xMax;
+        ys << ob.yMax + gapMm - box.yMin << ob.yMin - gapMm - box.yMax;
+    }
+    bool found = false;
+    double best = 0.0;
+    for (const double cx : xs) {
+        for (const double cy : ys) {
+            const float fx = float(cx), fy = float(cy);
+            const TevkBoundingBoxf c(box.xMin + fx, box.yMin + fy, box.zMin, box.xMax + fx, box.yMax + fy, box.zMax);
+            if (c.xMin < -halfX || c.xMax > halfX || c.yMin < -halfY || c.yMax > halfY)
+                continue;
+            if (std::any_of(others.begin(), others.end(), [&](const TevkBoundingBoxf& p) { return overlaps(c, p); }))
+                continue;
+            const double distance = double(fx) * fx + double(fy) * fy;
+            if (!found || distance < best) {
+                found = true;
+                best = distance;
+                x = fx;
+                y = fy;
+            }
+        }
+    }
+    return found;
+}
+
 // The free-place search over plain boxes. `box` is the model's box as it stands at the plate
 // centre; a candidate is that box moved by (x, y). Sides are tried model by model in the order
-// -X, +X, +Y, -Y: first inside the build area, then, when nothing there is free, anywhere.
+// -X, +X, +Y, -Y: first inside the build area, then anywhere else inside it, and only when the
+// area has no room at all, beside a model wherever it lies.
 Place searchFreePlace(const TevkBoundingBoxf& box, const QVector<TevkBoundingBoxf>& others, double gapMm,
                       const QVector3D& area, bool ignoreArea, double& x, double& y)
 {
@@ -89,6 +129,11 @@ Place searchFreePlace(const TevkBoundingBoxf& box, const QVector<TevkBoundingBox
         }
         if (areaOff)
             break; // the pass without the area test is the last one
+        // No side of a model is free inside the area, yet a place inside may still exist (a
+        // corner, or a gap between models that no single side lines up with). Only when the
+        // plate truly has no room does the model go beyond its edge.
+        if (scanInsideArea(box, others, gapMm, area, x, y))
+            return Place::Inside;
     }
     return Place::None;
 }

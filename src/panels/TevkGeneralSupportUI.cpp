@@ -356,7 +356,9 @@ void TevkGeneralSupportUI::setModelHeight(const float& h)
 
 void TevkGeneralSupportUI::changeEnable(bool enabled)
 {
-    ui->m_pBtnGenerateSupport->setEnabled(enabled);
+    // Generate stays usable without a selection: a greyed button does not say what is missing,
+    // the workspace's answer to the click does.
+    ui->m_pBtnGenerateSupport->setEnabled(true);
     ui->m_pBtnDeleteAllSupport->setEnabled(enabled);
     ui->m_ModelHeight->setEnabled(enabled);
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -307,6 +308,12 @@ void TevkLogManager::showToUser()
     ensureForm();
     m_ui->tableWidget->clearContents();
     serchDetailLogInfos(m_currentPage);
+    // A frameless tool window has no place of its own: without this it opens at the screen's
+    // corner, away from the panel that asked for it.
+    if (QWidget* parent = parentWidget()) {
+        const QRect over = parent->window()->frameGeometry();
+        move(over.center() - QPoint(width() / 2, height() / 2));
+    }
     show();
 }
 
@@ -386,6 +393,15 @@ void TevkLogManager::paging(int page, int total)
 void TevkLogManager::m_pBtnAboutusClose_clicked()
 {
     close();
+}
+
+void TevkLogManager::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_pBtnAboutusClose_clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TevkLogManager::m_pBtnLast_clicked()

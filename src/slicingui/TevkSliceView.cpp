@@ -412,6 +412,10 @@ bool TevkSliceView::deleteDirectory(const QString& path)
 
 void TevkSliceView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeView();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         m_slider->setValue(m_spinBox->value());
     event->accept();

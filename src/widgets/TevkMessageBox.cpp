@@ -226,11 +226,17 @@ void TevkMessageBox::on_m_pMessageboxBtnCancel_clicked()
 
 void TevkMessageBox::keyPressEvent(QKeyEvent* event)
 {
-    // Only Return and Enter answer; Escape and every other key are swallowed, so the box never
-    // closes without an answer.
+    // Return and Enter answer Yes. Escape is Cancel where the box asks Yes/No/Cancel; elsewhere
+    // the left button of a question may be a "No" that acts (New Project's "No" clears the plate),
+    // so Escape answers as the title bar's close button, which every caller takes as "leave things
+    // as they are".
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !m_ui->m_pMessageboxBtnYes->isHidden())
+    if (enter && !m_ui->m_pMessageboxBtnYes->isHidden()) {
         m_ui->m_pMessageboxBtnYes->click();
+    } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        const bool hasCancel = !m_ui->m_pMessageboxBtnNo->isHidden() && !m_ui->m_pMessageboxBtnCancel->isHidden();
+        (hasCancel ? m_ui->m_pMessageboxBtnCancel : m_ui->m_pMessageboxBtnClose)->click();
+    }
     event->accept();
 }
 

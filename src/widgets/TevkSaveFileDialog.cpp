@@ -14,7 +14,18 @@ std::function<QString()>& saveDialogAnswer()
     return answer;
 }
 
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 } // namespace
+
+QString CROSS_OS_LastSaveDialogFolder()
+{
+    return lastFolder();
+}
 
 void CROSS_OS_SetSaveFileDialogAnswer(std::function<QString()> answer)
 {
@@ -24,6 +35,7 @@ void CROSS_OS_SetSaveFileDialogAnswer(std::function<QString()> answer)
 QString CROSS_OS_GetSaveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                                  const QStringList& extensions)
 {
+    lastFolder() = dir;
     // The dialog itself must not ask about replacing: the name it returns may still get an
     // extension, and the question is about the final name.
     QString name = saveDialogAnswer() ? saveDialogAnswer()()

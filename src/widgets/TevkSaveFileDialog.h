@@ -15,3 +15,5 @@ QString CROSS_OS_GetSaveFileName(QWidget* parent, const QString& caption, const 
 // Test seam: while set, stands in for the platform dialog of CROSS_OS_GetSaveFileName and gives
 // its answer (empty = cancelled); an empty function restores the dialog. GUI thread only.
 void CROSS_OS_SetSaveFileDialogAnswer(std::function<QString()> answer);
+// The folder the last dialog was asked to start in (test seam).
+QString CROSS_OS_LastSaveDialogFolder();

@@ -5,6 +5,7 @@
 #include "TevkModelInstanceManager.h"
 #include "TevkModelManager.h"
 #include "TevkPlateFit.h"
+#include "TevkPositionWin.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkProgressHandler.h"
@@ -20,13 +21,16 @@
 #include "helper_workspace.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QDragEnterEvent>
+#include <QListWidget>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -245,6 +249,62 @@ private slots:
         QCOMPARE(m->getAllInstances().size(), instances);
         QCOMPARE(m->getSelectedInstance().size(), selected);
         QCOMPARE(w.layout()->operationMode(), mode);
+    }
+
+    // A person's press goes to the focused widget first: focus in the view, the model list or a
+    // panel's number field must not keep the page's keys from it; a number field keeps the keys
+    // that edit it.
+    void keysWhereFocusIs_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("instances");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Ctrl+D, view") << "view" << int(Qt::Key_D) << ctrl << 4;
+        QTest::newRow("Ctrl+D, number field") << "number" << int(Qt::Key_D) << ctrl << 4;
+        QTest::newRow("Ctrl+D, nothing selected") << "none" << int(Qt::Key_D) << ctrl << 2;
+        QTest::newRow("Delete, view") << "view" << int(Qt::Key_Delete) << 0 << 0;
+        QTest::newRow("Delete, model list") << "list" << int(Qt::Key_Delete) << 0 << 0;
+        QTest::newRow("Delete, number field") << "number" << int(Qt::Key_Delete) << 0 << 2;
+        QTest::newRow("Ctrl+Z, number field") << "number" << int(Qt::Key_Z) << ctrl << 2;
+    }
+    void keysWhereFocusIs()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, instances);
+        Window w;
+        QVERIFY(w.open({m_cube, m_cube}));
+        TevkModelInstanceManager* m = manager(w);
+        QCOMPARE(m->getSelectedInstance().size(), 2);
+        w.button("ToolModelManageList")->click();
+        w.button("ToolMove")->click();
+        QWidget* target = w.layout()->worldView();
+        if (focus == "list")
+            target = w.layout()->modelManager()->listWidget();
+        else if (focus == "number")
+            target = w.layout()->worldView()->findChild<TevkPositionWin*>()->findChild<QDoubleSpinBox*>();
+        else if (focus == "none")
+            m->deselectAllInstances();
+        QVERIFY(target && target->isVisible());
+        QApplication::setActiveWindow(target->window());
+        target->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(target->hasFocus());
+        auto* field = qobject_cast<QDoubleSpinBox*>(target);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(m->getAllInstances().size(), instances);
+        if (key == Qt::Key_D && field)
+            QVERIFY2(field->hasAcceptableInput(), qPrintable(field->text())); // not erased
+        if (key == Qt::Key_D && instances == 4) {
+            // The copies stand clear of their sources and are the selection.
+            QCOMPARE(m->getSelectedInstance(), m->getAllInstances().mid(2));
+            const TevkBoundingBoxf a = m->getAllInstances().at(0)->getBoundingBox();
+            const TevkBoundingBoxf b = m->getAllInstances().at(2)->getBoundingBox();
+            QVERIFY(a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin);
+        }
     }
 
     void dragEnter_data()
@@ -615,6 +675,48 @@ private slots:
         QVERIFY(w.button("MenuSave")->isEnabled());
         QVERIFY(manager(w)->hasInstance());
         QVERIFY(TevkSceneInfoManager::getInstance()->isDirty());
+    }
+
+    // Save dialogs open in the folder last used for the plate's files, else in the documents
+    // folder: never in the working folder, which is the program's own.
+    void saveDialogsStartFolder()
+    {
+        Window w;
+        QVERIFY(w.open({m_cube}));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!documents.isEmpty());
+        QString answer;
+        CROSS_OS_SetSaveFileDialogAnswer([&] { return answer; });
+        // Nothing used yet (or the folder is gone): the documents folder.
+        for (const QString& last : {QString(), path("gone")}) {
+            QSettings().setValue("WorkingDir", last);
+            w.button("MenuSaveAs")->click();
+            QCOMPARE(CROSS_OS_LastSaveDialogFolder(), documents);
+        }
+        // A project saved into a folder makes it the next dialog's start, for Export STL too.
+        QVERIFY(QDir().mkpath(path("projects")));
+        answer = path("projects/plate.tevk");
+        w.button("MenuSaveAs")->click();
+        QVERIFY(w.waitIdle());
+        QVERIFY(QFileInfo::exists(answer));
+        answer.clear();
+        manager(w)->selectAllInstances();
+        w.button("ExportSTL")->click();
+        QCOMPARE(CROSS_OS_LastSaveDialogFolder(), path("projects"));
+    }
+
+    // Generate Supports without a selection says so instead of locking the page for nothing.
+    void generateSupportsWithoutSelection()
+    {
+        Window w;
+        BoxLog boxes;
+        QVERIFY(w.open({m_cube}));
+        w.button("ToolSupport")->click();
+        manager(w)->deselectAllInstances();
+        w.layout()->findChild<QPushButton*>(QStringLiteral("m_pBtnGenerateSupport"))->click();
+        QCOMPARE(boxes.shown(), QStringList{"Generate Supports|Select the models to generate supports for first."});
+        QVERIFY(!w.layout()->isBusy());
+        QVERIFY(w.button("ToolOpen")->isEnabled());
     }
 
     void exportSelection_data()

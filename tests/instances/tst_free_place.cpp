@@ -20,6 +20,8 @@ private slots:
     void initTestCase();
     void besideTheFirstModel_data();
     void besideTheFirstModel();
+    void roomInsideThePlateBeforeBeyondIt_data();
+    void roomInsideThePlateBeforeBeyondIt();
     void fullPlate();
     void aModelAsWideAsThePlateStaysAtTheCentre();
     void aRaisedModelDoesNotBlock();
@@ -58,6 +60,39 @@ void TestFreePlace::besideTheFirstModel()
     instance->setPosition(QVector3D(70, 30, 1.5f));
     QVERIFY(manager.findInstanceLocation(instance.data(), others, 2.0, false));
     QCOMPARE(instance->getPosition(), QVector3D(float(expected.x()), float(expected.y()), 1.5f));
+}
+
+void TestFreePlace::roomInsideThePlateBeforeBeyondIt_data()
+{
+    QTest::addColumn<QVector<QRectF>>("standing"); // footprints, 20 mm high
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QPointF>("expected");
+    // Two models in opposite corners: no side of either has room for a wide model inside the
+    // plate, but the middle has.
+    const QVector<QRectF> corners{{-70, 30, 20, 20}, {50, -50, 20, 20}};
+    QTest::newRow("between two models") << corners << QSizeF(90, 50) << QPointF(0, 0);
+    // Centred on any side of the one model a long model would cross a wall; shifted along the
+    // model's +Y side it fits, the gap away from it.
+    QTest::newRow("along a side") << QVector<QRectF>{{40, -20, 40, 40}} << QSizeF(150, 30) << QPointF(0, 37);
+}
+
+void TestFreePlace::roomInsideThePlateBeforeBeyondIt()
+{
+    QFETCH(QVector<QRectF>, standing);
+    QFETCH(QSizeF, size);
+    QFETCH(QPointF, expected);
+    TevkModelInstanceManager manager;
+    Instances others;
+    for (const QRectF& r : standing)
+        others << boxInstance(float(r.width()), float(r.height()), 20, float(r.center().x()), float(r.center().y()));
+    auto instance = boxInstance(float(size.width()), float(size.height()), 20, 90, 90);
+    QVERIFY(manager.findInstanceLocation(instance.data(), others, 2.0, false));
+    QCOMPARE(instance->getPosition(), QVector3D(float(expected.x()), float(expected.y()), 0));
+    // The copies of a relative duplication go as one block by the same rule.
+    bool inside = false;
+    const QVector3D at = manager.findBoxLocation(instance->getBoundingBox(), others, 2.0, false, &inside);
+    QVERIFY(inside);
+    QCOMPARE(at, QVector3D(float(expected.x()), float(expected.y()), 0));
 }
 
 void TestFreePlace::fullPlate()

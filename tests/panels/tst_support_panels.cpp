@@ -699,8 +699,8 @@ private slots:
         QCOMPARE(TevkSupportParam::Instance()->currentTouchHeadRate(), 0.6f);
     }
 
-    // The selection decides what can be used: nothing without a model; Generate, Remove and the
-    // lift height only with a selected one; Edit always.
+    // The selection decides what can be used: nothing without a model; Remove and the lift height
+    // only with a selected one; Generate (which says when nothing is selected) and Edit always.
     void theSelectionEnablesThePanels()
     {
         Panels p;
@@ -717,7 +717,7 @@ private slots:
         QCOMPARE(field(p.general(), "m_ModelHeight")->value(), 3.0);
         QVERIFY(isYellow(field(p.general(), "m_ModelHeight")));
         p.container.onDeselectedModel();
-        QVERIFY(!child<QPushButton>(p.general(), "m_pBtnGenerateSupport")->isEnabled());
+        QVERIFY(child<QPushButton>(p.general(), "m_pBtnGenerateSupport")->isEnabled());
         QVERIFY(!child<QPushButton>(p.general(), "m_pBtnDeleteAllSupport")->isEnabled());
         QVERIFY(!field(p.general(), "m_ModelHeight")->isEnabled());
         QVERIFY(child<QPushButton>(p.general(), "m_pBtnEditSupport")->isEnabled());

@@ -96,6 +96,7 @@ private slots:
     void lockedStoreKeepsFailedRecord();
     void windowsShareOneStore();
     void closedDuringSearch();
+    void titleCentringAndEscape();
     void sharedStoreInSettingsFolder();
 
 private:
@@ -487,6 +488,27 @@ void TestNetPrintLogWindow::closedDuringSearch()
     QTRY_COMPARE(m_fake.requests().size(), 1);
     m_window.reset();
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TestNetPrintLogWindow::titleCentringAndEscape()
+{
+    QWidget main;
+    main.setGeometry(200, 150, 1300, 900);
+    auto* panel = new QWidget(&main);
+    panel->setGeometry(900, 10, 300, 600); // the printer panel sits at the main window's side
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    m_store.reset(new TevkLogDataStoreManager(connectionName(), path(), 100, 100));
+    auto* w = new TevkLogManager(panel, m_store);
+    w->setSupportPrinLogFunctionFlag(true);
+    w->showToUser();
+    QTRY_VERIFY(w->isEnabled());
+    QCOMPARE(w->windowTitle(), QString("Print Log"));
+    // Centred over the main window, not at the screen's corner nor over the panel.
+    QVERIFY(qAbs(w->geometry().center().x() - main.frameGeometry().center().x()) <= 1);
+    QVERIFY(qAbs(w->geometry().center().y() - main.frameGeometry().center().y()) <= 1);
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!w->isVisible());
 }
 
 void TestNetPrintLogWindow::sharedStoreInSettingsFolder()

@@ -513,8 +513,6 @@ void TestSliceView::keysAndDragging()
         QTest::keyClick(&v.view, Qt::Key(key));
         QCOMPARE(v.view.slider()->value(), 3);
     }
-    QTest::keyClick(&v.view, Qt::Key_Escape);
-    QVERIFY(v.view.isVisible());
 
     const QPoint start = v.view.pos();
     QTest::mousePress(&v.view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 60));
@@ -525,6 +523,10 @@ void TestSliceView::keysAndDragging()
     QMouseEvent move(QEvent::MouseMove, QPointF(340, 50), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&v.view, &move);
     QCOMPARE(v.view.pos(), start + QPoint(40, 20));
+
+    // Escape closes the viewer, as its close button does.
+    QTest::keyClick(&v.view, Qt::Key_Escape);
+    QVERIFY(!v.view.isVisible());
 }
 
 void TestSliceView::deleteDirectoryRemovesOnlyTheFolder()

@@ -72,7 +72,8 @@ private slots:
     void keyedBoxKeepsKeyWhileAnotherBoxIsOpen();
 
     void modalBoxAnsweredByMouse();
-    void escapeDoesNotCloseReturnAnswers();
+    void escapeAndReturn_data();
+    void escapeAndReturn();
     void returnWithoutYesDoesNothing();
     void closeOnDestroyedRejects();
     void parentDeletedWhileOpen_data();
@@ -393,19 +394,26 @@ void TestMessageBox::modalBoxAnsweredByMouse()
     QCOMPARE(flag(), QVariant(false));
 }
 
-void TestMessageBox::escapeDoesNotCloseReturnAnswers()
+void TestMessageBox::escapeAndReturn_data()
 {
-    bool openAfterEscape = false;
-    m_answerer.act([&](QWidget* dialog) {
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
-        openAfterEscape = dialog->isVisible();
-        // Return reaching the box itself answers Yes.
-        QTest::keyClick(dialog, Qt::Key_Return);
-    });
-    QCOMPARE(TevkMessageBox::choise(nullptr, QPoint(), "Stop", "Stop the print?", "Stop", "Continue"), 1);
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("noText");
+    QTest::addColumn<int>("answer");
+    // A two-button question's left button may act ("No" clears the plate): Escape only dismisses.
+    QTest::newRow("Escape, two buttons") << int(Qt::Key_Escape) << QString() << int(TevkMessageBox::Closed);
+    QTest::newRow("Escape, Yes/No/Cancel") << int(Qt::Key_Escape) << "No" << int(TevkMessageBox::Cancel);
+    QTest::newRow("Return") << int(Qt::Key_Return) << QString() << int(TevkMessageBox::Yes);
+}
+
+void TestMessageBox::escapeAndReturn()
+{
+    QFETCH(int, key);
+    QFETCH(QString, noText);
+    QFETCH(int, answer);
+    m_answerer.act([&](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key(key)); });
+    QCOMPARE(TevkMessageBox::choise(nullptr, QPoint(), "Stop", "Stop the print?", "Stop", "Continue", nullptr, noText),
+             answer);
     QVERIFY(m_answerer.answered());
-    QVERIFY(openAfterEscape);
 }
 
 void TestMessageBox::returnWithoutYesDoesNothing()

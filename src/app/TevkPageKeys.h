@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+// Gives a page's shortcuts the first word on key presses while focus is anywhere inside the page
+// or its floating panels, before the focused widget can use the key for itself (a list's
+// type-ahead search takes Delete, a number field erases itself on Ctrl+D). Text fields keep every
+// key; number fields keep the keys that edit them and give up only Ctrl with a letter other than
+// the editing ones. Presses the page does not act on go on to the focused widget as before.
+// Installed on the application.
+class TevkPageKeys : public QObject
+{
+public:
+    // The handler answers whether the page acted on the key.
+    using Handler = std::function<bool(QKeyEvent*)>;
+    TevkPageKeys(QWidget* page, Handler handler);
+    ~TevkPageKeys() override;
+
+    // Whether the page's shortcuts may take this press from this focused widget.
+    static bool mayTake(const QWidget* focus, const QKeyEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool inPage(const QWidget* focus) const;
+
+    QPointer<QWidget> m_page;
+    Handler m_handler;
+};
