@@ -88,11 +88,6 @@ public slots:
     void timer_quick_timeout();
     void timer_slow_timeout();
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     void ensureForm();
     void setupTable();
@@ -122,9 +117,7 @@ private:
     QHash<quint64, PrintLogInfos> m_recordPosts; // posts of records built here, by request
     QSet<quint64> m_handedOutPosts;              // posts of records the store handed out
 
-    QPoint m_pressPoint;
     QRect m_dragZone;
-    bool m_dragging = false;
 
     std::function<QDateTime()> m_clock;
 };
