@@ -64,6 +64,8 @@ TitleUI::TitleUI(QWidget* parent) : QWidget(parent), ui(new Ui::TitleUI)
     for (const Category& category : kCategories)
         m_pComboBoxCategory->addItem(QLatin1String(category.text));
     Q_ASSERT(m_pComboBoxSort->count() == int(std::size(kSortKeys)));
+    // Item data of the current entry changing emits currentTextChanged: no choice was made.
+    const QSignalBlocker quiet(m_pComboBoxSort);
     for (int i = 0; i < m_pComboBoxSort->count() && i < int(std::size(kSortKeys)); ++i)
         m_pComboBoxSort->setItemData(i, QLatin1String(kSortKeys[i]));
     m_pBtnReturnLast->hide();

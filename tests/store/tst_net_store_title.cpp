@@ -322,6 +322,11 @@ void TestNetStoreTitle::translatedSortSendsItsKey()
     QComboBox* sort = child<QComboBox>("m_pComboBoxSort");
     const int index = sort->findText(label);
     QVERIFY2(index > 0, qPrintable(label));
+    // Requests of earlier tests may still be on their way: let them arrive before counting.
+    for (int before = -1; before != m_service.requests().size();) {
+        before = m_service.requests().size();
+        QTest::qWait(100);
+    }
     m_service.clearRequests();
     sort->setCurrentIndex(index);
     const QList<Fields> sent = requestsTo("/product/category", 1);
