@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         p->parseToken(body, a);
         break;
     case 25:
-        p->parsePayment(body, a, b, c);
+        p->parsePayment(body, a, b, c, 12.5);
         break;
     case 26:
         p->parseExecutePayment(body, QStringLiteral("PAY-1"), 12.5);

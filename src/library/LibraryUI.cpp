@@ -18,8 +18,6 @@
 #include "TevkUtils.h"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -74,12 +72,6 @@ bool needsSignIn(LibraryUI::TreeType type)
 {
     return type == LibraryUI::TreePurchased ||
            (type >= LibraryUI::TreeUploaded && type <= LibraryUI::TreeRevisionNeeded);
-}
-
-// Where the installed examples would lie beside the program.
-QString examplesFolder()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("examples"));
 }
 
 QTableWidget* makeTable(const QString& name, QWidget* parent)
@@ -212,7 +204,6 @@ void LibraryUI::initWidget()
     connect(m_pTableWidget->horizontalHeader(), &QHeaderView::sectionClicked, this, &LibraryUI::onClickHeaderview);
     connect(m_pSLCFileConvertWidget->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &LibraryUI::onClickHeaderview);
-    fillExamples();
 }
 
 void LibraryUI::initTreeWidget()
@@ -282,26 +273,6 @@ void LibraryUI::setPage(TreeType type, TevkLibraryPage* page)
         m_pages.insert(type, page);
     else
         m_pages.remove(type);
-}
-
-void LibraryUI::fillExamples()
-{
-    const QDir dir(examplesFolder());
-    const QFileInfoList files = dir.entryInfoList({"*.tevk", "*.stl"}, QDir::Files, QDir::Name);
-    m_exampleTableWidget->setRowCount(qMax(kPageSize, files.size()));
-    for (int row = 0; row < files.size(); ++row) {
-        auto* item = new QTableWidgetItem(files[row].completeBaseName());
-        item->setData(Qt::UserRole, files[row].absoluteFilePath());
-        m_exampleTableWidget->setItem(row, 1, item);
-    }
-    connect(m_exampleTableWidget, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        // Only the rows listed here carry a path; a page that fills the table sets its own.
-        if (QTableWidgetItem* item = m_exampleTableWidget->item(row, 1)) {
-            const QString path = item->data(Qt::UserRole).toString();
-            if (!path.isEmpty() && !m_pages.contains(TreeExample))
-                emit openFileRequested(path);
-        }
-    });
 }
 
 QTreeWidgetItem* LibraryUI::treeItem(const char* text) const

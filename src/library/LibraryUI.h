@@ -163,7 +163,6 @@ private:
     void initTreeWidget();
     void initTables();
     void initPages();
-    void fillExamples();
     QTableWidget* tableOf(TreeType type) const;
     bool anyPageBusy() const;
     bool treeMenu(QTreeWidgetItem* item, const QPoint& at);

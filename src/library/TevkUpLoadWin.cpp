@@ -10,6 +10,7 @@
 #include "TevkStoreUser.h"
 #include "TevkUploadRequest.h"
 #include "TevkUploadWorker.h"
+#include "TevkWindowDrag.h"
 #include "ui_TevkUploadModelWin.h"
 
 #include <QDebug>
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QRegularExpression>
@@ -38,6 +38,7 @@ TevkUpLoadWin::TevkUpLoadWin(QWidget* parent) : QWidget(parent, Qt::WindowFlags(
 {
     // Frameless with its own title band; never deleted by a close: the workspace keeps it.
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::Window);
+    TevkWindowDrag::install(this, [](const QPoint& at) { return at.y() <= DragBandPx; });
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
     init();
@@ -75,7 +76,6 @@ TevkUpLoadWin::~TevkUpLoadWin()
 
 void TevkUpLoadWin::init()
 {
-    m_bDragging = false;
     ui = std::make_unique<Ui_TevkUploadModelWin>();
     ui->setupUi(this);
     ui->title_label->setObjectName(QStringLiteral("m_pLabelTitle"));
@@ -498,29 +498,6 @@ void TevkUpLoadWin::showBox(bool success, const QString& title, const QString& t
         TevkMessageBox::submit(parent, QPoint(), title, text, tr("OK"));
     else
         TevkMessageBox::error(parent, QPoint(), title, text, tr("OK"));
-}
-
-void TevkUpLoadWin::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    if (qRound(event->localPos().y()) <= DragBandPx) {
-        m_bDragging = true;
-        m_dragOffset = event->globalPos() - pos();
-        event->accept();
-    } else {
-        m_bDragging = false;
-    }
-}
-
-void TevkUpLoadWin::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() != Qt::NoButton && m_bDragging) {
-        move(event->globalPos() - m_dragOffset);
-        event->accept();
-    }
 }
 
 void TevkUpLoadWin::paintEvent(QPaintEvent*)

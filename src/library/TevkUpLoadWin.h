@@ -60,8 +60,6 @@ public slots:
     void onSliceNameChanged(QString name, QString type);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private slots:
@@ -110,8 +108,6 @@ private:
     QBuffer m_frontViewBuffer;
     QBuffer m_allViewBuffer;
     QNetworkReply* m_pCurrentReply = nullptr;
-    bool m_bDragging = false;
-    QPoint m_dragOffset; // global press position minus the window position at the press
     QThread m_compressThread;
     TevkUploadWorker* m_pUploadWorker = nullptr; // lives on m_compressThread
     std::unique_ptr<TevkPrepareUpload> m_pPrepareUpload;

@@ -3,13 +3,13 @@
 #include "TevkOSWrapperFunctions.h"
 #include "TevkSliceConfigureModel.h"
 #include "TevkSliceSettingManager.h"
+#include "TevkWindowDrag.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -120,7 +120,7 @@ convertFileParamWidget::convertFileParamWidget(QWidget* parent) : QWidget(parent
 
     lineEdit_saveDir->setText(outputFolder());
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
-    m_dragging = false;
+    TevkWindowDrag::install(this, TevkWindowDrag::topBand(30));
 }
 
 void convertFileParamWidget::m_pConvertOkBtn_clicked()
@@ -167,28 +167,4 @@ void convertFileParamWidget::onResinSettingModified(int resinId)
     const int index = lastIndexOf(resinId);
     if (index >= 0)
         comboBox_resinType->setItemText(index, m_model->getResinSetting(resinId).name);
-}
-
-void convertFileParamWidget::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        const QPoint at = event->localPos().toPoint();
-        m_dragging = at.y() <= 30;
-        if (m_dragging)
-            m_dragStart = at;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void convertFileParamWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(pos() + event->localPos().toPoint() - m_dragStart);
-    QWidget::mouseMoveEvent(event);
-}
-
-void convertFileParamWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
-    QWidget::mouseReleaseEvent(event);
 }

@@ -37,11 +37,6 @@ public:
 signals:
     void sig_ConvertParam(QString desName, QString resinType, int resinTypeId);
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private slots:
     void m_pConvertOkBtn_clicked();
     void m_pSaveDirBtn_clicked();
@@ -59,6 +54,4 @@ private:
     QPushButton* pushButton_saveDir = nullptr;
     QPushButton* pushButton_OK = nullptr;
     TevkSliceConfigureModel* m_model = nullptr;
-    bool m_dragging = false;
-    QPoint m_dragStart;
 };

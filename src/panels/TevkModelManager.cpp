@@ -1,13 +1,13 @@
 #include "TevkModelManager.h"
 
 #include "TevkModelItemWidget.h"
+#include "TevkWindowDrag.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -65,6 +65,7 @@ TevkModelManager::TevkModelManager(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setWindowModality(Qt::NonModal);
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+    TevkWindowDrag::install(this, [this](const QPoint& at) { return dragArea.contains(at); });
 }
 
 TevkModelManager::~TevkModelManager() = default;
@@ -279,23 +280,4 @@ void TevkModelManager::procSysMinButtonPushdown()
 void TevkModelManager::procSysNormal()
 {
     procSysMaxButtonPushdown();
-}
-
-void TevkModelManager::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        pressPoint = event->pos();
-        dragging = dragArea.contains(pressPoint);
-    }
-}
-
-void TevkModelManager::mouseReleaseEvent(QMouseEvent*)
-{
-    dragging = false;
-}
-
-void TevkModelManager::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragging)
-        move(pos() + event->pos() - pressPoint);
 }

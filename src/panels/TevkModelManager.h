@@ -60,11 +60,6 @@ public slots:
     void procSysMinButtonPushdown();
     void procSysNormal();
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-
 private:
     void getSelectItems();
     TevkModelInstance* instanceOf(QListWidgetItem* item) const;
@@ -76,8 +71,6 @@ private:
     QVector<TevkModelInstance*> selectedInstances;
     QMap<TevkModelInstance*, QListWidgetItem*> rows;
     bool rightPressPending = false;
-    QPoint pressPoint;
-    bool dragging = false;
     QRect dragArea{0, 0, 400, 30}; // the title strip
     bool hiddenWithMainWindow = false;
 };

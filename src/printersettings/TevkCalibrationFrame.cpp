@@ -3,8 +3,8 @@
 #include "TevkMessageBox.h"
 #include "TevkPanelHost.h"
 #include "TevkShadowPainter.h"
+#include "TevkWindowDrag.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <limits>
@@ -13,7 +13,17 @@ namespace {
 TevkCalibrationFrame::PanelFinder s_finder = nullptr;
 } // namespace
 
-TevkCalibrationFrame::TevkCalibrationFrame(QWidget* parent, DragRule rule) : QDialog(parent), m_rule(rule) {}
+TevkCalibrationFrame::TevkCalibrationFrame(QWidget* parent, DragRule rule)
+    : QDialog(parent), m_rule(rule), m_drag(TevkWindowDrag::install(this, [this](const QPoint& at) {
+          return m_rule == DragRule::Anywhere || at.y() <= kTitleDragPx;
+      }))
+{
+}
+
+bool TevkCalibrationFrame::isDragging() const
+{
+    return m_drag->isDragging();
+}
 
 void TevkCalibrationFrame::applyWindowSetup()
 {
@@ -92,41 +102,4 @@ void TevkCalibrationFrame::paintEvent(QPaintEvent*)
     band.setPen(QPen(QColor(0, 0, 0, 50), 1));
     band.setBrush(QColor(0, 161, 222));
     band.drawRect(0, 0, width(), kTitleBandPx);
-}
-
-void TevkCalibrationFrame::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_rule == DragRule::Anywhere) {
-        m_dragging = true;
-        m_dragOffset = event->globalPos() - pos();
-        event->accept();
-        return;
-    }
-    const QPoint at = event->localPos().toPoint();
-    m_dragging = at.y() <= kTitleDragPx;
-    if (m_dragging)
-        m_pressPoint = at;
-}
-
-void TevkCalibrationFrame::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging)
-        return;
-    if (m_rule == DragRule::Anywhere) {
-        if (event->buttons() != Qt::LeftButton)
-            return;
-        move(event->globalPos() - m_dragOffset);
-        event->accept();
-        return;
-    }
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    move(pos() + (event->localPos().toPoint() - m_pressPoint));
-}
-
-void TevkCalibrationFrame::mouseReleaseEvent(QMouseEvent*)
-{
-    m_dragging = false;
 }

@@ -6,6 +6,7 @@
 
 class QPainter;
 class TevkPrintProcessWid;
+class TevkWindowDrag;
 
 // The look shared by the printer's calibration dialogs and the factory panel: frameless, a thin
 // picture border, a white body and a blue title band, moved with the left mouse button. The small
@@ -26,7 +27,7 @@ public:
     TevkCalibrationFrame(QWidget* parent, DragRule rule);
 
     void drawShadow(QPainter& painter);
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const;
 
     // The style sheet of every push button of the step-by-step dialogs but the close button.
     static QString buttonStyle();
@@ -63,13 +64,8 @@ protected:
     void applyWindowSetup();
 
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     DragRule m_rule;
-    bool m_dragging = false;
-    QPoint m_dragOffset; // Anywhere: global cursor minus window position at the press
-    QPoint m_pressPoint; // TitleBand: the press in window coordinates
+    TevkWindowDrag* m_drag; // owned by the frame as its child
 };

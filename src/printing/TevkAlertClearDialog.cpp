@@ -1,9 +1,9 @@
 #include "TevkAlertClearDialog.h"
 
 #include "TevkShadowPainter.h"
+#include "TevkWindowDrag.h"
 #include "ui_TevkAlertClearDialog.h"
 
-#include <QMouseEvent>
 #include <QMovie>
 #include <QPainter>
 
@@ -18,6 +18,7 @@ TevkAlertClearDialog::AnswerHook& answerHook()
 TevkAlertClearDialog::TevkAlertClearDialog(QWidget* parent) : QDialog(parent), ui(new Ui_TevkAlertClearDialog)
 {
     ui->setupUi(this);
+    TevkWindowDrag::install(this);
     initWidget();
 }
 
@@ -69,28 +70,6 @@ void TevkAlertClearDialog::on_m_pMessageboxBtnCancel_clicked()
 {
     done(2);
     close();
-}
-
-void TevkAlertClearDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_bDragging = true;
-        m_dragOffset = event->globalPos() - pos();
-        event->accept();
-    }
-}
-
-void TevkAlertClearDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bDragging && event->buttons() == Qt::LeftButton) {
-        move(event->globalPos() - m_dragOffset);
-        event->accept();
-    }
-}
-
-void TevkAlertClearDialog::mouseReleaseEvent(QMouseEvent*)
-{
-    m_bDragging = false;
 }
 
 void TevkAlertClearDialog::drawShadow(QPainter& painter)

@@ -28,9 +28,6 @@ public:
     void drawShadow(QPainter& painter);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private slots:
@@ -40,6 +37,4 @@ private slots:
 
 private:
     Ui_TevkAlertClearDialog* ui;
-    bool m_bDragging = false;
-    QPoint m_dragOffset; // global cursor position minus the dialog's position at the press
 };

@@ -6,12 +6,12 @@
 #include "TevkSliceConfigureModel.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkUploadingLogInfos.h"
+#include "TevkWindowDrag.h"
 #include "ui_TevkPrintLogShow.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTableWidgetItem>
 #include <QTimer>
 
@@ -41,6 +41,7 @@ TevkLogManager::TevkLogManager(QWidget* parent, QSharedPointer<TevkLogDataStoreM
 
     makeConnections();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
+    TevkWindowDrag::install(this, [this](const QPoint& at) { return m_dragZone.contains(at); });
     setWindowModality(Qt::ApplicationModal);
 
     m_store->updateDBSizeOnce();
@@ -442,26 +443,4 @@ void TevkLogManager::timer_quick_timeout()
 void TevkLogManager::timer_slow_timeout()
 {
     emit needUploadingPrintInfo();
-}
-
-void TevkLogManager::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_pressPoint = event->pos();
-        m_dragging = m_dragZone.contains(m_pressPoint);
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void TevkLogManager::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging)
-        move(pos() + event->pos() - m_pressPoint);
-    QWidget::mouseMoveEvent(event);
-}
-
-void TevkLogManager::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
-    QWidget::mouseReleaseEvent(event);
 }

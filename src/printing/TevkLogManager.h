@@ -90,9 +90,6 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void ensureForm();
@@ -123,9 +120,7 @@ private:
     QHash<quint64, PrintLogInfos> m_recordPosts; // posts of records built here, by request
     QSet<quint64> m_handedOutPosts;              // posts of records the store handed out
 
-    QPoint m_pressPoint;
     QRect m_dragZone;
-    bool m_dragging = false;
 
     std::function<QDateTime()> m_clock;
 };

@@ -6,10 +6,10 @@
 #include "TevkPushButton.h"
 #include "TevkShadowPainter.h"
 #include "TevkTextButton.h"
+#include "TevkWindowDrag.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QRegExpValidator>
 #include <QVBoxLayout>
@@ -23,6 +23,7 @@ tevkInputTime::tevkInputTime(QWidget* parent, QString title, QString prompt, QSt
     : QDialog(parent), m_title(std::move(title)), m_prompt(std::move(prompt)), m_emptyMessage(std::move(emptyMessage))
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    TevkWindowDrag::install(this, TevkWindowDrag::topBand(kDragStripBottomPx));
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(440, 180);
@@ -129,29 +130,4 @@ void tevkInputTime::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawRect(rect().adjusted(12, 12, -12, -12));
-}
-
-void tevkInputTime::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint at = event->localPos().toPoint();
-    if (event->button() == Qt::LeftButton && at.y() <= kDragStripBottomPx) {
-        m_dragging = true;
-        m_pressPoint = at;
-    } else {
-        m_dragging = false;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void tevkInputTime::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(pos() + event->localPos().toPoint() - m_pressPoint);
-    QDialog::mouseMoveEvent(event);
-}
-
-void tevkInputTime::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
-    QDialog::mouseReleaseEvent(event);
 }

@@ -29,17 +29,12 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString m_title;
     QString m_prompt;
     QString m_emptyMessage;
     int m_value = 10; // seconds
-    bool m_dragging = false;
-    QPoint m_pressPoint; // in the dialog's coordinates
     TevkPushButton* m_pCloseButton = nullptr;
     QLabel* m_pTitleLabel = nullptr;
     QLabel* m_pPromptLabel = nullptr;

@@ -41,7 +41,6 @@ Dialog::Dialog(QWidget* parent) : TevkFramedSettingsDialog(parent), m_ui(new Ui_
 {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    m_dragging = false;
 
     m_tableModel = new QStandardItemModel(0, 3, this);
     m_ui->treeView->setModel(m_tableModel);

@@ -1,9 +1,9 @@
 #include "JvxDialog.h"
 
 #include "TevkShadowPainter.h"
+#include "TevkWindowDrag.h"
 #include "ui_JvxDialog.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -17,6 +17,7 @@ JvxDialog::JvxDialog(QWidget* parent) : QDialog(parent), ui(new Ui::JvxDialog)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    TevkWindowDrag::install(this);
     setWindowModality(Qt::ApplicationModal);
     init();
 }
@@ -93,33 +94,6 @@ void JvxDialog::on_pushButton_pre_clicked()
 void JvxDialog::on_pushButton_next_clicked()
 {
     showPage((currentPage() + 1) % kPageCount);
-}
-
-void JvxDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragOffset = event->globalPos() - pos();
-        event->accept();
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void JvxDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && event->buttons() == Qt::LeftButton) {
-        move(event->globalPos() - m_dragOffset);
-        event->accept();
-        return;
-    }
-    QDialog::mouseMoveEvent(event);
-}
-
-void JvxDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
-    QDialog::mouseReleaseEvent(event);
 }
 
 void JvxDialog::paintEvent(QPaintEvent*)

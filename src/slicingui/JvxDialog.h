@@ -20,9 +20,6 @@ public:
     int currentPage() const;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private slots:
@@ -38,6 +35,4 @@ private:
     void showPage(int page);
 
     Ui::JvxDialog* ui = nullptr;
-    bool m_dragging = false;
-    QPoint m_dragOffset; // cursor's global position minus the window position at the press
 };

@@ -4,13 +4,13 @@
 #include "TevkShadowPainter.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkTextButton.h"
+#include "TevkWindowDrag.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -30,6 +30,7 @@ TevkAdvancedSettingDlg::TevkAdvancedSettingDlg(QWidget* parent, const QString& l
     : TevkFramedSettingsDialog(parent), m_localeName(localeName)
 {
     setWindowFlags(Qt::FramelessWindowHint);
+    drag()->setArea(TevkWindowDrag::topBand(kDragBandPx));
     m_model = TevkSliceSettingManager::getInstance()->getSliceAdvanceSettingModel();
     init();
 }
@@ -234,26 +235,4 @@ void TevkAdvancedSettingDlg::paintEvent(QPaintEvent* event)
 void TevkAdvancedSettingDlg::drawShadow(QPainter& painter)
 {
     paintFrame(painter, width(), height());
-}
-
-void TevkAdvancedSettingDlg::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint p = event->localPos().toPoint();
-    m_dragging = p.y() <= kDragBandPx;
-    if (m_dragging)
-        m_pressPoint = p;
-}
-
-void TevkAdvancedSettingDlg::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(pos() + event->localPos().toPoint() - m_pressPoint);
-}
-
-void TevkAdvancedSettingDlg::mouseReleaseEvent(QMouseEvent* event)
-{
-    Q_UNUSED(event);
-    m_dragging = false;
 }

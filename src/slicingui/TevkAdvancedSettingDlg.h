@@ -41,9 +41,6 @@ private slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void drawShadow(QPainter& painter);
@@ -62,5 +59,4 @@ private:
     TevkTextButton* m_okButton = nullptr;
     QVBoxLayout* m_mainLayout = nullptr;
     QString m_startFolder; // where the folder chooser starts; empty = its own default
-    QPoint m_pressPoint;   // dialog coordinates at the press that began the drag
 };

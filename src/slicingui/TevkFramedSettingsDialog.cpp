@@ -1,11 +1,14 @@
 #include "TevkFramedSettingsDialog.h"
 
 #include "TevkShadowPainter.h"
+#include "TevkWindowDrag.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
-TevkFramedSettingsDialog::TevkFramedSettingsDialog(QWidget* parent) : QDialog(parent) {}
+TevkFramedSettingsDialog::TevkFramedSettingsDialog(QWidget* parent)
+    : QDialog(parent), m_drag(TevkWindowDrag::install(this))
+{
+}
 
 void TevkFramedSettingsDialog::paintFrame(QPainter& painter, int width, int height)
 {
@@ -34,26 +37,4 @@ void TevkFramedSettingsDialog::paintEvent(QPaintEvent* event)
     Q_UNUSED(event);
     QPainter painter(this);
     paintFrame(painter, width(), height());
-}
-
-void TevkFramedSettingsDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragOffset = event->globalPos() - pos();
-    }
-    event->accept();
-}
-
-void TevkFramedSettingsDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && event->buttons() == Qt::LeftButton)
-        move(event->globalPos() - m_dragOffset);
-    event->accept();
-}
-
-void TevkFramedSettingsDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
-    QDialog::mouseReleaseEvent(event);
 }

@@ -4,6 +4,7 @@
 #include <QPoint>
 
 class QPainter;
+class TevkWindowDrag;
 
 // Base of the frameless settings dialogs: paints the shadowed frame, the white body and the blue
 // title band, and moves the window while the left button drags anywhere on it.
@@ -23,10 +24,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Drags from anywhere on the dialog; a dialog of its own drag area narrows it.
+    TevkWindowDrag* drag() const { return m_drag; }
 
-    bool m_dragging = false;
-    QPoint m_dragOffset; // global cursor position minus the dialog's position at the press
+private:
+    TevkWindowDrag* m_drag = nullptr;
 };

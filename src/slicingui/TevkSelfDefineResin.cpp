@@ -21,7 +21,6 @@ TevkSelfDefineResin::TevkSelfDefineResin(QDialog* parent)
 {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
-    m_dragging = false;
     m_itemModel = new QStandardItemModel(this);
     m_ui->listView->setModel(m_itemModel);
     connect(m_ui->listView, &QListView::doubleClicked, this, &TevkSelfDefineResin::onTreeviewdoubleclicked);

@@ -3,10 +3,10 @@
 #include "TevkMessageBox.h"
 #include "TevkSliceConfigureModel.h"
 #include "TevkSlicePreferenceModel.h"
+#include "TevkWindowDrag.h"
 #include "ui_TevkSlicePreferenceDialog.h"
 
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 
@@ -39,6 +39,7 @@ TevkSlicePreferenceDialog::TevkSlicePreferenceDialog(QWidget* parent)
 {
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    TevkWindowDrag::install(this);
     setStyleSheet(QStringLiteral("QDialog{border: 2px solid #BDBDBD;}"));
     initDisplayMaps();
 
@@ -343,25 +344,4 @@ bool TevkSlicePreferenceDialog::checkPreferenceName(const QString& name)
     static const QRegularExpression rule(
         QRegularExpression::anchoredPattern(QStringLiteral("[^%&',;=?$*/\\\\<>|:\"]{1,48}")));
     return rule.match(name).hasMatch();
-}
-
-void TevkSlicePreferenceDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->buttons() == Qt::LeftButton) {
-        m_dragging = true;
-        m_pressPoint = event->localPos().toPoint();
-    }
-}
-
-void TevkSlicePreferenceDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && event->buttons() == Qt::LeftButton)
-        move(pos() + event->localPos().toPoint() - m_pressPoint);
-}
-
-void TevkSlicePreferenceDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    Q_UNUSED(event);
-    m_dragging = false;
-    m_pressPoint = QPoint(0, 0);
 }

@@ -57,11 +57,6 @@ public slots:
     void onResinSettingModified(int id);
     void onResinSettingRemoved(int id);
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
 private:
     void initDisplayMaps();
     void initHeader();
@@ -91,7 +86,4 @@ private:
     QMap<int, QString> m_speedMap;
     QMap<int, QString> m_liftHeightMap;
     QMap<int, QString> m_ratioMap;
-
-    bool m_dragging = false;
-    QPoint m_pressPoint;
 };

@@ -7,6 +7,7 @@
 #include "TevkShadowPainter.h"
 #include "TevkSlice3DViewer.h"
 #include "TevkSliceOutlineDecoder.h"
+#include "TevkWindowDrag.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -33,6 +33,7 @@ TevkSliceView::TevkSliceView(QWidget* parent) : QDialog(parent, Qt::FramelessWin
 {
     initLayout();
     initParameter();
+    TevkWindowDrag::install(this, [this](const QPoint& at) { return at.y() <= m_titleHeight; });
 }
 
 TevkSliceView::~TevkSliceView() = default;
@@ -418,30 +419,6 @@ void TevkSliceView::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         m_slider->setValue(m_spinBox->value());
-    event->accept();
-}
-
-void TevkSliceView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->localPos().toPoint();
-        m_dragging = p.y() <= m_titleHeight;
-        if (m_dragging)
-            m_pressPoint = p;
-    }
-    event->accept();
-}
-
-void TevkSliceView::mouseMoveEvent(QMouseEvent* event)
-{
-    if ((event->buttons() & Qt::LeftButton) && m_dragging)
-        move(pos() + event->localPos().toPoint() - m_pressPoint);
-    event->accept();
-}
-
-void TevkSliceView::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
     event->accept();
 }
 

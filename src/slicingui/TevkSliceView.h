@@ -82,9 +82,6 @@ public slots:
     void closeView();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -111,8 +108,6 @@ private:
     TevkImageViewer* m_imageViewer = nullptr;
     int m_margin = 5;
     int m_titleHeight = 50;
-    bool m_dragging = false;
-    QPoint m_pressPoint;
     bool m_threeDAvailable = false;
     QVector3D m_buildArea; // mm
     int m_layerInfoWidth = 165;

@@ -25,7 +25,6 @@ ThicknessEditDialog::ThicknessEditDialog(QWidget* parent)
 
     m_ui->thicknessLineEdit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(thicknessPattern()), m_ui->thicknessLineEdit));
-    m_dragging = false;
     connect(m_ui->m_pBtnAboutusClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -16,6 +16,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 struct Category
 {
@@ -26,6 +28,14 @@ struct Category
 const Category kCategories[] = {{"ALL", 1},    {"ART", 17},       {"FASHION", 18},  {"GADGETS", 19},
                                 {"HOBBY", 20}, {"HOUSEHOLD", 22}, {"LEARNING", 23}, {"MODELS", 3},
                                 {"TOOLS", 21}, {"TOYS&GAMES", 24}};
+// The sort box's entries in the form's order. Their labels are translated; the request needs the
+// English word, so each entry carries it as its item data.
+const char* const kSortKeys[] = {"Newest", "Popular", "Best Rated", "Price"};
+
+bool sortsByPrice(const QComboBox* box)
+{
+    return box->currentData().toString() == QLatin1String("Price");
+}
 } // namespace
 
 TitleUI::TitleUI(QWidget* parent) : QWidget(parent), ui(new Ui::TitleUI)
@@ -53,6 +63,11 @@ TitleUI::TitleUI(QWidget* parent) : QWidget(parent), ui(new Ui::TitleUI)
     m_pComboBoxPrinterType->addItems({QStringLiteral("TORVU 1"), QStringLiteral("TORVU 2")});
     for (const Category& category : kCategories)
         m_pComboBoxCategory->addItem(QLatin1String(category.text));
+    Q_ASSERT(m_pComboBoxSort->count() == int(std::size(kSortKeys)));
+    // Item data of the current entry changing emits currentTextChanged: no choice was made.
+    const QSignalBlocker quiet(m_pComboBoxSort);
+    for (int i = 0; i < m_pComboBoxSort->count() && i < int(std::size(kSortKeys)); ++i)
+        m_pComboBoxSort->setItemData(i, QLatin1String(kSortKeys[i]));
     m_pBtnReturnLast->hide();
     setPrinceVisible(false);
     storeFilters();
@@ -80,7 +95,7 @@ TitleUI::~TitleUI()
 
 void TitleUI::storeFilters()
 {
-    TevkStore::HttpOper::getInstance()->setSortBy(m_pLineEditSearch->text(), m_pComboBoxSort->currentText(),
+    TevkStore::HttpOper::getInstance()->setSortBy(m_pLineEditSearch->text(), m_pComboBoxSort->currentData().toString(),
                                                   m_pSpinboxFrom->value(), m_pSpinboxTo->value());
 }
 
@@ -121,7 +136,7 @@ bool TitleUI::returnIsVisible() const
 
 void TitleUI::setPrinceVisible(bool visible)
 {
-    const bool shown = visible && m_pComboBoxSort->currentText() == QLatin1String("Price");
+    const bool shown = visible && sortsByPrice(m_pComboBoxSort);
     m_pSpinboxFrom->setVisible(shown);
     m_pPriceDash->setVisible(shown);
     m_pSpinboxTo->setVisible(shown);
@@ -157,12 +172,12 @@ void TitleUI::on_m_pComboBoxCategory_activated(const QString& text)
     requestFirstPage();
 }
 
-void TitleUI::on_m_pComboBoxSort_currentTextChanged(const QString& text)
+void TitleUI::on_m_pComboBoxSort_currentTextChanged(const QString&)
 {
     showOverlay();
     emit sig_ModelChanged(m_modelType);
     storeFilters();
-    setPrinceVisible(text == QLatin1String("Price"));
+    setPrinceVisible(true);
     requestFirstPage();
 }
 

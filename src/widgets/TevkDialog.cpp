@@ -1,17 +1,16 @@
 #include "TevkDialog.h"
 
+#include "TevkWindowDrag.h"
 #include "ui_TevkDialog.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 TevkDialog::TevkDialog(QString title, QWidget* parent) : QDialog(parent), m_ui(new Ui_TevkDialog)
 {
     m_ui->setupUi(this);
     initWidget(title);
-    m_dragging = false;
-    m_dragOffset = QPoint(0, 0);
+    TevkWindowDrag::install(this);
 }
 
 TevkDialog::~TevkDialog() = default;
@@ -41,31 +40,6 @@ void TevkDialog::initWidget(QString title)
 void TevkDialog::on_m_pBtnTevkDialogClose_clicked()
 {
     close();
-}
-
-void TevkDialog::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragging = true;
-        m_dragOffset = event->globalPos() - pos();
-        event->accept();
-    }
-    QDialog::mousePressEvent(event);
-}
-
-void TevkDialog::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && event->buttons() == Qt::LeftButton) {
-        move(event->globalPos() - m_dragOffset);
-        event->accept();
-    }
-    QDialog::mouseMoveEvent(event);
-}
-
-void TevkDialog::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
-    QDialog::mouseReleaseEvent(event);
 }
 
 void TevkDialog::keyPressEvent(QKeyEvent* event)

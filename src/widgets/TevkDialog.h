@@ -25,9 +25,6 @@ public:
     void initWidget(QString title);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -36,6 +33,4 @@ private slots:
 
 private:
     std::unique_ptr<Ui_TevkDialog> m_ui;
-    bool m_dragging = false;
-    QPoint m_dragOffset; // global cursor position minus the dialog's position at the press
 };

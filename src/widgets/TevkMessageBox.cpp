@@ -1,11 +1,11 @@
 #include "TevkMessageBox.h"
 
+#include "TevkWindowDrag.h"
 #include "ui_TevkMessageBox.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>
 
@@ -119,6 +119,7 @@ TevkMessageBox::TevkMessageBox(QString title, QString text, QWidget* parent, QSt
     : QDialog(parent), m_ui(new Ui_TevkMessageBox)
 {
     m_ui->setupUi(this);
+    TevkWindowDrag::install(this);
     setFocusPolicy(Qt::StrongFocus);
 
     m_ui->m_pMessageboxBtnCancel->hide();
@@ -143,7 +144,6 @@ TevkMessageBox::TevkMessageBox(QString title, QString text, QWidget* parent, QSt
 
     finishWidget();
     m_ui->m_pMessageboxBtnYes->setFocus();
-    m_dragging = false;
 }
 
 TevkMessageBox::~TevkMessageBox() = default;
@@ -237,25 +237,5 @@ void TevkMessageBox::keyPressEvent(QKeyEvent* event)
         const bool hasCancel = !m_ui->m_pMessageboxBtnNo->isHidden() && !m_ui->m_pMessageboxBtnCancel->isHidden();
         (hasCancel ? m_ui->m_pMessageboxBtnCancel : m_ui->m_pMessageboxBtnClose)->click();
     }
-    event->accept();
-}
-
-void TevkMessageBox::mousePressEvent(QMouseEvent* event)
-{
-    m_dragging = true;
-    m_dragOffset = event->globalPos() - pos();
-    event->accept();
-}
-
-void TevkMessageBox::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging)
-        move(event->globalPos() - m_dragOffset);
-    event->accept();
-}
-
-void TevkMessageBox::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_dragging = false;
     event->accept();
 }

@@ -69,9 +69,6 @@ public:
     QString regsItem() const { return m_str_RegsItem; }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private slots:
@@ -94,6 +91,4 @@ private:
     // Kept per box, not per process: a keyed box still open while another box comes up (boxes
     // stack through nested event loops) must still remember its own answer.
     QString m_str_RegsItem;
-    bool m_dragging = false;
-    QPoint m_dragOffset; // global cursor position minus the box's position at the press
 };

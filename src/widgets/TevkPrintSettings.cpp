@@ -4,11 +4,11 @@
 #include "TevkPushButton.h"
 #include "TevkShadowPainter.h"
 #include "TevkTextButton.h"
+#include "TevkWindowDrag.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -21,7 +21,7 @@ constexpr int kBodyInset = 12;
 TevkPrintSettings::TevkPrintSettings(QWidget* parent) : QDialog(parent)
 {
     setWindowFlags(Qt::FramelessWindowHint);
-    m_dragging = false;
+    TevkWindowDrag::install(this, [](const QPoint& at) { return at.y() < kDragZoneHeight; });
     init();
 }
 
@@ -101,29 +101,4 @@ void TevkPrintSettings::paintEvent(QPaintEvent* event)
     painter.setBrush(QColor(0, 161, 222));
     // With the one-pixel pen this covers the full width and kHeaderHeight rows.
     painter.drawRect(0, 0, width() - 1, kHeaderHeight - 1);
-}
-
-void TevkPrintSettings::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QPoint at = event->localPos().toPoint();
-    if (at.y() >= kDragZoneHeight) {
-        m_dragging = false;
-        return;
-    }
-    m_dragging = true;
-    m_pressPosition = at;
-}
-
-void TevkPrintSettings::mouseMoveEvent(QMouseEvent* event)
-{
-    if ((event->buttons() & Qt::LeftButton) && m_dragging)
-        move(pos() + (event->localPos().toPoint() - m_pressPosition));
-}
-
-void TevkPrintSettings::mouseReleaseEvent(QMouseEvent* event)
-{
-    Q_UNUSED(event);
-    m_dragging = false;
 }

@@ -26,9 +26,6 @@ public:
     QString getDeviceType() const { return m_deviceType; }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private slots:
@@ -41,7 +38,5 @@ private:
     TevkTextButton* m_okButton = nullptr;
     TevkPushButton* m_closeButton = nullptr;
     QVBoxLayout* m_mainLayout = nullptr;
-    bool m_dragging = false;
-    QPoint m_pressPosition; // where the drag started, in the dialog's coordinates
     QString m_deviceType;
 };

@@ -17,9 +17,27 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTranslator>
 
 namespace {
 using Fields = QMap<QString, QString>;
+
+// Gives the title bar's sort entries other words, as a translation does.
+class SortTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (qstrcmp(context, "TitleUI") != 0)
+            return QString();
+        static const QMap<QString, QString> words{{"Newest", QString::fromUtf8("Neueste")},
+                                                  {"Popular", QString::fromUtf8("Beliebt")},
+                                                  {"Best Rated", QString::fromUtf8("Beste Bewertung")},
+                                                  {"Price", QString::fromUtf8("Preis")}};
+        return words.value(QString::fromLatin1(source));
+    }
+    bool isEmpty() const override { return false; }
+};
 
 class Declining : public TevkStore::SignInPrompt
 {
@@ -52,6 +70,8 @@ private slots:
     void returnInTheSearchFieldSearches();
     void controlSets_data();
     void controlSets();
+    void translatedSortSendsItsKey_data();
+    void translatedSortSendsItsKey();
     void signOutRepeatsTheFiltersAsASearch();
     void cartSignedOutAndDeclinedChangesNothing();
 
@@ -277,6 +297,49 @@ void TestNetStoreTitle::controlSets()
     // Any other type leaves the set as it is.
     m_title->updateUI(TevkStore::HttpOper::UserLogin);
     QCOMPARE(m_title->returnIsVisible(), !browsing);
+}
+
+void TestNetStoreTitle::translatedSortSendsItsKey_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("priceShown");
+    QTest::newRow("popular") << QString::fromUtf8("Beliebt") << "purchase" << false;
+    QTest::newRow("best rated") << QString::fromUtf8("Beste Bewertung") << "score" << false;
+    QTest::newRow("price") << QString::fromUtf8("Preis") << "price" << true;
+}
+
+void TestNetStoreTitle::translatedSortSendsItsKey()
+{
+    QFETCH(QString, label);
+    SortTranslator translator;
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    delete m_page;
+    m_page = new QWidget;
+    m_title = new TitleUI(m_page);
+    QCoreApplication::removeTranslator(&translator);
+    m_page->show();
+    QComboBox* sort = child<QComboBox>("m_pComboBoxSort");
+    const int index = sort->findText(label);
+    QVERIFY2(index > 0, qPrintable(label));
+    // Requests of earlier tests may still be on their way: let them arrive before counting.
+    for (int before = -1; before != m_service.requests().size();) {
+        before = m_service.requests().size();
+        QTest::qWait(100);
+    }
+    m_service.clearRequests();
+    sort->setCurrentIndex(index);
+    const QList<Fields> sent = requestsTo("/product/category", 1);
+    QCOMPARE(sent.size(), 1);
+    QTEST(sent.first().value("condition"), "condition");
+    QTEST(child<QSpinBox>("m_pSpinboxFrom")->isVisible(), "priceShown");
+    // Back to the first entry: newest sends no condition.
+    m_service.clearRequests();
+    sort->setCurrentIndex(0);
+    const QList<Fields> newest = requestsTo("/product/category", 1);
+    QCOMPARE(newest.size(), 1);
+    QCOMPARE(newest.first().value("condition"), QString());
+    QVERIFY(!child<QSpinBox>("m_pSpinboxFrom")->isVisible());
 }
 
 void TestNetStoreTitle::signOutRepeatsTheFiltersAsASearch()
