@@ -175,7 +175,7 @@ int TevkPrinterSimulator::layerIndex() const
     QMutexLocker lock(&m_mutex);
     if (m_state != State::Printing && m_state != State::Paused)
         return -1;
-    return int(qMin<qint64>(printedMs() / m_msPerLayer, m_job.layers - 1));
+    return int(qMin<qint64>(printedMs() / qMax(1, m_msPerLayer), m_job.layers - 1));
 }
 
 int TevkPrinterSimulator::layerCount() const
@@ -253,7 +253,7 @@ QByteArray TevkPrinterSimulator::statusReport()
     if (m_state == State::Waiting)
         m_waitingReported = true;
     if (m_state == State::Printing || m_state == State::Paused) {
-        const int layer = int(qMin<qint64>(printedMs() / m_msPerLayer, m_job.layers - 1));
+        const int layer = int(qMin<qint64>(printedMs() / qMax(1, m_msPerLayer), m_job.layers - 1));
         // The layer index in bytes 1 and 2, little-endian, byte 3 zero.
         report[1] = char(layer & 0xFF);
         report[2] = char((layer >> 8) & 0xFF);

@@ -45,10 +45,10 @@ public:
     // After this many frames the connection is closed (TCP); 0 never.
     void setCloseAfter(int frames);
     // Job runs: how long one layer takes, in milliseconds; 0 (the default) leaves the job
-    // commands to the script and the printer idle, whatever it is sent.
+    // commands to the script and the printer idle, whatever it is sent. Set it before a job.
     void setPrintSpeed(int msPerLayer);
 
-    // The job run, as the printer would report it now.
+    // The job run: the state as of the last frame received, the layer by the clock.
     State state() const;
     int layerIndex() const; // the layer being printed, from 0; -1 when idle
     int layerCount() const; // of the current job; 0 when idle
