@@ -8,6 +8,7 @@
 #include "TevkPrintProcessWid.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 TevkMainDisplayWidget::TevkMainDisplayWidget(QWidget* parent) : QWidget(parent)
 {
@@ -49,6 +50,12 @@ void TevkMainDisplayWidget::init()
     connect(m_workspace, &TevkLayout::sliceFileNameChanged, m_deviceBar,
             &TevkDeviceInformationBar::onSliceFileNameChanged);
     connect(m_workspace, &TevkLayout::startPrint, m_deviceBar, &TevkDeviceInformationBar::onStartPrint);
+    // A one-click print searches the network first, so that its print request finds a network
+    // printer that nobody had searched for yet.
+    m_workspace->setFindPrintersHook([bar = QPointer<TevkDeviceInformationBar>(m_deviceBar)] {
+        if (bar)
+            bar->onFindPrinters();
+    });
 }
 
 void TevkMainDisplayWidget::onMoving()

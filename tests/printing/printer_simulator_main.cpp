@@ -1,7 +1,9 @@
 // A printer to try the application with by hand, inside a network namespace of its own (the
 // broadcast and the printer's fixed ports never reach a real network): it answers the discovery
-// broadcast as one idle printer and takes that printer's link on 127.0.0.1, accepting every job.
-//   tevk_printer_simulator <serial> <type> [seconds]
+// broadcast as one printer and takes that printer's link on 127.0.0.1. It prints every job it is
+// sent, a layer every <ms per layer> milliseconds (300 unless given), with pause, resume and
+// cancel, and reports it as the printer does.
+//   tevk_printer_simulator <serial> <type> [seconds] [ms per layer]
 #include "TevkFakeDiscoveryResponder.h"
 #include "TevkFakePrinterServer.h"
 #include "TevkPrinterFinder.h"
@@ -18,12 +20,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: %s <serial> <type> [seconds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <serial> <type> [seconds] [ms per layer]\n", argv[0]);
         return 2;
     }
     const QString serial = args.at(1);
     const QString type = args.at(2);
     const int seconds = args.size() > 3 ? args.at(3).toInt() : 600;
+    const int msPerLayer = args.size() > 4 ? args.at(4).toInt() : 300;
+    if (seconds <= 0 || msPerLayer <= 0) {
+        std::fprintf(stderr, "seconds and ms per layer must be positive numbers\n");
+        return 2;
+    }
 
     TevkPrinterSimulator engine;
     // Idle and ready, firmware 5.4 (which records prints), with the extended block.
@@ -32,8 +39,7 @@ int main(int argc, char** argv)
     status[52] = 4;
     status[54] = 5;
     engine.setReply(0x12, 0x04, status);
-    engine.setReply(0x12, 0x05, QByteArray(1, '\x01'));
-    engine.setReply(0x12, 0x09, QByteArray(1, '\x01') + R"({"id":"SIM-1"})");
+    engine.setPrintSpeed(msPerLayer);
     engine.setLogLimit(64);
     TevkFakePrinterServer server(&engine);
     if (!server.start(QHostAddress::LocalHost, TevkWifiDevice::kPrinterPort)) {
@@ -49,7 +55,8 @@ int main(int argc, char** argv)
     std::printf("printer %s (%s) ready\n", qPrintable(serial), qPrintable(type));
     std::fflush(stdout);
     QTimer::singleShot(seconds * 1000, &app, [&] {
-        std::printf("%d frames, %d discovery requests\n", engine.frameCount(), int(responder.requests().size()));
+        std::printf("%d frames, %d discovery requests, %d prints finished, %d cancelled\n", engine.frameCount(),
+                    int(responder.requests().size()), engine.printsFinished(), engine.printsCancelled());
         app.quit();
     });
     return app.exec();

@@ -1,0 +1,283 @@
+// Printing through the program's window against the printer simulator on loopback: the printer
+// bar's search finds it, the job sliced in the workspace goes to it, the panel follows the print
+// to its last layer and the print history keeps the record; a one-click print searches the
+// network by itself before it asks for an idle printer.
+#include "TevkAdvanceSettingModel.h"
+#include "TevkAlertClearDialog.h"
+#include "TevkCloudAddress.h"
+#include "TevkDeviceInformationBar.h"
+#include "TevkFakeDiscoveryResponder.h"
+#include "TevkFakePrinterServer.h"
+#include "TevkLayout.h"
+#include "TevkLogDB.h"
+#include "TevkMainDisplayWidget.h"
+#include "TevkMainImpl.h"
+#include "TevkMainWindow.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkPrintProcessWid.h"
+#include "TevkPrinterFinder.h"
+#include "TevkPrinterReceiver.h"
+#include "TevkPrinterSimulator.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkSliceModelWidget.h"
+#include "TevkSliceSettingManager.h"
+#include "TevkTestEnv.h"
+#include "TevkTitleWidget.h"
+#include "helper_workspace.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace WorkspaceTesting;
+
+namespace {
+
+const QString kSerial = QStringLiteral("LAN0002");
+const QString kType = QStringLiteral("TORVU 2");
+
+// One "TORVU 2" on 127.0.0.1: its link on a port of the system's choice, its discovery responder
+// beside it, printing a layer every `msPerLayer`.
+struct Printer
+{
+    TevkPrinterSimulator engine;
+    TevkFakePrinterServer server{&engine};
+    TevkFakeDiscoveryResponder responder;
+
+    bool start(int msPerLayer)
+    {
+        QByteArray idle(264, '\0'); // firmware 5.4, which records prints
+        idle[0] = 1;
+        idle[52] = 4;
+        idle[54] = 5;
+        engine.setReply(0x12, 0x04, idle);
+        engine.setPrintSpeed(msPerLayer);
+        engine.setLogLimit(64);
+        const quint16 port = server.start(QHostAddress::LocalHost, 0);
+        if (!port || !responder.listen(QHostAddress::LocalHost, 0))
+            return false;
+        TevkPrintProcessWid::setLinkPorts(0, port);
+        responder.setAnswers({QStringLiteral(R"({"sn":"%1","printer_type":"%2"})").arg(kSerial, kType).toUtf8()});
+        return true;
+    }
+
+    // The bar's discovery broadcast goes to the responder on loopback.
+    void aimAt(TevkDeviceInformationBar* bar) const
+    {
+        bar->printerFinder()->setLocalAddresses({QHostAddress::LocalHost});
+        bar->printerFinder()->setBroadcastAddress(QHostAddress::LocalHost);
+        bar->printerFinder()->setPorts(0, responder.port());
+    }
+};
+
+// Answers the tank question with "Continue" and counts the questions.
+struct TankContinue
+{
+    int asked = 0;
+    TankContinue()
+    {
+        TevkAlertClearDialog::setAnswerHook([this](TevkAlertClearDialog& dialog) {
+            ++asked;
+            QTest::mouseClick(dialog.findChild<QPushButton*>("About_OK"), Qt::LeftButton);
+            return dialog.result();
+        });
+    }
+    ~TankContinue() { TevkAlertClearDialog::setAnswerHook(nullptr); }
+};
+
+QString clockText(int seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 3600 / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString labelText(QWidget* panel, const char* name)
+{
+    auto* label = panel->findChild<QLabel*>(name);
+    return label ? label->text() : QStringLiteral("<no %1>").arg(name);
+}
+
+// The window shown on the workspace with the printer model chosen in its title bar.
+void showWorkspace(TevkMainWindow& w)
+{
+    tevkShowMainWindow(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setExecuteFlag(1);
+    QComboBox* combo = w.titleWidget()->printerModelCombo();
+    combo->setCurrentIndex(combo->findText(kType));
+    QCOMPARE(TevkPrinterTypeMgr::getInstance()->getPrinterType(), kType);
+    QVERIFY(w.displayWidget()->workspace()->isVisible());
+}
+
+void openModel(TevkMainWindow& w, const QString& path)
+{
+    TevkLayout* page = w.displayWidget()->workspace();
+    QSignalSpy placed(page, &TevkLayout::filesPlaced);
+    w.handleMessage(path);
+    QVERIFY(placed.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
+    QCOMPARE(page->getModelInstanceManager()->getAllInstances().size(), 1);
+}
+
+} // namespace
+
+class TestMainWindowPrint : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void printFollowedToItsEnd();
+    // Last: it generates supports, whose parts keep their OpenGL buffers for the process.
+    void oneClickPrintSearchesTheNetwork();
+};
+
+void TestMainWindowPrint::initTestCase()
+{
+    TevkMainWindow::setBackgroundServicesEnabled(false);
+    // Nothing answers there: every record posted to the service goes to the print history.
+    TevkCloudAddress::setBase("http://127.0.0.1:9");
+    TevkAdvanceSettingModel* settings = TevkSliceSettingManager::getInstance()->getSliceAdvanceSettingModel();
+    settings->setPrintLogOn(true);
+    settings->setOutReports(false);
+}
+
+void TestMainWindowPrint::printFollowedToItsEnd()
+{
+    Printer printer;
+    QVERIFY(printer.start(15));
+    QTemporaryDir dir;
+    const QString model = dir.filePath("plate.stl");
+    writeBoxStl(model, QVector3D(10, 10, 3));
+
+    TevkMainWindow w;
+    showWorkspace(w);
+    BoxLog boxes;
+    openModel(w, model);
+
+    // Slice from the Slice panel.
+    TevkLayout* page = w.displayWidget()->workspace();
+    page->findChild<QPushButton*>("ToolSlice")->click();
+    QSignalSpy named(page, &TevkLayout::sliceFileNameChanged);
+    page->sliceModelWidget()->findChild<QPushButton*>("sliceButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return named.count() > 0 && !page->isBusy(); }, 300000));
+    const TevkSliceWoker::SliceTaskInfo job = page->sliceModelWidget()->lastResult();
+    QVERIFY(job.layerCount > 1);
+
+    // The bar's search lists the printer; its panel connects and finds it idle.
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    printer.aimAt(bar);
+    bar->findButton()->click();
+    QTRY_VERIFY(bar->getDevicePanel(kSerial));
+    TevkPrintProcessWid* panel = bar->getDevicePanel(kSerial);
+    panel->setIntervals(100, 100000);
+    bar->printerButtons().value(kSerial)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished), 10000);
+    QCOMPARE(panel->sliceFilePath(), job.fileName);
+
+    // What the panel shows at each progress report.
+    struct Seen
+    {
+        int state;
+        QString layer, estimated, volume, name;
+    };
+    QList<Seen> seen;
+    connect(panel->receiver(), &TevkPrinterReceiver::changeProcessSignal, panel, [&] {
+        seen << Seen{panel->getPrinterStatus(), labelText(panel, "currentLayer_value"),
+                     labelText(panel, "estimated_value"), labelText(panel, "volume_value"),
+                     panel->findChild<QLabel*>("modelname_value")->toolTip()};
+    });
+
+    TankContinue tank;
+    panel->startButton()->click();
+    QCOMPARE(tank.asked, 1);
+    QVERIFY(QTest::qWaitFor([&] { return printer.engine.printsFinished() == 1; }, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished), 10000);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
+
+    // Layer by layer up to the last one, with the job's figures beside them.
+    QVERIFY(seen.size() >= 2);
+    const QString total = QString::number(job.layerCount);
+    QCOMPARE(seen.last().layer, total + "/" + total);
+    int previous = 0;
+    for (const Seen& s : seen) {
+        QCOMPARE(s.state, int(TevkPrintProcessWid::kStatePrinting));
+        QVERIFY2(s.layer.endsWith("/" + total), qPrintable(s.layer));
+        const int layer = s.layer.section('/', 0, 0).toInt();
+        QVERIFY2(layer >= previous && layer >= 1, qPrintable(s.layer));
+        previous = layer;
+        QCOMPARE(s.estimated, clockText(job.printTime));
+        QVERIFY2(QRegularExpression(R"(^\d+\.\d\dmL$)").match(s.volume).hasMatch(), qPrintable(s.volume));
+        QVERIFY2(s.volume != "0.00mL", qPrintable(s.volume));
+        QCOMPARE(s.name, QFileInfo(job.fileName).completeBaseName());
+    }
+    // The finished print clears the task area.
+    QCOMPARE(labelText(panel, "currentLayer_value"), QString());
+    QCOMPARE(printer.engine.printsCancelled(), 0);
+
+    // The record of the print, kept because the service did not answer.
+    const QString taskId = printer.engine.taskId();
+    QVERIFY(!taskId.isEmpty());
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "history-peer");
+        db.setDatabaseName(TevkLogDB::defaultFilePath());
+        QVERIFY(db.open());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                rows.clear();
+                QSqlQuery q(db);
+                q.exec("SELECT TASK_ID, TASK_NAME, SN, SLICE, REALSLICE, STATUS FROM PrintLogInfos");
+                while (q.next())
+                    rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                        q.value(3).toString(), q.value(4).toString(), q.value(5).toString()}
+                                .join('|');
+                return !rows.isEmpty();
+            },
+            20000));
+    }
+    QSqlDatabase::removeDatabase("history-peer");
+    const QString expected =
+        QStringList{taskId, QFileInfo(job.fileName).completeBaseName(), kSerial, total, total, "1"}.join('|');
+    QCOMPARE(rows, QStringList{expected});
+}
+
+void TestMainWindowPrint::oneClickPrintSearchesTheNetwork()
+{
+    Printer printer;
+    QVERIFY(printer.start(1000));
+    QTemporaryDir dir;
+    const QString model = dir.filePath("part.stl");
+    writeBoxStl(model, QVector3D(8, 8, 2));
+
+    TevkMainWindow w;
+    showWorkspace(w);
+    BoxLog boxes;
+    TankContinue tank;
+    openModel(w, model);
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    printer.aimAt(bar);
+    QVERIFY(bar->printerPanels().isEmpty());
+
+    // Nobody pressed the bar's search: the one-click print asks for it before the long tasks.
+    TevkLayout* page = w.displayWidget()->workspace();
+    page->findChild<QPushButton*>("ToolOnePrint")->click();
+    w.findChild<QPushButton*>("pushButton_OK")->click();
+    QTRY_VERIFY(!printer.responder.requests().isEmpty());
+    QTRY_VERIFY(bar->getDevicePanel(kSerial));
+
+    // Arranged, supported and sliced, the job goes to the printer just found.
+    QVERIFY2(QTest::qWaitFor([&] { return printer.engine.state() != TevkPrinterSimulator::State::Idle; }, 120000),
+             qPrintable(boxes.shown().join('\n')));
+    QCOMPARE(tank.asked, 1);
+    QVERIFY(bar->getDevicePanel(kSerial)->isVisible());
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
+}
+
+TEVK_TEST_MAIN(TestMainWindowPrint)
+#include "tst_gl_main_window_print.moc"
