@@ -375,3 +375,8 @@ void TevkLayout::toggleTool(QPushButton* button)
     if (button->isEnabled())
         button->click();
 }
+
+bool TevkLayout::isBusy() const
+{
+    return m_busy || (m_pWorldView && m_pWorldView->reportPicturesPending());
+}
