@@ -228,6 +228,9 @@ void TevkLayout::connectWorkers()
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::slicingModel, this, &TevkLayout::onSlicingRequested);
     connect(this, &TevkLayout::sliceRequested, m_pSliceWoker,
             QOverload<TevkCancelTokens::Token>::of(&TevkSliceWoker::onSlicingModel));
+    // Before the panel's handling, which asks for the report pictures: they come one per turn of
+    // the event loop, so that the window answers between them.
+    connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFinished, m_pWorldView, &TevkWorldView::deferNextReportPictures);
     connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFinished, m_pSliceModelWidget,
             &TevkSliceModelWidget::onSliceWorkFinished);
     connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFailed, m_pSliceModelWidget,
@@ -380,4 +383,9 @@ bool TevkLayout::toggleTool(QPushButton* button)
         return false;
     button->click();
     return true;
+}
+
+bool TevkLayout::isBusy() const
+{
+    return m_busy || (m_pWorldView && m_pWorldView->reportPicturesPending());
 }

@@ -86,8 +86,9 @@ public:
     QList<QObject*> workers() const;
 
     int operationMode() const { return m_operationMode; }
-    // Between the start of a worker task (or a slice) and its end.
-    bool isBusy() const { return m_busy; }
+    // Between the start of a worker task (or a slice) and its end; a slice ends once the view has
+    // taken the report pictures it asked for.
+    bool isBusy() const;
     bool isOnePrintMode() const override { return m_onePrintMode; }
     QWidget* sliceMessageParent() override { return this; }
     TevkSupportManager* sliceSupportManager() const override { return getSupportManager(); }

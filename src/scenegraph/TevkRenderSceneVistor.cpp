@@ -29,6 +29,10 @@ void TevkRenderSceneVistor::initFunctionsProc()
 void TevkRenderSceneVistor::reset()
 {
     m_stateSetStack.clear();
+    m_enteredSets.clear();
+    m_enteredModes.clear();
+    m_enteredAttributes.clear();
+    m_enteredUniforms.clear();
     m_modeMap.clear();
     m_attributeMap.clear();
     m_uniformMap.clear();
@@ -74,66 +78,89 @@ void TevkRenderSceneVistor::ClearAllStateSet()
 
 void TevkRenderSceneVistor::pushStateSet(TevkStateSet* stateSet)
 {
+    // Only noted here: the stacks of modes, attributes and uniforms follow the path when state is
+    // applied, so that drawables in a row under the same sets (the supports under their group)
+    // cost no stack work and no resolution.
     m_stateSetStack.append(stateSet);
-    if (!stateSet)
-        return;
-    m_stateDirty = true;
-
-    const TevkStateSet::ModeList& modes = stateSet->getModeList();
-    for (auto it = modes.constBegin(); it != modes.constEnd(); ++it) {
-        QVector<unsigned int>& values = m_modeMap[it.key()].valueList;
-        const bool takeTop =
-            !values.isEmpty() && (values.last() & TevkStateSet::OVERRIDE) && !(it.value() & TevkStateSet::PROTECTED);
-        values.append(takeTop ? values.last() : it.value());
-    }
-
-    pushAttributeList(m_attributeMap, stateSet->getAttributeList());
-
-    const TevkStateSet::TextureAttributeList& textures = stateSet->getTextureAttributeList();
-    for (int unit = 0; unit < textures.size(); ++unit) {
-        if (unit >= m_textureAttributeMapList.size())
-            m_textureAttributeMapList.resize(unit + 1);
-        pushAttributeList(m_textureAttributeMapList[unit], textures.at(unit));
-    }
-
-    const TevkStateSet::UniformList& uniforms = stateSet->getUniformList();
-    for (auto it = uniforms.constBegin(); it != uniforms.constEnd(); ++it) {
-        UniformStack& stack = m_uniformMap[it.key()];
-        if (takesTopInstead(stack, it.value().second))
-            stack.append(stack.last());
-        else
-            stack.append(UniformPair(it.value().first.data(), it.value().second));
-    }
 }
 
 void TevkRenderSceneVistor::popStateSet()
 {
-    if (m_stateSetStack.isEmpty())
-        return;
-    TevkStateSet* stateSet = m_stateSetStack.last();
+    if (!m_stateSetStack.isEmpty())
+        m_stateSetStack.removeLast();
+}
+
+void TevkRenderSceneVistor::enterStateSet(TevkStateSet* stateSet)
+{
+    EnteredSet entered;
+    entered.set = stateSet;
     if (stateSet) {
+        entered.revision = stateSet->getRevision();
         m_stateDirty = true;
+
         const TevkStateSet::ModeList& modes = stateSet->getModeList();
         for (auto it = modes.constBegin(); it != modes.constEnd(); ++it) {
-            auto stack = m_modeMap.find(it.key());
-            if (stack != m_modeMap.end() && !stack->valueList.isEmpty())
-                stack->valueList.removeLast();
+            QVector<unsigned int>& values = m_modeMap[it.key()].valueList;
+            const bool takeTop = !values.isEmpty() && (values.last() & TevkStateSet::OVERRIDE) &&
+                                 !(it.value() & TevkStateSet::PROTECTED);
+            values.append(takeTop ? values.last() : it.value());
+            m_enteredModes.append(&values);
         }
-        popAttributeList(m_attributeMap, stateSet->getAttributeList());
+        entered.modes = modes.size();
+
+        const int attributesBefore = m_enteredAttributes.size();
+        pushAttributeList(m_attributeMap, stateSet->getAttributeList());
         const TevkStateSet::TextureAttributeList& textures = stateSet->getTextureAttributeList();
         for (int unit = 0; unit < textures.size(); ++unit) {
             if (unit >= m_textureAttributeMapList.size())
                 m_textureAttributeMapList.resize(unit + 1);
-            popAttributeList(m_textureAttributeMapList[unit], textures.at(unit));
+            pushAttributeList(m_textureAttributeMapList[unit], textures.at(unit));
         }
+        entered.attributes = m_enteredAttributes.size() - attributesBefore;
+
         const TevkStateSet::UniformList& uniforms = stateSet->getUniformList();
         for (auto it = uniforms.constBegin(); it != uniforms.constEnd(); ++it) {
-            auto stack = m_uniformMap.find(it.key());
-            if (stack != m_uniformMap.end() && !stack->isEmpty())
-                stack->removeLast();
+            UniformStack& stack = m_uniformMap[it.key()];
+            if (takesTopInstead(stack, it.value().second))
+                stack.append(stack.last());
+            else
+                stack.append(UniformPair(it.value().first.data(), it.value().second));
+            m_enteredUniforms.append(&stack);
         }
+        entered.uniforms = uniforms.size();
     }
-    m_stateSetStack.removeLast();
+    m_enteredSets.append(entered);
+}
+
+void TevkRenderSceneVistor::leaveStateSet()
+{
+    // By the stacks it went onto, not by its lists: a set may be gone by now (some are made on
+    // the stack of a node's traverse) or have changed since.
+    const EnteredSet entered = m_enteredSets.takeLast();
+    if (!entered.set)
+        return;
+    m_stateDirty = true;
+    for (int i = 0; i < entered.modes; ++i)
+        m_enteredModes.takeLast()->removeLast();
+    for (int i = 0; i < entered.attributes; ++i)
+        m_enteredAttributes.takeLast()->removeLast();
+    for (int i = 0; i < entered.uniforms; ++i)
+        m_enteredUniforms.takeLast()->removeLast();
+}
+
+void TevkRenderSceneVistor::followStateSetStack()
+{
+    const int path = m_stateSetStack.size();
+    int common = 0;
+    // Only the sets on the path are looked at: they are alive. A set changed since it was
+    // entered has another revision, and so has a new set at a freed one's address.
+    while (common < path && common < m_enteredSets.size() && m_enteredSets[common].set == m_stateSetStack[common] &&
+           m_enteredSets[common].revision == (m_stateSetStack[common] ? m_stateSetStack[common]->getRevision() : 0))
+        ++common;
+    while (m_enteredSets.size() > common)
+        leaveStateSet();
+    for (int i = common; i < path; ++i)
+        enterStateSet(m_stateSetStack[i]);
 }
 
 void TevkRenderSceneVistor::pushAttributeList(AttributeMap& map, const TevkStateSet::AttributeList& list)
@@ -144,6 +171,7 @@ void TevkRenderSceneVistor::pushAttributeList(AttributeMap& map, const TevkState
             stack.append(stack.last());
         else
             stack.append(AttributePair(it.value().first.data(), it.value().second));
+        m_enteredAttributes.append(&stack);
     }
 }
 
@@ -158,16 +186,14 @@ void TevkRenderSceneVistor::popAttributeList(AttributeMap& map, const TevkStateS
 
 void TevkRenderSceneVistor::applyState()
 {
-    // Modes and textures are sent only when they differ from what was sent last, so with the
-    // stacks unchanged they have nothing to send.
-    const bool resolve = m_stateDirty;
-    if (resolve) {
+    followStateSetStack();
+    // With the stacks as they were at the last drawable nothing but the uniforms' values can
+    // have changed: a run of drawables under the same sets resolves and applies once.
+    if (m_stateDirty) {
         applyModeMap();
         resolveAttributes();
-    }
-    for (const TevkStateAttribute* attribute : qAsConst(m_resolvedAttributes))
-        attribute->apply(m_state);
-    if (resolve) {
+        for (const TevkStateAttribute* attribute : qAsConst(m_resolvedAttributes))
+            attribute->apply(m_state);
         for (int unit = 0; unit < m_textureAttributeMapList.size(); ++unit)
             applyAttributeMapOnTexUnit(unsigned(unit), m_textureAttributeMapList[unit]);
         resolveUniforms();
@@ -292,6 +318,7 @@ void TevkRenderSceneVistor::uploadDrawUniforms(const QMatrix4x4& modelView)
 
 void TevkRenderSceneVistor::applyModeMap()
 {
+    followStateSetStack();
     for (auto it = m_modeMap.begin(); it != m_modeMap.end(); ++it) {
         ModeStack& stack = it.value();
         const bool wanted =
@@ -313,6 +340,7 @@ void TevkRenderSceneVistor::applyMode(unsigned int mode, bool value, ModeStack& 
 
 void TevkRenderSceneVistor::applyAttributeMap()
 {
+    followStateSetStack();
     for (auto it = m_attributeMap.begin(); it != m_attributeMap.end(); ++it) {
         AttributeStack& stack = it.value();
         if (!stack.attributeList.isEmpty()) {
@@ -370,6 +398,7 @@ void TevkRenderSceneVistor::applyUniformMap()
 {
     if (!m_currentProgram)
         return;
+    followStateSetStack();
     for (auto it = m_uniformMap.constBegin(); it != m_uniformMap.constEnd(); ++it) {
         if (!it.value().isEmpty())
             it.value().last().first->accept(*m_currentProgram);

@@ -18,21 +18,25 @@
 class QOpenGLShaderProgram;
 class Uniform;
 
-// Draws a scene with OpenGL. While it walks the graph it stacks the state sets on the path and
-// resolves modes, attributes, textures and uniforms entry by entry; state reaches OpenGL only at
-// drawables, where it also sets "projection", "modelView" and "mirror" on the current program.
-// "mirror" is 1 when the drawable's matrix turns its faces inside out (negative determinant).
+// Draws a scene with OpenGL. While it walks the graph it stacks the state sets on the path; at
+// each drawable it brings its stacks of modes, attributes, textures and uniforms up to the path,
+// entry by entry, and sends the resolved state to OpenGL, where it also sets "projection",
+// "modelView" and "mirror" on the current program. "mirror" is 1 when the drawable's matrix turns
+// its faces inside out (negative determinant).
 //
-// The stacks are resolved again only after a state set was pushed or popped; drawables in a row
-// under the same sets reuse the resolved lists. Modes and textures are sent only when they differ
-// from what was sent last; so are uniforms, per program: a value goes out when the program holds
-// another uniform's value or an older revision of the same one at that location. Attributes are
-// applied at every drawable, as OpenGL state they are cheap to repeat.
+// Drawables in a row under the same sets (the supports of a model under their group, or each
+// under the same shared set) cost no stack work, no resolution and no state: the stacks follow
+// the path only where it differs from what they hold, and a set is the same when its address and
+// revision are (TevkStateSet::getRevision). Modes and textures are sent only when they differ
+// from what was sent last; attributes when the resolved state changed; uniforms per program,
+// when the program holds another uniform's value or an older revision of the same one at that
+// location.
 //
 // What the traversal sent holds from reset() to the next reset(): whatever else sets state of its
 // programs in between (a drawable that sets uniforms itself says so through
 // TevkDrawable::setWritesProgramUniforms; other code calls forgetUploadedUniforms()) must not
-// leave it believing values the programs no longer hold. Uniform locations are looked up once per
+// leave it believing values the programs no longer hold; other OpenGL state a drawable changes
+// it changes through state sets it pushes and applies. Uniform locations are looked up once per
 // program in that time too.
 class TevkRenderSceneVistor : public TevkNodeVistor, public QOpenGLFunctions
 {
@@ -126,6 +130,20 @@ private:
         int mirror = -1; // -1 unknown
     };
 
+    struct EnteredSet
+    {
+        TevkStateSet* set = nullptr; // not owned; may be gone once off the path
+        quint64 revision = 0;        // of the set when its entries went onto the stacks
+        int modes = 0;               // entries it put on the stacks, last in m_entered*
+        int attributes = 0;          // textures' included
+        int uniforms = 0;
+    };
+
+    // Brings the stacks of modes, attributes and uniforms to the sets on the path: the sets
+    // still the same from the bottom stay, the rest are taken off and the path's put on.
+    void followStateSetStack();
+    void enterStateSet(TevkStateSet* stateSet);
+    void leaveStateSet();
     bool leftOut(const TevkNode& node) const;
     bool pushNodeStateSet(TevkNode& node);
     void popNodeStateSet(bool pushed);
@@ -137,6 +155,11 @@ private:
     void uploadDrawUniforms(const QMatrix4x4& modelView);
 
     QVector<TevkStateSet*> m_stateSetStack; // not owned: the nodes keep their sets alive
+    QVector<EnteredSet> m_enteredSets;      // the sets whose entries the stacks below hold
+    // The stacks each entered set put an entry on, in order (the maps' nodes never move).
+    QVector<QVector<unsigned int>*> m_enteredModes;
+    QVector<QVector<AttributePair>*> m_enteredAttributes;
+    QVector<UniformStack*> m_enteredUniforms;
     ModeMap m_modeMap;
     AttributeMap m_attributeMap;
     UniformMap m_uniformMap;

@@ -1,17 +1,43 @@
 #include "TevkStateSet.h"
 
+#include <atomic>
+
 namespace {
 // Only the override and protected bits mean anything for attributes and uniforms.
 constexpr unsigned int kEntryBits = TevkStateSet::OVERRIDE | TevkStateSet::PROTECTED;
 } // namespace
 
+quint64 TevkStateSet::nextRevision()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+
+TevkStateSet::TevkStateSet(const TevkStateSet& other)
+    : m_modeList(other.m_modeList), m_attributeList(other.m_attributeList),
+      m_textureAttributeList(other.m_textureAttributeList), m_uniformList(other.m_uniformList)
+{
+}
+
+TevkStateSet& TevkStateSet::operator=(const TevkStateSet& other)
+{
+    m_modeList = other.m_modeList;
+    m_attributeList = other.m_attributeList;
+    m_textureAttributeList = other.m_textureAttributeList;
+    m_uniformList = other.m_uniformList;
+    m_revision = nextRevision();
+    return *this;
+}
+
 void TevkStateSet::setMode(unsigned int mode, unsigned int value)
 {
+    m_revision = nextRevision();
     m_modeList.insert(mode, value);
 }
 
 void TevkStateSet::removeMode(unsigned int mode)
 {
+    m_revision = nextRevision();
     m_modeList.remove(mode);
 }
 
@@ -23,6 +49,7 @@ unsigned int TevkStateSet::getMode(unsigned int mode) const
 void TevkStateSet::setAttribute(AttributeList& list, const QSharedPointer<TevkStateAttribute>& attribute,
                                 unsigned int value)
 {
+    m_revision = nextRevision();
     const AttributeKey key(attribute->getType(), attribute->getMember());
     auto it = list.find(key);
     if (it == list.end()) {
@@ -48,29 +75,34 @@ const TevkStateAttribute* TevkStateSet::getAttribute(TevkStateAttribute::Type ty
 
 void TevkStateSet::removeAttribute(TevkStateAttribute::Type type, unsigned int member)
 {
+    m_revision = nextRevision();
     m_attributeList.remove(AttributeKey(type, member));
 }
 
 void TevkStateSet::removeAttribute(TevkStateAttribute* attribute)
 {
+    m_revision = nextRevision();
     if (attribute)
         m_attributeList.remove(AttributeKey(attribute->getType(), attribute->getMember()));
 }
 
 void TevkStateSet::removeTextureAttribute(unsigned int unit, TevkStateAttribute::Type type)
 {
+    m_revision = nextRevision();
     if (unit < static_cast<unsigned int>(m_textureAttributeList.size()))
         m_textureAttributeList[int(unit)].remove(AttributeKey(type, 0));
 }
 
 void TevkStateSet::removeTextureAttribute(unsigned int unit, TevkStateAttribute* attribute)
 {
+    m_revision = nextRevision();
     if (attribute && unit < static_cast<unsigned int>(m_textureAttributeList.size()))
         m_textureAttributeList[int(unit)].remove(AttributeKey(attribute->getType(), attribute->getMember()));
 }
 
 void TevkStateSet::addUniform(const QSharedPointer<Uniform>& uniform, unsigned int value)
 {
+    m_revision = nextRevision();
     if (!uniform)
         return;
     auto it = m_uniformList.find(uniform->getName());
@@ -85,11 +117,13 @@ void TevkStateSet::addUniform(const QSharedPointer<Uniform>& uniform, unsigned i
 
 void TevkStateSet::removeUniform(const QString& name)
 {
+    m_revision = nextRevision();
     m_uniformList.remove(name);
 }
 
 void TevkStateSet::removeUniform(Uniform* uniform)
 {
+    m_revision = nextRevision();
     if (uniform)
         m_uniformList.remove(uniform->getName());
 }

@@ -32,6 +32,9 @@ public:
     using UniformList = QMap<QString, RefUniformPair>;
 
     TevkStateSet() = default;
+    // A copy is another set: it gets its own revision.
+    TevkStateSet(const TevkStateSet& other);
+    TevkStateSet& operator=(const TevkStateSet& other);
 
     void setMode(unsigned int mode, unsigned int value);
     void removeMode(unsigned int mode);
@@ -48,8 +51,10 @@ public:
     {
         if (!attribute)
             return;
-        if (unit >= static_cast<unsigned int>(m_textureAttributeList.size()))
+        if (unit >= static_cast<unsigned int>(m_textureAttributeList.size())) {
             m_textureAttributeList.resize(int(unit) + 1);
+            m_revision = nextRevision();
+        }
         setAttribute(m_textureAttributeList[int(unit)], attribute.template staticCast<TevkStateAttribute>(), value);
     }
 
@@ -74,6 +79,11 @@ public:
     const TextureAttributeList& getTextureAttributeList() const { return m_textureAttributeList; }
     const UniformList& getUniformList() const { return m_uniformList; }
 
+    // Changes with every change of the lists above (not with a uniform's value, which carries its
+    // own revision), so that a renderer can tell that what it took from the set still holds. No
+    // two sets ever share one, not even a new set at the address of a destroyed one.
+    quint64 getRevision() const { return m_revision; }
+
 protected:
     void setAttribute(AttributeList& list, const QSharedPointer<TevkStateAttribute>& attribute, unsigned int value);
 
@@ -82,4 +92,7 @@ private:
     AttributeList m_attributeList;
     TextureAttributeList m_textureAttributeList;
     UniformList m_uniformList;
+    static quint64 nextRevision();
+
+    quint64 m_revision = nextRevision();
 };

@@ -2,7 +2,9 @@
 
 #include "TevkNodeVistor.h"
 
+#include <atomic>
 #include <type_traits>
+#include <typeinfo>
 
 // The visitor interface for one node class of a library above the scene graph (the mesh record,
 // the support parts, the trackball, ...). The base visitor knows only the scene graph's own
@@ -33,10 +35,21 @@ template <typename NodeT> void tevkApplyAs(TevkNodeVistor& visitor, NodeT& node)
         using Base = typename NodeT::VisitBase;
         static_assert(std::is_base_of<Base, NodeT>::value && !std::is_same<Base, NodeT>::value,
                       "VisitBase must name the direct base class");
-        if (auto* own = dynamic_cast<TevkVisits<NodeT>*>(&visitor))
-            own->apply(node);
-        else
-            tevkApplyAs<Base>(visitor, node);
+        // A cast that fails walks the visitor's whole class tree, and most visitors visit none of
+        // the application's classes: the render traversal alone meets thousands of support parts
+        // a frame. So the last visitor class found not to visit NodeT is remembered (visitors run
+        // on worker threads too, hence the atomic).
+        static std::atomic<const std::type_info*> notVisiting{nullptr};
+        const std::type_info& type = typeid(visitor);
+        const std::type_info* known = notVisiting.load(std::memory_order_relaxed);
+        if (!known || *known != type) {
+            if (auto* own = dynamic_cast<TevkVisits<NodeT>*>(&visitor)) {
+                own->apply(node);
+                return;
+            }
+            notVisiting.store(&type, std::memory_order_relaxed);
+        }
+        tevkApplyAs<Base>(visitor, node);
     } else {
         // A scene graph class: overload resolution picks the apply of the class or its nearest base.
         visitor.apply(node);

@@ -176,6 +176,14 @@ public:
     // The plate from above with the models' file names, on the reference printer's frame.
     QImage spawnOverview();
 
+    // The next collectInfo() stores the models' sizes at once and renders the report's three
+    // pictures one per turn of the event loop after it, so that a finished slice does not hold
+    // the window for all three. Lapses at the end of the current turn when no collectInfo() came.
+    // A collectInfo() while pictures are pending renders them at once: who asks reads them when
+    // it returns. A view destroyed first renders none of them.
+    void deferNextReportPictures();
+    bool reportPicturesPending() const;
+
     // Picks render into one framebuffer kept at the widget size (true, the default) or into a new
     // one per pick; both give the same answers.
     void setKeepPickFramebuffer(bool keep);
@@ -246,6 +254,10 @@ private:
     QColor readPickPixel(const QPoint& pos);
     bool isBackgroundOrWhite(const QColor& color) const;
     QVector<QColor> readBandColours(int left, int bottom, int width, int height);
+    // Renders the first pending report picture into the collection.
+    void renderNextReportPicture();
+    // One pending report picture a turn of the event loop.
+    void onReportPictureTurn();
     QImage renderSnapshot(TevkGroup& group, const QMatrix4x4& projection, const QMatrix4x4& modelView, int width,
                           int height);
 

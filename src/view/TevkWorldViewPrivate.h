@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVector3D>
+#include <QVector>
 
 class BasicAnimationManager;
 class QOpenGLFramebufferObject;
@@ -143,6 +144,11 @@ public:
     QSharedPointer<TevkSupportManager> supportManager;
 
     // ---- Members of the input, picking, mode, selection and snapshot code follow here ----
+    // The next collectInfo() leaves the report pictures to later turns of the event loop; those
+    // still to render (TevkWorldView::ViewType), in the order the report lists them.
+    bool deferReportPictures = false;
+    QVector<int> pendingReportPictures;
+    bool reportPictureScheduled = false; // a turn of the loop will render the next
     QSharedPointer<TevkDragRect> dragRect;             // rubber band, beside the camera
     QSharedPointer<TrackBallUpdater> trackBallUpdater; // the instance manager's selected listener
 

@@ -19,6 +19,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 namespace {
 constexpr int kSnapshotWidth = 600;
@@ -202,12 +203,58 @@ QImage TevkWorldView::spawnOverview()
     return result;
 }
 
+void TevkWorldView::deferNextReportPictures()
+{
+    d->deferReportPictures = true;
+    // Only for the collectInfo() already on its way (queued behind this call): a later one, from
+    // an upload say, reads the pictures as soon as it returns.
+    QTimer::singleShot(0, this, [this] { d->deferReportPictures = false; });
+}
+
+bool TevkWorldView::reportPicturesPending() const
+{
+    return !d->pendingReportPictures.isEmpty();
+}
+
+void TevkWorldView::renderNextReportPicture()
+{
+    const ViewType type = ViewType(d->pendingReportPictures.takeFirst());
+    TevkMessageCollection* collection = TevkMessageCollection::getInstance();
+    const QImage image = spawnViewImage(type);
+    if (type == FrontViewImage)
+        collection->setFrontview(image);
+    else if (type == TopViewImage)
+        collection->setTopview(image);
+    else
+        collection->setPerspectiveView(image);
+}
+
+void TevkWorldView::onReportPictureTurn()
+{
+    d->reportPictureScheduled = false;
+    if (d->pendingReportPictures.isEmpty())
+        return;
+    renderNextReportPicture();
+    if (!d->pendingReportPictures.isEmpty()) {
+        // The next one on a later turn: the window paints and answers in between.
+        d->reportPictureScheduled = true;
+        QTimer::singleShot(0, this, &TevkWorldView::onReportPictureTurn);
+    }
+}
+
 void TevkWorldView::onCollectInfo()
 {
     TevkMessageCollection* collection = TevkMessageCollection::getInstance();
-    collection->setFrontview(spawnViewImage(FrontViewImage));
-    collection->setTopview(spawnViewImage(TopViewImage));
-    collection->setPerspectiveView(spawnViewImage(SideViewImage));
+    const bool defer = d->deferReportPictures;
+    d->deferReportPictures = false;
+    d->pendingReportPictures = {FrontViewImage, TopViewImage, SideViewImage};
+    if (!defer) {
+        while (!d->pendingReportPictures.isEmpty())
+            renderNextReportPicture();
+    } else if (!d->reportPictureScheduled) {
+        d->reportPictureScheduled = true;
+        QTimer::singleShot(0, this, &TevkWorldView::onReportPictureTurn);
+    }
     const TevkBoundingBoxf box = d->instanceManager->getAllInstancesBoundingBox();
     const bool empty = box.xMax < box.xMin;
     collection->setModelLength(empty ? 0.0f : box.xMax - box.xMin);

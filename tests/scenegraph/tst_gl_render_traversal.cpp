@@ -109,6 +109,31 @@ public:
     QVector<QMatrix4x4> seen;
 };
 
+// Draws its children under a state set of its own made on the stack of its traverse, as the
+// segments' node makes its bands: the next such group's set may sit at the same address.
+class LocalColourGroup : public TevkGroup
+{
+public:
+    explicit LocalColourGroup(const QVector4D& colour) : m_colour(colour) {}
+    void traverse(TevkNodeVistor& visitor) override
+    {
+        TevkRenderSceneVistor* render = visitor.asRenderVisitor();
+        if (!render) {
+            TevkGroup::traverse(visitor);
+            return;
+        }
+        TevkStateSet local;
+        local.addUniform(QSharedPointer<Uniform>::create("color", m_colour));
+        local.setMode(GL_CULL_FACE, m_colour.x() > 0.5f ? TevkStateSet::ON : TevkStateSet::OFF);
+        render->pushStateSet(&local);
+        TevkGroup::traverse(visitor);
+        render->popStateSet();
+    }
+
+private:
+    QVector4D m_colour;
+};
+
 const char* kMirrorVertex = "#version 120\n"
                             "attribute vec3 a_position;\n"
                             "uniform mat4 modelView;\n"
@@ -141,6 +166,9 @@ private slots:
     void uniformChangedDuringTraversalIsSent();
     void eachProgramGetsTheStateUniforms();
     void stateUniformNamedProjectionIsOverwritten();
+    void runsOfSharedSets_data();
+    void runsOfSharedSets();
+    void setsMadeOnTheStackAreNotMistaken();
 
 private:
     QSharedPointer<TevkStateSet> programSet(const QSharedPointer<QOpenGLShaderProgram>& program);
@@ -565,6 +593,83 @@ void TestGlRenderTraversal::stateUniformNamedProjectionIsOverwritten()
     render(*root);
     QVERIFY(qFuzzyCompare(first->seen[0], m_gl.ortho2D()));
     QVERIFY(qFuzzyCompare(second->seen[0], m_gl.ortho2D()));
+}
+
+void TestGlRenderTraversal::runsOfSharedSets_data()
+{
+    QTest::addColumn<QVector<int>>("setOfChild"); // index into the two shared sets, -1 none
+    QTest::addColumn<int>("changeAfter");         // the child after whose draw set 0 gets blue
+    QTest::addColumn<QVector<QVector4D>>("expected");
+    const QVector4D red(1, 0, 0, 1), green(0, 1, 0, 1), white(1, 1, 1, 1), blue(0, 0, 1, 1);
+    QTest::newRow("a run, another set, the run's set again")
+        << QVector<int>{0, 0, 1, 0} << -1 << QVector<QVector4D>{red, red, green, red};
+    QTest::newRow("a set and none in turn") << QVector<int>{0, -1, 0, -1} << -1
+                                            << QVector<QVector4D>{red, white, red, white};
+    QTest::newRow("the run's set changed within the run")
+        << QVector<int>{0, 0, 0} << 0 << QVector<QVector4D>{red, blue, blue};
+    QTest::newRow("the set changed while another is drawn")
+        << QVector<int>{0, 1, 0} << 1 << QVector<QVector4D>{red, green, blue};
+}
+
+void TestGlRenderTraversal::runsOfSharedSets()
+{
+    QFETCH(QVector<int>, setOfChild);
+    QFETCH(int, changeAfter);
+    QFETCH(QVector<QVector4D>, expected);
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    root->getStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(1, 1, 1, 1)));
+    // Shared by several children, as the supports of a model share their colour's set.
+    QVector<QSharedPointer<TevkStateSet>> sets;
+    for (const QVector4D& colour : {QVector4D(1, 0, 0, 1), QVector4D(0, 1, 0, 1)}) {
+        sets << QSharedPointer<TevkStateSet>::create();
+        sets.last()->addUniform(QSharedPointer<Uniform>::create("color", colour));
+    }
+    QVector<QSharedPointer<UniformReader>> children;
+    for (int i = 0; i < setOfChild.size(); ++i) {
+        std::function<void(QOpenGLShaderProgram&)> change;
+        if (i == changeAfter) // a new uniform object in the set, not a new value of the old one
+            change = [&sets](QOpenGLShaderProgram&) {
+                sets[0]->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(0, 0, 1, 1)));
+            };
+        children << QSharedPointer<UniformReader>::create("color", change);
+        if (setOfChild[i] >= 0)
+            children.last()->setStateSet(sets[setOfChild[i]]);
+        root->addChild(children.last());
+    }
+    m_gl.beginFrame(8, 8);
+    render(*root);
+    for (int i = 0; i < children.size(); ++i) {
+        QCOMPARE(children[i]->seen.size(), 1);
+        QCOMPARE(children[i]->firstColumn(0), expected[i]);
+    }
+}
+
+void TestGlRenderTraversal::setsMadeOnTheStackAreNotMistaken()
+{
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    root->getStateSet()->addUniform(QSharedPointer<Uniform>::create("color", QVector4D(1, 1, 1, 1)));
+    const QVector4D colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    QVector<QSharedPointer<RecordingDrawable>> recorders;
+    for (int i = 0; i < 3; ++i) {
+        auto group = QSharedPointer<LocalColourGroup>::create(colours[i]);
+        group->addChild(rectanglesMesh({QRectF(i * 16, 0, 16, 16)}));
+        recorders << QSharedPointer<RecordingDrawable>::create();
+        group->addChild(recorders.last());
+        root->addChild(group);
+    }
+    root->addChild(rectanglesMesh({QRectF(48, 0, 16, 16)}));
+    m_gl.beginFrame(64, 16);
+    render(*root);
+    QCOMPARE(m_gl.pixel(8, 8), QColor(255, 0, 0));
+    QCOMPARE(m_gl.pixel(24, 8), QColor(0, 255, 0));
+    QCOMPARE(m_gl.pixel(40, 8), QColor(0, 0, 255));
+    QCOMPARE(m_gl.pixel(56, 8), QColor(255, 255, 255));
+    // The mode of each group's own set, not of the one before it at the same address.
+    QVERIFY(recorders[0]->seen.value(0).cullFace);
+    QVERIFY(!recorders[1]->seen.value(0).cullFace);
+    QVERIFY(!recorders[2]->seen.value(0).cullFace);
 }
 
 TEVK_TEST_MAIN(TestGlRenderTraversal)

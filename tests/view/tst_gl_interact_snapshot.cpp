@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 #include <quazip.h>
 #include <quazipfile.h>
 
@@ -105,6 +106,9 @@ private slots:
     void threeViews();
     void noModelNoPicture();
     void reportCollectsPicturesAndSize();
+    void picturesAfterASliceComeOnLaterTurns_data();
+    void picturesAfterASliceComeOnLaterTurns();
+    void viewClosedWhilePicturesPending();
     void overviewLabelsFileNames();
     void previewInTheSlicedJob_data();
     void previewInTheSlicedJob();
@@ -194,6 +198,77 @@ void TestGlInteractSnapshot::reportCollectsPicturesAndSize()
     QVERIFY(qAbs(collection->modelLength() - 85.0f) < 1e-3f);
     QVERIFY(qAbs(collection->modelWidth() - 45.0f) < 1e-3f);
     QVERIFY(qAbs(collection->modelHeight() - 20.0f) < 1e-3f);
+}
+
+void TestGlInteractSnapshot::picturesAfterASliceComeOnLaterTurns_data()
+{
+    QTest::addColumn<bool>("askedAgain"); // a collectInfo() without deferral before the turns come
+    QTest::addColumn<bool>("lapsed");     // a turn of the loop between the deferral and collectInfo()
+    QTest::newRow("on later turns") << false << false;
+    QTest::newRow("asked again: at once") << true << false;
+    QTest::newRow("deferral lapsed: at once") << false << true;
+}
+
+void TestGlInteractSnapshot::picturesAfterASliceComeOnLaterTurns()
+{
+    QFETCH(bool, askedAgain);
+    QFETCH(bool, lapsed);
+    addCube(*m_view, 10, QVector3D(-30, 20, 0), "a.stl");
+    addCube(*m_view, 20, QVector3D(40, -10, 0), "b.stl");
+    TevkMessageCollection* collection = TevkMessageCollection::getInstance();
+    collection->setFrontview({});
+    collection->setTopview({});
+    collection->setPerspectiveView({});
+    collection->setModelLength(0);
+    m_view->deferNextReportPictures();
+    if (lapsed) {
+        // A zero timer started after the deferral's own fires after it.
+        bool turned = false;
+        QTimer::singleShot(0, this, [&turned] { turned = true; });
+        QTRY_VERIFY(turned);
+    }
+    collection->collectApplicationInfo();
+    // The sizes at once, in every case.
+    QVERIFY(qAbs(collection->modelLength() - 85.0f) < 1e-3f);
+    const bool atOnce = askedAgain || lapsed;
+    if (!lapsed) {
+        QVERIFY(m_view->reportPicturesPending());
+        QVERIFY(collection->frontview().isNull());
+    }
+    if (askedAgain)
+        collection->collectApplicationInfo();
+    if (atOnce)
+        QVERIFY(!m_view->reportPicturesPending());
+    QTRY_VERIFY(!m_view->reportPicturesPending());
+    for (const QImage& image : {collection->frontview(), collection->topview(), collection->perspectiveView()}) {
+        QCOMPARE(image.size(), QSize(600, 450));
+        QVERIFY(modelPixels(image) > 600 * 450 / 50);
+    }
+}
+
+void TestGlInteractSnapshot::viewClosedWhilePicturesPending()
+{
+    addCube(*m_view, 10, QVector3D(), "cube.stl");
+    TevkMessageCollection* collection = TevkMessageCollection::getInstance();
+    const QImage before(4, 4, QImage::Format_RGB32);
+    collection->setFrontview(before);
+    collection->setTopview(before);
+    collection->setPerspectiveView(before);
+    m_view->deferNextReportPictures();
+    collection->collectApplicationInfo();
+    QVERIFY(m_view->reportPicturesPending());
+    m_view->close();
+    delete m_view;
+    m_view = nullptr;
+    // The turns that would have rendered them come and go: no picture, no crash.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(collection->frontview().size(), before.size());
+    QCOMPARE(collection->topview().size(), before.size());
+    QCOMPARE(collection->perspectiveView().size(), before.size());
+    // Asked again with no view left, the collection keeps what it had.
+    collection->collectApplicationInfo();
+    QCOMPARE(collection->frontview().size(), before.size());
 }
 
 void TestGlInteractSnapshot::overviewLabelsFileNames()

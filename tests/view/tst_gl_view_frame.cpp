@@ -27,6 +27,8 @@
 #include "TevkWorldViewTray.h"
 #include "Uniform.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QOpenGLFramebufferObject>
 #include <QProcess>
@@ -165,6 +167,8 @@ private slots:
     void trackballSettingRepaints();
     void hiddenIndicatorsMakeNoBuffers();
     void sceneNameSitsInTheBottomLeftCorner();
+    void supportedPlateLooksAsItAlwaysDid_data();
+    void supportedPlateLooksAsItAlwaysDid();
 };
 
 void TestGlViewFrame::initTestCase()
@@ -729,6 +733,73 @@ void TestGlViewFrame::sceneNameSitsInTheBottomLeftCorner()
     s.view.resize(kWidth, kHeight - 100);
     QTRY_COMPARE(label->geometry(), QRect(10, kHeight - 130, 250, 20));
     QCOMPARE(label->text(), QString("gear.tevk"));
+}
+
+void TestGlViewFrame::supportedPlateLooksAsItAlwaysDid_data()
+{
+    QTest::addColumn<int>("mode"); // the view's operation mode
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("general") << 0 << false;
+    QTest::newRow("selected") << 0 << true;
+    QTest::newRow("support-edit") << 6 << false;
+}
+
+// A box on 25 supports and a raft, seen from the side and above, against the frame the view drew
+// before its state handling was reworked: the same pixels, so the same state reached OpenGL.
+// The references were written by this test with TEVK_WRITE_VIEW_REFERENCES=1 (see
+// tests/fixtures/view/README).
+void TestGlViewFrame::supportedPlateLooksAsItAlwaysDid()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, selected);
+    Scene s;
+    QVERIFY(s.ok);
+    s.view.resize(480, 320);
+    auto instance = s.addBox(QVector3D(-30, -30, 35), QVector3D(30, 30, 50));
+    QVector<QVector3D> tops;
+    for (int x = -20; x <= 20; x += 10)
+        for (int y = -20; y <= 20; y += 10)
+            tops << QVector3D(float(x), float(y), 35);
+    TestSupports supports = makeSupports(instance.data(), tops, true);
+    TevkSupportManager* manager = s.view.getSupportManager();
+    manager->onAddSupportsToInstance(instance.data(), supports.group, supports.list);
+    manager->onGenerateSupportCommand();
+    manager->onGenerateSupportFinish();
+    s.view.onOperationModeChanged(mode);
+    if (selected)
+        s.view.getModelInstanceManager()->selectInstanceWithClear(instance.data());
+    else
+        s.view.getModelInstanceManager()->deselectAllInstances();
+    s.d->camera->setAttitude(QQuaternion::fromAxisAndAngle(1, 0, 0, -75) * QQuaternion::fromAxisAndAngle(0, 0, 1, 30));
+    s.d->camera->setPosition(QVector3D());
+    const QImage frame = s.view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame.size(), QSize(480, 320));
+
+    const QString reference = QString(TEVK_FIXTURES_DIR "/view/supported_plate_%1.png").arg(QTest::currentDataTag());
+    if (qEnvironmentVariableIsSet("TEVK_WRITE_VIEW_REFERENCES")) {
+        QVERIFY(QDir().mkpath(QFileInfo(reference).absolutePath()) && frame.save(reference));
+        QSKIP("reference written");
+    }
+    QImage expected(reference);
+    QVERIFY2(!expected.isNull(), qPrintable(reference));
+    expected = expected.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(expected.size(), frame.size());
+    // Another Mesa may round a channel or an edge pixel otherwise; a state that did not reach
+    // OpenGL recolours whole parts.
+    int differing = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            if (!closeColour(frame.pixelColor(x, y), expected.pixelColor(x, y), 3) && differing++ == 0)
+                first = QPoint(x, y);
+        }
+    if (differing > frame.width() * frame.height() / 1000)
+        QFAIL(qPrintable(QString("%1 pixels differ, the first at (%2, %3): %4 against %5")
+                             .arg(differing)
+                             .arg(first.x())
+                             .arg(first.y())
+                             .arg(text(frame.pixelColor(first)))
+                             .arg(text(expected.pixelColor(first)))));
 }
 
 int main(int argc, char** argv)
