@@ -66,15 +66,21 @@ ModelView::~ModelView()
 
 void ModelView::buildTiles()
 {
-    for (int r = 0; r < m_rows; ++r) {
-        for (int c = 0; c < m_columns; ++c) {
-            auto* tile = new ShowModelDetailUI(this);
-            connect(tile, &ShowModelDetailUI::sig_appendBuyItem, this, &ModelView::appendBuyItem);
-            tile->hide();
-            m_pGridLayout->addWidget(tile, r, c);
-            m_tiles.append(tile);
-        }
+    // Tiles are kept for every later page and shape: a new shape places the tiles there are,
+    // makes only the missing ones and lets go of the surplus. Making and polishing a tile is the
+    // larger part of the grid's own work, and a 4K window holds 66 of them.
+    const int needed = m_rows * m_columns;
+    while (m_tiles.size() > needed)
+        delete m_tiles.takeLast();
+    while (m_tiles.size() < needed) {
+        auto* tile = new ShowModelDetailUI(this);
+        connect(tile, &ShowModelDetailUI::sig_appendBuyItem, this, &ModelView::appendBuyItem);
+        tile->hide();
+        m_tiles.append(tile);
     }
+    for (int r = 0; r < m_rows; ++r)
+        for (int c = 0; c < m_columns; ++c)
+            m_pGridLayout->addWidget(m_tiles.at(r * m_columns + c), r, c);
 }
 
 ShowModelDetailUI* ModelView::tileAt(int row, int column) const
@@ -102,9 +108,9 @@ void ModelView::relayout(QSize size, bool force)
         return;
     for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
         m_pGridLayout->removeWidget(tile);
-        delete tile;
+        tile->dropPicture();
+        tile->hide();
     }
-    m_tiles.clear();
     m_rows = rows;
     m_columns = columns;
     buildTiles();
@@ -210,7 +216,8 @@ void ModelView::displayShopCarModel(const QList<TevkStore::CarModel*>& models)
 void ModelView::hideModelWidget()
 {
     for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
-        tile->resetModelImg();
+        // The old page's pictures still on their way would only hold up the new page's.
+        tile->dropPicture();
         tile->setSelected(false);
         tile->hide();
     }
