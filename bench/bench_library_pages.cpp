@@ -65,7 +65,8 @@ template <typename Done> bool waitUntil(Done done)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     int jobs = 10000;
@@ -197,6 +198,7 @@ int main(int argc, char** argv)
     }
     // The SLC list. Its relist compares the names, times and sizes of the SLC files with the last
     // listing's, so a job written beside them changes nothing.
+    phase = "writing the SLC folder (the benchmark's own work)";
     QTemporaryDir slcDir;
     for (int i = 0; i < slcFiles; ++i) {
         QFile file(slcDir.filePath(QString("part%1.slc").arg(i, 5, 10, QChar('0'))));
