@@ -147,11 +147,16 @@ void ShowModelDetailUI::abortReplies()
     }
 }
 
-void ShowModelDetailUI::dropPicture()
+void ShowModelDetailUI::dropTransfers()
 {
     // A decode still running for the old picture is recognised as stale by its generation.
     ++m_pictureGeneration;
     abortReplies();
+}
+
+void ShowModelDetailUI::dropPicture()
+{
+    dropTransfers();
     resetModelImg();
 }
 

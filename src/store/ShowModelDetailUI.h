@@ -35,6 +35,8 @@ public:
     // The tile leaves its model's page: the picture goes back to the placeholder and the
     // transfers and decodes under way for it end, so nothing of that page lands later.
     void dropPicture();
+    // The same without the placeholder: the picture shown stays until the tile gets another.
+    void dropTransfers();
     TevkStore::TevkModel* getPModel() const { return m_pModel; }
     void setModelImg(const QString& url);
     void setModelPrice(float price);
