@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,11 +45,28 @@ double ms(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e6;
 }
 
+// Runs the event loop until done() holds (a listing reads large folders on a worker and hands its
+// rows over in pieces); false after 10 s.
+template <typename Done> bool waitUntil(Done done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 10000)
+            return false;
+        // Sleeps until an event comes (the stall watch's timer ticks every millisecond): a busy
+        // loop here would take a core from the worker it waits for.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     int jobs = 10000;
@@ -103,7 +122,14 @@ int main(int argc, char** argv)
     const char* longestPhase = "";
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
+    // The longest gap booked to each phase, in the order the phases first stalled.
+    std::vector<std::pair<std::string, double>> phaseGaps;
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto it = std::find_if(phaseGaps.begin(), phaseGaps.end(), [&](const auto& p) { return p.first == phase; });
+        if (it == phaseGaps.end())
+            phaseGaps.emplace_back(phase, ms(tick));
+        else
+            it->second = std::max(it->second, ms(tick));
         if (ms(tick) > longestGap) {
             longestGap = ms(tick);
             longestPhase = phase;
@@ -119,6 +145,8 @@ int main(int argc, char** argv)
         t.start();
         phase = "listing";
         emit library.tree()->itemClicked(library.treeItem(LibraryUI::kLocal), 0);
+        TevkLocalJobsPage* jobsPage = library.jobsPage();
+        waitUntil([&] { return !jobsPage->isListing() && jobsPage->localItems().size() == jobs; });
         listing.push_back(ms(t));
         phase = "events after the listing";
         QElapsedTimer events;
@@ -147,6 +175,7 @@ int main(int argc, char** argv)
         phase = "relist";
         t.restart();
         library.jobsPage()->wacherDirChanged(dir.path());
+        waitUntil([&] { return !jobsPage->isListing() && jobsPage->localItems().size() == jobs + 1; });
         relist.push_back(ms(t));
         phase = "watcher";
         QFile::remove(extra);
@@ -169,6 +198,7 @@ int main(int argc, char** argv)
     }
     // The SLC list. Its relist compares the names, times and sizes of the SLC files with the last
     // listing's, so a job written beside them changes nothing.
+    phase = "writing the SLC folder (the benchmark's own work)";
     QTemporaryDir slcDir;
     for (int i = 0; i < slcFiles; ++i) {
         QFile file(slcDir.filePath(QString("part%1.slc").arg(i, 5, 10, QChar('0'))));
@@ -187,6 +217,7 @@ int main(int argc, char** argv)
         t.start();
         phase = "SLC listing";
         emit slcLibrary.tree()->itemClicked(slcLibrary.treeItem(LibraryUI::kConvertSlc), 0);
+        waitUntil([&] { return !slcPage->isListing() && slcPage->items().size() == slcFiles; });
         slcListing.push_back(ms(t));
         if (slcPage->items().size() != slcFiles) {
             std::fprintf(stderr, "listed %d of %d SLC files\n", int(slcPage->items().size()), slcFiles);
@@ -201,6 +232,7 @@ int main(int argc, char** argv)
         phase = "SLC relist";
         t.restart();
         slcPage->wacherConvertFileDirChanged(slcDir.path());
+        waitUntil([&] { return !slcPage->isListing() && slcPage->items().size() == slcFiles + 1; });
         slcRelist.push_back(ms(t));
         if (slcPage->items().size() != slcFiles + 1)
             return 1;
@@ -220,6 +252,7 @@ int main(int argc, char** argv)
         phase = "SLC job written";
         t.restart();
         slcPage->wacherConvertFileDirChanged(slcDir.path());
+        waitUntil([&] { return !slcPage->isListing(); });
         slcJob.push_back(ms(t));
         if (slcPage->items() != before) {
             std::fprintf(stderr, "a job written into the SLC folder rebuilt the list\n");
@@ -252,5 +285,9 @@ int main(int argc, char** argv)
     // A gap is booked to the phase named when it ended: "events after the listing" is the listing
     // itself with the table's first paint.
     std::printf("longest GUI-thread stall: %.1f ms (ended in: %s)\n", longestGap, longestPhase);
+    std::printf("longest stall by phase:");
+    for (const auto& p : phaseGaps)
+        std::printf(" %s %.1f ms;", p.first.c_str(), p.second);
+    std::printf("\n");
     return 0;
 }

@@ -240,23 +240,49 @@ double listRoundTripMs(const QString& base)
     return ms;
 }
 
-double curlMs(const QStringList& urls)
+// curl is run by a shell started before any window exists. Started from the benchmark itself
+// (QProcess forks it), every fork left the benchmark's memory copy-on-write, and the next repaint
+// of a 4K window then took a page fault for each of the 8,100 pages of its 33 MB backing store:
+// 160 to 400 ms the probe booked as the grid's stall, which the program never meets.
+class CurlShell
 {
-    if (urls.isEmpty())
-        return 0;
-    QStringList args{"--parallel", "--parallel-max", "64", "-s"};
-    for (const QString& url : urls)
-        args << "-o"
-             << "/dev/null" << url;
-    QProcess curl;
-    QElapsedTimer clock;
-    clock.start();
-    curl.start(QStringLiteral("curl"), args);
-    waitFor([&curl] { return curl.state() == QProcess::NotRunning; }, 60000);
-    return clock.nsecsElapsed() / 1e6;
-}
+public:
+    bool start()
+    {
+        m_shell.start(QStringLiteral("sh"), QStringList());
+        return m_shell.waitForStarted();
+    }
+    ~CurlShell()
+    {
+        m_shell.closeWriteChannel();
+        m_shell.waitForFinished(5000);
+    }
+    double fetch(const QStringList& urls)
+    {
+        if (urls.isEmpty())
+            return 0;
+        QByteArray command = "curl --parallel --parallel-max 64 -s";
+        for (const QString& url : urls)
+            command += " -o /dev/null '" + url.toUtf8() + "'";
+        command += "; echo curl-done\n";
+        QByteArray output;
+        QElapsedTimer clock;
+        clock.start();
+        m_shell.write(command);
+        waitFor(
+            [&] {
+                output += m_shell.readAllStandardOutput();
+                return output.contains("curl-done");
+            },
+            60000);
+        return clock.nsecsElapsed() / 1e6;
+    }
 
-void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, bool withCurl)
+private:
+    QProcess m_shell;
+};
+
+void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, CurlShell* curlShell)
 {
     host.size = size;
     QWidget window;
@@ -278,7 +304,7 @@ void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, bool
     std::printf("-- grid at %d x %d\n", size.width(), size.height());
     std::printf("%5s %10s %10s %12s %8s %8s %9s\n", "page", "complete", "curl", "list trip", "stall", "conns",
                 "rss MB");
-    double worstRatio = 0, worstStall = 0, firstRss = 0, lastRss = 0;
+    double worstRatio = 0, worstStall = 0, worstLaterStall = 0, firstRss = 0, lastRss = 0;
     for (int p = 0;; ++p) {
         settled = 0;
         const int conns = fake.connectionCount();
@@ -309,14 +335,17 @@ void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, bool
         QStringList urls;
         for (int i = p * pageSize; i < p * pageSize + expected; ++i)
             urls << fake.baseAddress() + thumbPath(i);
-        const double curl = withCurl ? curlMs(urls) : 0;
+        const double curl = curlShell ? curlShell->fetch(urls) : 0;
         const double trip = listRoundTripMs(fake.baseAddress());
         lastRss = rssMb();
         if (p == 0)
             firstRss = lastRss;
-        if (withCurl && curl > 0)
+        if (curlShell && curl > 0)
             worstRatio = std::max(worstRatio, ms / (2 * curl + trip));
         worstStall = std::max(worstStall, probe.longestMs());
+        // The first page includes the window's first show (its backing store and first paint).
+        if (p > 0)
+            worstLaterStall = std::max(worstLaterStall, probe.longestMs());
         const int pages = (kModels + pageSize - 1) / pageSize;
         if (p < 3 || p + 1 == pages || p + 1 == maxPages || p % 25 == 0)
             std::printf("%5d %8.1fms %8.1fms %10.2fms %6.1fms %8d %9.1f\n", p + 1, ms, curl, trip, probe.longestMs(),
@@ -326,9 +355,9 @@ void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, bool
         // The pager's Next answers only once the reply's page count reached it.
         waitFor([&] { return grid->pager()->findChild<QPushButton*>("m_pBtnNext")->isEnabled(); }, 5000);
     }
-    std::printf("page size %d; worst page / (2 x curl + list trip): %.2f (goal <= 1); longest stall %.1f ms "
-                "(goal <= 50); rss first page %.1f MB, last %.1f MB; peak %.1f MB\n",
-                pageSize, worstRatio, worstStall, firstRss, lastRss, procStatus("VmHWM:") / 1024.0);
+    std::printf("page size %d; worst page / (2 x curl + list trip): %.2f (goal <= 1); longest stall %.1f ms, "
+                "after the first page %.1f ms (goal <= 50); rss first page %.1f MB, last %.1f MB; peak %.1f MB\n",
+                pageSize, worstRatio, worstStall, worstLaterStall, firstRss, lastRss, procStatus("VmHWM:") / 1024.0);
     window.hide();
 }
 
@@ -436,7 +465,9 @@ int main(int argc, char** argv)
     int maxPages = 1 << 30;
     if (args.contains("--pages"))
         maxPages = args.value(args.indexOf("--pages") + 1).toInt();
-    const bool withCurl = !args.contains("--no-curl") && !QStandardPaths::findExecutable("curl").isEmpty();
+    CurlShell curlShell;
+    const bool withCurl = !args.contains("--no-curl") && !QStandardPaths::findExecutable("curl").isEmpty() &&
+                          curlShell.start();
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
         if (type >= QtWarningMsg)
             std::fprintf(stderr, "%s\n", qPrintable(msg));
@@ -467,8 +498,8 @@ int main(int argc, char** argv)
                    }())
                        .trimmed()));
 
-    gridScenario(fake, host, QSize(1200, 830), maxPages, withCurl);
-    gridScenario(fake, host, QSize(3840, 2160), maxPages, withCurl);
+    gridScenario(fake, host, QSize(1200, 830), maxPages, withCurl ? &curlShell : nullptr);
+    gridScenario(fake, host, QSize(3840, 2160), maxPages, withCurl ? &curlShell : nullptr);
     detailScenario(fake, host);
     StoreWindowHost::install(nullptr);
     return 0;

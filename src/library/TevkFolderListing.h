@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QDirIterator;
+
 #include <vector>
 
 // The files of one folder as the library's lists show them. Each file is looked at once; sorting
@@ -29,6 +31,8 @@ public:
     // The plain files of folder whose names match nameFilter, regardless of case ("*.slc" finds
     // ".SLC" too), in no particular order.
     static std::vector<Entry> scan(const QString& folder, const QString& nameFilter);
+    // The entry of the file an iterator stands at (after next()).
+    static Entry entryAt(const QDirIterator& it);
     // By name ascending, by time newest first, by size largest first; ties by name. reversed
     // turns the whole order round.
     static void sort(std::vector<Entry>& entries, int key, bool reversed);

@@ -4,7 +4,7 @@
 #include "LabelUI.h"
 #include "LibraryUI.h"
 #include "LocalItem.h"
-#include "TevkFolderListing.h"
+#include "TevkFolderLister.h"
 #include "TevkMessageBox.h"
 #include "TevkOSWrapperFunctions.h"
 #include "TevkPrinterTypeMgr.h"
@@ -56,7 +56,7 @@ bool isPlainName(const QString& name)
 } // namespace
 
 TevkLocalJobsPage::TevkLocalJobsPage(LibraryUI* library)
-    : QObject(library), m_library(library), m_table(library->localTable())
+    : QObject(library), m_library(library), m_table(library->localTable()), m_lister(new TevkFolderLister(this))
 {
     QSettings settings;
     settings.beginGroup("DefaultFolders");
@@ -87,6 +87,9 @@ TevkLocalJobsPage::TevkLocalJobsPage(LibraryUI* library)
 
 TevkLocalJobsPage::~TevkLocalJobsPage()
 {
+    m_lister->cancel();
+    qDeleteAll(m_pendingRows);
+    qDeleteAll(m_retired);
     qDeleteAll(m_localItems);
     qDeleteAll(m_historyItems);
 }
@@ -145,6 +148,7 @@ void TevkLocalJobsPage::wacherDirChanged(const QString& path)
     if (!shows(LibraryUI::TreeLocal))
         return;
     if (!QFileInfo(path).isDir()) {
+        dropPendingRows();
         qDeleteAll(m_localItems);
         m_localItems.clear();
         const QString chosen = chooseFolder(tr("Directe to Local Directory"), m_localFolder);
@@ -170,23 +174,91 @@ void TevkLocalJobsPage::wacherRecentFileDirChanged(const QString& path)
 
 void TevkLocalJobsPage::rebuild(int type, const QString& path)
 {
-    QList<LocalItem*>& items = itemsOf(type);
-    qDeleteAll(items);
-    items.clear();
-    std::vector<TevkFolderListing::Entry> entries = TevkFolderListing::scan(path, QStringLiteral("*") + jobExtension());
-    TevkFolderListing::sort(entries, m_sortFlag, m_reversed);
-    items.reserve(int(entries.size()));
-    for (const TevkFolderListing::Entry& entry : entries) {
+    // A listing still running or still making rows is out of date now.
+    dropPendingRows();
+    const quint64 listing = ++m_listing;
+    m_lister->start(path, QStringLiteral("*") + jobExtension(), m_sortFlag, m_reversed,
+                    [this, type, listing](std::vector<TevkFolderListing::Entry> entries) {
+                        // The category may have changed or the page been left while the folder
+                        // was read: those rows belong to no list shown now.
+                        if (listing != m_listing || !shows(type))
+                            return;
+                        m_pendingEntries = std::move(entries);
+                        takeEntries(type, listing);
+                    });
+}
+
+bool TevkLocalJobsPage::isListing() const
+{
+    return m_lister->isRunning() || !m_pendingEntries.empty() || !m_pendingRows.isEmpty();
+}
+
+void TevkLocalJobsPage::dropPendingRows()
+{
+    m_lister->cancel();
+    ++m_listing;
+    m_pendingEntries.clear();
+    qDeleteAll(m_pendingRows);
+    m_pendingRows.clear();
+}
+
+void TevkLocalJobsPage::takeEntries(int type, quint64 listing)
+{
+    if (listing != m_listing)
+        return;
+    if (!shows(type)) {
+        dropPendingRows();
+        return;
+    }
+    const int total = int(m_pendingEntries.size());
+    const int end = qMin(total, m_pendingRows.size() + kRowsPerPiece);
+    m_pendingRows.reserve(total);
+    for (int i = m_pendingRows.size(); i < end; ++i) {
+        const TevkFolderListing::Entry& entry = m_pendingEntries[size_t(i)];
         auto* row = new LocalItem;
         row->setName(entry.path);
         row->setModifiedMSecs(entry.modifiedMSecs);
         row->setSize(double(entry.size));
-        items.append(row);
+        m_pendingRows.append(row);
     }
+    if (end < total) {
+        QTimer::singleShot(0, this, [this, type, listing] { takeEntries(type, listing); });
+        return;
+    }
+    m_pendingEntries.clear();
+    QList<LocalItem*> rows;
+    rows.swap(m_pendingRows);
+    showRows(type, rows);
+}
+
+void TevkLocalJobsPage::showRows(int type, QList<LocalItem*> rows)
+{
+    QList<LocalItem*>& items = itemsOf(type);
+    // The rows shown so far go a piece at a time too (the table's cells they made go with the new
+    // fill below): ten thousand at once held the window for tens of milliseconds.
+    retire(items);
+    items = rows;
     // The page shown stays shown while it exists; a list that shrank shows its last page.
     const int pages = (items.size() + LibraryUI::kPageSize - 1) / LibraryUI::kPageSize;
     m_library->paging(qMin(m_library->currentPage(), pages), items.size());
     onUpdateTableWidget();
+}
+
+void TevkLocalJobsPage::retire(const QList<LocalItem*>& rows)
+{
+    const bool idle = m_retired.isEmpty();
+    m_retired += rows;
+    if (idle && !m_retired.isEmpty())
+        deleteRetired();
+}
+
+void TevkLocalJobsPage::deleteRetired()
+{
+    const int count = qMin(m_retired.size(), kRowsPerPiece);
+    for (int i = 0; i < count; ++i)
+        delete m_retired.takeLast();
+    if (!m_retired.isEmpty())
+        QTimer::singleShot(0, this, &TevkLocalJobsPage::deleteRetired);
 }
 
 void TevkLocalJobsPage::onUpdateTableWidget()

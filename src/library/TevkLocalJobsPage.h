@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TevkFolderListing.h"
 #include "TevkLibraryPage.h"
 
 #include <QList>
@@ -8,9 +9,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 class LibraryUI;
 class LocalItem;
+class TevkFolderLister;
 class QFileSystemWatcher;
 class QTableWidget;
 class QTableWidgetItem;
@@ -69,17 +72,31 @@ public:
     // Fills the table with the page shown.
     void onUpdateTableWidget();
 
+    // A listing of a large folder is under way (read on a worker, or its rows being made); the
+    // list shown until it ends is the previous one.
+    bool isListing() const;
+
 private:
     bool shows(int type) const;
     QList<LocalItem*>& itemsOf(int type);
     QString folderOf(int type) const;
     void rebuild(int type, const QString& path);
+    // Makes rows for the listed entries, a piece per pass of the event loop when they are many,
+    // and shows them once all are made.
+    void takeEntries(int type, quint64 listing);
+    void showRows(int type, QList<LocalItem*> rows);
+    void dropPendingRows();
+    // Deletes rows no list shows any more, a piece per pass of the event loop.
+    void retire(const QList<LocalItem*>& rows);
+    void deleteRetired();
     void setLocalFolder(const QString& folder);
     LocalItem* currentRow();
     void onRowPrint(int kind);
 
     // The quiet time after a folder change before the folder is listed again.
     static constexpr int kSettleMs = 150;
+    // Rows made per pass of the event loop (a few milliseconds' work).
+    static constexpr int kRowsPerPiece = 1000;
 
     LibraryUI* m_library = nullptr;
     QTimer m_localSettle;
@@ -91,6 +108,13 @@ private:
     QFileSystemWatcher* m_pHistoryWatcher = nullptr;
     QList<LocalItem*> m_localItems;
     QList<LocalItem*> m_historyItems;
+    TevkFolderLister* m_lister = nullptr;
+    // The listing whose rows are being made: its number (raised by every listing, so a piece of
+    // an older one knows itself stale), entries, and the rows made so far.
+    quint64 m_listing = 0;
+    std::vector<TevkFolderListing::Entry> m_pendingEntries;
+    QList<LocalItem*> m_pendingRows;
+    QList<LocalItem*> m_retired; // rows of replaced lists, deleted in pieces
     int m_sortFlag = 1;      // 0 name, 1 time (newest first), 2 size (largest first)
     bool m_reversed = false; // a second click on the same header section turns the order round
     // The name cell under edit: dropped at every fill, so a cell placed later never counts.

@@ -3,7 +3,7 @@
 #include "ConvertSLCToSliceItem.h"
 #include "LabelUI.h"
 #include "LibraryUI.h"
-#include "TevkFolderListing.h"
+#include "TevkFolderLister.h"
 #include "TevkMessageBox.h"
 #include "TevkOSWrapperFunctions.h"
 #include "convertButtonWidget.h"
@@ -32,6 +32,7 @@ QTableWidgetItem* centred(const QString& text)
 TevkSlcConvertPage::TevkSlcConvertPage(LibraryUI* library)
     : QObject(library), m_library(library), m_table(library->convertTable())
 {
+    m_lister = new TevkFolderLister(this);
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &TevkSlcConvertPage::wacherConvertFileDirChanged);
     m_folder = storedFolder();
@@ -97,6 +98,8 @@ void TevkSlcConvertPage::relist(bool forced)
         return;
     const QDir dir(m_folder);
     if (!dir.exists()) {
+        m_lister->cancel();
+        ++m_listing;
         if (!forced && m_listed && m_signature.isEmpty())
             return;
         qDeleteAll(m_items);
@@ -114,9 +117,19 @@ void TevkSlcConvertPage::relist(bool forced)
         }
         return;
     }
-    // Name filters match regardless of case: "*.slc" finds ".SLC" and ".Slc" too.
-    std::vector<TevkFolderListing::Entry> entries = TevkFolderListing::scan(m_folder, QStringLiteral("*.slc"));
-    TevkFolderListing::sort(entries, TevkFolderListing::ByName, false);
+    // Name filters match regardless of case: "*.slc" finds ".SLC" and ".Slc" too. A large folder is
+    // read on a worker; a listing started meanwhile replaces it.
+    const quint64 listing = ++m_listing;
+    m_lister->start(m_folder, QStringLiteral("*.slc"), TevkFolderListing::ByName, false,
+                    [this, forced, listing](std::vector<TevkFolderListing::Entry> entries) {
+                        if (listing == m_listing && m_library->isPageVisible() &&
+                            m_library->currentType() == LibraryUI::TreeConvertSLC)
+                            takeEntries(std::move(entries), forced);
+                    });
+}
+
+void TevkSlcConvertPage::takeEntries(std::vector<TevkFolderListing::Entry> entries, bool forced)
+{
     QStringList signature;
     signature.reserve(int(entries.size()));
     for (const TevkFolderListing::Entry& e : entries)
@@ -141,6 +154,11 @@ void TevkSlcConvertPage::relist(bool forced)
     const int pages = (m_items.size() + LibraryUI::kPageSize - 1) / LibraryUI::kPageSize;
     m_library->paging(qMin(qMax(1, m_library->currentPage()), qMax(1, pages)), m_items.size());
     fillTable();
+}
+
+bool TevkSlcConvertPage::isListing() const
+{
+    return m_lister->isRunning();
 }
 
 void TevkSlcConvertPage::fillTable()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TevkFolderListing.h"
 #include "TevkLibraryPage.h"
 
 #include <QList>
@@ -7,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class ConvertSLCToSliceItem;
 class LibraryUI;
 class QFileSystemWatcher;
+class TevkFolderLister;
 class QTableWidget;
 
 // The SLC contour files of one chosen folder, watched, ten to a page; each row converts its file
@@ -32,6 +36,8 @@ public:
     static QString storedFolder();
     QString folder() const { return m_folder; }
     const QList<ConvertSLCToSliceItem*>& items() const { return m_items; }
+    // A large folder is being read on a worker; the list shown meanwhile is the previous one.
+    bool isListing() const;
 
 public slots:
     // Lets the user choose the SLC folder, then lists it.
@@ -41,12 +47,16 @@ public slots:
 
 private:
     void relist(bool forced);
+    // The listed SLC files (sorted by name): relists unless they are what is listed already.
+    void takeEntries(std::vector<TevkFolderListing::Entry> entries, bool forced);
     void setFolder(const QString& folder);
     void fillTable();
 
     LibraryUI* m_library = nullptr;
     QTableWidget* m_table = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
+    TevkFolderLister* m_lister = nullptr;
+    quint64 m_listing = 0; // raised by every listing: the entries of an older one are dropped
     QString m_folder;
     QList<ConvertSLCToSliceItem*> m_items;
     // Name, time and size of each SLC file of the last listing: a rename or a rewrite relists

@@ -66,15 +66,21 @@ ModelView::~ModelView()
 
 void ModelView::buildTiles()
 {
-    for (int r = 0; r < m_rows; ++r) {
-        for (int c = 0; c < m_columns; ++c) {
-            auto* tile = new ShowModelDetailUI(this);
-            connect(tile, &ShowModelDetailUI::sig_appendBuyItem, this, &ModelView::appendBuyItem);
-            tile->hide();
-            m_pGridLayout->addWidget(tile, r, c);
-            m_tiles.append(tile);
-        }
+    // Tiles are kept for every later page and shape: a new shape places the tiles there are,
+    // makes only the missing ones and lets go of the surplus. Making and polishing a tile is the
+    // larger part of the grid's own work, and a 4K window holds 66 of them.
+    const int needed = m_rows * m_columns;
+    while (m_tiles.size() > needed)
+        delete m_tiles.takeLast();
+    while (m_tiles.size() < needed) {
+        auto* tile = new ShowModelDetailUI(this);
+        connect(tile, &ShowModelDetailUI::sig_appendBuyItem, this, &ModelView::appendBuyItem);
+        tile->hide();
+        m_tiles.append(tile);
     }
+    for (int r = 0; r < m_rows; ++r)
+        for (int c = 0; c < m_columns; ++c)
+            m_pGridLayout->addWidget(m_tiles.at(r * m_columns + c), r, c);
 }
 
 ShowModelDetailUI* ModelView::tileAt(int row, int column) const
@@ -102,9 +108,9 @@ void ModelView::relayout(QSize size, bool force)
         return;
     for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
         m_pGridLayout->removeWidget(tile);
-        delete tile;
+        tile->dropPicture();
+        tile->hide();
     }
-    m_tiles.clear();
     m_rows = rows;
     m_columns = columns;
     buildTiles();
@@ -157,20 +163,29 @@ template <typename Entry>
 void ModelView::fill(const QList<Entry*>& entries, int tileMode, int offset, bool markFavourites)
 {
     startPaging();
-    hideModelWidget();
-    for (int r = 0; r < m_rows; ++r) {
-        for (int c = 0; c < m_columns; ++c) {
-            const int i = offset + r * m_columns + c;
-            if (i < 0 || i >= entries.size())
-                break;
-            ShowModelDetailUI* tile = m_tiles.at(r * m_columns + c);
-            tile->SetshowModelType(tileMode);
-            tile->displayModel(entries.at(i));
-            if (markFavourites)
-                tile->setModleIsFavorite(isFavorite(entries.at(i)->entity_id()));
-            tile->show();
+    // The tiles stay shown from page to page and take the new page's contents in place: hiding
+    // and showing them runs a pass of the grid's layout per tile, and each of those and every
+    // label changed would repaint the window on its own (a 4K window holds 66 tiles). With
+    // updates held back the page is painted once, when it is complete.
+    const bool updating = updatesEnabled();
+    setUpdatesEnabled(false);
+    for (int k = 0; k < m_tiles.size(); ++k) {
+        ShowModelDetailUI* tile = m_tiles.at(k);
+        tile->dropTransfers();
+        tile->setSelected(false);
+        const int i = offset + k;
+        if (i < 0 || i >= entries.size()) {
+            tile->dropPicture();
+            tile->hide();
+            continue;
         }
+        tile->SetshowModelType(tileMode);
+        tile->displayModel(entries.at(i));
+        if (markFavourites)
+            tile->setModleIsFavorite(isFavorite(entries.at(i)->entity_id()));
+        tile->show();
     }
+    setUpdatesEnabled(updating);
 }
 
 void ModelView::showCurrentPage()
@@ -210,9 +225,21 @@ void ModelView::displayShopCarModel(const QList<TevkStore::CarModel*>& models)
 void ModelView::hideModelWidget()
 {
     for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
-        tile->resetModelImg();
+        // The old page's pictures still on their way would only hold up the new page's.
+        tile->dropPicture();
         tile->setSelected(false);
         tile->hide();
+    }
+}
+
+void ModelView::leavePage()
+{
+    // The tiles keep the old page on show under the wait overlay until the new page replaces
+    // it: emptying them here would repaint the whole grid once more for nothing. Only the
+    // old page's transfers end, so that the new page's thumbnails do not queue behind them.
+    for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
+        tile->dropTransfers();
+        tile->setSelected(false);
     }
 }
 
@@ -294,7 +321,7 @@ void ModelView::slot_PrinterTypeChanged(int printerType)
 
 void ModelView::nextModelPage_clicked(int current, int)
 {
-    hideModelWidget();
+    leavePage();
     m_start = current * m_pageSize;
     m_currentPage = current + 1;
     httpRequire();
@@ -302,7 +329,7 @@ void ModelView::nextModelPage_clicked(int current, int)
 
 void ModelView::lastModelPage_clicked(int current, int)
 {
-    hideModelWidget();
+    leavePage();
     m_start -= m_pageSize;
     m_currentPage = current - 1;
     if (m_start <= 0)
@@ -312,7 +339,7 @@ void ModelView::lastModelPage_clicked(int current, int)
 
 void ModelView::editSetPage_returnPressed(int page, int)
 {
-    hideModelWidget();
+    leavePage();
     m_start = qMax(0, (page - 1) * m_pageSize);
     m_currentPage = page;
     httpRequire();

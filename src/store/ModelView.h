@@ -118,6 +118,8 @@ private:
     void startPaging();
     // Hands the pager the current page; an empty listing shows 0 of 0 with both buttons off.
     void showCurrentPage();
+    // A page turn: ends the shown page's picture transfers and leaves the tiles as they are.
+    void leavePage();
     void setModelFavorite(int entityId, bool favorite);
     template <typename Entry> void fill(const QList<Entry*>& entries, int tileMode, int offset, bool markFavourites);
 

@@ -63,11 +63,7 @@ ShowModelDetailUI::ShowModelDetailUI(ModelView* view) : QWidget(view), ui(new Ui
 ShowModelDetailUI::~ShowModelDetailUI()
 {
     // The shared manager outlives the tile: its transfers end with it.
-    for (QNetworkReply* reply : qAsConst(m_replies)) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    abortReplies();
     TevkStore::ModelController::getInstance()->unRegisterDelegate(this);
     delete m_pModel;
     delete ui;
@@ -138,6 +134,30 @@ void ShowModelDetailUI::setSelected(bool selected)
 void ShowModelDetailUI::resetModelImg()
 {
     ui->m_pLabelShowImg->setPixmap(QPixmap(kPlaceholder));
+}
+
+void ShowModelDetailUI::abortReplies()
+{
+    const QList<QNetworkReply*> replies = m_replies;
+    m_replies.clear();
+    for (QNetworkReply* reply : replies) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+void ShowModelDetailUI::dropTransfers()
+{
+    // A decode still running for the old picture is recognised as stale by its generation.
+    ++m_pictureGeneration;
+    abortReplies();
+}
+
+void ShowModelDetailUI::dropPicture()
+{
+    dropTransfers();
+    resetModelImg();
 }
 
 void ShowModelDetailUI::setModelPrice(float price)

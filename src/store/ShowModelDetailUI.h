@@ -32,6 +32,11 @@ public:
     void displayModel(TevkStore::FavoriteModel* model);
     void setSelected(bool selected);
     void resetModelImg();
+    // The tile leaves its model's page: the picture goes back to the placeholder and the
+    // transfers and decodes under way for it end, so nothing of that page lands later.
+    void dropPicture();
+    // The same without the placeholder: the picture shown stays until the tile gets another.
+    void dropTransfers();
     TevkStore::TevkModel* getPModel() const { return m_pModel; }
     void setModelImg(const QString& url);
     void setModelPrice(float price);
@@ -65,6 +70,7 @@ private slots:
 private:
     void replaceModel(TevkStore::TevkModel* copy);
     void showPicture(quint64 generation, const QImage& image, bool decoded);
+    void abortReplies();
     QWidget* overlayAnchor() const;
 
     Ui::ShowModelDetailUI* ui = nullptr;

@@ -6,6 +6,7 @@
 #include "LocalItem.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
+#include "TevkFolderLister.h"
 #include "TevkLocalJobsPage.h"
 #include "TevkModalAnswerer.h"
 #include "TevkOSWrapperFunctions.h"
@@ -23,7 +24,10 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +60,30 @@ QSet<QString> asSet(const QStringList& list)
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// count jobs named prefix0000.kstl, ... : enough of them and the folder is read on a worker.
+bool writeJobs(const QString& folder, const QString& prefix, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QFile file(QString("%1/%2%3.kstl").arg(folder, prefix).arg(i, 4, 10, QChar('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write("j") != 1)
+            return false;
+    }
+    return true;
+}
+
+bool allStartWith(const QStringList& names, const QString& prefix)
+{
+    return std::all_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(prefix); });
+}
+
+// Every listing on the pool has ended and whatever it queued for the GUI thread has been handled.
+void drainListings()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -395,6 +423,65 @@ private slots:
         QVERIFY(answerer.answered());
         QCOMPARE(shown, QString("viewer"));
         QVERIFY(boxes.boxes().isEmpty());
+    }
+
+    // A large folder is read on a worker; choosing another folder meanwhile lists that one, and
+    // nothing of the first reading shows up afterwards. The first folder is far larger, so its
+    // reading ends last.
+    void secondListingReplacesTheFirst()
+    {
+        QVERIFY(writeJobs(folder(), "old", 3000));
+        QTemporaryDir other;
+        QVERIFY(writeJobs(other.path(), "new", 2 * TevkFolderLister::kInlineEntries));
+        LibraryUI page;
+        page.show();
+        click(page, LibraryUI::kLocal);
+        QVERIFY(page.jobsPage()->isListing());
+        QVERIFY(page.jobsPage()->localItems().isEmpty());
+        TevkLocalJobsPage::setFolderChooser([&](const QString&, const QString&) { return other.path(); });
+        page.jobsPage()->onChangeLocalFolder();
+        QTRY_COMPARE_WITH_TIMEOUT(page.jobsPage()->localItems().size(), 2 * TevkFolderLister::kInlineEntries, 10000);
+        drainListings();
+        QVERIFY(!page.jobsPage()->isListing());
+        QCOMPARE(page.jobsPage()->localItems().size(), 2 * TevkFolderLister::kInlineEntries);
+        QStringList listed;
+        for (LocalItem* row : page.jobsPage()->localItems())
+            listed << QFileInfo(row->Name()).fileName();
+        QVERIFY(allStartWith(listed, "new"));
+        QCOMPARE(shownNames(page.localTable()).size(), LibraryUI::kPageSize);
+        QVERIFY(allStartWith(shownNames(page.localTable()), "new"));
+        QCOMPARE(page.pageCount(), (2 * TevkFolderLister::kInlineEntries + LibraryUI::kPageSize - 1) / LibraryUI::kPageSize);
+    }
+
+    void pageClosedWhileListing_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void pageClosedWhileListing()
+    {
+        QFETCH(bool, destroyed);
+        QVERIFY(writeJobs(folder(), "job", 3000));
+        auto* page = new LibraryUI;
+        page->show();
+        click(*page, LibraryUI::kLocal);
+        QVERIFY(page->jobsPage()->isListing());
+        if (destroyed) {
+            delete page;
+            drainListings();
+            return;
+        }
+        page->hide();
+        drainListings();
+        QVERIFY(!page->jobsPage()->isListing());
+        QVERIFY(page->jobsPage()->localItems().isEmpty());
+        QVERIFY(shownNames(page->localTable()).isEmpty());
+        // Shown again, the page lists the folder afresh.
+        page->show();
+        click(*page, LibraryUI::kLocal);
+        QTRY_COMPARE_WITH_TIMEOUT(page->jobsPage()->localItems().size(), 3000, 10000);
+        delete page;
     }
 
     void recentJobsList_data()

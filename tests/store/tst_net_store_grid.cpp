@@ -20,9 +20,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QLabel>
+#include <QNetworkReply>
+#include <QThreadPool>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 class FixedHost : public StoreWindowHost
@@ -36,6 +40,31 @@ public:
 };
 
 using Fields = QMap<QString, QString>;
+
+QByteArray jpeg(const QColor& colour)
+{
+    QImage image(300, 300, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+QImage shownPicture(ShowModelDetailUI* tile)
+{
+    return tile->findChild<QLabel*>("m_pLabelShowImg")->pixmap(Qt::ReturnByValue).toImage();
+}
+
+// The picture replies to path not yet deleted (they belong to the manager the tiles share).
+int liveReplies(const QString& path)
+{
+    int count = 0;
+    for (QNetworkReply* reply : QCoreApplication::instance()->findChildren<QNetworkReply*>())
+        count += reply->url().path() == path ? 1 : 0;
+    return count;
+}
 } // namespace
 
 class TestNetStoreGrid : public QObject
@@ -59,6 +88,7 @@ private slots:
     void willBuyListCountsEachEntryOnce();
     void signInFetchesTheFavourites();
     void listAndCartPagesShowTheirPictures();
+    void pageTurnedWhileTilesLoad();
 
 private:
     // The form fields of the last request to path, waiting for it.
@@ -406,6 +436,56 @@ void TestNetStoreGrid::listAndCartPagesShowTheirPictures()
     QTRY_COMPARE_WITH_TIMEOUT(pictured(), 3, 5000);
     TevkTestScreens::saveScreenshot(m_page, "store-cart-page");
     QVERIFY(m_view->tileAt(0, 0)->findChild<QWidget*>("m_pCheckBoxIsbuy")->isVisible());
+}
+
+void TestNetStoreGrid::pageTurnedWhileTilesLoad()
+{
+    // The first page's pictures answer slowly, the next page's at once. The next page is shorter,
+    // so three tiles stay hidden, where a late first-page picture would otherwise land.
+    TevkFakeHttpService::Answer slow{200, jpeg(Qt::red), "image/jpeg"};
+    slow.delayMs = 3000;
+    m_service.setAnswer("GET", "/slow.jpg", slow);
+    m_service.setAnswer("GET", "/quick.jpg", {200, jpeg(Qt::blue), "image/jpeg"});
+    m_page->show();
+    settle();
+    QCOMPARE(m_view->pageSize(), 8);
+    QList<TevkStore::TevkModel*> first, second;
+    for (int i = 0; i < 8; ++i)
+        first << new TevkStore::TevkModel(i + 1, "slow", "s", m_service.baseAddress() + "/slow.jpg", 1.0f);
+    for (int i = 0; i < 5; ++i)
+        second << new TevkStore::TevkModel(i + 9, "quick", "q", m_service.baseAddress() + "/quick.jpg", 1.0f);
+    m_view->totalModel() = 13;
+    m_view->displayDiffModel(first);
+    const auto slowAsked = [this] {
+        const QList<TevkFakeHttpService::Request>& requests = m_service.requests();
+        return std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.path == "/slow.jpg"; });
+    };
+    QTRY_VERIFY(slowAsked());
+    QCOMPARE(liveReplies("/slow.jpg"), 8);
+
+    m_view->nextModelPage_clicked(1, 2);
+    // Well within the slow answer's delay: only transfers ended at the turn are gone this soon.
+    QTRY_COMPARE_WITH_TIMEOUT(liveReplies("/slow.jpg"), 0, 1500);
+    m_view->displayDiffModel(second);
+    const auto blueTiles = [this] {
+        int count = 0;
+        for (int i = 0; i < 5; ++i) {
+            const QImage picture = shownPicture(m_view->tileAt(i / 4, i % 4));
+            const QColor centre = picture.pixelColor(150, 150);
+            count += picture.size() == QSize(300, 300) && centre.blue() > 200 && centre.red() < 60 ? 1 : 0;
+        }
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(blueTiles(), 5, 5000);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    for (int i = 5; i < 8; ++i) {
+        ShowModelDetailUI* tile = m_view->tileAt(i / 4, i % 4);
+        QVERIFY(!tile->isVisible());
+        QVERIFY2(shownPicture(tile).size() != QSize(300, 300), qPrintable(QString("tile %1").arg(i)));
+    }
+    qDeleteAll(first);
+    qDeleteAll(second);
 }
 
 TEVK_TEST_MAIN(TestNetStoreGrid)
