@@ -98,6 +98,10 @@ public:
     // Test seam for the platform's open dialog, as CROSS_OS_SetSaveFileDialogAnswer is for the
     // save dialog: while set, its answer stands for the chosen files (empty: cancelled).
     static void setOpenFileDialogAnswer(std::function<QStringList()> answer);
+    // The folder the last Open dialog was asked to start in (test seam).
+    static QString lastOpenDialogFolder();
+    // Where the file dialogs open: the folder last used, else the user's documents.
+    static QString fileDialogStartFolder();
     // Where the printer bar is reached from the workspace; the main window installs it. Null:
     // no printer bar (the search for printers of a one-click print is skipped).
     void setFindPrintersHook(std::function<void()> hook) { m_findPrinters = std::move(hook); }

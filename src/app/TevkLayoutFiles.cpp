@@ -36,6 +36,12 @@ std::function<QStringList()>& openDialogAnswer()
     return answer;
 }
 
+QString& lastOpenFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 void setProgress(const QString& text, int percent)
 {
     QMutexLocker lock(&probar_lock);
@@ -78,9 +84,15 @@ void TevkLayout::setOpenFileDialogAnswer(std::function<QStringList()> answer)
     openDialogAnswer() = std::move(answer);
 }
 
+QString TevkLayout::lastOpenDialogFolder()
+{
+    return lastOpenFolder();
+}
+
 void TevkLayout::onOpenButtonClicked()
 {
-    const QString start = QSettings().value(QStringLiteral("WorkingDir")).toString();
+    const QString start = fileDialogStartFolder();
+    lastOpenFolder() = start;
     const QString filter = tr("All (*.stl *.obj *.3mf *.amf *.tevk);;STL Files (*.stl);;OBJ Files (*.obj);;3MF Files "
                               "(*.3mf);;AMF Files (*.amf);;Tevk Project (*.tevk)");
     const QStringList files =

@@ -34,16 +34,6 @@ void setProgress(const QString& text, int percent)
 const QStringList ProjectExtensions{QStringLiteral("tevk")};
 const QStringList StlExtensions{QStringLiteral("stl")};
 
-// Where a save dialog opens: the folder last used for a file of the plate, else the user's
-// documents. Never the working folder, which is the program's own and not writable once installed.
-QString saveStartFolder()
-{
-    const QString last = QSettings().value(QStringLiteral("WorkingDir")).toString();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
-        return last;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
-
 // A chosen name makes its folder the next dialog's start.
 QString rememberFolderOf(const QString& name)
 {
@@ -53,6 +43,16 @@ QString rememberFolderOf(const QString& name)
 }
 
 } // namespace
+
+// The folder last used for a file of the plate, else the user's documents. Never the working
+// folder, which is the program's own and not writable once installed.
+QString TevkLayout::fileDialogStartFolder()
+{
+    const QString last = QSettings().value(QStringLiteral("WorkingDir")).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
 
 bool TevkLayout::sceneCreate(bool isReadNew)
 {
@@ -92,7 +92,7 @@ void TevkLayout::sceneSave()
     QString name = manager->getSceneName();
     QFile probe(name);
     if (name.isEmpty() || !probe.exists() || !probe.open(QIODevice::ReadWrite)) {
-        name = rememberFolderOf(CROSS_OS_GetSaveFileName(nullptr, tr("Save"), saveStartFolder(),
+        name = rememberFolderOf(CROSS_OS_GetSaveFileName(nullptr, tr("Save"), fileDialogStartFolder(),
                                                          tr("Tevk Project (*.tevk)"), ProjectExtensions));
         if (name.isEmpty())
             return;
@@ -107,7 +107,7 @@ void TevkLayout::sceneSaveAs()
     TevkModelInstanceManager* manager = getModelInstanceManager();
     if (!manager->hasInstance())
         return;
-    const QString name = rememberFolderOf(CROSS_OS_GetSaveFileName(nullptr, tr("Save as"), saveStartFolder(),
+    const QString name = rememberFolderOf(CROSS_OS_GetSaveFileName(nullptr, tr("Save as"), fileDialogStartFolder(),
                                                                    tr("Tevk Project (*.tevk)"), ProjectExtensions));
     if (name.isEmpty())
         return;
@@ -221,7 +221,7 @@ void TevkLayout::exportSTL()
         TevkMessageBox::info(this, QPoint(), tr("Export STL"), tr("Select the models to export first."), tr("OK"));
         return;
     }
-    const QString name = rememberFolderOf(CROSS_OS_GetSaveFileName(nullptr, tr("Export STL"), saveStartFolder(),
+    const QString name = rememberFolderOf(CROSS_OS_GetSaveFileName(nullptr, tr("Export STL"), fileDialogStartFolder(),
                                                                    QStringLiteral("STL Files(*.stl)"), StlExtensions));
     if (name.isEmpty())
         return;

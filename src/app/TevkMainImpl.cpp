@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,7 +24,12 @@
 void tevkShowMainWindow(TevkMainWindow& window)
 {
     window.setWindowTitle("Tevk Desktop");
-    window.setMinimumSize(1200, 830);
+    // Roomy where the screen has room; never larger than the screen, or a 1366 x 768 one would
+    // hold a window it cannot show whole.
+    QSize minimum(1200, 830);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        minimum = minimum.boundedTo(screen->availableGeometry().size());
+    window.setMinimumSize(minimum.expandedTo(window.minimumSize()));
     window.readMainWindowRegistry();
     window.show();
     emit window.titleWidget()->pageButtons().at(2)->clicked(false);

@@ -106,6 +106,12 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
     });
 
     init();
+    // The title bar's widgets run into each other below the width its layout needs with every
+    // button shown and signed out ("Log In" is wider than the account button); the height keeps
+    // the workspace's tool column whole. Small enough for a 1366 x 768 screen.
+    setMinimumSize(qMax(m_title->minimumSizeHint().width(), m_title->layout()->minimumSize().width()) +
+                       layout->contentsMargins().left() + layout->contentsMargins().right(),
+                   kMinimumHeight);
 
     TevkPanelHost::install(this);
     // The dialogs find a printer's panel through this window's printer bar.
@@ -475,8 +481,9 @@ void TevkMainWindow::moveEvent(QMoveEvent* event)
     m_display->onMoving();
     if (QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
+        // A window larger than its screen shrinks to fit it, never below its minimum.
         if ((area.width() < width() || area.height() < height()) && !isMaximized())
-            resize(minimumSize());
+            resize(size().boundedTo(area.size()).expandedTo(minimumSize()));
     }
     QMainWindow::moveEvent(event);
 }

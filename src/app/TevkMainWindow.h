@@ -49,6 +49,7 @@ public:
 
     // How wide the inner resize bands are, in pixels inside the client area.
     static constexpr int kEdgeBandPx = 5;
+    static constexpr int kMinimumHeight = 600;
     // A double click above this window y toggles the maximised state (margin and title bar).
     static constexpr int kDoubleClickMaxY = 49;
 

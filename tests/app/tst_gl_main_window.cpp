@@ -22,6 +22,7 @@
 #include "TevkTestEnv.h"
 #include "TevkTextButton.h"
 #include "TevkTitleWidget.h"
+#include "TevkWorldView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -116,6 +117,10 @@ private slots:
     void panelsAnchoredTopRight();
     void signIn();
     void signInElsewhere();
+    void minimumSizeKeepsTitleApart_data();
+    void minimumSizeKeepsTitleApart();
+    void workspaceLettersWithFocusInView_data();
+    void workspaceLettersWithFocusInView();
 
     void closePrompt_data();
     void closePrompt();
@@ -816,4 +821,103 @@ void TestMainWindow::updateOfferWithChangedProjectCanStay()
 }
 
 TEVK_TEST_MAIN(TestMainWindow)
+// Below its minimum the title bar's widgets would run into each other; the window refuses such a
+// size even when shown without the start-up's own minimum.
+void TestMainWindow::minimumSizeKeepsTitleApart_data()
+{
+    QTest::addColumn<bool>("themed");
+    QTest::newRow("plain") << false;
+    QTest::newRow("the program's theme") << true;
+}
+
+void TestMainWindow::minimumSizeKeepsTitleApart()
+{
+    QFETCH(bool, themed);
+    QFile theme(":/theme.qss");
+    QVERIFY(theme.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(themed ? QString::fromUtf8(theme.readAll()) : QString());
+    struct Unthemed
+    {
+        ~Unthemed() { qApp->setStyleSheet(QString()); }
+    } unthemed;
+    RecordingMainWindow w;
+    w.show();
+    w.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(500, 400);
+    const QSize minimum = w.minimumSize();
+    QTRY_COMPARE(w.size(), QSize(500, 400).expandedTo(minimum));
+    // Room for the workspace's tool column, and a window a 1366 x 768 screen can show whole.
+    QVERIFY2(minimum.height() >= 600 && minimum.width() > 500, qPrintable(QString("%1 x %2").arg(minimum.width()).arg(minimum.height())));
+    QVERIFY(minimum.width() <= 1366 && minimum.height() <= 728);
+    w.resize(minimum);
+    QTRY_COMPARE(w.size(), minimum);
+    TevkTitleWidget* title = w.titleWidget();
+    QTRY_COMPARE(title->width(), w.centralWidget()->width() - 2);
+    QList<QWidget*> shown;
+    for (QWidget* child : title->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            shown << child;
+    QVERIFY(shown.size() >= 6);
+    for (int i = 0; i < shown.size(); ++i) {
+        QVERIFY2(title->rect().contains(shown[i]->geometry()), qPrintable(shown[i]->objectName()));
+        for (int j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(!shown[i]->geometry().intersects(shown[j]->geometry()),
+                     qPrintable(shown[i]->objectName() + " / " + shown[j]->objectName()));
+    }
+}
+
+// The workspace's one-letter shortcuts (the shortcuts dialog lists them) with focus in the 3D
+// view, as a person clicks the plate and types: each press turns its tool on, the next one off.
+void TestMainWindow::workspaceLettersWithFocusInView_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughWindow");
+    const struct
+    {
+        const char* name;
+        int key;
+        int mode;
+    } letters[] = {{"M Position", Qt::Key_M, 2}, {"R Rotation", Qt::Key_R, 3}, {"S Size", Qt::Key_S, 4},
+                   {"G Supports", Qt::Key_G, 5}, {"L Slice", Qt::Key_L, 7}};
+    for (const auto& l : letters) {
+        QTest::newRow(l.name) << l.key << l.mode << false;
+        QTest::newRow(QByteArray(l.name) + ", from the window system") << l.key << l.mode << true;
+    }
+}
+
+void TestMainWindow::workspaceLettersWithFocusInView()
+{
+    QFETCH(int, key);
+    QFETCH(int, mode);
+    QFETCH(bool, throughWindow);
+    auto w = makeWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    TevkLayout* page = w->displayWidget()->workspace();
+    QVERIFY(page->isVisible());
+    QSignalSpy placed(page, &TevkLayout::filesPlaced);
+    TevkLayout::setOpenFileDialogAnswer([] { return QStringList{TEVK_FIXTURES_DIR "/mesh/cube_binary.stl"}; });
+    page->findChild<QPushButton*>("ToolOpen")->click();
+    TevkLayout::setOpenFileDialogAnswer(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(placed.count() > 0 && !page->isBusy(), 20000);
+    QCOMPARE(page->operationMode(), 0);
+
+    QWidget* view = page->worldView();
+    QApplication::setActiveWindow(w.get());
+    view->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(view->hasFocus());
+    const auto press = [&] {
+        if (throughWindow)
+            QTest::keyClick(w->windowHandle(), Qt::Key(key));
+        else
+            QTest::keyClick(view, Qt::Key(key));
+    };
+    press();
+    QTRY_COMPARE(page->operationMode(), mode);
+    press();
+    QTRY_COMPARE(page->operationMode(), 0);
+}
+
 #include "tst_gl_main_window.moc"

@@ -24,6 +24,7 @@
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QListWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -703,6 +704,31 @@ private slots:
         manager(w)->selectAllInstances();
         w.button("ExportSTL")->click();
         QCOMPARE(CROSS_OS_LastSaveDialogFolder(), path("projects"));
+    }
+
+    // The Open dialog starts where the last model or project came from, else in the documents
+    // folder: never in the working folder, which is the program's own.
+    void openDialogStartFolder()
+    {
+        Window w;
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(!documents.isEmpty());
+        QVERIFY(documents != QDir::currentPath());
+        for (const QString& last : {QString(), path("gone")}) {
+            QSettings().setValue("WorkingDir", last);
+            TevkLayout::setOpenFileDialogAnswer([] { return QStringList(); });
+            w.button("ToolOpen")->click();
+            TevkLayout::setOpenFileDialogAnswer(nullptr);
+            QCOMPARE(TevkLayout::lastOpenDialogFolder(), documents);
+        }
+        QVERIFY(QDir().mkpath(path("models")));
+        const QString copy = path("models/cube.stl");
+        QVERIFY(QFile::copy(m_cube, copy));
+        QVERIFY(w.open({copy}));
+        TevkLayout::setOpenFileDialogAnswer([] { return QStringList(); });
+        w.button("ToolOpen")->click();
+        TevkLayout::setOpenFileDialogAnswer(nullptr);
+        QCOMPARE(TevkLayout::lastOpenDialogFolder(), path("models"));
     }
 
     // Generate Supports without a selection says so instead of locking the page for nothing.
