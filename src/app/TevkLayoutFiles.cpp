@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QUrl>
 
+using namespace TevkOperationMode;
+
 namespace {
 
 std::function<QStringList()>& openDialogAnswer()
