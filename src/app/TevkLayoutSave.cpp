@@ -2,6 +2,7 @@
 #include "TevkLayout.h"
 
 #include "TevkColorSlider.h"
+#include "TevkFileTypes.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeMgr.h"
@@ -31,8 +32,8 @@ void setProgress(const QString& text, int percent)
         probar_wid->setinfo(text, percent);
 }
 
-const QStringList ProjectExtensions{QStringLiteral("tevk")};
-const QStringList StlExtensions{QStringLiteral("stl")};
+const QStringList ProjectExtensions{QLatin1String(TevkFileTypes::kProject)};
+const QStringList StlExtensions{QLatin1String(TevkFileTypes::kStl)};
 
 // Where a save dialog opens: the folder last used for a file of the plate, else the user's
 // documents. Never the working folder, which is the program's own and not writable once installed.

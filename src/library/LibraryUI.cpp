@@ -6,6 +6,7 @@
 #include "TevkAlertClearDialog.h"
 #include "TevkDeviceInformationBar.h"
 #include "TevkExamplesPage.h"
+#include "TevkFileTypes.h"
 #include "TevkLibraryPage.h"
 #include "TevkLocalJobsPage.h"
 #include "TevkMessageBox.h"
@@ -287,7 +288,10 @@ void LibraryUI::setPage(TreeType type, TevkLibraryPage* page)
 void LibraryUI::fillExamples()
 {
     const QDir dir(examplesFolder());
-    const QFileInfoList files = dir.entryInfoList({"*.tevk", "*.stl"}, QDir::Files, QDir::Name);
+    // The examples are projects and STL meshes only, not every format Open takes.
+    const QFileInfoList files = dir.entryInfoList(
+        TevkFileTypes::nameFilters({QLatin1String(TevkFileTypes::kProject), QLatin1String(TevkFileTypes::kStl)}),
+        QDir::Files, QDir::Name);
     m_exampleTableWidget->setRowCount(qMax(kPageSize, files.size()));
     for (int row = 0; row < files.size(); ++row) {
         auto* item = new QTableWidgetItem(files[row].completeBaseName());
