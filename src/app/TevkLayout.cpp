@@ -35,6 +35,8 @@
 #include <QMutexLocker>
 #include <QPushButton>
 
+using namespace TevkOperationMode;
+
 TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TevkLayout"));

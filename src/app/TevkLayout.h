@@ -3,6 +3,7 @@
 #include "SliceSegment.h"
 #include "TevkModelLoader.h"
 #include "TevkModelRepair.h"
+#include "TevkOperationMode.h"
 #include "TevkSceneWriteInfo.h"
 #include "TevkSliceModelHost.h"
 #include "TevkSliceWoker.h"
@@ -53,20 +54,7 @@ class TevkLayout : public QWidget, public TevkSliceModelHost
 {
     Q_OBJECT
 public:
-    enum OperationMode
-    {
-        DefaultMode = 0,
-        OnePrintMode = 1,
-        MoveMode = 2,
-        RotateMode = 3,
-        ScaleMode = 4,
-        SupportAutoMode = 5,
-        SupportEditMode = 6,
-        SliceMode = 7,
-        FontMode = 8,
-        FontDeleteMode = 9,
-        SelectFaceMode = 10
-    };
+    using OperationMode = TevkOperationMode::Mode;
 
     explicit TevkLayout(QWidget* parent = nullptr);
     ~TevkLayout() override;
@@ -297,7 +285,7 @@ private:
     // The notices of the load a repair interrupted, shown once the repaired items are placed.
     TevkModelLoader::ModelInfo m_pendingNoticeItems;
     QSharedPointer<TevkLayoutUIDelegate> m_uiDelegate;
-    int m_operationMode = DefaultMode;
+    int m_operationMode = TevkOperationMode::DefaultMode;
     QString m_sceneToOpen;
     QThread m_workerThread;
     bool m_startPrint = false;

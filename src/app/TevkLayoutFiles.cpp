@@ -2,6 +2,7 @@
 #include "TevkLayout.h"
 
 #include "TevkColorSlider.h"
+#include "TevkFileTypes.h"
 #include "TevkMainWindow.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstance.h"
@@ -27,6 +28,8 @@
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
+
+using namespace TevkOperationMode;
 
 namespace {
 
@@ -93,8 +96,7 @@ void TevkLayout::onOpenButtonClicked()
 {
     const QString start = fileDialogStartFolder();
     lastOpenFolder() = start;
-    const QString filter = tr("All (*.stl *.obj *.3mf *.amf *.tevk);;STL Files (*.stl);;OBJ Files (*.obj);;3MF Files "
-                              "(*.3mf);;AMF Files (*.amf);;Tevk Project (*.tevk)");
+    const QString filter = TevkFileTypes::openDialogFilter();
     const QStringList files =
         openDialogAnswer() ? openDialogAnswer()() : QFileDialog::getOpenFileNames(window(), tr("Open"), start, filter);
     loadingFiles(files);
@@ -105,10 +107,8 @@ void TevkLayout::dragEnterEvent(QDragEnterEvent* event)
     const QMimeData* data = event->mimeData();
     if (!data->hasFormat(QStringLiteral("text/uri-list")) || data->urls().isEmpty())
         return;
-    static const QStringList accepted{QStringLiteral("stl"), QStringLiteral("tevk"), QStringLiteral("obj"),
-                                      QStringLiteral("amf"), QStringLiteral("3mf")};
     for (const QUrl& url : data->urls()) {
-        if (!accepted.contains(QFileInfo(url.toLocalFile()).suffix().toLower()))
+        if (!TevkFileTypes::isOpenableSuffix(QFileInfo(url.toLocalFile()).suffix()))
             return;
     }
     event->acceptProposedAction();
@@ -139,7 +139,7 @@ void TevkLayout::loadingFiles(const QStringList& requested, bool startPrint, QSt
     setFocus();
     QStringList projects, models;
     for (const QString& path : files)
-        (QFileInfo(path).suffix().toLower() == QLatin1String("tevk") ? projects : models) << path;
+        (TevkFileTypes::isProjectSuffix(QFileInfo(path).suffix()) ? projects : models) << path;
 
     if (projects.size() > 1 || (!projects.isEmpty() && !models.isEmpty())) {
         TevkMessageBox::warning(this, QPoint(), tr("Error"), tr("Cannot open multiple Project files at the same time."),

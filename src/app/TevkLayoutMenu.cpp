@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace TevkOperationMode;
+
 namespace {
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& tip, bool enabled)

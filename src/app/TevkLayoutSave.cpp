@@ -2,6 +2,7 @@
 #include "TevkLayout.h"
 
 #include "TevkColorSlider.h"
+#include "TevkFileTypes.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeMgr.h"
@@ -31,8 +32,8 @@ void setProgress(const QString& text, int percent)
         probar_wid->setinfo(text, percent);
 }
 
-const QStringList ProjectExtensions{QStringLiteral("tevk")};
-const QStringList StlExtensions{QStringLiteral("stl")};
+const QStringList ProjectExtensions{QLatin1String(TevkFileTypes::kProject)};
+const QStringList StlExtensions{QLatin1String(TevkFileTypes::kStl)};
 
 // A chosen name makes its folder the next dialog's start.
 QString rememberFolderOf(const QString& name)

@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+using namespace TevkOperationMode;
+
 void TevkLayout::InitFrame()
 {
     TevkModelInstanceManager* manager = getModelInstanceManager();

@@ -5,6 +5,7 @@
 #include "TevkCalibrationDialogs.h"
 #include "TevkDeviceInformationBar.h"
 #include "TevkEventHub.h"
+#include "TevkFileTypes.h"
 #include "TevkInstanceMessage.h"
 #include "TevkLayout.h"
 #include "TevkLoginWin.h"
@@ -625,8 +626,7 @@ void TevkMainWindow::setPrintParameters(QString files, QString printerType, QStr
 
 bool TevkMainWindow::isPrintableModelSuffix(const QString& suffix)
 {
-    static const QStringList accepted{"stl", "obj", "3mf", "amf"};
-    return accepted.contains(suffix.toLower());
+    return TevkFileTypes::isModelSuffix(suffix);
 }
 
 bool TevkMainWindow::isOpenableFile(const QString& path)
@@ -634,7 +634,7 @@ bool TevkMainWindow::isOpenableFile(const QString& path)
     const QFileInfo info(path);
     if (!info.isAbsolute() || !info.exists() || !info.isFile())
         return false;
-    return isPrintableModelSuffix(info.suffix()) || info.suffix().toLower() == QLatin1String("tevk");
+    return TevkFileTypes::isOpenableSuffix(info.suffix());
 }
 
 void TevkMainWindow::handleMessage(const QString& message)

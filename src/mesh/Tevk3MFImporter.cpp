@@ -1,5 +1,6 @@
 #include "Tevk3MFImporter.h"
 
+#include "TevkFileTypes.h"
 #include "TevkModelData.h"
 
 #include <QBuffer>
@@ -7,7 +8,7 @@
 
 bool Tevk3MFImporter::canRead(const QString& path) const
 {
-    return suffixOf(path) == QLatin1String("3mf");
+    return suffixOf(path) == QLatin1String(TevkFileTypes::k3mf);
 }
 
 void Tevk3MFImporter::internalReadFile(const QString& path, TevkModelData* model)

@@ -1,5 +1,6 @@
 #include "TevkAMFImporter.h"
 
+#include "TevkFileTypes.h"
 #include "TevkModelData.h"
 
 #include <QBuffer>
@@ -7,7 +8,7 @@
 
 bool TevkAMFImporter::canRead(const QString& path) const
 {
-    return suffixOf(path) == QLatin1String("amf");
+    return suffixOf(path) == QLatin1String(TevkFileTypes::kAmf);
 }
 
 void TevkAMFImporter::internalReadFile(const QString& path, TevkModelData* model)

@@ -1,5 +1,6 @@
 #include "TevkOBJImporter.h"
 
+#include "TevkFileTypes.h"
 #include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
 #include "TevkOBJImporterCore.h"
@@ -10,7 +11,7 @@
 
 bool TevkOBJImporter::canRead(const QString& path) const
 {
-    return suffixOf(path) == QLatin1String("obj");
+    return suffixOf(path) == QLatin1String(TevkFileTypes::kObj);
 }
 
 void TevkOBJImporter::internalReadFile(const QString& path, TevkModelData* model)

@@ -1,5 +1,6 @@
 #include "TevkSTLImporter.h"
 
+#include "TevkFileTypes.h"
 #include "TevkLargeArray.h"
 #include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
@@ -189,7 +190,7 @@ TevkSTLImporter::TevkSTLImporter() = default;
 
 bool TevkSTLImporter::canRead(const QString& path) const
 {
-    return suffixOf(path) == QLatin1String("stl");
+    return suffixOf(path) == QLatin1String(TevkFileTypes::kStl);
 }
 
 void TevkSTLImporter::internalReadFile(const QString& path, TevkModelData* model)

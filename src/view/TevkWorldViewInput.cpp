@@ -15,6 +15,7 @@
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkNormalIndicator.h"
+#include "TevkOperationMode.h"
 #include "TevkPickPass.h"
 #include "TevkPickSupportsVistor.h"
 #include "TevkPickedRenderSceneVistor.h"
@@ -43,22 +44,9 @@
 #include <QWheelEvent>
 #include <QtMath>
 
+using namespace TevkOperationMode;
+
 namespace {
-// The workspace's operation modes, as the view receives them.
-enum Mode
-{
-    DefaultMode = 0,
-    OnePrintMode = 1,
-    MoveMode = 2,
-    RotateMode = 3,
-    ScaleMode = 4,
-    SupportAutoMode = 5,
-    SupportEditMode = 6,
-    SliceMode = 7,
-    FontMode = 8,
-    FontDeleteMode = 9,
-    SelectFaceMode = 10
-};
 enum PushedBillboard
 {
     MoveBillboard = 0,

@@ -5,6 +5,7 @@
 // snapped onto another one stays there until the cursor clearly leaves.
 #include "TevkWorldView.h"
 
+#include "TevkOperationMode.h"
 #include "TevkSupportInstance.h"
 #include "TevkSupportManager.h"
 #include "TevkSupportParam.h"
@@ -16,7 +17,6 @@
 #include <cstdlib>
 
 namespace {
-constexpr int kSupportEditMode = 6;
 // Pixels the cursor may wander on each axis from where a drawn support snapped onto another one
 // before the drawing follows it again.
 constexpr int kSnapHoldPixels = 9;
@@ -30,7 +30,7 @@ int supportType(TevkSupportInstance* support)
 
 bool TevkWorldView::turnSupportHeads(int key)
 {
-    if (d->operationMode != kSupportEditMode)
+    if (d->operationMode != TevkOperationMode::SupportEditMode)
         return false;
     TevkSupportManager* supports = d->supportManager.data();
     switch (key) {
@@ -54,7 +54,7 @@ bool TevkWorldView::turnSupportHeads(int key)
 
 void TevkWorldView::cancelSupportDrawing()
 {
-    if (d->operationMode != kSupportEditMode)
+    if (d->operationMode != TevkOperationMode::SupportEditMode)
         return;
     d->supportManager->onCancelDragingGenerateSupport();
     clearSupportSnap();
@@ -62,7 +62,7 @@ void TevkWorldView::cancelSupportDrawing()
 
 bool TevkWorldView::isSupportEditorAdvanced() const
 {
-    return d->operationMode == kSupportEditMode &&
+    return d->operationMode == TevkOperationMode::SupportEditMode &&
            TevkSupportParam::Instance()->editModeStyle() == TevkSupportParam::Advanced;
 }
 
