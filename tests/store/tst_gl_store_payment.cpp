@@ -49,6 +49,10 @@ const QString kPaypalDown =
 const QString kPaymentFailed = QStringLiteral("Your payment failed. Please try again.");
 } // namespace
 
+// Replies come from fakes on loopback, but the embedded browser's processes and a parallel suite
+// can hold a loaded two-core machine for many seconds: the waits end at the event, not the limit.
+constexpr int kReplyWaitMs = 30000;
+
 class TestGlStorePayment : public QObject
 {
     Q_OBJECT
@@ -153,7 +157,7 @@ bool TestGlStorePayment::waitForStore(const QByteArray& path)
 {
     QElapsedTimer clock;
     clock.start();
-    while (requestsTo(m_store, path).isEmpty() && clock.elapsed() < 10000)
+    while (requestsTo(m_store, path).isEmpty() && clock.elapsed() < kReplyWaitMs)
         QTest::qWait(10);
     return !requestsTo(m_store, path).isEmpty();
 }
@@ -167,7 +171,7 @@ void TestGlStorePayment::payWithThePaymentService()
     ModelView::v_willBuyModel = {entry};
     m_checkout->slot_Payment();
     PaymentModeSelectWidget* dialog = m_checkout->paymentModeDialog();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kReplyWaitMs);
     auto* pay = dialog->findChild<QPushButton*>("pushButton_Payment");
     QCOMPARE(pay->text(), QString("Paypal pay $ 12.50"));
     TevkTestScreens::saveScreenshot(dialog, "payment-mode-dialog");
@@ -225,7 +229,7 @@ void TestGlStorePayment::approvalDialogOpensOnlyTheApprovalHost()
     WebView dialog(m_pages->host);
     QCOMPARE(dialog.setUrl(url), opened);
     if (opened) {
-        QTRY_COMPARE_WITH_TIMEOUT(m_payment.requestsTo("/checkoutnow").size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_payment.requestsTo("/checkoutnow").size(), 1, kReplyWaitMs);
     } else {
         QTest::qWait(300);
         QVERIFY(dialog.webEngineView()->url().isEmpty());
@@ -237,12 +241,12 @@ void TestGlStorePayment::approvedPaymentIsConfirmed()
 {
     payWithThePaymentService();
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_payment.requestsTo("/v1/oauth2/token").size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_payment.requestsTo("/v1/oauth2/token").size(), 1, kReplyWaitMs);
     const TevkFakePaymentService::Request token = m_payment.requestsTo("/v1/oauth2/token").first();
     QCOMPARE(token.headers.value("authorization"), "Basic " + (m_clientId + ":" + m_secret).toUtf8().toBase64());
     QCOMPARE(token.body, QByteArray("grant_type=client_credentials"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_payment.requestsTo("/v1/payments/payment").size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_payment.requestsTo("/v1/payments/payment").size(), 1, kReplyWaitMs);
     const TevkFakePaymentService::Request create = m_payment.requestsTo("/v1/payments/payment").first();
     QVERIFY(create.headers.value("authorization").startsWith("Bearer A21AA-fake-"));
     const QJsonObject sale = QJsonDocument::fromJson(create.body).object();
@@ -254,7 +258,7 @@ void TestGlStorePayment::approvedPaymentIsConfirmed()
     QCOMPARE(returnUrl.host(), TevkCloudAddress::paymentReturnHost());
 
     // The approval page opens over the grid; the overlay is out of the way meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(m_checkout->approvalDialog(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_checkout->approvalDialog(), kReplyWaitMs);
     QPointer<WebView> approval = m_checkout->approvalDialog();
     QVERIFY(approval->isVisible());
     QCOMPARE(approval->windowModality(), Qt::ApplicationModal);
@@ -298,7 +302,7 @@ void TestGlStorePayment::closingTheApprovalDialogWarnsAndReloads()
 {
     m_payment.setApprovalDelayMs(60000);
     payWithThePaymentService();
-    QTRY_VERIFY_WITH_TIMEOUT(m_checkout->approvalDialog(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_checkout->approvalDialog(), kReplyWaitMs);
     WebView* approval = m_checkout->approvalDialog();
     QSignalSpy loaded(approval->webEngineView(), &QWebEngineView::loadFinished);
     QTRY_VERIFY_WITH_TIMEOUT(loaded.size() > 0, 20000);
