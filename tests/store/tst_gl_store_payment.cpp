@@ -104,8 +104,10 @@ void TestGlStorePayment::initTestCase()
         return account == TevkCredentialStore::paymentSecretAccount() ? m_secret : QString();
     });
     m_payment.setCredentials(m_clientId, m_secret);
-    // Store guards of 350 ms, payment-service guards of 2 s.
-    TevkStore::Impl::setGuardScaleForTests(0.05);
+    // Store guards of 1.75 s, payment-service guards of 10 s: shorter store guards gave up on
+    // the fake's replies while the embedded browser of the test before still held a two-core
+    // machine, and the checkout never reached its payment dialog.
+    TevkStore::Impl::setGuardScaleForTests(0.25);
     Controller* controller = Controller::getInstance();
     connect(controller, &Controller::sig_error, this, [this](const QString& m) { m_log.append("error:" + m); });
     connect(controller, &Controller::sig_success, this, [this](const QString& m) { m_log.append("success:" + m); });
@@ -367,7 +369,7 @@ void TestGlStorePayment::failedStepStopsTheChain()
     connect(&watch, &QTimer::timeout, this, [&] { sawApproval = sawApproval || m_checkout->approvalDialog(); });
     watch.start(5);
     payWithThePaymentService();
-    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains("error:" + message), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains("error:" + message), kReplyWaitMs);
     QCOMPARE(m_log.filter("error:").size(), 1);
     QVERIFY(!WaitWidget::getInstance()->isVisible());
     QTest::qWait(500);
