@@ -241,7 +241,8 @@ void TevkLayout::connectWorkers()
     connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, m_pSliceWoker, &TevkSliceWoker::onSliderInfoChanged);
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::sliceFileNameChanged, this, &TevkLayout::sliceFileNameChanged);
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::startPrint, this, &TevkLayout::startPrint);
-    connect(m_pSliceWoker, &TevkSliceWoker::savePreviewImage, m_pWorldView, &TevkWorldView::onSaveOverview);
+    // Rendered on a turn of its own, encoded and written off the GUI thread.
+    connect(m_pSliceWoker, &TevkSliceWoker::savePreviewImage, m_pWorldView, &TevkWorldView::onPreviewRequested);
     // The slicer starts from the ranges the slider holds now; later changes follow it queued.
     QMetaObject::invokeMethod(m_pSliceWoker, "onSliderInfoChanged", Qt::QueuedConnection,
                               Q_ARG(SliderInfo, m_pColorSlider->sliderInfo()));
@@ -389,5 +390,5 @@ bool TevkLayout::toggleTool(QPushButton* button)
 
 bool TevkLayout::isBusy() const
 {
-    return m_busy || (m_pWorldView && m_pWorldView->reportPicturesPending());
+    return m_busy || (m_pWorldView && (m_pWorldView->reportPicturesPending() || m_pWorldView->previewsPending()));
 }

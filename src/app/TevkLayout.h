@@ -75,7 +75,7 @@ public:
 
     int operationMode() const { return m_operationMode; }
     // Between the start of a worker task (or a slice) and its end; a slice ends once the view has
-    // taken the report pictures it asked for.
+    // taken the report pictures and rendered the job preview it asked for.
     bool isBusy() const;
     bool isOnePrintMode() const override { return m_onePrintMode; }
     QWidget* sliceMessageParent() override { return this; }

@@ -183,6 +183,8 @@ public:
     // it returns. A view destroyed first renders none of them.
     void deferNextReportPictures();
     bool reportPicturesPending() const;
+    // Preview requests still waiting for their turn (their writing may still run after that).
+    bool previewsPending() const;
 
     // Picks render into one framebuffer kept at the widget size (true, the default) or into a new
     // one per pick; both give the same answers.
@@ -193,8 +195,15 @@ public slots:
     void onSupportEditModeChanged(QString mode);
     void onCollectInfo();
     void onCollectOverview();
-    // The job's preview picture, written through the slicer's rename-into-place.
+    // The job's preview picture, rendered and written through the slicer's rename-into-place
+    // before it returns.
     void onSaveOverview(QString path);
+    // The slicer's request for the preview picture: rendered on a later turn of the event loop,
+    // alone in that turn, and encoded and written on a thread of its own, so that the window is
+    // held for no more than the render. A request whose job folder is gone by its turn (the slice
+    // was cancelled or replaced) is dropped; a view destroyed first renders none, and the job is
+    // packed without its preview, as a job of no view is.
+    void onPreviewRequested(QString path);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -258,6 +267,8 @@ private:
     void renderNextReportPicture();
     // One pending report picture a turn of the event loop.
     void onReportPictureTurn();
+    // One pending preview request a turn of the event loop.
+    void onPreviewTurn();
     QImage renderSnapshot(TevkGroup& group, const QMatrix4x4& projection, const QMatrix4x4& modelView, int width,
                           int height);
 

@@ -8,6 +8,7 @@
 #include <QQuaternion>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVector3D>
 #include <QVector>
@@ -149,6 +150,8 @@ public:
     bool deferReportPictures = false;
     QVector<int> pendingReportPictures;
     bool reportPictureScheduled = false; // a turn of the loop will render the next
+    QStringList pendingPreviews;         // the slicer's request paths, oldest first
+    bool previewScheduled = false;       // a turn of the loop will render the next
     QSharedPointer<TevkDragRect> dragRect;             // rubber band, beside the camera
     QSharedPointer<TrackBallUpdater> trackBallUpdater; // the instance manager's selected listener
 

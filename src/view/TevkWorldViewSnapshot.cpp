@@ -19,6 +19,7 @@
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -60,6 +61,28 @@ void fillGroup(TevkGroup& group, const QVector<QSharedPointer<TevkModelInstance>
     group.removeChildren(0, int(group.getNumChildren()));
     for (const QSharedPointer<TevkModelInstance>& instance : instances)
         group.addChild(instance);
+}
+
+// Encodes and writes the previews one after another, away from the GUI thread. Its jobs hold
+// only the picture and the path, so they may outlive the view that rendered the picture.
+QThreadPool& previewWriters()
+{
+    struct Writers : QThreadPool
+    {
+        Writers() { setMaxThreadCount(1); }
+    };
+    // Waits for a write under way when the program ends.
+    static Writers pool;
+    return pool;
+}
+
+// A job without a preview is valid; a broken picture is not. Nothing is left behind.
+void writePreviewOrWarn(const QImage& image, const QString& path)
+{
+    if (!TevkExportSlice::writePreview(image, path)) {
+        QFile::remove(path);
+        qWarning().noquote() << QStringLiteral("Preview picture could not be written: %1").arg(path);
+    }
 }
 
 void drawHexagon(QPainter& painter, const QPointF& centre)
@@ -216,6 +239,11 @@ bool TevkWorldView::reportPicturesPending() const
     return !d->pendingReportPictures.isEmpty();
 }
 
+bool TevkWorldView::previewsPending() const
+{
+    return !d->pendingPreviews.isEmpty();
+}
+
 void TevkWorldView::renderNextReportPicture()
 {
     const ViewType type = ViewType(d->pendingReportPictures.takeFirst());
@@ -270,13 +298,41 @@ void TevkWorldView::onCollectOverview()
 void TevkWorldView::onSaveOverview(QString path)
 {
     const QImage image = spawnViewImage(OverallViewImage);
-    // A job without a preview is valid; a broken picture is not. Nothing is left behind.
     if (image.isNull()) {
         qWarning().noquote() << QStringLiteral("Preview picture not rendered (no model or no view): %1").arg(path);
         return;
     }
-    if (!TevkExportSlice::writePreview(image, path)) {
-        QFile::remove(path);
-        qWarning().noquote() << QStringLiteral("Preview picture could not be written: %1").arg(path);
+    writePreviewOrWarn(image, path);
+}
+
+void TevkWorldView::onPreviewRequested(QString path)
+{
+    d->pendingPreviews << path;
+    if (!d->previewScheduled) {
+        d->previewScheduled = true;
+        QTimer::singleShot(0, this, &TevkWorldView::onPreviewTurn);
     }
+}
+
+void TevkWorldView::onPreviewTurn()
+{
+    d->previewScheduled = false;
+    if (d->pendingPreviews.isEmpty())
+        return;
+    const QString path = d->pendingPreviews.takeFirst();
+    if (!d->pendingPreviews.isEmpty()) {
+        d->previewScheduled = true;
+        QTimer::singleShot(0, this, &TevkWorldView::onPreviewTurn);
+    }
+    // The slicer removes its working folder when its job ends: nobody waits for this picture.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        qInfo().noquote() << QStringLiteral("Preview picture dropped, its job has ended: %1").arg(path);
+        return;
+    }
+    const QImage image = spawnViewImage(OverallViewImage);
+    if (image.isNull()) {
+        qWarning().noquote() << QStringLiteral("Preview picture not rendered (no model or no view): %1").arg(path);
+        return;
+    }
+    previewWriters().start([image, path] { writePreviewOrWarn(image, path); });
 }
