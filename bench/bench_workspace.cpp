@@ -324,7 +324,10 @@ int main(int argc, char** argv)
         app.resetLongest();
         stall.start();
         clock.restart();
-        page->sliceModelWidget()->onSliceButtonClicked();
+        // As a click would come: an event of the loop, so that it is timed as one.
+        QMetaObject::invokeMethod(
+            page->sliceModelWidget(), [page] { page->sliceModelWidget()->onSliceButtonClicked(); },
+            Qt::QueuedConnection);
         waitFor([&] { return sliced; }, 3600000);
         const double slicedMs = double(clock.nsecsElapsed()) / 1e6;
         // The report pictures may still be on their way: the page is busy until they are taken.
