@@ -14,6 +14,7 @@
 #include "TevkOneClickPrintWidget.h"
 #include "TevkPageKeys.h"
 #include "TevkPositionWin.h"
+#include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkRotation.h"
 #include "TevkSTLExport.h"
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace TevkOperationMode;
 
@@ -303,7 +305,20 @@ QList<QObject*> TevkLayout::workers() const
 
 void TevkLayout::onSlicingRequested()
 {
-    emit sliceRequested(m_pSliceWoker->makeCancelToken());
+    // Made now: a Cancel pressed before the request leaves reaches it.
+    const TevkCancelTokens::Token token = m_pSliceWoker->makeCancelToken();
+    const QString type = TevkPrinterTypeMgr::getInstance()->getPrinterType();
+    if (TevkPrinterTypeMgr::isSeriesOne(type) || !TevkPrinterTypeMgr::isSeriesTORVUC(type)) {
+        emit sliceRequested(token);
+        return;
+    }
+    // An image job asks for its preview while its layer images are drawn on every core. The
+    // picture is rendered before the slice starts instead, an uncontended render on a turn of its
+    // own after the window has shown the click, and the slice starts right after it.
+    QTimer::singleShot(1, this, [this, token] {
+        m_pWorldView->preparePreview();
+        emit sliceRequested(token);
+    });
 }
 
 bool TevkLayout::onHotKeyPressed(QKeyEvent* event)

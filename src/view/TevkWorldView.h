@@ -185,6 +185,10 @@ public:
     bool reportPicturesPending() const;
     // Preview requests still waiting for their turn (their writing may still run after that).
     bool previewsPending() const;
+    // Renders the job preview of the plate as it is now and keeps it for the next preview request,
+    // which then only writes it: called as a slice starts, so that the picture is not rendered
+    // while the slice's threads hold every core.
+    void preparePreview();
 
     // Picks render into one framebuffer kept at the widget size (true, the default) or into a new
     // one per pick; both give the same answers.
@@ -198,11 +202,12 @@ public slots:
     // The job's preview picture, rendered and written through the slicer's rename-into-place
     // before it returns.
     void onSaveOverview(QString path);
-    // The slicer's request for the preview picture: rendered on a later turn of the event loop,
-    // alone in that turn, and encoded and written on a thread of its own, so that the window is
-    // held for no more than the render. A request whose job folder is gone by its turn (the slice
-    // was cancelled or replaced) is dropped; a view destroyed first renders none, and the job is
-    // packed without its preview, as a job of no view is.
+    // The slicer's request for the preview picture: the picture kept by preparePreview, or else
+    // one rendered on a later turn of the event loop, alone in that turn; encoded and written on a
+    // thread of its own, so that the window is held for no more than the render. A request whose
+    // job folder is gone by its turn (the slice was cancelled or replaced) is dropped; a view
+    // destroyed first renders none, and the job is packed without its preview, as a job of no view
+    // is.
     void onPreviewRequested(QString path);
 
 protected:

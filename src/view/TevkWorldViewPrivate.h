@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
 #include <QPoint>
@@ -152,6 +153,7 @@ public:
     bool reportPictureScheduled = false; // a turn of the loop will render the next
     QStringList pendingPreviews;         // the slicer's request paths, oldest first
     bool previewScheduled = false;       // a turn of the loop will render the next
+    QImage preparedPreview;              // for the next request; null when none is kept
     QSharedPointer<TevkDragRect> dragRect;             // rubber band, beside the camera
     QSharedPointer<TrackBallUpdater> trackBallUpdater; // the instance manager's selected listener
 

@@ -22,10 +22,16 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 constexpr int kSnapshotWidth = 600;
 constexpr int kSnapshotHeight = 450;
 constexpr float kSnapshotAspect = 4.0f / 3.0f;
+// A picture's turn is a timer, not a posted call: the event loop lets other timers (animations, a
+// heartbeat) run only once it has no posted events left, so a chain of posted pictures would hold
+// them for all the pictures together.
+constexpr int kPictureTurnMs = 1;
 
 struct SnapshotCamera
 {
@@ -266,7 +272,7 @@ void TevkWorldView::onReportPictureTurn()
     if (!d->pendingReportPictures.isEmpty()) {
         // The next one on a later turn: the window paints and answers in between.
         d->reportPictureScheduled = true;
-        QTimer::singleShot(0, this, &TevkWorldView::onReportPictureTurn);
+        QTimer::singleShot(kPictureTurnMs, this, &TevkWorldView::onReportPictureTurn);
     }
 }
 
@@ -281,7 +287,7 @@ void TevkWorldView::onCollectInfo()
             renderNextReportPicture();
     } else if (!d->reportPictureScheduled) {
         d->reportPictureScheduled = true;
-        QTimer::singleShot(0, this, &TevkWorldView::onReportPictureTurn);
+        QTimer::singleShot(kPictureTurnMs, this, &TevkWorldView::onReportPictureTurn);
     }
     const TevkBoundingBoxf box = d->instanceManager->getAllInstancesBoundingBox();
     const bool empty = box.xMax < box.xMin;
@@ -305,12 +311,23 @@ void TevkWorldView::onSaveOverview(QString path)
     writePreviewOrWarn(image, path);
 }
 
+void TevkWorldView::preparePreview()
+{
+    d->preparedPreview = spawnViewImage(OverallViewImage);
+}
+
 void TevkWorldView::onPreviewRequested(QString path)
 {
+    if (!d->preparedPreview.isNull()) {
+        // Taken once: a later request renders the plate as it is then.
+        const QImage image = std::exchange(d->preparedPreview, QImage());
+        previewWriters().start([image, path] { writePreviewOrWarn(image, path); });
+        return;
+    }
     d->pendingPreviews << path;
     if (!d->previewScheduled) {
         d->previewScheduled = true;
-        QTimer::singleShot(0, this, &TevkWorldView::onPreviewTurn);
+        QTimer::singleShot(kPictureTurnMs, this, &TevkWorldView::onPreviewTurn);
     }
 }
 
@@ -322,7 +339,7 @@ void TevkWorldView::onPreviewTurn()
     const QString path = d->pendingPreviews.takeFirst();
     if (!d->pendingPreviews.isEmpty()) {
         d->previewScheduled = true;
-        QTimer::singleShot(0, this, &TevkWorldView::onPreviewTurn);
+        QTimer::singleShot(kPictureTurnMs, this, &TevkWorldView::onPreviewTurn);
     }
     // The slicer removes its working folder when its job ends: nobody waits for this picture.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {

@@ -61,6 +61,7 @@ private slots:
     void twoRequestsTwoTurns();
     void viewClosedWhilePending();
     void viewClosedWhileWriting();
+    void preparedPictureIsWrittenOnce();
 
 private:
     TevkWorldView* m_view = nullptr;
@@ -189,6 +190,29 @@ void TestGlPreviewHandover::viewClosedWhileWriting()
     const QString preview = QFileInfo(request).absolutePath() + "/preview.png";
     QTRY_VERIFY(QFileInfo::exists(preview));
     QVERIFY(showsAModel(QImage(preview)));
+}
+
+void TestGlPreviewHandover::preparedPictureIsWrittenOnce()
+{
+    // Prepared as the slice starts, the picture is what the request gets, even with the plate
+    // emptied since: no render in the request's time. The next request renders anew.
+    addCube(*m_view, 10);
+    m_view->preparePreview();
+    m_view->getModelInstanceManager()->removeAllInstanceEntryList();
+    QVERIFY(QDir().mkpath(m_dir.filePath("prepared")));
+    const QString request = m_dir.filePath("prepared/preview.png.part");
+    TevkLogCapture log;
+    m_view->onPreviewRequested(request);
+    QVERIFY(!m_view->previewsPending());
+    const QString preview = QFileInfo(request).absolutePath() + "/preview.png";
+    QTRY_VERIFY(QFileInfo::exists(preview));
+    QVERIFY(showsAModel(QImage(preview)));
+
+    QVERIFY(QDir().mkpath(m_dir.filePath("again")));
+    const QString again = m_dir.filePath("again/preview.png.part");
+    m_view->onPreviewRequested(again);
+    QVERIFY(m_view->previewsPending());
+    QTRY_VERIFY(log.has(QtWarningMsg, {"Preview picture not rendered", again}));
 }
 
 TEVK_TEST_MAIN(TestGlPreviewHandover)
