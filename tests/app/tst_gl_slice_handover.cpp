@@ -66,12 +66,24 @@ private slots:
         page->findChild<QPushButton*>(QStringLiteral("sliceButton"))->click();
         QVERIFY(page->isBusy());
         if (when == "finished") {
-            QVERIFY(QTest::qWaitFor([&] { return named.count() > 0; }, 120000));
-            // The report pictures are still to come.
-            QVERIFY(page->worldView()->reportPicturesPending());
+            // Closed on the first turn after the slice's hand-over, before the first report
+            // picture's turn (a timer, which the loop takes after posted calls).
+            bool pendingAtClose = false;
+            QObject guard;
+            QObject::connect(page, &TevkLayout::sliceFileNameChanged, &guard, [&] {
+                QMetaObject::invokeMethod(
+                    &guard,
+                    [&] {
+                        pendingAtClose = w->layout()->worldView()->reportPicturesPending();
+                        w.reset();
+                    },
+                    Qt::QueuedConnection);
+            });
+            QVERIFY(QTest::qWaitFor([&] { return !w; }, 120000));
+            QVERIFY(pendingAtClose);
         }
         if (how == "closed") {
-            w.reset();
+            w.reset(); // already gone in the "finished" row
             for (int i = 0; i < 10; ++i) {
                 QCoreApplication::processEvents();
                 QTest::qWait(5);
