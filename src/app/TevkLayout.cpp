@@ -243,7 +243,8 @@ void TevkLayout::connectWorkers()
     connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, m_pSliceWoker, &TevkSliceWoker::onSliderInfoChanged);
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::sliceFileNameChanged, this, &TevkLayout::sliceFileNameChanged);
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::startPrint, this, &TevkLayout::startPrint);
-    // Rendered on a turn of its own, encoded and written off the GUI thread.
+    // The picture prepared as the slice started (else rendered on a turn of its own), encoded and
+    // written off the GUI thread.
     connect(m_pSliceWoker, &TevkSliceWoker::savePreviewImage, m_pWorldView, &TevkWorldView::onPreviewRequested);
     // The slicer starts from the ranges the slider holds now; later changes follow it queued.
     QMetaObject::invokeMethod(m_pSliceWoker, "onSliderInfoChanged", Qt::QueuedConnection,
