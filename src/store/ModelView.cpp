@@ -224,6 +224,15 @@ void ModelView::displayShopCarModel(const QList<TevkStore::CarModel*>& models)
 
 void ModelView::hideModelWidget()
 {
+    // The dispatcher's word that the wish list or the cart is about to be listed again (after a
+    // heart or a purchase). The page is left like a page turn: the tiles stay shown under the wait
+    // overlay and take the new list in place, so the refill is one layout pass and one repaint
+    // instead of a hide and a show per tile. The old list's transfers end with it.
+    leavePage();
+}
+
+void ModelView::emptyTiles()
+{
     for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
         // The old page's pictures still on their way would only hold up the new page's.
         tile->dropPicture();
@@ -245,7 +254,7 @@ void ModelView::leavePage()
 
 void ModelView::parseDataError()
 {
-    hideModelWidget();
+    emptyTiles();
     m_pPager->setTotalPage(1);
 }
 

@@ -47,6 +47,8 @@ public:
     virtual void displayFavoriteModel(const QList<TevkStore::FavoriteModel*>& models);
     virtual void displayShopCarModel(const QList<TevkStore::CarModel*>& models);
     virtual void displaySelectPayMode();
+    // The wish list or the cart is listed again: ends the shown list's transfers and ticks; the
+    // tiles stay shown and the next fill gives them the new list in place.
     virtual void hideModelWidget();
     virtual void parseDataError();
     virtual void refreshMainPage();
@@ -120,6 +122,8 @@ private:
     void showCurrentPage();
     // A page turn: ends the shown page's picture transfers and leaves the tiles as they are.
     void leavePage();
+    // No page to show (a listing that failed): every tile back to the placeholder, hidden.
+    void emptyTiles();
     void setModelFavorite(int entityId, bool favorite);
     template <typename Entry> void fill(const QList<Entry*>& entries, int tileMode, int offset, bool markFavourites);
 
