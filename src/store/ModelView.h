@@ -114,7 +114,12 @@ protected:
     int m_totalModel = 0;
 
 private:
+    ShowModelDetailUI* makeTile();
     void buildTiles();
+    // While the grid is not shown, makes the tiles the main window's shape needs, a slice at a
+    // time, so that the first show finds them made and polished.
+    void scheduleTilesAhead();
+    void makeTilesAhead();
     // Rebuilds the tiles and asks for page 1 when the shape changes, or always when forced.
     void relayout(QSize size, bool force);
     void startPaging();
@@ -131,6 +136,8 @@ private:
     QGridLayout* m_pGridLayout = nullptr;
     PageWidget* m_pPager = nullptr;
     QVector<ShowModelDetailUI*> m_tiles; // row-major
+    QVector<ShowModelDetailUI*> m_spareTiles; // made ahead, hidden, not in the layout
+    bool m_tilesAheadPending = false;
     int m_rows = 3;
     int m_columns = 7;
     int m_pageSize = 21;

@@ -82,6 +82,7 @@ private slots:
     void shape();
     void sameShapeResizeKeepsThePage();
     void hiddenGridIgnoresResizes();
+    void hiddenGridMakesItsTilesAhead();
     void paging_data();
     void paging();
     void shortListingFillsTheFirstTiles();
@@ -236,6 +237,31 @@ void TestNetStoreGrid::hiddenGridIgnoresResizes()
     m_view->show(); // rebuilt from the window's size now
     QCOMPARE(m_view->pageSize(), 66);
     QCOMPARE(lastRequest("/product/category").value("num"), QString("66"));
+}
+
+void TestNetStoreGrid::hiddenGridMakesItsTilesAhead()
+{
+    // Not shown yet: the grid makes and polishes the tiles the main window's shape needs, and its
+    // first show places those; none is made at the show.
+    m_host.size = QSize(3840, 2160);
+    delete m_page;
+    m_page = new QWidget;
+    m_page->resize(m_host.size);
+    m_view = new ModelView(m_page);
+    QTRY_COMPARE(m_view->findChildren<ShowModelDetailUI*>().size(), 66);
+    const QList<ShowModelDetailUI*> ahead = m_view->findChildren<ShowModelDetailUI*>();
+    for (ShowModelDetailUI* tile : ahead)
+        QVERIFY(tile->testAttribute(Qt::WA_WState_Polished));
+    m_page->show();
+    QCOMPARE(m_view->pageSize(), 66);
+    QCOMPARE(lastRequest("/product/category").value("num"), QString("66"));
+    QCOMPARE(m_view->findChildren<ShowModelDetailUI*>().size(), 66);
+    for (int r = 0; r < m_view->rows(); ++r)
+        for (int c = 0; c < m_view->columns(); ++c)
+            QVERIFY(ahead.contains(m_view->tileAt(r, c)));
+    // A smaller window later: the surplus goes, as before.
+    m_view->sizeChanged(QSize(1200, 830));
+    QCOMPARE(m_view->findChildren<ShowModelDetailUI*>().size(), 8);
 }
 
 void TestNetStoreGrid::paging_data()
