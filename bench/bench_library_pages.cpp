@@ -69,7 +69,7 @@ class TimingApplication : public QApplication
 {
 public:
     using QApplication::QApplication;
-    const char* phase = nullptr; // null: not logging
+    const char* const* phase = nullptr; // the benchmark's phase name; null: not logging
     bool notify(QObject* receiver, QEvent* event) override
     {
         if (!phase || m_depth > 0)
@@ -83,8 +83,8 @@ public:
         const bool done = QApplication::notify(receiver, event);
         --m_depth;
         const double ms = clock.nsecsElapsed() / 1e6;
-        if (ms > 5 && phase)
-            std::printf("    %s: event %d to %s: %.1f ms\n", phase, type, name.constData(), ms);
+        if (ms > 5)
+            std::printf("    %s: event %d to %s: %.1f ms\n", *phase, type, name.constData(), ms);
         return done;
     }
 
@@ -249,12 +249,8 @@ int main(int argc, char** argv)
         return shown.elapsed() > 200;
     });
     auto* slcPage = static_cast<TevkSlcConvertPage*>(slcLibrary.page(LibraryUI::TreeConvertSLC));
-    // The SLC phases' names are set below; the log follows them.
-    QTimer phaseFollower;
-    if (logEvents) {
-        QObject::connect(&phaseFollower, &QTimer::timeout, [&] { app.phase = phase; });
-        phaseFollower.start(0);
-    }
+    if (logEvents)
+        app.phase = &phase;
     std::vector<double> slcListing, slcRelist, slcTurn, slcJob;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
