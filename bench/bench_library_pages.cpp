@@ -5,7 +5,7 @@
 // Then the SLC conversion list on a folder of 5,000 SLC files: the relist after one new file, a page
 // turn, and a job written into the folder (which must not rebuild the list).
 //
-//   bench_library_pages [--jobs N] [--runs R] [--slc N]
+//   bench_library_pages [--jobs N] [--runs R] [--slc N] [--events]
 #include "ConvertSLCToSliceItem.h"
 #include "LibraryUI.h"
 #include "TevkLocalJobsPage.h"
@@ -63,12 +63,42 @@ template <typename Done> bool waitUntil(Done done)
 
 } // namespace
 
+// With --events: the events the GUI thread handled for longer than 5 ms in the SLC phases, with
+// their receivers and the phase, to see what a stall is made of.
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    const char* const* phase = nullptr; // the benchmark's phase name; null: not logging
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!phase || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const int type = event->type();
+        const QByteArray name = receiver->metaObject()->className() + QByteArray(" ") +
+                                receiver->objectName().toUtf8();
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (ms > 5)
+            std::printf("    %s: event %d to %s: %.1f ms\n", *phase, type, name.constData(), ms);
+        return done;
+    }
+
+private:
+    int m_depth = 0;
+};
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
+    const bool logEvents = app.arguments().contains("--events");
     int jobs = 10000;
     int runs = 5;
     int slcFiles = 5000;
@@ -205,12 +235,22 @@ int main(int argc, char** argv)
         if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(128 + i % 256, 's')) < 0)
             return 1;
     }
+    app.processEvents(); // the writing's stall is booked to the writing
     QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", slcDir.path());
     LibraryUI slcLibrary;
     slcLibrary.resize(1200, 800);
+    // The second window's first show and paint is the benchmark's: it was booked to the first
+    // SLC listing.
+    phase = "the SLC window's first show (the benchmark's own work)";
     slcLibrary.show();
-    app.processEvents();
+    waitUntil([&, shown = QElapsedTimer()]() mutable {
+        if (!shown.isValid())
+            shown.start();
+        return shown.elapsed() > 200;
+    });
     auto* slcPage = static_cast<TevkSlcConvertPage*>(slcLibrary.page(LibraryUI::TreeConvertSLC));
+    if (logEvents)
+        app.phase = &phase;
     std::vector<double> slcListing, slcRelist, slcTurn, slcJob;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;

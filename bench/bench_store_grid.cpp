@@ -10,7 +10,11 @@
 // through the real dispatcher: the time to the last picture, the peak thread count of the
 // process (against the count before) and the longest GUI stall.
 //
-//   bench_store_grid [--pages N] [--no-curl]
+// The window is shown first and the store page opened in it, as the program's main window is shown
+// before the store is opened; with --with-window the window and the store page are shown at once
+// (the first page then includes the window's first expose, as in the earlier figures).
+//
+//   bench_store_grid [--pages N] [--no-curl] [--events] [--with-window]
 #include "BenchHelpers.h"
 #include "CommentWidget.h"
 #include "DownloadImg.h"
@@ -144,6 +148,37 @@ private:
     long m_threads = 0;
     int m_ticks = 0;
     QString m_names;
+};
+
+// With --events: every event the GUI thread handled for longer than 2 ms on the 4K grid's first
+// page, with its receiver, to see what a first page's stall is made of.
+constexpr double kEventLogMs = 2;
+
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool logEvents = false;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!logEvents || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const int type = event->type();
+        const QByteArray name = receiver->metaObject()->className() + QByteArray(" ") +
+                                receiver->objectName().toUtf8();
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = clock.nsecsElapsed() / 1e6;
+        if (ms > kEventLogMs)
+            std::printf("    event %d to %s: %.1f ms\n", type, name.constData(), ms);
+        return done;
+    }
+
+private:
+    int m_depth = 0;
 };
 
 class Host : public StoreWindowHost
@@ -282,7 +317,8 @@ private:
     QProcess m_shell;
 };
 
-void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, CurlShell* curlShell)
+void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, CurlShell* curlShell, bool logEvents,
+                  bool storeWithWindow)
 {
     host.size = size;
     QWidget window;
@@ -291,6 +327,20 @@ void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, Curl
     auto* page = new StoreWidget(&window);
     page->resize(size);
     ModelView* grid = page->modelView();
+    if (!storeWithWindow) {
+        // As in the program: the main window has been shown (on another of its pages) before the
+        // store is opened, so its backing store exists and the store's first page is the page's
+        // own work. The window's first show is measured apart.
+        page->hide();
+        Probe windowProbe;
+        windowProbe.start();
+        window.show();
+        // A second: nobody opens the store sooner after the window appears.
+        waitFor([] { return false; }, 1000);
+        windowProbe.stop();
+        std::printf("window shown without the store: longest stall %.1f ms (the window's first expose)\n",
+                    windowProbe.longestMs());
+    }
     QList<ShowModelDetailUI*> tiles;
     int settled = 0;
     auto connectTiles = [&] {
@@ -311,10 +361,14 @@ void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, Curl
         probe.start();
         QElapsedTimer clock;
         clock.start();
+        static_cast<TimingApplication*>(qApp)->logEvents = logEvents && p == 0;
         if (p == 0) {
             // The first page is the one the grid asks for when it is first shown.
             fake.setAnswer("POST", "/product/category", {200, listing(fake, 0, 66)});
-            window.show();
+            if (storeWithWindow)
+                window.show();
+            else
+                page->show();
             waitFor([&] { return grid->pageSize() > 1 && !grid->findChildren<ShowModelDetailUI*>().isEmpty(); }, 5000);
             pageSize = grid->pageSize();
             fake.setAnswer("POST", "/product/category", {200, listing(fake, 0, pageSize)});
@@ -330,6 +384,7 @@ void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, Curl
         }
         const double ms = clock.nsecsElapsed() / 1e6;
         probe.stop();
+        static_cast<TimingApplication*>(qApp)->logEvents = false;
         // Counted before curl adds its own.
         const int connections = fake.connectionCount() - conns;
         QStringList urls;
@@ -460,8 +515,9 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const bool logEvents = args.contains("--events");
     int maxPages = 1 << 30;
     if (args.contains("--pages"))
         maxPages = args.value(args.indexOf("--pages") + 1).toInt();
@@ -498,8 +554,10 @@ int main(int argc, char** argv)
                    }())
                        .trimmed()));
 
-    gridScenario(fake, host, QSize(1200, 830), maxPages, withCurl ? &curlShell : nullptr);
-    gridScenario(fake, host, QSize(3840, 2160), maxPages, withCurl ? &curlShell : nullptr);
+    const bool storeWithWindow = args.contains("--with-window");
+    gridScenario(fake, host, QSize(1200, 830), maxPages, withCurl ? &curlShell : nullptr, false, storeWithWindow);
+    gridScenario(fake, host, QSize(3840, 2160), maxPages, withCurl ? &curlShell : nullptr, logEvents,
+                 storeWithWindow);
     detailScenario(fake, host);
     StoreWindowHost::install(nullptr);
     return 0;

@@ -3,6 +3,7 @@
 #include "TabelItem.h"
 #include "convertButtonWidget.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 
@@ -16,8 +17,13 @@ public:
     explicit ConvertSLCToSliceItem(QObject* parent = nullptr);
     ~ConvertSLCToSliceItem() override;
 
-    void setModifiedTime(const QString& time) { m_modifiedTime = time; }
-    QString modifiedTime() const { return m_modifiedTime; }
+    // The text is made when asked for: a folder of thousands of files shows ten at a time, and
+    // each text is a conversion to local time.
+    void setModifiedMSecs(qint64 msecsSinceEpoch) { m_modifiedMSecs = msecsSinceEpoch; }
+    QString modifiedTime() const
+    {
+        return QDateTime::fromMSecsSinceEpoch(m_modifiedMSecs).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
     // From bytes: kilobytes rounded to two decimals.
     void setSize(qint64 bytes);
     double fileSize() const { return double(m_sizeKb); }
@@ -33,6 +39,6 @@ signals:
 
 private:
     QPointer<convertButtonWidget> m_pBtnConvert;
-    QString m_modifiedTime;
+    qint64 m_modifiedMSecs = 0;
     float m_sizeKb = 0.0f;
 };

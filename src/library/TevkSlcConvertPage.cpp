@@ -9,12 +9,12 @@
 #include "convertButtonWidget.h"
 #include "convertFileParamWidget.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileSystemWatcher>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <vector>
 
@@ -43,6 +43,8 @@ TevkSlcConvertPage::TevkSlcConvertPage(LibraryUI* library)
 TevkSlcConvertPage::~TevkSlcConvertPage()
 {
     qDeleteAll(m_items);
+    qDeleteAll(m_pendingRows);
+    qDeleteAll(m_retired);
 }
 
 QString TevkSlcConvertPage::storedFolder()
@@ -100,7 +102,8 @@ void TevkSlcConvertPage::relist(bool forced)
     if (!dir.exists()) {
         m_lister->cancel();
         ++m_listing;
-        if (!forced && m_listed && m_signature.isEmpty())
+        dropPendingRows();
+        if (!forced && m_listed && m_signature.empty())
             return;
         qDeleteAll(m_items);
         m_items.clear();
@@ -120,7 +123,10 @@ void TevkSlcConvertPage::relist(bool forced)
     // Name filters match regardless of case: "*.slc" finds ".SLC" and ".Slc" too. A large folder is
     // read on a worker; a listing started meanwhile replaces it.
     const quint64 listing = ++m_listing;
-    m_lister->start(m_folder, QStringLiteral("*.slc"), TevkFolderListing::ByName, false,
+    dropPendingRows();
+    // The worker sorts in the list's order too: 5,000 rows sorted on the GUI thread were part of
+    // what held it.
+    m_lister->start(m_folder, QStringLiteral("*.slc"), m_sortKey, m_reversed,
                     [this, forced, listing](std::vector<TevkFolderListing::Entry> entries) {
                         if (listing == m_listing && m_library->isPageVisible() &&
                             m_library->currentType() == LibraryUI::TreeConvertSLC)
@@ -130,35 +136,84 @@ void TevkSlcConvertPage::relist(bool forced)
 
 void TevkSlcConvertPage::takeEntries(std::vector<TevkFolderListing::Entry> entries, bool forced)
 {
-    QStringList signature;
-    signature.reserve(int(entries.size()));
+    // The entries come sorted by the list's order (a new order is a forced listing).
+    std::vector<Signed> signature;
+    signature.reserve(entries.size());
     for (const TevkFolderListing::Entry& e : entries)
-        signature << e.name + QLatin1Char('\n') + QString::number(e.modifiedMSecs) + QLatin1Char('\n') +
-                         QString::number(e.size);
+        signature.push_back({e.name, e.modifiedMSecs, e.size});
+    dropPendingRows();
     if (!forced && m_listed && signature == m_signature)
         return;
-    m_signature = signature;
-    m_listed = true;
-    TevkFolderListing::sort(entries, m_sortKey, m_reversed);
-    qDeleteAll(m_items);
-    m_items.clear();
-    m_items.reserve(int(entries.size()));
-    for (const TevkFolderListing::Entry& e : entries) {
+    m_pendingSignature = std::move(signature);
+    m_pendingEntries = std::move(entries);
+    makeRows(m_listing);
+}
+
+void TevkSlcConvertPage::dropPendingRows()
+{
+    m_pendingEntries.clear();
+    m_pendingSignature.clear();
+    qDeleteAll(m_pendingRows);
+    m_pendingRows.clear();
+}
+
+void TevkSlcConvertPage::makeRows(quint64 listing)
+{
+    if (listing != m_listing)
+        return;
+    if (!m_library->isPageVisible() || m_library->currentType() != LibraryUI::TreeConvertSLC) {
+        dropPendingRows();
+        return;
+    }
+    // Thousands of rows at once held the window for tens of milliseconds; a folder of up to a
+    // piece is still listed at once.
+    const int total = int(m_pendingEntries.size());
+    const int end = qMin(total, m_pendingRows.size() + kRowsPerPiece);
+    m_pendingRows.reserve(total);
+    for (int i = m_pendingRows.size(); i < end; ++i) {
+        const TevkFolderListing::Entry& e = m_pendingEntries[size_t(i)];
         auto* row = new ConvertSLCToSliceItem;
-        row->setModifiedTime(
-            QDateTime::fromMSecsSinceEpoch(e.modifiedMSecs).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        row->setModifiedMSecs(e.modifiedMSecs);
         row->setSize(e.size);
         row->setName(e.path);
-        m_items.append(row);
+        m_pendingRows.append(row);
     }
+    if (end < total) {
+        QTimer::singleShot(0, this, [this, listing] { makeRows(listing); });
+        return;
+    }
+    m_pendingEntries.clear();
+    m_signature = std::move(m_pendingSignature);
+    m_pendingSignature.clear();
+    m_listed = true;
+    retire(m_items);
+    m_items.clear();
+    m_items.swap(m_pendingRows);
     const int pages = (m_items.size() + LibraryUI::kPageSize - 1) / LibraryUI::kPageSize;
     m_library->paging(qMin(qMax(1, m_library->currentPage()), qMax(1, pages)), m_items.size());
     fillTable();
 }
 
+void TevkSlcConvertPage::retire(const QList<ConvertSLCToSliceItem*>& rows)
+{
+    const bool idle = m_retired.isEmpty();
+    m_retired += rows;
+    if (idle && !m_retired.isEmpty())
+        QTimer::singleShot(0, this, &TevkSlcConvertPage::deleteRetired);
+}
+
+void TevkSlcConvertPage::deleteRetired()
+{
+    const int count = qMin(m_retired.size(), kRowsPerPiece);
+    for (int i = 0; i < count; ++i)
+        delete m_retired.takeLast();
+    if (!m_retired.isEmpty())
+        QTimer::singleShot(0, this, &TevkSlcConvertPage::deleteRetired);
+}
+
 bool TevkSlcConvertPage::isListing() const
 {
-    return m_lister->isRunning();
+    return m_lister->isRunning() || !m_pendingRows.isEmpty();
 }
 
 void TevkSlcConvertPage::fillTable()

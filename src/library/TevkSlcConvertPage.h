@@ -49,6 +49,13 @@ private:
     void relist(bool forced);
     // The listed SLC files (sorted by name): relists unless they are what is listed already.
     void takeEntries(std::vector<TevkFolderListing::Entry> entries, bool forced);
+    // Makes the rows of the entries taken, a piece per pass of the event loop, and shows them
+    // once all are made; the listing's number tells a piece of a replaced listing.
+    void makeRows(quint64 listing);
+    void dropPendingRows();
+    // Rows of a replaced list are deleted a piece per pass of the event loop.
+    void retire(const QList<ConvertSLCToSliceItem*>& rows);
+    void deleteRetired();
     void setFolder(const QString& folder);
     void fillTable();
 
@@ -59,9 +66,25 @@ private:
     quint64 m_listing = 0; // raised by every listing: the entries of an older one are dropped
     QString m_folder;
     QList<ConvertSLCToSliceItem*> m_items;
-    // Name, time and size of each SLC file of the last listing: a rename or a rewrite relists
-    // even when the count stays the same, while a job written beside them changes nothing.
-    QStringList m_signature;
+    static constexpr int kRowsPerPiece = 1000;
+    std::vector<TevkFolderListing::Entry> m_pendingEntries; // taken, rows not all made yet
+    QList<ConvertSLCToSliceItem*> m_pendingRows;
+    QList<ConvertSLCToSliceItem*> m_retired;
+    // Name, time and size of each SLC file of the last listing, in its order: a rename or a
+    // rewrite relists even when the count stays the same, while a job written beside them
+    // changes nothing.
+    struct Signed
+    {
+        QString name;
+        qint64 modifiedMSecs = 0;
+        qint64 size = 0;
+        bool operator==(const Signed& other) const
+        {
+            return modifiedMSecs == other.modifiedMSecs && size == other.size && name == other.name;
+        }
+    };
+    std::vector<Signed> m_signature;
+    std::vector<Signed> m_pendingSignature; // the signature of the rows being made
     bool m_listed = false;
     int m_sortKey = 1; // 0 name, 1 time (newest first), 2 size (largest first)
     bool m_reversed = false;

@@ -11,6 +11,7 @@
 #include "ui_ModelView.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,6 +29,8 @@ namespace {
 constexpr int kTileSide = 340; // a tile's fixed width
 constexpr int kFavouritesAtSignIn = 40;
 constexpr int kFavouritesWaitMs = 7000;
+// How long one pass of the event loop may spend making tiles ahead: well under a frame.
+constexpr int kTilesAheadSliceMs = 8;
 
 int cellsFor(int pixels)
 {
@@ -48,6 +51,7 @@ ModelView::ModelView(QWidget* parent) : QWidget(parent), ui(new Ui::ModelView)
         host->registerSizeDelegate(this);
     TevkStore::User::getInstance().registerDelegate(this);
     buildTiles();
+    scheduleTilesAhead();
 
     connect(m_pPager, &PageWidget::sig_last, this, &ModelView::lastModelPage_clicked);
     connect(m_pPager, &PageWidget::sig_next, this, &ModelView::nextModelPage_clicked);
@@ -64,20 +68,30 @@ ModelView::~ModelView()
     delete ui;
 }
 
+ShowModelDetailUI* ModelView::makeTile()
+{
+    // Made in the widget the layout puts it in: a tile moved there from the grid itself would
+    // be polished again for its new parent.
+    auto* tile = new ShowModelDetailUI(this, m_pGridLayout->parentWidget());
+    connect(tile, &ShowModelDetailUI::sig_appendBuyItem, this, &ModelView::appendBuyItem);
+    tile->hide();
+    return tile;
+}
+
 void ModelView::buildTiles()
 {
     // Tiles are kept for every later page and shape: a new shape places the tiles there are,
-    // makes only the missing ones and lets go of the surplus. Making and polishing a tile is the
-    // larger part of the grid's own work, and a 4K window holds 66 of them.
+    // takes those made ahead, makes only the missing ones and lets go of the surplus. Making and
+    // polishing a tile is the larger part of the grid's own work, and a 4K window holds 66 of them.
     const int needed = m_rows * m_columns;
     while (m_tiles.size() > needed)
         delete m_tiles.takeLast();
-    while (m_tiles.size() < needed) {
-        auto* tile = new ShowModelDetailUI(this);
-        connect(tile, &ShowModelDetailUI::sig_appendBuyItem, this, &ModelView::appendBuyItem);
-        tile->hide();
-        m_tiles.append(tile);
-    }
+    while (m_tiles.size() < needed && !m_spareTiles.isEmpty())
+        m_tiles.append(m_spareTiles.takeFirst());
+    while (m_tiles.size() < needed)
+        m_tiles.append(makeTile());
+    qDeleteAll(m_spareTiles);
+    m_spareTiles.clear();
     for (int r = 0; r < m_rows; ++r)
         for (int c = 0; c < m_columns; ++c)
             m_pGridLayout->addWidget(m_tiles.at(r * m_columns + c), r, c);
@@ -92,7 +106,50 @@ ShowModelDetailUI* ModelView::tileAt(int row, int column) const
 
 void ModelView::sizeChanged(QSize size)
 {
+    if (!isVisible())
+        scheduleTilesAhead();
     relayout(size, false);
+}
+
+void ModelView::scheduleTilesAhead()
+{
+    if (m_tilesAheadPending)
+        return;
+    m_tilesAheadPending = true;
+    QTimer::singleShot(0, this, &ModelView::makeTilesAhead);
+}
+
+void ModelView::makeTilesAhead()
+{
+    m_tilesAheadPending = false;
+    // A shown grid has made what its shape needs.
+    if (isVisible())
+        return;
+    // The tiles the main window's shape will need are made while the store is not shown, a few
+    // per pass of the event loop, and polished here: made at the first show, the 45 tiles a 4K
+    // window needs beyond the first 21 and their style sheet polish held the window for about
+    // a hundred milliseconds at once.
+    const QSize size = StoreWindowHost::windowSize();
+    const int wanted = cellsFor(size.height()) * cellsFor(size.width());
+    QElapsedTimer clock;
+    clock.start();
+    const auto sliceSpent = [&clock] { return clock.elapsed() >= kTilesAheadSliceMs; };
+    for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
+        if (sliceSpent()) {
+            scheduleTilesAhead();
+            return;
+        }
+        tile->ensurePolished();
+    }
+    while (m_tiles.size() + m_spareTiles.size() < wanted) {
+        if (sliceSpent()) {
+            scheduleTilesAhead();
+            return;
+        }
+        ShowModelDetailUI* tile = makeTile();
+        tile->ensurePolished();
+        m_spareTiles.append(tile);
+    }
 }
 
 void ModelView::relayout(QSize size, bool force)
@@ -224,6 +281,15 @@ void ModelView::displayShopCarModel(const QList<TevkStore::CarModel*>& models)
 
 void ModelView::hideModelWidget()
 {
+    // The dispatcher's word that the wish list or the cart is about to be listed again (after a
+    // heart or a purchase). The page is left like a page turn: the tiles stay shown under the wait
+    // overlay and take the new list in place, so the refill is one layout pass and one repaint
+    // instead of a hide and a show per tile. The old list's transfers end with it.
+    leavePage();
+}
+
+void ModelView::emptyTiles()
+{
     for (ShowModelDetailUI* tile : qAsConst(m_tiles)) {
         // The old page's pictures still on their way would only hold up the new page's.
         tile->dropPicture();
@@ -245,7 +311,7 @@ void ModelView::leavePage()
 
 void ModelView::parseDataError()
 {
-    hideModelWidget();
+    emptyTiles();
     m_pPager->setTotalPage(1);
 }
 

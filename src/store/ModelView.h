@@ -47,6 +47,8 @@ public:
     virtual void displayFavoriteModel(const QList<TevkStore::FavoriteModel*>& models);
     virtual void displayShopCarModel(const QList<TevkStore::CarModel*>& models);
     virtual void displaySelectPayMode();
+    // The wish list or the cart is listed again: ends the shown list's transfers and ticks; the
+    // tiles stay shown and the next fill gives them the new list in place.
     virtual void hideModelWidget();
     virtual void parseDataError();
     virtual void refreshMainPage();
@@ -112,7 +114,12 @@ protected:
     int m_totalModel = 0;
 
 private:
+    ShowModelDetailUI* makeTile();
     void buildTiles();
+    // While the grid is not shown, makes the tiles the main window's shape needs, a slice at a
+    // time, so that the first show finds them made and polished.
+    void scheduleTilesAhead();
+    void makeTilesAhead();
     // Rebuilds the tiles and asks for page 1 when the shape changes, or always when forced.
     void relayout(QSize size, bool force);
     void startPaging();
@@ -120,6 +127,8 @@ private:
     void showCurrentPage();
     // A page turn: ends the shown page's picture transfers and leaves the tiles as they are.
     void leavePage();
+    // No page to show (a listing that failed): every tile back to the placeholder, hidden.
+    void emptyTiles();
     void setModelFavorite(int entityId, bool favorite);
     template <typename Entry> void fill(const QList<Entry*>& entries, int tileMode, int offset, bool markFavourites);
 
@@ -127,6 +136,8 @@ private:
     QGridLayout* m_pGridLayout = nullptr;
     PageWidget* m_pPager = nullptr;
     QVector<ShowModelDetailUI*> m_tiles; // row-major
+    QVector<ShowModelDetailUI*> m_spareTiles; // made ahead, hidden, not in the layout
+    bool m_tilesAheadPending = false;
     int m_rows = 3;
     int m_columns = 7;
     int m_pageSize = 21;

@@ -44,7 +44,8 @@ Decoded decodePicture(const QByteArray& body, QSize box)
 }
 } // namespace
 
-ShowModelDetailUI::ShowModelDetailUI(ModelView* view) : QWidget(view), ui(new Ui::ShowModelDetailUI), m_pView(view)
+ShowModelDetailUI::ShowModelDetailUI(ModelView* view, QWidget* parent)
+    : QWidget(parent ? parent : view), ui(new Ui::ShowModelDetailUI), m_pView(view)
 {
     ui->setupUi(this);
     ui->m_pLabelShowImg->setPixmap(QPixmap(kPlaceholder));

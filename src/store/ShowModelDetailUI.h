@@ -24,7 +24,9 @@ class ShowModelDetailUI : public QWidget, public TevkStore::ModelController::Mod
 {
     Q_OBJECT
 public:
-    explicit ShowModelDetailUI(ModelView* view);
+    // The tile is a child of parent, the grid's tile area, when given (of view otherwise): made
+    // where the grid's layout places it, its style sheet polish is done once.
+    explicit ShowModelDetailUI(ModelView* view, QWidget* parent = nullptr);
     ~ShowModelDetailUI() override;
 
     void displayModel(TevkStore::TevkModel* model);

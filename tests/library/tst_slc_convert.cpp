@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QMap>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -25,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 QPolygonF square(double side)
@@ -153,6 +157,63 @@ private slots:
         QVERIFY(write(dir.filePath("c_TORVU 2.kstl"), "job"));
         QTest::qWait(300);
         QCOMPARE(slcPage->items(), before);
+    }
+
+    void largeFolderKeepsItsOrder()
+    {
+        // More files than the lister reads at once and than one piece of rows: the list comes in
+        // the table's order (newest first, a tie by name), each row with its file's time, and the
+        // header orders it by name and back.
+        QTemporaryDir dir;
+        const QDateTime base = QDateTime::fromSecsSinceEpoch(1700000000);
+        QMap<QString, QDateTime> times;
+        for (int i = 0; i < 1500; ++i) {
+            const QString name = QString("part%1.slc").arg((i * 7919) % 1500, 4, 10, QChar('0'));
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("s") == 1 && file.flush());
+            const QDateTime time = base.addSecs(i % 13);
+            QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+            times.insert(dir.filePath(name), time);
+        }
+        QStringList byTime = times.keys(); // by name
+        std::stable_sort(byTime.begin(), byTime.end(),
+                         [&times](const QString& a, const QString& b) { return times[a] > times[b]; });
+        QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", dir.path());
+        LibraryUI page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* slcPage = static_cast<TevkSlcConvertPage*>(page.page(LibraryUI::TreeConvertSLC));
+        const auto names = [slcPage] {
+            QStringList out;
+            for (ConvertSLCToSliceItem* item : slcPage->items())
+                out << item->Name();
+            return out;
+        };
+        clickSlcCategory(page);
+        QTRY_VERIFY(!slcPage->isListing() && slcPage->items().size() == 1500);
+        QCOMPARE(names(), byTime);
+        for (int row = 0; row < LibraryUI::kPageSize; ++row) {
+            const QString path = byTime.at(row);
+            QCOMPARE(page.convertTable()->item(row, 1)->text(), QFileInfo(path).completeBaseName());
+            QCOMPARE(page.convertTable()->item(row, 3)->text(), times[path].toString("yyyy-MM-dd hh:mm:ss"));
+        }
+        // A relist started while the rows of the last are made leaves one whole list.
+        QVERIFY(write(dir.filePath("zz.slc"), "s"));
+        slcPage->wacherConvertFileDirChanged(dir.path());
+        slcPage->wacherConvertFileDirChanged(dir.path());
+        QTRY_VERIFY(!slcPage->isListing() && slcPage->items().size() == 1501);
+        QCOMPARE(names().first(), dir.filePath("zz.slc")); // the newest
+        QCOMPARE(names().mid(1), byTime);
+
+        slcPage->headerClicked(LibraryUI::TreeConvertSLC, 1);
+        QTRY_VERIFY(!slcPage->isListing() && slcPage->items().size() == 1501);
+        QStringList byName = times.keys();
+        byName << dir.filePath("zz.slc");
+        QCOMPARE(names(), byName);
+        slcPage->headerClicked(LibraryUI::TreeConvertSLC, 1);
+        QTRY_VERIFY(!slcPage->isListing() && names().first() == dir.filePath("zz.slc"));
+        std::reverse(byName.begin(), byName.end());
+        QCOMPARE(names(), byName);
     }
 
     void missingFolderAsksOnce()

@@ -8,6 +8,7 @@
 #include "TevkFakeHttpService.h"
 #include "TevkStoreBuyCar.h"
 #include "TevkStoreCarModel.h"
+#include "TevkStoreFavoriteModel.h"
 #include "TevkStoreImpl.h"
 #include "TevkStoreTevkModel.h"
 #include "TevkStoreUser.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QEvent>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QThreadPool>
@@ -80,6 +82,7 @@ private slots:
     void shape();
     void sameShapeResizeKeepsThePage();
     void hiddenGridIgnoresResizes();
+    void hiddenGridMakesItsTilesAhead();
     void paging_data();
     void paging();
     void shortListingFillsTheFirstTiles();
@@ -89,6 +92,8 @@ private slots:
     void signInFetchesTheFavourites();
     void listAndCartPagesShowTheirPictures();
     void pageTurnedWhileTilesLoad();
+    void listedAgainInPlace_data();
+    void listedAgainInPlace();
 
 private:
     // The form fields of the last request to path, waiting for it.
@@ -232,6 +237,31 @@ void TestNetStoreGrid::hiddenGridIgnoresResizes()
     m_view->show(); // rebuilt from the window's size now
     QCOMPARE(m_view->pageSize(), 66);
     QCOMPARE(lastRequest("/product/category").value("num"), QString("66"));
+}
+
+void TestNetStoreGrid::hiddenGridMakesItsTilesAhead()
+{
+    // Not shown yet: the grid makes and polishes the tiles the main window's shape needs, and its
+    // first show places those; none is made at the show.
+    m_host.size = QSize(3840, 2160);
+    delete m_page;
+    m_page = new QWidget;
+    m_page->resize(m_host.size);
+    m_view = new ModelView(m_page);
+    QTRY_COMPARE(m_view->findChildren<ShowModelDetailUI*>().size(), 66);
+    const QList<ShowModelDetailUI*> ahead = m_view->findChildren<ShowModelDetailUI*>();
+    for (ShowModelDetailUI* tile : ahead)
+        QVERIFY(tile->testAttribute(Qt::WA_WState_Polished));
+    m_page->show();
+    QCOMPARE(m_view->pageSize(), 66);
+    QCOMPARE(lastRequest("/product/category").value("num"), QString("66"));
+    QCOMPARE(m_view->findChildren<ShowModelDetailUI*>().size(), 66);
+    for (int r = 0; r < m_view->rows(); ++r)
+        for (int c = 0; c < m_view->columns(); ++c)
+            QVERIFY(ahead.contains(m_view->tileAt(r, c)));
+    // A smaller window later: the surplus goes, as before.
+    m_view->sizeChanged(QSize(1200, 830));
+    QCOMPARE(m_view->findChildren<ShowModelDetailUI*>().size(), 8);
 }
 
 void TestNetStoreGrid::paging_data()
@@ -486,6 +516,102 @@ void TestNetStoreGrid::pageTurnedWhileTilesLoad()
     }
     qDeleteAll(first);
     qDeleteAll(second);
+}
+
+namespace {
+// Counts the hide events of the widgets it watches.
+class HideCounter : public QObject
+{
+public:
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        hides += event->type() == QEvent::Hide ? 1 : 0;
+        return false;
+    }
+};
+} // namespace
+
+void TestNetStoreGrid::listedAgainInPlace_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("wish list, after a heart") << int(WishList);
+    QTest::newRow("cart, after a free purchase") << int(ShopCar);
+}
+
+void TestNetStoreGrid::listedAgainInPlace()
+{
+    // The dispatcher tells the grid that the wish list or the cart is about to be listed again,
+    // while the shown list's pictures still load slowly; the new list is shorter. The tiles stay
+    // shown through it, the old transfers end, and no old picture lands on a tile.
+    QFETCH(int, mode);
+    TevkFakeHttpService::Answer slow{200, jpeg(Qt::red), "image/jpeg"};
+    slow.delayMs = 3000;
+    m_service.setAnswer("GET", "/slow.jpg", slow);
+    m_service.setAnswer("GET", "/quick.jpg", {200, jpeg(Qt::blue), "image/jpeg"});
+    m_page->show();
+    settle();
+    QCOMPARE(m_view->pageSize(), 8);
+    const QString slowUrl = m_service.baseAddress() + "/slow.jpg";
+    const QString quickUrl = m_service.baseAddress() + "/quick.jpg";
+    QList<TevkStore::FavoriteModel*> wishes[2];
+    QList<TevkStore::CarModel*> lines[2];
+    for (int i = 0; i < 8; ++i) {
+        wishes[0] << new TevkStore::FavoriteModel(i + 1, "slow", "s", slowUrl, 1.0f);
+        lines[0] << new TevkStore::CarModel(i + 1, "slow", "s", slowUrl, 1.0f, 100 + i, i, 1, false);
+    }
+    for (int i = 0; i < 5; ++i) {
+        wishes[1] << new TevkStore::FavoriteModel(i + 9, "quick", "q", quickUrl, 1.0f);
+        lines[1] << new TevkStore::CarModel(i + 9, "quick", "q", quickUrl, 1.0f, 200 + i, i, 1, false);
+    }
+    const auto show = [&](int list) {
+        if (mode == WishList) {
+            m_view->totalModel() = wishes[list].size();
+            m_view->displayFavoriteModel(wishes[list]);
+        } else {
+            m_view->totalModel() = lines[list].size();
+            m_view->displayShopCarModel(lines[list]);
+        }
+    };
+    m_view->refreshMainPage(); // start index 0, as the bar's requests leave it
+    show(0);
+    QCOMPARE(m_view->getModelType(), mode);
+    QTRY_COMPARE(liveReplies("/slow.jpg"), 8);
+    HideCounter counter;
+    for (int i = 0; i < 5; ++i)
+        m_view->tileAt(i / 4, i % 4)->installEventFilter(&counter);
+
+    m_view->hideModelWidget();
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(m_view->tileAt(i / 4, i % 4)->isVisible(), qPrintable(QString("tile %1").arg(i)));
+    // Well within the slow answer's delay: only transfers ended by the grid are gone this soon.
+    QTRY_COMPARE_WITH_TIMEOUT(liveReplies("/slow.jpg"), 0, 1500);
+    show(1);
+    const auto blueTiles = [this] {
+        int count = 0;
+        for (int i = 0; i < 5; ++i) {
+            const QImage picture = shownPicture(m_view->tileAt(i / 4, i % 4));
+            const QColor centre = picture.pixelColor(150, 150);
+            count += picture.size() == QSize(300, 300) && centre.blue() > 200 && centre.red() < 60 ? 1 : 0;
+        }
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(blueTiles(), 5, 5000);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(counter.hides, 0);
+    for (int i = 5; i < 8; ++i) {
+        ShowModelDetailUI* tile = m_view->tileAt(i / 4, i % 4);
+        QVERIFY(!tile->isVisible());
+        QVERIFY2(shownPicture(tile).size() != QSize(300, 300), qPrintable(QString("tile %1").arg(i)));
+    }
+    QCOMPARE(liveReplies("/slow.jpg"), 0);
+    for (auto& list : wishes)
+        qDeleteAll(list);
+    for (auto& list : lines)
+        qDeleteAll(list);
 }
 
 TEVK_TEST_MAIN(TestNetStoreGrid)
