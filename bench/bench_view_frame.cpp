@@ -205,6 +205,14 @@ int main(int argc, char** argv)
     Stats still, bareStats;
     interleaved(still, bareStats);
 
+    // A still camera and a change below the container at each frame (a hover, a selection): the
+    // frame walks the container and records its render list again.
+    Stats changed;
+    for (int i = 0; i < frames; ++i) {
+        d->instanceContainer->renderChanged();
+        frame(changed);
+    }
+
     // The same two loops with a program that puts every vertex outside the clip volume, in place
     // of the lit one: Mesa then has next to no vertex or pixel work, and what is left of a still
     // frame over the bare loop is the scene graph's own walk and state handling (and the few
@@ -246,17 +254,25 @@ int main(int argc, char** argv)
     view.doneCurrent();
 
     std::printf("drawables in the container: %d\n", int(bare.size()));
+    // Still frames replay the render list kept for the container; each move of the camera
+    // records it anew once the camera rests.
+    std::printf("render lists: %llu recorded, %llu replayed\n",
+                (unsigned long long)d->renderVisitor->recordedListCount(),
+                (unsigned long long)d->renderVisitor->replayedListCount());
     report("still frame", still);
     report("animating frame", animating);
     std::printf("%-26s median %7.3f ms | p95 %7.3f ms\n", "  update traversal", percentile(update, 0.5),
                 percentile(update, 0.95));
     report("bare loop, same buffers", bareStats);
+    report("after a change (records)", changed);
     const double ratio = percentile(still.total, 0.5) / std::max(1e-9, percentile(bareStats.total, 0.5));
     std::printf("still / bare (medians): %.3f\n", ratio);
     // What the scene graph adds on the CPU: walking the tree, resolving state sets, uploading
     // uniforms per drawable; the bare loop submits the same draws without it.
     std::printf("traversal (still cpu - bare cpu, medians): %.2f ms\n",
                 percentile(still.cpu, 0.5) - percentile(bareStats.cpu, 0.5));
+    std::printf("frame after a change - bare (cpu medians): %.2f ms\n",
+                percentile(changed.cpu, 0.5) - percentile(bareStats.cpu, 0.5));
     report("still, clipped program", stillEmpty);
     report("bare, clipped program", bareEmpty);
     std::printf("traversal, clipped program (still cpu - bare cpu): median %.2f ms, p95 %.2f ms\n",
