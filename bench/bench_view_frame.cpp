@@ -254,9 +254,13 @@ int main(int argc, char** argv)
     info.setProgram(lit);
     info.setRenderVistor(d->renderVisitor.data());
     // Still frames and bare frames interleaved, so that both see the same load of the machine.
-    auto interleaved = [&](Stats& still, Stats& bareStats) {
+    // With changing set, each still frame follows a change below the container (a hover, a
+    // selection) under a resting camera: it walks the container and records its render list anew.
+    auto interleaved = [&](Stats& still, Stats& bareStats, bool changing) {
         for (int i = 0; i < frames + 3; ++i) {
             Stats scratch;
+            if (changing)
+                d->instanceContainer->renderChanged();
             frame(i < 3 ? scratch : still);
             timer.start();
             const qint64 threadStart = threadNs();
@@ -281,15 +285,9 @@ int main(int argc, char** argv)
         }
     };
     Stats still, bareStats;
-    interleaved(still, bareStats);
-
-    // A still camera and a change below the container at each frame (a hover, a selection): the
-    // frame walks the container and records its render list again.
-    Stats changed;
-    for (int i = 0; i < frames; ++i) {
-        d->instanceContainer->renderChanged();
-        frame(changed);
-    }
+    interleaved(still, bareStats, false);
+    Stats changed, bareChanged;
+    interleaved(changed, bareChanged, true);
 
     // The same two loops with a program that puts every vertex outside the clip volume, in place
     // of the lit one: Mesa then has next to no vertex or pixel work, and what is left of a still
@@ -326,7 +324,7 @@ int main(int argc, char** argv)
         programAttribute->setShaderProgram(nothing);
         lit = nothing.data();
         info.setProgram(lit);
-        interleaved(stillEmpty, bareEmpty);
+        interleaved(stillEmpty, bareEmpty, false);
         programAttribute->setShaderProgram(kept);
     }
     view.doneCurrent();
@@ -349,11 +347,14 @@ int main(int argc, char** argv)
     // uniforms per drawable; the bare loop submits the same draws without it.
     std::printf("traversal (still cpu - bare cpu, medians): %.2f ms\n",
                 percentile(still.cpu, 0.5) - percentile(bareStats.cpu, 0.5));
-    std::printf("frame after a change - bare (cpu medians): %.2f ms\n",
-                percentile(changed.cpu, 0.5) - percentile(bareStats.cpu, 0.5));
-    std::printf("thread cpu time medians: still %.2f, bare %.2f, after a change %.2f ms; traversal %.2f ms\n",
-                percentile(still.thread, 0.5), percentile(bareStats.thread, 0.5), percentile(changed.thread, 0.5),
-                percentile(still.thread, 0.5) - percentile(bareStats.thread, 0.5));
+    std::printf("frame after a change - its bare frames (cpu medians): %.2f ms\n",
+                percentile(changed.cpu, 0.5) - percentile(bareChanged.cpu, 0.5));
+    std::printf("thread cpu time medians: still %.2f, bare %.2f ms, traversal %.2f ms; after a change %.2f, its bare "
+                "%.2f ms, walk and recording %.2f ms\n",
+                percentile(still.thread, 0.5), percentile(bareStats.thread, 0.5),
+                percentile(still.thread, 0.5) - percentile(bareStats.thread, 0.5), percentile(changed.thread, 0.5),
+                percentile(bareChanged.thread, 0.5),
+                percentile(changed.thread, 0.5) - percentile(bareChanged.thread, 0.5));
     report("still, clipped program", stillEmpty);
     report("bare, clipped program", bareEmpty);
     std::printf("traversal, clipped program (still cpu - bare cpu): median %.2f ms, p95 %.2f ms\n",
