@@ -5,7 +5,7 @@
 // finish; beside it a bare loop that draws the same buffers with the same lit program and no
 // scene graph.
 //
-//   bench_view_frame [--file robot.stl] [--frames 60] [--supports 2000] [--robots 6]
+//   bench_view_frame [--file robot.stl] [--frames 60] [--supports 2000] [--robots 6] [--shots DIR]
 //
 // With --robots 1 the drawing of the robots no longer hides the render traversal: the supports
 // keep their 10,000 drawables while the vertex work of Mesa shrinks to a sixth.
@@ -25,6 +25,7 @@
 #include "TevkRenderSceneVistor.h"
 #include "TevkSegmentsShowNode.h"
 #include "TevkStateSet.h"
+#include "TevkSupportInstance.h"
 #include "TevkSupportManager.h"
 #include "TevkTransform.h"
 #include "TevkUpdateVisitor.h"
@@ -37,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
@@ -45,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 // Every drawable below a node with the model-view matrix it is drawn with.
@@ -76,7 +79,28 @@ private:
 struct Stats
 {
     QVector<double> cpu, gl, total; // ms per frame
+    QVector<double> thread;         // ms of this thread's processor time in the "cpu" part
 };
+
+// This thread's processor time: unlike the wall clock it does not count the time the thread waits
+// for a core, which on the shared machine swamps the milliseconds compared here.
+qint64 threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The bare loop's draws, a function of its own so that an instruction count (callgrind
+// --toggle-collect) can take it apart from the view's paint.
+__attribute__((noinline)) void drawBare(QOpenGLShaderProgram* lit,
+                                        const QVector<QPair<TevkDrawable*, QMatrix4x4>>& bare, TevkRenderInfo& info)
+{
+    for (const auto& item : bare) {
+        lit->setUniformValue("modelView", item.second);
+        item.first->draw(info);
+    }
+}
 
 double percentile(QVector<double> values, double p)
 {
@@ -131,7 +155,9 @@ int main(int argc, char** argv)
 
     auto frame = [&](Stats& stats) {
         timer.start();
+        const qint64 threadStart = threadNs();
         view.paintGL();
+        stats.thread.append(ms(threadNs() - threadStart));
         const qint64 cpu = timer.nsecsElapsed();
         gl->glFinish();
         const qint64 all = timer.nsecsElapsed();
@@ -139,6 +165,58 @@ int main(int argc, char** argv)
         stats.gl.append(ms(all - cpu));
         stats.total.append(ms(all));
     };
+
+    // --shots DIR: what a user sees instead of figures. The camera turned by a right-button drag,
+    // a support selected in the support mode, a robot moved: each as the view draws it by the
+    // replayed list and as a walk of the scene draws it, saved and compared.
+    const int shotsAt = QCoreApplication::arguments().indexOf("--shots");
+    if (shotsAt > 0 && shotsAt + 1 < QCoreApplication::arguments().size()) {
+        const QString dir = QCoreApplication::arguments().at(shotsAt + 1);
+        auto shot = [&](const QString& name) {
+            view.grabFramebuffer();
+            view.grabFramebuffer(); // records (the camera rests)
+            const quint64 replays = d->renderVisitor->replayedListCount();
+            const QImage replayed = view.grabFramebuffer();
+            const bool didReplay = d->renderVisitor->replayedListCount() > replays;
+            d->renderVisitor->setKeepsRenderLists(false);
+            const QImage walked = view.grabFramebuffer();
+            d->renderVisitor->setKeepsRenderLists(true);
+            replayed.save(dir + "/" + name + ".png");
+            walked.save(dir + "/" + name + "_walked.png");
+            std::printf("%-18s replayed %s, same pixels as a walk: %s\n", qPrintable(name), didReplay ? "yes" : "no",
+                        replayed == walked ? "yes" : "NO");
+        };
+        shot("start");
+        QMouseEvent press(QEvent::MouseButtonPress, QPoint(600, 400), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        view.mousePressEvent(&press);
+        for (int i = 1; i <= 10; ++i) {
+            QMouseEvent move(QEvent::MouseMove, QPoint(600 + 12 * i, 400 + 5 * i), Qt::NoButton, Qt::RightButton,
+                             Qt::NoModifier);
+            view.mouseMoveEvent(&move);
+            view.grabFramebuffer();
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(720, 450), Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
+        view.mouseReleaseEvent(&release);
+        shot("turned");
+        view.onOperationModeChanged(6);
+        shot("support_mode");
+        TevkSupportInstance* support = nullptr;
+        for (const QSharedPointer<TevkNode>& child : d->instanceContainer->getChildren()) {
+            auto* group = dynamic_cast<TevkGroup*>(child.data());
+            for (unsigned int i = 0; group && !support && i < group->getNumChildren(); ++i)
+                support = dynamic_cast<TevkSupportInstance*>(group->getChild(i).data());
+        }
+        if (support)
+            d->supportManager->onSelectedSupport(support);
+        shot("support_selected");
+        view.onOperationModeChanged(0);
+        TevkModelInstance* robot = bench.entries.value(std::min(3, int(bench.entries.size()) - 1))->instance.data();
+        robot->setPosition(robot->getPosition() + QVector3D(0, 25, 0));
+        shot("robot_moved");
+        view.doneCurrent();
+        return 0;
+    }
 
     // Animating: the tick's update traversal, then the paint, at simulated clock times through a
     // 0.3 s move, restarted as it ends.
@@ -176,11 +254,16 @@ int main(int argc, char** argv)
     info.setProgram(lit);
     info.setRenderVistor(d->renderVisitor.data());
     // Still frames and bare frames interleaved, so that both see the same load of the machine.
-    auto interleaved = [&](Stats& still, Stats& bareStats) {
+    // With changing set, each still frame follows a change below the container (a hover, a
+    // selection) under a resting camera: it walks the container and records its render list anew.
+    auto interleaved = [&](Stats& still, Stats& bareStats, bool changing) {
         for (int i = 0; i < frames + 3; ++i) {
             Stats scratch;
+            if (changing)
+                d->instanceContainer->renderChanged();
             frame(i < 3 ? scratch : still);
             timer.start();
+            const qint64 threadStart = threadNs();
             gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             gl->glEnable(GL_DEPTH_TEST);
             lit->bind();
@@ -188,22 +271,23 @@ int main(int argc, char** argv)
             for (auto it = uniforms.constBegin(); it != uniforms.constEnd(); ++it)
                 it.value().first->accept(*lit);
             lit->setUniformValue("projection", projection);
-            for (const auto& item : bare) {
-                lit->setUniformValue("modelView", item.second);
-                item.first->draw(info);
-            }
+            drawBare(lit, bare, info);
+            const qint64 threadCpu = threadNs() - threadStart;
             const qint64 cpu = timer.nsecsElapsed();
             gl->glFinish();
             const qint64 all = timer.nsecsElapsed();
             if (i < 3)
                 continue; // warm-up
+            bareStats.thread.append(ms(threadCpu));
             bareStats.cpu.append(ms(cpu));
             bareStats.gl.append(ms(all - cpu));
             bareStats.total.append(ms(all));
         }
     };
     Stats still, bareStats;
-    interleaved(still, bareStats);
+    interleaved(still, bareStats, false);
+    Stats changed, bareChanged;
+    interleaved(changed, bareChanged, true);
 
     // The same two loops with a program that puts every vertex outside the clip volume, in place
     // of the lit one: Mesa then has next to no vertex or pixel work, and what is left of a still
@@ -240,27 +324,44 @@ int main(int argc, char** argv)
         programAttribute->setShaderProgram(nothing);
         lit = nothing.data();
         info.setProgram(lit);
-        interleaved(stillEmpty, bareEmpty);
+        interleaved(stillEmpty, bareEmpty, false);
         programAttribute->setShaderProgram(kept);
     }
     view.doneCurrent();
 
     std::printf("drawables in the container: %d\n", int(bare.size()));
+    // Still frames replay the render list kept for the container; each move of the camera
+    // records it anew once the camera rests.
+    std::printf("render lists: %llu recorded, %llu replayed\n",
+                (unsigned long long)d->renderVisitor->recordedListCount(),
+                (unsigned long long)d->renderVisitor->replayedListCount());
     report("still frame", still);
     report("animating frame", animating);
     std::printf("%-26s median %7.3f ms | p95 %7.3f ms\n", "  update traversal", percentile(update, 0.5),
                 percentile(update, 0.95));
     report("bare loop, same buffers", bareStats);
+    report("after a change (records)", changed);
     const double ratio = percentile(still.total, 0.5) / std::max(1e-9, percentile(bareStats.total, 0.5));
     std::printf("still / bare (medians): %.3f\n", ratio);
     // What the scene graph adds on the CPU: walking the tree, resolving state sets, uploading
     // uniforms per drawable; the bare loop submits the same draws without it.
     std::printf("traversal (still cpu - bare cpu, medians): %.2f ms\n",
                 percentile(still.cpu, 0.5) - percentile(bareStats.cpu, 0.5));
+    std::printf("frame after a change - its bare frames (cpu medians): %.2f ms\n",
+                percentile(changed.cpu, 0.5) - percentile(bareChanged.cpu, 0.5));
+    std::printf("thread cpu time medians: still %.2f, bare %.2f ms, traversal %.2f ms; after a change %.2f, its bare "
+                "%.2f ms, walk and recording %.2f ms\n",
+                percentile(still.thread, 0.5), percentile(bareStats.thread, 0.5),
+                percentile(still.thread, 0.5) - percentile(bareStats.thread, 0.5), percentile(changed.thread, 0.5),
+                percentile(bareChanged.thread, 0.5),
+                percentile(changed.thread, 0.5) - percentile(bareChanged.thread, 0.5));
     report("still, clipped program", stillEmpty);
     report("bare, clipped program", bareEmpty);
     std::printf("traversal, clipped program (still cpu - bare cpu): median %.2f ms, p95 %.2f ms\n",
                 percentile(stillEmpty.cpu, 0.5) - percentile(bareEmpty.cpu, 0.5),
                 percentile(stillEmpty.cpu, 0.95) - percentile(bareEmpty.cpu, 0.95));
+    std::printf("thread cpu time medians, clipped program: still %.2f, bare %.2f ms; traversal %.2f ms\n",
+                percentile(stillEmpty.thread, 0.5), percentile(bareEmpty.thread, 0.5),
+                percentile(stillEmpty.thread, 0.5) - percentile(bareEmpty.thread, 0.5));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "TevkGroup.h"
 
+#include "TevkRenderSceneVistor.h"
+
 #include <QDebug>
 #include <QHash>
 #include <QMatrix4x4>
@@ -21,6 +23,16 @@ void TevkGroup::accept(TevkNodeVistor& visitor)
 }
 
 void TevkGroup::traverse(TevkNodeVistor& visitor)
+{
+    if (m_renderListKept) {
+        TevkRenderSceneVistor* render = visitor.asRenderVisitor();
+        if (render && render->traverseKeptList(*this))
+            return;
+    }
+    traverseChildren(visitor);
+}
+
+void TevkGroup::traverseChildren(TevkNodeVistor& visitor)
 {
     // A copy keeps the walk safe when a visitor adds or removes children on the way.
     const QVector<QSharedPointer<TevkNode>> children = m_children;

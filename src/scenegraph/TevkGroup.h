@@ -14,6 +14,16 @@ public:
 
     void accept(TevkNodeVistor& visitor) override;
     void traverse(TevkNodeVistor& visitor) override;
+    // Each child's accept in turn, whatever the visitor: what traverse does for a group that keeps
+    // no render list.
+    void traverseChildren(TevkNodeVistor& visitor);
+
+    // A group of many nodes that stays as it is over many frames (the plate's models and
+    // supports): a render traversal that keeps render lists (TevkRenderSceneVistor) records what
+    // it draws below it and replays that list while the group's render revision and the
+    // model-view it is entered with stay the same, instead of walking the subtree.
+    void setRenderListKept(bool kept) { m_renderListKept = kept; }
+    bool renderListKept() const { return m_renderListKept; }
     TevkBoundingBoxf computeBoundingBox(const QMatrix4x4& matrix) override;
 
     template <typename T> bool addChild(const QSharedPointer<T>& child)
@@ -39,6 +49,8 @@ protected:
     QVector<QSharedPointer<TevkNode>> m_children;
 
 private:
+    bool m_renderListKept = false;
+
     bool addChildNode(const QSharedPointer<TevkNode>& child, bool atFront);
     bool removeChildNode(TevkNode* child);
 };

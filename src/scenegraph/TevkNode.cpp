@@ -8,11 +8,19 @@
 #include <QMatrix4x4>
 #include <QMultiHash>
 
+#include <atomic>
+
 namespace {
 // With more parents than this a node indexes them; with half as many again it drops the index,
 // so that a node hovering about the limit does not build and drop it at every change.
 constexpr int kIndexedParents = 32;
 thread_local quint64 t_parentRemovalWork = 0;
+
+quint64 nextRenderRevision()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
 } // namespace
 
 struct TevkNode::ParentSlots
@@ -20,10 +28,11 @@ struct TevkNode::ParentSlots
     QMultiHash<TevkGroup*, int> places; // parent -> each index in m_parents where it stands
 };
 
-TevkNode::TevkNode() = default;
+TevkNode::TevkNode() : m_renderRevision(nextRenderRevision()) {}
 
 TevkNode::TevkNode(const TevkNode& other)
-    : m_bound(other.m_bound), m_boundValid(other.m_boundValid), m_nodeMask(other.m_nodeMask), m_name(other.m_name)
+    : m_bound(other.m_bound), m_boundValid(other.m_boundValid), m_nodeMask(other.m_nodeMask), m_name(other.m_name),
+      m_renderRevision(nextRenderRevision())
 {
 }
 
@@ -61,18 +70,42 @@ TevkBoundingBoxf TevkNode::getBoundingBox()
 
 void TevkNode::dirtyBound()
 {
+    // Whatever moves a bound changes the picture too, even where the bound was already dirty.
+    renderChanged();
+    invalidateBound();
+}
+
+void TevkNode::invalidateBound()
+{
     // Stopping at an already dirty node keeps repeated changes below one group to one walk.
     if (!m_boundValid)
         return;
     m_boundValid = false;
     for (TevkGroup* parent : m_parents)
-        parent->dirtyBound();
+        parent->invalidateBound();
 }
 
 void TevkNode::dirtyParentBound()
 {
+    renderChanged();
     for (TevkGroup* parent : m_parents)
-        parent->dirtyBound();
+        parent->invalidateBound();
+}
+
+void TevkNode::renderChanged()
+{
+    stampRenderRevision(nextRenderRevision());
+}
+
+void TevkNode::stampRenderRevision(quint64 revision)
+{
+    // A node reached along two paths (a shared mesh's parents meet at their container) is
+    // stamped once, so the walk costs one visit per node above.
+    if (m_renderRevision == revision)
+        return;
+    m_renderRevision = revision;
+    for (TevkGroup* parent : m_parents)
+        parent->stampRenderRevision(revision);
 }
 
 void TevkNode::setStateSet(const QSharedPointer<TevkStateSet>& stateSet)
@@ -80,12 +113,15 @@ void TevkNode::setStateSet(const QSharedPointer<TevkStateSet>& stateSet)
     if (m_stateSet == stateSet)
         return;
     m_stateSet = stateSet;
+    renderChanged();
 }
 
 QSharedPointer<TevkStateSet> TevkNode::getOrCreateStateSet()
 {
-    if (!m_stateSet)
+    if (!m_stateSet) {
         m_stateSet = QSharedPointer<TevkStateSet>::create();
+        renderChanged();
+    }
     return m_stateSet;
 }
 
@@ -93,10 +129,12 @@ void TevkNode::changeStateSetUniform(const QSharedPointer<TevkStateSet>& other)
 {
     if (m_stateSet == other)
         return;
-    if (m_stateSet)
+    if (m_stateSet) {
         m_stateSet->changeUniform(other);
-    else
+    } else {
         m_stateSet = other;
+        renderChanged();
+    }
 }
 
 void TevkNode::setUpdateCallback(const QSharedPointer<TevkNodeCallBack>& callback)

@@ -43,7 +43,13 @@ public:
     void dirtyBound();
     void dirtyParentBound();
 
-    void setNodeMask(quint32 mask) { m_nodeMask = mask; }
+    void setNodeMask(quint32 mask)
+    {
+        if (mask == m_nodeMask)
+            return;
+        m_nodeMask = mask;
+        renderChanged();
+    }
     quint32 getNodeMask() const { return m_nodeMask; }
 
     void setName(const QString& name) { m_name = name; }
@@ -73,6 +79,16 @@ public:
 
     TevkNodePathList getParentalNodePaths(TevkNode* haltNode = nullptr) const;
 
+    // Changes whenever anything that decides what the render traversal draws below this node
+    // changes: children, transforms, node masks, state set pointers, a class's own visibility.
+    // Never the same for two nodes, nor for a new node at a freed one's address, so a renderer
+    // may keep what it recorded of a subtree while the subtree's revision stays. (Changes inside
+    // a state set carry the set's own revision; uniform values their own too.)
+    quint64 getRenderRevision() const { return m_renderRevision; }
+    // Gives this node and every node above it a new render revision. A node class whose own
+    // members change what its traversal draws calls it with each such change.
+    void renderChanged();
+
 protected:
     // Puts the node on the visitor's path, calls the given apply and takes it off again; every
     // accept override goes through here so that the mask test and the path stay in one place.
@@ -87,6 +103,12 @@ protected:
     QString m_name;
     QSharedPointer<TevkStateSet> m_stateSet;
     QSharedPointer<TevkNodeCallBack> m_updateCallback;
+
+private:
+    void invalidateBound();
+    void stampRenderRevision(quint64 revision);
+
+    quint64 m_renderRevision;
 };
 
 #include "TevkVisits.h"

@@ -3,6 +3,7 @@
 #include "TevkDrawable.h"
 #include "TevkGeometryUtils.h"
 #include "TevkGroup.h"
+#include "TevkNode.h"
 #include "TevkTransform.h"
 #include "Uniform.h"
 
@@ -78,6 +79,9 @@ void TevkRenderSceneVistor::ClearAllStateSet()
 
 void TevkRenderSceneVistor::pushStateSet(TevkStateSet* stateSet)
 {
+    // A set pushed by a node's traverse, not its own: it may be made for this walk alone.
+    if (m_recording)
+        m_recordSpoiled = true;
     // Only noted here: the stacks of modes, attributes and uniforms follow the path when state is
     // applied, so that drawables in a row under the same sets (the supports under their group)
     // cost no stack work and no resolution.
@@ -412,7 +416,7 @@ bool TevkRenderSceneVistor::pushNodeStateSet(TevkNode& node)
     TevkStateSet* stateSet = node.getStateSetPointer();
     if (!stateSet)
         return false;
-    pushStateSet(stateSet);
+    m_stateSetStack.append(stateSet);
     return true;
 }
 
@@ -462,9 +466,17 @@ void TevkRenderSceneVistor::apply(TevkDrawable& node)
 {
     if (leftOut(node))
         return;
-    QMatrix4x4 modelView = getModelViewMatrix();
-    node.computeDrawMatrix(modelView);
     const bool pushed = pushNodeStateSet(node);
+    if (m_recording)
+        recordEntry(node, getModelViewMatrix());
+    drawDrawable(node, getModelViewMatrix());
+    popNodeStateSet(pushed);
+}
+
+void TevkRenderSceneVistor::drawDrawable(TevkDrawable& node, const QMatrix4x4& placeModelView)
+{
+    QMatrix4x4 modelView = placeModelView;
+    node.computeDrawMatrix(modelView);
     applyState();
     if (m_currentProgram) {
         uploadDrawUniforms(modelView);
@@ -473,5 +485,105 @@ void TevkRenderSceneVistor::apply(TevkDrawable& node)
         if (node.writesProgramUniforms())
             forgetUploadedUniforms();
     }
-    popNodeStateSet(pushed);
+}
+
+void TevkRenderSceneVistor::setKeepsRenderLists(bool keeps)
+{
+    m_keepsRenderLists = keeps;
+    if (!keeps)
+        forgetRenderLists();
+}
+
+void TevkRenderSceneVistor::forgetRenderLists()
+{
+    if (!m_recording)
+        m_renderLists.clear();
+}
+
+bool TevkRenderSceneVistor::traverseKeptList(TevkGroup& group)
+{
+    if (!m_keepsRenderLists || m_recording || m_traversalMode != TRAVERSE_ALL_CHILDREN)
+        return false;
+    RenderList& list = m_renderLists[&group];
+    const quint64 revision = group.getRenderRevision();
+    const QMatrix4x4 modelView = getModelViewMatrix();
+    if (list.revision == revision && list.traversalMask == m_traversalMask && list.modelView == modelView) {
+        replay(list);
+        return true;
+    }
+    // A resting camera: a change below the group (a hover, a selection) is recorded at once, so
+    // that the frames after it replay.
+    const bool again = list.seenMask == m_traversalMask && list.seenModelView == modelView;
+    list.seenMask = m_traversalMask;
+    list.seenModelView = modelView;
+    // The white line pass leaves nodes out: a list is recorded from a full walk only.
+    if (!again || m_whiteLine || list.unrecordableRevision == revision)
+        return false;
+
+    list.revision = 0;
+    list.entries.clear();
+    list.chains.clear();
+    m_recording = &list;
+    m_recordStateDepth = m_stateSetStack.size();
+    m_recordPathDepth = m_nodePath.size();
+    m_recordSpoiled = false;
+    group.traverseChildren(*this);
+    m_recording = nullptr;
+    ++m_recordedLists;
+    // A draw that changed the scene below the group leaves a list of what was, not what is.
+    if (m_recordSpoiled || group.getRenderRevision() != revision) {
+        if (m_recordSpoiled)
+            list.unrecordableRevision = revision;
+        list.entries.clear();
+        list.chains.clear();
+        return true;
+    }
+    list.revision = revision;
+    list.traversalMask = m_traversalMask;
+    list.modelView = modelView;
+    return true;
+}
+
+void TevkRenderSceneVistor::recordEntry(TevkDrawable& node, const QMatrix4x4& modelView)
+{
+    RenderList& list = *m_recording;
+    ListEntry entry;
+    entry.drawable = &node;
+    entry.modelView = modelView;
+    for (size_t i = m_recordPathDepth; i < m_nodePath.size(); ++i) {
+        if ((m_nodePath[i]->getNodeMask() & TevkNode::WhiteLineMask) == 0) {
+            entry.whiteLine = false;
+            break;
+        }
+    }
+    const int below = m_stateSetStack.size() - m_recordStateDepth;
+    bool sameChain = !list.chains.isEmpty() && list.chains.last().size() == below;
+    for (int i = 0; sameChain && i < below; ++i)
+        sameChain = list.chains.last().at(i) == m_stateSetStack.at(m_recordStateDepth + i);
+    if (!sameChain)
+        list.chains.append(m_stateSetStack.mid(m_recordStateDepth));
+    entry.chain = list.chains.size() - 1;
+    list.entries.push_back(entry);
+}
+
+void TevkRenderSceneVistor::replay(const RenderList& list)
+{
+    ++m_replayedLists;
+    const int depth = m_stateSetStack.size();
+    int chain = -1;
+    // The walk's stack top while a drawable draws is its place's matrix; drawables may read it.
+    pushModelViewMatrix(getModelViewMatrix());
+    for (const ListEntry& entry : list.entries) {
+        if (m_whiteLine && !entry.whiteLine)
+            continue;
+        if (entry.chain != chain) {
+            m_stateSetStack.resize(depth);
+            m_stateSetStack += list.chains.at(entry.chain);
+            chain = entry.chain;
+        }
+        m_modelViewStack.last() = entry.modelView;
+        drawDrawable(*entry.drawable, entry.modelView);
+    }
+    popModelViewMatrix();
+    m_stateSetStack.resize(depth);
 }

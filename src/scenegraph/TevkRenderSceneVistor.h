@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <unordered_map>
+#include <vector>
 
 class QOpenGLShaderProgram;
 class Uniform;
@@ -38,6 +39,17 @@ class Uniform;
 // leave it believing values the programs no longer hold; other OpenGL state a drawable changes
 // it changes through state sets it pushes and applies. Uniform locations are looked up once per
 // program in that time too.
+//
+// Render lists: below a group that keeps one (TevkGroup::setRenderListKept) a visitor that keeps
+// render lists records each drawable it draws with its model-view and the state sets pushed
+// between the group and it, at a visit that enters the group with the model-view of the last
+// visit (a resting camera). Later visits that find the group's render revision and that
+// model-view unchanged replay the list: the same drawables in the same order, under the same sets
+// and matrices, with no walk. Whatever the group's revision does not cover is read afresh at each
+// replay: the state sets' contents, uniform values, the program, the projection, the sets pushed
+// above the group, the white line pass and each drawable's draw matrix and drawing. A walk below
+// the group that pushes a state set of its own (not a node's) cannot be replayed: the group is
+// then walked until its revision changes.
 class TevkRenderSceneVistor : public TevkNodeVistor, public QOpenGLFunctions
 {
 public:
@@ -80,7 +92,12 @@ public:
     QMatrix4x4 getGlobalMatrix() const { return m_globalMatrix; }
     void setShaderProgram(QOpenGLShaderProgram* program) { m_currentProgram = program; }
     QOpenGLShaderProgram* getShaderProgram() const { return m_currentProgram; }
-    void setWhiteLine(bool whiteLine) { m_whiteLine = whiteLine; }
+    void setWhiteLine(bool whiteLine)
+    {
+        if (m_recording && whiteLine != m_whiteLine)
+            m_recordSpoiled = true;
+        m_whiteLine = whiteLine;
+    }
     bool getWhiteLine() const { return m_whiteLine; }
 
     void ClearAllStateSet();
@@ -103,6 +120,19 @@ public:
     void applyAttributeOnTexUnit(unsigned int unit, const TevkStateAttribute* attribute, AttributeStack& stack);
     void applyGlobalDefaultAttributeOnTexUnit(unsigned int unit, AttributeStack& stack);
     void setActiveTextureUnit(unsigned int unit);
+
+    // Off by default: a visitor class derived from this one may draw an application node class in
+    // its own way, which a replay would skip. Switching it off forgets the lists.
+    void setKeepsRenderLists(bool keeps);
+    bool keepsRenderLists() const { return m_keepsRenderLists; }
+    // Called by the traverse of a group that keeps a render list: replays it, or walks the
+    // children (recording them when it may). False when this visitor keeps no lists or is
+    // recording one already: the group then walks its children itself.
+    bool traverseKeptList(TevkGroup& group);
+    void forgetRenderLists();
+    // Counts since construction, for tests and the benchmark.
+    quint64 replayedListCount() const { return m_replayedLists; }
+    quint64 recordedListCount() const { return m_recordedLists; }
 
     using TevkNodeVistor::apply;
     void apply(TevkNode& node) override;
@@ -138,6 +168,32 @@ private:
         int attributes = 0;          // textures' included
         int uniforms = 0;
     };
+
+    struct ListEntry
+    {
+        TevkDrawable* drawable = nullptr; // not owned: removing it changes the group's revision first
+        QMatrix4x4 modelView;             // of its place, before its computeDrawMatrix
+        int chain = 0;                    // in RenderList::chains
+        bool whiteLine = true;            // every node from the group down carries WhiteLineMask
+    };
+    struct RenderList
+    {
+        quint64 revision = 0; // of the group when recorded; 0: nothing to replay
+        quint32 traversalMask = 0;
+        QMatrix4x4 modelView;
+        std::vector<ListEntry> entries;
+        QVector<QVector<TevkStateSet*>> chains; // the sets pushed below the group; not owned
+        // The last visit's: a list is recorded only when the group is entered with the same
+        // model-view as at the last visit, so that the frames of a turning camera do not pay for
+        // lists they never replay.
+        quint32 seenMask = 0;
+        QMatrix4x4 seenModelView;
+        quint64 unrecordableRevision = 0; // a walk at this revision pushed sets of its own
+    };
+
+    void replay(const RenderList& list);
+    void recordEntry(TevkDrawable& node, const QMatrix4x4& modelView);
+    void drawDrawable(TevkDrawable& node, const QMatrix4x4& placeModelView);
 
     // Brings the stacks of modes, attributes and uniforms to the sets on the path: the sets
     // still the same from the bottom stay, the rest are taken off and the path's put on.
@@ -181,5 +237,13 @@ private:
     std::unordered_map<const QOpenGLShaderProgram*, ProgramState> m_programStates;
     const QOpenGLShaderProgram* m_locationProgram = nullptr; // the program m_programState is of
     ProgramState* m_programState = nullptr;                  // in m_programStates
+    bool m_keepsRenderLists = false;
+    std::unordered_map<const TevkGroup*, RenderList> m_renderLists; // a list's revision tells a reused address
+    RenderList* m_recording = nullptr; // in m_renderLists, while its group's children are walked
+    int m_recordStateDepth = 0;        // sets on the path above the recorded group's children
+    size_t m_recordPathDepth = 0;      // nodes on the node path down to the recorded group
+    bool m_recordSpoiled = false;
+    quint64 m_replayedLists = 0;
+    quint64 m_recordedLists = 0;
     bool m_whiteLine = false; // while set, nodes without TevkNode::WhiteLineMask are neither drawn nor entered
 };

@@ -30,12 +30,18 @@ public:
     void traverse(TevkNodeVistor& visitor) override;
 
     SupportShowState showState() const { return m_showState; }
-    void setShowState(const SupportShowState& state) { m_showState = state; }
+    void setShowState(const SupportShowState& state)
+    {
+        if (state == m_showState)
+            return;
+        m_showState = state;
+        renderChanged(); // what traverse visits
+    }
     // True shows the node; false leaves the state as it is.
     void setShowState(bool show)
     {
         if (show)
-            m_showState = Shown;
+            setShowState(Shown);
     }
 
     QSharedPointer<TevkSupportTreeData> treeRelation() const { return m_treeRelation; }

@@ -56,6 +56,11 @@ TevkWorldViewPrivate::TevkWorldViewPrivate(TevkWorldView* view)
     TevkModelInstanceManager* instances = instanceManager.data();
     TevkSupportManager* supports = supportManager.data();
 
+    // Thousands of supports that stay put between frames: a still frame replays what the last
+    // one drew below the container instead of walking it.
+    instanceContainer->setRenderListKept(true);
+    renderVisitor->setKeepsRenderLists(true);
+
     // The container is both managers' parent node: models and their supports hang side by side.
     instances->setInstanceContainerNode(instanceContainer);
     instances->registerAllBoundingBoxChangedListener(trayCollisioner.data());

@@ -8,6 +8,7 @@
 
 #include "LineWidth.h"
 #include "TevkBillBoard.h"
+#include "TevkClipGroup.h"
 #include "TevkGroup.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
@@ -169,10 +170,13 @@ private slots:
     void runsOfSharedSets_data();
     void runsOfSharedSets();
     void setsMadeOnTheStackAreNotMistaken();
+    void keptListReplaysWhatTheWalkDrew();
+    void walkPushingItsOwnSetsIsNotReplayed();
 
 private:
     QSharedPointer<TevkStateSet> programSet(const QSharedPointer<QOpenGLShaderProgram>& program);
     void render(TevkNode& root);
+    void render(TevkNode& root, TevkRenderSceneVistor& visitor);
 
     GlFixture m_gl;
     TevkRenderSceneVistor m_visitor;
@@ -201,13 +205,18 @@ QSharedPointer<TevkStateSet> TestGlRenderTraversal::programSet(const QSharedPoin
 
 void TestGlRenderTraversal::render(TevkNode& root)
 {
-    m_visitor.reset();
-    m_visitor.pushProjectionMatrix(m_gl.ortho2D());
-    m_visitor.pushModelViewMatrix(QMatrix4x4());
-    root.accept(m_visitor);
-    m_visitor.popModelViewMatrix();
-    m_visitor.popProjectionMatrix();
-    m_visitor.ClearAllStateSet();
+    render(root, m_visitor);
+}
+
+void TestGlRenderTraversal::render(TevkNode& root, TevkRenderSceneVistor& visitor)
+{
+    visitor.reset();
+    visitor.pushProjectionMatrix(m_gl.ortho2D());
+    visitor.pushModelViewMatrix(QMatrix4x4());
+    root.accept(visitor);
+    visitor.popModelViewMatrix();
+    visitor.popProjectionMatrix();
+    visitor.ClearAllStateSet();
 }
 
 void TestGlRenderTraversal::overrideAndProtectedUniforms_data()
@@ -603,8 +612,8 @@ void TestGlRenderTraversal::runsOfSharedSets_data()
     const QVector4D red(1, 0, 0, 1), green(0, 1, 0, 1), white(1, 1, 1, 1), blue(0, 0, 1, 1);
     QTest::newRow("a run, another set, the run's set again")
         << QVector<int>{0, 0, 1, 0} << -1 << QVector<QVector4D>{red, red, green, red};
-    QTest::newRow("a set and none in turn") << QVector<int>{0, -1, 0, -1} << -1
-                                            << QVector<QVector4D>{red, white, red, white};
+    QTest::newRow("a set and none in turn")
+        << QVector<int>{0, -1, 0, -1} << -1 << QVector<QVector4D>{red, white, red, white};
     QTest::newRow("the run's set changed within the run")
         << QVector<int>{0, 0, 0} << 0 << QVector<QVector4D>{red, blue, blue};
     QTest::newRow("the set changed while another is drawn")
@@ -670,6 +679,120 @@ void TestGlRenderTraversal::setsMadeOnTheStackAreNotMistaken()
     QVERIFY(recorders[0]->seen.value(0).cullFace);
     QVERIFY(!recorders[1]->seen.value(0).cullFace);
     QVERIFY(!recorders[2]->seen.value(0).cullFace);
+}
+
+// Frames of a group that keeps a render list: the first two walk (the second records), later ones
+// replay. Each drawable is drawn in the same order with the same matrix, mirror and state, and a
+// set whose contents change between frames is followed at the replay.
+void TestGlRenderTraversal::keptListReplaysWhatTheWalkDrew()
+{
+    TevkRenderSceneVistor visitor;
+    visitor.initFunctionsProc();
+    visitor.setKeepsRenderLists(true);
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_mirror));
+    auto kept = QSharedPointer<TevkGroup>::create();
+    kept->setRenderListKept(true);
+    root->addChild(kept);
+    auto mirrored = QSharedPointer<TevkModelInstance>::create();
+    mirrored->setMirrorFlag(TevkModelInstance::MirrorX);
+    mirrored->setPosition(QVector3D(3, 0, 0));
+    auto culled = QSharedPointer<RecordingDrawable>::create();
+    culled->getOrCreateStateSet()->setMode(GL_CULL_FACE, TevkStateSet::ON);
+    mirrored->addChild(culled);
+    auto turned = QSharedPointer<TevkPositionAttitudeTransfrom>::create();
+    turned->setAttitude(QQuaternion::fromAxisAndAngle(0, 0, 1, 30));
+    auto billboard = QSharedPointer<RecordingBillBoard>::create();
+    billboard->setLocalPosition(QVector3D(2, 2, 0));
+    auto plain = QSharedPointer<RecordingDrawable>::create();
+    turned->addChild(billboard);
+    turned->addChild(plain);
+    kept->addChild(mirrored);
+    kept->addChild(turned);
+    kept->addChild(culled); // a second place of the same drawable
+
+    auto frame = [&]() {
+        visitor.reset();
+        visitor.pushProjectionMatrix(m_gl.ortho2D());
+        visitor.pushModelViewMatrix(QMatrix4x4());
+        root->accept(visitor);
+        visitor.popModelViewMatrix();
+        visitor.popProjectionMatrix();
+        visitor.ClearAllStateSet();
+    };
+    m_gl.beginFrame(8, 8);
+    frame();
+    frame();
+    QCOMPARE(visitor.recordedListCount(), quint64(1));
+    QCOMPARE(visitor.replayedListCount(), quint64(0));
+    frame();
+    QCOMPARE(visitor.replayedListCount(), quint64(1));
+    QCOMPARE(culled->seen.size(), 6);
+    QCOMPARE(billboard->seen.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        for (int place = 0; place < 2; ++place) {
+            const Seen& walked = culled->seen[place];
+            const Seen& now = culled->seen[2 * i + place];
+            QCOMPARE(now.modelView, walked.modelView);
+            QCOMPARE(now.mirror, walked.mirror);
+            QVERIFY(now.cullFace);
+        }
+        QCOMPARE(billboard->seen[i].modelView, billboard->seen[0].modelView);
+        QCOMPARE(plain->seen[i].modelView, plain->seen[0].modelView);
+        QCOMPARE(plain->seen[i].cullFace, false);
+    }
+    QCOMPARE(culled->seen[0].mirror, 1);
+    QCOMPARE(culled->seen[1].mirror, 0);
+    QVERIFY(billboard->seen[0].modelView != plain->seen[0].modelView);
+
+    // The set's contents, not the node: still replayed, with the new mode.
+    culled->getStateSet()->setMode(GL_CULL_FACE, TevkStateSet::OFF);
+    frame();
+    QCOMPARE(visitor.replayedListCount(), quint64(2));
+    QCOMPARE(culled->seen.last().cullFace, false);
+    // Another model-view entering the group: walked again.
+    visitor.reset();
+    visitor.pushProjectionMatrix(m_gl.ortho2D());
+    QMatrix4x4 moved;
+    moved.translate(1, 0, 0);
+    visitor.pushModelViewMatrix(moved);
+    root->accept(visitor);
+    visitor.popModelViewMatrix();
+    QCOMPARE(visitor.replayedListCount(), quint64(2));
+    QCOMPARE(plain->seen.last().modelView, moved * plain->seen[0].modelView);
+}
+
+// A clip group below the kept group pushes a set it refills at every walk, for the model-view
+// of that walk: a list of it would hold a set it does not own. The group is walked each frame.
+void TestGlRenderTraversal::walkPushingItsOwnSetsIsNotReplayed()
+{
+    TevkRenderSceneVistor visitor;
+    visitor.initFunctionsProc();
+    visitor.setKeepsRenderLists(true);
+    auto root = QSharedPointer<TevkGroup>::create();
+    root->setStateSet(programSet(m_flat));
+    auto kept = QSharedPointer<TevkGroup>::create();
+    kept->setRenderListKept(true);
+    auto clip = QSharedPointer<TevkClipGroup>::create();
+    clip->setClipPlane(QVector4D(-1, 0, 0, 32));
+    auto clipped = QSharedPointer<RecordingDrawable>::create();
+    clip->addChild(clipped);
+    kept->addChild(clip);
+    root->addChild(kept);
+    m_gl.beginFrame(8, 8);
+    for (int i = 0; i < 4; ++i)
+        render(*root, visitor);
+    QCOMPARE(clipped->seen.size(), 4);
+    QCOMPARE(visitor.replayedListCount(), quint64(0));
+    // Once the clip group is gone, the group's list is recorded at the next frame (the same
+    // model-view as before) and replayed after it.
+    auto plain = QSharedPointer<RecordingDrawable>::create();
+    kept->removeChild(clip);
+    kept->addChild(plain);
+    for (int i = 0; i < 3; ++i)
+        render(*root, visitor);
+    QCOMPARE(plain->seen.size(), 3);
+    QCOMPARE(visitor.replayedListCount(), quint64(2));
 }
 
 TEVK_TEST_MAIN(TestGlRenderTraversal)

@@ -9,6 +9,7 @@
 
 #include <QMatrix4x4>
 #include <QMultiHash>
+#include <QQuaternion>
 #include <cfloat>
 
 namespace {
@@ -60,6 +61,8 @@ private slots:
     void parentalNodePaths();
     void parentalNodePathsSkipMaskedRoutes();
     void stateSetAndCallbackHolders();
+    void renderRevisionReachesEveryNodeAbove_data();
+    void renderRevisionReachesEveryNodeAbove();
 };
 
 void TestSceneGraphNodes::boundingBoxExpandAndValidity()
@@ -376,9 +379,8 @@ void TestSceneGraphNodes::freeingParentsOfASharedChildIsLinear()
     freeAllBut(8000, large);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(large <= 1.5 * small + 1.0, qPrintable(QStringLiteral("work per parent %1 at 1000, %2 at 8000")
-                                                       .arg(small)
-                                                       .arg(large)));
+    QVERIFY2(large <= 1.5 * small + 1.0,
+             qPrintable(QStringLiteral("work per parent %1 at 1000, %2 at 8000").arg(small).arg(large)));
 }
 
 void TestSceneGraphNodes::copiedGroupSharesChildrenWithoutParentLinks()
@@ -476,6 +478,97 @@ void TestSceneGraphNodes::stateSetAndCallbackHolders()
     auto callback = QSharedPointer<CountingCallback>::create();
     node.setUpdateCallback(callback);
     QCOMPARE(node.getUpdateCallback(), callback.staticCast<TevkNodeCallBack>());
+}
+
+void TestSceneGraphNodes::renderRevisionReachesEveryNodeAbove_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("changes"); // the revisions above the part change
+    QTest::newRow("moved") << "position" << true;
+    QTest::newRow("turned") << "attitude" << true;
+    QTest::newRow("scaled") << "scale" << true;
+    QTest::newRow("moved twice, bound already dirty") << "position twice" << true;
+    QTest::newRow("masked") << "mask" << true;
+    QTest::newRow("same mask again") << "same mask" << false;
+    QTest::newRow("another state set") << "state set" << true;
+    QTest::newRow("same state set again") << "same state set" << false;
+    QTest::newRow("state set made") << "create state set" << true;
+    QTest::newRow("child added") << "add child" << true;
+    QTest::newRow("child removed") << "remove child" << true;
+    QTest::newRow("bound read") << "bound" << false;
+}
+
+// root -> left -> part -> mesh, and the mesh shared under a second part on another branch.
+void TestSceneGraphNodes::renderRevisionReachesEveryNodeAbove()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, changes);
+    auto root = QSharedPointer<TevkGroup>::create();
+    auto left = QSharedPointer<TevkGroup>::create();
+    auto right = QSharedPointer<TevkGroup>::create();
+    auto part = QSharedPointer<TevkPositionAttitudeTransfrom>::create();
+    auto other = QSharedPointer<TevkPositionAttitudeTransfrom>::create();
+    auto mesh = boxNode(0, 0, 0, 1, 1, 1);
+    root->addChild(left);
+    root->addChild(right);
+    left->addChild(part);
+    right->addChild(other);
+    part->addChild(mesh);
+    other->addChild(mesh);
+    auto set = QSharedPointer<TevkStateSet>::create();
+    part->setStateSet(set);
+    root->getBoundingBox();
+    part->setPosition(QVector3D(1, 0, 0)); // the bound of the part stays valid, its parents' not
+
+    const quint64 rootBefore = root->getRenderRevision();
+    const quint64 leftBefore = left->getRenderRevision();
+    const quint64 partBefore = part->getRenderRevision();
+    const quint64 rightBefore = right->getRenderRevision();
+    if (change == "position") {
+        part->setPosition(QVector3D(2, 0, 0));
+    } else if (change == "attitude") {
+        part->setAttitude(QQuaternion::fromAxisAndAngle(0, 0, 1, 10));
+    } else if (change == "scale") {
+        part->setScale(QVector3D(2, 2, 2));
+    } else if (change == "position twice") {
+        part->setPosition(QVector3D(2, 0, 0));
+        const quint64 between = root->getRenderRevision();
+        part->setPosition(QVector3D(3, 0, 0));
+        QVERIFY(root->getRenderRevision() != between);
+    } else if (change == "mask") {
+        part->setNodeMask(0);
+    } else if (change == "same mask") {
+        part->setNodeMask(part->getNodeMask());
+    } else if (change == "state set") {
+        part->setStateSet(QSharedPointer<TevkStateSet>::create());
+    } else if (change == "same state set") {
+        part->setStateSet(set);
+    } else if (change == "create state set") {
+        left->getOrCreateStateSet();
+        QCOMPARE(part->getRenderRevision(), partBefore);
+        QVERIFY(left->getRenderRevision() != leftBefore);
+        QVERIFY(root->getRenderRevision() != rootBefore);
+        return;
+    } else if (change == "add child") {
+        part->addChild(boxNode(0, 0, 0, 2, 2, 2));
+    } else if (change == "remove child") {
+        part->removeChild(mesh);
+    } else if (change == "bound") {
+        root->getBoundingBox();
+    }
+    QCOMPARE(part->getRenderRevision() != partBefore, changes);
+    QCOMPARE(left->getRenderRevision() != leftBefore, changes);
+    QCOMPARE(root->getRenderRevision() != rootBefore, changes);
+    // The other branch keeps its revision, and so what was recorded of it.
+    QCOMPARE(right->getRenderRevision(), rightBefore);
+
+    // A change of the shared mesh reaches both branches (the first only while it holds it).
+    const quint64 partBetween = part->getRenderRevision();
+    mesh->dirtyBound();
+    QVERIFY(right->getRenderRevision() != rightBefore);
+    QCOMPARE(part->getRenderRevision() != partBetween, change != "remove child");
+    // No two nodes share a revision, not even a new one at a freed one's address.
+    QVERIFY(TevkGroup().getRenderRevision() != TevkGroup().getRenderRevision());
 }
 
 TEVK_TEST_MAIN(TestSceneGraphNodes)
