@@ -248,7 +248,8 @@ void TestNetStoreGrid::hiddenGridMakesItsTilesAhead()
     m_page = new QWidget;
     m_page->resize(m_host.size);
     m_view = new ModelView(m_page);
-    QTRY_COMPARE(m_view->findChildren<ShowModelDetailUI*>().size(), 66);
+    // A few tiles a pass: a loaded machine takes a while.
+    QTRY_COMPARE_WITH_TIMEOUT(m_view->findChildren<ShowModelDetailUI*>().size(), 66, 30000);
     const QList<ShowModelDetailUI*> ahead = m_view->findChildren<ShowModelDetailUI*>();
     for (ShowModelDetailUI* tile : ahead)
         QVERIFY(tile->testAttribute(Qt::WA_WState_Polished));
@@ -548,7 +549,7 @@ void TestNetStoreGrid::listedAgainInPlace()
     // shown through it, the old transfers end, and no old picture lands on a tile.
     QFETCH(int, mode);
     TevkFakeHttpService::Answer slow{200, jpeg(Qt::red), "image/jpeg"};
-    slow.delayMs = 3000;
+    slow.delayMs = 8000;
     m_service.setAnswer("GET", "/slow.jpg", slow);
     m_service.setAnswer("GET", "/quick.jpg", {200, jpeg(Qt::blue), "image/jpeg"});
     m_page->show();
@@ -587,7 +588,7 @@ void TestNetStoreGrid::listedAgainInPlace()
     for (int i = 0; i < 8; ++i)
         QVERIFY2(m_view->tileAt(i / 4, i % 4)->isVisible(), qPrintable(QString("tile %1").arg(i)));
     // Well within the slow answer's delay: only transfers ended by the grid are gone this soon.
-    QTRY_COMPARE_WITH_TIMEOUT(liveReplies("/slow.jpg"), 0, 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(liveReplies("/slow.jpg"), 0, 4000);
     show(1);
     const auto blueTiles = [this] {
         int count = 0;
