@@ -88,8 +88,6 @@ TevkLocalJobsPage::TevkLocalJobsPage(LibraryUI* library)
 TevkLocalJobsPage::~TevkLocalJobsPage()
 {
     m_lister->cancel();
-    qDeleteAll(m_pendingRows);
-    qDeleteAll(m_retired);
     qDeleteAll(m_localItems);
     qDeleteAll(m_historyItems);
 }
@@ -183,23 +181,21 @@ void TevkLocalJobsPage::rebuild(int type, const QString& path)
                         // was read: those rows belong to no list shown now.
                         if (listing != m_listing || !shows(type))
                             return;
-                        m_pendingEntries = std::move(entries);
+                        m_pieces.start(std::move(entries));
                         takeEntries(type, listing);
                     });
 }
 
 bool TevkLocalJobsPage::isListing() const
 {
-    return m_lister->isRunning() || !m_pendingEntries.empty() || !m_pendingRows.isEmpty();
+    return m_lister->isRunning() || m_pieces.pending();
 }
 
 void TevkLocalJobsPage::dropPendingRows()
 {
     m_lister->cancel();
     ++m_listing;
-    m_pendingEntries.clear();
-    qDeleteAll(m_pendingRows);
-    m_pendingRows.clear();
+    m_pieces.drop();
 }
 
 void TevkLocalJobsPage::takeEntries(int type, quint64 listing)
@@ -210,24 +206,18 @@ void TevkLocalJobsPage::takeEntries(int type, quint64 listing)
         dropPendingRows();
         return;
     }
-    const int total = int(m_pendingEntries.size());
-    const int end = qMin(total, m_pendingRows.size() + kRowsPerPiece);
-    m_pendingRows.reserve(total);
-    for (int i = m_pendingRows.size(); i < end; ++i) {
-        const TevkFolderListing::Entry& entry = m_pendingEntries[size_t(i)];
+    const bool done = m_pieces.makePiece([](const TevkFolderListing::Entry& entry) {
         auto* row = new LocalItem;
         row->setName(entry.path);
         row->setModifiedMSecs(entry.modifiedMSecs);
         row->setSize(double(entry.size));
-        m_pendingRows.append(row);
-    }
-    if (end < total) {
+        return row;
+    });
+    if (!done) {
         QTimer::singleShot(0, this, [this, type, listing] { takeEntries(type, listing); });
         return;
     }
-    m_pendingEntries.clear();
-    QList<LocalItem*> rows;
-    rows.swap(m_pendingRows);
+    const QList<LocalItem*> rows = m_pieces.takeRows();
     showRows(type, rows);
 }
 
@@ -236,29 +226,12 @@ void TevkLocalJobsPage::showRows(int type, QList<LocalItem*> rows)
     QList<LocalItem*>& items = itemsOf(type);
     // The rows shown so far go a piece at a time too (the table's cells they made go with the new
     // fill below): ten thousand at once held the window for tens of milliseconds.
-    retire(items);
+    m_pieces.retire(items, this);
     items = rows;
     // The page shown stays shown while it exists; a list that shrank shows its last page.
     const int pages = (items.size() + LibraryUI::kPageSize - 1) / LibraryUI::kPageSize;
     m_library->paging(qMin(m_library->currentPage(), pages), items.size());
     onUpdateTableWidget();
-}
-
-void TevkLocalJobsPage::retire(const QList<LocalItem*>& rows)
-{
-    const bool idle = m_retired.isEmpty();
-    m_retired += rows;
-    if (idle && !m_retired.isEmpty())
-        deleteRetired();
-}
-
-void TevkLocalJobsPage::deleteRetired()
-{
-    const int count = qMin(m_retired.size(), kRowsPerPiece);
-    for (int i = 0; i < count; ++i)
-        delete m_retired.takeLast();
-    if (!m_retired.isEmpty())
-        QTimer::singleShot(0, this, &TevkLocalJobsPage::deleteRetired);
 }
 
 void TevkLocalJobsPage::onUpdateTableWidget()

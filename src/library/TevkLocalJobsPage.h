@@ -2,6 +2,7 @@
 
 #include "TevkFolderListing.h"
 #include "TevkLibraryPage.h"
+#include "TevkRowPieces.h"
 
 #include <QList>
 #include <QObject>
@@ -86,17 +87,12 @@ private:
     void takeEntries(int type, quint64 listing);
     void showRows(int type, QList<LocalItem*> rows);
     void dropPendingRows();
-    // Deletes rows no list shows any more, a piece per pass of the event loop.
-    void retire(const QList<LocalItem*>& rows);
-    void deleteRetired();
     void setLocalFolder(const QString& folder);
     LocalItem* currentRow();
     void onRowPrint(int kind);
 
     // The quiet time after a folder change before the folder is listed again.
     static constexpr int kSettleMs = 150;
-    // Rows made per pass of the event loop (a few milliseconds' work).
-    static constexpr int kRowsPerPiece = 1000;
 
     LibraryUI* m_library = nullptr;
     QTimer m_localSettle;
@@ -110,11 +106,9 @@ private:
     QList<LocalItem*> m_historyItems;
     TevkFolderLister* m_lister = nullptr;
     // The listing whose rows are being made: its number (raised by every listing, so a piece of
-    // an older one knows itself stale), entries, and the rows made so far.
+    // an older one knows itself stale), and its rows, made and retired in pieces.
     quint64 m_listing = 0;
-    std::vector<TevkFolderListing::Entry> m_pendingEntries;
-    QList<LocalItem*> m_pendingRows;
-    QList<LocalItem*> m_retired; // rows of replaced lists, deleted in pieces
+    TevkRowPieces<LocalItem> m_pieces;
     int m_sortFlag = 1;      // 0 name, 1 time (newest first), 2 size (largest first)
     bool m_reversed = false; // a second click on the same header section turns the order round
     // The name cell under edit: dropped at every fill, so a cell placed later never counts.

@@ -43,8 +43,6 @@ TevkSlcConvertPage::TevkSlcConvertPage(LibraryUI* library)
 TevkSlcConvertPage::~TevkSlcConvertPage()
 {
     qDeleteAll(m_items);
-    qDeleteAll(m_pendingRows);
-    qDeleteAll(m_retired);
 }
 
 QString TevkSlcConvertPage::storedFolder()
@@ -145,16 +143,14 @@ void TevkSlcConvertPage::takeEntries(std::vector<TevkFolderListing::Entry> entri
     if (!forced && m_listed && signature == m_signature)
         return;
     m_pendingSignature = std::move(signature);
-    m_pendingEntries = std::move(entries);
+    m_pieces.start(std::move(entries));
     makeRows(m_listing);
 }
 
 void TevkSlcConvertPage::dropPendingRows()
 {
-    m_pendingEntries.clear();
+    m_pieces.drop();
     m_pendingSignature.clear();
-    qDeleteAll(m_pendingRows);
-    m_pendingRows.clear();
 }
 
 void TevkSlcConvertPage::makeRows(quint64 listing)
@@ -167,53 +163,30 @@ void TevkSlcConvertPage::makeRows(quint64 listing)
     }
     // Thousands of rows at once held the window for tens of milliseconds; a folder of up to a
     // piece is still listed at once.
-    const int total = int(m_pendingEntries.size());
-    const int end = qMin(total, m_pendingRows.size() + kRowsPerPiece);
-    m_pendingRows.reserve(total);
-    for (int i = m_pendingRows.size(); i < end; ++i) {
-        const TevkFolderListing::Entry& e = m_pendingEntries[size_t(i)];
+    const bool done = m_pieces.makePiece([](const TevkFolderListing::Entry& e) {
         auto* row = new ConvertSLCToSliceItem;
         row->setModifiedMSecs(e.modifiedMSecs);
         row->setSize(e.size);
         row->setName(e.path);
-        m_pendingRows.append(row);
-    }
-    if (end < total) {
+        return row;
+    });
+    if (!done) {
         QTimer::singleShot(0, this, [this, listing] { makeRows(listing); });
         return;
     }
-    m_pendingEntries.clear();
     m_signature = std::move(m_pendingSignature);
     m_pendingSignature.clear();
     m_listed = true;
-    retire(m_items);
-    m_items.clear();
-    m_items.swap(m_pendingRows);
+    m_pieces.retire(m_items, this);
+    m_items = m_pieces.takeRows();
     const int pages = (m_items.size() + LibraryUI::kPageSize - 1) / LibraryUI::kPageSize;
     m_library->paging(qMin(qMax(1, m_library->currentPage()), qMax(1, pages)), m_items.size());
     fillTable();
 }
 
-void TevkSlcConvertPage::retire(const QList<ConvertSLCToSliceItem*>& rows)
-{
-    const bool idle = m_retired.isEmpty();
-    m_retired += rows;
-    if (idle && !m_retired.isEmpty())
-        QTimer::singleShot(0, this, &TevkSlcConvertPage::deleteRetired);
-}
-
-void TevkSlcConvertPage::deleteRetired()
-{
-    const int count = qMin(m_retired.size(), kRowsPerPiece);
-    for (int i = 0; i < count; ++i)
-        delete m_retired.takeLast();
-    if (!m_retired.isEmpty())
-        QTimer::singleShot(0, this, &TevkSlcConvertPage::deleteRetired);
-}
-
 bool TevkSlcConvertPage::isListing() const
 {
-    return m_lister->isRunning() || !m_pendingRows.isEmpty();
+    return m_lister->isRunning() || m_pieces.pending();
 }
 
 void TevkSlcConvertPage::fillTable()

@@ -2,6 +2,7 @@
 
 #include "TevkFolderListing.h"
 #include "TevkLibraryPage.h"
+#include "TevkRowPieces.h"
 
 #include <QList>
 #include <QObject>
@@ -53,9 +54,6 @@ private:
     // once all are made; the listing's number tells a piece of a replaced listing.
     void makeRows(quint64 listing);
     void dropPendingRows();
-    // Rows of a replaced list are deleted a piece per pass of the event loop.
-    void retire(const QList<ConvertSLCToSliceItem*>& rows);
-    void deleteRetired();
     void setFolder(const QString& folder);
     void fillTable();
 
@@ -66,10 +64,7 @@ private:
     quint64 m_listing = 0; // raised by every listing: the entries of an older one are dropped
     QString m_folder;
     QList<ConvertSLCToSliceItem*> m_items;
-    static constexpr int kRowsPerPiece = 1000;
-    std::vector<TevkFolderListing::Entry> m_pendingEntries; // taken, rows not all made yet
-    QList<ConvertSLCToSliceItem*> m_pendingRows;
-    QList<ConvertSLCToSliceItem*> m_retired;
+    TevkRowPieces<ConvertSLCToSliceItem> m_pieces; // rows of the listing taken, and of replaced ones
     // Name, time and size of each SLC file of the last listing, in its order: a rename or a
     // rewrite relists even when the count stays the same, while a job written beside them
     // changes nothing.
