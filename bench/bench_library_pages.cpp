@@ -6,6 +6,7 @@
 // turn, and a job written into the folder (which must not rebuild the list).
 //
 //   bench_library_pages [--jobs N] [--runs R] [--slc N] [--events]
+#include "BenchEventLog.h"
 #include "ConvertSLCToSliceItem.h"
 #include "LibraryUI.h"
 #include "TevkLocalJobsPage.h"
@@ -63,41 +64,14 @@ template <typename Done> bool waitUntil(Done done)
 
 } // namespace
 
-// With --events: the events the GUI thread handled for longer than 5 ms in the SLC phases, with
-// their receivers and the phase, to see what a stall is made of.
-class TimingApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-    const char* const* phase = nullptr; // the benchmark's phase name; null: not logging
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (!phase || m_depth > 0)
-            return QApplication::notify(receiver, event);
-        const int type = event->type();
-        const QByteArray name = receiver->metaObject()->className() + QByteArray(" ") +
-                                receiver->objectName().toUtf8();
-        ++m_depth;
-        QElapsedTimer clock;
-        clock.start();
-        const bool done = QApplication::notify(receiver, event);
-        --m_depth;
-        const double ms = clock.nsecsElapsed() / 1e6;
-        if (ms > 5)
-            std::printf("    %s: event %d to %s: %.1f ms\n", *phase, type, name.constData(), ms);
-        return done;
-    }
-
-private:
-    int m_depth = 0;
-};
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
-    TimingApplication app(argc, argv);
+    // With --events: the events the GUI thread handled for longer than 5 ms in the SLC phases,
+    // with their receivers and the phase.
+    BenchEventLogApplication app(argc, argv);
     const bool logEvents = app.arguments().contains("--events");
     int jobs = 10000;
     int runs = 5;
@@ -249,8 +223,10 @@ int main(int argc, char** argv)
         return shown.elapsed() > 200;
     });
     auto* slcPage = static_cast<TevkSlcConvertPage*>(slcLibrary.page(LibraryUI::TreeConvertSLC));
-    if (logEvents)
+    if (logEvents) {
         app.phase = &phase;
+        app.logging = true;
+    }
     std::vector<double> slcListing, slcRelist, slcTurn, slcJob;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;

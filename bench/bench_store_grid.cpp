@@ -15,6 +15,7 @@
 // (the first page then includes the window's first expose, as in the earlier figures).
 //
 //   bench_store_grid [--pages N] [--no-curl] [--events] [--with-window]
+#include "BenchEventLog.h"
 #include "BenchHelpers.h"
 #include "CommentWidget.h"
 #include "DownloadImg.h"
@@ -150,36 +151,6 @@ private:
     QString m_names;
 };
 
-// With --events: every event the GUI thread handled for longer than 2 ms on the 4K grid's first
-// page, with its receiver, to see what a first page's stall is made of.
-constexpr double kEventLogMs = 2;
-
-class TimingApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-    bool logEvents = false;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        if (!logEvents || m_depth > 0)
-            return QApplication::notify(receiver, event);
-        const int type = event->type();
-        const QByteArray name = receiver->metaObject()->className() + QByteArray(" ") +
-                                receiver->objectName().toUtf8();
-        ++m_depth;
-        QElapsedTimer clock;
-        clock.start();
-        const bool done = QApplication::notify(receiver, event);
-        --m_depth;
-        const double ms = clock.nsecsElapsed() / 1e6;
-        if (ms > kEventLogMs)
-            std::printf("    event %d to %s: %.1f ms\n", type, name.constData(), ms);
-        return done;
-    }
-
-private:
-    int m_depth = 0;
-};
 
 class Host : public StoreWindowHost
 {
@@ -361,7 +332,7 @@ void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, Curl
         probe.start();
         QElapsedTimer clock;
         clock.start();
-        static_cast<TimingApplication*>(qApp)->logEvents = logEvents && p == 0;
+        static_cast<BenchEventLogApplication*>(qApp)->logging = logEvents && p == 0;
         if (p == 0) {
             // The first page is the one the grid asks for when it is first shown.
             fake.setAnswer("POST", "/product/category", {200, listing(fake, 0, 66)});
@@ -384,7 +355,7 @@ void gridScenario(ThreadedFake& fake, Host& host, QSize size, int maxPages, Curl
         }
         const double ms = clock.nsecsElapsed() / 1e6;
         probe.stop();
-        static_cast<TimingApplication*>(qApp)->logEvents = false;
+        static_cast<BenchEventLogApplication*>(qApp)->logging = false;
         // Counted before curl adds its own.
         const int connections = fake.connectionCount() - conns;
         QStringList urls;
@@ -515,7 +486,10 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    TimingApplication app(argc, argv);
+    // With --events: every event the GUI thread handled for longer than 2 ms on the 4K grid's
+    // first page, with its receiver.
+    BenchEventLogApplication app(argc, argv);
+    app.thresholdMs = 2;
     const QStringList args = app.arguments();
     const bool logEvents = args.contains("--events");
     int maxPages = 1 << 30;
