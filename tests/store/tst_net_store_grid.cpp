@@ -59,6 +59,18 @@ QImage shownPicture(ShowModelDetailUI* tile)
     return tile->findChild<QLabel*>("m_pLabelShowImg")->pixmap(Qt::ReturnByValue).toImage();
 }
 
+// How many of the grid's first tiles show the blue picture, whole.
+int blueTiles(ModelView* view, int first)
+{
+    int count = 0;
+    for (int i = 0; i < first; ++i) {
+        const QImage picture = shownPicture(view->tileAt(i / 4, i % 4));
+        const QColor centre = picture.pixelColor(150, 150);
+        count += picture.size() == QSize(300, 300) && centre.blue() > 200 && centre.red() < 60 ? 1 : 0;
+    }
+    return count;
+}
+
 // The picture replies to path not yet deleted (they belong to the manager the tiles share).
 int liveReplies(const QString& path)
 {
@@ -498,16 +510,7 @@ void TestNetStoreGrid::pageTurnedWhileTilesLoad()
     // Well within the slow answer's delay: only transfers ended at the turn are gone this soon.
     QTRY_COMPARE_WITH_TIMEOUT(liveReplies("/slow.jpg"), 0, 1500);
     m_view->displayDiffModel(second);
-    const auto blueTiles = [this] {
-        int count = 0;
-        for (int i = 0; i < 5; ++i) {
-            const QImage picture = shownPicture(m_view->tileAt(i / 4, i % 4));
-            const QColor centre = picture.pixelColor(150, 150);
-            count += picture.size() == QSize(300, 300) && centre.blue() > 200 && centre.red() < 60 ? 1 : 0;
-        }
-        return count;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(blueTiles(), 5, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(blueTiles(m_view, 5), 5, 5000);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     for (int i = 5; i < 8; ++i) {
@@ -590,16 +593,7 @@ void TestNetStoreGrid::listedAgainInPlace()
     // Well within the slow answer's delay: only transfers ended by the grid are gone this soon.
     QTRY_COMPARE_WITH_TIMEOUT(liveReplies("/slow.jpg"), 0, 4000);
     show(1);
-    const auto blueTiles = [this] {
-        int count = 0;
-        for (int i = 0; i < 5; ++i) {
-            const QImage picture = shownPicture(m_view->tileAt(i / 4, i % 4));
-            const QColor centre = picture.pixelColor(150, 150);
-            count += picture.size() == QSize(300, 300) && centre.blue() > 200 && centre.red() < 60 ? 1 : 0;
-        }
-        return count;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(blueTiles(), 5, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(blueTiles(m_view, 5), 5, 5000);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(counter.hides, 0);
