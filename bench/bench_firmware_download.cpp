@@ -49,7 +49,7 @@ Run runUpdater(TevkPrintProcessWid* panel, const QString& url)
     });
     auto header = QObject::connect(
         panel, &TevkPrintProcessWid::sendUpdateCommand, panel,
-        [&](UPDATE_COMMAND type, void*, int) {
+        [&](UPDATE_COMMAND type, const QByteArray&) {
             if (type == UPDATE_FIRMWARE_HEADER) {
                 run.seconds = clock.nsecsElapsed() / 1e9;
                 loop.quit();

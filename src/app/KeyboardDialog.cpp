@@ -3,28 +3,35 @@
 #include "TevkShadowPainter.h"
 #include "ui_keyboarddialog.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 
 KeyboardDialog::KeyboardDialog(QWidget* parent) : TevkFramelessDialog(parent), ui(new Ui::KeyboardDialog)
 {
     ui->setupUi(this);
-    // The command-key spellings are set after translation, as plain text, so every language
-    // shows the same keys.
+    // The keys as this platform's keyboard names them (Ctrl and Del here, the command and forward
+    // delete symbols on a Mac), set after translation so that every language shows the same keys.
     // Found by cell, not by text: a translation may have changed the form's text already.
     static const struct
     {
         const char* cell;
-        const char* shown;
-    } kSpellings[] = {
-        {"label_key_1_0", "command+N"}, {"label_key_1_2", "command+O"},       {"label_key_2_0", "command+S"},
-        {"label_key_2_2", "command+A"}, {"label_key_3_2", "command+shift+A"}, {"label_key_4_0", "command+Q"},
-        {"label_key_4_2", "command+D"}, {"label_key_5_0", "command+Z"},       {"label_key_6_0", "command+Y"},
-        {"label_key_5_2", "fn+delete"},
+        int key;
+    } kKeys[] = {
+        {"label_key_1_0", Qt::CTRL | Qt::Key_N},
+        {"label_key_1_2", Qt::CTRL | Qt::Key_O},
+        {"label_key_2_0", Qt::CTRL | Qt::Key_S},
+        {"label_key_2_2", Qt::CTRL | Qt::Key_A},
+        {"label_key_3_2", Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+        {"label_key_4_0", Qt::CTRL | Qt::Key_Q},
+        {"label_key_4_2", Qt::CTRL | Qt::Key_D},
+        {"label_key_5_0", Qt::CTRL | Qt::Key_Z},
+        {"label_key_6_0", Qt::CTRL | Qt::Key_Y},
+        {"label_key_5_2", Qt::Key_Delete},
     };
-    for (const auto& s : kSpellings) {
-        if (auto* label = ui->m_keyMain->findChild<QLabel*>(QString::fromLatin1(s.cell)))
-            label->setText(QString::fromLatin1(s.shown));
+    for (const auto& k : kKeys) {
+        if (auto* label = ui->m_keyMain->findChild<QLabel*>(QString::fromLatin1(k.cell)))
+            label->setText(QKeySequence(k.key).toString(QKeySequence::NativeText));
     }
     TevkFramelessFrame::setUp(this);
 }

@@ -197,6 +197,8 @@ void TevkLayout::connectWorkers()
     // on only after such a run.
     connect(m_pCreateSupports, &TevkCreateSupports::sig_generateCommand, this,
             [this] { m_generationCompleted = true; });
+    connect(m_pCreateSupports, &TevkCreateSupports::sig_instanceWithoutSupports, this,
+            [this](TevkModelInstance*, int reason) { m_generationEmpty << reason; });
     connect(m_pCreateSupports, &TevkCreateSupports::sig_generateFinish, supports,
             &TevkSupportManager::onGenerateSupportFinish);
 
@@ -372,6 +374,11 @@ bool TevkLayout::onHotKeyPressed(QKeyEvent* event)
         getModelInstanceManager()->deselectAllInstances();
         return true;
     }
+    // The tool letters are plain keys: with a command modifier the press is another shortcut (or
+    // a number field's own), never a tool.
+    const bool commandHeld = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (commandHeld && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return false;
     switch (key) {
     case Qt::Key_M:
         return toggleTool(m_pToolMove);

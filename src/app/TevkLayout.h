@@ -219,6 +219,9 @@ private:
     void endWriteWithoutSave();
     QPoint screenCentreFor(QWidget* window) const;
     bool toggleTool(QPushButton* button);
+    // What a finished generation tells of the models it made no supports for; empty when it made
+    // supports for every one.
+    QString noSupportsNotice() const;
 
     // Tool bar and menu bar (built by InitToolBar and InitMenu).
     QFrame* m_pLeftFrame = nullptr;
@@ -289,13 +292,14 @@ private:
     QString m_sceneToOpen;
     QThread m_workerThread;
     bool m_startPrint = false;
-    bool m_printRequestSeen = false; // a print request reached its resin and thickness check
     QString m_resinType;
     QString m_thickness;
     QStringList m_delayedFiles;
     bool m_onePrintMode = false;
     bool m_busy = false;
     bool m_generationCompleted = false; // the last generation ran to its end
+    int m_generationRequested = 0;      // models in the last generation request
+    QVector<int> m_generationEmpty;     // why each model of it got no supports (EmptyReason)
     bool m_writing = false;             // a project write or prepare is under way
     // The last New Project question was closed, or its save never started: a project waiting to
     // be opened is not opened onto the unsaved plate.

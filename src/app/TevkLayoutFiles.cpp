@@ -358,13 +358,9 @@ void TevkLayout::startAutomaticSlice()
     QString answer = m_pUpThicknessWidget->isValid(m_resinType, m_thickness);
     if (answer.isEmpty())
         answer = m_pDownThicknessWidget->isValid(m_resinType, m_thickness);
-    // Only the request a process was started with may end it on failure: that process exists
-    // for the print. A request handed over by a later start comes into a session the user is
-    // working in, and so does any later one.
+    // The window decides whose request this is, as it does for the requests it refuses itself.
     const auto* main = qobject_cast<const TevkMainWindow*>(window());
-    const bool ownRequest =
-        !m_printRequestSeen && main && (main->executeFlag() == 3 || main->executeFlag() == 4); // 4 or 5 arguments
-    m_printRequestSeen = true;
+    const bool ownRequest = main && main->ownsPrintRequest();
     if (!answer.isEmpty()) {
         TevkMessageBox::error(nullptr, QPoint(), QStringLiteral("Error"), answer, tr("OK"));
         m_startPrint = false;

@@ -62,7 +62,8 @@ bool TevkLayout::sceneCreate(bool isReadNew)
         sceneClear();
         return false;
     }
-    const int answer = TevkMessageBox::choise(this, mapToGlobal(pos()), tr("New Project"),
+    // A null position centres the box over the window, as every other box of the workspace.
+    const int answer = TevkMessageBox::choise(this, QPoint(), tr("New Project"),
                                               tr("Would you like to save current project?"), tr("Yes"), tr("No"));
     if (answer == TevkMessageBox::Yes) {
         m_afterWriteAction = isReadNew ? 2 : 0;

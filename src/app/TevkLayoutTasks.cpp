@@ -6,6 +6,7 @@
 #include "TevkMessageBox.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelLayout.h"
+#include "TevkModelManager.h"
 #include "TevkOneClickPrintWidget.h"
 #include "TevkPositionWin.h"
 #include "TevkPrinterType.h"
@@ -58,6 +59,8 @@ void TevkLayout::onContextConstructed()
     surface->setFormat(QSurfaceFormat::defaultFormat());
     surface->create();
     m_generationCompleted = false;
+    m_generationEmpty.clear();
+    m_generationRequested = manager->getSelectedInstance().size();
     m_pCreateSupports->setInstances(manager->getSelectedInstance());
     m_pCreateSupports->setContext(context);
     m_pCreateSupports->setOffscreenSurface(surface);
@@ -71,8 +74,13 @@ void TevkLayout::onFinishGenerateSupport()
     m_pWorldView->setEnabled(true);
     m_pWorldView->update();
     m_pWorldView->repaint();
-    if (!m_onePrintMode)
+    if (!m_onePrintMode) {
+        // A run that made nothing for a model says why, as a request without models does.
+        const QString notice = m_generationCompleted ? noSupportsNotice() : QString();
+        if (!notice.isEmpty())
+            TevkMessageBox::info(this, QPoint(), tr("Generate Supports"), notice, tr("OK"));
         return;
+    }
     if (!m_generationCompleted) {
         // A cancelled (or impossible) generation ends the one-click print: nothing is sliced or
         // printed.
@@ -81,6 +89,25 @@ void TevkLayout::onFinishGenerateSupport()
     }
     onBeforeSlicingModel();
     emit m_pSliceModelWidget->slicingModel();
+}
+
+QString TevkLayout::noSupportsNotice() const
+{
+    if (m_generationEmpty.isEmpty())
+        return QString();
+    QStringList lines;
+    if (m_generationEmpty.size() >= m_generationRequested)
+        lines << tr("No supports were made.");
+    else
+        lines << tr("%1 of the %2 models got no supports.").arg(m_generationEmpty.size()).arg(m_generationRequested);
+    if (m_generationEmpty.contains(TevkCreateSupports::LiesOnPlate))
+        lines << tr("A model lying on the plate (Lift Height 0) is supported only where it hangs over the plate, "
+                    "and nothing of it does. Set a Lift Height to raise it and support it from below.");
+    if (m_generationEmpty.contains(TevkCreateSupports::NothingToSupport))
+        lines << tr("Nothing of the model hangs over far enough to need a support.");
+    if (m_generationEmpty.contains(TevkCreateSupports::TooManyTriangles))
+        lines << tr("A model of more triangles than the support search can tell apart gets no supports.");
+    return lines.join(QLatin1Char(' '));
 }
 
 void TevkLayout::startAutoArrange()
@@ -163,6 +190,7 @@ void TevkLayout::onAfterSlicingModel()
     m_pToolOpen->setEnabled(true);
     enableUndoRedoBtn();
     m_pWorldView->setEnabled(true);
+    m_pModelManager->setPlateChangesEnabled(true);
     for (QPushButton* b : {m_pToolOnePrint, m_pToolMove, m_pToolRot, m_pToolSize, m_pToolSlice, m_pToolSupport,
                            m_pMenuNew, m_pMenuSave, m_pMenuSaveAs, m_pExportSTL})
         b->setEnabled(true);

@@ -134,6 +134,9 @@ void TevkLayout::setBusyButtonsEnabled(bool on)
 {
     m_pToolOpen->setEnabled(on);
     m_pWorldView->setEnabled(on);
+    // The Model List is a window of its own, not inside the view: it refuses with it, since its
+    // rows change the plate (and free supports with the undo steps they push) that a worker reads.
+    m_pModelManager->setPlateChangesEnabled(on);
     for (QPushButton* b : {m_pToolOnePrint, m_pToolMove, m_pToolRot, m_pToolSize, m_pToolSlice, m_pToolSupport,
                            m_pMenuSave, m_pMenuSaveAs, m_pExportSTL, m_pMenuNew})
         b->setEnabled(on);
@@ -160,6 +163,7 @@ void TevkLayout::updateUIAfterLoading()
     m_pToolOpen->setEnabled(true);
     enableUndoRedoBtn();
     m_pWorldView->setEnabled(true);
+    m_pModelManager->setPlateChangesEnabled(true);
     setModelToolsEnabled(getModelInstanceManager()->hasInstance());
 }
 
@@ -282,6 +286,9 @@ void TevkLayout::modelManagerListNeedSynch(bool hide)
 
 void TevkLayout::procOpereteModelInstances(QVector<TevkModelInstance*> list, int code)
 {
+    // Nothing may reach the plate while a worker reads it (the Model List takes no input then).
+    if (m_busy)
+        return;
     TevkModelInstanceManager* manager = getModelInstanceManager();
     switch (code) {
     case 0:
@@ -320,6 +327,8 @@ void TevkLayout::procOpereteModelInstances(QVector<TevkModelInstance*> list, int
 
 void TevkLayout::procSelectOrNotSelectInstance(QVector<TevkModelInstance*> list, int code)
 {
+    if (m_busy)
+        return;
     if (code == 9)
         getModelInstanceManager()->selectInstances(list);
 }

@@ -677,10 +677,14 @@ void TevkMainWindow::failPrint(const QString& title, const QString& text, bool w
         TevkMessageBox::warning(nullptr, QPoint(), title, text, tr("OK"));
     else
         TevkMessageBox::error(nullptr, QPoint(), title, text, tr("OK"));
-    // A process started for the print has nothing else to do. Once a later start has handed a
-    // request over, the window is a session the user works in: it stays with the message.
-    if ((m_executeFlag == 3 || m_executeFlag == 4) && !m_printHandedOver)
+    // A process started for the print has nothing else to do.
+    if (ownsPrintRequest())
         close();
+}
+
+bool TevkMainWindow::ownsPrintRequest() const
+{
+    return (m_executeFlag == 3 || m_executeFlag == 4) && !m_printHandedOver;
 }
 
 bool TevkMainWindow::offerSaveBeforePrint()

@@ -86,6 +86,10 @@ public:
 
     // A second start's fields (TevkInstanceMessage): one file path, or four or five print fields.
     void handleFields(const QStringList& fields);
+    // Whether a print request that fails now belongs to this process, which then ends: only a
+    // process started for a print (four or five arguments) owns one, and only until a later start
+    // hands a request over, from when on the window is a session the user works in.
+    bool ownsPrintRequest() const;
 
     QString fileList() const { return m_files; }
     QString printerType() const { return m_printerType; }

@@ -29,6 +29,18 @@ bool isTextField(const QWidget* widget)
            qobject_cast<const QPlainTextEdit*>(widget);
 }
 
+// A list box picks its item by the text typed into it (the resin and printer selectors): a
+// printable key without a command modifier is a search there, not a shortcut.
+bool isTypeAhead(const QWidget* widget, const QKeyEvent* event)
+{
+    if (!qobject_cast<const QComboBox*>(widget))
+        return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
 } // namespace
 
 TevkPageKeys::TevkPageKeys(QWidget* page, Handler handler) : QObject(page), m_page(page), m_handler(std::move(handler))
@@ -51,7 +63,7 @@ bool TevkPageKeys::mayTake(const QWidget* focus, const QKeyEvent* event)
         return mods == Qt::ControlModifier && key >= Qt::Key_A && key <= Qt::Key_Z &&
                std::find(std::begin(editing), std::end(editing), key) == std::end(editing);
     }
-    return !isTextField(focus);
+    return !isTextField(focus) && !isTypeAhead(focus, event);
 }
 
 bool TevkPageKeys::inPage(const QWidget* focus) const

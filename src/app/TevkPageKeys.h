@@ -12,7 +12,8 @@ class QWidget;
 // or its floating panels, before the focused widget can use the key for itself (a list's
 // type-ahead search takes Delete, a number field erases itself on Ctrl+D). Text fields keep every
 // key; number fields keep the keys that edit them and give up only Ctrl with a letter other than
-// the editing ones. Presses the page does not act on go on to the focused widget as before.
+// the editing ones; a list box keeps the letters of its type-ahead. Presses the page does not act
+// on go on to the focused widget as before.
 // Installed on the application.
 class TevkPageKeys : public QObject
 {

@@ -189,6 +189,13 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
     m_isCanceled = isCanceled;
     if (!setMesh(mesh))
         return Status::BadMesh;
+    m_counts.openBefore = openHalfEdges();
+    m_touched.clear();
+    m_addedFrom = unsigned(m_mesh.faces->size());
+    // What the repair writes in place, kept until the result has been counted: a result with more
+    // open edges than the mesh handed in is taken back. With writable, indices, half-edges and
+    // faces are written to the copies and the originals stay as they are.
+    Saved saved;
     try {
         poll();
         SplitMesh2Parts();
@@ -204,7 +211,15 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
             if (!m_mesh.indices || !m_mesh.halfEdges || !m_mesh.faces || m_mesh.halfEdges->size() != corners ||
                 std::size_t(m_mesh.indices->size()) != corners || m_mesh.faces->size() != corners / 3)
                 return Status::BadMesh;
+        } else {
+            saved.indices = *m_mesh.indices; // shared until the first write
+            saved.halfEdges = *m_mesh.halfEdges;
+            saved.faces = *m_mesh.faces;
         }
+        if (m_mesh.normals)
+            saved.normals = *m_mesh.normals;
+        if (m_mesh.colors)
+            saved.colors = *m_mesh.colors;
         joinAcrossWalls();
         CheckNearby();
         removeQueuedTriangles();
@@ -216,7 +231,31 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
         m_counts.changed = m_counts.renumbered || m_counts.added > 0;
         if (m_mesh.colors && (m_counts.changed || m_mesh.colors->size() != m_mesh.indices->size()))
             renumberColors();
-        m_counts.closed = isClosed();
+        m_counts.openAfter = countDefects();
+        if (m_counts.openAfter > m_counts.openBefore) {
+            // A repair never leaves more defects than it found: the mesh goes back as it came.
+            if (writable) {
+                *m_mesh.indices = *mesh.indices;
+                *m_mesh.halfEdges = *mesh.halfEdges;
+                *m_mesh.faces = *mesh.faces;
+            } else {
+                m_mesh.indices->swap(saved.indices);
+                m_mesh.halfEdges->swap(saved.halfEdges);
+                m_mesh.faces->swap(saved.faces);
+            }
+            if (m_mesh.normals)
+                m_mesh.normals->swap(saved.normals);
+            if (m_mesh.colors)
+                m_mesh.colors->swap(saved.colors);
+            const Counts tried = m_counts;
+            m_counts = Counts();
+            m_counts.parts = tried.parts;
+            m_counts.openBefore = m_counts.openAfter = tried.openBefore;
+            m_counts.undone = true;
+            m_removedTriangles.clear();
+            m_firstChanged = 0xFFFFFFFFu;
+        }
+        m_counts.closed = m_counts.openAfter == 0;
     } catch (Canceled) {
         return Status::Canceled;
     }
@@ -407,7 +446,10 @@ void TevkMeshRepairer::RemoveInnerWalls()
             e[k] = {he[3 * t + (k + 2) % 3].vertex, he[3 * t + k].vertex};
         return e;
     };
-    std::vector<std::pair<unsigned int, unsigned int>> walls;
+
+    // 1. Every wall triangle: a triangle whose reverse, the same corners turned the other way, is
+    // there too. Both sides of a face that two volumes share.
+    std::vector<unsigned int> walls; // triangles
     for (const auto& [corners, triangles] : bySet) {
         if (triangles.size() != 2 || corners[0] == corners[1] || corners[1] == corners[2])
             continue;
@@ -415,58 +457,105 @@ void TevkMeshRepairer::RemoveInnerWalls()
         const auto first = edgesOf(triangles[0]);
         const auto second = edgesOf(triangles[1]);
         const auto reversed = std::make_pair(first[0].second, first[0].first);
-        if (std::find(second.begin(), second.end(), reversed) != second.end())
-            walls.emplace_back(triangles[0], triangles[1]);
+        if (std::find(second.begin(), second.end(), reversed) != second.end()) {
+            walls.push_back(triangles[0]);
+            walls.push_back(triangles[1]);
+        }
     }
     if (walls.empty())
         return;
+    std::map<unsigned int, unsigned int> wallOf; // triangle -> its number in walls
+    for (std::size_t w = 0; w < walls.size(); ++w)
+        wallOf.emplace(walls[w], unsigned(w));
 
-    // Every half-edge over an edge of a wall, in one pass over the mesh.
+    // 2. Every live half-edge over an edge of a wall, in one pass over the mesh; only half-edges
+    // between two wall corners can be one.
     auto key = [](unsigned int a, unsigned int b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
     std::map<std::pair<unsigned int, unsigned int>, std::vector<unsigned int>> over;
-    for (const auto& wall : walls) {
-        for (const auto& e : edgesOf(wall.first))
+    std::vector<char> wallCorner(std::size_t(m_mesh.vertices->size()), 0);
+    for (unsigned int t : walls) {
+        for (const auto& e : edgesOf(t)) {
             over[key(e.first, e.second)];
+            wallCorner[e.first] = wallCorner[e.second] = 1;
+        }
     }
     for (std::size_t h = 0; h < he.size(); ++h) {
         poll(h);
-        if (m_removed[h / 3])
+        if (m_removed[h / 3] || !wallCorner[he[h].vertex])
             continue;
-        const auto found = over.find(key(startVertex(unsigned(h)), he[h].vertex));
+        const unsigned int start = startVertex(unsigned(h));
+        if (!wallCorner[start])
+            continue;
+        const auto found = over.find(key(start, he[h].vertex));
         if (found != over.end())
             found->second.push_back(unsigned(h));
     }
-    // A wall goes only where, without it, each of its edges is left with exactly one triangle
-    // on either side: those two are then each other's twins and the volumes are one.
-    for (const auto& [a, b] : walls) {
-        if (m_removed[a] || m_removed[b])
-            continue;
-        std::vector<std::pair<unsigned int, unsigned int>> joins;
-        for (const auto& e : edgesOf(a)) {
-            unsigned int along = kNoTwin, back = kNoTwin;
-            int count = 0;
-            for (unsigned int h : over[key(e.first, e.second)]) {
-                const unsigned int t = h / 3;
-                if (t == a || t == b || m_removed[t])
-                    continue;
-                ++count;
-                (startVertex(h) == e.first ? along : back) = h;
+
+    // 3. A wall is a set of wall triangles joined through their edges; it goes whole or not at
+    // all. Removing only part of it would leave the rest with edges that lost their partners
+    // (two boxes side by side share a square of two triangles: the second one's edge along the
+    // diagonal has no other triangle once the first is gone).
+    std::vector<unsigned int> parent(walls.size());
+    for (std::size_t w = 0; w < walls.size(); ++w)
+        parent[w] = unsigned(w);
+    auto root = [&parent](unsigned int w) {
+        while (parent[w] != w)
+            w = parent[w] = parent[parent[w]];
+        return w;
+    };
+    for (const auto& [edge, halfEdges] : over) {
+        unsigned int first = kNoTwin;
+        for (unsigned int h : halfEdges) {
+            const auto w = wallOf.find(h / 3);
+            if (w == wallOf.end())
+                continue;
+            if (first == kNoTwin)
+                first = root(w->second);
+            else
+                parent[root(w->second)] = first;
+        }
+    }
+
+    // 4. Each edge of a wall is judged by the triangles over it that are no walls: none (the edge
+    // lies inside the wall and goes with it) or one each way, which become twins. Any other
+    // number (an edge where a third body touches) keeps its wall: removing it would open that
+    // edge.
+    std::vector<char> keep(walls.size(), 0);
+    std::vector<std::pair<unsigned int, std::pair<unsigned int, unsigned int>>> joins; // wall, (along, back)
+    for (const auto& [edge, halfEdges] : over) {
+        unsigned int along = kNoTwin, back = kNoTwin, wall = kNoTwin;
+        int others = 0;
+        for (unsigned int h : halfEdges) {
+            const auto w = wallOf.find(h / 3);
+            if (w != wallOf.end()) {
+                wall = root(w->second);
+                continue;
             }
-            if (count != 2 || along == kNoTwin || back == kNoTwin)
-                break;
-            joins.emplace_back(along, back);
+            ++others;
+            (startVertex(h) == edge.first ? along : back) = h;
         }
-        if (joins.size() != 3)
+        if (others == 0 || wall == kNoTwin)
             continue;
-        queueRemoval(a);
-        queueRemoval(b);
+        if (others == 2 && along != kNoTwin && back != kNoTwin)
+            joins.emplace_back(wall, std::make_pair(along, back));
+        else
+            keep[wall] = 1;
+    }
+    for (std::size_t w = 0; w < walls.size(); ++w) {
+        if (keep[root(unsigned(w))])
+            continue;
+        const unsigned int t = walls[w];
+        queueRemoval(t);
+        // Marked, the wall's half-edges are no boundary and no flipped triangle.
         for (unsigned int k = 0; k < 3; ++k)
-            m_marks[3 * a + k] = m_marks[3 * b + k] = 1;
+            m_marks[3 * t + k] = 1;
+    }
+    for (const auto& [wall, join] : joins) {
+        if (keep[wall])
+            continue;
         // Marked, the sides are no boundary for the steps before the join.
-        for (const auto& [along, back] : joins) {
-            m_marks[along] = m_marks[back] = 1;
-            m_wallJoins.emplace_back(along, back);
-        }
+        m_marks[join.first] = m_marks[join.second] = 1;
+        m_wallJoins.push_back(join);
     }
 }
 
@@ -484,6 +573,9 @@ void TevkMeshRepairer::FixFlippedTri()
 {
     const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     if (!m_overlapWork.empty()) {
+        // The marks of the steps before: a removed wall's half-edges and the sides across it,
+        // whose twins are still to be set. This step's own marks do not count here.
+        const std::vector<char> markedBefore = m_marks;
         std::vector<char> involved(he.size(), 0);
         for (const auto& entry : m_overlapWork) {
             involved[entry.first] = 1;
@@ -501,9 +593,10 @@ void TevkMeshRepairer::FixFlippedTri()
                     continue;
                 const unsigned int h1 = he[h].next;
                 const unsigned int h2 = he[h1].next;
-                // Each edge runs the same way as an edge of another triangle and none is paired.
+                // Each edge runs the same way as an edge of another triangle and none is paired. A
+                // triangle beside a removed wall (the twin of its side is still to be set) is none.
                 if (!involved[h1] || !involved[h2] || he[h].twin != kNoTwin || he[h1].twin != kNoTwin ||
-                    he[h2].twin != kNoTwin)
+                    he[h2].twin != kNoTwin || markedBefore[h1] || markedBefore[h2])
                     continue;
                 queueRemoval(h / 3);
                 m_marks[h] = 1;
@@ -574,6 +667,10 @@ bool TevkMeshRepairer::RepaireNearby(unsigned int first, unsigned int second, fl
     he[first].twin = second;
     he[second].twin = first;
     ++m_counts.paired;
+    // The pair may join a third and fourth triangle on an edge that already has two (shells that
+    // touch along an edge): its ends are checked with the result.
+    m_touched.push_back(unsigned(b));
+    m_touched.push_back(unsigned(d));
     return true;
 }
 
@@ -641,6 +738,7 @@ bool TevkMeshRepairer::CheckNearby()
                     representative[v] = v;
             }
             representative[unsigned(d)] = unsigned(root);
+            m_touched.push_back(unsigned(root));
         }
         if (!representative.empty()) {
             std::vector<HalfEdge>& he = *m_mesh.halfEdges;
@@ -832,6 +930,7 @@ void TevkMeshRepairer::trianglulateHoles()
         m_mesh.faces->reserve(std::size_t(corners) / 3);
         m_firstChanged = std::min(m_firstChanged, unsigned(m_mesh.faces->size()));
     }
+    m_addedFrom = unsigned(m_mesh.faces->size());
     for (std::size_t q = 0; q < count; ++q) {
         poll();
         if (q % kReportEvery == 0 || m_holes[q].size() > 64)
@@ -885,6 +984,10 @@ void TevkMeshRepairer::fillHole(int hole)
     for (unsigned int h : loop)
         edges[{startVertex(h), endVertex(h)}] = h;
     const QVector<QVector3D>& vertices = *m_mesh.vertices;
+    const std::size_t halfEdgesBefore = he.size();
+    const int cornersBefore = m_mesh.indices->size();
+    const int normalsBefore = m_mesh.normals ? m_mesh.normals->size() : 0;
+    const int colorsBefore = m_mesh.colors ? m_mesh.colors->size() : 0;
     int added = 0;
     for (const auto& t : triangles) {
         const unsigned int a = t[0], b = t[1], c = t[2];
@@ -927,6 +1030,25 @@ void TevkMeshRepairer::fillHole(int hole)
             }
         }
     }
+    // A filling that leaves more open half-edges than the hole had (triangles it had to skip)
+    // is taken back: the hole stays as it was.
+    std::size_t open = 0;
+    for (unsigned int h : loop)
+        open += he[h].twin == kNoTwin;
+    for (std::size_t h = halfEdgesBefore; h < he.size(); ++h)
+        open += he[h].twin == kNoTwin;
+    if (open > loop.size()) {
+        for (unsigned int h : loop)
+            he[h].twin = kNoTwin;
+        he.resize(halfEdgesBefore);
+        m_mesh.faces->resize(halfEdgesBefore / 3);
+        m_mesh.indices->resize(cornersBefore);
+        if (m_mesh.normals)
+            m_mesh.normals->resize(normalsBefore);
+        if (m_mesh.colors)
+            m_mesh.colors->resize(colorsBefore);
+        added = 0;
+    }
     m_counts.added += added;
     if (added > 0)
         ++m_counts.holesFilled;
@@ -968,6 +1090,67 @@ void TevkMeshRepairer::renumberColors()
         const QVector4D c = TevkGeneratePickColorFunctor::colorOf(t);
         color[3 * t] = color[3 * t + 1] = color[3 * t + 2] = c;
     }
+}
+
+int TevkMeshRepairer::openHalfEdges() const
+{
+    int open = 0;
+    for (const HalfEdge& h : *m_mesh.halfEdges)
+        open += h.twin == kNoTwin;
+    return open;
+}
+
+int TevkMeshRepairer::countDefects() const
+{
+    int defects = openHalfEdges();
+    // Pairing, welding and hole filling make twins and edges; one of them may run where another
+    // edge already runs the same way. Such an edge may have a twin here, but the loader, building
+    // the twins afresh, leaves all its claimants but one without: each of those counts. Only
+    // edges at a paired or welded vertex or a corner of a new triangle can be new.
+    const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    const std::size_t triangles = he.size() / 3;
+    if (m_touched.empty() && m_addedFrom >= triangles)
+        return defects;
+    std::vector<char> touched(std::size_t(m_mesh.vertices->size()), 0);
+    for (unsigned int v : m_touched)
+        touched[v] = 1;
+    for (std::size_t h = std::size_t(m_addedFrom) * 3; h < he.size(); ++h)
+        touched[he[h].vertex] = 1;
+    // Every claim of an edge at such a vertex, as start << 32 | end; sorted, equal claims meet.
+    auto forEachClaim = [&](auto&& f) {
+        for (std::size_t t = 0; t < triangles; ++t) {
+            poll(t);
+            for (std::size_t k = 0; k < 3; ++k) {
+                const unsigned int start = he[3 * t + (k + 2) % 3].vertex;
+                const unsigned int end = he[3 * t + k].vertex;
+                if (touched[start] || touched[end])
+                    f(quint64(start) << 32 | end, 3 * t + k);
+            }
+        }
+    };
+    std::vector<quint64> claims;
+    forEachClaim([&claims](quint64 key, std::size_t) { claims.push_back(key); });
+    std::sort(claims.begin(), claims.end());
+    std::vector<quint64> repeated; // edges claimed more than once, ascending
+    for (std::size_t i = 1; i < claims.size(); ++i) {
+        if (claims[i] == claims[i - 1] && (repeated.empty() || repeated.back() != claims[i]))
+            repeated.push_back(claims[i]);
+    }
+    if (repeated.empty())
+        return defects;
+    // Of each repeated edge, the claims and the open ones among them, which are counted already:
+    // at least all claims but one are open to the loader.
+    std::vector<int> count(repeated.size(), 0), open(repeated.size(), 0);
+    forEachClaim([&](quint64 key, std::size_t h) {
+        const auto at = std::lower_bound(repeated.begin(), repeated.end(), key);
+        if (at == repeated.end() || *at != key)
+            return;
+        ++count[std::size_t(at - repeated.begin())];
+        open[std::size_t(at - repeated.begin())] += he[h].twin == kNoTwin;
+    });
+    for (std::size_t r = 0; r < repeated.size(); ++r)
+        defects += std::max(count[r] - 1, open[r]) - open[r];
+    return defects;
 }
 
 bool TevkMeshRepairer::isClosed() const

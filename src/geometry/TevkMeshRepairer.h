@@ -17,7 +17,9 @@
 // removes duplicate and flipped triangles, pairs boundary edges that run back along each other
 // within a small tolerance (welding their vertices), and fills the holes that remain by a
 // minimum-area triangulation of each closed boundary loop. Positions never move and no vertex is
-// added: welding re-points indices, filling adds triangles over existing vertices.
+// added: welding re-points indices, filling adds triangles over existing vertices. A repair never
+// leaves more open half-edges than it found (Counts::openBefore, openAfter): a filling that would
+// is taken back for its hole, and a whole result that would is taken back for the mesh.
 //
 // The arrays follow the loader's layout: three index entries, three normals, three colours and
 // three half-edges per triangle, half-edge 3t + k ending at corner k, and face t pointing at 3t.
@@ -58,14 +60,22 @@ public:
     struct Counts
     {
         int parts = 0;           // edge-connected parts before the repair
-        int removed = 0;         // duplicate and flipped triangles removed
+        int removed = 0;         // duplicate, flipped and inner-wall triangles removed
         int paired = 0;          // boundary edge pairs joined by near-edge pairing
         int added = 0;           // triangles added by hole filling
         int holesFilled = 0;     // closed loops triangulated
         int holesLeftOpen = 0;   // loops that do not close or are longer than kMaxHoleEdges
         bool changed = false;    // any array was rewritten
         bool renumbered = false; // triangles removed or vertices re-pointed: old numbers no longer hold
-        bool closed = false;     // every half-edge of the result has a twin
+        // Open half-edges: without a twin, or running where another half-edge of the mesh runs
+        // the same way (the loader leaves all but one of those without twin). Before counts the
+        // mesh handed in by its twins, as the loader built them; after counts the result.
+        int openBefore = 0;
+        int openAfter = 0;
+        // The result would have had more open half-edges than the mesh handed in: the mesh was
+        // left as it came (every other count but parts is 0, and changed is false).
+        bool undone = false;
+        bool closed = false; // the result has no open half-edge
     };
 
     // Hands over the arrays the repair may change. Called once, before the first step that
@@ -90,8 +100,12 @@ public:
     void SplitMesh2Parts();
     void RemoveDoubleTri();
     // Two volumes each closed on its own that touch along a face hold that face twice, once each
-    // way: an inner wall. Both copies go, and the triangles on either side of each of its edges
-    // become twins once the arrays may be written (joinAcrossWalls).
+    // way: an inner wall. Its triangles are found first (every triangle whose reverse is there
+    // too); each edge of a wall is then judged by the triangles over it that are no walls, and a
+    // wall (wall triangles joined through their edges) goes whole when every one of its edges is
+    // left with none of them or with one each way. Those two become twins once the arrays may be
+    // written (joinAcrossWalls). A wall with any other edge stays whole: removing it would open
+    // that edge.
     void RemoveInnerWalls();
     void FixFlippedTri();
     void CheckNoPair();
@@ -105,6 +119,7 @@ public:
     // Picking colours numbered by triangle, one per corner.
     void renumberColors();
     bool isClosed() const;
+    int openHalfEdges() const; // without a twin
 
     // second continues where first ends.
     bool isAdjacent(unsigned int first, unsigned int second, float tolerance) const;
@@ -124,6 +139,17 @@ private:
     struct Canceled
     {
     };
+    // The arrays as they came, where the repair writes in place.
+    struct Saved
+    {
+        QVector<unsigned int> indices;
+        std::vector<HalfEdge> halfEdges;
+        std::vector<FacetTri> faces;
+        QVector<QVector3D> normals;
+        QVector<QVector4D> colors;
+    };
+    // The open half-edges of the result (see Counts::openAfter).
+    int countDefects() const;
     void poll(std::size_t i) const; // throws Canceled on every 4096th i when the cancel is set
     void poll() const;
     void report(float fraction) const;
@@ -160,5 +186,7 @@ private:
     std::vector<unsigned int> m_removedTriangles;
     std::size_t m_loopsTraced = 0;
     unsigned int m_firstChanged = 0xFFFFFFFFu; // lowest triangle removed or added
+    std::vector<unsigned int> m_touched;       // ends of paired edges and the vertices welding kept
+    unsigned int m_addedFrom = 0;              // the first triangle hole filling added
     TevkUnionFind m_vertexSets;
 };

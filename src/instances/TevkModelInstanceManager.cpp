@@ -52,12 +52,18 @@ enum class Place
 bool scanInsideArea(const TevkBoundingBoxf& box, const QVector<TevkBoundingBoxf>& others, double gapMm,
                     const QVector3D& area, double& x, double& y)
 {
-    const double halfX = area.x() / 2.0, halfY = area.y() / 2.0;
+    // The offsets are rounded to float, and so is the moved box: the edge of a box put on a wall
+    // may land a rounding step (7.6e-6 mm at 96 mm) beyond it, which refused the place flush with
+    // a wall for about one box in fifty. The walls are met with this slack, far below anything a
+    // printer resolves and far above that rounding.
+    constexpr double kWallSlackMm = 1e-4;
+    const double wallX = area.x() / 2.0, wallY = area.y() / 2.0;
+    const double limitX = wallX + kWallSlackMm, limitY = wallY + kWallSlackMm;
     if (box.zMin < 0.0f || box.zMax > area.z())
         return false;
     // Offsets of the box that put its edges on each wall and each model's gap line.
-    QVector<double> xs{0.0, -halfX - box.xMin, halfX - box.xMax};
-    QVector<double> ys{0.0, -halfY - box.yMin, halfY - box.yMax};
+    QVector<double> xs{0.0, -wallX - box.xMin, wallX - box.xMax};
+    QVector<double> ys{0.0, -wallY - box.yMin, wallY - box.yMax};
     for (const TevkBoundingBoxf& ob : others) {
         xs << ob.xMax + gapMm - box.xMin << ob.xMin - gapMm - box.xMax;
         ys << ob.yMax + gapMm - box.yMin << ob.yMin - gapMm - box.yMax;
@@ -68,7 +74,7 @@ bool scanInsideArea(const TevkBoundingBoxf& box, const QVector<TevkBoundingBoxf>
         for (const double cy : ys) {
             const float fx = float(cx), fy = float(cy);
             const TevkBoundingBoxf c(box.xMin + fx, box.yMin + fy, box.zMin, box.xMax + fx, box.yMax + fy, box.zMax);
-            if (c.xMin < -halfX || c.xMax > halfX || c.yMin < -halfY || c.yMax > halfY)
+            if (c.xMin < -limitX || c.xMax > limitX || c.yMin < -limitY || c.yMax > limitY)
                 continue;
             if (std::any_of(others.begin(), others.end(), [&](const TevkBoundingBoxf& p) { return overlaps(c, p); }))
                 continue;

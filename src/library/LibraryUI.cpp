@@ -579,7 +579,8 @@ void LibraryUI::printJob(const QString& path, int kind, const QString& jobName, 
         return;
     }
     QPointer<TevkPrintProcessWid> guarded(panel);
-    if (TevkAlertClearDialog::ask() == 2 || !guarded)
+    // Only "Continue" sends the job: Escape and closing the question cancel it like "Cancel Job".
+    if (!TevkAlertClearDialog::askContinue() || !guarded)
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     panel->setSliceFilePath(absolute);

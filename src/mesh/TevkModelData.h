@@ -84,9 +84,11 @@ public:
     void markGeometryChanged() { m_geometryChanged.store(true, std::memory_order_release); }
     bool isGeometryChanged() const { return m_geometryChanged.load(std::memory_order_acquire); }
 
-private:
+    // The drawn positions, three corners per triangle of the index array; a triangle naming a
+    // vertex past the array is left out. Reads the arrays only.
     QVector<QVector3D> cornerPositions() const;
 
+private:
     QSharedPointer<QVector<QVector3D>> m_vertices;
     QSharedPointer<QVector<QVector3D>> m_normals;
     QSharedPointer<QVector<QVector4D>> m_colors;

@@ -119,6 +119,13 @@ void TevkModelManager::changeItemsWidgetState(QVector<TevkModelInstance*> instan
     }
 }
 
+void TevkModelManager::setPlateChangesEnabled(bool enabled)
+{
+    plateChangesAllowed = enabled;
+    rightPressPending = false;
+    list->setEnabled(enabled);
+}
+
 TevkModelItemWidget* TevkModelManager::rowOf(TevkModelInstance* instance) const
 {
     QListWidgetItem* item = rows.value(instance);
@@ -139,13 +146,15 @@ void TevkModelManager::getSelectItems()
 
 void TevkModelManager::procCheckBoxRightButtonPress()
 {
+    if (!plateChangesAllowed)
+        return;
     getSelectItems();
     rightPressPending = true;
 }
 
 void TevkModelManager::procItemClicked(QListWidgetItem* item)
 {
-    if (!rightPressPending)
+    if (!rightPressPending || !plateChangesAllowed)
         return;
     rightPressPending = false;
     auto* row = qobject_cast<TevkModelItemWidget*>(list->itemWidget(item));
@@ -186,6 +195,8 @@ void TevkModelManager::modelOperateMenu(QMenu* menu, bool enabled)
 
 void TevkModelManager::procStateChanged(QListWidgetItem* item, int state)
 {
+    if (!plateChangesAllowed)
+        return;
     const int operation = state == 0 ? 1 : 0;
     if (item && item->isSelected()) {
         selectedInstances.clear();
@@ -202,6 +213,8 @@ void TevkModelManager::procStateChanged(QListWidgetItem* item, int state)
 
 void TevkModelManager::procSelectionChanged()
 {
+    if (!plateChangesAllowed)
+        return;
     for (int i = 0; i < list->count(); ++i) {
         if (auto* row = qobject_cast<TevkModelItemWidget*>(list->itemWidget(list->item(i))))
             row->setItemNotSelected();
@@ -217,6 +230,8 @@ void TevkModelManager::procSelectionChanged()
 
 void TevkModelManager::emitForSelection(int operation)
 {
+    if (!plateChangesAllowed)
+        return;
     getSelectItems();
     emit opereteModelInstances(selectedInstances, operation);
 }

@@ -36,6 +36,12 @@ public:
     // Fills the menu of a row whose instance is shown (enabled) or hidden.
     void modelOperateMenu(QMenu* menu, bool enabled);
 
+    // Off while a worker reads the plate: the rows take no input then (no selection, no
+    // visibility box, no menu) and the list asks for nothing, as the 3D view refuses its own.
+    // The instance manager still keeps the rows up to date.
+    void setPlateChangesEnabled(bool enabled);
+    bool plateChangesEnabled() const { return plateChangesAllowed; }
+
 signals:
     // 0 show, 1 hide, 2 duplicate, 3 delete, 4..6 mirror X, Y, Z, 7 to the plate, 8 centre.
     void opereteModelInstances(QVector<TevkModelInstance*> instances, int operation);
@@ -73,4 +79,5 @@ private:
     bool rightPressPending = false;
     QRect dragArea{0, 0, 400, 30}; // the title strip
     bool hiddenWithMainWindow = false;
+    bool plateChangesAllowed = true;
 };

@@ -1,6 +1,7 @@
 #include "TevkRotation.h"
 
 #include "IRotateModifyObserver.h"
+#include "TevkOperationMode.h"
 #include "TevkPanelFields.h"
 #include "TevkPushButton.h"
 #include "TevkTextButton.h"
@@ -148,11 +149,11 @@ void TevkRotation::onResetBtnClicked()
 
 void TevkRotation::onSelectFaceBtnClicked(bool checked)
 {
-    emit changeOperationMode(checked ? 10 : 3);
+    emit changeOperationMode(checked ? TevkOperationMode::SelectFaceMode : TevkOperationMode::RotateMode);
 }
 
 void TevkRotation::onOperationModeChanged(int mode)
 {
-    if (mode != 10)
+    if (mode != TevkOperationMode::SelectFaceMode)
         selectFaceButton->setChecked(false);
 }

@@ -3,6 +3,7 @@
 #include "ISupportModifyObserver.h"
 #include "TevkEditSupportUI.h"
 #include "TevkGeneralSupportUI.h"
+#include "TevkOperationMode.h"
 #include "TevkSupportParam.h"
 #include "ui_TevkSupportUIContainer.h"
 
@@ -84,7 +85,7 @@ void TevkSupportUIContainer::initUI()
 
 void TevkSupportUIContainer::onStartEditSupport()
 {
-    emit changeOperationMode(6);
+    emit changeOperationMode(TevkOperationMode::SupportEditMode);
     if (supportObserver)
         supportObserver->startEditSupport();
     editing = true;
@@ -101,7 +102,7 @@ void TevkSupportUIContainer::onStartEditSupport()
 
 void TevkSupportUIContainer::onEndEidtSupport()
 {
-    emit changeOperationMode(5);
+    emit changeOperationMode(TevkOperationMode::SupportAutoMode);
     if (supportObserver)
         supportObserver->applyEditSupport();
     editing = false;

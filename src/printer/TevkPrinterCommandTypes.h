@@ -3,8 +3,9 @@
 #include <QMetaType>
 
 // The typed requests and replies of the printer link. A reply comes back under the value of
-// the request that caused it.
-enum WIFI_COMMAND
+// the request that caused it. The kinds have a fixed type: a kind that names no entry (a newer
+// printer's) is then a defined value that the handlers pass over.
+enum WIFI_COMMAND : int
 {
     WIFI_STATUS = 0,
     WIFI_SCAN = 1,
@@ -12,13 +13,13 @@ enum WIFI_COMMAND
     WIFI_SETTING = 3,
 };
 
-enum ETHNET_COMMAND
+enum ETHNET_COMMAND : int
 {
     ETHNET_STATUS = 0,
     ETHNET_SET = 1,
 };
 
-enum UPDATE_COMMAND
+enum UPDATE_COMMAND : int
 {
     UPDATE_QUERY_IDENTITY = 0, // request 0x13 and its reply
     UPDATE_PRINTER_VERSION = 1,

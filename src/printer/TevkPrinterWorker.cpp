@@ -1,6 +1,5 @@
 #include "TevkPrinterWorker.h"
 
-#include "TevkPayload.h"
 #include "TevkPrinterTypes.h"
 #include "WinUSBCommand.h"
 
@@ -253,29 +252,20 @@ void TevkPrinterWorker::execFactoryCommand(int commandType, int intParaOne, int 
         m_command->AdjustAutoLevel(intParaOne, intParaTwo);
 }
 
-void TevkPrinterWorker::execWIFICommand(WIFI_COMMAND type, void* data)
+void TevkPrinterWorker::execWIFICommand(WIFI_COMMAND type, const QByteArray& data)
 {
-    if (!bound()) {
-        TevkPayload::release(data);
-        return;
-    }
-    m_command->runWifiCommand(type, data);
+    if (bound())
+        m_command->runWifiCommand(type, data);
 }
 
-void TevkPrinterWorker::execUpdateCommand(UPDATE_COMMAND type, void* data, int datasize)
+void TevkPrinterWorker::execUpdateCommand(UPDATE_COMMAND type, const QByteArray& data)
 {
-    if (!bound()) {
-        TevkPayload::release(data);
-        return;
-    }
-    m_command->runUpdateCommand(type, data, datasize);
+    if (bound())
+        m_command->runUpdateCommand(type, data);
 }
 
-void TevkPrinterWorker::execEthnetCommand(ETHNET_COMMAND type, void* data, int datasize)
+void TevkPrinterWorker::execEthnetCommand(ETHNET_COMMAND type, const QByteArray& data)
 {
-    if (!bound()) {
-        TevkPayload::release(data);
-        return;
-    }
-    m_command->runEthnetCommand(type, data, datasize);
+    if (bound())
+        m_command->runEthnetCommand(type, data);
 }

@@ -2,6 +2,7 @@
 
 #include "TevkPrinterCommandTypes.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -46,9 +47,10 @@ public slots:
     void execFactoryCommand(int commandType, QString intPara);
     void execFactoryCommand(int commandType, int intParaOne, int intParaTwo);
 
-    void execWIFICommand(WIFI_COMMAND type, void* data);
-    void execUpdateCommand(UPDATE_COMMAND type, void* data, int datasize);
-    void execEthnetCommand(ETHNET_COMMAND type, void* data, int datasize);
+    // The typed requests carry their payload as a value: the worker reads its own copy.
+    void execWIFICommand(WIFI_COMMAND type, const QByteArray& data);
+    void execUpdateCommand(UPDATE_COMMAND type, const QByteArray& data);
+    void execEthnetCommand(ETHNET_COMMAND type, const QByteArray& data);
 
 private:
     bool bound() const { return m_usbBound || m_wifiBound; }

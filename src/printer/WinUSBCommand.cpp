@@ -404,60 +404,65 @@ void WinUSBCommand::SetSN(const QString& serialNumber)
 }
 
 // Typed requests.
-int WinUSBCommand::runWifiCommand(WIFI_COMMAND type, void* data)
+
+// A fixed-size record of the network classes: sent whole, or not at all.
+int WinUSBCommand::sendRecord(quint16 commandClass, quint16 command, const QByteArray& record, int recordSize)
+{
+    if (record.size() != recordSize) {
+        qWarning().noquote() << QString("Printer request 0x%1/0x%2 with a record of %3 bytes, not %4: not sent")
+                                    .arg(commandClass, 0, 16)
+                                    .arg(command, 0, 16)
+                                    .arg(record.size())
+                                    .arg(recordSize);
+        return -1;
+    }
+    return sendBytes(commandClass, command, record);
+}
+
+int WinUSBCommand::runWifiCommand(WIFI_COMMAND type, const QByteArray& data)
 {
     switch (type) {
     case WIFI_STATUS:
-        TevkPayload::release(data);
         return sendByte(kWifiClass, 0x01, 0x00);
     case WIFI_SCAN:
-        TevkPayload::release(data);
         return sendByte(kWifiClass, 0x02, 0x00);
     case WIFI_CONNECT:
-        return sendBlock(kWifiClass, 0x03, data, kWifiRecordSize);
+        return sendRecord(kWifiClass, 0x03, data, kWifiRecordSize);
     case WIFI_SETTING:
-        return sendBlock(kWifiClass, 0x04, data, kWifiRecordSize);
+        return sendRecord(kWifiClass, 0x04, data, kWifiRecordSize);
     }
-    TevkPayload::release(data);
     qWarning() << "Wi-Fi request of unknown kind" << int(type) << "not sent";
     return -1;
 }
 
-int WinUSBCommand::runEthnetCommand(ETHNET_COMMAND type, void* data, int)
+int WinUSBCommand::runEthnetCommand(ETHNET_COMMAND type, const QByteArray& data)
 {
-    // The record fixes the length, whatever size the caller names.
     switch (type) {
     case ETHNET_STATUS:
-        TevkPayload::release(data);
         return sendByte(kEthernetClass, 0x01, 0x00);
     case ETHNET_SET:
-        return sendBlock(kEthernetClass, 0x02, data, kEthernetRecordSize);
+        return sendRecord(kEthernetClass, 0x02, data, kEthernetRecordSize);
     }
-    TevkPayload::release(data);
     qWarning() << "Ethernet request of unknown kind" << int(type) << "not sent";
     return -1;
 }
 
-int WinUSBCommand::runUpdateCommand(UPDATE_COMMAND type, void* data, int dataSize)
+int WinUSBCommand::runUpdateCommand(UPDATE_COMMAND type, const QByteArray& data)
 {
     switch (type) {
     case UPDATE_QUERY_IDENTITY:
-        TevkPayload::release(data);
         return sendByte(kJobClass, 0x13, 0x00);
     case UPDATE_FIRMWARE_HEADER:
-        return sendBlock(kJobClass, 0x10, data, dataSize);
+        return sendBytes(kJobClass, 0x10, data);
     case UPDATE_FIRMWARE_CHUNK:
-        return sendBlock(kJobClass, 0x11, data, dataSize);
+        return sendBytes(kJobClass, 0x11, data);
     case UPDATE_APPLY_FIRMWARE:
-        TevkPayload::release(data);
         return sendByte(kJobClass, 0x12, 0x00);
     case UPDATE_TRANSFER_END:
-        TevkPayload::release(data);
         return sendByte(kJobClass, 0x17, 0x00);
     default:
         break;
     }
-    TevkPayload::release(data);
     qWarning() << "Update request of unknown kind" << int(type) << "not sent";
     return -1;
 }

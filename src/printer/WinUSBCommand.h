@@ -103,11 +103,11 @@ public:
     int AdjustLevelSensorTORVU2();
     int GetLevelSensorTORVU2();
 
-    // Typed requests. `data` was allocated with TevkPayload::allocate and belongs to the writer
-    // from here on, also when nothing is sent.
-    int runWifiCommand(WIFI_COMMAND type, void* data);
-    int runEthnetCommand(ETHNET_COMMAND type, void* data, int dataSize);
-    int runUpdateCommand(UPDATE_COMMAND type, void* data, int dataSize);
+    // Typed requests with their payload as a value (empty when the kind takes none). A record of
+    // the Wi-Fi (272 bytes) or Ethernet (104 bytes) kinds that has any other size is not sent.
+    int runWifiCommand(WIFI_COMMAND type, const QByteArray& data);
+    int runEthnetCommand(ETHNET_COMMAND type, const QByteArray& data);
+    int runUpdateCommand(UPDATE_COMMAND type, const QByteArray& data);
 
     // Job transfer: announcement (0x05), chunks (0x0A), start (0x09).
     void startPrintJob(const QString& path, const QString& name);
@@ -135,6 +135,7 @@ private:
     int sendBytes(quint16 commandClass, quint16 command, const QByteArray& payload);
     int sendByte(quint16 commandClass, quint16 command, unsigned char value);
     int sendInt(quint16 commandClass, quint16 command, int value);
+    int sendRecord(quint16 commandClass, quint16 command, const QByteArray& record, int recordSize);
     // A frame whose payload is the caller's block; the block is released in every case.
     int sendBlock(quint16 commandClass, quint16 command, void* data, int size);
     // An encoded frame of `length` bytes in a zero-padded block out through the bound channel:

@@ -4,7 +4,6 @@
 #include "TevkCloudAddress.h"
 #include "TevkDefaltProgressHandler.h"
 #include "TevkMessageBox.h"
-#include "TevkPayload.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkStoreHttpOper.h"
 
@@ -267,10 +266,8 @@ void PrinterUpdateObject::httpFinished()
     }
     m_md5 = QString::fromLatin1(m_hash.result().toHex());
     const QByteArray record = headerRecord(quint32(m_counted), m_md5.toLatin1());
-    void* block = TevkPayload::allocate(kHeaderBytes);
-    std::memcpy(block, record.constData(), kHeaderBytes);
     m_announcedHeader = true;
-    emit m_pPanel->sendUpdateCommand(UPDATE_FIRMWARE_HEADER, block, kHeaderBytes);
+    emit m_pPanel->sendUpdateCommand(UPDATE_FIRMWARE_HEADER, record);
 }
 
 void PrinterUpdateObject::handleUpdateCommand(UPDATE_COMMAND commtype, void* data, int dataSize)

@@ -1,11 +1,8 @@
 #include "SendFileThread.h"
 
-#include "TevkPayload.h"
 #include "TevkPrintProcessWid.h"
 
 #include <QFile>
-
-#include <cstring>
 
 namespace {
 std::atomic_int s_paceMs{150};
@@ -51,10 +48,8 @@ void SendFileThread::run()
             emit sig_failed();
             return;
         }
-        void* block = TevkPayload::allocate(size_t(chunk.size()));
-        std::memcpy(block, chunk.constData(), size_t(chunk.size()));
         emit sig_readfileprogress(chunk.size());
-        emit m_pPanel->sendUpdateCommand(UPDATE_FIRMWARE_CHUNK, block, chunk.size());
+        emit m_pPanel->sendUpdateCommand(UPDATE_FIRMWARE_CHUNK, chunk);
         msleep(unsigned(s_paceMs.load()));
         if (m_stop)
             break;
@@ -63,5 +58,5 @@ void SendFileThread::run()
     if (m_stop)
         return;
     QFile::remove(m_path);
-    emit m_pPanel->sendUpdateCommand(UPDATE_TRANSFER_END, nullptr, 0);
+    emit m_pPanel->sendUpdateCommand(UPDATE_TRANSFER_END, QByteArray());
 }

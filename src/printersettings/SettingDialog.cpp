@@ -8,7 +8,6 @@
 #include "TevkMessageBox.h"
 #include "TevkNetworkRecords.h"
 #include "TevkPanelHost.h"
-#include "TevkPayload.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
@@ -210,9 +209,9 @@ void SettingDialog::showEvent(QShowEvent* event)
     if (m_pPrintProcessWid->Ethernet_Connect()) {
         m_form->m_pLabelFixedIP->setText(tr("Ethernet Connected"));
         m_form->m_pLabelFixedIPImage->setPixmap(QPixmap(QStringLiteral(":/image/images/enthnet.png")));
-        emit m_pPrintProcessWid->sendEthnetCommand(ETHNET_STATUS, nullptr, 0);
+        emit m_pPrintProcessWid->sendEthnetCommand(ETHNET_STATUS, QByteArray());
     } else {
-        emit m_pPrintProcessWid->sendWIFICommand(WIFI_STATUS, nullptr);
+        emit m_pPrintProcessWid->sendWIFICommand(WIFI_STATUS, QByteArray());
     }
     m_pArrowLabel->show();
     QWidget::showEvent(event);

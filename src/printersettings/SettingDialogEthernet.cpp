@@ -5,7 +5,6 @@
 #include "SettingDialogForm.h"
 #include "TevkMessageBox.h"
 #include "TevkNetworkRecords.h"
-#include "TevkPayload.h"
 #include "TevkPrintProcessWid.h"
 #include "WifiItemWidget.h"
 
@@ -55,9 +54,10 @@ bool SettingDialog::onSetFixedIP()
     model.setNetGate(dialog.getGate());
     model.setDnsServer0(dialog.getDNS0());
     model.setDnsServer1(dialog.getDNS1());
-    auto* record = static_cast<eth_data*>(TevkPayload::allocate(sizeof(eth_data)));
-    EthnetModel::EthnetModelToEthnetStruct(&model, record);
-    emit m_pPrintProcessWid->sendEthnetCommand(ETHNET_SET, record, kRecord);
+    // Filled here and sent as a value: each receiver of the request gets its own copy.
+    eth_data record{};
+    EthnetModel::EthnetModelToEthnetStruct(&model, &record);
+    emit m_pPrintProcessWid->sendEthnetCommand(ETHNET_SET, QByteArray(reinterpret_cast<const char*>(&record), kRecord));
     setLabelMovie(m_form->m_pLabelFixedIPImage, m_form->m_pLabelFixedIP, tr("Connecting..."));
     reportStatistic(dialog.isAutoIP() ? TevkStore::HttpOper::EthernetAutoAddress
                                       : TevkStore::HttpOper::EthernetFixedAddress);
@@ -93,7 +93,7 @@ void SettingDialog::onHandleEthnetCommand(ETHNET_COMMAND commtype, void* data, i
 void SettingDialog::onCheckEthnetState()
 {
     if (m_ethnetCheckCount != kCheckVerdictTick) {
-        emit m_pPrintProcessWid->sendEthnetCommand(ETHNET_STATUS, nullptr, 0);
+        emit m_pPrintProcessWid->sendEthnetCommand(ETHNET_STATUS, QByteArray());
         ++m_ethnetCheckCount;
         return;
     }

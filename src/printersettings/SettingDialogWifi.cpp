@@ -4,7 +4,6 @@
 #include "SettingDialogForm.h"
 #include "TevkMessageBox.h"
 #include "TevkNetworkRecords.h"
-#include "TevkPayload.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkRecordText.h"
 #include "WIFIModel.h"
@@ -48,7 +47,7 @@ void SettingDialog::onShowwifiitem()
     }
     delete m_pWifiItemWidget;
     m_pWifiItemWidget = nullptr;
-    emit m_pPrintProcessWid->sendWIFICommand(WIFI_SCAN, nullptr);
+    emit m_pPrintProcessWid->sendWIFICommand(WIFI_SCAN, QByteArray());
 }
 
 void SettingDialog::initWifiWidget()
@@ -117,21 +116,22 @@ void SettingDialog::onSetPwd(WIFIModel* wifi, QString)
     if (!self || result != SetPassWordDlg::Join)
         return;
 
-    auto* record = static_cast<wifi_data*>(TevkPayload::allocate(sizeof(wifi_data)));
-    TevkRecordText::write(record->bssid, sizeof(record->bssid), bssid);
-    TevkRecordText::write(record->ssid, sizeof(record->ssid), ssid);
-    TevkRecordText::write(record->password, sizeof(record->password), dialog.getPWD());
-    TevkRecordText::write(record->ipAddr, sizeof(record->ipAddr), dialog.getIPAdress());
-    TevkRecordText::write(record->net_wask, sizeof(record->net_wask), dialog.getMask());
-    TevkRecordText::write(record->netGate, sizeof(record->netGate), dialog.getGate());
-    TevkRecordText::write(record->dns0, sizeof(record->dns0), dialog.getDNS());
-    TevkRecordText::write(record->dns1, sizeof(record->dns1), dialog.getDNS1());
+    // Filled here and sent as a value: each receiver of the request gets its own copy.
+    wifi_data record{};
+    TevkRecordText::write(record.bssid, sizeof(record.bssid), bssid);
+    TevkRecordText::write(record.ssid, sizeof(record.ssid), ssid);
+    TevkRecordText::write(record.password, sizeof(record.password), dialog.getPWD());
+    TevkRecordText::write(record.ipAddr, sizeof(record.ipAddr), dialog.getIPAdress());
+    TevkRecordText::write(record.net_wask, sizeof(record.net_wask), dialog.getMask());
+    TevkRecordText::write(record.netGate, sizeof(record.netGate), dialog.getGate());
+    TevkRecordText::write(record.dns0, sizeof(record.dns0), dialog.getDNS());
+    TevkRecordText::write(record.dns1, sizeof(record.dns1), dialog.getDNS1());
 
     const QString connecting = tr("Connecting...");
     m_form->m_pLabelSetWifi->setText(connecting);
     m_form->m_pLabelSetWifi->setToolTip(connecting);
     setLabelMovie(m_form->m_pLabelSetwifiImg, nullptr, QString());
-    emit m_pPrintProcessWid->sendWIFICommand(WIFI_CONNECT, record);
+    emit m_pPrintProcessWid->sendWIFICommand(WIFI_CONNECT, QByteArray(reinterpret_cast<const char*>(&record), kRecord));
     reportStatistic(dialog.isAutoIP() ? TevkStore::HttpOper::WifiAutoAddress : TevkStore::HttpOper::WifiFixedAddress);
 }
 
@@ -213,7 +213,7 @@ void SettingDialog::onHandleWifiCommand(WIFI_COMMAND commtype, void* data, int d
 void SettingDialog::onCheckWIFIState()
 {
     if (m_wifiCheckCount != kCheckVerdictTick) {
-        emit m_pPrintProcessWid->sendWIFICommand(WIFI_STATUS, nullptr);
+        emit m_pPrintProcessWid->sendWIFICommand(WIFI_STATUS, QByteArray());
         ++m_wifiCheckCount;
         return;
     }

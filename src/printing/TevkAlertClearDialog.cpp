@@ -54,9 +54,14 @@ void TevkAlertClearDialog::initWidget()
     movie->start();
 }
 
+void TevkAlertClearDialog::reject()
+{
+    done(CancelJob);
+}
+
 void TevkAlertClearDialog::on_m_pBtnAboutusClose_clicked()
 {
-    done(2);
+    done(CancelJob);
     close();
 }
 
@@ -68,7 +73,7 @@ void TevkAlertClearDialog::on_About_OK_clicked()
 
 void TevkAlertClearDialog::on_m_pMessageboxBtnCancel_clicked()
 {
-    done(2);
+    done(CancelJob);
     close();
 }
 

@@ -8,12 +8,20 @@
 class Ui_TevkAlertClearDialog;
 
 // The question before every print start: is the resin tank clean? Frameless and
-// application-modal; exec() gives 1 for "Continue", 2 for "Cancel Job" and the close button, and
-// 0 for the Escape key, which the callers treat like "Continue".
+// application-modal. Only "Continue" goes on with the print: exec() and ask() give Continue (1)
+// for it and CancelJob (2) for every other way out, "Cancel Job", the title bar's close button,
+// the Escape key and closing the window alike. A caller starts the print only on Continue, so
+// that no other result, a test seam's included, sends a job.
 class TevkAlertClearDialog : public QDialog
 {
     Q_OBJECT
 public:
+    enum Answer
+    {
+        Continue = QDialog::Accepted,
+        CancelJob = 2
+    };
+
     explicit TevkAlertClearDialog(QWidget* parent = nullptr);
     ~TevkAlertClearDialog() override;
 
@@ -23,9 +31,14 @@ public:
     static void setAnswerHook(AnswerHook hook);
     // A dialog without a parent, run modally (or through the hook) and destroyed: its result.
     static int ask();
+    // ask() == Continue: the one answer that sends the job.
+    static bool askContinue() { return ask() == Continue; }
 
     void initWidget();
     void drawShadow(QPainter& painter);
+
+    // Escape and closing the window reject the dialog: that is "Cancel Job".
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -112,6 +112,7 @@ void TevkLogManager::setupTable()
     for (int column : {1, 4, 6, 8, 9})
         table->setColumnHidden(column, true);
     table->setEnabled(false);
+    m_ui->m_pLabelSearchFailed->hide();
     m_ui->label_resinType->hide();
     m_ui->comboBox_resinType->hide();
     m_ui->label_consumption->hide();
@@ -269,6 +270,8 @@ void TevkLogManager::procCommunicateResult(quint64 request, int kind, int code, 
         if (code == TevkLogReplyParser::SearchAnswered) {
             QJsonObject copy = data;
             procSearchResult(copy);
+        } else {
+            showSearchFailure();
         }
         return;
     }
@@ -342,9 +345,34 @@ void TevkLogManager::serchDetailLogInfos(int page)
     m_lastSearch = m_uploader->searchLogInfos(query);
 }
 
+QString TevkLogManager::searchFailureText()
+{
+    return tr("The print log could not be searched: the service could not be reached.");
+}
+
+void TevkLogManager::showSearchFailure()
+{
+    ensureForm();
+    // Nothing is known of the history: no count, no page may read as "no prints". The records
+    // waiting for upload stay in the outbox store; a search neither stores nor deletes any.
+    m_taskTotal = 0;
+    m_ui->tableWidget->clearContents();
+    for (QLineEdit* total :
+         {m_ui->lineEdit_tasksNum, m_ui->lineEdit_consumption, m_ui->lineEdit_consumeTime, m_ui->lineEdit_layersNum})
+        total->clear();
+    m_ui->m_pLabelCurrentpage->setText(QStringLiteral("-"));
+    m_ui->m_pLabelTotalPage->setText(QStringLiteral("-"));
+    m_ui->m_pBtnLast->setEnabled(false);
+    m_ui->m_pBtnNext->setEnabled(false);
+    m_ui->m_pLabelSearchFailed->setText(searchFailureText());
+    m_ui->m_pLabelSearchFailed->show();
+}
+
 void TevkLogManager::procSearchResult(QJsonObject& data)
 {
     ensureForm();
+    m_ui->m_pLabelSearchFailed->hide();
+    m_ui->m_pLabelSearchFailed->clear();
     const TevkLogReplyParser::Summary sum = TevkLogReplyParser::summary(data);
     m_taskTotal = int(qMin<qint64>(sum.taskNum, std::numeric_limits<int>::max()));
     m_ui->lineEdit_tasksNum->setText(QString::number(sum.taskNum));

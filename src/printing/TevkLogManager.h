@@ -29,6 +29,10 @@ class Ui_TevkPrintLogShow;
 // What a failure stores: a failed post of a record built here stores the newest record of that
 // task; a failed post of a record the store handed out, or a failed search, stores nothing. Only
 // an answered post of a handed-out record deletes it.
+//
+// A search that fails (no service, no answer in time, an answer that is not one) is said so in
+// the window, in place of the totals and the pages: an empty history is shown only when the
+// service answered that it is empty.
 class TevkLogManager : public QWidget
 {
     Q_OBJECT
@@ -36,6 +40,8 @@ public:
     static constexpr int kPageSize = 15;
     static constexpr int kQuickIntervalMs = 5000;
     static constexpr int kSlowIntervalMs = 3600000;
+    // What the window says when a search fails.
+    static QString searchFailureText();
 
     // Without a store the window uses the program's shared one.
     explicit TevkLogManager(QWidget* parent = nullptr, QSharedPointer<TevkLogDataStoreManager> store = {});
@@ -78,6 +84,8 @@ public slots:
     void postUploadingPrintInfoData(QJsonObject object);
     void procCommunicateResult(quint64 request, int kind, int code, const QJsonObject& data);
     void procSearchResult(QJsonObject& data);
+    // The window after a failed search: the failure text, no rows, no totals, no pages.
+    void showSearchFailure();
     void m_pBtnAboutusClose_clicked();
     void m_pBtnLast_clicked();
     void m_pBtnNext_clicked();

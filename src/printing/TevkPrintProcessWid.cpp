@@ -437,7 +437,7 @@ void TevkPrintProcessWid::onBindedWifiDevice()
 {
     m_wifiConnected = true;
     if (m_pendingLinkQueries) {
-        emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, nullptr, 0);
+        emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, QByteArray());
         emit sendGeneralCommand(8);
         m_pendingLinkQueries = false;
     }
@@ -480,11 +480,11 @@ void TevkPrintProcessWid::showCheck()
         return;
     const double version = double(getPrinterVersion().toFloat());
     if (version >= 3.136) {
-        emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, nullptr, 0);
+        emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, QByteArray());
         if (Ethernet_Connect())
-            emit sendEthnetCommand(ETHNET_STATUS, nullptr, 0);
+            emit sendEthnetCommand(ETHNET_STATUS, QByteArray());
         else
-            emit sendWIFICommand(WIFI_STATUS, nullptr);
+            emit sendWIFICommand(WIFI_STATUS, QByteArray());
         return;
     }
     m_UpdateParam.sn = m_serialNumber;
@@ -541,8 +541,9 @@ void TevkPrintProcessWid::onStartBtnClicked()
         return;
     }
     QPointer<TevkPrintProcessWid> self(this);
-    const int answer = TevkAlertClearDialog::ask();
-    if (!self || answer == 2)
+    // Only "Continue" sends the job: Escape and closing the question cancel it like "Cancel Job".
+    const bool goOn = TevkAlertClearDialog::askContinue();
+    if (!self || !goOn)
         return;
     if (m_jobName.isEmpty())
         m_jobName = QFileInfo(m_sliceFilePath).completeBaseName();
@@ -972,7 +973,7 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType, QString modelname)
         m_seriesReported = true;
         m_printerSeries = modelname;
         if (first)
-            emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, nullptr, 0);
+            emit sendUpdateCommand(UPDATE_QUERY_IDENTITY, QByteArray());
         if (changed)
             qDebug() << "printer series:" << m_printerSeries;
         break;

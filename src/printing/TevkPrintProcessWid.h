@@ -6,6 +6,7 @@
 #include "TevkStoreUser.h"
 #include "TevkWidget.h"
 
+#include <QByteArray>
 #include <QFuture>
 #include <QHostAddress>
 #include <QString>
@@ -166,9 +167,12 @@ signals:
     void sendFactoryCommand(int commandType, int para);
     void sendFactoryCommand(int commandType, QString para);
     void sendFactoryCommand(int commandType, int paraOne, int paraTwo);
-    void sendWIFICommand(WIFI_COMMAND type, void* data);
-    void sendUpdateCommand(UPDATE_COMMAND type, void* data, int dataSize);
-    void sendEthnetCommand(ETHNET_COMMAND type, void* data, int dataSize);
+    // Typed requests to the worker. The payload travels as a value, a record or block of bytes
+    // that every receiver gets its own copy of (empty when the request has no data): no
+    // receiver frees what another still reads.
+    void sendWIFICommand(WIFI_COMMAND type, const QByteArray& data);
+    void sendUpdateCommand(UPDATE_COMMAND type, const QByteArray& data);
+    void sendEthnetCommand(ETHNET_COMMAND type, const QByteArray& data);
     void sig_recevicedCommand(UPDATE_COMMAND type, void* data, int dataSize);
     void sig_recevicedCommand(WIFI_COMMAND type, void* data, int dataSize);
     void sig_recevicedCommand(ETHNET_COMMAND type, void* data, int dataSize);

@@ -139,7 +139,7 @@ void TevkPrintProcessWid::onReceiveMessage(UPDATE_COMMAND kind, void* data, int 
         qDebug() << "TEVK_UPDATE_ZIP_CRC";
         if (good) {
             m_upgradeFailed = false;
-            emit sendUpdateCommand(UPDATE_APPLY_FIRMWARE, nullptr, 0);
+            emit sendUpdateCommand(UPDATE_APPLY_FIRMWARE, QByteArray());
             setEnabled(false);
             const bool slow =
                 m_printerType == TevkPrinterType::TORVU_2 || m_printerType == TevkPrinterType::TORVU_C_BETA ||

@@ -7,7 +7,8 @@
 class PolygonMode : public TevkStateAttribute
 {
 public:
-    enum Face
+    // A fixed type, so that a number that names no face is a defined value.
+    enum Face : int
     {
         FRONT_AND_BACK = 0,
         FRONT = 1,

@@ -10,7 +10,9 @@
 class TevkAnimation
 {
 public:
-    enum PlayMode
+    // A fixed type: a mode taken from a number may be none of these, and then plays the keys
+    // unfolded, as the switch in update() leaves it (without one, such a value is undefined).
+    enum PlayMode : int
     {
         Once = 0,
         HoldLast = 1,

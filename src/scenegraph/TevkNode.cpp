@@ -78,7 +78,7 @@ void TevkNode::dirtyBound()
 void TevkNode::invalidateBound()
 {
     // Stopping at an already dirty node keeps repeated changes below one group to one walk.
-    if (!m_boundValid)
+    if (!m_boundValid || m_sharedImmutable)
         return;
     m_boundValid = false;
     for (TevkGroup* parent : m_parents)
@@ -87,6 +87,7 @@ void TevkNode::invalidateBound()
 
 void TevkNode::dirtyParentBound()
 {
+    Q_ASSERT_X(!m_sharedImmutable, "TevkNode::dirtyParentBound", "a shared immutable node changed");
     renderChanged();
     for (TevkGroup* parent : m_parents)
         parent->invalidateBound();
@@ -94,14 +95,19 @@ void TevkNode::dirtyParentBound()
 
 void TevkNode::renderChanged()
 {
+    // A shared node is read by several threads at once; it never changes, so it never has a new
+    // revision (and has no parents to pass one to).
+    Q_ASSERT_X(!m_sharedImmutable, "TevkNode::renderChanged", "a shared immutable node changed");
+    if (m_sharedImmutable)
+        return;
     stampRenderRevision(nextRenderRevision());
 }
 
 void TevkNode::stampRenderRevision(quint64 revision)
 {
-    // A node reached along two paths (a shared mesh's parents meet at their container) is
+    // A node reached along two paths (a shared group's parents meet at their container) is
     // stamped once, so the walk costs one visit per node above.
-    if (m_renderRevision == revision)
+    if (m_renderRevision == revision || m_sharedImmutable)
         return;
     m_renderRevision = revision;
     for (TevkGroup* parent : m_parents)
@@ -144,8 +150,20 @@ void TevkNode::setUpdateCallback(const QSharedPointer<TevkNodeCallBack>& callbac
     m_updateCallback = callback;
 }
 
+void TevkNode::makeSharedImmutable()
+{
+    if (m_sharedImmutable)
+        return;
+    getBoundingBox();
+    m_parents.clear();
+    m_parentSlots.reset();
+    m_sharedImmutable = true;
+}
+
 void TevkNode::addParent(TevkGroup* parent)
 {
+    if (m_sharedImmutable)
+        return;
     m_parents.append(parent);
     if (m_parentSlots) {
         m_parentSlots->places.insert(parent, m_parents.size() - 1);
@@ -159,6 +177,8 @@ void TevkNode::addParent(TevkGroup* parent)
 
 void TevkNode::removeParent(TevkGroup* parent)
 {
+    if (m_sharedImmutable)
+        return;
     if (!m_parentSlots) {
         const int index = m_parents.indexOf(parent);
         t_parentRemovalWork += quint64(m_parents.size());

@@ -65,10 +65,10 @@ public:
     void setUpdateCallback(const QSharedPointer<TevkNodeCallBack>& callback);
     QSharedPointer<TevkNodeCallBack> getUpdateCallback() const { return m_updateCallback; }
 
-    // A mesh shared by every support of a plate has one parent per support: past a few dozen
-    // parents the node keeps an index of where each stands, so that removing one costs the same
-    // whatever their number, and a removal then moves the last parent into the gap (their order
-    // is kept only while they are few).
+    // A node with many parents (a group shared by many others) keeps an index of where each
+    // stands past a few dozen, so that removing one costs the same whatever their number, and a
+    // removal then moves the last parent into the gap (their order is kept only while they are
+    // few). A shared immutable node keeps no parents: both calls leave it alone.
     void addParent(TevkGroup* parent);
     void removeParent(TevkGroup* parent);
     const QVector<TevkGroup*>& getParents() const { return m_parents; }
@@ -78,6 +78,18 @@ public:
     unsigned int getNumParents() const { return static_cast<unsigned int>(m_parents.size()); }
 
     TevkNodePathList getParentalNodePaths(TevkNode* haltNode = nullptr) const;
+
+    // Makes this node one that any number of groups on any threads may hold at once: a support
+    // template mesh, which every part of its kind on the plate and in a generation running on the
+    // worker thread has as its child. Called once, before the node is handed to another thread;
+    // its bound is computed here. From then on nothing about the node is written: it keeps no
+    // parent list (so linking a part to it, or freeing one, on the worker thread and on the GUI
+    // thread at once touches nothing shared), nothing is stamped or invalidated through it, and
+    // its own revision and bound stay as they are. Nothing reads a template's parents: the bound
+    // and revision walks go upwards from a changed node, and a template never changes. Its
+    // subtree must not change either; a node that would is not to be made shared.
+    void makeSharedImmutable();
+    bool isSharedImmutable() const { return m_sharedImmutable; }
 
     // Changes whenever anything that decides what the render traversal draws below this node
     // changes: children, transforms, node masks, state set pointers, a class's own visibility.
@@ -97,6 +109,7 @@ protected:
     TevkBoundingBoxf m_bound;
     bool m_boundValid = false;
     quint32 m_nodeMask = 0xFFFFFFFFu;
+    bool m_sharedImmutable = false; // see makeSharedImmutable(); never copied
     QVector<TevkGroup*> m_parents;
     struct ParentSlots;
     std::unique_ptr<ParentSlots> m_parentSlots; // where each parent stands; only with many parents

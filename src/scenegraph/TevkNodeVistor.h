@@ -19,7 +19,9 @@ using TevkNodePath = std::vector<TevkNode*>;
 class TevkNodeVistor
 {
 public:
-    enum TraversalMode
+    // A fixed type: a mode taken from a number may be none of these, and then walks the
+    // children (without one, such a value is undefined).
+    enum TraversalMode : int
     {
         TRAVERSE_NONE = 0,
         TRAVERSE_PARENTS = 1,

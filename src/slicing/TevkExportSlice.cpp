@@ -3,12 +3,16 @@
 #include "TevkSliceInfoWriter.h"
 #include "TevkZipWriter.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QLockFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -27,6 +31,26 @@ const QRegularExpression& workingFolderName()
 {
     static const QRegularExpression name(QStringLiteral("^tmp\\d{17}-[A-Za-z0-9]{6}$"));
     return name;
+}
+
+// The working folders being removed. A preview is written under the same lock, so a folder is
+// either still whole when its picture lands (and the picture goes with it) or marked, and the
+// picture is dropped: a file made while the folder is emptied would keep it from going.
+struct RemovalGuard
+{
+    QMutex mutex;
+    QSet<QString> going;
+};
+
+RemovalGuard& removalGuard()
+{
+    static RemovalGuard guard;
+    return guard;
+}
+
+QString guardKey(const QString& folder)
+{
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
 // Renames `from` over `to`. POSIX rename replaces the old file in one step, so `to` is never
@@ -53,7 +77,25 @@ TevkExportSlice::~TevkExportSlice()
     // Deleted here, not when their threads end, so that their flags stay readable until now.
     for (TevkImageSave* worker : m_workers)
         delete worker;
+    removeWorkingFolder();
+}
+
+void TevkExportSlice::removeWorkingFolder()
+{
+    if (!m_tempDir) {
+        m_lock.reset();
+        return;
+    }
+    const QString key = guardKey(m_tempDir->path());
+    RemovalGuard& guard = removalGuard();
+    {
+        QMutexLocker locker(&guard.mutex);
+        guard.going.insert(key);
+    }
     m_lock.reset();
+    m_tempDir.reset();
+    QMutexLocker locker(&guard.mutex);
+    guard.going.remove(key);
 }
 
 QString TevkExportSlice::lockFileName()
@@ -118,14 +160,31 @@ QString TevkExportSlice::previewRequestPath()
     return folder() + QLatin1Char('/') + kPreviewRequest;
 }
 
-bool TevkExportSlice::writePreview(const QImage& image, const QString& requestPath)
+TevkExportSlice::PreviewWrite TevkExportSlice::writePreview(const QImage& image, const QString& requestPath)
 {
     const QFileInfo request(requestPath);
-    const QString finalPath = request.absolutePath() + QLatin1Char('/') + kPreview;
+    const QString folder = request.absolutePath();
+    const QString finalPath = folder + QLatin1Char('/') + kPreview;
+    // Encoded before the lock: only the file operations wait for, or hold up, a removal.
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            return PreviewWrite::Failed;
+    }
+    RemovalGuard& guard = removalGuard();
+    QMutexLocker locker(&guard.mutex);
+    if (guard.going.contains(guardKey(folder)) || !QFileInfo(folder).isDir())
+        return PreviewWrite::Dropped;
     QFile::remove(requestPath);
-    if (!image.save(requestPath, "PNG"))
-        return false;
-    return QFile::rename(requestPath, finalPath);
+    QFile file(requestPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.flush()) {
+        file.close();
+        QFile::remove(requestPath);
+        return PreviewWrite::Failed;
+    }
+    file.close();
+    return QFile::rename(requestPath, finalPath) ? PreviewWrite::Written : PreviewWrite::Failed;
 }
 
 bool TevkExportSlice::saveImages(const QString& folder, const QVector<TevkSliceLayerInfo>& records,
@@ -310,8 +369,7 @@ bool TevkExportSlice::packageSlice(const QString& jobPath, const QString& taskXm
             progress(0.93f + 0.07f * float(k) / float(total));
     }
     if (m_tempDir && QFileInfo(m_tempDir->path()) == QFileInfo(folder)) {
-        m_lock.reset();
-        m_tempDir.reset(); // removes what is left of the folder
+        removeWorkingFolder(); // with what is left in it
     } else if (QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         QDir().rmdir(folder);
     if (progress)

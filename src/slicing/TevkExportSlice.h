@@ -51,9 +51,17 @@ public:
     // Where the 3D view is asked to write the preview picture; see writePreview. Marks the
     // preview as expected, so that packaging waits for it a bounded time.
     QString previewRequestPath();
+    enum class PreviewWrite
+    {
+        Written,
+        Dropped, // the request's folder is gone or going: its job ended without the picture
+        Failed
+    };
     // Writes `image` as the preview of `requestPath` under another name and renames it into
-    // place, so packaging never picks up half a picture.
-    static bool writePreview(const QImage& image, const QString& requestPath);
+    // place, so packaging never picks up half a picture. A picture that comes late (the packer
+    // stopped waiting, the job ended) is dropped without touching the folder, even while the
+    // exporter removes it: the folder is never left behind nor made anew.
+    static PreviewWrite writePreview(const QImage& image, const QString& requestPath);
     void setPreviewWaitMs(int ms) { m_previewWaitMs = ms; }
 
     // Starts rendering; `layers` (screen pixels) must have one entry per record.
@@ -85,6 +93,9 @@ signals:
     void compressFinished(const QString& jobPath);
 
 private:
+    // Removes the working folder; no preview is written into it from the moment this starts.
+    void removeWorkingFolder();
+
     std::unique_ptr<QTemporaryDir> m_tempDir;
     std::unique_ptr<QLockFile> m_lock; // in m_tempDir; released before the folder is removed
     std::array<QThread, 5> m_threads;

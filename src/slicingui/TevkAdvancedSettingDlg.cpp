@@ -179,7 +179,6 @@ void TevkAdvancedSettingDlg::init()
     connect(m_okButton, &QPushButton::clicked, this, &TevkAdvancedSettingDlg::submit_clicked);
     connect(m_cancelButton, &QPushButton::clicked, this, &TevkAdvancedSettingDlg::cancle_clicked);
     connect(m_closeButton, &QPushButton::clicked, this, &TevkAdvancedSettingDlg::cancle_clicked);
-    connect(m_printLogBox, &QCheckBox::clicked, this, &TevkAdvancedSettingDlg::printLog_clicked);
 
     readregistry();
     setFixedSize(size);
@@ -202,7 +201,7 @@ void TevkAdvancedSettingDlg::change_reportsDirectory()
     const QString folder = QFileDialog::getExistingDirectory(
         nullptr, tr("Open Directory"), m_startFolder, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!folder.isEmpty())
-        m_model->setOutReportsDir(folder);
+        m_chosenFolder = folder;
 }
 
 void TevkAdvancedSettingDlg::submit_clicked()
@@ -212,17 +211,15 @@ void TevkAdvancedSettingDlg::submit_clicked()
     m_model->setFillStyle(m_fillStyleBox->currentData().toInt());
     m_model->setOutReports(m_reportsBox->isChecked());
     m_model->setTrackBallVisible(m_manipulatorsBox->isChecked());
+    m_model->setPrintLogOn(m_printLogBox->isChecked());
+    if (!m_chosenFolder.isEmpty())
+        m_model->setOutReportsDir(m_chosenFolder);
     close();
 }
 
 void TevkAdvancedSettingDlg::cancle_clicked()
 {
     close();
-}
-
-void TevkAdvancedSettingDlg::printLog_clicked()
-{
-    m_model->setPrintLogOn(m_printLogBox->isChecked());
 }
 
 void TevkAdvancedSettingDlg::paintEvent(QPaintEvent* event)

@@ -16,8 +16,9 @@ class TevkAdvanceSettingModel;
 class TevkTextButton;
 
 // "Advanced Settings": hollowing wall thickness and fill style, print reports and their folder,
-// the manipulators of the 3D view and the print log. OK writes the first four; the reports
-// folder and the print log are written the moment they change.
+// the manipulators of the 3D view and the print log. The dialog is one form: OK writes every
+// setting, while Cancel, Escape and the close button leave them all as they were when it opened,
+// the folder picked in its chooser included.
 class TevkAdvancedSettingDlg : public TevkFramedSettingsDialog
 {
     Q_OBJECT
@@ -37,7 +38,6 @@ private slots:
     void change_reportsDirectory();
     void submit_clicked();
     void cancle_clicked();
-    void printLog_clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,5 +58,6 @@ private:
     TevkTextButton* m_cancelButton = nullptr;
     TevkTextButton* m_okButton = nullptr;
     QVBoxLayout* m_mainLayout = nullptr;
-    QString m_startFolder; // where the folder chooser starts; empty = its own default
+    QString m_startFolder;  // where the folder chooser starts; empty = its own default
+    QString m_chosenFolder; // picked in the chooser, written by OK; empty = keep the stored one
 };

@@ -3,6 +3,7 @@
 #include "TevkBoundingBoxf.h"
 #include "TevkLayerPlan.h"
 #include "TevkMessageCollection.h"
+#include "TevkOperationMode.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSliceConfigureModel.h"
 
@@ -18,8 +19,6 @@
 
 namespace {
 
-// The workspace's slicing mode, in which the panels beside a selected handle are shown.
-constexpr int kSlicingMode = 7;
 constexpr double kDeselectedHeight = -500.0; // mm: below every plate, so the height line vanishes
 // Ratios read from a project are compared with this much room: a file that wrote the shared
 // boundary twice may round the two copies differently in the last places.
@@ -704,7 +703,8 @@ void TevkColorSlider::onResinTypeChanged(int id)
 
 void TevkColorSlider::onOperationModeChanged(int mode)
 {
-    if (mode == kSlicingMode) {
+    // The panels beside a selected handle are shown in the slicing mode only.
+    if (mode == TevkOperationMode::SliceMode) {
         m_configureViewEnabled = true;
         if (isSelected())
             emit showConfigureView();

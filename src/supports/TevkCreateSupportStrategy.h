@@ -118,6 +118,8 @@ public:
     // True when the model has more triangles than the off-screen tests can tell apart: it gets no
     // supports, since neither its downward faces nor collisions with it could be found.
     bool refused() const { return tooManyTriangles; }
+    // The lower corner of the current model's box on the plate, as set by setCurrentModel.
+    QVector3D modelBoxMin() const { return boxMin; }
 
 private:
     void checkCanceled() const;

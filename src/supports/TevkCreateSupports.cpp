@@ -1,6 +1,7 @@
 #include "TevkCreateSupports.h"
 
 #include "TevkCreateSupportStrategy.h"
+#include "TevkFaceHitResources.h"
 #include "TevkGeneralSupportFactory1.h"
 #include "TevkModelInstance.h"
 #include "TevkProgressHandler.h"
@@ -30,6 +31,15 @@ int TevkCreateSupports::stepsPerInstance()
     return 35 + (param->supportStyle() == TevkSupportParam::Tree ? 5 : 0) - (param->hasConn() ? 0 : 5);
 }
 
+int TevkCreateSupports::emptyReason(const TevkCreateSupportStrategy& strategy)
+{
+    if (strategy.refused())
+        return TooManyTriangles;
+    // Lift height 0 puts the model's lowest point on the plate; a little above it is still on it.
+    constexpr float kOnPlateMm = 0.01f;
+    return strategy.modelBoxMin().z() < kOnPlateMm ? LiesOnPlate : NothingToSupport;
+}
+
 void TevkCreateSupports::createSupport()
 {
     taskCanceled = false;
@@ -49,6 +59,12 @@ void TevkCreateSupports::createSupport()
         emit sig_generateFinish();
         return;
     }
+
+    // The hit tests draw the models from buffers of this context: a mesh's own draw() writes
+    // state that the view's drawing on the GUI thread uses.
+    TevkFaceHitResources* hits = current ? TevkFaceHitResources::forCurrentContext() : nullptr;
+    if (hits)
+        hits->setOwnMeshBuffers(true);
 
     bool canceled = false;
     try {
@@ -104,6 +120,8 @@ void TevkCreateSupports::createSupport()
             report(c);
             if (!strategy.supportInstanceList()->isEmpty())
                 emit sig_addInstanceSupport(instance, strategy.supportContainer(), strategy.supportInstanceList());
+            else
+                emit sig_instanceWithoutSupports(instance, emptyReason(strategy));
         }
     } catch (WorkStatus) {
         canceled = true;
@@ -111,6 +129,8 @@ void TevkCreateSupports::createSupport()
 
     // The context is released and handed back to the GUI thread after every run, so that the
     // workspace can drop or replace it from there.
+    if (hits)
+        hits->dropMeshBuffers();
     if (gl) {
         if (current)
             gl->doneCurrent();

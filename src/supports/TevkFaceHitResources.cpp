@@ -1,14 +1,18 @@
 #include "TevkFaceHitResources.h"
 
+#include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkRendSupportFilterFaceVisitor.h"
 
 #include <QDebug>
 #include <QImage>
+#include <QOpenGLBuffer>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QOpenGLShaderProgram>
+
+#include <algorithm>
 
 namespace {
 const char* const kObjectName = "TevkFaceHitResources";
@@ -37,9 +41,88 @@ TevkFaceHitResources* TevkFaceHitResources::forCurrentContext()
     return made;
 }
 
+// A mesh's corner positions and face colours as this context's buffers, with the arrays they
+// were made from: a mesh given new arrays gets new buffers.
+struct TevkFaceHitResources::MeshBuffers
+{
+    const void* vertices = nullptr;
+    const void* indices = nullptr;
+    const void* colors = nullptr;
+    int indexCount = 0;
+    int positionCount = 0; // corners in the position buffer
+    int colorCount = 0;    // entries in the colour buffer
+    QOpenGLBuffer position{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer color{QOpenGLBuffer::VertexBuffer};
+};
+
+TevkFaceHitResources::TevkFaceHitResources() = default;
+
 TevkFaceHitResources::~TevkFaceHitResources()
 {
     delete m_fbo;
+}
+
+void TevkFaceHitResources::dropMeshBuffers()
+{
+    for (auto& entry : m_meshBuffers) {
+        entry.second->position.destroy();
+        entry.second->color.destroy();
+    }
+    m_meshBuffers.clear();
+}
+
+void TevkFaceHitResources::drawOwnBuffers(const TevkModelData& mesh, QOpenGLShaderProgram& program)
+{
+    const QVector<QVector3D>* vertices = mesh.getVertexArray();
+    const QVector<unsigned int>* indices = mesh.getIndexArray();
+    const QVector<QVector4D>* colors = mesh.getColorArray();
+    if (!indices || indices->isEmpty())
+        return;
+    std::unique_ptr<MeshBuffers>& slot = m_meshBuffers[&mesh];
+    if (!slot || slot->vertices != vertices || slot->indices != indices || slot->colors != colors ||
+        slot->indexCount != indices->size() || slot->colorCount != (colors ? colors->size() : 0)) {
+        if (slot) {
+            slot->position.destroy();
+            slot->color.destroy();
+        }
+        slot = std::make_unique<MeshBuffers>();
+        slot->vertices = vertices;
+        slot->indices = indices;
+        slot->colors = colors;
+        slot->indexCount = indices->size();
+        const QVector<QVector3D> corners = mesh.cornerPositions();
+        slot->positionCount = corners.size();
+        slot->position.create();
+        slot->position.bind();
+        slot->position.allocate(corners.constData(), int(corners.size() * int(sizeof(QVector3D))));
+        slot->colorCount = colors ? colors->size() : 0;
+        slot->color.create();
+        slot->color.bind();
+        if (colors)
+            slot->color.allocate(colors->constData(), int(colors->size() * int(sizeof(QVector4D))));
+        slot->color.release();
+    }
+    // As the mesh's own draw: never more corners than a buffer holds.
+    int count = std::min({slot->indexCount, slot->positionCount, slot->colorCount});
+    const struct
+    {
+        const char* name;
+        QOpenGLBuffer* buffer;
+        int tupleSize;
+    } attributes[] = {{"a_position", &slot->position, 3}, {"a_color", &slot->color, 4}};
+    for (const auto& attribute : attributes) {
+        const int location = program.attributeLocation(attribute.name);
+        if (location == -1)
+            continue;
+        attribute.buffer->bind();
+        program.enableAttributeArray(location);
+        program.setAttributeBuffer(location, GL_FLOAT, 0, attribute.tupleSize,
+                                   attribute.tupleSize * int(sizeof(float)));
+        attribute.buffer->release();
+    }
+    count -= count % 3;
+    if (count > 0)
+        QOpenGLContext::currentContext()->functions()->glDrawArrays(GL_TRIANGLES, 0, count);
 }
 
 bool TevkFaceHitResources::create()
@@ -97,6 +180,8 @@ QImage TevkFaceHitResources::render(TevkModelInstance& instance, const QMatrix4x
     f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     {
         TevkRendSupportFilterFaceVisitor draw(m_program);
+        if (m_ownMeshBuffers)
+            draw.setOwnBuffers(this);
         draw.setProjectionMatrix(projection);
         draw.setViewMatrix(view);
         instance.accept(draw);

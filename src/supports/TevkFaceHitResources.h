@@ -4,9 +4,14 @@
 #include <QObject>
 #include <QSharedPointer>
 
+#include <memory>
+#include <unordered_map>
+
 class QImage;
+class QOpenGLBuffer;
 class QOpenGLFramebufferObject;
 class QOpenGLShaderProgram;
+class TevkModelData;
 class TevkModelInstance;
 
 // The face-index program and the small framebuffer of the off-screen hit tests, made once per
@@ -36,16 +41,32 @@ public:
     // pixel names its triangle exactly. Every OpenGL state it touches is put back as it was.
     QImage render(TevkModelInstance& instance, const QMatrix4x4& projection, const QMatrix4x4& view, Cull cull);
 
+    // With own buffers on, render() draws a mesh from buffers of this context that it makes from
+    // the mesh's arrays on first use, instead of through the mesh's draw(): that writes the
+    // mesh's buffer handles and context binding, which the 3D view draws with on the GUI thread.
+    // The generation worker turns it on for its context, so that its thousands of hit tests only
+    // read the model; the buffers stay while the mesh's arrays do, until dropMeshBuffers() (with
+    // this context current) or the context goes. The meshes must outlive their use here.
+    void setOwnMeshBuffers(bool own) { m_ownMeshBuffers = own; }
+    bool ownMeshBuffers() const { return m_ownMeshBuffers; }
+    void dropMeshBuffers();
+    // Draws the mesh from this context's own buffers with the program bound (a_position, a_color).
+    void drawOwnBuffers(const TevkModelData& mesh, QOpenGLShaderProgram& program);
+
     // A view from `from` towards `to`. Up is the plate's y axis unless the view runs along it.
     static QMatrix4x4 lookAt(const QVector3D& from, const QVector3D& to);
     // The triangle a pixel names, or kNoFace.
     static quint32 faceAt(const QImage& image, int column, int row);
 
 private:
-    TevkFaceHitResources() = default;
+    TevkFaceHitResources();
     ~TevkFaceHitResources() override;
     bool create();
 
+    struct MeshBuffers;
+
     QSharedPointer<QOpenGLShaderProgram> m_program;
     QOpenGLFramebufferObject* m_fbo = nullptr;
+    bool m_ownMeshBuffers = false;
+    std::unordered_map<const TevkModelData*, std::unique_ptr<MeshBuffers>> m_meshBuffers;
 };

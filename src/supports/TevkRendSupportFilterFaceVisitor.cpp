@@ -44,6 +44,10 @@ void TevkRendSupportFilterFaceVisitor::apply(TevkModelData& node)
         return;
     program->setUniformValue("projection", projectionMatrix);
     program->setUniformValue("modelView", viewMatrix * modelMatrix);
+    if (ownBuffers) {
+        ownBuffers->drawOwnBuffers(node, *program);
+        return;
+    }
     renderInfo.setProgram(program.data());
     node.draw(renderInfo);
 }

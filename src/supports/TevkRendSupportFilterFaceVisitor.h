@@ -7,6 +7,7 @@
 #include <QSharedPointer>
 
 class QOpenGLShaderProgram;
+class TevkFaceHitResources;
 class TevkModelData;
 class TevkModelInstance;
 
@@ -23,6 +24,8 @@ public:
 
     void setProjectionMatrix(const QMatrix4x4& projection) { projectionMatrix = projection; }
     void setViewMatrix(const QMatrix4x4& view) { viewMatrix = view; }
+    // Meshes are drawn from these resources' own buffers instead of through their draw().
+    void setOwnBuffers(TevkFaceHitResources* resources) { ownBuffers = resources; }
 
     using TevkNodeVistor::apply;
     void apply(TevkModelInstance& node) override;
@@ -37,5 +40,6 @@ private:
     QMatrix4x4 viewMatrix;
     QMatrix4x4 modelMatrix;
     QSharedPointer<QOpenGLShaderProgram> program;
+    TevkFaceHitResources* ownBuffers = nullptr;
     TevkRenderInfo renderInfo;
 };

@@ -16,6 +16,7 @@
 #include "TevkJointPositionChangedVistor.h"
 #include "TevkJointRadiusChangedVistor.h"
 #include "TevkModelInstance.h"
+#include "TevkOperationMode.h"
 #include "TevkStateSet.h"
 #include "TevkSupportBase.h"
 #include "TevkSupportBody.h"
@@ -23,8 +24,8 @@
 #include "TevkSupportFoot.h"
 #include "TevkSupportHead.h"
 #include "TevkSupportJoint.h"
-#include "TevkSupportParam.h"
 #include "TevkSupportManagerHelpers.h"
+#include "TevkSupportParam.h"
 #include "TevkSupportTreeData.h"
 #include "TevkTouchPointPositionChangedVistor.h"
 #include "TevkTouchPointRadiusChangedVistor.h"
@@ -112,25 +113,26 @@ void TevkSupportManager::setCurrentOperationMode(int mode)
 void TevkSupportManager::setSupportTransparentValue(float value)
 {
     transparency = value;
-    if (currentOperationMode == 6)
+    if (currentOperationMode == TevkOperationMode::SupportEditMode)
         changeSupportTransparentValue();
     requestDraw();
 }
 
 void TevkSupportManager::recolourForMode(int mode)
 {
+    using namespace TevkOperationMode;
     switch (mode) {
-    case 0:
-    case 2:
-    case 3:
-    case 4:
-    case 10:
+    case DefaultMode:
+    case MoveMode:
+    case RotateMode:
+    case ScaleMode:
+    case SelectFaceMode:
         onGeneralModelChangeColor();
         break;
-    case 5:
+    case SupportAutoMode:
         onAutoSupportChangeColor();
         break;
-    case 6:
+    case SupportEditMode:
         changeSupportTransparentValue();
         break;
     default:

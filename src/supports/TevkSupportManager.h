@@ -81,7 +81,8 @@ public:
 
     // ---- The support editor's entry points: turning heads with the arrow keys, starting and
     // ending a drawing without producing a support, and the Esc key.
-    enum Direction
+    // A fixed type, so that a number that names no direction is a defined value (ignored).
+    enum Direction : int
     {
         Up = 0,
         Down = 1,

@@ -4,6 +4,7 @@
 #include "EditInstanceAddedSupportInfo.h"
 #include "TevkGroup.h"
 #include "TevkModelInstance.h"
+#include "TevkOperationMode.h"
 #include "TevkSupportManager.h"
 #include "TevkSupportParam.h"
 #include "TevkSupportTreeData.h"
@@ -63,7 +64,7 @@ void TevkSupportManager::setAngleValue(float value)
     if (!(std::fabs(t - transparency) >= 0.0001f))
         return;
     transparency = t;
-    if (currentOperationMode == 6)
+    if (currentOperationMode == TevkOperationMode::SupportEditMode)
         changeSupportTransparentValue();
 }
 

@@ -18,6 +18,7 @@
 #include "TevkJointPositionChangedVistor.h"
 #include "TevkJointRadiusChangedVistor.h"
 #include "TevkModelInstance.h"
+#include "TevkOperationMode.h"
 #include "TevkStateSet.h"
 #include "TevkSupportBase.h"
 #include "TevkSupportBody.h"
@@ -25,8 +26,8 @@
 #include "TevkSupportFoot.h"
 #include "TevkSupportHead.h"
 #include "TevkSupportJoint.h"
-#include "TevkSupportParam.h"
 #include "TevkSupportManagerHelpers.h"
+#include "TevkSupportParam.h"
 #include "TevkSupportTreeData.h"
 #include "TevkTouchPointPositionChangedVistor.h"
 #include "TevkTouchPointRadiusChangedVistor.h"
@@ -121,7 +122,8 @@ void TevkSupportManager::applyUnselectedLook(TevkSupportInstance* node)
         return;
     }
     renewTransparency();
-    node->setStateSet(currentOperationMode == 6 ? editUnselectedTransparentStateSet : editUnselectedStateSet);
+    node->setStateSet(currentOperationMode == TevkOperationMode::SupportEditMode ? editUnselectedTransparentStateSet
+                                                                                 : editUnselectedStateSet);
 }
 
 void TevkSupportManager::changeSelectedAttribute(const spSupportInstanceList& list)

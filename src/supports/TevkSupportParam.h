@@ -14,24 +14,26 @@ class TevkSupportParam : public QObject
 {
     Q_OBJECT
 public:
-    enum SupportStructure
+    // Fixed types: the settings and project files hand these in as numbers, which may name no
+    // entry; each place that reads one has its fallback, which is defined only for a fixed type.
+    enum SupportStructure : int
     {
         Tree = 0,
         Single = 1
     };
-    enum SupportShape
+    enum SupportShape : int
     {
         Plus = 1,
         Octagon = 2
     };
-    enum BaseStyle
+    enum BaseStyle : int
     {
         Point = 1,
         Linear = 2,
         Triangular = 3,
         Full = 4
     };
-    enum EditMode
+    enum EditMode : int
     {
         Normal = 0,
         Advanced = 1

@@ -50,6 +50,9 @@ QSharedPointer<TevkSupportData> TevkSupportTemplates::get(Template which)
     std::call_once(c.once[which], [&c, which] {
         auto mesh = QSharedPointer<TevkSupportData>::create();
         TevkSupportData::initDataFromStl(mesh.data(), QString::fromLatin1(path(which)));
+        // Before any other thread sees it: from here on parts are linked to it on the generation
+        // worker and on the GUI thread at once, which only a node that keeps no parents allows.
+        mesh->makeSharedImmutable();
         c.meshes[which] = mesh;
     });
     return c.meshes[which];

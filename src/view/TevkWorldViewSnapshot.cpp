@@ -8,6 +8,7 @@
 #include "TevkMessageCollection.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkPreviewWriters.h"
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
@@ -19,7 +20,6 @@
 #include <QOpenGLFramebufferObject>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <utility>
@@ -69,26 +69,28 @@ void fillGroup(TevkGroup& group, const QVector<QSharedPointer<TevkModelInstance>
         group.addChild(instance);
 }
 
-// Encodes and writes the previews one after another, away from the GUI thread. Its jobs hold
-// only the picture and the path, so they may outlive the view that rendered the picture.
-QThreadPool& previewWriters()
-{
-    struct Writers : QThreadPool
-    {
-        Writers() { setMaxThreadCount(1); }
-    };
-    // Waits for a write under way when the program ends.
-    static Writers pool;
-    return pool;
-}
-
-// A job without a preview is valid; a broken picture is not. Nothing is left behind.
+// A job without a preview is valid; a broken picture is not. Nothing is left behind, and a job
+// that ended meanwhile gets no picture and no folder back.
 void writePreviewOrWarn(const QImage& image, const QString& path)
 {
-    if (!TevkExportSlice::writePreview(image, path)) {
+    switch (TevkExportSlice::writePreview(image, path)) {
+    case TevkExportSlice::PreviewWrite::Written:
+        break;
+    case TevkExportSlice::PreviewWrite::Dropped:
+        qInfo().noquote() << QStringLiteral("Preview picture dropped, its job has ended: %1").arg(path);
+        break;
+    case TevkExportSlice::PreviewWrite::Failed:
         QFile::remove(path);
         qWarning().noquote() << QStringLiteral("Preview picture could not be written: %1").arg(path);
+        break;
     }
+}
+
+// Hands the picture to the writers, or says why it goes nowhere.
+void queuePreviewWrite(const QImage& image, const QString& path)
+{
+    if (!TevkPreviewWriters::start([image, path] { writePreviewOrWarn(image, path); }))
+        qInfo().noquote() << QStringLiteral("Preview picture dropped, the program is ending: %1").arg(path);
 }
 
 void drawHexagon(QPainter& painter, const QPointF& centre)
@@ -320,8 +322,7 @@ void TevkWorldView::onPreviewRequested(QString path)
 {
     if (!d->preparedPreview.isNull()) {
         // Taken once: a later request renders the plate as it is then.
-        const QImage image = std::exchange(d->preparedPreview, QImage());
-        previewWriters().start([image, path] { writePreviewOrWarn(image, path); });
+        queuePreviewWrite(std::exchange(d->preparedPreview, QImage()), path);
         return;
     }
     d->pendingPreviews << path;
@@ -351,5 +352,5 @@ void TevkWorldView::onPreviewTurn()
         qWarning().noquote() << QStringLiteral("Preview picture not rendered (no model or no view): %1").arg(path);
         return;
     }
-    previewWriters().start([image, path] { writePreviewOrWarn(image, path); });
+    queuePreviewWrite(image, path);
 }

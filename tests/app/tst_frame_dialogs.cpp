@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEngine>
@@ -111,6 +112,7 @@ private slots:
     void aboutShowsBuildVersion();
     void keyboardCells_data();
     void keyboardCells();
+    void keyboardListsOnlyKeysThatAct();
     void whatsNewNotes();
 };
 
@@ -318,22 +320,23 @@ void TestFrameDialogs::keyboardCells_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("new") << 1 << 0 << "command+N";
-    QTest::newRow("open") << 1 << 2 << "command+O";
-    QTest::newRow("save") << 2 << 0 << "command+S";
-    QTest::newRow("select all") << 2 << 2 << "command+A";
-    QTest::newRow("deselect all") << 3 << 2 << "command+shift+A";
-    QTest::newRow("cancel") << 4 << 0 << "command+Q";
-    QTest::newRow("duplicate") << 4 << 2 << "command+D";
-    QTest::newRow("undo") << 5 << 0 << "command+Z";
-    QTest::newRow("delete") << 5 << 2 << "fn+delete";
-    QTest::newRow("redo") << 6 << 0 << "command+Y";
-    QTest::newRow("position") << 1 << 4 << "M";
-    QTest::newRow("printer") << 7 << 4 << "P";
-    QTest::newRow("operation heading") << 3 << 0 << "Operation";
-    QTest::newRow("delete action") << 5 << 3 << "Delete Selected";
-    QTest::newRow("empty beside heading") << 0 << 1 << "";
+    QTest::addColumn<QString>("text"); // a key cell's key in portable form, else the cell's text
+    QTest::addColumn<bool>("key");
+    QTest::newRow("new") << 1 << 0 << "Ctrl+N" << true;
+    QTest::newRow("open") << 1 << 2 << "Ctrl+O" << true;
+    QTest::newRow("save") << 2 << 0 << "Ctrl+S" << true;
+    QTest::newRow("select all") << 2 << 2 << "Ctrl+A" << true;
+    QTest::newRow("deselect all") << 3 << 2 << "Ctrl+Shift+A" << true;
+    QTest::newRow("cancel") << 4 << 0 << "Ctrl+Q" << true;
+    QTest::newRow("duplicate") << 4 << 2 << "Ctrl+D" << true;
+    QTest::newRow("undo") << 5 << 0 << "Ctrl+Z" << true;
+    QTest::newRow("delete") << 5 << 2 << "Del" << true;
+    QTest::newRow("redo") << 6 << 0 << "Ctrl+Y" << true;
+    QTest::newRow("position") << 1 << 4 << "M" << false;
+    QTest::newRow("upload") << 6 << 4 << "U" << false;
+    QTest::newRow("operation heading") << 3 << 0 << "Operation" << false;
+    QTest::newRow("delete action") << 5 << 3 << "Delete Selected" << false;
+    QTest::newRow("empty beside heading") << 0 << 1 << "" << false;
 }
 
 void TestFrameDialogs::keyboardCells()
@@ -341,17 +344,39 @@ void TestFrameDialogs::keyboardCells()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, text);
+    QFETCH(bool, key);
     KeyboardDialog d;
     QCOMPARE(d.size(), QSize(576, 461));
     auto* grid = d.findChild<QGridLayout*>("gridLayout");
     QVERIFY(grid);
-    QCOMPARE(grid->rowCount(), 8);
     QCOMPARE(grid->columnCount(), 6);
     QLayoutItem* item = grid->itemAtPosition(row, column);
     QVERIFY(item && item->widget());
     auto* label = qobject_cast<QLabel*>(item->widget());
     QVERIFY(label);
-    QCOMPARE(label->text(), text);
+    if (!key) {
+        QCOMPARE(label->text(), text);
+        return;
+    }
+    // Read as this platform spells keys, the cell names the key the workspace acts on: no key
+    // of another platform's keyboard (command, fn).
+    const QKeySequence shown = QKeySequence::fromString(label->text(), QKeySequence::NativeText);
+    QVERIFY2(!shown.isEmpty(), qPrintable(label->text()));
+    QCOMPARE(shown, QKeySequence::fromString(text, QKeySequence::PortableText));
+    QCOMPARE(label->text(), shown.toString(QKeySequence::NativeText));
+}
+
+void TestFrameDialogs::keyboardListsOnlyKeysThatAct()
+{
+    // "P" had no action behind it: the table lists only keys the program answers.
+    KeyboardDialog d;
+    QStringList texts;
+    for (const QLabel* label : d.findChildren<QLabel*>())
+        texts << label->text();
+    QVERIFY2(!texts.contains("P"), qPrintable(texts.join(',')));
+    QVERIFY(!texts.contains("Printer"));
+    for (const char* tool : {"M", "R", "S", "G", "L", "U"})
+        QVERIFY2(texts.contains(tool), tool);
 }
 
 void TestFrameDialogs::whatsNewNotes()

@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -121,6 +123,7 @@ private slots:
     void minimumSizeKeepsTitleApart();
     void workspaceLettersWithFocusInView_data();
     void workspaceLettersWithFocusInView();
+    void newProjectQuestionOverTheWindow();
 
     void closePrompt_data();
     void closePrompt();
@@ -848,7 +851,8 @@ void TestMainWindow::minimumSizeKeepsTitleApart()
     const QSize minimum = w.minimumSize();
     QTRY_COMPARE(w.size(), QSize(500, 400).expandedTo(minimum));
     // Room for the workspace's tool column, and a window a 1366 x 768 screen can show whole.
-    QVERIFY2(minimum.height() >= 600 && minimum.width() > 500, qPrintable(QString("%1 x %2").arg(minimum.width()).arg(minimum.height())));
+    QVERIFY2(minimum.height() >= 600 && minimum.width() > 500,
+             qPrintable(QString("%1 x %2").arg(minimum.width()).arg(minimum.height())));
     QVERIFY(minimum.width() <= 1366 && minimum.height() <= 728);
     w.resize(minimum);
     QTRY_COMPARE(w.size(), minimum);
@@ -879,8 +883,11 @@ void TestMainWindow::workspaceLettersWithFocusInView_data()
         const char* name;
         int key;
         int mode;
-    } letters[] = {{"M Position", Qt::Key_M, 2}, {"R Rotation", Qt::Key_R, 3}, {"S Size", Qt::Key_S, 4},
-                   {"G Supports", Qt::Key_G, 5}, {"L Slice", Qt::Key_L, 7}};
+    } letters[] = {{"M Position", Qt::Key_M, 2},
+                   {"R Rotation", Qt::Key_R, 3},
+                   {"S Size", Qt::Key_S, 4},
+                   {"G Supports", Qt::Key_G, 5},
+                   {"L Slice", Qt::Key_L, 7}};
     for (const auto& l : letters) {
         QTest::newRow(l.name) << l.key << l.mode << false;
         QTest::newRow(QByteArray(l.name) + ", from the window system") << l.key << l.mode << true;
@@ -918,6 +925,49 @@ void TestMainWindow::workspaceLettersWithFocusInView()
     QTRY_COMPARE(page->operationMode(), mode);
     press();
     QTRY_COMPARE(page->operationMode(), 0);
+}
+
+void TestMainWindow::newProjectQuestionOverTheWindow()
+{
+    auto w = makeWindow();
+    w->show();
+    w->showNormal();
+    w->setGeometry(100, 80, 1300, 900);
+    QTRY_COMPARE(w->size(), QSize(1300, 900));
+    TevkLayout* page = w->displayWidget()->workspace();
+    QSignalSpy placed(page, &TevkLayout::filesPlaced);
+    TevkLayout::setOpenFileDialogAnswer([] { return QStringList{TEVK_FIXTURES_DIR "/mesh/cube_binary.stl"}; });
+    page->findChild<QPushButton*>("ToolOpen")->click();
+    TevkLayout::setOpenFileDialogAnswer(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(placed.count() > 0 && !page->isBusy(), 20000);
+
+    // Each box shown as its modal run would show it: where it opens is the window system's to say.
+    QMap<QString, QRect> shownAt;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        const QString title = box.findChild<QLabel*>("m_pMessageboxLabelTitle")->text();
+        if (title != "New Project" && title != "Warning")
+            return int(TevkMessageBox::Closed); // the store page's complaint about the service
+        box.show();
+        if (QTest::qWaitForWindowExposed(&box))
+            shownAt[title] = box.frameGeometry();
+        box.hide();
+        return int(TevkMessageBox::Closed); // nothing changes
+    });
+    page->findChild<QPushButton*>("MenuNew")->click();
+    QVERIFY(shownAt.contains("New Project"));
+    QCOMPARE(page->getModelInstanceManager()->getAllInstances().size(), 1);
+    // Where the workspace's other boxes open: centred by the dialog over the window.
+    TevkMessageBox::warning(page, QPoint(), "Warning", "Careful.", "OK");
+    QVERIFY(shownAt.contains("Warning"));
+
+    const QPoint offset = shownAt["New Project"].center() - shownAt["Warning"].center();
+    // Near each other: the boxes differ in size with their texts, and the window may still settle.
+    QVERIFY2(qAbs(offset.x()) <= 50 && qAbs(offset.y()) <= 50,
+             qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
+    // Over the window's middle; the dialog allows for a window frame that Xvfb does not draw.
+    const QPoint fromWindow = shownAt["New Project"].center() - w->frameGeometry().center();
+    QVERIFY2(qAbs(fromWindow.x()) <= 50 && qAbs(fromWindow.y()) <= 50,
+             qPrintable(QString("%1, %2").arg(fromWindow.x()).arg(fromWindow.y())));
 }
 
 #include "tst_gl_main_window.moc"

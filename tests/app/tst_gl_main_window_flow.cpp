@@ -1,6 +1,7 @@
 // The program's window as the start-up builds it, from a file handed over by a second start to
 // closing with unsaved work: the prompt, Yes, the project on disk, the window gone.
 #include "TevkCloudAddress.h"
+#include "TevkDeviceInformationBar.h"
 #include "TevkLayout.h"
 #include "TevkMainDisplayWidget.h"
 #include "TevkMainImpl.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -108,23 +110,28 @@ void TestMainWindowFlow::openedFileSavedOnClose()
 
 // A print request whose resin is unknown is refused with a message. Only the request a process
 // was started with ends it (after the close prompt); a running instance that got the request
-// from a later start keeps the user's session.
+// from a later start keeps the user's session, whatever became of the process's own request.
 void TestMainWindowFlow::refusedPrintRequest_data()
 {
     QTest::addColumn<int>("executeFlag"); // how this process was started
     QTest::addColumn<bool>("printedBefore");
+    QTest::addColumn<bool>("handedOver"); // the refused request came from a later start
     QTest::addColumn<bool>("closes");
-    QTest::newRow("started to print, four arguments") << 3 << false << true;
-    QTest::newRow("started to print, five arguments") << 4 << false << true;
-    QTest::newRow("started to print, a later request") << 3 << true << false;
-    QTest::newRow("started without arguments") << 1 << false << false;
-    QTest::newRow("started with a file") << 2 << false << false;
+    QTest::newRow("started to print, four arguments") << 3 << false << false << true;
+    QTest::newRow("started to print, five arguments") << 4 << false << false << true;
+    QTest::newRow("started to print, a later request") << 3 << true << true << false;
+    // The own request never reached the check (its files could not be read, say): the first
+    // request that does is still not the process's.
+    QTest::newRow("started to print, own request lost, a later request") << 3 << false << true << false;
+    QTest::newRow("started without arguments") << 1 << false << false << false;
+    QTest::newRow("started with a file") << 2 << false << false << false;
 }
 
 void TestMainWindowFlow::refusedPrintRequest()
 {
     QFETCH(int, executeFlag);
     QFETCH(bool, printedBefore);
+    QFETCH(bool, handedOver);
     QFETCH(bool, closes);
     QTemporaryDir dir;
     const QString model = dir.filePath("cube.stl");
@@ -136,7 +143,15 @@ void TestMainWindowFlow::refusedPrintRequest()
     w.setExecuteFlag(executeFlag);
     TevkLayout* page = w.displayWidget()->workspace();
     QSignalSpy named(page, &TevkLayout::sliceFileNameChanged);
-    BoxLog boxes;
+    // The refusal is closed; a question (the changed plate before a print, the close prompt) is
+    // answered No: print on, leave without saving.
+    QStringList boxes;
+    TevkMessageBox::setAnswerHook([&boxes](TevkMessageBox& box) {
+        const auto* title = box.findChild<QLabel*>(QStringLiteral("m_pMessageboxLabelTitle"));
+        const auto* text = box.findChild<QLabel*>(QStringLiteral("m_pMessageboxLabelText"));
+        boxes << title->text() + "|" + text->text();
+        return text->text().contains("Do you want to save") ? int(TevkMessageBox::No) : int(TevkMessageBox::Closed);
+    });
     if (printedBefore) {
         TevkSliceConfigureModel* config = TevkSliceSettingManager::getInstance()->getSliceConfigModel();
         const auto resin = config->getResinNamePairList().first();
@@ -146,20 +161,25 @@ void TestMainWindowFlow::refusedPrintRequest()
         QVERIFY(w.isVisible());
     }
     boxes.clear();
-    boxes.answer(TevkMessageBox::Closed); // the refusal
-    boxes.answer(TevkMessageBox::No);     // the close prompt, if any: leave without saving
-    page->loadingFiles({model}, true, "No Such Resin", "0.05");
+    if (handedOver) {
+        // As a later start hands it over: the printer it names is attached and idle.
+        const QString type = TevkPrinterTypeMgr::getInstance()->getPrinterType();
+        w.displayWidget()->deviceBar()->addDevice("SN1", type);
+        w.handleFields({model, type, "No Such Resin", "0.05"});
+    } else {
+        page->loadingFiles({model}, true, "No Such Resin", "0.05");
+    }
     const QString refusal = "Error|Unknown Resin Type: No Such Resin .";
-    QTRY_VERIFY_WITH_TIMEOUT(boxes.shown().contains(refusal), 20000);
-    QCOMPARE(boxes.shown().first(), refusal);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.contains(refusal), 20000);
     if (closes) {
         QTRY_VERIFY(!w.isVisible());
     } else {
         QTest::qWait(300);
         QVERIFY(w.isVisible());
-        QCOMPARE(boxes.shown(), QStringList{refusal});
+        QCOMPARE(boxes.filter("Error|"), QStringList{refusal});
     }
     QCOMPARE(named.count(), printedBefore ? 1 : 0);
+    TevkMessageBox::setAnswerHook(nullptr);
 }
 
 TEVK_TEST_MAIN(TestMainWindowFlow)

@@ -21,11 +21,12 @@
 #include "helper_workspace.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
-#include <QListWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -205,6 +206,9 @@ private slots:
         QTest::newRow("L toggles Slice") << int(Qt::Key_L) << 0 << "" << 2 << 2 << 7;
         QTest::newRow("S toggles Size") << int(Qt::Key_S) << 0 << "" << 2 << 2 << 4;
         QTest::newRow("Ctrl+Z undoes") << int(Qt::Key_Z) << ctrl << "" << 0 << 0 << 0;
+        QTest::newRow("Ctrl+R no tool") << int(Qt::Key_R) << ctrl << "" << 2 << 2 << 0;
+        QTest::newRow("Alt+M no tool") << int(Qt::Key_M) << int(Qt::AltModifier) << "" << 2 << 2 << 0;
+        QTest::newRow("Ctrl+Shift+S no tool") << int(Qt::Key_S) << int(ctrl | Qt::ShiftModifier) << "" << 2 << 2 << 0;
         QTest::newRow("another page") << int(Qt::Key_Delete) << 0 << "hidden" << 2 << 2 << 0;
         QTest::newRow("busy: Delete") << int(Qt::Key_Delete) << 0 << "busy" << 2 << 2 << 0;
         QTest::newRow("busy: Ctrl+Z") << int(Qt::Key_Z) << ctrl << "busy" << 2 << 2 << 0;
@@ -254,21 +258,30 @@ private slots:
 
     // A person's press goes to the focused widget first: focus in the view, the model list or a
     // panel's number field must not keep the page's keys from it; a number field keeps the keys
-    // that edit it.
+    // that edit it. The tool letters are plain keys: with Ctrl, Alt or Meta held they are no tool.
     void keysWhereFocusIs_data()
     {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("mods");
         QTest::addColumn<int>("instances");
+        QTest::addColumn<int>("mode"); // after the press; the Position tool is open before it
         const int ctrl = Qt::ControlModifier;
-        QTest::newRow("Ctrl+D, view") << "view" << int(Qt::Key_D) << ctrl << 4;
-        QTest::newRow("Ctrl+D, number field") << "number" << int(Qt::Key_D) << ctrl << 4;
-        QTest::newRow("Ctrl+D, nothing selected") << "none" << int(Qt::Key_D) << ctrl << 2;
-        QTest::newRow("Delete, view") << "view" << int(Qt::Key_Delete) << 0 << 0;
-        QTest::newRow("Delete, model list") << "list" << int(Qt::Key_Delete) << 0 << 0;
-        QTest::newRow("Delete, number field") << "number" << int(Qt::Key_Delete) << 0 << 2;
-        QTest::newRow("Ctrl+Z, number field") << "number" << int(Qt::Key_Z) << ctrl << 2;
+        QTest::newRow("Ctrl+D, view") << "view" << int(Qt::Key_D) << ctrl << 4 << 2;
+        QTest::newRow("Ctrl+D, number field") << "number" << int(Qt::Key_D) << ctrl << 4 << 2;
+        QTest::newRow("Ctrl+D, nothing selected") << "none" << int(Qt::Key_D) << ctrl << 2 << 2;
+        QTest::newRow("Delete, view") << "view" << int(Qt::Key_Delete) << 0 << 0 << 2;
+        QTest::newRow("Delete, model list") << "list" << int(Qt::Key_Delete) << 0 << 0 << 2;
+        QTest::newRow("Delete, number field") << "number" << int(Qt::Key_Delete) << 0 << 2 << 2;
+        QTest::newRow("Ctrl+Z, number field") << "number" << int(Qt::Key_Z) << ctrl << 2 << 2;
+        QTest::newRow("R, view") << "view" << int(Qt::Key_R) << 0 << 2 << 3;
+        QTest::newRow("Ctrl+R, number field") << "number" << int(Qt::Key_R) << ctrl << 2 << 2;
+        QTest::newRow("Ctrl+G, number field") << "number" << int(Qt::Key_G) << ctrl << 2 << 2;
+        QTest::newRow("Ctrl+M, number field") << "number" << int(Qt::Key_M) << ctrl << 2 << 2;
+        QTest::newRow("Ctrl+R, view") << "view" << int(Qt::Key_R) << ctrl << 2 << 2;
+        QTest::newRow("Alt+G, view") << "view" << int(Qt::Key_G) << int(Qt::AltModifier) << 2 << 2;
+        QTest::newRow("Meta+L, view") << "view" << int(Qt::Key_L) << int(Qt::MetaModifier) << 2 << 2;
+        QTest::newRow("Ctrl+Shift+S, view") << "view" << int(Qt::Key_S) << int(ctrl | Qt::ShiftModifier) << 2 << 2;
     }
     void keysWhereFocusIs()
     {
@@ -276,12 +289,14 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, mods);
         QFETCH(int, instances);
+        QFETCH(int, mode);
         Window w;
         QVERIFY(w.open({m_cube, m_cube}));
         TevkModelInstanceManager* m = manager(w);
         QCOMPARE(m->getSelectedInstance().size(), 2);
         w.button("ToolModelManageList")->click();
         w.button("ToolMove")->click();
+        QCOMPARE(w.layout()->operationMode(), 2);
         QWidget* target = w.layout()->worldView();
         if (focus == "list")
             target = w.layout()->modelManager()->listWidget();
@@ -297,6 +312,7 @@ private slots:
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(mods));
         QCOMPARE(m->getAllInstances().size(), instances);
+        QCOMPARE(w.layout()->operationMode(), mode);
         if (key == Qt::Key_D && field)
             QVERIFY2(field->hasAcceptableInput(), qPrintable(field->text())); // not erased
         if (key == Qt::Key_D && instances == 4) {
@@ -306,6 +322,37 @@ private slots:
             const TevkBoundingBoxf b = m->getAllInstances().at(2)->getBoundingBox();
             QVERIFY(a.xMax < b.xMin || b.xMax < a.xMin || a.yMax < b.yMin || b.yMax < a.yMin);
         }
+    }
+
+    // The resin selector finds a resin by the first letters of its name, tool letters among them:
+    // typed into the focused list, they pick the resin and open no tool.
+    void listBoxKeepsItsLetters()
+    {
+        Window w;
+        QVERIFY(w.open({m_cube}));
+        w.button("ToolSlice")->click();
+        QCOMPARE(w.layout()->operationMode(), 7);
+        QComboBox* resins = nullptr;
+        for (QComboBox* box : w.layout()->findChildren<QComboBox*>("resinTypeBox")) {
+            if (box->isVisible() && box->isEnabled())
+                resins = box;
+        }
+        QVERIFY(resins);
+        const QString toolLetters = "MRGLSU";
+        QString wanted;
+        for (int i = 0; i < resins->count() && wanted.isEmpty(); ++i) {
+            const QString name = resins->itemText(i);
+            if (i != resins->currentIndex() && name.size() > 1 && toolLetters.contains(name.at(1).toUpper()))
+                wanted = name;
+        }
+        QVERIFY2(!wanted.isEmpty(), "no resin whose name's second letter is a tool's");
+        QApplication::setActiveWindow(resins->window());
+        resins->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(resins->hasFocus());
+
+        QTest::keyClicks(resins, wanted.left(2).toLower());
+        QCOMPARE(resins->currentText(), wanted);
+        QCOMPARE(w.layout()->operationMode(), 7);
     }
 
     void dragEnter_data()

@@ -12,7 +12,11 @@
 
 #include <QSignalSpy>
 #include <QThread>
+#include <QtMath>
 #include <QtTest>
+#include <array>
+#include <map>
+#include <random>
 
 using RepairTest::Soup;
 Q_DECLARE_METATYPE(RepairTest::Soup)
@@ -80,6 +84,85 @@ void repairSoup(Run& run, const Soup& soup)
     run.status = run.repairer.repair(run.arrays.mesh());
 }
 
+using Bodies = QVector<Soup>;
+
+// The bodies as one mesh, as an exporter writes the volumes of one object: over one vertex
+// list, where equal positions are one vertex.
+Soup joined(const Bodies& bodies)
+{
+    Soup s;
+    std::map<std::array<float, 3>, unsigned int> at;
+    for (const Soup& body : bodies) {
+        for (unsigned int i : body.indices) {
+            const QVector3D p = body.vertices[int(i)];
+            const auto found = at.emplace(std::array<float, 3>{p.x(), p.y(), p.z()}, unsigned(s.vertices.size()));
+            if (found.second)
+                s.vertices << p;
+            s.indices << found.first->second;
+        }
+    }
+    return s;
+}
+
+Soup moved(Soup s, const QVector3D& by)
+{
+    for (QVector3D& v : s.vertices)
+        v += by;
+    return s;
+}
+
+// The enclosed volume, positive for outward triangles.
+double volumeOf(const QVector<QVector3D>& v, const QVector<unsigned int>& idx)
+{
+    double sum = 0;
+    for (int t = 0; t < idx.size() / 3; ++t) {
+        const QVector3D a = v[int(idx[3 * t])], b = v[int(idx[3 * t + 1])], c = v[int(idx[3 * t + 2])];
+        sum += double(QVector3D::dotProduct(a, QVector3D::crossProduct(b, c)));
+    }
+    return sum / 6;
+}
+
+// Inside one of the closed bodies: its winding number around p (the solid angles of its
+// triangles seen from p, over 4 pi) is 1 inside and 0 outside.
+bool insideAny(const Bodies& bodies, const QVector3D& p)
+{
+    for (const Soup& body : bodies) {
+        double angles = 0;
+        for (int t = 0; t < body.triangles(); ++t) {
+            double a[3][3];
+            double length[3];
+            for (int k = 0; k < 3; ++k) {
+                const QVector3D d = body.vertices[int(body.indices[3 * t + k])] - p;
+                a[k][0] = d.x(), a[k][1] = d.y(), a[k][2] = d.z();
+                length[k] = std::sqrt(a[k][0] * a[k][0] + a[k][1] * a[k][1] + a[k][2] * a[k][2]);
+            }
+            auto dot = [&a](int i, int j) { return a[i][0] * a[j][0] + a[i][1] * a[j][1] + a[i][2] * a[j][2]; };
+            const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+            angles += 2 * std::atan2(det, length[0] * length[1] * length[2] + dot(0, 1) * length[2] +
+                                              dot(1, 2) * length[0] + dot(2, 0) * length[1]);
+        }
+        if (angles / (4 * M_PI) > 0.5)
+            return true;
+    }
+    return false;
+}
+
+// The half-edges that the loader leaves without twin when it builds these triangles: those of
+// an edge with no triangle the other way, and all but one of the triangles that run an edge
+// the same way.
+int loaderOpenEdges(const QVector<QVector3D>& v, const QVector<unsigned int>& idx)
+{
+    std::vector<HalfEdge> halfEdges;
+    bool closed = false;
+    TevkHalfEdgeBuilder::build(idx.constData(), idx.size(), unsigned(v.size()), halfEdges, nullptr, closed);
+    int open = 0;
+    for (const HalfEdge& h : halfEdges)
+        open += h.twin == kNoTwin;
+    return open;
+}
+
 // Reports every fraction on the thread of the run.
 class ProbeHandler : public TevkProgressHandler
 {
@@ -135,6 +218,10 @@ private slots:
     void flippedTriangleIsReplaced();
     void innerWallGoes_data();
     void innerWallGoes();
+    void wallWithAThirdBodyOnItsEdgeStays();
+    void twoBoxesInOneAmfReopenClosed();
+    void neverMoreDefects();
+    void aRepairThatWouldOpenMoreIsTakenBack();
     void copyBesideAFlippedTriangle();
     void crackPairedInTheFourthPass_data();
     void crackPairedInTheFourthPass();
@@ -314,43 +401,262 @@ void TestMeshRepair::flippedTriangleIsReplaced()
 
 void TestMeshRepair::innerWallGoes_data()
 {
-    // A square pyramid made of two volumes that share the face over the base diagonal 0-2: each
-    // volume is closed, so that face is there once each way.
-    Soup pyramid;
-    pyramid.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}};
-    pyramid.add(0, 2, 1), pyramid.add(0, 1, 4), pyramid.add(1, 2, 4), pyramid.add(0, 4, 2);
-    pyramid.add(0, 3, 2), pyramid.add(2, 3, 4), pyramid.add(3, 0, 4), pyramid.add(0, 2, 4);
-    QTest::addColumn<Soup>("soup");
+    QTest::addColumn<Bodies>("bodies");
     QTest::addColumn<int>("removed");
     QTest::addColumn<int>("triangles"); // after the repair
-    QTest::newRow("split pyramid") << pyramid << 2 << 6;
+    // A square pyramid made of two volumes that share the face over the base diagonal 0-2: each
+    // volume is closed, so that face is there once each way.
+    Soup half1, half2;
+    half1.vertices = half2.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 0.5f, 1}};
+    half1.add(0, 2, 1), half1.add(0, 1, 4), half1.add(1, 2, 4), half1.add(0, 4, 2);
+    half2.add(0, 3, 2), half2.add(2, 3, 4), half2.add(3, 0, 4), half2.add(0, 2, 4);
+    QTest::newRow("split pyramid: a wall of one triangle") << Bodies({half1, half2}) << 2 << 6;
+    // Boxes of 10 mm that share whole faces of two triangles each way (the commonest export of
+    // several bodies): each wall goes whole.
+    const auto box = [](float x, float y, float z) { return RepairTest::cube(10.0f, QVector3D(x, y, z)); };
+    QTest::newRow("two boxes side by side") << Bodies({box(0, 0, 0), box(10, 0, 0)}) << 4 << 20;
+    QTest::newRow("two boxes one behind the other") << Bodies({box(0, 0, 0), box(0, 10, 0)}) << 4 << 20;
+    QTest::newRow("two boxes stacked") << Bodies({box(0, 0, 0), box(0, 0, 10)}) << 4 << 20;
+    QTest::newRow("three boxes in a row") << Bodies({box(0, 0, 0), box(10, 0, 0), box(20, 0, 0)}) << 8 << 28;
+    // Four walls meet at the vertical edge x = y = 10: its eight triangles are all walls, and
+    // the edge goes with them.
+    QTest::newRow("four quadrants around one edge")
+        << Bodies({box(0, 0, 0), box(10, 0, 0), box(0, 10, 0), box(10, 10, 0)}) << 16 << 32;
+    // An L of three boxes: two walls that meet along an edge, where the top of one box and the
+    // side of another become twins.
+    QTest::newRow("an L of three boxes") << Bodies({box(0, 0, 0), box(10, 0, 0), box(10, 0, 10)}) << 8 << 28;
     // A lone triangle with its back: nothing runs along its edges, it is no wall.
     Soup sheet;
     sheet.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     sheet.add(0, 1, 2), sheet.add(0, 2, 1);
-    QTest::newRow("two-sided triangle") << sheet << 0 << 2;
+    QTest::newRow("two-sided triangle") << Bodies({sheet}) << 0 << 2;
 }
 
 void TestMeshRepair::innerWallGoes()
 {
-    QFETCH(Soup, soup);
+    QFETCH(Bodies, bodies);
     QFETCH(int, removed);
     QFETCH(int, triangles);
+    const Soup soup = joined(bodies);
+    const int openBefore = loaderOpenEdges(soup.vertices, soup.indices);
     Run run;
     repairSoup(run, soup);
     QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
     const TevkMeshRepairer::Counts& c = run.repairer.counts();
     QCOMPARE(c.removed, removed);
     QCOMPARE(c.added, 0);
+    QVERIFY(!c.undone);
+    QCOMPARE(c.openBefore, openBefore);
+    QCOMPARE(c.openAfter, 0);
     QVERIFY(c.closed);
     QCOMPARE(run.arrays.indices.size(), 3 * triangles);
     RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
                              run.arrays.faces);
-    // Closed as the loader sees it too: built afresh, no directed edge is claimed twice.
-    Soup after;
-    after.vertices = soup.vertices;
-    after.indices = run.arrays.indices;
-    QVERIFY(RepairTest::build(after).overlap.isEmpty());
+    // Closed as the loader sees it too: built afresh, every edge has one triangle each way.
+    QCOMPARE(loaderOpenEdges(soup.vertices, run.arrays.indices), 0);
+    // One shell around the union: its volume, and no triangle with the union on both sides.
+    double union_ = 0;
+    for (const Soup& body : bodies)
+        union_ += volumeOf(body.vertices, body.indices);
+    QVERIFY2(qAbs(volumeOf(soup.vertices, run.arrays.indices) - union_) <= 1e-6 * qMax(1.0, union_),
+             qPrintable(QString::number(volumeOf(soup.vertices, run.arrays.indices))));
+    for (int t = 0; t < triangles; ++t) {
+        const QVector3D a = soup.vertices[int(run.arrays.indices[3 * t])];
+        const QVector3D b = soup.vertices[int(run.arrays.indices[3 * t + 1])];
+        const QVector3D d = soup.vertices[int(run.arrays.indices[3 * t + 2])];
+        const QVector3D centre = (a + b + d) / 3;
+        const QVector3D off = 1e-3f * QVector3D::crossProduct(b - a, d - a).normalized();
+        QVERIFY2(!(insideAny(bodies, centre + off) && insideAny(bodies, centre - off)),
+                 qPrintable(QString("triangle %1 lies inside").arg(t)));
+    }
+}
+
+void TestMeshRepair::wallWithAThirdBodyOnItsEdgeStays()
+{
+    // Two boxes side by side and a thin wedge that touches them only along the top edge of
+    // their wall: without the wall, that edge would keep four triangles, two each way, and no
+    // pair of twins. The wall stays, and the repair leaves no more open edges than it found.
+    Soup wedge;
+    wedge.vertices = {{10, 0, 10}, {10, 10, 10}, {15, 5, 15}, {12, 5, 20}};
+    wedge.add(0, 1, 2), wedge.add(1, 0, 3), wedge.add(0, 2, 3), wedge.add(1, 3, 2);
+    const Bodies bodies{RepairTest::cube(10.0f), RepairTest::cube(10.0f, QVector3D(10, 0, 0)), wedge};
+    QVERIFY(volumeOf(wedge.vertices, wedge.indices) > 0);
+    const Soup soup = joined(bodies);
+    const int openBefore = loaderOpenEdges(soup.vertices, soup.indices);
+    QVERIFY(openBefore > 0);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.openBefore, openBefore);
+    QVERIFY2(c.openAfter <= c.openBefore, qPrintable(QString("%1 > %2").arg(c.openAfter).arg(c.openBefore)));
+    QVERIFY(loaderOpenEdges(soup.vertices, run.arrays.indices) <= openBefore);
+    QVERIFY(!c.closed);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+    // Both sides of the wall are still there.
+    int wall = 0;
+    for (int t = 0; t < run.arrays.indices.size() / 3; ++t) {
+        bool onWall = true;
+        for (int k = 0; k < 3; ++k)
+            onWall = onWall && soup.vertices[int(run.arrays.indices[3 * t + k])].x() == 10.0f &&
+                     soup.vertices[int(run.arrays.indices[3 * t + k])].z() <= 10.0f;
+        wall += onWall;
+    }
+    QCOMPARE(wall, 4);
+}
+
+void TestMeshRepair::twoBoxesInOneAmfReopenClosed()
+{
+    // Two touching boxes of one AMF object through the loader and the repair task, then checked as a reopened
+    // project is: its triangles built afresh by the loader's pass.
+    TevkModelLoader loader;
+    QSignalSpy loaded(&loader, &TevkModelLoader::loadModelFinished);
+    loader.loadModels({QStringLiteral(TEVK_FIXTURES_DIR "/amf/two_boxes_side_by_side.amf")}, loader.makeCancelToken());
+    QCOMPARE(loaded.count(), 1);
+    const auto items = loaded.first().first().value<TevkModelLoader::ModelInfo>();
+    QCOMPARE(items.size(), 1);
+    QVERIFY(items.first().loaded);
+    QVERIFY(!items.first().closed);
+    TevkModelData* record = RepairTest::recordOf(items.first().instance);
+    QVERIFY(record);
+    QCOMPARE(record->getIndexArray()->size(), 3 * 24);
+
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({items, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    const auto info = finished.first().first().value<TevkModelRepair::ModelInfo>();
+    QVERIFY(info.items.first().closed);
+    const QVector<QVector3D>& v = *record->getVertexArray();
+    const QVector<unsigned int>& idx = *record->getIndexArray();
+    QCOMPARE(idx.size(), 3 * 20);
+    RepairTest::verifyLayout(record);
+    QCOMPARE(loaderOpenEdges(v, idx), 0);
+    QVERIFY2(qAbs(volumeOf(v, idx) - 2000.0) < 1e-3, qPrintable(QString::number(volumeOf(v, idx))));
+    // No triangle left in the plane of the wall between the two boxes' other faces: the wall
+    // lay at x = 10 mm from the left end, and every face left there is outer (y or z at a bound).
+    float minX = v[int(idx[0])].x();
+    for (unsigned int i : idx)
+        minX = qMin(minX, v[int(i)].x());
+    for (int t = 0; t < idx.size() / 3; ++t) {
+        bool inWallPlane = true;
+        for (int k = 0; k < 3; ++k)
+            inWallPlane = inWallPlane && qAbs(v[int(idx[3 * t + k])].x() - (minX + 10.0f)) < 1e-4f;
+        QVERIFY2(!inWallPlane, qPrintable(QString("triangle %1 lies in the wall").arg(t)));
+    }
+    // The overlap map the task keeps for the next check is empty: nothing asks again.
+    QVERIFY(!record->getOverlapTriangle() || record->getOverlapTriangle()->isEmpty());
+}
+
+void TestMeshRepair::neverMoreDefects()
+{
+    // Meshes damaged at random in every way the repair knows (triangles missing, turned over,
+    // doubled, walls, cracks), each repaired: the result never has more open half-edges than the
+    // mesh had, as the repair counts them and as the loader finds them.
+    std::mt19937 random(20261216);
+    int undone = 0, improved = 0;
+    for (int round = 0; round < 400; ++round) {
+        Bodies bodies;
+        const int count = 1 + int(random() % 3);
+        for (int b = 0; b < count; ++b) {
+            if (random() % 2)
+                bodies << RepairTest::cube(1.0f, QVector3D(float(b), float(random() % 2), 0));
+            else
+                bodies << moved(RepairTest::cup(3 + int(random() % 5)), QVector3D(3.0f * float(b), 5, 0));
+        }
+        Soup soup = joined(bodies);
+        const int damage = 1 + int(random() % 4);
+        for (int d = 0; d < damage && soup.triangles() > 2; ++d) {
+            const int t = int(random() % unsigned(soup.triangles()));
+            switch (random() % 5) {
+            case 0:
+                soup.remove(t);
+                break;
+            case 1:
+                std::swap(soup.indices[3 * t + 1], soup.indices[3 * t + 2]);
+                break;
+            case 2:
+                soup.add(soup.indices[3 * t], soup.indices[3 * t + 1], soup.indices[3 * t + 2]);
+                break;
+            case 3:
+                soup.add(soup.indices[3 * t], soup.indices[3 * t + 2], soup.indices[3 * t + 1]);
+                break;
+            default: // a corner on a copy of its vertex, up to 4e-5 away: a crack
+                soup.vertices << soup.vertices[int(soup.indices[3 * t])] +
+                                     QVector3D(0.00002f * float(random() % 3), 0, 0);
+                soup.indices[3 * t] = unsigned(soup.vertices.size() - 1);
+            }
+        }
+        const int before = loaderOpenEdges(soup.vertices, soup.indices);
+        Run run;
+        repairSoup(run, soup);
+        QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+        const TevkMeshRepairer::Counts& c = run.repairer.counts();
+        const QByteArray round_ = QByteArray::number(round);
+        QVERIFY2(c.openBefore == before, round_.constData());
+        QVERIFY2(c.openAfter <= c.openBefore, round_.constData());
+        QVERIFY2(loaderOpenEdges(soup.vertices, run.arrays.indices) <= before, round_.constData());
+        QVERIFY2(c.closed == (c.openAfter == 0), round_.constData());
+        if (c.undone)
+            QVERIFY2(run.arrays.indices == soup.indices, round_.constData());
+        RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                                 run.arrays.faces);
+        undone += c.undone;
+        improved += c.openAfter < c.openBefore;
+    }
+    qInfo("%d of 400 repairs left fewer open edges, %d were taken back", improved, undone);
+    QVERIFY(improved > 350);
+}
+
+void TestMeshRepair::aRepairThatWouldOpenMoreIsTakenBack()
+{
+    // A cup of three sides with side triangle 1 there a second time, turned over: the copy runs
+    // the rim edge back and the rest of its edges a second time. Filling the rim would run an
+    // edge that the copy already runs, so that the loader would find more open edges than
+    // before: the mesh is left as it came, in place as well as through copies.
+    Soup soup = RepairTest::cup(3);
+    soup.add(soup.indices[3], soup.indices[5], soup.indices[4]);
+    const int before = loaderOpenEdges(soup.vertices, soup.indices);
+    const RepairTest::Arrays untouched = RepairTest::build(soup);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QVERIFY(c.undone);
+    QCOMPARE(c.openBefore, before);
+    QCOMPARE(c.openAfter, before);
+    QVERIFY(!c.closed);
+    QVERIFY(!c.changed);
+    QCOMPARE(c.removed + c.added + c.paired, 0);
+    QVERIFY(run.repairer.removedTriangles().empty());
+    QCOMPARE(run.arrays.indices, untouched.indices);
+    QVERIFY(sameHalfEdges(run.arrays.halfEdges, untouched.halfEdges));
+    QVERIFY(sameFaces(run.arrays.faces, untouched.faces));
+    QCOMPARE(run.arrays.normals, untouched.normals);
+    QCOMPARE(run.arrays.colors, untouched.colors);
+
+    RepairTest::Arrays source = RepairTest::build(soup);
+    RepairTest::Arrays copies = RepairTest::build(soup);
+    TevkMeshRepairer repairer;
+    TevkMeshRepairer::Mesh mesh = source.mesh();
+    mesh.normals = nullptr;
+    mesh.colors = nullptr;
+    QCOMPARE(repairer.repair(mesh, {}, {},
+                             [&](TevkMeshRepairer::Mesh& m) {
+                                 m.indices = &copies.indices;
+                                 m.halfEdges = &copies.halfEdges;
+                                 m.faces = &copies.faces;
+                                 return true;
+                             }),
+             TevkMeshRepairer::Status::Done);
+    QVERIFY(repairer.counts().undone);
+    QVERIFY(!repairer.counts().changed);
+    QCOMPARE(copies.indices, untouched.indices);
+    QVERIFY(sameHalfEdges(copies.halfEdges, untouched.halfEdges));
+    QVERIFY(sameFaces(copies.faces, untouched.faces));
+    QCOMPARE(source.indices, untouched.indices);
 }
 
 void TestMeshRepair::copyBesideAFlippedTriangle()

@@ -9,14 +9,21 @@ namespace InstanceTesting {
 QSharedPointer<TevkModelInstance> boxInstance(float sizeX, float sizeY, float sizeZ, float x, float y)
 {
     const float hx = sizeX / 2, hy = sizeY / 2;
-    auto vertices = QSharedPointer<QVector<QVector3D>>::create(QVector<QVector3D>{{-hx, -hy, 0},
-                                                                                  {hx, -hy, 0},
-                                                                                  {hx, hy, 0},
-                                                                                  {-hx, hy, 0},
-                                                                                  {-hx, -hy, sizeZ},
-                                                                                  {hx, -hy, sizeZ},
-                                                                                  {hx, hy, sizeZ},
-                                                                                  {-hx, hy, sizeZ}});
+    auto instance = boxInstanceSpanning(-hx, hx, -hy, hy, sizeZ);
+    instance->setPosition(QVector3D(x, y, 0));
+    return instance;
+}
+
+QSharedPointer<TevkModelInstance> boxInstanceSpanning(float x0, float x1, float y0, float y1, float sizeZ)
+{
+    auto vertices = QSharedPointer<QVector<QVector3D>>::create(QVector<QVector3D>{{x0, y0, 0},
+                                                                                  {x1, y0, 0},
+                                                                                  {x1, y1, 0},
+                                                                                  {x0, y1, 0},
+                                                                                  {x0, y0, sizeZ},
+                                                                                  {x1, y0, sizeZ},
+                                                                                  {x1, y1, sizeZ},
+                                                                                  {x0, y1, sizeZ}});
     auto indices = QSharedPointer<QVector<unsigned int>>::create(QVector<unsigned int>{
         0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7});
     auto mesh = QSharedPointer<TevkModelData>::create();
@@ -24,7 +31,6 @@ QSharedPointer<TevkModelInstance> boxInstance(float sizeX, float sizeY, float si
     mesh->setIndiceArray(indices);
     auto instance = QSharedPointer<TevkModelInstance>::create();
     instance->addChild(mesh);
-    instance->setPosition(QVector3D(x, y, 0));
     return instance;
 }
 

@@ -13,6 +13,9 @@ using Entry = TevkModelInstanceManager::InstanceEntry;
 // An instance whose model is a box of the given size, standing on the plate with its centre above
 // (x, y).
 QSharedPointer<TevkModelInstance> boxInstance(float sizeX, float sizeY, float sizeZ, float x = 0.0f, float y = 0.0f);
+// An instance at the origin whose model is a box spanning x0..x1 and y0..y1 of its own
+// coordinates, which need not be centred on its origin (as a turned model's are not).
+QSharedPointer<TevkModelInstance> boxInstanceSpanning(float x0, float x1, float y0, float y1, float sizeZ = 20.0f);
 QSharedPointer<Entry> boxEntry(const QString& name = QString(), float size = 20.0f);
 
 // Stands in for the support manager: keeps one group and list per instance as it would, and

@@ -6,6 +6,7 @@
 
 #include "TevkUndoStack.h"
 #include <QtTest>
+#include <cmath>
 
 using namespace InstanceTesting;
 
@@ -24,6 +25,8 @@ private slots:
     void roomInsideThePlateBeforeBeyondIt();
     void fullPlate();
     void aModelAsWideAsThePlateStaysAtTheCentre();
+    void flushWithAWall_data();
+    void flushWithAWall();
     void aRaisedModelDoesNotBlock();
     void boxLocation();
     void addingTwoModelsPlacesBothInOneStep();
@@ -133,6 +136,59 @@ void TestFreePlace::aModelAsWideAsThePlateStaysAtTheCentre()
     auto small = boxInstance(20, 20, 20, 40, 40);
     QVERIFY(manager.findInstanceLocation(small.data(), {}, 2.0, false));
     QCOMPARE(small->getPosition(), QVector3D(0, 0, 0));
+}
+
+void TestFreePlace::flushWithAWall_data()
+{
+    QTest::addColumn<QString>("wall");
+    QTest::addColumn<float>("from"); // the model's extent across that wall, in its own coordinates
+    QTest::addColumn<float>("to");
+    // Found by a search over extents of three decimals: moved onto the wall by an offset rounded
+    // to float, each one's edge lands a rounding step beyond it (the test checks that first).
+    // Offsets above 64 mm (128 mm across X) round in coarser steps than the wall's position.
+    QTest::newRow("+X") << "+X" << -68.671f << -54.100f;
+    QTest::newRow("+X, a wider model") << "+X" << -114.524f << -93.212f;
+    QTest::newRow("-X") << "-X" << 54.100f << 68.671f;
+    QTest::newRow("-X, a wider model") << "-X" << 93.212f << 114.524f;
+    QTest::newRow("+Y") << "+Y" << -28.599f << -9.426f;
+    QTest::newRow("+Y, a wider model") << "+Y" << -58.571f << -38.757f;
+    QTest::newRow("-Y") << "-Y" << 9.426f << 28.599f;
+    QTest::newRow("-Y, a wider model") << "-Y" << 38.757f << 58.571f;
+}
+
+void TestFreePlace::flushWithAWall()
+{
+    QFETCH(QString, wall);
+    QFETCH(float, from);
+    QFETCH(float, to);
+    const bool alongX = wall.endsWith('X');
+    const bool plus = wall.startsWith('+');
+    const QVector3D area = TevkModelInstanceManager::currentBuildArea();
+    const float halfX = area.x() / 2, halfY = area.y() / 2;
+    const float half = alongX ? halfX : halfY;
+    const double wallAt = plus ? double(half) : -double(half);
+    // The row reaches the rounding: compared exactly, this place was refused.
+    const float edge = plus ? to : from;
+    const float offset = float(wallAt - double(edge));
+    QVERIFY(plus ? edge + offset > half : edge + offset < -half);
+
+    // One model fills the plate but for a strip 1 mm wider than the new one along the wall: less
+    // than the 2 mm gap, so no side of it has room, and the place flush with the wall is the
+    // only one inside.
+    const float strip = to - from + 1.0f;
+    float x0 = -halfX, x1 = halfX, y0 = -halfY, y1 = halfY;
+    (alongX ? (plus ? x1 : x0) : (plus ? y1 : y0)) = plus ? half - strip : -half + strip;
+    const Instances others{boxInstanceSpanning(x0, x1, y0, y1)};
+    auto model = alongX ? boxInstanceSpanning(from, to, -10, 10) : boxInstanceSpanning(-10, 10, from, to);
+    model->setPosition(QVector3D(5, 5, 0));
+
+    TevkModelInstanceManager manager;
+    QVERIFY(manager.findInstanceLocation(model.data(), others, 2.0, false));
+    const TevkBoundingBoxf placed = model->getBoundingBox();
+    const float placedEdge = alongX ? (plus ? placed.xMax : placed.xMin) : (plus ? placed.yMax : placed.yMin);
+    QVERIFY2(std::fabs(double(placedEdge) - wallAt) <= 1e-4, qPrintable(QString::number(double(placedEdge), 'g', 9)));
+    QCOMPARE(alongX ? model->getPosition().x() : model->getPosition().y(), offset);
+    QCOMPARE(alongX ? model->getPosition().y() : model->getPosition().x(), 0.0f); // nearest the centre
 }
 
 void TestFreePlace::aRaisedModelDoesNotBlock()

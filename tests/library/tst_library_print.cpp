@@ -40,11 +40,13 @@ private slots:
     {
         QTest::addColumn<QString>("panelType");
         QTest::addColumn<bool>("panelShown");
-        QTest::addColumn<int>("tank");
+        QTest::addColumn<int>("tank"); // 1 "Continue", 2 "Cancel Job", 0 Escape, 4 the window closed
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("started");
         QTest::newRow("started") << "TORVU PRO" << true << 1 << "" << true;
-        QTest::newRow("escape on the tank question") << "TORVU PRO" << true << 0 << "" << true;
+        // Escape and closing the question cancel the job, as "Cancel Job" does.
+        QTest::newRow("escape on the tank question") << "TORVU PRO" << true << 0 << "" << false;
+        QTest::newRow("tank question closed") << "TORVU PRO" << true << 4 << "" << false;
         QTest::newRow("no printer shown") << "TORVU PRO" << false << 1 << "Please select a printer first." << false;
         QTest::newRow("other type") << "TORVU 2" << true << 1
                                     << "The selected printer is TORVU 2,but the selected type is TORVU PRO" << false;
@@ -63,7 +65,18 @@ private slots:
         TevkUtils::setPrinterTypeName("TORVU PRO");
         TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU PRO");
         int tankAsked = 0;
-        TevkAlertClearDialog::setAnswerHook([&](TevkAlertClearDialog&) { return ++tankAsked, tank; });
+        // The real dialog answers: its own buttons, key and window close give the result.
+        TevkAlertClearDialog::setAnswerHook([&](TevkAlertClearDialog& dialog) {
+            ++tankAsked;
+            if (tank == 0)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else if (tank == 4)
+                dialog.close();
+            else
+                QTest::mouseClick(dialog.findChild<QPushButton*>(tank == 1 ? "About_OK" : "m_pMessageboxBtnCancel"),
+                                  Qt::LeftButton);
+            return dialog.result();
+        });
         BoxRecorder boxes;
 
         QWidget window;

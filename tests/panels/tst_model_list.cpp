@@ -7,6 +7,7 @@
 #include "helper_instances.h"
 
 #include "TevkUndoStack.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
@@ -69,6 +70,8 @@ private slots:
     void removingSelectedRowsPushesNoSelection();
     void checkBoxesHideAndShow();
     void menuEntries();
+    void refusedWhilePlateBusy_data();
+    void refusedWhilePlateBusy();
     void screenshot();
 };
 
@@ -169,6 +172,91 @@ void TestModelList::menuEntries()
         }
         QCOMPARE(texts, (QStringList{"To Platform", "Centered", "Duplicate", "Mirror X", "Delete"}));
     }
+}
+
+void TestModelList::refusedWhilePlateBusy_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("row click selects") << "click";
+    QTest::newRow("visibility box hides") << "box";
+    QTest::newRow("right-click menu") << "menu";
+    QTest::newRow("Duplicate") << "duplicate";
+    QTest::newRow("Delete") << "delete";
+    QTest::newRow("Mirror X") << "mirror";
+}
+
+// While a worker reads the plate the list changes nothing and asks for nothing, whatever the
+// user does to it; afterwards the same action goes through again.
+void TestModelList::refusedWhilePlateBusy()
+{
+    QFETCH(QString, action);
+    Workspace w;
+    auto a = boxEntry("/m/a.stl"), b = boxEntry("/m/b.stl");
+    w.manager.addInstanceEntryListWithoutLocation({a, b});
+    w.manager.selectInstanceWithClear(b->instance.data());
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    QListWidget* list = w.panel.listWidget();
+
+    QSignalSpy operations(&w.panel, &TevkModelManager::opereteModelInstances);
+    QSignalSpy selections(&w.panel, &TevkModelManager::selectOrNotSelectModelItem);
+    bool menuShown = false;
+    const auto act = [&] {
+        TevkModelItemWidget* row = w.panel.rowOf(a->instance.data());
+        const QPoint onRow = list->visualItemRect(list->item(0)).center();
+        if (action == "click") {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, onRow);
+        } else if (action == "box") {
+            QTest::mouseClick(boxOf(row), Qt::LeftButton);
+        } else if (action == "menu") {
+            // The menu waits for the user: close it as soon as it is up.
+            QTimer::singleShot(100, [&] {
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    menuShown = true;
+                    menu->close();
+                }
+            });
+            QTest::mousePress(row, Qt::RightButton, Qt::NoModifier, row->rect().center());
+            QTest::mouseRelease(row, Qt::RightButton, Qt::NoModifier, row->rect().center());
+            QTest::qWait(200);
+        } else if (action == "duplicate") {
+            w.panel.procInstancesCopy(); // as the menu's entry, and the view's menu, call it
+        } else if (action == "delete") {
+            w.panel.procInstancesDelete();
+        } else if (action == "mirror") {
+            w.panel.procInstancesMirror_x();
+        }
+    };
+
+    const int steps = w.stack.count();
+    w.panel.setPlateChangesEnabled(false);
+    QVERIFY(!list->isEnabled());
+    act();
+    QCOMPARE(operations.count(), 0);
+    QCOMPARE(selections.count(), 0);
+    QVERIFY(!menuShown);
+    QCOMPARE(w.stack.count(), steps);
+    QCOMPARE(w.manager.getSelectedInstance(), QVector<TevkModelInstance*>{b->instance.data()});
+    QVERIFY(w.manager.isShown(a->instance.data()));
+    QVERIFY(w.panel.rowOf(a->instance.data())->getIsChecked());
+    QVERIFY(!list->item(0)->isSelected());
+    QVERIFY(list->item(1)->isSelected());
+    // The scene still shows in the list while it refuses.
+    w.manager.selectInstanceWithClear(a->instance.data());
+    QVERIFY(list->item(0)->isSelected());
+    w.manager.selectInstanceWithClear(b->instance.data());
+
+    w.panel.setPlateChangesEnabled(true);
+    QVERIFY(list->isEnabled());
+    act();
+    if (action == "click")
+        QCOMPARE(w.manager.getSelectedInstance(), QVector<TevkModelInstance*>{a->instance.data()});
+    else if (action == "box")
+        QVERIFY(!w.manager.isShown(a->instance.data()));
+    else if (action == "menu")
+        QVERIFY(menuShown);
+    else
+        QCOMPARE(operations.count(), 1);
 }
 
 void TestModelList::screenshot()

@@ -112,13 +112,13 @@ private slots:
         QCOMPARE(int(block[0]), 0xAA);
     }
 
-    // A request over 4096 bytes is refused, sends nothing and still frees its payload.
+    // A request over 4096 bytes is refused, sends nothing and leaves no block behind.
     void writerRefusesLongFrame()
     {
         const int before = TevkPayload::liveBlocks();
         WinUSBCommand command;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused"));
-        QCOMPARE(command.runUpdateCommand(UPDATE_FIRMWARE_CHUNK, TevkPayload::allocate(4081), 4081), -1);
+        QCOMPARE(command.runUpdateCommand(UPDATE_FIRMWARE_CHUNK, QByteArray(4081, '\x5A')), -1);
         QCOMPARE(TevkPayload::liveBlocks(), before);
     }
 

@@ -8,18 +8,15 @@
 #include "WinUSBCommand.h"
 #include "helper_printer.h"
 
-#include <cstring>
 #include <functional>
 
 namespace {
 
 using Op = std::function<void(TevkPrinterWorker*)>;
 
-void* record(int size, char fill)
+QByteArray record(int size, char fill)
 {
-    void* block = TevkPayload::allocate(size_t(size));
-    std::memset(block, fill, size_t(size));
-    return block;
+    return QByteArray(size, fill);
 }
 
 struct Case
@@ -85,18 +82,18 @@ QList<Case> sendingCases()
         {"factory 33 w8 temperature", [](W* w) { w->execFactoryCommand(33); }, 0x15, 0x20, one},
         {"factory 34 serial", [](W* w) { w->execFactoryCommand(34, QString::fromUtf8("S\xc3\xa9")); }, 0x15, 0x21,
          QByteArray("S\xc3\xa9")},
-        {"wifi status", [](W* w) { w->execWIFICommand(WIFI_STATUS, nullptr); }, 0x11, 0x01, zero},
-        {"wifi scan", [](W* w) { w->execWIFICommand(WIFI_SCAN, nullptr); }, 0x11, 0x02, zero},
+        {"wifi status", [](W* w) { w->execWIFICommand(WIFI_STATUS, QByteArray()); }, 0x11, 0x01, zero},
+        {"wifi scan", [](W* w) { w->execWIFICommand(WIFI_SCAN, QByteArray()); }, 0x11, 0x02, zero},
         {"wifi join", [](W* w) { w->execWIFICommand(WIFI_CONNECT, record(272, 'w')); }, 0x11, 0x03,
          QByteArray(272, 'w')},
-        {"ethernet status", [](W* w) { w->execEthnetCommand(ETHNET_STATUS, nullptr, 0); }, 0x10, 0x01, zero},
-        {"ethernet set, size ignored", [](W* w) { w->execEthnetCommand(ETHNET_SET, record(104, 'e'), 5); }, 0x10, 0x02,
+        {"ethernet status", [](W* w) { w->execEthnetCommand(ETHNET_STATUS, QByteArray()); }, 0x10, 0x01, zero},
+        {"ethernet set", [](W* w) { w->execEthnetCommand(ETHNET_SET, record(104, 'e')); }, 0x10, 0x02,
          QByteArray(104, 'e')},
-        {"update identity", [](W* w) { w->execUpdateCommand(UPDATE_QUERY_IDENTITY, nullptr, 0); }, 0x12, 0x13, zero},
-        {"update header", [](W* w) { w->execUpdateCommand(UPDATE_FIRMWARE_HEADER, record(40, 'h'), 40); }, 0x12, 0x10,
+        {"update identity", [](W* w) { w->execUpdateCommand(UPDATE_QUERY_IDENTITY, QByteArray()); }, 0x12, 0x13, zero},
+        {"update header", [](W* w) { w->execUpdateCommand(UPDATE_FIRMWARE_HEADER, record(40, 'h')); }, 0x12, 0x10,
          QByteArray(40, 'h')},
-        {"update apply", [](W* w) { w->execUpdateCommand(UPDATE_APPLY_FIRMWARE, nullptr, 0); }, 0x12, 0x12, zero},
-        {"update end", [](W* w) { w->execUpdateCommand(UPDATE_TRANSFER_END, nullptr, 0); }, 0x12, 0x17, zero},
+        {"update apply", [](W* w) { w->execUpdateCommand(UPDATE_APPLY_FIRMWARE, QByteArray()); }, 0x12, 0x12, zero},
+        {"update end", [](W* w) { w->execUpdateCommand(UPDATE_TRANSFER_END, QByteArray()); }, 0x12, 0x17, zero},
     };
 }
 
@@ -113,11 +110,14 @@ QList<QPair<const char*, Op>> silentCases()
         {"factory 6 without its argument", [](W* w) { w->execFactoryCommand(6); }},
         {"factory 32 with one argument", [](W* w) { w->execFactoryCommand(32, 1); }},
         {"factory 35 unknown", [](W* w) { w->execFactoryCommand(35); }},
-        {"wifi join without a record", [](W* w) { w->execWIFICommand(WIFI_CONNECT, nullptr); }},
+        {"wifi join without a record", [](W* w) { w->execWIFICommand(WIFI_CONNECT, QByteArray()); }},
+        {"wifi join with a short record", [](W* w) { w->execWIFICommand(WIFI_CONNECT, record(271, 'w')); }},
+        {"wifi setting with a long record", [](W* w) { w->execWIFICommand(WIFI_SETTING, record(273, 'w')); }},
+        {"ethernet set with a long record", [](W* w) { w->execEthnetCommand(ETHNET_SET, record(105, 'e')); }},
         {"wifi kind 9", [](W* w) { w->execWIFICommand(WIFI_COMMAND(9), record(272, 'w')); }},
-        {"ethernet kind 2", [](W* w) { w->execEthnetCommand(ETHNET_COMMAND(2), record(104, 'e'), 104); }},
-        {"update kind 5", [](W* w) { w->execUpdateCommand(UPDATE_COMMAND(5), record(8, 'u'), 8); }},
-        {"update chunk too long", [](W* w) { w->execUpdateCommand(UPDATE_FIRMWARE_CHUNK, record(4081, 'u'), 4081); }},
+        {"ethernet kind 2", [](W* w) { w->execEthnetCommand(ETHNET_COMMAND(2), record(104, 'e')); }},
+        {"update kind 5", [](W* w) { w->execUpdateCommand(UPDATE_COMMAND(5), record(8, 'u')); }},
+        {"update chunk too long", [](W* w) { w->execUpdateCommand(UPDATE_FIRMWARE_CHUNK, record(4081, 'u')); }},
     };
 }
 
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(TevkPayload::liveBlocks(), live);
     }
 
-    // Requests that send nothing also free what was handed over; the next request still goes.
+    // Requests that send nothing leave no block behind; the next request still goes.
     void sendsNothing_data()
     {
         QTest::addColumn<int>("index");
@@ -232,7 +232,7 @@ private slots:
         rig->onWorker([&] {
             rig->worker->execGeneralCommand(7);
             rig->worker->execWIFICommand(WIFI_CONNECT, record(272, 'w'));
-            rig->worker->execUpdateCommand(UPDATE_FIRMWARE_HEADER, record(40, 'h'), 40);
+            rig->worker->execUpdateCommand(UPDATE_FIRMWARE_HEADER, record(40, 'h'));
             result = rig->command->queryDeviceStatus();
         });
         QCOMPARE(result, -1);

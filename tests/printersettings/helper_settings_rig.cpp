@@ -34,25 +34,26 @@ PanelRequests::PanelRequests(TevkPrintProcessWid* panel)
 {
     using P = TevkPrintProcessWid;
     const auto direct = Qt::DirectConnection;
+    // The payloads are values: this recorder keeps its own copies beside the worker's.
     connect(
         panel, &P::sendWIFICommand, this,
-        [this](WIFI_COMMAND t, void* data) {
+        [this](WIFI_COMMAND t, const QByteArray& data) {
             commands << QStringLiteral("wifi:%1").arg(int(t));
-            payloads << (data && t == WIFI_CONNECT ? QByteArray(static_cast<const char*>(data), 272) : QByteArray());
+            payloads << data;
         },
         direct);
     connect(
         panel, &P::sendEthnetCommand, this,
-        [this](ETHNET_COMMAND t, void* data, int size) {
+        [this](ETHNET_COMMAND t, const QByteArray& data) {
             commands << QStringLiteral("ethernet:%1").arg(int(t));
-            payloads << (data ? QByteArray(static_cast<const char*>(data), size) : QByteArray());
+            payloads << data;
         },
         direct);
     connect(
         panel, &P::sendUpdateCommand, this,
-        [this](UPDATE_COMMAND t, void* data, int size) {
+        [this](UPDATE_COMMAND t, const QByteArray& data) {
             commands << QStringLiteral("update:%1").arg(int(t));
-            payloads << (data ? QByteArray(static_cast<const char*>(data), size) : QByteArray());
+            payloads << data;
         },
         direct);
     connect(

@@ -398,6 +398,58 @@ private slots:
         QCOMPARE(event.value("printerSn").toString(), kSerial);
     }
 
+    // The join record crosses to the worker as a value: two more receivers of the request, one
+    // called at once and one queued until after the frame went out, each read the very 272
+    // bytes the printer got (with a pointer that the worker frees, the second read freed memory).
+    void joinRecordForEveryReceiver()
+    {
+        SettingsRig rig(kSerial, "TORVU 2");
+        QVERIFY(rig.ready());
+        rig.panel()->setFirmWareVersion(4, 1);
+        SettingDialog* dialog = rig.open();
+        QVERIFY(dialog);
+        QByteArray direct;
+        QList<QByteArray> queued;
+        QObject receivers;
+        const auto keep = [](QByteArray* into) {
+            return [into](WIFI_COMMAND type, const QByteArray& data) {
+                if (type == WIFI_CONNECT)
+                    *into = data;
+            };
+        };
+        connect(rig.panel(), &TevkPrintProcessWid::sendWIFICommand, &receivers, keep(&direct), Qt::DirectConnection);
+        bool frameSeenFirst = false;
+        connect(
+            rig.panel(), &TevkPrintProcessWid::sendWIFICommand, &receivers,
+            [&](WIFI_COMMAND type, const QByteArray& data) {
+                if (type != WIFI_CONNECT)
+                    return;
+                // Read only once the worker has sent (and released) its own frame.
+                frameSeenFirst = rig.waitFrames(0x11, 0x03, 1);
+                queued << QByteArray(data.constData(), data.size());
+            },
+            Qt::QueuedConnection);
+        PanelRequests recorder(rig.panel());
+        JoinAnswer answer(QStringLiteral("secret-pass"), {});
+        WIFIModel model;
+        model.setSsid(QStringLiteral("Lab Net"));
+        model.setBssid(QStringLiteral("11:22:33:44:55:66"));
+        dialog->onSetPwd(&model, QString());
+        QCOMPARE(answer.result, 3);
+        QTRY_COMPARE(queued.size(), 1);
+        QVERIFY(frameSeenFirst);
+        const QByteArray sent = rig.payloads(0x11, 0x03).first();
+        QCOMPARE(sent.size(), 272);
+        QCOMPARE(field(sent, 0, 20), QString("11:22:33:44:55:66"));
+        QCOMPARE(field(sent, 20, 64), QString("Lab Net"));
+        QCOMPARE(field(sent, 88, 64), QString("secret-pass"));
+        QCOMPARE(direct, sent);
+        QCOMPARE(queued.first(), sent);
+        QVERIFY(!recorder.commands.isEmpty());
+        QCOMPARE(recorder.commands.first(), QString("wifi:2"));
+        QCOMPARE(recorder.payloads.first(), sent);
+    }
+
     // Refused: disconnected at once, no check. Accepted: four status queries, then the verdict at
     // the fifth tick, also when a status reply showed the network meanwhile.
     void joinCheck_data()

@@ -20,11 +20,11 @@ CommandLog::CommandLog(TevkPrintProcessWid* panel)
     connect(panel, qOverload<int, QString, QString>(&P::sendGeneralCommand), this,
             [this](int c, QString a, QString b) { commands << QStringLiteral("%1:%2:%3").arg(c).arg(a, b); });
     connect(panel, &P::sendUpdateCommand, this,
-            [this](UPDATE_COMMAND t, void*, int) { commands << QStringLiteral("update:%1").arg(int(t)); });
+            [this](UPDATE_COMMAND t, const QByteArray&) { commands << QStringLiteral("update:%1").arg(int(t)); });
     connect(panel, &P::sendWIFICommand, this,
-            [this](WIFI_COMMAND t, void*) { commands << QStringLiteral("wifi:%1").arg(int(t)); });
+            [this](WIFI_COMMAND t, const QByteArray&) { commands << QStringLiteral("wifi:%1").arg(int(t)); });
     connect(panel, &P::sendEthnetCommand, this,
-            [this](ETHNET_COMMAND t, void*, int) { commands << QStringLiteral("ethernet:%1").arg(int(t)); });
+            [this](ETHNET_COMMAND t, const QByteArray&) { commands << QStringLiteral("ethernet:%1").arg(int(t)); });
     connect(panel, &P::statisticReported, this, [this](int operation, int) { statistics << operation; });
 }
 
@@ -55,10 +55,15 @@ TankAnswer::TankAnswer(int answer) : answer(answer)
     TevkAlertClearDialog::setAnswerHook([this](TevkAlertClearDialog& dialog) {
         ++asked;
         const char* names[] = {nullptr, "About_OK", "m_pMessageboxBtnCancel", "m_pBtnAboutusClose"};
-        if (this->answer == 0)
-            QTest::keyClick(&dialog, Qt::Key_Escape);
-        else
+        if (this->answer == 0) {
+            // Where a person's key goes: the focused control, which passes Escape on to the dialog.
+            QWidget* focus = dialog.focusWidget();
+            QTest::keyClick(focus ? focus : &dialog, Qt::Key_Escape);
+        } else if (this->answer == 4) {
+            dialog.close();
+        } else {
             QTest::mouseClick(dialog.findChild<QPushButton*>(names[this->answer]), Qt::LeftButton);
+        }
         return dialog.result();
     });
 }

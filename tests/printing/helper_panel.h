@@ -56,8 +56,9 @@ public:
     std::function<void()> during;
 };
 
-// Answers the tank question with `answer`: it presses the matching control of the real dialog
-// (1 "Continue", 2 "Cancel Job", 3 the close button, 0 Escape) and counts the questions.
+// Answers the tank question with `answer`: it works the matching control of the real dialog
+// (1 "Continue", 2 "Cancel Job", 3 the title bar's close button, 0 the Escape key, 4 closing the
+// window as the window manager does) and counts the questions.
 class TankAnswer
 {
 public:

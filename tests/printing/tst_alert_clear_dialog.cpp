@@ -1,6 +1,8 @@
-// The tank question: the result of each way out, and dragging the frameless dialog.
+// The tank question: the result of each way out (only "Continue" goes on), ask() with and without
+// its test seam, and dragging the frameless dialog.
 #include "TevkAlertClearDialog.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,30 +23,90 @@ private slots:
         QVERIFY(dialog.findChild<QLabel*>("label_content")->movie());
     }
 
-    // Each way out of the modal loop, pressed while exec() runs.
+    // Each way out of the modal loop, worked while exec() runs: "Continue" alone gives Continue;
+    // Escape and closing the window are "Cancel Job", as the close button is.
     void results_data()
     {
-        QTest::addColumn<QString>("button"); // empty: the Escape key
+        QTest::addColumn<QString>("way"); // a button's name, "escape" or "window"
         QTest::addColumn<int>("result");
-        QTest::newRow("continue") << "About_OK" << 1;
-        QTest::newRow("cancel job") << "m_pMessageboxBtnCancel" << 2;
-        QTest::newRow("close button") << "m_pBtnAboutusClose" << 2;
-        QTest::newRow("escape") << "" << 0;
+        QTest::newRow("continue") << "About_OK" << int(TevkAlertClearDialog::Continue);
+        QTest::newRow("cancel job") << "m_pMessageboxBtnCancel" << int(TevkAlertClearDialog::CancelJob);
+        QTest::newRow("close button") << "m_pBtnAboutusClose" << int(TevkAlertClearDialog::CancelJob);
+        QTest::newRow("escape") << "escape" << int(TevkAlertClearDialog::CancelJob);
+        QTest::newRow("window closed") << "window" << int(TevkAlertClearDialog::CancelJob);
     }
     void results()
     {
-        QFETCH(QString, button);
+        QFETCH(QString, way);
         QFETCH(int, result);
         TevkAlertClearDialog dialog;
         QTimer::singleShot(50, &dialog, [&] {
-            if (button.isEmpty())
-                QTest::keyClick(&dialog, Qt::Key_Escape);
-            else
-                QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+            if (way == "escape") {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && dialog.isAncestorOf(focus) ? focus : &dialog, Qt::Key_Escape);
+            } else if (way == "window") {
+                dialog.close();
+            } else {
+                QTest::mouseClick(dialog.findChild<QPushButton*>(way), Qt::LeftButton);
+            }
         });
         QTimer::singleShot(3000, &dialog, [&] { dialog.done(99); }); // never hang
         QCOMPARE(dialog.exec(), result);
         QVERIFY(!dialog.isVisible());
+    }
+
+    // ask() runs the real modal loop when no seam is set: Escape there answers "Cancel Job".
+    void askEscapeWithoutSeam()
+    {
+        TevkAlertClearDialog::setAnswerHook(nullptr);
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TevkAlertClearDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            shown = true;
+            TevkTestScreens::saveScreenshot(dialog, "tank_question");
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
+        });
+        poll.start();
+        QTimer::singleShot(5000, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close(); // never hang
+        });
+        QCOMPARE(TevkAlertClearDialog::ask(), int(TevkAlertClearDialog::CancelJob));
+        QVERIFY(shown);
+    }
+
+    // Through the test seam: whatever the seam does with the dialog, ask() gives what the dialog
+    // ended with, and only Continue continues.
+    void askThroughSeam_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("continue") << "About_OK" << true;
+        QTest::newRow("escape") << "escape" << false;
+        QTest::newRow("window closed") << "window" << false;
+        QTest::newRow("nothing pressed") << "" << false;
+    }
+    void askThroughSeam()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, goesOn);
+        TevkAlertClearDialog::setAnswerHook([way](TevkAlertClearDialog& dialog) {
+            if (way == "escape")
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else if (way == "window")
+                dialog.close();
+            else if (!way.isEmpty())
+                QTest::mouseClick(dialog.findChild<QPushButton*>(way), Qt::LeftButton);
+            return dialog.result();
+        });
+        QCOMPARE(TevkAlertClearDialog::askContinue(), goesOn);
+        TevkAlertClearDialog::setAnswerHook(nullptr);
     }
 
     void drag_data()

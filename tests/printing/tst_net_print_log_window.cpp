@@ -1,6 +1,6 @@
 // The print log window against the fake cloud service and a real outbox file: the pager and the
-// table, records built from task-status messages, what a failure stores, the upload timing, and
-// the messages that must not be recorded.
+// table, a search that fails said so in the window, records built from task-status messages,
+// what a failure stores, the upload timing, and the messages that must not be recorded.
 #include "TevkAdvanceSettingModel.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
@@ -9,6 +9,8 @@
 #include "TevkLogManager.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
+#include "TevkUploadingLogInfos.h"
 #include "helper_print_history.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -73,6 +76,17 @@ QString connectionName()
     return QStringLiteral("window%1").arg(++counter);
 }
 
+// A loopback port that nothing listens on: a service address there cannot be reached.
+quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
 } // namespace
 
 class TestNetPrintLogWindow : public QObject
@@ -86,6 +100,8 @@ private slots:
     void pager();
     void pageAfterNoRecords();
     void tableAndTotals();
+    void searchFailureSaidInWindow_data();
+    void searchFailureSaidInWindow();
     void recordFromStatus_data();
     void recordFromStatus();
     void notRecorded_data();
@@ -249,6 +265,100 @@ void TestNetPrintLogWindow::tableAndTotals()
     QCOMPARE(w->findChild<QLineEdit*>("lineEdit_layersNum")->text(), QString("480"));
     QCOMPARE(w->findChild<QLineEdit*>("lineEdit_consumption")->text(), QString("18.46"));
     QVERIFY(w->isVisible());
+    // An answered search says nothing of failure.
+    QVERIFY(!w->findChild<QLabel*>("m_pLabelSearchFailed")->isVisible());
+    QVERIFY(!labelText("m_pLabelSearchFailed").contains("could not"));
+}
+
+// A search that fails says so in the window instead of showing an empty history ("0 / 0"), and
+// touches none of the records that wait in the outbox file; once the service answers again, its
+// results show and the failure text goes.
+void TestNetPrintLogWindow::searchFailureSaidInWindow_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no service (a closed loopback port)") << "closed";
+    QTest::newRow("service error 500") << "500";
+    QTest::newRow("no answer in time") << "silent";
+}
+
+void TestNetPrintLogWindow::searchFailureSaidInWindow()
+{
+    QFETCH(QString, cause);
+    {
+        TevkLogDB db(connectionName(), path());
+        for (const char* id : {"S1", "S2"}) {
+            PrintLogInfos r = PrintHistoryTest::record(id);
+            QVERIFY(db.insertPrintLogData(r));
+        }
+    }
+    const QString everything = "SELECT * FROM PrintLogInfos ORDER BY rowid";
+    QStringList before;
+    {
+        Peer peer(path());
+        before = peer.rows(everything);
+    }
+    QCOMPARE(before.size(), 2);
+    if (cause == "closed") {
+        const quint16 port = closedPort();
+        QVERIFY(port);
+        TevkCloudAddress::setBase(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    } else if (cause == "500") {
+        m_fake.setAnswer("POST", "/log/list", {500, "", "text/plain", false});
+    } else {
+        TevkFakeHttpService::Answer silent;
+        silent.silent = true;
+        m_fake.setAnswer("POST", "/log/list", silent);
+    }
+    struct RestoreBase
+    {
+        QString base;
+        ~RestoreBase() { TevkCloudAddress::setBase(base); }
+    } restore{m_fake.baseAddress()};
+    // Where the service is up, it refuses the outbox's posts: what happens to the rows is then
+    // the search's doing alone.
+    m_fake.setAnswer("POST", "/log/save", {200, R"({"code":0})", "application/json", false});
+
+    TevkLogManager* w = makeWindow();
+    w->uploader()->setReplyTimeout(300);
+    w->showToUser();
+    QTRY_VERIFY(w->isEnabled());
+    auto* failure = w->findChild<QLabel*>("m_pLabelSearchFailed");
+    QVERIFY(failure);
+    QVERIFY(failure->isVisible());
+    QCOMPARE(failure->text(), QString("The print log could not be searched: the service could not be reached."));
+    QCOMPARE(failure->text(), TevkLogManager::searchFailureText());
+    TevkTestScreens::saveScreenshot(w, QStringLiteral("print_log_search_failed_%1").arg(cause));
+    // Not an empty history: no page count, no totals, no rows.
+    QVERIFY(labelText("m_pLabelCurrentpage") != "0");
+    QVERIFY(labelText("m_pLabelTotalPage") != "0");
+    QCOMPARE(labelText("m_pLabelCurrentpage"), QString("-"));
+    QCOMPARE(labelText("m_pLabelTotalPage"), QString("-"));
+    QVERIFY(w->findChild<QLineEdit*>("lineEdit_tasksNum")->text().isEmpty());
+    QVERIFY(w->findChild<QLineEdit*>("lineEdit_layersNum")->text().isEmpty());
+    QVERIFY(!w->findChild<QPushButton*>("m_pBtnNext")->isEnabled());
+    QVERIFY(!w->findChild<QPushButton*>("m_pBtnLast")->isEnabled());
+    for (int row = 0; row < table()->rowCount(); ++row)
+        QVERIFY(!table()->item(row, 0));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    // The records waiting for upload are untouched, whatever the hand-out's post met meanwhile.
+    QTest::qWait(cause == "silent" ? 400 : 200);
+    {
+        Peer peer(path());
+        QCOMPARE(peer.rows(everything), before);
+    }
+
+    // The service answers again: its results, and no failure text.
+    TevkCloudAddress::setBase(m_fake.baseAddress());
+    m_fake.setAnswer("POST", "/log/list", {200, searchReply(16, 15), "application/json", false});
+    w->showToUser();
+    QTRY_VERIFY(w->isEnabled());
+    QTRY_COMPARE(labelText("m_pLabelTotalPage"), QString("2"));
+    QVERIFY(!failure->isVisible());
+    QVERIFY(failure->text().isEmpty());
+    QCOMPARE(w->findChild<QLineEdit*>("lineEdit_tasksNum")->text(), QString("16"));
+    QVERIFY(table()->item(0, 0));
+    QCOMPARE(table()->item(0, 0)->text(), QString("job0"));
+    TevkTestScreens::saveScreenshot(w, QStringLiteral("print_log_search_answered_%1").arg(cause));
 }
 
 void TestNetPrintLogWindow::recordFromStatus_data()

@@ -11,6 +11,7 @@
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterSimulator.h"
 #include "TevkTestEnv.h"
+#include "TevkTestScreens.h"
 #include "USBDevice.h"
 #include "helper_panel.h"
 
@@ -190,6 +191,37 @@ private slots:
         QCOMPARE(i + 1, frames.size());
         // The transfer's end gives Start back.
         QVERIFY(panel->startButton()->isEnabled());
+    }
+
+    // Start pressed and the tank question left any way but "Continue": the printer gets no
+    // slice type, no announcement, no chunk and no start frame; Start stays armed.
+    void tankQuestionNotContinued_data()
+    {
+        QTest::addColumn<int>("answer"); // as TankAnswer
+        QTest::newRow("escape") << 0;
+        QTest::newRow("window closed") << 4;
+        QTest::newRow("cancel job") << 2;
+        QTest::newRow("close button") << 3;
+    }
+    void tankQuestionNotContinued()
+    {
+        QFETCH(int, answer);
+        auto panel = networkPanel();
+        QVERIFY(panel);
+        panel->setSliceFilePath(QStringLiteral(TEVK_FIXTURES_DIR "/jobs/series2.kstl"));
+        TankAnswer tank(answer);
+        BoxLog boxes;
+        QVERIFY(QTest::qWaitFor([&] { return countFrames(engineRef(), "12/04") >= 1; }, 5000)); // link up
+        panel->startButton()->click();
+        QCOMPARE(tank.asked, 1);
+        QTest::qWait(600); // several status polls
+        QVERIFY(countFrames(engineRef(), "12/04") >= 2);
+        for (const char* job : {"12/0d", "12/05", "12/0a", "12/09"})
+            QCOMPARE(countFrames(engineRef(), job), 0);
+        QVERIFY(boxes.seen.isEmpty());
+        QVERIFY(panel->canSendJob());
+        QVERIFY(panel->startButton()->isEnabled());
+        TevkTestScreens::saveScreenshot(panel.get(), QStringLiteral("panel_after_tank_question_%1").arg(answer));
     }
 
     // Cancel mid-transfer: the transfer stops, the ring drops to 0, no start frame, and the

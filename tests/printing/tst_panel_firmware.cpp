@@ -199,7 +199,7 @@ void TestPanelFirmware::transferEnd()
     panel.setUpgradeWaitMs(400, 100);
     QList<int> requests;
     connect(&panel, &TevkPrintProcessWid::sendUpdateCommand, this,
-            [&requests](UPDATE_COMMAND kind, void*, int) { requests << int(kind); });
+            [&requests](UPDATE_COMMAND kind, const QByteArray&) { requests << int(kind); });
     QSignalSpy forwarded(&panel, qOverload<UPDATE_COMMAND, void*, int>(&TevkPrintProcessWid::sig_recevicedCommand));
     Answers boxes(TevkMessageBox::Closed);
     QByteArray payload = result;

@@ -130,8 +130,8 @@ private slots:
         QVERIFY(log.statistics.isEmpty());
     }
 
-    // The tank question's answers, pressed on the real dialog: only "Cancel Job" and the close
-    // button stop the start; Escape goes on like "Continue".
+    // The tank question's answers, worked on the real dialog: only "Continue" sends the job;
+    // Escape and closing the window cancel it like "Cancel Job" and the close button.
     void tankAnswer_data()
     {
         QTest::addColumn<int>("answer");
@@ -139,7 +139,8 @@ private slots:
         QTest::newRow("continue") << 1 << true;
         QTest::newRow("cancel job") << 2 << false;
         QTest::newRow("close button") << 3 << false;
-        QTest::newRow("escape") << 0 << true;
+        QTest::newRow("escape") << 0 << false;
+        QTest::newRow("window closed") << 4 << false;
     }
     void tankAnswer()
     {

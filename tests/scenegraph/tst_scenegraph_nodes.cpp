@@ -10,6 +10,7 @@
 #include <QMatrix4x4>
 #include <QMultiHash>
 #include <QQuaternion>
+#include <QThread>
 #include <cfloat>
 
 namespace {
@@ -58,6 +59,8 @@ private slots:
     void freeingParentsOfASharedChildIsLinear_data();
     void freeingParentsOfASharedChildIsLinear();
     void copiedGroupSharesChildrenWithoutParentLinks();
+    void sharedImmutableNodeIsNeverWritten();
+    void sharedImmutableNodeLinkedFromTwoThreads();
     void parentalNodePaths();
     void parentalNodePathsSkipMaskedRoutes();
     void stateSetAndCallbackHolders();
@@ -381,6 +384,76 @@ void TestSceneGraphNodes::freeingParentsOfASharedChildIsLinear()
         return;
     QVERIFY2(large <= 1.5 * small + 1.0,
              qPrintable(QStringLiteral("work per parent %1 at 1000, %2 at 8000").arg(small).arg(large)));
+}
+
+void TestSceneGraphNodes::sharedImmutableNodeIsNeverWritten()
+{
+    // A support template: made shared before anyone else sees it, then the child of many parts.
+    auto shared = boxNode(-1, -1, -1, 1, 1, 1);
+    auto earlier = QSharedPointer<TevkGroup>::create();
+    earlier->addChild(shared);
+    shared->makeSharedImmutable();
+    QVERIFY(shared->isSharedImmutable());
+    QVERIFY(shared->isBoundValid());
+    QCOMPARE(shared->computeCount, 1);
+    QCOMPARE(shared->getNumParents(), 0u); // the link made before is not kept either
+    const quint64 revision = shared->getRenderRevision();
+
+    auto part = QSharedPointer<TevkPositionAttitudeTransfrom>::create();
+    part->addChild(shared);
+    part->addChild(shared);
+    part->setPosition(QVector3D(10, 0, 0));
+    part->setScale(QVector3D(2, 2, 2));
+    QCOMPARE(shared->getNumParents(), 0u);
+    QVERIFY(shared->getParentalNodePaths().size() == 1);
+    // The part's bound still comes from the shared node; what stamps or dirties the part stops
+    // there.
+    const TevkBoundingBoxf bound = part->getBoundingBox();
+    QCOMPARE(bound.minimum(), QVector3D(8, -2, -2));
+    QCOMPARE(bound.maximum(), QVector3D(12, 2, 2));
+    QCOMPARE(shared->getRenderRevision(), revision);
+    part->removeChild(shared);
+    QCOMPARE(part->getNumChildren(), 1u);
+    part.reset();
+    earlier.reset();
+    QCOMPARE(shared->getNumParents(), 0u);
+    QCOMPARE(shared->getRenderRevision(), revision);
+    QVERIFY(shared->isBoundValid());
+    const int computed = shared->computeCount;
+    QCOMPARE(shared->getBoundingBox().maximum(), QVector3D(1, 1, 1)); // the bound made at the start
+    QCOMPARE(shared->computeCount, computed);
+
+    // A copy is a node of its own, not shared.
+    BoxNode copy(*shared);
+    QVERIFY(!copy.isSharedImmutable());
+}
+
+void TestSceneGraphNodes::sharedImmutableNodeLinkedFromTwoThreads()
+{
+    // The support worker and the GUI thread make and free parts on one template at the same
+    // moment. With a shared immutable node nothing of it is written: no list to lose or double
+    // an entry, no index to corrupt (under ThreadSanitizer nothing is reported).
+    auto shared = boxNode(0, 0, 0, 1, 1, 1);
+    shared->makeSharedImmutable();
+    const quint64 revision = shared->getRenderRevision();
+    constexpr int kParts = 20000;
+    auto churn = [&shared] {
+        std::vector<QSharedPointer<TevkGroup>> alive;
+        for (int i = 0; i < kParts; ++i) {
+            alive.push_back(QSharedPointer<TevkGroup>::create());
+            alive.back()->addChild(shared);
+            if (alive.size() > 40) // past the size at which a parent list is indexed
+                alive.erase(alive.begin() + (i * 7) % 40);
+        }
+    };
+    QThread* worker = QThread::create(churn);
+    worker->start();
+    churn();
+    worker->wait();
+    delete worker;
+    QCOMPARE(shared->getNumParents(), 0u);
+    QCOMPARE(shared->getRenderRevision(), revision);
+    QCOMPARE(shared->computeCount, 1);
 }
 
 void TestSceneGraphNodes::copiedGroupSharesChildrenWithoutParentLinks()

@@ -14,7 +14,10 @@
 
 #include <zlib.h>
 
+#include <atomic>
 #include <limits>
+#include <memory>
+#include <thread>
 
 namespace {
 QPolygonF rect(double x, double y, double w, double h, bool clockwise = false)
@@ -142,6 +145,8 @@ private slots:
     void failingImageFailsTheJob();
     void unwritableJobFolderFailsTheJob();
     void previewNotRequestedIsLeftOut();
+    void latePreviewLeavesNoFolder_data();
+    void latePreviewLeavesNoFolder();
     void goldenImageJob();
     void wholeJobFromPlateOutlines();
 
@@ -526,6 +531,61 @@ void TestImageJob::previewNotRequestedIsLeftOut()
     QVERIFY(late.ok);
     QVERIFY(timer.elapsed() >= 300);
     QCOMPARE(zipNames(late.jobPath), QStringList({"task.xml", "lcd.gcode", "1.png", "2.png"}));
+}
+
+void TestImageJob::latePreviewLeavesNoFolder_data()
+{
+    QTest::addColumn<bool>("packaged");
+    QTest::newRow("packer done waiting, removes its folder") << true;
+    QTest::newRow("job abandoned, its exporter gone") << false;
+}
+
+void TestImageJob::latePreviewLeavesNoFolder()
+{
+    // The view's writer knows only the path: a picture that comes while the exporter removes its
+    // folder must neither keep the folder nor make it anew. The writer here writes without pause
+    // so that some write falls on every step of the removal.
+    QFETCH(bool, packaged);
+    const QString dir = m_dir.filePath(packaged ? "late-packaged" : "late-abandoned");
+    QVERIFY(QDir().mkpath(dir));
+    QImage shot(8, 8, QImage::Format_RGB32);
+    shot.fill(Qt::gray);
+    for (int round = 0; round < 40; ++round) {
+        auto exporter = std::make_unique<TevkExportSlice>();
+        const QString folder = exporter->prepareExport(dir + "/job.kcode");
+        QVERIFY(!folder.isEmpty());
+        exporter->setPreviewWaitMs(0);
+        const QString request = exporter->previewRequestPath();
+        for (const char* part : {"/task.xml", "/lcd.gcode"}) {
+            QFile f(folder + part);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        std::atomic_bool stop{false};
+        std::atomic_int written{0};
+        std::thread writer([&] {
+            while (!stop) {
+                if (TevkExportSlice::writePreview(shot, request) == TevkExportSlice::PreviewWrite::Written)
+                    ++written;
+            }
+        });
+        QElapsedTimer started;
+        started.start();
+        while (written == 0 && started.elapsed() < 5000)
+            std::this_thread::yield();
+        QVERIFY(written > 0);
+        if (packaged)
+            QVERIFY(exporter->packageSlice(dir + "/job.kcode", folder + "/task.xml", folder + "/lcd.gcode", folder));
+        else
+            exporter.reset();
+        stop = true;
+        writer.join();
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(QString("round %1: %2 left behind").arg(round).arg(folder)));
+        // From now on the picture has no job to go to.
+        QCOMPARE(TevkExportSlice::writePreview(shot, request), TevkExportSlice::PreviewWrite::Dropped);
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+    QCOMPARE(QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 void TestImageJob::goldenImageJob()

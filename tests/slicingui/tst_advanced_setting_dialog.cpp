@@ -1,5 +1,6 @@
-// The advanced settings dialog: what it shows, what OK, Cancel, the folder chooser and the print
-// log write, the wider Spanish layout, the painted frame and the dragging of the frameless dialogs.
+// The advanced settings dialog: what it shows, that OK writes every setting and Cancel, Escape
+// and the close button none (the folder chooser's pick and the print log included), the wider
+// Spanish layout, the painted frame and the dragging of the frameless dialogs.
 #include "TevkAdvancedSettingDlg.h"
 #include "ThicknessEditDialog.h"
 #include "helper_slicingui.h"
@@ -132,23 +133,79 @@ private slots:
         QVERIFY(!checkBeside(&again, "Show Manipulators")->isChecked());
     }
 
-    void cancelAndCloseWriteNothing()
+    // Every control changed, the folder chooser's pick included, then the dialog dismissed without
+    // OK: the settings, the stored keys and a reopened dialog are as before.
+    void dismissedDialogWritesNothing_data()
     {
-        for (const char* how : {"Cancel", "close"}) {
-            TevkAdvancedSettingDlg d(nullptr, "en_US");
-            d.show();
-            child<QSpinBox>(&d)->setValue(30);
-            child<QComboBox>(&d)->setCurrentIndex(2);
-            checkBeside(&d, "Show Manipulators")->setChecked(false);
-            if (QString(how) == "Cancel")
-                button(&d, "Cancel")->click();
-            else
-                child<QPushButton>(&d, "m_pBtnAboutusClose")->click();
-            QVERIFY(!d.isVisible());
-            QCOMPARE(model()->getWallThickness(), 4);
-            QCOMPARE(model()->getFillStyle(), 0);
-            QVERIFY(model()->getTrackBallVisible());
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("printLogBefore");
+        QTest::newRow("Cancel, print log unticked") << "Cancel" << true;
+        QTest::newRow("Cancel, print log ticked") << "Cancel" << false;
+        QTest::newRow("Escape, print log unticked") << "Escape" << true;
+        QTest::newRow("Escape, print log ticked") << "Escape" << false;
+        QTest::newRow("close button") << "close" << true;
+    }
+    void dismissedDialogWritesNothing()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, printLogBefore);
+        model()->setPrintLogOn(printLogBefore);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folderBefore = model()->getOutReportsDir();
+        QVERIFY(QDir(folderBefore) != QDir(dir.path()));
+
+        TevkAdvancedSettingDlg d(nullptr, "en_US");
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        child<QSpinBox>(&d)->setValue(30);
+        child<QComboBox>(&d)->setCurrentIndex(2);
+        checkBeside(&d, "Generate Reports")->click();
+        checkBeside(&d, "Show Manipulators")->click();
+        // As a person does it: a click on the box.
+        QTest::mouseClick(checkBeside(&d, "Print Log"), Qt::LeftButton);
+        QCOMPARE(checkBeside(&d, "Print Log")->isChecked(), !printLogBefore);
+        TevkModalAnswerer answerer;
+        answerer.act([&dir](QWidget* w) {
+            auto* chooser = qobject_cast<QFileDialog*>(w);
+            if (!chooser) {
+                w->close();
+                return;
+            }
+            chooser->setDirectory(dir.path());
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        child<QPushButton>(&d, "set_btn")->click();
+        QVERIFY(answerer.answered());
+
+        if (how == "Cancel") {
+            button(&d, "Cancel")->click();
+        } else if (how == "close") {
+            child<QPushButton>(&d, "m_pBtnAboutusClose")->click();
+        } else {
+            QApplication::setActiveWindow(&d);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == &d ? focus : &d, Qt::Key_Escape);
         }
+        QVERIFY(!d.isVisible());
+
+        QCOMPARE(model()->getWallThickness(), 4);
+        QCOMPARE(model()->getFillStyle(), 0);
+        QVERIFY(model()->getOutReports());
+        QVERIFY(model()->getTrackBallVisible());
+        QCOMPARE(model()->getPrintLogStatus(), printLogBefore);
+        QCOMPARE(model()->getOutReportsDir(), folderBefore);
+        QSettings store;
+        QCOMPARE(store.value("Slice/WallThickness").toInt(), 4);
+        QCOMPARE(store.value("Slice/Fillstyle").toInt(), 0);
+        QCOMPARE(store.value("Reports/Generate").toBool(), true);
+        QCOMPARE(store.value("WorldViewSetting/TrackBallStatus").toBool(), true);
+        QCOMPARE(store.value("PrintLog/RecordStatus").toBool(), printLogBefore);
+        QCOMPARE(store.value("Reports/Directory").toString(), folderBefore);
+
+        TevkAdvancedSettingDlg again(nullptr, "en_US");
+        QCOMPARE(checkBeside(&again, "Print Log")->isChecked(), printLogBefore);
+        QCOMPARE(child<QSpinBox>(&again)->value(), 4);
     }
 
     void wallThicknessIsKeptInRange_data()
@@ -182,41 +239,55 @@ private slots:
         QCOMPARE(model()->getFillStyle(), 0);
     }
 
-    void printLogIsShownAndWrittenAtOnce()
+    void printLogIsWrittenByOk_data()
     {
+        QTest::addColumn<bool>("before");
+        QTest::newRow("unticked") << true;
+        QTest::newRow("ticked") << false;
+    }
+    void printLogIsWrittenByOk()
+    {
+        QFETCH(bool, before);
+        model()->setPrintLogOn(before);
         TevkAdvancedSettingDlg d(nullptr, "en_US");
         d.show();
         QCheckBox* log = checkBeside(&d, "Print Log");
         QVERIFY(log->isVisible());
-        QVERIFY(log->isChecked());
+        QCOMPARE(log->isChecked(), before);
         QVERIFY(log->geometry().bottom() < button(&d, "OK")->geometry().top());
         log->click();
-        QVERIFY(!model()->getPrintLogStatus());
-        QCOMPARE(QSettings().value("PrintLog/RecordStatus").toBool(), false);
-        // Cancel does not undo it.
-        button(&d, "Cancel")->click();
-        QVERIFY(!model()->getPrintLogStatus());
+        // Nothing is written before OK.
+        QCOMPARE(model()->getPrintLogStatus(), before);
+        QCOMPARE(QSettings().value("PrintLog/RecordStatus").toBool(), before);
+        button(&d, "OK")->click();
+        QCOMPARE(model()->getPrintLogStatus(), !before);
+        QCOMPARE(QSettings().value("PrintLog/RecordStatus").toBool(), !before);
         TevkAdvancedSettingDlg again(nullptr, "en_US");
-        QVERIFY(!checkBeside(&again, "Print Log")->isChecked());
+        QCOMPARE(checkBeside(&again, "Print Log")->isChecked(), !before);
     }
 
-    void reportsFolderIsWrittenWhenChosen()
+    void reportsFolderIsWrittenByOk()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString before = model()->getOutReportsDir();
+        TevkModalAnswerer answerer;
+
+        // The chooser cancelled: OK keeps the folder.
+        {
+            TevkAdvancedSettingDlg d(nullptr, "en_US");
+            d.show();
+            answerer.act([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+            child<QPushButton>(&d, "set_btn")->click();
+            QVERIFY(answerer.answered());
+            button(&d, "OK")->click();
+            QCOMPARE(model()->getOutReportsDir(), before);
+        }
+
+        // A chosen folder waits for OK.
+        const QString chosen = dir.path();
         TevkAdvancedSettingDlg d(nullptr, "en_US");
         d.show();
-
-        // The chooser cancelled: the folder stays.
-        TevkModalAnswerer answerer;
-        answerer.act([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-        child<QPushButton>(&d, "set_btn")->click();
-        QVERIFY(answerer.answered());
-        QCOMPARE(model()->getOutReportsDir(), before);
-
-        // A chosen folder is written at once, and Cancel keeps it.
-        const QString chosen = dir.path();
         answerer.act([chosen](QWidget* w) {
             auto* chooser = qobject_cast<QFileDialog*>(w);
             if (!chooser) {
@@ -229,8 +300,10 @@ private slots:
         });
         child<QPushButton>(&d, "set_btn")->click();
         QVERIFY(answerer.answered());
+        QCOMPARE(model()->getOutReportsDir(), before);
+        QCOMPARE(QSettings().value("Reports/Directory").toString(), before);
+        button(&d, "OK")->click();
         QCOMPARE(QDir(model()->getOutReportsDir()), QDir(chosen));
-        button(&d, "Cancel")->click();
         QCOMPARE(QDir(QSettings().value("Reports/Directory").toString()), QDir(chosen));
     }
 

@@ -32,6 +32,14 @@ const QByteArray kPaid = R"({"code":1,"msg":"Paid from your balance.","data":{}}
 const QByteArray kFree = R"({"code":1,"msg":"claimed","data":{}})";
 const QByteArray kRefused = R"({"code":0,"msg":"Not enough balance.","data":{}})";
 const QString kEmail = QStringLiteral("ann@tevk3d.example");
+// Replies come from a fake on loopback, but a loaded machine (a build or a parallel suite beside
+// the test) can hold them for seconds: every wait ends at its event, this is only the limit.
+constexpr int kReplyWaitMs = 30000;
+
+int pendingReplies()
+{
+    return TevkStore::HttpOper::getInstance()->impl()->pendingCount();
+}
 
 struct Line
 {
@@ -80,7 +88,9 @@ void TestNetStoreCheckout::initTestCase()
 {
     QVERIFY(m_service.start());
     TevkCloudAddress::setBase(m_service.baseAddress());
-    TevkStore::Impl::setGuardScaleForTests(0.02);
+    // Store guards of 1.75 s, as in the payment window test: guards of 140 ms gave up on the
+    // fake's replies on a loaded machine, and the checkout stopped before the step waited for.
+    TevkStore::Impl::setGuardScaleForTests(0.25);
     Controller* controller = Controller::getInstance();
     connect(controller, &Controller::sig_error, this, [this](const QString& m) { m_log.append("error:" + m); });
     connect(controller, &Controller::sig_success, this, [this](const QString& m) { m_log.append("success:" + m); });
@@ -116,11 +126,14 @@ void TestNetStoreCheckout::init()
 
 void TestNetStoreCheckout::cleanup()
 {
+    // Late replies of this test must not reach the next one: every request sent has had its
+    // reply (or its guard) before the pages go.
+    QTRY_COMPARE_WITH_TIMEOUT(pendingReplies(), 0, kReplyWaitMs);
     ModelView::v_willBuyModel.clear();
     TevkStore::User::getInstance().clearBuycar();
     delete m_pages; // the checkout goes with its grid
     WaitWidget::getInstance()->setVisible(false);
-    settle(); // late replies of this test must not reach the next one
+    settle();
 }
 
 void TestNetStoreCheckout::tick(const QList<Line>& lines)
@@ -138,12 +151,13 @@ void TestNetStoreCheckout::tick(const QList<Line>& lines)
 
 bool TestNetStoreCheckout::waitFor(const QByteArray& path, int count)
 {
+    // Until the requests have come and every reply has reached the dispatcher, including those
+    // of the requests that the replies sent in turn.
     QElapsedTimer clock;
     clock.start();
-    while (requestsTo(m_service, path).size() < count && clock.elapsed() < 5000)
+    while ((requestsTo(m_service, path).size() < count || pendingReplies() > 0) && clock.elapsed() < kReplyWaitMs)
         QTest::qWait(10);
-    settle(); // let the reply reach the dispatcher
-    return requestsTo(m_service, path).size() == count;
+    return requestsTo(m_service, path).size() == count && pendingReplies() == 0;
 }
 
 void TestNetStoreCheckout::settle(int ms)
@@ -235,7 +249,7 @@ void TestNetStoreCheckout::freePurchaseAsksForTheCartAgain()
     tick({{4, 40, 0.0f}});
     m_checkout->slot_Payment();
     QVERIFY(waitFor("/product/free"));
-    QTRY_VERIFY(m_log.contains("title.cart"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains("title.cart"), kReplyWaitMs);
     QCOMPARE(m_log, (QStringList{"view.hideTiles", "success:Your purchase was successful.", "title.cart"}));
     QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
     QVERIFY(requestsTo(m_service, "/balance/index").isEmpty());
@@ -252,7 +266,7 @@ void TestNetStoreCheckout::balancePaymentAfterTheDialog()
     QCOMPARE(balanceFields.value("email"), QString::fromLatin1(kEmail.toLocal8Bit().toBase64()));
 
     PaymentModeSelectWidget* dialog = m_checkout->paymentModeDialog();
-    QTRY_VERIFY(dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kReplyWaitMs);
     QVERIFY(!WaitWidget::getInstance()->isVisible());
     QCOMPARE(m_pages->view->getOrderID(), QString("O-7"));
     QCOMPARE(dialog->findChild<QLabel*>("label_consume")->text(), QString("Need Pay for: $ 12.50"));
@@ -272,7 +286,7 @@ void TestNetStoreCheckout::balancePaymentAfterTheDialog()
     QCOMPARE(fields.value("total"), QString("12.50"));
     QCOMPARE(fields.value("jwt"), QString("jw"));
     QCOMPARE(fields.value("email"), QString::fromLatin1(kEmail.toLocal8Bit().toBase64()));
-    QTRY_VERIFY(m_log.contains("view.refresh"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains("view.refresh"), kReplyWaitMs);
     QCOMPARE(m_log, (QStringList{"view.payMode", "success:Paid from your balance.", "view.refresh"}));
     QVERIFY(!WaitWidget::getInstance()->isVisible());
     QVERIFY(requestsTo(m_service, "/v1/oauth2/token").isEmpty());
@@ -283,11 +297,11 @@ void TestNetStoreCheckout::refusedBalancePaymentStillReloads()
     m_service.setAnswer("POST", "/product/balance", {200, kRefused});
     tick({{12, 101, 30.0f}});
     m_checkout->slot_Payment();
-    QTRY_VERIFY(m_checkout->paymentModeDialog()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_checkout->paymentModeDialog()->isVisible(), kReplyWaitMs);
     m_checkout->paymentModeDialog()->findChild<QRadioButton*>("radioButton_Balance")->click();
     m_checkout->paymentModeDialog()->findChild<QPushButton*>("pushButton_Payment")->click();
     QVERIFY(waitFor("/product/balance"));
-    QTRY_VERIFY(m_log.contains("view.refresh"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains("view.refresh"), kReplyWaitMs);
     QCOMPARE(m_log, (QStringList{"view.payMode", "error:Not enough balance.", "view.refresh"}));
     QVERIFY(!WaitWidget::getInstance()->isVisible());
 }
@@ -327,7 +341,7 @@ void TestNetStoreCheckout::refusalsEndTheCheckout()
     m_service.setAnswer("POST", path, answer);
     tick({{12, 101, 12.5f}});
     m_checkout->slot_Payment();
-    QTRY_VERIFY(m_log.contains("error:" + message));
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.contains("error:" + message), kReplyWaitMs);
     QCOMPARE(m_log, QStringList{"error:" + message});
     QVERIFY(!WaitWidget::getInstance()->isVisible());
     settle(300);
@@ -342,7 +356,7 @@ void TestNetStoreCheckout::closingTheDialogSendsNothing()
     tick({{12, 101, 12.5f}});
     m_checkout->slot_Payment();
     PaymentModeSelectWidget* dialog = m_checkout->paymentModeDialog();
-    QTRY_VERIFY(dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kReplyWaitMs);
     QSignalSpy closed(dialog, &PaymentModeSelectWidget::sig_PaymentmodeSelectWidgetClose);
     const int before = m_service.requests().size();
     m_log.clear();
@@ -362,7 +376,7 @@ void TestNetStoreCheckout::balanceReplyOutsideACheckoutOpensNothing()
     // checkout hears it right after the dispatcher).
     TevkStore::User::getInstance().setBalanceNum(0.0);
     Op::getInstance()->requireBalanceinfo(kEmail, "jw");
-    QTRY_COMPARE(TevkStore::User::getInstance().balance(), 20.0);
+    QTRY_COMPARE_WITH_TIMEOUT(TevkStore::User::getInstance().balance(), 20.0, kReplyWaitMs);
     QVERIFY(!m_checkout->paymentModeDialog()->isVisible());
 }
 
@@ -378,14 +392,14 @@ void TestNetStoreCheckout::storePagePaymentButtonStartsTheCheckout()
     tick({{12, 101, 12.5f}});
     page->findChild<QPushButton*>("m_pBtn_title_Pay")->click();
     QVERIFY(waitFor("/product/ordered"));
+    QTRY_VERIFY_WITH_TIMEOUT(page->findChild<PaymentModeSelectWidget*>(), kReplyWaitMs);
     auto* dialog = page->findChild<PaymentModeSelectWidget*>();
-    QVERIFY(dialog);
-    QTRY_VERIFY(dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), kReplyWaitMs);
     dialog->findChild<QRadioButton*>("radioButton_Balance")->click();
     dialog->findChild<QPushButton*>("pushButton_Payment")->click();
     QVERIFY(waitFor("/product/balance"));
     // The page shows the service's words, then the grid asks for its first page again.
-    QTRY_COMPARE(m_boxes, QStringList{"Message|Paid from your balance."});
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes, QStringList{"Message|Paid from your balance."}, kReplyWaitMs);
     QVERIFY(waitFor("/product/category"));
     QCOMPARE(TevkFakeHttpService::formMap(requestsTo(m_service, "/product/category").last().body).value("start"),
              QString("0"));

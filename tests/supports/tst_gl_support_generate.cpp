@@ -93,6 +93,7 @@ private:
         int finishes = 0;
         QVector<TevkModelInstance*> added;
         QVector<spSupportInstanceList> lists;
+        QVector<QPair<TevkModelInstance*, int>> empty; // instances that got nothing, and why
     };
     // Runs one request on a worker thread as the workspace does; manager, when given, receives
     // the results as in the application.
@@ -155,6 +156,8 @@ TestGlSupportGenerate::Outcome TestGlSupportGenerate::generate(const QVector<Tev
                 out.added << instance;
                 out.lists << list;
             });
+    connect(worker, &TevkCreateSupports::sig_instanceWithoutSupports, &receiver,
+            [&](TevkModelInstance* instance, int reason) { out.empty << qMakePair(instance, reason); });
     connect(worker, &TevkCreateSupports::sig_generateCommand, &receiver, [&] { ++out.commands; });
     connect(worker, &TevkCreateSupports::sig_generateFinish, &receiver, [&] { ++out.finishes; });
     if (manager) {
@@ -296,11 +299,17 @@ void TestGlSupportGenerate::requestWithoutInstances()
 
 void TestGlSupportGenerate::nothingToSupport()
 {
-    // Standing on its flat underside: nothing to hold up.
+    // Standing on its flat underside: nothing to hold up. The worker says so, with the reason the
+    // window tells the user; the floating box beside it gets its supports and no such word.
     const auto model = pickableInstance(boxMesh({-5, -5, 0}, {5, 5, 10}));
+    const auto floating = floatingBox({40, 0, 0});
     ProgressLog log;
-    const Outcome out = generate({model.data()}, log);
-    QCOMPARE(out.adds, 0);
+    const Outcome out = generate({model.data(), floating.data()}, log);
+    QCOMPARE(out.adds, 1);
+    QCOMPARE(out.added, QVector<TevkModelInstance*>{floating.data()});
+    QCOMPARE(out.empty.size(), 1);
+    QCOMPARE(out.empty.first().first, model.data());
+    QCOMPARE(out.empty.first().second, int(TevkCreateSupports::LiesOnPlate));
     QCOMPARE(out.commands, 1);
     QCOMPARE(out.finishes, 1);
 }

@@ -366,7 +366,8 @@ void TestGlInteractSnapshot::previewInTheSlicedJob()
         QVERIFY(modelPixels(preview) > 1000);
     } else {
         QVERIFY(!entries.contains("preview.png"));
-        QVERIFY(log.has(QtWarningMsg, {asked}));
+        // A folder that is gone is a job that ended: its picture is dropped, and said so.
+        QVERIFY(log.has(QtInfoMsg, {"dropped", asked}));
         QVERIFY(!QFileInfo::exists(asked));
     }
 }

@@ -9,10 +9,14 @@
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkPreviewWriters.h"
 #include "TevkWorldView.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -144,22 +148,35 @@ void TestGlPreviewHandover::twoRequestsTwoTurns()
     // A slice replaced by the next one while its request waits: each folder gets its own picture,
     // one render per turn of the loop.
     addCube(*m_view, 10);
-    QStringList requests;
+    QStringList previews;
     for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
         QVERIFY(QDir().mkpath(m_dir.filePath(name)));
-        requests << m_dir.filePath(name + "/preview.png.part");
-        m_view->onPreviewRequested(requests.last());
+        previews << m_dir.filePath(name + "/preview.png");
+        m_view->onPreviewRequested(m_dir.filePath(name + "/preview.png.part"));
     }
-    int turnsWithBoth = 0;
-    while (m_view->previewsPending()) {
+    // Turn the loop once at a time, each time letting the writer finish whatever the turn handed
+    // it before the next turn may come.
+    const auto writtenSoon = [](const QString& path) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(path) && waited.elapsed() < 3000)
+            QThread::msleep(5);
+        return QFileInfo::exists(path);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    bool first = false;
+    while (!first && clock.elapsed() < 20000) {
+        QThread::msleep(5); // the turn's timer is due
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        // Both rendered in one pass would leave no turn where one is still waiting.
-        if (m_view->previewsPending())
-            ++turnsWithBoth;
+        first = writtenSoon(previews.first());
     }
-    QVERIFY(turnsWithBoth > 0);
-    for (const QString& request : requests)
-        QTRY_VERIFY(QFileInfo::exists(QFileInfo(request).absolutePath() + "/preview.png"));
+    QVERIFY(first);
+    // The first picture exists and no turn has come since: exactly the second request waits.
+    QVERIFY(m_view->previewsPending());
+    QVERIFY(!QFileInfo::exists(previews.last()));
+    QTRY_VERIFY(!m_view->previewsPending());
+    QTRY_VERIFY(QFileInfo::exists(previews.last()));
 }
 
 void TestGlPreviewHandover::viewClosedWhilePending()
@@ -179,15 +196,23 @@ void TestGlPreviewHandover::viewClosedWhilePending()
 
 void TestGlPreviewHandover::viewClosedWhileWriting()
 {
-    // The picture is the view's no longer once rendered: its writing outlives the view.
+    // The picture is the view's no longer once rendered: its writing outlives the view. The
+    // writer is kept busy until the view is gone, so the write surely is still to come then.
     addCube(*m_view, 10);
     const QString request = m_dir.filePath("writing/preview.png.part");
-    QVERIFY(QDir().mkpath(QFileInfo(request).absolutePath()));
-    m_view->onPreviewRequested(request);
-    QTRY_VERIFY(!m_view->previewsPending());
-    delete m_view;
-    m_view = nullptr;
     const QString preview = QFileInfo(request).absolutePath() + "/preview.png";
+    QVERIFY(QDir().mkpath(QFileInfo(request).absolutePath()));
+    QSemaphore gate;
+    {
+        const auto open = qScopeGuard([&gate] { gate.release(); });
+        QVERIFY(TevkPreviewWriters::start([&gate] { gate.acquire(); }));
+        m_view->onPreviewRequested(request);
+        QTRY_VERIFY(!m_view->previewsPending());
+        delete m_view;
+        m_view = nullptr;
+        QTest::qWait(100);
+        QVERIFY(!QFileInfo::exists(preview));
+    }
     QTRY_VERIFY(QFileInfo::exists(preview));
     QVERIFY(showsAModel(QImage(preview)));
 }
