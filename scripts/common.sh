@@ -2,7 +2,10 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${TEVK_BUILD_DIR:-$ROOT/build}"
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+# The precompiled headers need the first two. Headers written while a compiler runs (an editor
+# saving in the middle of a build) must not be trusted: a cached object of the half-edited text
+# would later be handed out for the finished one, so the modification-time checks stay on.
+export CCACHE_SLOPPINESS="pch_defines,time_macros"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 # Chromium's sandbox cannot start as root (containers, CI, the test machines); for everyone else

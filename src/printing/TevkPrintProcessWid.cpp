@@ -93,11 +93,9 @@ TevkPrintProcessWid::TevkPrintProcessWid(QWidget* parent) : TevkWidget(parent)
     connect(this, &P::disConnectToPrinter, m_pWifiDevice, &TevkWifiDevice::disconnectToHost);
     connect(m_pWifiDevice, &TevkWifiDevice::connected, this, &P::onPrinterConnected);
     connect(m_pWifiDevice, &TevkWifiDevice::disconnected, this, &P::onPrinterDisConnected);
-    qDebug() << "wifi request connected:" << bool(connect(this, &P::sendWIFICommand, m_pWorker, &W::execWIFICommand));
-    qDebug() << "update request connected:"
-             << bool(connect(this, &P::sendUpdateCommand, m_pWorker, &W::execUpdateCommand));
-    qDebug() << "ethernet request connected:"
-             << bool(connect(this, &P::sendEthnetCommand, m_pWorker, &W::execEthnetCommand));
+    connect(this, &P::sendWIFICommand, m_pWorker, &W::execWIFICommand);
+    connect(this, &P::sendUpdateCommand, m_pWorker, &W::execUpdateCommand);
+    connect(this, &P::sendEthnetCommand, m_pWorker, &W::execEthnetCommand);
 
     m_pUi->m_pLabelUpdateFlag->hide();
     m_pUi->m_pLabelUpdateFlag->installEventFilter(this);

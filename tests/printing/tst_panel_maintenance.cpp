@@ -57,15 +57,16 @@ struct Answers
 };
 
 // Answers the next duration dialog: types `text` and presses OK, or Cancel when `text` is null.
-// Counts the dialogs it saw.
-struct DurationAnswer
+// Counts the dialogs it saw. Its polling ends with it: a row without a dialog leaves no timer
+// behind to answer, or write into, a later row.
+struct DurationAnswer : QObject
 {
     int shown = 0;
     QString text;
     explicit DurationAnswer(QString typed) : text(std::move(typed)) { arm(); }
     void arm()
     {
-        QTimer::singleShot(10, [this] {
+        QTimer::singleShot(10, this, [this] {
             auto* dialog = qobject_cast<tevkInputTime*>(QApplication::activeModalWidget());
             if (!dialog) {
                 arm();
