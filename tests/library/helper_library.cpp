@@ -1,6 +1,8 @@
 #include "helper_library.h"
 
 #include "TevkMessageBox.h"
+#include "TevkSliceConfigureModel.h"
+#include "TevkSliceSettingManager.h"
 #include "TevkStoreUser.h"
 
 #include <QDateTime>
@@ -90,4 +92,19 @@ bool writeFile(const QString& folder, const QString& name, const QByteArray& byt
         return false;
     file.close();
     return touch(file.fileName(), ageSeconds);
+}
+
+int addSlcTestResin(const QString& name)
+{
+    ResinSetting r;
+    r.name = name;
+    r.bindPrinter = "0";
+    r.thicknessSetting = {{"0.05", "8", "30", "1", "0"}};
+    r.firstThree.type = "firstThree";
+    r.firstThree.parameter.exposure = 8.0f;
+    r.firstThree.parameter.speed = 3;
+    r.firstThree.parameter.liftHeight = 5;
+    r.others = r.firstThree;
+    r.others.type = "others";
+    return TevkSliceSettingManager::getInstance()->getSliceConfigModel()->addResinSetting(r);
 }

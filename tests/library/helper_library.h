@@ -54,3 +54,6 @@ public:
 bool placeFile(const QString& source, const QString& folder, const QString& name, int ageSeconds = 0);
 // Writes bytes into folder/name.
 bool writeFile(const QString& folder, const QString& name, const QByteArray& bytes, int ageSeconds = 0);
+// Adds a resin of one 0.05 mm thickness for every printer (8 s, lift 5 mm) under the given name,
+// for the tests that convert SLC files: its index in the slice settings.
+int addSlcTestResin(const QString& name);

@@ -4,11 +4,10 @@
 #include "LibraryUI.h"
 #include "TevkLocalJobsPage.h"
 #include "TevkMessageBox.h"
+#include "TevkModalAnswerer.h"
 #include "TevkOSWrapperFunctions.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSlcFile.h"
-#include "TevkSliceConfigureModel.h"
-#include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 #include "TevkTestScreens.h"
 #include "TevkUtils.h"
@@ -19,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
@@ -30,21 +28,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QPolygonF square(double side)
-{
-    const double h = side / 2;
-    return QPolygonF({{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}});
-}
-
-QByteArray goodSlc()
-{
-    TevkSlcFile slc;
-    slc.layer(0.05f, {square(10)});
-    slc.layer(0.10f, {square(10)});
-    slc.end(0.15f);
-    return slc.bytes();
-}
 
 // Each file of the folder with its content.
 QMap<QString, QByteArray> contents(const QString& folder)
@@ -77,15 +60,9 @@ public:
             if (!dialog || !dialog->isVisible())
                 return;
             m_timer.stop();
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-                text += label->text() + QLatin1Char('\n');
+            text += TevkModalAnswerer::labelTexts(dialog);
             TevkTestScreens::saveScreenshot(dialog, m_shot);
-            if (m_way == QLatin1String("escape")) {
-                QWidget* focus = QApplication::focusWidget();
-                QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
-            } else {
-                dialog->close();
-            }
+            TevkModalAnswerer::leave(dialog, m_way == QLatin1String("escape"));
         });
         m_clock.start();
         m_timer.start();
@@ -110,17 +87,7 @@ private:
 private slots:
     void initTestCase()
     {
-        ResinSetting r;
-        r.name = "escape slc";
-        r.bindPrinter = "0";
-        r.thicknessSetting = {{"0.05", "8", "30", "1", "0"}};
-        r.firstThree.type = "firstThree";
-        r.firstThree.parameter.exposure = 8.0f;
-        r.firstThree.parameter.speed = 3;
-        r.firstThree.parameter.liftHeight = 5;
-        r.others = r.firstThree;
-        r.others.type = "others";
-        m_resin = TevkSliceSettingManager::getInstance()->getSliceConfigModel()->addResinSetting(r);
+        m_resin = addSlcTestResin("escape slc");
         TevkUtils::setPrinterTypeName("TORVU 2");
         TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU 2");
         TevkMessageBox::setAnswerHook(nullptr); // the real boxes, in their own modal loop
@@ -152,7 +119,7 @@ private slots:
             {
                 QFile slc(dir.filePath("part.slc"));
                 QVERIFY(slc.open(QIODevice::WriteOnly));
-                slc.write(goodSlc());
+                slc.write(TevkSlcFile::twoSquareLayers());
             }
             QVERIFY(writeFile(dir.path(), "part_TORVU 2.kstl", "old job"));
             const auto before = contents(dir.path());

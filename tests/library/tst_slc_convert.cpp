@@ -13,6 +13,7 @@
 #include "convertButtonWidget.h"
 #include "convertFileParamWidget.h"
 #include "helper_libmodels.h"
+#include "helper_library.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,21 +32,6 @@
 #include <algorithm>
 
 namespace {
-QPolygonF square(double side)
-{
-    const double h = side / 2;
-    return QPolygonF({{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}});
-}
-
-QByteArray goodSlc()
-{
-    TevkSlcFile slc;
-    slc.layer(0.05f, {square(10)});
-    slc.layer(0.10f, {square(10)});
-    slc.end(0.15f);
-    return slc.bytes();
-}
-
 bool write(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -69,17 +55,7 @@ private:
 private slots:
     void initTestCase()
     {
-        ResinSetting r;
-        r.name = "library slc";
-        r.bindPrinter = "0";
-        r.thicknessSetting = {{"0.05", "8", "30", "1", "0"}};
-        r.firstThree.type = "firstThree";
-        r.firstThree.parameter.exposure = 8.0f;
-        r.firstThree.parameter.speed = 3;
-        r.firstThree.parameter.liftHeight = 5;
-        r.others = r.firstThree;
-        r.others.type = "others";
-        m_resin = TevkSliceSettingManager::getInstance()->getSliceConfigModel()->addResinSetting(r);
+        m_resin = addSlcTestResin("library slc");
         TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU 2");
     }
     void init() { LibModels::recordBoxes(); }
@@ -128,8 +104,8 @@ private slots:
     void folderIsWatched()
     {
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("a.slc"), goodSlc()));
-        QVERIFY(write(dir.filePath("b.SLC"), goodSlc()));
+        QVERIFY(write(dir.filePath("a.slc"), TevkSlcFile::twoSquareLayers()));
+        QVERIFY(write(dir.filePath("b.SLC"), TevkSlcFile::twoSquareLayers()));
         QVERIFY(write(dir.filePath("notes.txt"), "x"));
         QVERIFY(QDir(dir.path()).mkdir("folder.slc"));
         QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", dir.path());
@@ -146,7 +122,7 @@ private slots:
         TevkTestScreens::saveScreenshot(&page, "library-slc-table");
 
         // A new file relists.
-        QVERIFY(write(dir.filePath("c.slc"), goodSlc()));
+        QVERIFY(write(dir.filePath("c.slc"), TevkSlcFile::twoSquareLayers()));
         QTRY_COMPARE(slcPage->items().size(), 3);
         // A renamed one too, though the count stays.
         QVERIFY(QFile::rename(dir.filePath("a.slc"), dir.filePath("renamed.slc")));
@@ -220,7 +196,7 @@ private slots:
     {
         QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", "/nonexistent/slc/folder");
         QTemporaryDir other;
-        QVERIFY(write(other.filePath("x.slc"), goodSlc()));
+        QVERIFY(write(other.filePath("x.slc"), TevkSlcFile::twoSquareLayers()));
         int asked = 0;
         convertFileParamWidget::setFolderChooser([&](const QString&, const QString&) {
             ++asked;
@@ -240,7 +216,7 @@ private slots:
     {
         QTemporaryDir in, out;
         const QString slc = in.filePath("gear.rev.slc");
-        QVERIFY(write(slc, goodSlc()));
+        QVERIFY(write(slc, TevkSlcFile::twoSquareLayers()));
         convertButtonWidget control;
         control.setInputFileName(slc);
         QVERIFY(control.isOnStartPage());
@@ -269,7 +245,7 @@ private slots:
     void conversionSurvivesARelist()
     {
         QTemporaryDir dir, out;
-        QVERIFY(write(dir.filePath("part.slc"), goodSlc()));
+        QVERIFY(write(dir.filePath("part.slc"), TevkSlcFile::twoSquareLayers()));
         QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", dir.path());
         LibraryUI page;
         page.show();
@@ -309,7 +285,7 @@ private slots:
         QFETCH(bool, truncated);
         QTemporaryDir in;
         const QString slc = in.filePath("part.slc");
-        const QByteArray good = goodSlc();
+        const QByteArray good = TevkSlcFile::twoSquareLayers();
         QVERIFY(write(slc, truncated ? good.left(good.size() - 20) : good));
         QVERIFY(write(in.filePath("blocker"), "a file, not a folder"));
         convertButtonWidget control;
@@ -337,7 +313,7 @@ private slots:
         QFETCH(bool, replaced);
         LibModels::recordBoxes(answer);
         QTemporaryDir dir;
-        QVERIFY(write(dir.filePath("part.slc"), goodSlc()));
+        QVERIFY(write(dir.filePath("part.slc"), TevkSlcFile::twoSquareLayers()));
         const QString job = dir.filePath("part_TORVU 2.kstl");
         QVERIFY(write(job, "old job"));
         convertButtonWidget control;
@@ -367,7 +343,7 @@ private slots:
     {
         QFETCH(bool, replaceQuestion);
         QTemporaryDir dir, out;
-        QVERIFY(write(dir.filePath("part.slc"), goodSlc()));
+        QVERIFY(write(dir.filePath("part.slc"), TevkSlcFile::twoSquareLayers()));
         const QString job = dir.filePath("part_TORVU 2.kstl");
         QVERIFY(write(job, "old job"));
         QSettings().setValue("DefaultFolders/convertSLCToSlicesFolder", dir.path());
@@ -383,7 +359,7 @@ private slots:
         bool goneWhileAsked = false;
         const auto relist = [&] {
             ++asked;
-            QVERIFY(write(dir.filePath("more.slc"), goodSlc()));
+            QVERIFY(write(dir.filePath("more.slc"), TevkSlcFile::twoSquareLayers()));
             goneWhileAsked = QTest::qWaitFor([&] { return control.isNull(); }, 5000);
         };
         if (replaceQuestion) {

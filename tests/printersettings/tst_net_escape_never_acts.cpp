@@ -11,6 +11,7 @@
 #include "TevkCloudAddress.h"
 #include "TevkFakeHttpService.h"
 #include "TevkMessageBox.h"
+#include "TevkModalAnswerer.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkTestEnv.h"
@@ -21,7 +22,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -94,15 +94,9 @@ private:
             return;
         }
         m_lastClass = QString::fromLatin1(dialog->metaObject()->className());
-        for (QLabel* label : dialog->findChildren<QLabel*>())
-            m_lastText += label->text() + QLatin1Char('\n');
+        m_lastText += TevkModalAnswerer::labelTexts(dialog);
         TevkTestScreens::saveScreenshot(dialog, m_shot);
-        if (m_way == QLatin1String("escape")) {
-            QWidget* focus = QApplication::focusWidget();
-            QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
-        } else {
-            dialog->close();
-        }
+        TevkModalAnswerer::leave(dialog, m_way == QLatin1String("escape"));
     }
 
     QStringList m_press;

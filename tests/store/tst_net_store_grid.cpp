@@ -112,6 +112,9 @@ private:
     Fields lastRequest(const QByteArray& path);
     // Forgets the requests once the one that an action sent to path has arrived.
     void settle(const QByteArray& path = "/product/category");
+    // The start indexes of the listing requests so far; waits until one for `start` is among them.
+    // Requests travel on several connections, so an earlier one may still arrive after a later.
+    QList<int> listingStartsUntil(int start);
 
     TevkFakeHttpService m_service;
     FixedHost m_host;
@@ -159,6 +162,22 @@ Fields TestNetStoreGrid::lastRequest(const QByteArray& path)
         QTest::qWait(10);
     }
     return {};
+}
+
+QList<int> TestNetStoreGrid::listingStartsUntil(int start)
+{
+    QList<int> starts;
+    // What it returns tells whether it waited in vain: the caller checks the list.
+    (void)QTest::qWaitFor(
+        [&] {
+            starts.clear();
+            for (const auto& request : m_service.requests())
+                if (request.path == "/product/category")
+                    starts << TevkFakeHttpService::formMap(request.body).value("start").toInt();
+            return starts.contains(start);
+        },
+        5000);
+    return starts;
 }
 
 void TestNetStoreGrid::settle(const QByteArray& path)
@@ -297,15 +316,17 @@ void TestNetStoreGrid::paging()
     QFETCH(QString, button);
     QFETCH(int, fromPage);
     QFETCH(int, start);
+    QFETCH(int, sentStart);
     m_host.size = QSize(2380, 1020); // 3 rows of 7
     m_page->show();
     QCOMPARE(m_view->pageSize(), 21);
-    settle();
+    QVERIFY(listingStartsUntil(0).contains(0));
     // Walk to the start index by pages, as the user would.
     if (start > 0) {
         m_view->editSetPage_returnPressed(start / 21 + 1, 10);
-        settle();
+        QVERIFY(listingStartsUntil(start).contains(start));
     }
+    m_service.clearRequests();
     if (button == "next")
         m_view->nextModelPage_clicked(fromPage, 10);
     else if (button == "last")
@@ -314,7 +335,12 @@ void TestNetStoreGrid::paging()
         m_view->editSetPage_returnPressed(fromPage, 10);
     // Still in the main listing (mode 1): the page asked for is the page sent.
     QCOMPARE(m_view->getModelType(), int(MainListing));
-    QTEST(lastRequest("/product/category").value("start").toInt(), "sentStart");
+    const QList<int> starts = listingStartsUntil(sentStart);
+    QString seen;
+    for (int s : starts)
+        seen += QString::number(s) + QLatin1Char(' ');
+    QVERIFY2(starts.contains(sentStart), qPrintable("starts sent: " + seen));
+    QVERIFY2(std::none_of(starts.begin(), starts.end(), [](int s) { return s < 0; }), qPrintable("starts sent: " + seen));
     QTEST(m_view->currentPage(), "pageAfter");
 }
 

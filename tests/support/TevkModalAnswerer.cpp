@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
+#include <QtTest/QtTest>
 #include <QWidget>
 
 namespace {
@@ -11,6 +12,24 @@ constexpr int kPollMs = 10;
 }
 
 TevkModalAnswerer::TevkModalAnswerer(QObject* parent) : QObject(parent) {}
+
+void TevkModalAnswerer::leave(QWidget* dialog, bool byEscape)
+{
+    if (!byEscape) {
+        dialog->close();
+        return;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
+}
+
+QString TevkModalAnswerer::labelTexts(QWidget* dialog)
+{
+    QString text;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        text += label->text() + QLatin1Char('\n');
+    return text;
+}
 
 void TevkModalAnswerer::clickButton(const QString& buttonText, int timeoutMs)
 {

@@ -18,6 +18,13 @@ public:
     void clickButton(const QString& buttonText, int timeoutMs = 5000);
     void act(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 
+    // Leaves a dialog as a person does: by the Escape key, sent where a person's key goes (the
+    // focused control inside it, which passes it on to the dialog), or by closing its window as
+    // the window manager does.
+    static void leave(QWidget* dialog, bool byEscape);
+    // The texts of all its labels, a line each.
+    static QString labelTexts(QWidget* dialog);
+
     bool answered() const { return m_answered; }
     // The window title and all label texts of the dialog that was answered.
     QString seenText() const { return m_seenText; }

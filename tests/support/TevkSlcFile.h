@@ -60,6 +60,21 @@ public:
         u32(0xFFFFFFFFu);
     }
     QByteArray bytes() const { return m_bytes; }
+    // A closed square of the given side, centred on the origin.
+    static QPolygonF square(double side)
+    {
+        const double h = side / 2;
+        return QPolygonF({{-h, -h}, {h, -h}, {h, h}, {-h, h}, {-h, -h}});
+    }
+    // A small valid file: a 10 mm square at 0.05 and 0.10 mm, ended at 0.15 mm.
+    static QByteArray twoSquareLayers()
+    {
+        TevkSlcFile slc;
+        slc.layer(0.05f, {square(10)});
+        slc.layer(0.10f, {square(10)});
+        slc.end(0.15f);
+        return slc.bytes();
+    }
     // Writes the bytes to path; false when the file cannot be written.
     bool save(const QString& path) const;
     QByteArray& raw() { return m_bytes; }
