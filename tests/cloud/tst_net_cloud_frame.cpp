@@ -313,6 +313,9 @@ void TestNetCloudFrame::redirectIsNotFollowed()
 
 void TestNetCloudFrame::tlsNeedsATrustedCertificate()
 {
+    // A TLS handshake on a loaded machine can take longer than a shortened guard (cleanup()
+    // shortens it again).
+    TevkStore::Impl::setGuardScaleForTests(1.0);
     const TevkTestCertificate identity = TevkTestCertificate::makeForLoopback();
     TevkFakeHttpService secure;
     QVERIFY(secure.start(identity.certificate, identity.key));
@@ -326,7 +329,7 @@ void TestNetCloudFrame::tlsNeedsATrustedCertificate()
     {
         CloudRecorder recorder;
         requestListing();
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.results.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.results.size(), 1, 10000);
         QCOMPARE(recorder.results.first().second, TevkStore::Impl::errorReply());
         QCOMPARE(secure.requests().size(), 0);
     }
@@ -338,7 +341,7 @@ void TestNetCloudFrame::tlsNeedsATrustedCertificate()
     {
         CloudRecorder recorder;
         requestListing();
-        QTRY_COMPARE_WITH_TIMEOUT(recorder.results.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.results.size(), 1, 10000);
         QCOMPARE(recorder.results.first().second, okBody("over tls"));
     }
     QSslConfiguration::setDefaultConfiguration(original);
