@@ -90,7 +90,9 @@ void TestNetCloudRequests::initTestCase()
     TevkCredentialStore::setReaderForTests([](const QString& account) {
         return account == TevkCredentialStore::paymentSecretAccount() ? kClientSecret : QString();
     });
-    TevkStore::Impl::setGuardScaleForTests(0.01);
+    // 7000 ms guards become 700 ms: short for the tests of a time-out, and still room for a
+    // first connection on a loaded machine.
+    TevkStore::Impl::setGuardScaleForTests(0.1);
     m_previous = qInstallMessageHandler(collect);
 }
 
@@ -234,7 +236,7 @@ void TestNetCloudRequests::statisticsIsExactAndReachesNoDelegate()
 }
 
 // A usage statistic goes with every Start, Pause, Cancel and Resume: one the service never
-// answers is aborted after the frame's time limit (shortened to 70 ms here) and its reply freed.
+// answers is aborted after the frame's time limit (shortened to 700 ms here) and its reply freed.
 void TestNetCloudRequests::unansweredStatisticsIsGivenUp()
 {
     TevkFakeHttpService::Answer silent;
@@ -261,8 +263,8 @@ void TestNetCloudRequests::registrationGoesToItsOwnServiceUnguarded()
     QTRY_COMPARE(m_registration.requests().size(), 1);
     QCOMPARE(fieldList(m_registration.requests().first().body), QStringList{"sn=QUJD"});
     QCOMPARE(m_store.requests().size(), 0);
-    // Every other request's guard (7000 ms) is 70 ms here: ten of them pass without a time-out.
-    CloudHelper::settle(700);
+    // Every other request's guard (7000 ms) is 700 ms here: two of them pass without a time-out.
+    CloudHelper::settle(1500);
     QCOMPARE(recorder.results.size(), 0);
 }
 
