@@ -114,9 +114,31 @@ void TevkNode::stampRenderRevision(quint64 revision)
         parent->stampRenderRevision(revision);
 }
 
+bool TevkNode::refusesWrite(const char* where) const
+{
+    Q_ASSERT_X(!m_sharedImmutable, where, "a shared immutable node changed");
+    Q_UNUSED(where)
+    return m_sharedImmutable;
+}
+
+void TevkNode::setNodeMask(quint32 mask)
+{
+    if (mask == m_nodeMask || refusesWrite("TevkNode::setNodeMask"))
+        return;
+    m_nodeMask = mask;
+    renderChanged();
+}
+
+void TevkNode::setName(const QString& name)
+{
+    if (refusesWrite("TevkNode::setName"))
+        return;
+    m_name = name;
+}
+
 void TevkNode::setStateSet(const QSharedPointer<TevkStateSet>& stateSet)
 {
-    if (m_stateSet == stateSet)
+    if (m_stateSet == stateSet || refusesWrite("TevkNode::setStateSet"))
         return;
     m_stateSet = stateSet;
     renderChanged();
@@ -124,6 +146,8 @@ void TevkNode::setStateSet(const QSharedPointer<TevkStateSet>& stateSet)
 
 QSharedPointer<TevkStateSet> TevkNode::getOrCreateStateSet()
 {
+    if (refusesWrite("TevkNode::getOrCreateStateSet"))
+        return m_stateSet ? QSharedPointer<TevkStateSet>::create(*m_stateSet) : QSharedPointer<TevkStateSet>::create();
     if (!m_stateSet) {
         m_stateSet = QSharedPointer<TevkStateSet>::create();
         renderChanged();
@@ -133,7 +157,7 @@ QSharedPointer<TevkStateSet> TevkNode::getOrCreateStateSet()
 
 void TevkNode::changeStateSetUniform(const QSharedPointer<TevkStateSet>& other)
 {
-    if (m_stateSet == other)
+    if (m_stateSet == other || refusesWrite("TevkNode::changeStateSetUniform"))
         return;
     if (m_stateSet) {
         m_stateSet->changeUniform(other);
@@ -145,7 +169,7 @@ void TevkNode::changeStateSetUniform(const QSharedPointer<TevkStateSet>& other)
 
 void TevkNode::setUpdateCallback(const QSharedPointer<TevkNodeCallBack>& callback)
 {
-    if (m_updateCallback == callback)
+    if (m_updateCallback == callback || refusesWrite("TevkNode::setUpdateCallback"))
         return;
     m_updateCallback = callback;
 }

@@ -43,22 +43,19 @@ public:
     void dirtyBound();
     void dirtyParentBound();
 
-    void setNodeMask(quint32 mask)
-    {
-        if (mask == m_nodeMask)
-            return;
-        m_nodeMask = mask;
-        renderChanged();
-    }
+    // The setters below leave a shared immutable node as it is (and assert in debug builds).
+    void setNodeMask(quint32 mask);
     quint32 getNodeMask() const { return m_nodeMask; }
 
-    void setName(const QString& name) { m_name = name; }
+    void setName(const QString& name);
     const QString& getName() const { return m_name; }
 
     void setStateSet(const QSharedPointer<TevkStateSet>& stateSet);
     QSharedPointer<TevkStateSet> getStateSet() const { return m_stateSet; }
     // For walks that visit every node: no reference count to touch.
     TevkStateSet* getStateSetPointer() const { return m_stateSet.data(); }
+    // A caller asks for the set in order to write into it. A shared immutable node hands out a
+    // copy of its set (or a new one) that nothing draws, so that such writes reach no thread.
     QSharedPointer<TevkStateSet> getOrCreateStateSet();
     void changeStateSetUniform(const QSharedPointer<TevkStateSet>& other);
 
@@ -87,7 +84,9 @@ public:
     // thread at once touches nothing shared), nothing is stamped or invalidated through it, and
     // its own revision and bound stay as they are. Nothing reads a template's parents: the bound
     // and revision walks go upwards from a changed node, and a template never changes. Its
-    // subtree must not change either; a node that would is not to be made shared.
+    // subtree must not change either; a node that would is not to be made shared. Its name, node
+    // mask, state set (and what is in it) and update callback stay as they were made, too: the
+    // worker's walks read them while the GUI thread's may.
     void makeSharedImmutable();
     bool isSharedImmutable() const { return m_sharedImmutable; }
 
@@ -118,6 +117,9 @@ protected:
     QSharedPointer<TevkNodeCallBack> m_updateCallback;
 
 private:
+    // True (after asserting in debug builds) when this node is shared immutable and the write
+    // named by `where` is to be skipped.
+    bool refusesWrite(const char* where) const;
     void invalidateBound();
     void stampRenderRevision(quint64 revision);
 

@@ -33,6 +33,12 @@ private:
     TevkBoundingBoxf m_box;
 };
 
+class CountingCallback : public TevkNodeCallBack
+{
+public:
+    void operator()(TevkNode*, TevkNodeVistor*) override {}
+};
+
 QSharedPointer<BoxNode> boxNode(float x0, float y0, float z0, float x1, float y1, float z1)
 {
     return QSharedPointer<BoxNode>::create(TevkBoundingBoxf(x0, y0, z0, x1, y1, z1));
@@ -61,6 +67,8 @@ private slots:
     void copiedGroupSharesChildrenWithoutParentLinks();
     void sharedImmutableNodeIsNeverWritten();
     void sharedImmutableNodeLinkedFromTwoThreads();
+    void sharedImmutableNodeKeepsItsState_data();
+    void sharedImmutableNodeKeepsItsState();
     void parentalNodePaths();
     void parentalNodePathsSkipMaskedRoutes();
     void stateSetAndCallbackHolders();
@@ -456,6 +464,81 @@ void TestSceneGraphNodes::sharedImmutableNodeLinkedFromTwoThreads()
     QCOMPARE(shared->computeCount, 1);
 }
 
+void TestSceneGraphNodes::sharedImmutableNodeKeepsItsState_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<bool>("withStateSet"); // the node had a state set before it was shared
+    QTest::newRow("name") << "name" << true;
+    QTest::newRow("node mask") << "mask" << true;
+    QTest::newRow("another state set") << "state set" << true;
+    QTest::newRow("state set removed") << "no state set" << true;
+    QTest::newRow("state set made") << "create state set" << false;
+    QTest::newRow("uniform into its state set") << "write state set" << true;
+    QTest::newRow("uniforms taken over") << "take uniforms" << true;
+    QTest::newRow("uniforms taken over, no set") << "take uniforms" << false;
+    QTest::newRow("update callback") << "callback" << true;
+}
+
+// A template mesh is read by the worker's walks and the GUI thread's at once; whatever a caller
+// on either thread sets on it must leave it as it was made. Debug builds stop at the write instead.
+void TestSceneGraphNodes::sharedImmutableNodeKeepsItsState()
+{
+#ifndef QT_NO_DEBUG
+    QSKIP("a write to a shared immutable node asserts in a debug build");
+#endif
+    QFETCH(QString, write);
+    QFETCH(bool, withStateSet);
+    auto shared = boxNode(0, 0, 0, 1, 1, 1);
+    shared->setName(QStringLiteral("template"));
+    shared->setNodeMask(0x6u);
+    QSharedPointer<TevkStateSet> set;
+    if (withStateSet) {
+        set = shared->getOrCreateStateSet();
+        set->addUniform(QSharedPointer<Uniform>::create(QStringLiteral("u_colour"), 1.0f));
+    }
+    auto callback = QSharedPointer<CountingCallback>::create();
+    shared->setUpdateCallback(callback);
+    shared->makeSharedImmutable();
+    const quint64 revision = shared->getRenderRevision();
+    const quint64 setRevision = set ? set->getRevision() : 0;
+
+    auto other = QSharedPointer<TevkStateSet>::create();
+    other->addUniform(QSharedPointer<Uniform>::create(QStringLiteral("u_other"), 2.0f));
+    if (write == "name") {
+        shared->setName(QStringLiteral("changed"));
+    } else if (write == "mask") {
+        shared->setNodeMask(0x1u);
+    } else if (write == "state set") {
+        shared->setStateSet(other);
+    } else if (write == "no state set") {
+        shared->setStateSet({});
+    } else if (write == "create state set" || write == "write state set") {
+        const QSharedPointer<TevkStateSet> handed = shared->getOrCreateStateSet();
+        QVERIFY(handed);
+        QVERIFY(handed != set);
+        handed->addUniform(QSharedPointer<Uniform>::create(QStringLiteral("u_written"), 3.0f));
+        handed->setMode(0x0B71u, TevkStateSet::OFF); // GL_DEPTH_TEST
+    } else if (write == "take uniforms") {
+        shared->changeStateSetUniform(other);
+    } else if (write == "callback") {
+        shared->setUpdateCallback(QSharedPointer<CountingCallback>::create());
+    } else {
+        QFAIL(qPrintable(write));
+    }
+
+    QCOMPARE(shared->getName(), QStringLiteral("template"));
+    QCOMPARE(shared->getNodeMask(), 0x6u);
+    QCOMPARE(shared->getStateSet(), set);
+    if (set) {
+        QCOMPARE(set->getRevision(), setRevision);
+        QCOMPARE(set->getUniformList().keys(), QStringList{QStringLiteral("u_colour")});
+        QVERIFY(set->getModeList().isEmpty());
+    }
+    QCOMPARE(shared->getUpdateCallback(), callback.staticCast<TevkNodeCallBack>());
+    QCOMPARE(shared->getRenderRevision(), revision);
+    QCOMPARE(other->getUniformList().keys(), QStringList{QStringLiteral("u_other")});
+}
+
 void TestSceneGraphNodes::copiedGroupSharesChildrenWithoutParentLinks()
 {
     TevkPositionAttitudeTransfrom source;
@@ -527,14 +610,6 @@ void TestSceneGraphNodes::parentalNodePathsSkipMaskedRoutes()
     leaf->setNodeMask(0);
     QVERIFY(leaf->getParentalNodePaths().empty());
 }
-
-namespace {
-class CountingCallback : public TevkNodeCallBack
-{
-public:
-    void operator()(TevkNode*, TevkNodeVistor*) override {}
-};
-} // namespace
 
 void TestSceneGraphNodes::stateSetAndCallbackHolders()
 {
