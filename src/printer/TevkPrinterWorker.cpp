@@ -254,8 +254,8 @@ void TevkPrinterWorker::execFactoryCommand(int commandType, int intParaOne, int 
 
 void TevkPrinterWorker::execWIFICommand(WIFI_COMMAND type, const QByteArray& data)
 {
-    if (bound())
-        m_command->runWifiCommand(type, data);
+    if (!bound() || m_command->runWifiCommand(type, data) < 0)
+        emit wifiCommandNotSent(type);
 }
 
 void TevkPrinterWorker::execUpdateCommand(UPDATE_COMMAND type, const QByteArray& data)
@@ -266,6 +266,6 @@ void TevkPrinterWorker::execUpdateCommand(UPDATE_COMMAND type, const QByteArray&
 
 void TevkPrinterWorker::execEthnetCommand(ETHNET_COMMAND type, const QByteArray& data)
 {
-    if (bound())
-        m_command->runEthnetCommand(type, data);
+    if (!bound() || m_command->runEthnetCommand(type, data) < 0)
+        emit ethnetCommandNotSent(type);
 }

@@ -26,6 +26,10 @@ signals:
     void unbindedUSBDevice();
     void bindedWifiDevice();
     void unbindedWifiDevice();
+    // A typed request that reached no printer: a record of the wrong size, no bound channel or a
+    // channel that took nothing. No answer will come, so whoever waits for one must stop.
+    void wifiCommandNotSent(WIFI_COMMAND type);
+    void ethnetCommandNotSent(ETHNET_COMMAND type);
 
 public slots:
     void onBindUSBDevice(USBDevice* device);

@@ -105,6 +105,7 @@ public:
 
     // Typed requests with their payload as a value (empty when the kind takes none). A record of
     // the Wi-Fi (272 bytes) or Ethernet (104 bytes) kinds that has any other size is not sent.
+    // Each returns -1 when nothing went out, which the worker passes on to whoever asked.
     int runWifiCommand(WIFI_COMMAND type, const QByteArray& data);
     int runEthnetCommand(ETHNET_COMMAND type, const QByteArray& data);
     int runUpdateCommand(UPDATE_COMMAND type, const QByteArray& data);

@@ -222,6 +222,59 @@ private slots:
         QCOMPARE(rig->usbEngine.frameCount(), 1);
     }
 
+    // A typed request that reaches no printer is reported with its kind, so that the dialog waiting
+    // for the printer's answer can stop waiting; one that goes out is not.
+    void notSentReported_data()
+    {
+        QTest::addColumn<QString>("kind"); // "wifi" or "ethernet"
+        QTest::addColumn<int>("type");     // WIFI_COMMAND or ETHNET_COMMAND
+        QTest::addColumn<int>("size");     // of the record
+        QTest::addColumn<bool>("bound");   // a channel is bound
+        QTest::addColumn<QStringList>("reported");
+        QTest::newRow("wifi join, 271 bytes") << "wifi" << int(WIFI_CONNECT) << 271 << true << QStringList{"wifi:2"};
+        QTest::newRow("wifi join, 273 bytes") << "wifi" << int(WIFI_CONNECT) << 273 << true << QStringList{"wifi:2"};
+        QTest::newRow("wifi join, no record") << "wifi" << int(WIFI_CONNECT) << 0 << true << QStringList{"wifi:2"};
+        QTest::newRow("wifi setting, 100 bytes") << "wifi" << int(WIFI_SETTING) << 100 << true << QStringList{"wifi:3"};
+        QTest::newRow("ethernet set, 103 bytes")
+            << "ethernet" << int(ETHNET_SET) << 103 << true << QStringList{"ethernet:1"};
+        QTest::newRow("ethernet set, 105 bytes")
+            << "ethernet" << int(ETHNET_SET) << 105 << true << QStringList{"ethernet:1"};
+        QTest::newRow("wifi join, nothing bound")
+            << "wifi" << int(WIFI_CONNECT) << 272 << false << QStringList{"wifi:2"};
+        QTest::newRow("ethernet set, nothing bound")
+            << "ethernet" << int(ETHNET_SET) << 104 << false << QStringList{"ethernet:1"};
+        QTest::newRow("wifi join, 272 bytes") << "wifi" << int(WIFI_CONNECT) << 272 << true << QStringList{};
+        QTest::newRow("ethernet set, 104 bytes") << "ethernet" << int(ETHNET_SET) << 104 << true << QStringList{};
+        QTest::newRow("wifi status") << "wifi" << int(WIFI_STATUS) << 0 << true << QStringList{};
+    }
+    void notSentReported()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, type);
+        QFETCH(int, size);
+        QFETCH(bool, bound);
+        QFETCH(QStringList, reported);
+        if (!bound)
+            rig->unbindTcp();
+        QStringList seen;
+        QObject receiver;
+        // Emitted on the worker thread; onWorker() waits for it to finish before anything is read.
+        connect(
+            rig->worker, &TevkPrinterWorker::wifiCommandNotSent, &receiver,
+            [&seen](WIFI_COMMAND t) { seen << QStringLiteral("wifi:%1").arg(int(t)); }, Qt::DirectConnection);
+        connect(
+            rig->worker, &TevkPrinterWorker::ethnetCommandNotSent, &receiver,
+            [&seen](ETHNET_COMMAND t) { seen << QStringLiteral("ethernet:%1").arg(int(t)); }, Qt::DirectConnection);
+        rig->onWorker([&] {
+            if (kind == "wifi")
+                rig->worker->execWIFICommand(WIFI_COMMAND(type), record(size, 'w'));
+            else
+                rig->worker->execEthnetCommand(ETHNET_COMMAND(type), record(size, 'e'));
+        });
+        QCOMPARE(seen, reported);
+        QVERIFY(waitForFrames(rig->tcpEngine, bound && reported.isEmpty() ? 1 : 0));
+    }
+
     // Without a bound channel the worker drops requests (and their records); the writer
     // itself reports -1, not success.
     void nothingBound()
