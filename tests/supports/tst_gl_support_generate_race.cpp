@@ -3,11 +3,13 @@
 // Model List duplicates a supported model, an undo step holding supports is dropped, or the view
 // repaints during a run. Nothing that both threads reach may be written by both: the template
 // meshes' parent lists (or whatever the parts leave in a template) must come out exactly as the
-// live parts say, round after round. Run under ThreadSanitizer (TEVK_SANITIZE=thread) it shows any
-// such write at once.
+// live parts say, round after round, and the worker draws the model it samples only from buffers
+// of its own context, never through the mesh's, which the view draws with (a check that holds in
+// any build). Run under ThreadSanitizer (TEVK_SANITIZE=thread) it shows any such write at once.
 #include "TevkCreateSupports.h"
 #include "TevkFaceHitResources.h"
 #include "TevkGroup.h"
+#include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkProgressHandler.h"
 #include "TevkSupportCopier.h"
@@ -25,6 +27,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <deque>
 #include <numeric>
 
@@ -60,6 +63,45 @@ QHash<TevkNode*, QHash<TevkGroup*, int>> holdersOf(const QVector<spSupportInstan
         }
     }
     return holders;
+}
+
+// A model mesh that counts the draws through its own buffers on threads other than the GUI
+// thread's. Those buffers and their context binding belong to the view, which draws with them on
+// the GUI thread; a worker that drew through them would rewrite both under it.
+class WatchedMesh : public TevkModelData
+{
+public:
+    void draw(TevkRenderInfo& renderInfo) override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++guiDraws;
+        else
+            ++otherDraws;
+        TevkModelData::draw(renderInfo);
+    }
+    std::atomic_int guiDraws{0};
+    std::atomic_int otherDraws{0};
+};
+
+// The instance with its mesh replaced by a watched one over the same arrays.
+QSharedPointer<WatchedMesh> watchMesh(TevkModelInstance& instance)
+{
+    QSharedPointer<TevkModelData> plain;
+    for (const QSharedPointer<TevkNode>& child : instance.getChildren()) {
+        if (auto mesh = child.dynamicCast<TevkModelData>())
+            plain = mesh;
+    }
+    if (!plain)
+        return {};
+    auto watched = QSharedPointer<WatchedMesh>::create();
+    watched->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(*plain->getVertexArray()));
+    watched->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(*plain->getIndexArray()));
+    watched->setColorArray(QSharedPointer<QVector<QVector4D>>::create(*plain->getColorArray()));
+    watched->setFaceArray(QSharedPointer<std::vector<FacetTri>>::create(*plain->getFaceArray()));
+    watched->setHalfEdgeArray(QSharedPointer<std::vector<HalfEdge>>::create(*plain->getHalfEdgeArray()));
+    instance.removeChild(plain);
+    instance.addChild(watched);
+    return watched;
 }
 
 // What a template shows of the parts linked to it: its parent list, its revision and its bound.
@@ -138,6 +180,8 @@ void TestGlSupportGenerateRace::generationBesideCopiesAndFrees()
     for (int round = 0; round < kRounds; ++round) {
         // A wide floating plate: a few hundred supports, built on the worker part by part.
         const auto floating = pickableInstance(boxMesh({-30, -30, 10}, {30, 30, 14}), {0, 0, 0});
+        const QSharedPointer<WatchedMesh> floatingMesh = watchMesh(*floating);
+        QVERIFY(floatingMesh);
 
         QThread thread;
         auto* worker = new TevkCreateSupports;
@@ -175,7 +219,7 @@ void TestGlSupportGenerateRace::generationBesideCopiesAndFrees()
             ++made;
             if (copies.size() > 3)
                 copies.pop_front();
-            if (sinceDrawn.elapsed() > 250 && m_view.makeCurrent(&m_viewSurface)) {
+            if ((made == 1 || sinceDrawn.elapsed() > 250) && m_view.makeCurrent(&m_viewSurface)) {
                 sinceDrawn.restart();
                 if (TevkFaceHitResources* hits = TevkFaceHitResources::forCurrentContext()) {
                     QMatrix4x4 projection;
@@ -195,6 +239,10 @@ void TestGlSupportGenerateRace::generationBesideCopiesAndFrees()
         QVERIFY2(made > 2, qPrintable(QStringLiteral("only %1 copies made during the run").arg(made)));
         QCOMPARE(generated.size(), 1);
         QVERIFY(generated.first()->size() > 200);
+        // The worker's hit tests drew the model from buffers of their own context; the view's
+        // draws (the repaints above) went through the mesh's own.
+        QVERIFY(floatingMesh->guiDraws > 0);
+        QCOMPARE(int(floatingMesh->otherDraws), 0);
 
         // What the parts left in the templates: the worker's parts and the standing model's are
         // alive, every copy is gone.
