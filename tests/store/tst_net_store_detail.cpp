@@ -610,10 +610,10 @@ void TestNetStoreDetail::refusedOrOversizedPicturesKeepThePlaceholder()
     QTRY_VERIFY_WITH_TIMEOUT(allPicturesIn(), 10000);
     QCOMPARE(requestsTo(m_service, address.toLatin1()).size(), fetched ? 1 : 0);
     QCOMPARE(shown.count(), 0);
-    const QImage placeholder(":/img/image/logo_old.png");
-    QCOMPARE(
-        m_page->shownThumbnails().first()->pixmap(Qt::ReturnByValue).toImage(),
-        placeholder.convertToFormat(m_page->shownThumbnails().first()->pixmap(Qt::ReturnByValue).toImage().format()));
+    // The placeholder the way the thumbnail got it, through a pixmap: then no conversion of one
+    // processor or another stands between the two sides.
+    const QImage placeholder = QPixmap(":/img/image/logo_old.png").toImage();
+    QCOMPARE(m_page->shownThumbnails().first()->pixmap(Qt::ReturnByValue).toImage(), placeholder);
     if (QTest::currentDataTag() == QLatin1String("never answered"))
         QVERIFY2(clock.elapsed() >= DownloadImg::timeoutMs() - 100, qPrintable(QString::number(clock.elapsed())));
 }

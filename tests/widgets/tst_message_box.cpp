@@ -203,7 +203,10 @@ void TestMessageBox::iconPerEntryPoint()
 {
     QFETCH(QString, entry);
     QFETCH(QString, icon);
-    const QImage expected(icon);
+    // The label holds a pixmap, which keeps its pixels premultiplied; the file read as it is and
+    // converted back differs by a rounding step in semi-transparent pixels on some processors, so
+    // the expected picture takes the same way into a pixmap and out again.
+    const QImage expected = QPixmap(icon).toImage();
     QVERIFY2(!expected.isNull(), qPrintable(icon));
     QImage shown;
     TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
@@ -222,7 +225,7 @@ void TestMessageBox::iconPerEntryPoint()
         TevkMessageBox::submit(nullptr, QPoint(), "T", "x", "OK");
     else
         TevkMessageBox::choise(nullptr, QPoint(), "T", "x", "Yes", "No");
-    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(shown, expected);
 }
 
 void TestMessageBox::widthFixedHeightFollowsText()

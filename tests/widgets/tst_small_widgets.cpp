@@ -99,9 +99,11 @@ void TestSmallWidgets::comboUnitPicture()
     box.mmlabelshow();
     auto* label = box.lineEdit()->findChild<QLabel*>();
     QVERIFY(label);
-    const QImage expected = QImage(":/image/unit_mm").convertToFormat(QImage::Format_ARGB32);
+    // Through a pixmap on both sides: its premultiplied pixels do not come back exactly as the
+    // file holds them on every processor.
+    const QImage expected = QPixmap(":/image/unit_mm").toImage();
     QVERIFY(!expected.isNull());
-    QCOMPARE(label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32), expected);
+    QCOMPARE(label->pixmap(Qt::ReturnByValue).toImage(), expected);
 }
 
 void TestSmallWidgets::imageViewCentresScaledImage_data()
