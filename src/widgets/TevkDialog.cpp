@@ -1,5 +1,6 @@
 #include "TevkDialog.h"
 
+#include "TevkDialogPlacement.h"
 #include "TevkWindowDrag.h"
 #include "ui_TevkDialog.h"
 
@@ -50,12 +51,14 @@ void TevkDialog::keyPressEvent(QKeyEvent* event)
 void TevkDialog::showEvent(QShowEvent* event)
 {
     // Only the content area's size enters: a rectangle of that size is centred on the parent, so
-    // the dialog sits lower by the title bar's height.
+    // the dialog sits lower by the title bar's height. A parent near the screen's edge must not
+    // push the dialog past it.
     if (QWidget* parent = parentWidget()) {
         const QPoint origin = parent->mapToGlobal(QPoint(0, 0));
         const QSize content = m_ui->m_pTevkDialogWidgetContent->size();
-        move(origin.x() + parent->width() / 2 - content.width() / 2,
-             origin.y() + parent->height() / 2 - content.height() / 2);
+        TevkDialogPlacement::place(this, parent,
+                                   QPoint(origin.x() + parent->width() / 2 - content.width() / 2,
+                                          origin.y() + parent->height() / 2 - content.height() / 2));
     }
     QDialog::showEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "TevkMessageBox.h"
 
+#include "TevkDialogPlacement.h"
 #include "TevkWindowDrag.h"
 #include "ui_TevkMessageBox.h"
 
@@ -104,9 +105,9 @@ int TevkMessageBox::run(MsgType type, const QString& key, QWidget* parent, QPoin
     layout->activate();
     const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(kBoxWidth) : box->sizeHint().height();
     box->resize(kBoxWidth, qMax(height, box->minimumHeight()));
-    // A moved dialog is not centred over its parent when it shows.
-    if (!pos.isNull())
-        box->move(pos);
+    // Placed now, so that the answer hook sees where the box stands, and again as it shows.
+    box->m_requestedPos = pos;
+    TevkDialogPlacement::place(box, parent, pos);
     const int answer = answerHook() ? answerHook()(*box) : box->exec();
     if (!box)
         return Closed;
@@ -222,6 +223,12 @@ void TevkMessageBox::on_m_pMessageboxBtnCancel_clicked()
 {
     updateRegedit();
     done(Cancel);
+}
+
+void TevkMessageBox::showEvent(QShowEvent* event)
+{
+    TevkDialogPlacement::place(this, parentWidget(), m_requestedPos);
+    QDialog::showEvent(event);
 }
 
 void TevkMessageBox::keyPressEvent(QKeyEvent* event)

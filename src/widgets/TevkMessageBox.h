@@ -40,9 +40,11 @@ public:
     using AnswerHook = std::function<int(TevkMessageBox& box)>;
     static void setAnswerHook(AnswerHook hook);
 
-    // pos is the box's top-left corner on the screen; a null pos centres the box over its parent's
-    // window. While the box is open, destruction of closeOn (may be null) or of the parent closes
-    // it with Closed.
+    // pos is where the caller would have the box's top-left corner on the screen; a null pos
+    // centres the box over its parent's window (over the active window when it has no parent).
+    // Whatever pos says, the box opens whole over that window where it fits there, and always whole
+    // inside the screen's available area. While the box is open, destruction of closeOn (may be
+    // null) or of the parent closes it with Closed.
     static int info(QWidget* parent, QPoint pos, QString title, QString text, QString yesText,
                     QWidget* closeOn = nullptr);
     // Returns 0 at once, showing nothing, when the user asked not to see this message again.
@@ -70,6 +72,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Places the box again at its final size, just before it appears.
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void on_m_pMessageboxBtnClose_clicked();
@@ -91,4 +95,5 @@ private:
     // Kept per box, not per process: a keyed box still open while another box comes up (boxes
     // stack through nested event loops) must still remember its own answer.
     QString m_str_RegsItem;
+    QPoint m_requestedPos; // the caller's wish; null: centred
 };

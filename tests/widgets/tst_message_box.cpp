@@ -8,8 +8,11 @@
 #include "helper_widgets.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedPointer>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 
@@ -80,6 +83,8 @@ private slots:
     void parentDeletedWhileOpen();
     void position_data();
     void position();
+    void wholeOnScreenOverItsWindow_data();
+    void wholeOnScreenOverItsWindow();
 
 private:
     TevkModalAnswerer m_answerer;
@@ -489,9 +494,10 @@ void TestMessageBox::position_data()
 void TestMessageBox::position()
 {
     QFETCH(QPoint, pos);
-    // Within the screen, so that nothing moves the box back onto it.
+    // Within the screen and wide enough to hold the box at the given corner, so that nothing
+    // moves the box back over it.
     QWidget window;
-    window.setGeometry(60, 40, 600, 500);
+    window.setGeometry(60, 40, 720, 540);
     window.show();
     QRect shownAt;
     m_answerer.act([&](QWidget* dialog) {
@@ -508,6 +514,97 @@ void TestMessageBox::position()
     // Within a few pixels: the window system rounds the centre, and the box settles its height.
     QVERIFY2(qAbs(offset.x()) <= 8 && qAbs(offset.y()) <= 8,
              qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
+}
+
+void TestMessageBox::wholeOnScreenOverItsWindow_data()
+{
+    // Relative to the screen the tests run on (800 x 600 offscreen, 1600 x 1000 under xvfb).
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize window(qMin(600, a.width() - 40), qMin(450, a.height() - 40));
+    const QRect centred(a.center() - QPoint(window.width() / 2, window.height() / 2), window);
+    QTest::addColumn<QRect>("parent"); // null: no parent
+    QTest::addColumn<QPoint>("pos");
+    // A maximised main window and a question asked at a panel's corner by the right edge: only the
+    // first letters of its title showed.
+    QTest::newRow("off right, maximised window") << a << QPoint(a.right() - 50, a.top() + 120);
+    QTest::newRow("off bottom") << centred << QPoint(centred.left() + 20, a.bottom() - 20);
+    QTest::newRow("off both, past the corner") << centred << QPoint(a.right() + 300, a.bottom() + 200);
+    QTest::newRow("negative") << centred << QPoint(-300, -200);
+    // Asked at its window's own corner, where it is whole over the window: kept.
+    QTest::newRow("at the window's corner") << centred << centred.topLeft();
+    QTest::newRow("none, with a parent") << centred << QPoint();
+    QTest::newRow("none, without a parent") << QRect() << QPoint();
+    QTest::newRow("given off screen, without a parent") << QRect() << QPoint(a.right() + 100, a.bottom() + 100);
+    QTest::newRow("parent half past the right edge")
+        << QRect(a.right() - 300, a.top() + 100, window.width(), window.height()) << QPoint();
+    QTest::newRow("parent past the bottom-left corner, asked at its corner")
+        << QRect(a.left() - 200, a.bottom() - 250, window.width() + 100, window.height())
+        << QPoint(a.left() - 200, a.bottom() - 250);
+    QTest::newRow("parent smaller than the box") << QRect(a.center(), QSize(200, 120)) << QPoint();
+    QTest::newRow("parent smaller than the box, in the corner")
+        << QRect(a.bottomRight() - QPoint(150, 90), QSize(200, 120)) << QPoint(a.right() - 10, a.bottom() - 10);
+}
+
+void TestMessageBox::wholeOnScreenOverItsWindow()
+{
+    QFETCH(QRect, parent);
+    QFETCH(QPoint, pos);
+    QScopedPointer<QWidget> window;
+    if (parent.isValid()) {
+        window.reset(new QWidget);
+        window->setGeometry(parent);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        parent = window->frameGeometry(); // as the window system placed it
+    }
+    QString longText;
+    for (int i = 0; i < 4; ++i)
+        longText += "Are you sure to perform full LCD exposure for resin tank cleaning? ";
+    QRect shownAt;
+    QRect seenByHook;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        seenByHook = box.geometry(); // frameless: the whole window, shown or not
+        return 0;
+    });
+    TevkMessageBox::choise(window.data(), pos, "Full Screen Clean", longText, "Yes", "No");
+    TevkMessageBox::setAnswerHook(nullptr);
+    m_answerer.act([&](QWidget* dialog) {
+        shownAt = dialog->frameGeometry();
+        button(*dialog, "m_pMessageboxBtnYes")->click();
+    });
+    QCOMPARE(TevkMessageBox::choise(window.data(), pos, "Full Screen Clean", longText, "Yes", "No"), 1);
+    QVERIFY(m_answerer.answered());
+    // A test's answer sees the box where a person would.
+    QCOMPARE(seenByHook, shownAt);
+
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto where = [&] {
+        return qPrintable(QString("box %1,%2 %3x%4 on %5x%6")
+                              .arg(shownAt.x())
+                              .arg(shownAt.y())
+                              .arg(shownAt.width())
+                              .arg(shownAt.height())
+                              .arg(available.width())
+                              .arg(available.height()));
+    };
+    QVERIFY2(available.contains(shownAt), where());
+    if (!window)
+        return;
+    // Over the visible part of its window along each axis where it fits there; where it does not,
+    // it covers that part.
+    const QRect visible = parent.intersected(available);
+    const auto overAlong = [](int low, int high, int overLow, int overHigh) {
+        return high - low <= overHigh - overLow ? low >= overLow && high <= overHigh
+                                                : low <= overLow && high >= overHigh;
+    };
+    QVERIFY2(overAlong(shownAt.left(), shownAt.right(), visible.left(), visible.right()), where());
+    QVERIFY2(overAlong(shownAt.top(), shownAt.bottom(), visible.top(), visible.bottom()), where());
+    if (pos.isNull()) {
+        const QPoint offset = shownAt.center() - visible.center();
+        const bool fits = shownAt.width() <= visible.width() && shownAt.height() <= visible.height();
+        if (fits)
+            QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1, where());
+    }
 }
 
 TEVK_TEST_MAIN(TestMessageBox)
