@@ -161,6 +161,10 @@ void SettingDialog::initConn()
                                    this, &SettingDialog::onHandleWifiCommand));
     connect(m_pPrintProcessWid, qOverload<ETHNET_COMMAND, void*, int>(&P::sig_recevicedCommand), this,
             &SettingDialog::onHandleEthnetCommand);
+    connect(m_pPrintProcessWid, qOverload<WIFI_COMMAND>(&P::sig_commandNotSent), this,
+            &SettingDialog::onWifiCommandNotSent);
+    connect(m_pPrintProcessWid, qOverload<ETHNET_COMMAND>(&P::sig_commandNotSent), this,
+            &SettingDialog::onEthnetCommandNotSent);
     qDebug() << (update ? "true" : "false") << (wifi ? "true" : "false");
 }
 

@@ -110,6 +110,9 @@ public slots:
     void onHandleUpdateCommand(UPDATE_COMMAND commtype, void* data, int dataSize);
     void onHandleWifiCommand(WIFI_COMMAND commtype, void* data, int dataSize);
     void onHandleEthnetCommand(ETHNET_COMMAND commtype, void* data, int dataSize);
+    // A join or address set-up that never reached the printer ends its wait here.
+    void onWifiCommandNotSent(WIFI_COMMAND commtype);
+    void onEthnetCommandNotSent(ETHNET_COMMAND commtype);
     void onCheckWIFIState();
     void onCheckEthnetState();
     void onSetPwd(WIFIModel* wifi, QString pwd);

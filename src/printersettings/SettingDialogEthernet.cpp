@@ -57,8 +57,9 @@ bool SettingDialog::onSetFixedIP()
     // Filled here and sent as a value: each receiver of the request gets its own copy.
     eth_data record{};
     EthnetModel::EthnetModelToEthnetStruct(&model, &record);
-    emit m_pPrintProcessWid->sendEthnetCommand(ETHNET_SET, QByteArray(reinterpret_cast<const char*>(&record), kRecord));
+    // Waiting before the request goes: a refusal may come back at once.
     setLabelMovie(m_form->m_pLabelFixedIPImage, m_form->m_pLabelFixedIP, tr("Connecting..."));
+    emit m_pPrintProcessWid->sendEthnetCommand(ETHNET_SET, QByteArray(reinterpret_cast<const char*>(&record), kRecord));
     reportStatistic(dialog.isAutoIP() ? TevkStore::HttpOper::EthernetAutoAddress
                                       : TevkStore::HttpOper::EthernetFixedAddress);
     return true;
@@ -88,6 +89,20 @@ void SettingDialog::onHandleEthnetCommand(ETHNET_COMMAND commtype, void* data, i
     } else if (!isWaiting(m_form->m_pLabelFixedIPImage)) {
         setEthnetConnected(false, QString());
     }
+}
+
+void SettingDialog::onEthnetCommandNotSent(ETHNET_COMMAND commtype)
+{
+    // Only the set-up waits for the printer; the dialog that waits is the one that asked.
+    if (commtype != ETHNET_SET || !isWaiting(m_form->m_pLabelFixedIPImage))
+        return;
+    stopEthnetCheck();
+    m_form->m_pLabelFixedIPImage->clear();
+    setEthnetConnected(false, QString());
+    TevkMessageBox::warning(boxParent(), QPoint(0, 0), tr("Warning"),
+                            tr("Connecting failed: the Ethernet settings could not be sent to the printer. Please "
+                               "check the connection to the printer and try again."),
+                            tr("OK"), this);
 }
 
 void SettingDialog::onCheckEthnetState()

@@ -210,6 +210,23 @@ void SettingDialog::onHandleWifiCommand(WIFI_COMMAND commtype, void* data, int d
     }
 }
 
+void SettingDialog::onWifiCommandNotSent(WIFI_COMMAND commtype)
+{
+    // Only a join waits for the printer; the dialog that waits is the one that asked.
+    if (commtype != WIFI_CONNECT || !isWaiting(m_form->m_pLabelSetwifiImg))
+        return;
+    if (m_pWifiCheckTimer)
+        m_pWifiCheckTimer->stop();
+    m_wifiCheckCount = 0;
+    // The printer never heard of the join: it is on the network it was on before.
+    m_form->m_pLabelSetwifiImg->clear();
+    setWifiConnected(m_pCurrentWifi && m_pCurrentWifi->isConnected());
+    TevkMessageBox::warning(boxParent(), QPoint(0, 0), tr("Warning"),
+                            tr("Connecting failed: the Wi-Fi settings could not be sent to the printer. Please "
+                               "check the connection to the printer and try again."),
+                            tr("OK"), this);
+}
+
 void SettingDialog::onCheckWIFIState()
 {
     if (m_wifiCheckCount != kCheckVerdictTick) {

@@ -96,6 +96,8 @@ TevkPrintProcessWid::TevkPrintProcessWid(QWidget* parent) : TevkWidget(parent)
     connect(this, &P::sendWIFICommand, m_pWorker, &W::execWIFICommand);
     connect(this, &P::sendUpdateCommand, m_pWorker, &W::execUpdateCommand);
     connect(this, &P::sendEthnetCommand, m_pWorker, &W::execEthnetCommand);
+    connect(m_pWorker, &W::wifiCommandNotSent, this, qOverload<WIFI_COMMAND>(&P::sig_commandNotSent));
+    connect(m_pWorker, &W::ethnetCommandNotSent, this, qOverload<ETHNET_COMMAND>(&P::sig_commandNotSent));
 
     m_pUi->m_pLabelUpdateFlag->hide();
     m_pUi->m_pLabelUpdateFlag->installEventFilter(this);

@@ -176,6 +176,9 @@ signals:
     void sig_recevicedCommand(UPDATE_COMMAND type, void* data, int dataSize);
     void sig_recevicedCommand(WIFI_COMMAND type, void* data, int dataSize);
     void sig_recevicedCommand(ETHNET_COMMAND type, void* data, int dataSize);
+    // The worker sent a typed request to no printer (TevkPrinterWorker::wifiCommandNotSent).
+    void sig_commandNotSent(WIFI_COMMAND type);
+    void sig_commandNotSent(ETHNET_COMMAND type);
     void sig_settingclose();
     void sendTaskStatusInfo(QString taskId, signed char status);
     // The Start path began (the Start button or the printer bar pressing it) with this job.

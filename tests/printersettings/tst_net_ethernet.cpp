@@ -210,6 +210,42 @@ private slots:
         QCOMPARE(dialog->form()->m_pLabelFixedIP->text(), QString("Ethernet Disconnected"));
     }
 
+    // A set record that the link refuses (it has the wrong size) never reaches the printer, so no
+    // answer comes: the dialog leaves "Connecting..." at once and says that connecting failed.
+    void refusedSetEndsTheWait_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("103 bytes") << 103;
+        QTest::newRow("105 bytes") << 105;
+        QTest::newRow("no record") << 0;
+    }
+    void refusedSetEndsTheWait()
+    {
+        QFETCH(int, size);
+        SettingsRig rig(kSerial, "TORVU 2", true);
+        QVERIFY(rig.ready());
+        SettingDialog* dialog = openEthernet(rig);
+        QVERIFY(dialog);
+        // The dialog's own set, which this printer leaves unanswered: the dialog waits.
+        SetAnswer answer({});
+        QTest::mousePress(dialog->form()->m_pLabelFixedIP, Qt::LeftButton);
+        QCOMPARE(answer.result, FixedIPWidget::Accepted);
+        QVERIFY(rig.waitFrames(0x10, 0x02, 1));
+        QCOMPARE(dialog->form()->m_pLabelFixedIP->text(), QString("Connecting..."));
+        QVERIFY(SettingDialog::isWaiting(dialog->form()->m_pLabelFixedIPImage));
+
+        BoxRecorder boxes;
+        emit rig.panel()->sendEthnetCommand(ETHNET_SET,
+                                            ethRecord("connect").left(size) + QByteArray(qMax(0, size - 104), 'x'));
+        QTRY_VERIFY(!SettingDialog::isWaiting(dialog->form()->m_pLabelFixedIPImage));
+        QCOMPARE(dialog->form()->m_pLabelFixedIP->text(), QString("Ethernet Disconnected"));
+        QVERIFY(!dialog->ethnetCheckRunning());
+        QCOMPARE(boxes.seen, QStringList{"Warning|Connecting failed: the Ethernet settings could not be sent to the "
+                                         "printer. Please check the connection to the printer and try again."});
+        QTest::qWait(100);
+        QCOMPARE(rig.payloads(0x10, 0x02).size(), 1); // only the dialog's own record went out
+    }
+
     // The open dialog takes the printer's settings from a reply whose state is "connect".
     void dialogFillsFromReply_data()
     {

@@ -498,6 +498,47 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(requests.count("wifi:0"), 4);
     }
+    // A join record that the link refuses (it has the wrong size) never reaches the printer, so no
+    // answer comes: the dialog leaves "Connecting..." at once and says that connecting failed.
+    void refusedJoinEndsTheWait_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("271 bytes") << 271;
+        QTest::newRow("273 bytes") << 273;
+        QTest::newRow("no record") << 0;
+    }
+    void refusedJoinEndsTheWait()
+    {
+        QFETCH(int, size);
+        SettingsRig rig(kSerial, "TORVU 2");
+        QVERIFY(rig.ready());
+        rig.engine().setReply(0x11, 0x01, record("Lab", -50, "SCANNING"));
+        rig.panel()->setFirmWareVersion(4, 1);
+        SettingDialog* dialog = rig.open();
+        QVERIFY(dialog);
+        QVERIFY(rig.waitFrames(0x11, 0x01, 1)); // the query of the show
+        QTRY_VERIFY(!SettingDialog::isWaiting(dialog->form()->m_pLabelSetwifiImg));
+        // The dialog's own join, which this printer leaves unanswered: the dialog waits.
+        JoinAnswer join(QStringLiteral("secret-pass"), {});
+        WIFIModel model;
+        model.setSsid(QStringLiteral("Lab"));
+        dialog->onSetPwd(&model, QString());
+        QVERIFY(rig.waitFrames(0x11, 0x03, 1));
+        QCOMPARE(dialog->form()->m_pLabelSetWifi->text(), QString("Connecting..."));
+        QVERIFY(SettingDialog::isWaiting(dialog->form()->m_pLabelSetwifiImg));
+
+        BoxRecorder boxes;
+        emit rig.panel()->sendWIFICommand(WIFI_CONNECT,
+                                          record("Lab").left(size) + QByteArray(qMax(0, size - 272), 'x'));
+        QTRY_VERIFY(!SettingDialog::isWaiting(dialog->form()->m_pLabelSetwifiImg));
+        QCOMPARE(dialog->form()->m_pLabelSetWifi->text(), QString("Wi-Fi Disconnected"));
+        QVERIFY(!dialog->wifiCheckRunning());
+        QCOMPARE(boxes.seen, QStringList{"Warning|Connecting failed: the Wi-Fi settings could not be sent to the "
+                                         "printer. Please check the connection to the printer and try again."});
+        QTest::qWait(100);
+        QCOMPARE(rig.payloads(0x11, 0x03).size(), 1); // only the dialog's own record went out
+    }
+
     // Each accepted join starts its check from the first tick, whatever an earlier check or
     // another printer's dialog counted.
     void checkCountsPerJoin()
