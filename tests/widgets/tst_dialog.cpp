@@ -6,8 +6,10 @@
 #include "helper_widgets.h"
 
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace WidgetsTestHelper;
 
@@ -46,6 +48,8 @@ private slots:
     void closeButtonAndEscapeReject_data();
     void closeButtonAndEscapeReject();
     void centredOverParentOnEveryShow();
+    void wholeOnScreenNearAnEdge_data();
+    void wholeOnScreenNearAnEdge();
     void dragByTitleBar_data();
     void dragByTitleBar();
     void screenshot();
@@ -103,6 +107,44 @@ void TestDialog::centredOverParentOnEveryShow()
     dialog.hide();
     dialog.show();
     QCOMPARE(dialog.pos(), expected);
+}
+
+void TestDialog::wholeOnScreenNearAnEdge_data()
+{
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("parent"); // in the window; null: the window itself
+    QTest::newRow("a small parent in the corner of a maximised window")
+        << a << QRect(a.width() - 100, a.height() - 60, 100, 60);
+    QTest::newRow("window half past the right edge") << QRect(a.right() - 200, a.top() + 50, 500, 400) << QRect();
+    QTest::newRow("window above the top") << QRect(a.left() + 50, a.top() - 300, 500, 400) << QRect();
+    QTest::newRow("window past the bottom-left corner") << QRect(a.left() - 300, a.bottom() - 150, 500, 400) << QRect();
+}
+
+// Centred over a parent that stands by an edge of the screen, the dialog would reach past it: its
+// title bar and buttons must stay where a person can reach them.
+void TestDialog::wholeOnScreenNearAnEdge()
+{
+    QFETCH(QRect, window);
+    QFETCH(QRect, parent);
+    QWidget top;
+    top.setGeometry(window);
+    QWidget* over = &top;
+    if (parent.isValid()) {
+        over = new QWidget(&top);
+        over->setGeometry(parent);
+    }
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    FixedIpDialog dialog(over);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect shown = dialog.frameGeometry();
+    QVERIFY2(available.contains(shown),
+             qPrintable(QString("%1,%2 %3x%4").arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    // Still over the part of its window that is on the screen.
+    QVERIFY(shown.intersects(top.frameGeometry()));
 }
 
 void TestDialog::dragByTitleBar_data()
