@@ -34,9 +34,9 @@ bool TevkPrintProcessWid::firmwareNewerThan(int major, int minor) const
 
 bool TevkPrintProcessWid::askYesNo(const QString& title, const QString& text)
 {
-    QWidget* parent = boxParent();
-    const QPoint at = parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint();
-    return TevkMessageBox::choise(parent, at, title, text, tr("Yes"), tr("No"), this, QString()) == 1;
+    // Centred over the window, not at the page's corner: there it covered the tool bar, and the
+    // panel it came from hugs the window's right edge.
+    return TevkMessageBox::choise(boxParent(), QPoint(), title, text, tr("Yes"), tr("No"), this, QString()) == 1;
 }
 
 int TevkPrintProcessWid::askDuration(const QString& title, const QString& prompt, const QString& emptyMessage)
@@ -188,10 +188,9 @@ void TevkPrintProcessWid::showNoResinWarning()
     if (!m_reminderStatus)
         return;
     m_reminderStatus = false;
-    QWidget* parent = boxParent();
-    const QPoint at = parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint();
-    TevkMessageBox::info(QStringLiteral("TevkPrintProcessWid::onReceiveMessage"), parent, at, tr("No Resin Warning"),
-                         tr("Not enough resin in bottle. Please replace the bottle."), tr("OK"));
+    TevkMessageBox::info(QStringLiteral("TevkPrintProcessWid::onReceiveMessage"), boxParent(), QPoint(),
+                         tr("No Resin Warning"), tr("Not enough resin in bottle. Please replace the bottle."),
+                         tr("OK"));
 }
 
 void TevkPrintProcessWid::onReceiveMessage(int receiveType, int data1, int data2)
