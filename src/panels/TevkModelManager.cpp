@@ -3,6 +3,7 @@
 #include "TevkModelItemWidget.h"
 #include "TevkWindowDrag.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+
+namespace {
+// How much of a row shows while the list refuses: its names still read, plainly greyed.
+constexpr qreal kRefusedOpacity = 0.4;
+} // namespace
 
 TevkModelManager::TevkModelManager(QWidget* parent) : QWidget(parent)
 {
@@ -124,6 +130,16 @@ void TevkModelManager::setPlateChangesEnabled(bool enabled)
     plateChangesAllowed = enabled;
     rightPressPending = false;
     list->setEnabled(enabled);
+    // The rows paint their own colours over the list's, so its disabled palette never reaches
+    // them and only the selected row looked refused. The whole list fades instead: every row
+    // alike, rows added meanwhile too.
+    if (enabled) {
+        list->viewport()->setGraphicsEffect(nullptr);
+    } else if (!list->viewport()->graphicsEffect()) {
+        auto* fade = new QGraphicsOpacityEffect(list->viewport());
+        fade->setOpacity(kRefusedOpacity);
+        list->viewport()->setGraphicsEffect(fade);
+    }
 }
 
 TevkModelItemWidget* TevkModelManager::rowOf(TevkModelInstance* instance) const

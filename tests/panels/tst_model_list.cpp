@@ -59,6 +59,29 @@ QCheckBox* boxOf(TevkModelItemWidget* row)
 {
     return row->findChild<QCheckBox*>(QStringLiteral("checkBox"));
 }
+
+// Each row as the panel shows it on the screen, top to bottom.
+QList<QImage> rowPictures(TevkModelManager& panel)
+{
+    const QImage shown = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QListWidget* list = panel.listWidget();
+    QList<QImage> rows;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect r = list->visualItemRect(list->item(i));
+        rows << shown.copy(QRect(list->viewport()->mapTo(&panel, r.topLeft()), r.size()));
+    }
+    return rows;
+}
+
+// The darkest grey in the picture: the name's letters on a row drawn as usual.
+int darkest(const QImage& picture)
+{
+    int least = 255;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            least = qMin(least, qGray(picture.pixel(x, y)));
+    return least;
+}
 } // namespace
 
 class TestModelList : public QObject
@@ -72,6 +95,7 @@ private slots:
     void menuEntries();
     void refusedWhilePlateBusy_data();
     void refusedWhilePlateBusy();
+    void everyRowLooksRefusedWhilePlateBusy();
     void screenshot();
 };
 
@@ -257,6 +281,46 @@ void TestModelList::refusedWhilePlateBusy()
         QVERIFY(menuShown);
     else
         QCOMPARE(operations.count(), 1);
+}
+
+// A list that refuses every click must look so on every row, not only on the selected one: each
+// row's name and visibility box fade to a plain grey, rows added meanwhile as well, and all come
+// back as they were.
+void TestModelList::everyRowLooksRefusedWhilePlateBusy()
+{
+    Workspace w;
+    auto a = boxEntry("/m/bracket.stl"), b = boxEntry("/m/gear.stl"), c = boxEntry("/m/lid.stl");
+    w.manager.addInstanceEntryListWithoutLocation({a, b, c});
+    w.manager.selectInstanceWithClear(b->instance.data());
+    w.manager.hideInstances({c->instance.data()});
+    w.panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    const QList<QImage> usual = rowPictures(w.panel);
+    QCOMPARE(usual.size(), 3);
+    // Black letters, whatever the row's state.
+    for (int i = 0; i < usual.size(); ++i)
+        QVERIFY2(darkest(usual.at(i)) < 64, qPrintable(QString("row %1: %2").arg(i).arg(darkest(usual.at(i)))));
+
+    w.panel.setPlateChangesEnabled(false);
+    // The loader still adds rows while a task runs.
+    auto d = boxEntry("/m/hinge.stl");
+    w.manager.addInstanceEntryListWithoutLocation({d});
+    // The new model took the selection; the refused look is checked on the same selected row.
+    w.manager.selectInstanceWithClear(b->instance.data());
+    QVERIFY(w.panel.listWidget()->item(1)->isSelected());
+    const QList<QImage> refused = rowPictures(w.panel);
+    QCOMPARE(refused.size(), 4);
+    // Nothing darker than a light grey: the row reads as out of reach, selected or not, shown or
+    // hidden.
+    for (int i = 0; i < refused.size(); ++i)
+        QVERIFY2(darkest(refused.at(i)) >= 128, qPrintable(QString("row %1: %2").arg(i).arg(darkest(refused.at(i)))));
+
+    w.panel.setPlateChangesEnabled(true);
+    const QList<QImage> back = rowPictures(w.panel);
+    QCOMPARE(back.size(), 4);
+    for (int i = 0; i < usual.size(); ++i)
+        QVERIFY2(back.at(i) == usual.at(i), qPrintable(QString("row %1").arg(i)));
+    QVERIFY(darkest(back.at(3)) < 64);
 }
 
 void TestModelList::screenshot()
