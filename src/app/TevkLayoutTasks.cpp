@@ -87,6 +87,12 @@ void TevkLayout::onFinishGenerateSupport()
         onAfterSlicingModel();
         return;
     }
+    // The arrangement may have left a model beyond the build volume: the user says whether a job
+    // that prints only part of it is still wanted. Stopped there, the one-click print ends.
+    if (!m_pSliceModelWidget->confirmPlateFits()) {
+        onAfterSlicingModel();
+        return;
+    }
     onBeforeSlicingModel();
     emit m_pSliceModelWidget->slicingModel();
 }

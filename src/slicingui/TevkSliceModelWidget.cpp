@@ -2,12 +2,14 @@
 
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
+#include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkSliceModelHost.h"
 #include "TevkSliceView.h"
 #include "TevkSupportManager.h"
 #include "TevkTextButton.h"
+#include "TevkWorldViewTray.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -85,9 +87,28 @@ bool TevkSliceModelWidget::autoPrint() const
     return m_printWhenFinished->isChecked();
 }
 
+void TevkSliceModelWidget::sceneDirtied()
+{
+    m_dirty = true;
+    // The plate may be changed from a task's end on another thread; the bar is the GUI's.
+    QMetaObject::invokeMethod(this, [this] { markStale(); });
+}
+
 void TevkSliceModelWidget::onSliderInfoChanged()
 {
     m_dirty = true;
+    markStale();
+}
+
+void TevkSliceModelWidget::markStale()
+{
+    if (m_summary.isEmpty() || !m_dirty)
+        return;
+    // Only the figures this panel put there: a running task's progress is not the panel's to clear.
+    TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr;
+    if (bar && bar->getCaption() == m_summary)
+        showStatus(tr("Ready"));
+    m_summary.clear();
 }
 
 QString TevkSliceModelWidget::timeText(int seconds)
@@ -113,8 +134,35 @@ void TevkSliceModelWidget::showStatus(const QString& text)
         bar->setinfo(text, 100);
 }
 
+bool TevkSliceModelWidget::confirmPlateFits()
+{
+    if (!m_manager)
+        return true;
+    const QVector3D area =
+        TevkPrinterPropertyManager::getInstance()->getPrinterProperty(m_printerType).computeBuildArea();
+    // Judged by the walls' own rule, so that the question comes exactly when they glow.
+    TevkWorldViewTray walls;
+    walls.setBuildArea(area);
+    walls.checkCollisionWithModels(m_manager->getSceneBoundingBox());
+    bool outside = false;
+    for (int side = 0; side < TevkWorldViewTray::SideCount; ++side)
+        outside = outside || walls.hasCollision(TevkWorldViewTray::Side(side));
+    if (!outside)
+        return true;
+    const auto mm = [](float v) { return QString::number(double(v), 'f', 0); };
+    const QString text =
+        tr("Part of the plate lies outside the build volume of the printer (%1 x %2 x %3 mm), where the walls "
+           "show red. That part will not be printed. Slice anyway?")
+            .arg(mm(area.x()), mm(area.y()), mm(area.z()));
+    QWidget* parent = m_host ? m_host->sliceMessageParent() : nullptr;
+    return TevkMessageBox::choise(parent, QPoint(), tr("Slice"), text, tr("Slice Anyway"), tr("Cancel")) ==
+           TevkMessageBox::Yes;
+}
+
 void TevkSliceModelWidget::onSliceButtonClicked()
 {
+    if (!confirmPlateFits())
+        return;
     setControlsEnabled(false);
     emit beforeSlicingModel();
     emit slicingModel();
@@ -124,9 +172,8 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
 {
     if (info.gap) {
         QWidget* parent = m_host ? m_host->sliceMessageParent() : nullptr;
-        const QPoint at = parent ? parent->mapToGlobal(parent->pos()) : QPoint();
         // The two blanks after "mm," are the text as it has always read.
-        TevkMessageBox::warning(parent, at, tr("Slices Warning"),
+        TevkMessageBox::warning(parent, QPoint(), tr("Slices Warning"),
                                 tr("There is no slice at ") + QString::number(info.gapHeight, 'g', 6) + tr(" mm, ") +
                                     tr(" and your print may fail.Please re-check your model,and try again."),
                                 tr("OK"));
@@ -134,7 +181,8 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     m_dirty = false;
     m_last = info;
     m_lastPrinterType = m_printerType;
-    showStatus(statusText(info.printTime, info.volume, info.layerCount));
+    m_summary = statusText(info.printTime, info.volume, info.layerCount);
+    showStatus(m_summary);
 
     TevkMessageCollection* collection = TevkMessageCollection::getInstance();
     collection->setPrintTime(info.printTime);
@@ -159,8 +207,8 @@ void TevkSliceModelWidget::onSliceWorkFailed(int code)
     if (code == TevkSliceWoker::WorkNoDiskSpace) {
         QWidget* workspace = m_host ? m_host->sliceMessageParent() : nullptr;
         QWidget* mainWindow = workspace ? workspace->window() : nullptr;
-        const QPoint at = workspace ? workspace->mapToGlobal(workspace->pos()) : QPoint();
-        TevkMessageBox::warning(mainWindow, at, tr("Warning"), tr("Not enough space on system partition."), tr("OK"));
+        TevkMessageBox::warning(mainWindow, QPoint(), tr("Warning"), tr("Not enough space on system partition."),
+                                tr("OK"));
     }
     // Every other failure has said what it had to (the workspace shows the slicer's warnings) or
     // needs no word (nothing to slice, cancelled). The last good job stays.

@@ -30,7 +30,7 @@ public:
 
     int getType() override { return 5; }
     void updateType(const QString& type) override { m_printerType = type; }
-    void sceneDirtied() override { m_dirty = true; }
+    void sceneDirtied() override;
 
     void setModelInstanceManager(TevkModelInstanceManager* manager);
     void setAutoPrint(bool on);
@@ -40,6 +40,11 @@ public:
     // The last finished slice; empty file name before the first. A failed slice keeps it.
     TevkSliceWoker::SliceTaskInfo lastResult() const { return m_last; }
     QString printerType() const { return m_printerType; }
+
+    // Before a job is written for a plate that reaches beyond the build volume (where the
+    // workspace's walls glow red), asks whether to slice anyway: true to go on, and at once when
+    // everything lies inside. Every way into a slice passes here.
+    bool confirmPlateFits();
 
     // "Estimated Time hh:mm:ss         Volume v.vvmL         Layers  n" for the status bar.
     static QString statusText(int printTimeS, float volumeMl, int layers);
@@ -63,6 +68,8 @@ public slots:
 private:
     void setControlsEnabled(bool on);
     void showStatus(const QString& text);
+    // The job no longer matches the plate: its figures leave the status bar.
+    void markStale();
 
     TevkSliceModelHost* m_host = nullptr; // not owned
     QString m_printerType;
@@ -75,5 +82,7 @@ private:
     // The printer type the last job was made for: it decides how the viewer reads the job
     // (pictures or outlines), whatever type is chosen since.
     QString m_lastPrinterType;
+    // The last job's figures as the status bar shows them, while they still describe the plate.
+    QString m_summary;
     bool m_dirty = true;
 };

@@ -9,15 +9,24 @@
 #include "helper_slice_jobs.h"
 #include "helper_slicingui.h"
 
+#include "TevkGroup.h"
+#include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkPrinterPropertyManager.h"
+#include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkTestEnv.h"
+#include "TevkUndoStack.h"
+#include "helper_instances.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -105,6 +114,10 @@ private slots:
     void failures_data();
     void failures();
     void showSlices();
+    void staleFigures_data();
+    void staleFigures();
+    void plateBeyondTheVolume_data();
+    void plateBeyondTheVolume();
 
 private:
     QTemporaryDir m_dir;
@@ -348,6 +361,146 @@ void TestSlicePanel::showSlices()
     QVERIFY(otherType.opened);
     QCOMPARE(otherType.layers, 3);
     QCOMPARE(qGray(otherType.picture.pixel(0, 0)), 10);
+}
+
+void TestSlicePanel::staleFigures_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("taskCaption"); // what another task shows when the change comes
+    QTest::addColumn<QString>("caption");     // in the status bar afterwards
+    QTest::newRow("plate changed") << "plate" << QString() << "Ready";
+    QTest::newRow("ranges changed") << "ranges" << QString() << "Ready";
+    // The plate changed by a task's end, reported from the worker thread.
+    QTest::newRow("plate changed from the worker") << "plate, worker" << QString() << "Ready";
+    // A task's own caption is not the panel's to clear.
+    QTest::newRow("plate changed while loading") << "plate"
+                                                 << "Loading: 0%"
+                                                 << "Loading: 0%";
+}
+
+// The last job's time, volume and layers describe the plate it was sliced from: once the plate or
+// the ranges change, "Show Slices" has no job to show and the status bar must not keep its figures.
+void TestSlicePanel::staleFigures()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, taskCaption);
+    QFETCH(QString, caption);
+    Host host;
+    TevkSliceModelWidget panel(nullptr, &host);
+    SlicingUiTestHelper::MessageLog log;
+    panel.onSliceWorkFinished(job(m_job, 3725, 12.3456f, 3));
+    const QString figures = TevkSliceModelWidget::statusText(3725, 12.3456f, 3);
+    QCOMPARE(host.bar.getCaption(), figures);
+    if (!taskCaption.isEmpty())
+        host.bar.setinfo(taskCaption, 0);
+    if (change == "ranges") {
+        panel.onSliderInfoChanged();
+    } else if (change == "plate") {
+        panel.sceneDirtied();
+    } else {
+        QScopedPointer<QThread> worker(QThread::create([&panel] { panel.sceneDirtied(); }));
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(host.bar.getCaption(), caption);
+    QCOMPARE(host.bar.getPercent(), taskCaption.isEmpty() ? 100 : 0);
+    QVERIFY(panel.isSliceDirty());
+    // The task ends and says so: the old figures do not come back with a later change either.
+    host.bar.setinfo(QStringLiteral("Ready"), 100);
+    panel.sceneDirtied();
+    QCOMPARE(host.bar.getCaption(), QStringLiteral("Ready"));
+    // The next job's figures are shown again, and go again with the next change.
+    panel.onSliceWorkFinished(job(m_job, 60, 1.0f, 2));
+    QCOMPARE(host.bar.getCaption(), TevkSliceModelWidget::statusText(60, 1.0f, 2));
+    panel.sceneDirtied();
+    QCOMPARE(host.bar.getCaption(), QStringLiteral("Ready"));
+    QVERIFY(log.messages().isEmpty());
+}
+
+void TestSlicePanel::plateBeyondTheVolume_data()
+{
+    const QVector3D a =
+        TevkPrinterPropertyManager::getInstance()->getPrinterProperty(QStringLiteral("TORVU C")).computeBuildArea();
+    QTest::addColumn<QVector3D>("size"); // of the model, mm
+    QTest::addColumn<QVector3D>("at");   // its centre over the plate, and how far it is raised
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<int>("answer"); // to the question, where asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("sliced");
+    const int yes = TevkMessageBox::Yes, cancel = TevkMessageBox::Cancel, closed = TevkMessageBox::Closed;
+    const QVector3D middle(0, 0, 0);
+    // The model of the report: far longer than the plate.
+    const QVector3D long879(879, 75, 169);
+    QTest::newRow("inside") << QVector3D(20, 20, 20) << middle << false << cancel << false << true;
+    QTest::newRow("filling the volume exactly") << a << middle << false << cancel << false << true;
+    QTest::newRow("too long, stopped") << long879 << middle << false << cancel << true << false;
+    QTest::newRow("too long, closed") << long879 << middle << false << closed << true << false;
+    QTest::newRow("too long, sliced anyway") << long879 << middle << false << yes << true << true;
+    QTest::newRow("past the +x edge") << QVector3D(20, 20, 20) << QVector3D(a.x() / 2, 0, 0) << false << cancel << true
+                                      << false;
+    QTest::newRow("past the -y edge") << QVector3D(20, 20, 20) << QVector3D(0, -a.y() / 2, 0) << false << cancel << true
+                                      << false;
+    QTest::newRow("above the volume") << QVector3D(20, 20, 20) << QVector3D(0, 0, a.z() - 10) << false << cancel << true
+                                      << false;
+    QTest::newRow("sunk below the plate")
+        << QVector3D(20, 20, 20) << QVector3D(0, 0, -5) << false << cancel << true << false;
+    // What is hidden is not sliced.
+    QTest::newRow("too long but hidden") << long879 << middle << true << cancel << false << true;
+}
+
+// Before a job is written for a plate with a model outside the build volume, the user is told and
+// chooses: slice anyway, or stop with the plate as it is and the panel ready again.
+void TestSlicePanel::plateBeyondTheVolume()
+{
+    QFETCH(QVector3D, size);
+    QFETCH(QVector3D, at);
+    QFETCH(bool, hidden);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, sliced);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
+    TevkUndoStack stack;
+    TevkModelInstanceManager manager;
+    manager.setInstanceContainerNode(QSharedPointer<TevkGroup>::create());
+    manager.setUndoRedoStack(&stack);
+    auto entry = QSharedPointer<InstanceTesting::Entry>::create();
+    entry->instance = InstanceTesting::boxInstance(size.x(), size.y(), size.z(), at.x(), at.y());
+    entry->instance->setPosition(at);
+    entry->name = QStringLiteral("part");
+    manager.addInstanceEntryListWithoutLocation({entry});
+    // A control: another box that fits, shown whatever the row.
+    auto inside = QSharedPointer<InstanceTesting::Entry>::create();
+    inside->instance = InstanceTesting::boxInstance(5, 5, 5);
+    inside->name = QStringLiteral("small");
+    manager.addInstanceEntryListWithoutLocation({inside});
+    if (hidden)
+        manager.hideInstances({entry->instance.data()});
+
+    Host host;
+    TevkSliceModelWidget panel(nullptr, &host);
+    panel.updateType(QStringLiteral("TORVU C"));
+    panel.setModelInstanceManager(&manager);
+    QStringList shown;
+    TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+        shown << box.findChild<QLabel*>(QStringLiteral("m_pMessageboxLabelTitle"))->text() + "|" +
+                     box.findChild<QLabel*>(QStringLiteral("m_pMessageboxLabelText"))->text();
+        return answer;
+    });
+    QSignalSpy before(&panel, &TevkSliceModelWidget::beforeSlicingModel);
+    QSignalSpy slicing(&panel, &TevkSliceModelWidget::slicingModel);
+    controls(panel).at(0)->click();
+    TevkMessageBox::setAnswerHook(nullptr);
+
+    QCOMPARE(shown.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Slice|Part of the plate lies outside the build volume")),
+                 qPrintable(shown.first()));
+    QCOMPARE(slicing.count(), sliced ? 1 : 0);
+    QCOMPARE(before.count(), sliced ? 1 : 0);
+    // Stopped, nothing waits for a slicer that was never asked.
+    QCOMPARE(controlsEnabled(panel), !sliced);
+    QCOMPARE(manager.getAllInstances().size(), 2);
 }
 
 TEVK_TEST_MAIN(TestSlicePanel)
