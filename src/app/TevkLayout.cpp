@@ -32,7 +32,9 @@
 #include "TevkUpLoadWin.h"
 #include "TevkWorldView.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QTimer>
@@ -135,6 +137,7 @@ TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
     InitFrame();
     InitToolBar();
     InitLayout();
+    initPlateGate();
     connect(m_pModelManager, &TevkModelManager::closeButtonPushdown, m_pModelListBtn, &QPushButton::click);
 
     qRegisterMetaType<QVector<TevkModelInstance*>>("QVector<TevkModelInstance *>");
@@ -266,6 +269,34 @@ void TevkLayout::connectWorkers()
     connect(m_pModelLayout, &TevkModelLayout::emitArrangeNotice, this, &TevkLayout::procArrangeNotice);
     connect(m_pModelLayout, &TevkModelLayout::emitStartLayoutInstances, this, &TevkLayout::procLayoutInstances);
     connect(this, &TevkLayout::autoArrange, m_pModelLayout, &TevkModelLayout::startAutoArrange);
+}
+
+void TevkLayout::initPlateGate()
+{
+    // The gate's word stands at the status bar's right end: the running task keeps writing its
+    // progress into the caption, which would cover anything said there.
+    auto* notice = new QLabel(m_pProgressBar);
+    notice->setObjectName(QStringLiteral("plateGateNotice"));
+    notice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* row = new QHBoxLayout(m_pProgressBar);
+    row->setContentsMargins(0, 0, 16, 0);
+    row->addStretch();
+    row->addWidget(notice);
+    TevkPlateGate::Host host;
+    // A one-click print is one task from the arrangement to the slice, with questions between
+    // its steps that run event loops of their own.
+    host.busy = [this] { return isBusy() || m_onePrintMode; };
+    // After a slice's end only its report pictures hold the page.
+    host.task = [this] { return m_busy ? m_task : TevkPlateGate::Slicing; };
+    host.cancel = [this] { cancelAllStuff(); };
+    host.boxParent = this;
+    m_pGate = new TevkPlateGate(std::move(host), notice, this);
+}
+
+void TevkLayout::beginTask(TevkPlateGate::Task task)
+{
+    m_task = task;
+    updateUIBeforeLoading();
 }
 
 TevkLayout::~TevkLayout()

@@ -4,6 +4,7 @@
 #include "TevkModelLoader.h"
 #include "TevkModelRepair.h"
 #include "TevkOperationMode.h"
+#include "TevkPlateGate.h"
 #include "TevkSceneWriteInfo.h"
 #include "TevkSliceModelHost.h"
 #include "TevkSliceWoker.h"
@@ -72,6 +73,9 @@ public:
     QThread* workerThread() { return &m_workerThread; }
     // The six workers: loader, project writer, repair, support generator, slicer, arranger.
     QList<QObject*> workers() const;
+    // Every change of the plate from outside the page's own controls passes here (a later
+    // start's hand-over, the Library, a print request, a drop, a clear, undo and redo).
+    TevkPlateGate* plateGate() const { return m_pGate; }
 
     int operationMode() const { return m_operationMode; }
     // Between the start of a worker task (or a slice) and its end; a slice ends once the view has
@@ -204,6 +208,14 @@ protected:
 
 private:
     void InitMenu();
+    void initPlateGate();
+    // Locks the page for a worker task and notes which one runs, for the gate's words.
+    void beginTask(TevkPlateGate::Task task);
+    void loadFilesNow(const QStringList& files, bool startPrint, const QString& resinType, const QString& thickness,
+                      bool useparam);
+    // Takes off the container what no model or free support of the plate owns any more.
+    void sweepOrphanedSupports();
+    void prepareSceneFileNow(const QString& name);
     void InitToolBar();
     void InitFrame();
     void InitLayout();
@@ -310,4 +322,6 @@ private:
     QString m_arrangeNotice; // told by the arranger before its last progress step
     TevkProgressBar* m_pProgressBar = nullptr;
     std::function<void()> m_findPrinters;
+    TevkPlateGate* m_pGate = nullptr;
+    TevkPlateGate::Task m_task = TevkPlateGate::NoTask; // the task that holds the page while m_busy
 };

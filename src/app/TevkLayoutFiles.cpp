@@ -116,7 +116,9 @@ void TevkLayout::dragEnterEvent(QDragEnterEvent* event)
 
 void TevkLayout::dropEvent(QDropEvent* event)
 {
-    if (!m_pToolOpen->isEnabled()) {
+    // While a task runs the drop goes to the gate like any other open; otherwise a page that
+    // takes no files (a support editor) says so.
+    if (!isBusy() && !m_pToolOpen->isEnabled()) {
         TevkMessageBox::warning(this, QPoint(), tr("Warning"), tr("Tevk desktop is busy, try again later."), tr("OK"));
         return;
     }
@@ -131,6 +133,18 @@ void TevkLayout::loadingFiles(const QStringList& requested, bool startPrint, QSt
 {
     if (requested.isEmpty())
         return;
+    QStringList names;
+    for (const QString& path : requested)
+        names << QFileInfo(path).fileName();
+    m_pGate->pass(tr("open %1").arg(names.join(QStringLiteral(", "))), tr("Open"), TevkPlateGate::AskToStop,
+                  [this, requested, startPrint, resinType, thickness, useparam] {
+                      loadFilesNow(requested, startPrint, resinType, thickness, useparam);
+                  });
+}
+
+void TevkLayout::loadFilesNow(const QStringList& requested, bool startPrint, const QString& resinType,
+                              const QString& thickness, bool useparam)
+{
     QStringList files;
     for (const QString& path : requested) {
         const QFileInfo info(path);
@@ -153,7 +167,7 @@ void TevkLayout::loadingFiles(const QStringList& requested, bool startPrint, QSt
         if (sceneCreate(true)) {
             m_sceneToOpen = project;
         } else if (!m_createAborted) {
-            updateUIBeforeLoading();
+            beginTask(TevkPlateGate::Loading);
             emit readSceneFile(project, m_pModelLoader->makeCancelToken());
         }
         return;
@@ -167,12 +181,12 @@ void TevkLayout::loadingFiles(const QStringList& requested, bool startPrint, QSt
         m_delayedFiles = models;
         QTimer::singleShot(3000, this, [this] {
             m_pSliceModelWidget->setAutoPrint(true);
-            updateUIBeforeLoading();
+            beginTask(TevkPlateGate::Loading);
             emit readModelFiles(m_delayedFiles, m_pModelLoader->makeCancelToken());
         });
         return;
     }
-    updateUIBeforeLoading();
+    beginTask(TevkPlateGate::Loading);
     emit readModelFiles(models, m_pModelLoader->makeCancelToken());
 }
 
@@ -196,6 +210,7 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         if (repairAccepted(this, defective)) {
             m_pendingItems = good;
             m_pendingNoticeItems = modelInfo;
+            m_task = TevkPlateGate::Repairing;
             emit setModelInstance(repairRequest(defective, false, m_pModelRepair->makeCancelToken()));
             emit repair();
             return;
@@ -265,6 +280,7 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
             m_segmentsPending = true;
             m_pendingSegments = sceneInfo.segments;
             m_pendingSelectedSegment = sceneInfo.selectedSegment;
+            m_task = TevkPlateGate::Repairing;
             emit setModelInstance(repairRequest(defective, true, m_pModelRepair->makeCancelToken()));
             emit repair();
             return;

@@ -63,8 +63,8 @@ void TevkLayout::InitMenu()
     connect(m_pExportSTL, &QPushButton::clicked, this, &TevkLayout::exportSTL);
     connect(m_pMenuSettings, &QPushButton::clicked, this, &TevkLayout::showAdvancedSetting);
     connect(m_pModelListBtn, &QPushButton::clicked, this, &TevkLayout::onModelManagerButtonClicked);
-    connect(m_pMenuUndo, &QPushButton::clicked, m_pUndoStack, &TevkUndoStack::undo);
-    connect(m_pMenuRedo, &QPushButton::clicked, m_pUndoStack, &TevkUndoStack::redo);
+    connect(m_pMenuUndo, &QPushButton::clicked, this, &TevkLayout::on_undobtn_clicked);
+    connect(m_pMenuRedo, &QPushButton::clicked, this, &TevkLayout::on_redobtn_clicked);
     connect(m_pUndoStack, &TevkUndoStack::canUndoChanged, this, &TevkLayout::changeUndoStatus);
     connect(m_pUndoStack, &TevkUndoStack::canRedoChanged, this, &TevkLayout::changeRedoStatus);
 
@@ -160,14 +160,16 @@ void TevkLayout::on_Rightbtn_clicked(QPoint screenPos)
     menu.exec(screenPos);
 }
 
+// The history changes during a task too (generation takes the old supports off first): the
+// buttons stay locked until the task ends.
 void TevkLayout::changeUndoStatus(bool on)
 {
-    m_pMenuUndo->setEnabled(on);
+    m_pMenuUndo->setEnabled(on && !m_busy);
 }
 
 void TevkLayout::changeRedoStatus(bool on)
 {
-    m_pMenuRedo->setEnabled(on);
+    m_pMenuRedo->setEnabled(on && !m_busy);
 }
 
 void TevkLayout::disableUndoRedoBtn()
@@ -178,18 +180,20 @@ void TevkLayout::disableUndoRedoBtn()
 
 void TevkLayout::enableUndoRedoBtn()
 {
-    m_pMenuRedo->setEnabled(m_pUndoStack->canRedo());
-    m_pMenuUndo->setEnabled(m_pUndoStack->canUndo());
+    m_pMenuRedo->setEnabled(!m_busy && m_pUndoStack->canRedo());
+    m_pMenuUndo->setEnabled(!m_busy && m_pUndoStack->canUndo());
 }
 
+// An undone step frees or brings back models and supports that a task may be reading; a step
+// asked for while one runs is refused, not kept for later, where it would undo the task's work.
 void TevkLayout::on_undobtn_clicked()
 {
-    m_pUndoStack->undo();
+    m_pGate->pass(tr("undo"), tr("Undo"), TevkPlateGate::Refuse, [this] { m_pUndoStack->undo(); });
 }
 
 void TevkLayout::on_redobtn_clicked()
 {
-    m_pUndoStack->redo();
+    m_pGate->pass(tr("redo"), tr("Redo"), TevkPlateGate::Refuse, [this] { m_pUndoStack->redo(); });
 }
 
 void TevkLayout::showAdvancedSetting()

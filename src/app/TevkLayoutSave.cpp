@@ -3,6 +3,7 @@
 
 #include "TevkColorSlider.h"
 #include "TevkFileTypes.h"
+#include "TevkGroup.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeMgr.h"
@@ -14,6 +15,7 @@
 #include "TevkSceneSnapshot.h"
 #include "TevkSupportManager.h"
 #include "TevkUndoStack.h"
+#include "TevkWorldView.h"
 
 #include <QDebug>
 #include <QDir>
@@ -58,6 +60,13 @@ QString TevkLayout::fileDialogStartFolder()
 bool TevkLayout::sceneCreate(bool isReadNew)
 {
     m_createAborted = false;
+    // Its own controls are locked while a task runs; a call from elsewhere is refused here, as
+    // the save and clear it leads to would write and free what the task reads.
+    if (isBusy()) {
+        m_pGate->pass(tr("start a new project"), tr("New Project"), TevkPlateGate::Refuse, [] {});
+        m_createAborted = true;
+        return false;
+    }
     if (!getModelInstanceManager()->hasInstance()) {
         sceneClear();
         return false;
@@ -150,7 +159,7 @@ void TevkLayout::onSceneSave(QString name)
     TevkDB::TevkSceneWriteInfo info;
     if (!buildWriteInfo(name, info))
         return;
-    updateUIBeforeWriting();
+    beginTask(TevkPlateGate::Saving);
     m_writing = true;
     m_writingPath = name;
     info.cancelToken = m_pSceneExporter->makeCancelToken();
@@ -165,7 +174,7 @@ void TevkLayout::writeSceneFinished()
     if (m_afterWriteAction == 2) {
         m_afterWriteAction = 3;
         sceneClear();
-        updateUIBeforeLoading();
+        beginTask(TevkPlateGate::Loading);
         emit readSceneFile(m_sceneToOpen, m_pModelLoader->makeCancelToken());
     } else if (m_afterWriteAction == 0) {
         m_afterWriteAction = 3;
@@ -209,9 +218,27 @@ void TevkLayout::writeSceneFailed(QString reason)
 
 void TevkLayout::sceneClear()
 {
-    getModelInstanceManager()->removeAllInstanceEntryList();
-    getModelInstanceManager()->setSceneName(QString());
-    m_pUndoStack->clear();
+    m_pGate->pass(tr("clear the plate"), tr("Clear"), TevkPlateGate::Refuse, [this] {
+        getModelInstanceManager()->removeAllInstanceEntryList();
+        // Supports that stand free on the plate belong to no model and go with none of them.
+        getSupportManager()->onRemoveSupportsDetached();
+        getModelInstanceManager()->setSceneName(QString());
+        m_pUndoStack->clear();
+        sweepOrphanedSupports();
+    });
+}
+
+void TevkLayout::sweepOrphanedSupports()
+{
+    // With every model and free support gone, whatever still hangs under the container is owned
+    // by no record: drawn, sliced into the next job and saved by no project. An empty plate is
+    // empty.
+    const spTevkGroup container = getSupportManager()->getSupportContainerNode();
+    if (!container || getModelInstanceManager()->hasInstance() || container->getNumChildren() == 0)
+        return;
+    qWarning() << "Plate: cleared" << container->getNumChildren() << "parts that no model or free support owned";
+    container->removeChildren(0, container->getNumChildren());
+    m_pWorldView->update();
 }
 
 void TevkLayout::exportSTL()
@@ -227,7 +254,7 @@ void TevkLayout::exportSTL()
                                                                    QStringLiteral("STL Files(*.stl)"), StlExtensions));
     if (name.isEmpty())
         return;
-    updateUIBeforeLoading();
+    beginTask(TevkPlateGate::Exporting);
     auto* exporter = new TevkSTLExport;
     exporter->setModelInstanceManager(manager);
     exporter->setSupportManager(getSupportManager());
@@ -264,6 +291,14 @@ void TevkLayout::writeSTLFileCanceled()
 
 void TevkLayout::onPrepareSceneFile(QString name)
 {
+    // The upload's file is written on the worker, after the running task: started now, its end
+    // would unlock the page while that task still runs.
+    m_pGate->pass(tr("write the upload's project file"), tr("Upload"), TevkPlateGate::Wait,
+                  [this, name] { prepareSceneFileNow(name); });
+}
+
+void TevkLayout::prepareSceneFileNow(const QString& name)
+{
     TevkDB::TevkSceneWriteInfo info;
     if (!buildWriteInfo(name, info)) {
         // The upload window waits for the file; it hears that none will come.
@@ -272,7 +307,7 @@ void TevkLayout::onPrepareSceneFile(QString name)
     }
     // A file left by an earlier upload must not pass for this one if the write fails.
     QFile::remove(name);
-    updateUIBeforeWriting();
+    beginTask(TevkPlateGate::Saving);
     info.cancelToken = m_pSceneExporter->makeCancelToken();
     emit prepareSceneFile(info);
 }
@@ -291,8 +326,12 @@ void TevkLayout::onPrepareSceneFileFailed(const QString& reason)
 
 void TevkLayout::onSaveScene()
 {
-    sceneSave();
-    // A file dialog given up, or an empty plate, starts no write: no end of it would ever come.
-    if (!m_writing)
-        TevkSceneInfoManager::getInstance()->doSaveStuffFailed();
+    // Asked for from outside the page (the close prompt, the Library, a print request): the save
+    // follows a running task, whose end would otherwise unlock the page under the write.
+    m_pGate->pass(tr("save the project"), tr("Save"), TevkPlateGate::Wait, [this] {
+        sceneSave();
+        // A file dialog given up, or an empty plate, starts no write: no end of it would ever come.
+        if (!m_writing)
+            TevkSceneInfoManager::getInstance()->doSaveStuffFailed();
+    });
 }

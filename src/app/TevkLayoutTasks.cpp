@@ -43,7 +43,7 @@ void TevkLayout::onContextConstructed()
                              tr("Select the models to generate supports for first."), tr("OK"));
         return;
     }
-    updateUIBeforeLoading();
+    beginTask(TevkPlateGate::GeneratingSupports);
     manager->removeSupportGroupsFromSelectedInstances();
     // The generator renders on the worker thread with a context of its own that shares the view's
     // buffers; context and surface are made here, on the GUI thread, as the toolkit requires.
@@ -119,7 +119,7 @@ QString TevkLayout::noSupportsNotice() const
 void TevkLayout::startAutoArrange()
 {
     m_arrangeNotice.clear();
-    updateUIBeforeLoading();
+    beginTask(TevkPlateGate::Arranging);
     emit autoArrange(m_onePrintMode ? 1 : 0);
 }
 
@@ -181,13 +181,13 @@ void TevkLayout::oneClickPrintStart(int type, double th)
         m_findPrinters();
     getModelInstanceManager()->selectAllInstances();
     m_arrangeNotice.clear();
-    updateUIBeforeLoading();
+    beginTask(TevkPlateGate::Arranging);
     emit autoArrange(1);
 }
 
 void TevkLayout::onBeforeSlicingModel()
 {
-    updateUIBeforeLoading();
+    beginTask(TevkPlateGate::Slicing);
 }
 
 void TevkLayout::onAfterSlicingModel()

@@ -13,6 +13,7 @@
 #include "TevkMessageBox.h"
 #include "TevkNativeEventManager.h"
 #include "TevkOverrideCursor.h"
+#include "TevkPlateGate.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterSettingsFactory.h"
 #include "TevkPrinterTypeMgr.h"
@@ -185,9 +186,14 @@ void TevkMainWindow::init()
             &TevkTitleWidget::changePrinterType);
     connect(m_display->workspace(), &TevkLayout::setPrinterType, m_title, &TevkTitleWidget::setPrinterType);
     connect(m_display->libraryUI(), &LibraryUI::openFileRequested, this, [this](const QString& path) {
-        clearWorkspaceScene();
+        // The workspace shows at once: a task that holds the plate is seen there, with the
+        // question about it and the word on a request that waits for it.
         emit m_title->pageButtons().at(2)->clicked(false);
-        handleMessage(path);
+        plateGate()->pass(tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop,
+                          [this, path] {
+                              clearWorkspaceScene();
+                              handleMessage(path);
+                          });
     });
     m_closingAfterSave = false;
     {
@@ -583,7 +589,7 @@ void TevkMainWindow::onSaveSceneFinished()
     }
     if (m_printAfterSave) {
         m_printAfterSave = false;
-        startPrint();
+        startPrintNow();
     }
 }
 
@@ -667,7 +673,13 @@ void TevkMainWindow::handleFields(const QStringList& fields)
     activateWindow();
     emit needToShow();
     qInfo().noquote() << "Opening" << path;
-    loadIntoWorkspace({path}, false, QString(), QString(), false, false);
+    plateGate()->pass(tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop,
+                      [this, path] { loadIntoWorkspace({path}, false, QString(), QString(), false, false); });
+}
+
+TevkPlateGate* TevkMainWindow::plateGate() const
+{
+    return m_display->workspace()->plateGate();
 }
 
 void TevkMainWindow::failPrint(const QString& title, const QString& text, bool warning)
@@ -707,6 +719,22 @@ bool TevkMainWindow::offerSaveBeforePrint()
 }
 
 void TevkMainWindow::startPrint()
+{
+    // A print request waits its turn: the plate it clears and fills may be read by a task now.
+    // It keeps the fields it came with; a later request's fields must not change it meanwhile.
+    const QString files = m_files, type = m_printerType, resin = m_resinType, thickness = m_thickness;
+    const bool flag = m_flag;
+    QStringList names;
+    for (const QString& file : files.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        names << QFileInfo(file).fileName();
+    plateGate()->pass(tr("print %1").arg(names.join(QStringLiteral(", "))), tr("Print"), TevkPlateGate::Wait,
+                      [this, files, type, resin, thickness, flag] {
+                          setPrintParameters(files, type, resin, thickness, flag);
+                          startPrintNow();
+                      });
+}
+
+void TevkMainWindow::startPrintNow()
 {
     const QStringList files = m_files.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     for (const QString& file : files) {

@@ -12,6 +12,7 @@
 class QWidget;
 class TevkLoginWin;
 class TevkMainDisplayWidget;
+class TevkPlateGate;
 class TevkCalibrationDialogs;
 class TevkStoreHost;
 class TevkTitleWidget;
@@ -156,6 +157,9 @@ private:
     void onSaveSceneFinished();
     // The changed plate before a print: false when the print is to stop here.
     bool offerSaveBeforePrint();
+    // The print request once the plate is free.
+    void startPrintNow();
+    TevkPlateGate* plateGate() const;
 
     TevkTitleWidget* m_title = nullptr;
     TevkMainDisplayWidget* m_display = nullptr;

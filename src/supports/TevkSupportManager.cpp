@@ -309,6 +309,13 @@ void TevkSupportManager::onChangeSupportShowState(TevkSupportInstance::SupportSh
 void TevkSupportManager::internalAddSupportByInstance(const GroupMap& groups, const SupportMap& lists)
 {
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        // A group that takes another one's place for the same model takes its place in the scene
+        // too: left there, the old one hangs under the container with no record of it, and is
+        // drawn, sliced and kept by every clear of the plate.
+        const spTevkGroup previous = instanceSupportGroups.value(it.key());
+        if (previous && previous != it.value() && supportContainerNode &&
+            hasChild(supportContainerNode, asNode(previous)))
+            supportContainerNode->removeChild(previous);
         instanceSupportGroups.insert(it.key(), it.value());
         instanceSupportLists.insert(it.key(), lists.value(it.key()));
         if (supportContainerNode && it.value() && !hasChild(supportContainerNode, asNode(it.value())))

@@ -26,6 +26,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -381,6 +382,8 @@ private slots:
         QCOMPARE(enter.isAccepted(), accepted);
     }
 
+    // A drop while a task holds the page is an open like any other: it waits for the task's end,
+    // says so in the status bar meanwhile, and opens then.
     void dropWhileBusy()
     {
         Window w;
@@ -390,10 +393,13 @@ private slots:
         data.setUrls({QUrl::fromLocalFile(m_cube)});
         QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         static_cast<QObject*>(w.layout())->event(&drop);
-        QCOMPARE(boxes.shown(), QStringList({"Warning|Tevk desktop is busy, try again later."}));
-        w.layout()->updateUIAfterLoading();
         QTest::qWait(300);
         QVERIFY(!manager(w)->hasInstance());
+        const auto* notice = w.layout()->findChild<QLabel*>(QStringLiteral("plateGateNotice"));
+        QVERIFY(notice && notice->text().startsWith("Will open "));
+        w.layout()->updateUIAfterLoading();
+        QVERIFY(QTest::qWaitFor([&] { return manager(w)->hasInstance() && !w.layout()->isBusy(); }, 20000));
+        QVERIFY(boxes.shown().isEmpty());
     }
 
     void refusedProjects_data()

@@ -1,0 +1,188 @@
+#include "TevkPlateGate.h"
+
+#include "TevkMessageBox.h"
+
+#include <QDebug>
+#include <QLabel>
+
+namespace {
+
+constexpr int kPollMs = 50;
+constexpr int kSayMs = 8000;
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+} // namespace
+
+TevkPlateGate::TevkPlateGate(Host host, QLabel* notice, QObject* parent)
+    : QObject(parent), m_host(std::move(host)), m_notice(notice)
+{
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &TevkPlateGate::runWaiting);
+    m_sayTimer.setSingleShot(true);
+    connect(&m_sayTimer, &QTimer::timeout, this, [this] {
+        m_said.clear();
+        updateNotice();
+    });
+    updateNotice();
+}
+
+TevkPlateGate::~TevkPlateGate()
+{
+    // What still waits when the window goes is said in the log: nothing else is left to say it.
+    for (const Request& request : m_waiting)
+        qInfo().noquote() << "Plate: not done at exit:" << request.what;
+}
+
+QString TevkPlateGate::taskPhrase(Task task)
+{
+    switch (task) {
+    case Loading:
+        return tr("files are being opened");
+    case Repairing:
+        return tr("models are being repaired");
+    case GeneratingSupports:
+        return tr("supports are being generated");
+    case Slicing:
+        return tr("the plate is being sliced");
+    case Saving:
+        return tr("the project is being saved");
+    case Arranging:
+        return tr("the models are being arranged");
+    case Exporting:
+        return tr("an STL file is being written");
+    case NoTask:
+        break;
+    }
+    return tr("a task is running");
+}
+
+bool TevkPlateGate::stoppable(Task task)
+{
+    return task == Loading || task == Repairing || task == GeneratingSupports || task == Slicing || task == Arranging;
+}
+
+namespace {
+
+QString stopQuestion(TevkPlateGate::Task task, const QString& what)
+{
+    switch (task) {
+    case TevkPlateGate::GeneratingSupports:
+        return TevkPlateGate::tr("Supports are being generated. Stop them and %1?").arg(what);
+    case TevkPlateGate::Slicing:
+        return TevkPlateGate::tr("The plate is being sliced. Stop slicing and %1?").arg(what);
+    case TevkPlateGate::Loading:
+        return TevkPlateGate::tr("Files are being opened. Stop opening them and %1?").arg(what);
+    case TevkPlateGate::Repairing:
+        return TevkPlateGate::tr("Models are being repaired. Stop the repair and %1?").arg(what);
+    case TevkPlateGate::Arranging:
+        return TevkPlateGate::tr("The models are being arranged. Stop arranging and %1?").arg(what);
+    default:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+bool TevkPlateGate::pass(const QString& what, const QString& verb, Policy policy, std::function<void()> change)
+{
+    // With the plate free a change goes on at once, even with requests waiting: they wait for
+    // the plate, not for each other, and the callers inside the workspace count on it (a clear
+    // before the project it opens).
+    if (!m_host.busy()) {
+        change();
+        return true;
+    }
+    const Task task = m_host.task();
+    if (policy == Refuse) {
+        qInfo().noquote() << "Plate: refused while a task runs:" << what;
+        say(tr("Not done: %1, while %2.").arg(what, taskPhrase(task)), kSayMs);
+        emit requestDropped(what);
+        return false;
+    }
+    if (policy == Wait || !stoppable(task)) {
+        enqueue(what, std::move(change));
+        return false;
+    }
+    const int answer =
+        TevkMessageBox::choise(m_host.boxParent, QPoint(), capitalised(verb), stopQuestion(task, what),
+                               tr("Stop and %1").arg(verb), tr("Cancel"), nullptr, tr("%1 Afterwards").arg(verb));
+    if (answer == TevkMessageBox::Yes) {
+        enqueue(what, std::move(change));
+        // The question's own event loop may have seen the task end already.
+        if (m_host.busy())
+            m_host.cancel();
+        return false;
+    }
+    if (answer == TevkMessageBox::No) {
+        enqueue(what, std::move(change));
+        return false;
+    }
+    qInfo().noquote() << "Plate: given up while a task ran:" << what;
+    say(tr("Not done: %1.").arg(what), kSayMs);
+    emit requestDropped(what);
+    return false;
+}
+
+void TevkPlateGate::enqueue(const QString& what, std::function<void()> change)
+{
+    qInfo().noquote() << "Plate: waits for the running task:" << what;
+    m_waiting.push_back(Request{what, std::move(change)});
+    updateNotice();
+    if (!m_poll.isActive())
+        m_poll.start();
+}
+
+void TevkPlateGate::runWaiting()
+{
+    // A change that asks the user something runs an event loop of its own: the next request
+    // waits for that change to end, not only for the plate.
+    if (m_running || m_host.busy())
+        return;
+    if (m_waiting.empty()) {
+        m_poll.stop();
+        return;
+    }
+    Request request = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    updateNotice();
+    m_running = true;
+    request.change();
+    m_running = false;
+    emit requestRan(request.what);
+    if (m_waiting.empty())
+        m_poll.stop();
+    updateNotice();
+}
+
+void TevkPlateGate::say(const QString& text, int forMs)
+{
+    m_said = text;
+    m_sayTimer.start(forMs);
+    updateNotice();
+}
+
+QString TevkPlateGate::notice() const
+{
+    if (m_waiting.empty())
+        return m_said;
+    const QString first = tr("Will %1 when the running task ends").arg(m_waiting.front().what);
+    if (m_waiting.size() == 1)
+        return first;
+    return tr("%1 (%2 more waiting)").arg(first).arg(m_waiting.size() - 1);
+}
+
+void TevkPlateGate::updateNotice()
+{
+    if (!m_notice)
+        return;
+    const QString text = notice();
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <list>
+
+class QLabel;
+class QWidget;
+
+// The one way onto the plate for every change that does not come from the workspace's own
+// guarded controls: a later start's hand-over of a project or a print, the Library's open, a drop
+// on the window, a clear, undo and redo. While a worker task reads the plate, nothing it holds
+// may be freed or changed, so the gate lets a change through only while no task runs; otherwise
+// it asks, waits or refuses, as the request's policy says, and tells the user what became of it.
+// The waiting requests run in the order they came, each only once the plate is free again (one
+// that starts a task of its own holds the rest until that one ends too).
+class TevkPlateGate : public QObject
+{
+    Q_OBJECT
+public:
+    // What a worker task does to the plate, for the words the gate uses while it runs.
+    enum Task
+    {
+        NoTask,
+        Loading,
+        Repairing,
+        GeneratingSupports,
+        Slicing,
+        Saving,
+        Arranging,
+        Exporting,
+    };
+
+    // What a request does while a task runs.
+    enum Policy
+    {
+        AskToStop, // asks: stop the task and go on at its end, go on at its end anyway, or drop it
+        Wait,      // goes on once the task has ended
+        Refuse,    // is dropped
+    };
+
+    struct Host
+    {
+        std::function<bool()> busy;   // a worker task (or its end) holds the plate
+        std::function<Task()> task;   // which one
+        std::function<void()> cancel; // asks the running task to stop
+        QWidget* boxParent = nullptr; // over which the question opens
+    };
+
+    // notice: a label in the status bar that the gate fills while requests wait and to say what
+    // it refused; the gate shows and hides it.
+    TevkPlateGate(Host host, QLabel* notice, QObject* parent = nullptr);
+    ~TevkPlateGate() override;
+
+    // Carries out change now when no task runs; otherwise as policy says. what names the change
+    // for the user in the middle of a sentence ("open cube.tevk"), verb names it on a button
+    // ("Open"). True when the change ran at once.
+    bool pass(const QString& what, const QString& verb, Policy policy, std::function<void()> change);
+
+    bool taskRuns() const { return m_host.busy(); }
+    int waiting() const { return int(m_waiting.size()); }
+    // The status bar's word on the requests: empty while nothing waits and nothing was refused.
+    QString notice() const;
+
+    // How a running task is told in a sentence ("supports are being generated"), and whether it
+    // may be stopped for a request (a save is not: stopping it would lose the user's file).
+    static QString taskPhrase(Task task);
+    static bool stoppable(Task task);
+
+signals:
+    // A waiting request ran, or one was dropped (refused, or the user chose not to go on).
+    void requestRan(QString what);
+    void requestDropped(QString what);
+
+private:
+    struct Request
+    {
+        QString what;
+        std::function<void()> change;
+    };
+
+    void enqueue(const QString& what, std::function<void()> change);
+    void runWaiting();
+    void say(const QString& text, int forMs);
+    void updateNotice();
+
+    Host m_host;
+    QPointer<QLabel> m_notice;
+    std::list<Request> m_waiting;
+    // A task's end comes along several roads (finished, failed, cancelled, the pictures a slice
+    // asks for afterwards); the gate looks while something waits instead of hooking each one.
+    QTimer m_poll;
+    QTimer m_sayTimer;
+    QString m_said; // the last refusal or drop, shown for a while
+    bool m_running = false;
+};

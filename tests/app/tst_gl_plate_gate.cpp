@@ -1,0 +1,458 @@
+// The plate while a worker task reads it, through the program's own window: every way onto the
+// plate from outside the page's guarded controls (a later start's hand-over of a project or a
+// print, the Library's open, a drop, a clear, the toolbar's Undo and Redo) leaves the plate as it
+// is while the task runs, and afterwards has done what the user was told. New Project and every
+// clear leave nothing of the old plate behind.
+#include "LibraryUI.h"
+#include "TevkCloudAddress.h"
+#include "TevkCreateSupports.h"
+#include "TevkDeviceInformationBar.h"
+#include "TevkGroup.h"
+#include "TevkLayout.h"
+#include "TevkMainDisplayWidget.h"
+#include "TevkMainImpl.h"
+#include "TevkMainWindow.h"
+#include "TevkMessageBox.h"
+#include "TevkModelInstance.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkModelLoader.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkProgressHandler.h"
+#include "TevkSaveFileDialog.h"
+#include "TevkSliceWoker.h"
+#include "TevkSupportManager.h"
+#include "TevkSupportUIContainer.h"
+#include "TevkTestEnv.h"
+#include "TevkUndoStack.h"
+#include "TevkWorldView.h"
+#include "helper_workspace.h"
+
+#include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <QtTest/QtTest>
+
+#include <atomic>
+
+using namespace WorkspaceTesting;
+
+namespace {
+
+// Holds the first worker task whose progress title starts with the prefix at its first report,
+// on the worker's own thread, until released: the task runs as long as the test needs it to.
+class TaskHold
+{
+public:
+    explicit TaskHold(const QString& prefixes) : m_prefixes(prefixes.split(QLatin1Char('|')))
+    {
+        TevkProgressHandler::installMaker([this] { return new Handler(this); });
+    }
+    ~TaskHold()
+    {
+        release();
+        TevkProgressHandler::installMaker(nullptr);
+    }
+    void release() { m_released = true; }
+    bool held() const { return m_held; }
+
+private:
+    class Handler : public TevkProgressHandler
+    {
+    public:
+        explicit Handler(TaskHold* hold) : m_hold(hold) {}
+        void update(float) override
+        {
+            bool ours = false;
+            for (const QString& prefix : m_hold->m_prefixes)
+                ours = ours || title.startsWith(prefix);
+            if (!ours || m_hold->m_released)
+                return;
+            m_hold->m_held = true;
+            while (!m_hold->m_released)
+                QThread::msleep(2);
+        }
+
+    private:
+        TaskHold* m_hold;
+    };
+
+    QStringList m_prefixes;
+    std::atomic_bool m_held{false};
+    std::atomic_bool m_released{false};
+};
+
+// What a change of the plate would show: its models, their selection, what hangs in the scene and
+// where the undo history stands.
+struct Plate
+{
+    QVector<TevkModelInstance*> models;
+    QVector<TevkModelInstance*> selected;
+    int sceneNodes = 0;
+    int steps = 0;
+    int stepIndex = 0;
+    QString sceneName;
+
+    static Plate of(TevkLayout* page)
+    {
+        TevkModelInstanceManager* manager = page->getModelInstanceManager();
+        Plate plate;
+        plate.models = manager->getAllInstances();
+        plate.selected = manager->getSelectedInstance();
+        plate.sceneNodes = int(page->getSupportManager()->getSupportContainerNode()->getNumChildren());
+        plate.steps = page->undoStack()->count();
+        plate.stepIndex = page->undoStack()->index();
+        plate.sceneName = manager->getSceneName();
+        return plate;
+    }
+    bool operator==(const Plate& o) const
+    {
+        return models == o.models && selected == o.selected && sceneNodes == o.sceneNodes && steps == o.steps &&
+               stepIndex == o.stepIndex && sceneName == o.sceneName;
+    }
+};
+
+char* describe(const Plate& p)
+{
+    return QTest::toString(QStringLiteral("%1 models, %2 selected, %3 nodes, step %4 of %5, '%6'")
+                               .arg(p.models.size())
+                               .arg(p.selected.size())
+                               .arg(p.sceneNodes)
+                               .arg(p.stepIndex)
+                               .arg(p.steps)
+                               .arg(p.sceneName));
+}
+
+// Answers the boxes: the gate's question with the row's answer, "save the current project?" with
+// its refusing button, "save before printing?" with No, anything else closed.
+class Answers
+{
+public:
+    explicit Answers(int gateAnswer)
+    {
+        TevkMessageBox::setAnswerHook([this, gateAnswer](TevkMessageBox& box) {
+            const QString title = box.findChild<QLabel*>(QStringLiteral("m_pMessageboxLabelTitle"))->text();
+            const QString text = box.findChild<QLabel*>(QStringLiteral("m_pMessageboxLabelText"))->text();
+            shown << title + "|" + text;
+            if (text.contains(QLatin1String(". Stop ")))
+                return gateAnswer;
+            if (text == QLatin1String("Would you like to save current project?"))
+                return int(TevkMessageBox::Cancel);
+            if (text.contains(QLatin1String("Do you want to save changes")))
+                return int(TevkMessageBox::No);
+            return int(TevkMessageBox::Closed);
+        });
+    }
+    ~Answers() { TevkMessageBox::setAnswerHook(nullptr); }
+    QStringList shown;
+};
+
+// The files the plate's models came from, by name: a freed model's address may come back for the
+// next one.
+QStringList modelFiles(TevkModelInstanceManager* manager)
+{
+    QStringList names;
+    for (const auto& entry : manager->getAllInstanceEntryList())
+        names << QFileInfo(entry->name).fileName();
+    return names;
+}
+
+template <typename T> T* worker(TevkLayout* page)
+{
+    for (QObject* object : page->workers())
+        if (auto* found = qobject_cast<T*>(object))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+namespace QTest {
+template <> char* toString(const Plate& plate)
+{
+    return describe(plate);
+}
+} // namespace QTest
+
+class TestPlateGate : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    const QString m_type = QStringLiteral("TORVU");
+
+    static TevkLayout* page(TevkMainWindow& w) { return w.displayWidget()->workspace(); }
+    static QPushButton* button(TevkMainWindow& w, const char* name)
+    {
+        return page(w)->findChild<QPushButton*>(QLatin1String(name));
+    }
+    static QString notice(TevkMainWindow& w)
+    {
+        const auto* label = page(w)->findChild<QLabel*>(QStringLiteral("plateGateNotice"));
+        return label ? label->text() : QStringLiteral("<no word in the status bar>");
+    }
+
+    // The window on the workspace, with box.stl and cube.stl on the plate, box.stl selected, and
+    // a redo step at hand: the deletion of cube.stl, undone.
+    static void prepare(TevkMainWindow& w, const QString& box, const QString& cube)
+    {
+        tevkShowMainWindow(w);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setExecuteFlag(1);
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU"));
+        TevkLayout* p = page(w);
+        QSignalSpy placed(p, &TevkLayout::filesPlaced);
+        p->loadingFiles({box, cube});
+        QVERIFY(QTest::qWaitFor([&] { return placed.count() > 0 && !p->isBusy(); }, 30000));
+        TevkModelInstanceManager* models = p->getModelInstanceManager();
+        QCOMPARE(models->getAllInstances().size(), 2);
+        models->selectInstanceWithClear(models->getAllInstances().at(0));
+        models->removeInstanceEntry(models->getAllInstance().at(1));
+        p->undoStack()->undo();
+        QCOMPARE(models->getAllInstances().size(), 2);
+        QVERIFY(p->undoStack()->canRedo());
+    }
+
+    static void generate(TevkMainWindow& w)
+    {
+        button(w, "ToolSupport")->click();
+        auto* panels = page(w)->worldView()->findChild<TevkSupportUIContainer*>();
+        QVERIFY(panels && panels->isVisible());
+        auto* lift = panels->findChild<QDoubleSpinBox*>(QStringLiteral("m_ModelHeight"));
+        lift->setFocus();
+        lift->selectAll();
+        QTest::keyClicks(lift, QStringLiteral("5"));
+        QTest::keyClick(lift, Qt::Key_Return);
+        panels->findChild<QPushButton*>(QStringLiteral("m_pBtnGenerateSupport"))->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        TevkMainWindow::setBackgroundServicesEnabled(false);
+        TevkCloudAddress::setBase("http://127.0.0.1:9");
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(m_type);
+        writeBoxStl(path("box.stl"), QVector3D(20, 20, 6));
+        writeBoxStl(path("cube.stl"), QVector3D(8, 8, 8));
+        // Enough vertices for the loader to report its progress, where the hold catches it.
+        writeManyCubesStl(path("more.stl"), 2500);
+        writeBoxStl(path("print.stl"), QVector3D(10, 10, 10));
+        writeBoxStl(path("project_model.stl"), QVector3D(12, 12, 12));
+        // A project of one model, written by the program itself.
+        Window w;
+        BoxLog boxes;
+        QVERIFY(w.open({path("project_model.stl")}));
+        CROSS_OS_SetSaveFileDialogAnswer([this] { return path("plate.tevk"); });
+        w.layout()->sceneSave();
+        QVERIFY(w.waitIdle());
+        CROSS_OS_SetSaveFileDialogAnswer(nullptr);
+        QVERIFY(QFileInfo(path("plate.tevk")).size() > 0);
+    }
+
+    void waysOntoThePlateWhileATaskRuns_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("task");
+        QTest::addColumn<int>("answer"); // to the gate's question; -1: none is asked
+        QTest::addColumn<QString>("outcome");
+
+        struct Way
+        {
+            const char* name;
+            int answer;
+            const char* outcome;
+        };
+        // Each answer to the question once per task: stop the task and open, open after it, or
+        // give the request up.
+        const Way ways[] = {
+            {"project handed over", TevkMessageBox::Yes, "opened"},
+            {"Library example", TevkMessageBox::No, "opened"},
+            {"project dropped", TevkMessageBox::Cancel, "given up"},
+            {"print handed over", -1, "printed"},
+            {"toolbar Undo", -1, "refused"},
+            {"toolbar Redo", -1, "refused"},
+            {"clear", -1, "refused"},
+        };
+        for (const char* task : {"supports", "slicing", "loading"}) {
+            for (const Way& way : ways)
+                QTest::addRow("%s during %s", way.name, task) << way.name << task << way.answer << way.outcome;
+        }
+    }
+
+    void waysOntoThePlateWhileATaskRuns()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, task);
+        QFETCH(int, answer);
+        QFETCH(QString, outcome);
+        const QString project = path("plate.tevk");
+
+        TevkMainWindow w;
+        prepare(w, path("box.stl"), path("cube.stl"));
+        if (QTest::currentTestFailed())
+            return;
+        TevkLayout* p = page(w);
+        TevkModelInstanceManager* models = p->getModelInstanceManager();
+        const QVector<TevkModelInstance*> before = models->getAllInstances();
+        w.displayWidget()->deviceBar()->addDevice("SN1", m_type);
+        Answers boxes(answer);
+
+        // Whether the held task ran to its end: the first of its two last words.
+        QStringList ends;
+        QObject listener; // goes before the list it writes to
+        if (task == "supports") {
+            auto* generator = worker<TevkCreateSupports>(p);
+            connect(generator, &TevkCreateSupports::sig_generateCommand, &listener, [&] { ends << "done"; });
+            connect(generator, &TevkCreateSupports::sig_generateFinish, &listener, [&] { ends << "stopped"; });
+        } else if (task == "slicing") {
+            auto* slicer = worker<TevkSliceWoker>(p);
+            connect(slicer, &TevkSliceWoker::sliceWorkFinished, &listener, [&] { ends << "done"; });
+            connect(slicer, &TevkSliceWoker::sliceWorkFailed, &listener, [&] { ends << "stopped"; });
+        } else {
+            auto* loader = worker<TevkModelLoader>(p);
+            connect(loader, &TevkModelLoader::loadModelFinished, &listener, [&] { ends << "done"; });
+            connect(loader, &TevkModelLoader::taskCanceled, &listener, [&] { ends << "stopped"; });
+        }
+
+        TaskHold hold(task == "supports" ? "Generating" : task == "slicing" ? "Preprocessing|Slicing" : "Loading");
+        if (task == "supports") {
+            generate(w);
+        } else if (task == "slicing") {
+            button(w, "ToolSlice")->click();
+            p->findChild<QPushButton*>(QStringLiteral("sliceButton"))->click();
+        } else {
+            p->loadingFiles({path("more.stl")});
+        }
+        QVERIFY(QTest::qWaitFor([&] { return hold.held(); }, 30000));
+        QVERIFY(p->isBusy());
+        const Plate held = Plate::of(p);
+
+        if (way == "project handed over") {
+            w.handleFields({project});
+        } else if (way == "Library example") {
+            emit w.displayWidget()->libraryUI()->openFileRequested(project);
+        } else if (way == "project dropped") {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(project)});
+            QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            static_cast<QObject*>(p)->event(&drop); // as the drag manager delivers it
+        } else if (way == "print handed over") {
+            w.handleFields({path("print.stl"), m_type, "No Such Resin", "0.05"});
+        } else if (way == "toolbar Undo" || way == "toolbar Redo") {
+            QPushButton* tool = button(w, way == "toolbar Undo" ? "MenuUndo" : "MenuRedo");
+            QVERIFY(!tool->isEnabled());
+            // Reached however it may be: the slot of an enabled button.
+            emit tool->clicked(false);
+        } else if (way == "clear") {
+            p->sceneClear();
+        }
+        // Past the second the hand-over of a print waits before it starts.
+        QTest::qWait(1500);
+        QCOMPARE(Plate::of(p), held);
+        QVERIFY(p->isBusy());
+
+        const QString gateQuestions = boxes.shown.filter(". Stop ").join('\n');
+        if (answer >= 0) {
+            const QString running = task == "supports"  ? "Supports are being generated. Stop them"
+                                    : task == "slicing" ? "The plate is being sliced. Stop slicing"
+                                                        : "Files are being opened. Stop opening them";
+            QCOMPARE(gateQuestions, QStringLiteral("Open|%1 and open plate.tevk?").arg(running));
+        } else {
+            QVERIFY2(gateQuestions.isEmpty(), qPrintable(gateQuestions));
+        }
+        if (outcome == "opened" || outcome == "printed")
+            QVERIFY2(notice(w).startsWith(outcome == "opened" ? "Will open plate.tevk" : "Will print print.stl"),
+                     qPrintable(notice(w)));
+        else
+            QVERIFY2(notice(w).startsWith("Not done: "), qPrintable(notice(w)));
+
+        hold.release();
+        QVERIFY(QTest::qWaitFor([&] { return !ends.isEmpty(); }, 60000));
+        QCOMPARE(ends.first(), QString(answer == TevkMessageBox::Yes ? "stopped" : "done"));
+
+        if (outcome == "opened") {
+            QVERIFY(QTest::qWaitFor([&] { return models->getSceneName() == project && !p->isBusy(); }, 60000));
+            QCOMPARE(modelFiles(models), QStringList{"project_model.stl"});
+        } else if (outcome == "printed") {
+            const QString refusal = "Error|Unknown Resin Type: No Such Resin .";
+            QVERIFY(QTest::qWaitFor([&] { return boxes.shown.contains(refusal) && !p->isBusy(); }, 60000));
+            QCOMPARE(modelFiles(models), QStringList{"print.stl"});
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 60000));
+            QTest::qWait(300);
+            const QVector<TevkModelInstance*> after = models->getAllInstances();
+            QCOMPARE(after.mid(0, 2), before);
+            QCOMPARE(modelFiles(models), task == "loading" ? QStringList{"box.stl", "cube.stl", "more.stl"}
+                                                          : QStringList{"box.stl", "cube.stl"});
+            QVERIFY(models->getSceneName().isEmpty());
+        }
+        QVERIFY2(!notice(w).startsWith("Will "), qPrintable(notice(w))); // nothing waits any more
+    }
+
+    // A support group that takes another one's place for the same model, or a part no record
+    // holds, does not outlive the plate: New Project and the Library's open leave only what they
+    // open.
+    void clearLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("leftover");
+        QTest::addColumn<QString>("clear");
+        for (const char* leftover : {"supports taken over", "part owned by nothing"}) {
+            QTest::addRow("%s, New Project", leftover) << leftover << "New Project";
+            QTest::addRow("%s, Library open", leftover) << leftover << "Library open";
+        }
+    }
+
+    void clearLeavesNothing()
+    {
+        QFETCH(QString, leftover);
+        QFETCH(QString, clear);
+        TevkMainWindow w;
+        prepare(w, path("box.stl"), path("cube.stl"));
+        if (QTest::currentTestFailed())
+            return;
+        TevkLayout* p = page(w);
+        TevkModelInstanceManager* models = p->getModelInstanceManager();
+        TevkSupportManager* supports = p->getSupportManager();
+        const spTevkGroup container = supports->getSupportContainerNode();
+        Answers boxes(TevkMessageBox::Closed);
+        TevkModelInstance* box = models->getAllInstances().at(0);
+
+        generate(w);
+        QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 120000));
+        QVERIFY(supports->getSupportsByInstance(box)->size() > 0);
+        if (leftover == "supports taken over") {
+            // As a generation's result reaches the manager while the model still holds the
+            // supports of the run before (the old ones given back under the running task).
+            auto group = QSharedPointer<TevkGroup>::create();
+            supports->onAddSupportsToInstance(box, group, spSupportInstanceList::create());
+            supports->onGenerateSupportCommand();
+            supports->onGenerateSupportFinish();
+            QCOMPARE(int(container->getNumChildren()), 3); // two models, one group for the box
+        } else {
+            container->addChild(QSharedPointer<TevkGroup>::create());
+        }
+
+        if (clear == "New Project") {
+            button(w, "MenuNew")->click();
+            QVERIFY(boxes.shown.contains("New Project|Would you like to save current project?"));
+            QVERIFY(!models->hasInstance());
+            QCOMPARE(int(container->getNumChildren()), 0);
+        } else {
+            emit w.displayWidget()->libraryUI()->openFileRequested(path("plate.tevk"));
+            QVERIFY(QTest::qWaitFor([&] { return models->hasInstance() && !p->isBusy(); }, 30000));
+            QCOMPARE(models->getAllInstances().size(), 1);
+            QCOMPARE(int(container->getNumChildren()), 1); // the project's model, without supports
+        }
+    }
+};
+
+TEVK_TEST_MAIN(TestPlateGate)
+#include "tst_gl_plate_gate.moc"
