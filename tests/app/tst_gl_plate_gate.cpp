@@ -390,8 +390,10 @@ private slots:
             QTest::qWait(300);
             const QVector<TevkModelInstance*> after = models->getAllInstances();
             QCOMPARE(after.mid(0, 2), before);
-            QCOMPARE(modelFiles(models), task == "loading" ? QStringList{"box.stl", "cube.stl", "more.stl"}
-                                                          : QStringList{"box.stl", "cube.stl"});
+            QStringList kept{"box.stl", "cube.stl"};
+            if (task == "loading")
+                kept << "more.stl"; // the held load ran to its end
+            QCOMPARE(modelFiles(models), kept);
             QVERIFY(models->getSceneName().isEmpty());
         }
         QVERIFY2(!notice(w).startsWith("Will "), qPrintable(notice(w))); // nothing waits any more
