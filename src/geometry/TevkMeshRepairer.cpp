@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -1378,11 +1379,14 @@ std::vector<Shell> closedShells(const std::vector<HalfEdge>& he, const QVector<Q
         if (s != t)
             parent[std::max(s, t)] = std::min(s, t);
     };
+    // Per triangle: bit 1, an edge of its own is unmatched; bit 2 (on a shell's first triangle),
+    // an edge of its shell is.
     std::vector<char> open(triangles, 0);
     // Half-edges of a directed edge claimed more than once: their edges are paired by angle.
-    std::vector<char> crowded(corners, 0);
+    std::vector<char> crowded;
     bool anyCrowded = false;
-    if (overlap) {
+    if (overlap && !overlap->isEmpty()) {
+        crowded.assign(corners, 0);
         for (auto it = overlap->constBegin(); it != overlap->constEnd(); ++it) {
             if (it.key() < corners && it.value() < corners)
                 crowded[it.key()] = crowded[it.value()] = 1, anyCrowded = true;
@@ -1422,24 +1426,23 @@ std::vector<Shell> closedShells(const std::vector<HalfEdge>& he, const QVector<Q
         }
         i = j;
     }
-    std::vector<char> openShell(triangles, 0);
     for (std::size_t t = 0; t < triangles; ++t) {
-        if (open[t])
-            openShell[root(unsigned(t))] = 1;
+        if (open[t] & 1)
+            open[root(unsigned(t))] |= 2;
     }
     std::vector<Shell> shells;
-    std::vector<unsigned int> shellOf(triangles, kNone);
+    std::unordered_map<unsigned int, unsigned int> shellOf; // first triangle -> shell
     for (std::size_t t = 0; t < triangles; ++t) {
         poll(t);
         const unsigned int r = root(unsigned(t));
-        if (openShell[r])
+        if (open[r] & 2)
             continue;
-        if (shellOf[r] == kNone) {
-            shellOf[r] = unsigned(shells.size());
+        const auto found = shellOf.emplace(r, unsigned(shells.size()));
+        if (found.second) {
             shells.emplace_back();
             shells.back().low = shells.back().high = vertices[int(he[3 * t].vertex)];
         }
-        Shell& shell = shells[shellOf[r]];
+        Shell& shell = shells[found.first->second];
         shell.triangles.push_back(unsigned(t));
         QVector3D p[3];
         for (int k = 0; k < 3; ++k) {
@@ -1479,8 +1482,20 @@ bool enclosesRoom(const Shell& shell)
 
 bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writable)
 {
-    if (partCount() < 2 && (!m_mesh.overlap || m_mesh.overlap->isEmpty()))
-        return false;
+    if (!m_mesh.overlap || m_mesh.overlap->isEmpty()) {
+        // No edge claimed twice: the shells are the parts, and two closed ones are needed.
+        if (partCount() < 2)
+            return false;
+        std::vector<char> openPart(std::size_t(partCount()), 0);
+        const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+        for (std::size_t h = 0; h < he.size(); ++h) {
+            poll(h);
+            if (he[h].twin == kNoTwin)
+                openPart[m_partOf[h / 3]] = 1;
+        }
+        if (std::count(openPart.begin(), openPart.end(), 0) < 2)
+            return false;
+    }
     const QVector<QVector3D>& vertices = *m_mesh.vertices;
     std::vector<Shell> shells =
         closedShells(*m_mesh.halfEdges, vertices, m_mesh.overlap, [this](std::size_t i) { poll(i); });
