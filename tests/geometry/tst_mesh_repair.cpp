@@ -689,7 +689,6 @@ void TestMeshRepair::touchingVolumesBecomeOneShell()
     QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
     const TevkMeshRepairer::Counts& c = run.repairer.counts();
     QCOMPARE(c.openBefore, before);
-    QCOMPARE(c.united, bodies.size());
     QVERIFY(c.changed);
     QVERIFY(!c.undone);
     QCOMPARE(c.openAfter, 0);
@@ -700,6 +699,7 @@ void TestMeshRepair::touchingVolumesBecomeOneShell()
     // Positions never move: the mesh's own vertices stay, new ones only follow them.
     QCOMPARE(v.mid(0, soup.vertices.size()), soup.vertices);
     verifyUnionShell(bodies, v, run.arrays.indices, unionVolume);
+    QCOMPARE(c.united, bodies.size());
     // Every triangle handed in counts as replaced, in order; the result's follow.
     QCOMPARE(int(run.repairer.removedTriangles().size()), soup.triangles());
     for (int t = 0; t < soup.triangles(); ++t)
