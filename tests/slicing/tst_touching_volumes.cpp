@@ -8,6 +8,7 @@
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelLoader.h"
+#include "TevkModelRepair.h"
 #include "TevkSliceCutter.h"
 #include "TevkTestEnv.h"
 #include "TevkVectorJobWriter.h"
@@ -51,9 +52,10 @@ struct LoadedMesh
     bool mirrored = false;
 };
 
-// Loads one file through the model loader (importer, weld, half-edges) and puts its vertices in
-// plate coordinates as the placement says.
-bool load(const Placement& placement, LoadedMesh& out)
+// Loads one file through the model loader (importer, weld, half-edges), with `repair` runs the
+// repair task on it as the window offers to when the model is not closed, and puts its vertices
+// in plate coordinates as the placement says.
+bool load(const Placement& placement, bool repair, LoadedMesh& out)
 {
     TevkModelLoader loader;
     QSignalSpy loaded(&loader, &TevkModelLoader::loadModelFinished);
@@ -63,6 +65,16 @@ bool load(const Placement& placement, LoadedMesh& out)
     const auto items = loaded.first().first().value<TevkModelLoader::ModelInfo>();
     if (items.size() != 1 || !items.first().loaded || !items.first().instance)
         return false;
+    if (repair && !items.first().closed) {
+        TevkModelRepair task;
+        QSignalSpy repaired(&task, &TevkModelRepair::repairFinished);
+        TevkModelRepair::ModelInfo request;
+        request.items = items;
+        task.setModelInstance(request);
+        task.repair();
+        if (repaired.count() != 1)
+            return false;
+    }
     auto* record = dynamic_cast<TevkModelData*>(items.first().instance->getChild(0).data());
     if (!record || !record->getVertexArray() || !record->getHalfEdgeArray())
         return false;
@@ -203,6 +215,7 @@ void TestTouchingVolumes::everyLayerIsTheUnion_data()
 {
     QTest::addColumn<Placements>("placements");
     QTest::addColumn<Boxes>("boxes"); // the union, plate mm
+    QTest::addColumn<bool>("repair"); // the repair task runs first on a model that is not closed
 
     const auto cube = [](double x, double y, double z) { return Box{x, y, z, x + 10, y + 10, z + 10}; };
     const Boxes xPair{cube(0, 0, 0), cube(10, 0, 0)};
@@ -216,46 +229,59 @@ void TestTouchingVolumes::everyLayerIsTheUnion_data()
     const Boxes column{cube(0, 0, 0), cube(0, 0, 10)};
 
     // One model: the bodies as volumes of one AMF object, as 3MF objects, or one STL of shells.
-    QTest::newRow("side by side in x, volumes") << Placements{{"x_pair_volumes.amf"}} << xPair;
+    QTest::newRow("side by side in x, volumes") << Placements{{"x_pair_volumes.amf"}} << xPair << false;
     QTest::newRow("side by side in y, volumes with own vertices")
-        << Placements{{"y_pair_volumes_own_vertices.amf"}} << Boxes{cube(0, 0, 0), cube(0, 10, 0)};
-    QTest::newRow("stacked, volumes") << Placements{{"stacked_volumes.amf"}} << column;
-    QTest::newRow("L, volumes") << Placements{{"ell_volumes.amf"}} << ell;
-    QTest::newRow("L, one STL") << Placements{{"ell.stl"}} << ell;
-    QTest::newRow("quadrants, volumes") << Placements{{"quadrants_volumes.amf"}} << quadrants;
-    QTest::newRow("quadrants, AMF objects") << Placements{{"quadrants_objects.amf"}} << quadrants;
-    QTest::newRow("quadrants, 3MF objects") << Placements{{"quadrants_objects.3mf"}} << quadrants;
-    QTest::newRow("side by side, AMF objects") << Placements{{"x_pair_objects.amf"}} << xPair;
-    QTest::newRow("cube of eight, volumes") << Placements{{"eight_volumes.amf"}} << eight;
+        << Placements{{"y_pair_volumes_own_vertices.amf"}} << Boxes{cube(0, 0, 0), cube(0, 10, 0)} << false;
+    QTest::newRow("stacked, volumes") << Placements{{"stacked_volumes.amf"}} << column << false;
+    QTest::newRow("L, volumes") << Placements{{"ell_volumes.amf"}} << ell << false;
+    QTest::newRow("L, one STL") << Placements{{"ell.stl"}} << ell << false;
+    QTest::newRow("quadrants, volumes") << Placements{{"quadrants_volumes.amf"}} << quadrants << false;
+    QTest::newRow("quadrants, AMF objects") << Placements{{"quadrants_objects.amf"}} << quadrants << false;
+    QTest::newRow("quadrants, 3MF objects") << Placements{{"quadrants_objects.3mf"}} << quadrants << false;
+    QTest::newRow("side by side, AMF objects") << Placements{{"x_pair_objects.amf"}} << xPair << false;
+    QTest::newRow("cube of eight, volumes") << Placements{{"eight_volumes.amf"}} << eight << false;
     QTest::newRow("beside a half-height box, volumes")
-        << Placements{{"half_height_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 0, 0, 20, 10, 5}};
+        << Placements{{"half_height_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 0, 0, 20, 10, 5}} << false;
     QTest::newRow("on part of a face, volumes")
-        << Placements{{"part_of_a_face_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}};
+        << Placements{{"part_of_a_face_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << false;
     QTest::newRow("on part of a face, 3MF objects")
-        << Placements{{"part_of_a_face_objects.3mf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}};
+        << Placements{{"part_of_a_face_objects.3mf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << false;
     QTest::newRow("overlapping, volumes")
-        << Placements{{"overlapping_volumes.amf"}} << Boxes{cube(0, 0, 0), cube(5, 5, 0)};
+        << Placements{{"overlapping_volumes.amf"}} << Boxes{cube(0, 0, 0), cube(5, 5, 0)} << false;
 
     // Separate models placed touching or overlapping on the plate.
     QTest::newRow("two models side by side") << Placements{{"stacked_volumes.amf"}, {"stacked_volumes.amf", 10, 0}}
-                                             << Boxes{column + Boxes{cube(10, 0, 0), cube(10, 0, 10)}};
+                                             << Boxes{column + Boxes{cube(10, 0, 0), cube(10, 0, 10)}} << false;
     QTest::newRow("two models of two volumes each, touching")
         << Placements{{"x_pair_volumes.amf"}, {"x_pair_volumes.amf", 0, 10}}
-        << Boxes{xPair + Boxes{cube(0, 10, 0), cube(10, 10, 0)}};
-    QTest::newRow("a mirrored model touching") << Placements{{"ell_volumes.amf"}, {"ell_volumes.amf", 20, 0, true}}
-                                               << Boxes{ell + Boxes{cube(20, 0, 0), cube(30, 0, 0), cube(30, 10, 0)}};
+        << Boxes{xPair + Boxes{cube(0, 10, 0), cube(10, 10, 0)}} << false;
+    QTest::newRow("a mirrored model touching")
+        << Placements{{"ell_volumes.amf"}, {"ell_volumes.amf", 20, 0, true}}
+        << Boxes{ell + Boxes{cube(20, 0, 0), cube(30, 0, 0), cube(30, 10, 0)}} << false;
     QTest::newRow("two models overlapping") << Placements{{"x_pair_volumes.amf"}, {"x_pair_volumes.amf", 5, 5}}
-                                            << Boxes{xPair + Boxes{cube(5, 5, 0), cube(15, 5, 0)}};
+                                            << Boxes{xPair + Boxes{cube(5, 5, 0), cube(15, 5, 0)}} << false;
+
+    // After the repair, which joins touching closed bodies into one shell.
+    QTest::newRow("side by side in x, repaired") << Placements{{"x_pair_volumes.amf"}} << xPair << true;
+    QTest::newRow("L, one STL, repaired") << Placements{{"ell.stl"}} << ell << true;
+    QTest::newRow("quadrants, volumes, repaired") << Placements{{"quadrants_volumes.amf"}} << quadrants << true;
+    QTest::newRow("quadrants, 3MF objects, repaired") << Placements{{"quadrants_objects.3mf"}} << quadrants << true;
+    QTest::newRow("cube of eight, repaired") << Placements{{"eight_volumes.amf"}} << eight << true;
+    QTest::newRow("on part of a face, repaired")
+        << Placements{{"part_of_a_face_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << true;
+    QTest::newRow("overlapping, repaired")
+        << Placements{{"overlapping_volumes.amf"}} << Boxes{cube(0, 0, 0), cube(5, 5, 0)} << true;
 }
 
 void TestTouchingVolumes::everyLayerIsTheUnion()
 {
     QFETCH(Placements, placements);
     QFETCH(Boxes, boxes);
+    QFETCH(bool, repair);
 
     std::vector<LoadedMesh> meshes(std::size_t(placements.size()));
     for (int i = 0; i < placements.size(); ++i)
-        QVERIFY2(load(placements[i], meshes[std::size_t(i)]), qPrintable(placements[i].file));
+        QVERIFY2(load(placements[i], repair, meshes[std::size_t(i)]), qPrintable(placements[i].file));
     QVector<TevkSliceCutter::Mesh> views;
     for (const LoadedMesh& m : meshes)
         views.append(TevkSliceCutter::Mesh{&m.vertices, &m.halfEdges, m.mirrored});
