@@ -133,33 +133,6 @@ TestMesh wavyTube(int columns, int rows, float height)
     return mesh;
 }
 
-TestMesh cubesInOwnFrames(const QVector<QVector3D>& origins, float side, bool seam)
-{
-    TestMesh mesh;
-    // Corners (i, j, k) of a cube, each face listed from the corner its diagonal leaves: -x and +x
-    // (and -y and +y) get crossing diagonals, -z and +z the same one.
-    const int faces[6][4][3] = {
-        {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}}, {{1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {1, 1, 1}},
-        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 1}, {1, 1, 1}, {1, 1, 0}, {0, 1, 0}},
-        {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
-    };
-    const QVector3D outward[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-    for (const QVector3D& origin : origins) {
-        for (int f = 0; f < 6; ++f) {
-            int q[4];
-            for (int c = 0; c < 4; ++c) {
-                const QVector3D p =
-                    origin + side * QVector3D(float(faces[f][c][0]), float(faces[f][c][1]), float(faces[f][c][2]));
-                const int found = seam && f == 1 ? -1 : mesh.vertices->indexOf(p);
-                q[c] = found >= 0 ? found : mesh.addVertex(p);
-            }
-            mesh.addQuad(q[0], q[1], q[2], q[3], outward[f]);
-        }
-    }
-    mesh.finish();
-    return mesh;
-}
-
 TestMesh mirroredInX(const TestMesh& mesh)
 {
     TestMesh result;

@@ -38,11 +38,6 @@ TestMesh box(float side, float height, const QPointF& centre = QPointF());
 TestMesh frame(float outer, float inner, float height);
 // A closed wavy tube of many triangles, so that the cutter uses its threads.
 TestMesh wavyTube(int columns, int rows, float height);
-// Cubes of the given side with their lowest corners at origins, every face's quad split along the
-// diagonal the cube's own frame gives it, so that cubes side by side have crossing diagonals on the
-// square they share, as exporters write touching bodies. Corners at one place are one vertex; with
-// seam, the +x face of every cube has copies of its own, which meet the rest in position only.
-TestMesh cubesInOwnFrames(const QVector<QVector3D>& origins, float side, bool seam = false);
 // Every vertex mirrored in X; the faces then turn inward, as on a mirrored instance.
 TestMesh mirroredInX(const TestMesh& mesh);
 } // namespace SliceMeshes

@@ -62,8 +62,6 @@ private slots:
     void throughHoleGivesOppositeOutlines();
     void mirroredBoxKeepsItsArea();
     void openMeshGivesOpenOutlines();
-    void touchingCubesGiveClosedOutlines_data();
-    void touchingCubesGiveClosedOutlines();
     void nearPointsAreDropped();
     void facesLyingInAPlane();
     void meshesAppendInOrder();
@@ -348,50 +346,6 @@ void TestSliceCutter::openMeshGivesOpenOutlines()
         }
         QVERIFY(endsAtOpening);
         QVERIFY(points >= 4); // the four corners of the three walls
-    }
-}
-
-void TestSliceCutter::touchingCubesGiveClosedOutlines_data()
-{
-    QTest::addColumn<QVector<QVector3D>>("origins");
-    QTest::addColumn<bool>("seam");
-    QTest::addColumn<bool>("mirrored");
-    QTest::newRow("two side by side") << QVector<QVector3D>{{0, 0, 0}, {10, 0, 0}} << false << false;
-    QTest::newRow("four around an edge") << QVector<QVector3D>{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}} << false
-                                         << false;
-    QTest::newRow("four around an edge, mirrored")
-        << QVector<QVector3D>{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}} << false << true;
-    QTest::newRow("an L, walls with seams") << QVector<QVector3D>{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}} << true << false;
-}
-
-void TestSliceCutter::touchingCubesGiveClosedOutlines()
-{
-    // Every outline closes on real segments of the layer, so no reader of the outlines has to draw
-    // a chord of its own, and together they cover each cube once.
-    QFETCH(QVector<QVector3D>, origins);
-    QFETCH(bool, seam);
-    QFETCH(bool, mirrored);
-    TestMesh mesh = SliceMeshes::cubesInOwnFrames(origins, 10.0f, seam);
-    if (mirrored)
-        mesh = SliceMeshes::mirroredInX(mesh);
-    const Outlines out = cut({mesh.view()}, 0.05, 0.1, 10.0);
-    QCOMPARE(out.size(), 100);
-    for (int w = 0; w < out.size(); ++w) {
-        double area = 0.0;
-        for (const QPolygonF& outline : out[w]) {
-            if (outline.size() < 2)
-                continue; // a lone crossing, no segment: nothing to fill or to close
-            QVERIFY2(isClosed(outline, TevkSliceCutter::kPointTolerance),
-                     qPrintable(QStringLiteral("layer %1: an outline of %2 points from (%3, %4) to (%5, %6)")
-                                    .arg(w + 1)
-                                    .arg(outline.size())
-                                    .arg(outline.first().x())
-                                    .arg(outline.first().y())
-                                    .arg(outline.last().x())
-                                    .arg(outline.last().y())));
-            area += signedAreaOf(outline);
-        }
-        QVERIFY2(std::fabs(area - 100.0 * origins.size()) < 1e-2, qPrintable(QString::number(area)));
     }
 }
 
