@@ -16,10 +16,19 @@
 // tests and the benchmark drive the same code. It splits the mesh into edge-connected parts,
 // removes duplicate and flipped triangles, pairs boundary edges that run back along each other
 // within a small tolerance (welding their vertices), and fills the holes that remain by a
-// minimum-area triangulation of each closed boundary loop. Positions never move and no vertex is
-// added: welding re-points indices, filling adds triangles over existing vertices. A repair never
-// leaves more open half-edges than it found (Counts::openBefore, openAfter): a filling that would
-// is taken back for its hole, and a whole result that would is taken back for the mesh.
+// minimum-area triangulation of each closed boundary loop. Positions never move: welding
+// re-points indices, filling adds triangles over existing vertices. A repair never leaves more
+// open half-edges than it found (Counts::openBefore, openAfter), counted as the loader counts
+// them when it builds the twins of the result afresh: a filling that would is taken back for its
+// hole, and a whole result that would is taken back for the mesh.
+//
+// Closed volumes that touch or overlap (the bodies of one export, each triangulated in its own
+// frame, so that the two sides of a shared face rarely split alike) are first replaced by the
+// closed shells of their union (TevkVolumeUnion), the only step that may add vertices: where
+// the union's edges cross, after the mesh's own ones (Mesh::addedVertices). The other steps then
+// run over the result. A union that fails, or whose result would leave more open edges than the
+// mesh had, leaves the volumes to the other steps, as does a volume with an inside-out shell
+// near it; a mesh of one part and no edge claimed twice never looks for volumes.
 //
 // The arrays follow the loader's layout: three index entries, three normals, three colours and
 // three half-edges per triangle, half-edge 3t + k ending at corner k, and face t pointing at 3t.
@@ -48,6 +57,9 @@ public:
         std::vector<HalfEdge>* halfEdges = nullptr;
         std::vector<FacetTri>* faces = nullptr;
         const OverlapMap* overlap = nullptr; // every directed edge claimed twice; may be null
+        // Receives the positions the union of touching volumes adds (the result's vertices are
+        // vertices followed by these); emptied first. Null: volumes are not united.
+        QVector<QVector3D>* addedVertices = nullptr;
     };
 
     enum class Status
@@ -60,16 +72,18 @@ public:
     struct Counts
     {
         int parts = 0;           // edge-connected parts before the repair
-        int removed = 0;         // duplicate, flipped and inner-wall triangles removed
+        int united = 0;          // closed volumes replaced by the shells of their union
+        int removed = 0;         // duplicate, flipped and inner-wall triangles, and those inside a union
         int paired = 0;          // boundary edge pairs joined by near-edge pairing
-        int added = 0;           // triangles added by hole filling
+        int added = 0;           // triangles added by hole filling, and where a union split a face anew
         int holesFilled = 0;     // closed loops triangulated
         int holesLeftOpen = 0;   // loops that do not close or are longer than kMaxHoleEdges
         bool changed = false;    // any array was rewritten
         bool renumbered = false; // triangles removed or vertices re-pointed: old numbers no longer hold
         // Open half-edges: without a twin, or running where another half-edge of the mesh runs
         // the same way (the loader leaves all but one of those without twin). Before counts the
-        // mesh handed in by its twins, as the loader built them; after counts the result.
+        // mesh handed in by its twins, as the loader built them; after counts the result as the
+        // loader would find it on reopening.
         int openBefore = 0;
         int openAfter = 0;
         // The result would have had more open half-edges than the mesh handed in: the mesh was
@@ -90,6 +104,9 @@ public:
     Status repair(const Mesh& mesh, const Progress& progress = {}, const IsCanceled& isCanceled = {},
                   const WritableArrays& writable = {});
     const Counts& counts() const { return m_counts; }
+    // Off: a result with more open edges than the mesh had is kept, so that tests can see what the
+    // repair made of a mesh whose repair is taken back.
+    void setTakeBack(bool on) { m_takeBack = on; }
 
     // The steps, in the order repair() runs them, for tests that look between them. Each works
     // on the mesh given to setMesh(); a cancel ends a step by throwing Status::Canceled.
@@ -105,7 +122,10 @@ public:
     // wall (wall triangles joined through their edges) goes whole when every one of its edges is
     // left with none of them or with one each way. Those two become twins once the arrays may be
     // written (joinAcrossWalls). A wall with any other edge stays whole: removing it would open
-    // that edge.
+    // that edge. A stray pair (a triangle and a reversed copy of it lying in a surface: some edge
+    // has just one other triangle over it and no other wall) is judged apart from any wall it
+    // touches: its copy goes, the triangle that fits the surface counts as the surface's for the
+    // wall beside it.
     void RemoveInnerWalls();
     void FixFlippedTri();
     void CheckNoPair();
@@ -148,8 +168,17 @@ private:
         QVector<QVector3D> normals;
         QVector<QVector4D> colors;
     };
-    // The open half-edges of the result (see Counts::openAfter).
+    // The open half-edges of the result by the repair's own twins, with a penalty for directed
+    // edges claimed twice near what changed; never fewer than the loader finds (see
+    // Counts::openAfter), so a zero needs no second look.
     int countDefects() const;
+    // The half-edges the loader leaves without twin when it builds the twins of these triangles:
+    // those of an edge with no triangle the other way, and all but one of several triangles that
+    // run an edge the same way. Triangles with two equal corners claim no edge.
+    static int loaderOpenEdges(const unsigned int* indices, int count, unsigned int vertexCount);
+    // Replaces the touching closed volumes by their union and repairs the result; false when no
+    // volumes were united (the mesh and every array as they were).
+    bool uniteVolumes(const Mesh& mesh, const WritableArrays& writable);
     void poll(std::size_t i) const; // throws Canceled on every 4096th i when the cancel is set
     void poll() const;
     void report(float fraction) const;
@@ -171,6 +200,7 @@ private:
     Progress m_progress;
     IsCanceled m_isCanceled;
     Counts m_counts;
+    bool m_takeBack = true;
 
     std::vector<char> m_marks;   // per half-edge: the repair's bookkeeping mark
     std::vector<char> m_removed; // per triangle: queued for removal

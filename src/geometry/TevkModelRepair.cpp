@@ -203,6 +203,8 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     mesh.halfEdges = record.getHalfEdgeArray();
     mesh.faces = record.getFaceArray();
     mesh.overlap = record.getOverlapTriangle();
+    QVector<QVector3D> addedVertices;
+    mesh.addedVertices = &addedVertices;
 
     TevkMeshRepairer repairer;
     const TevkMeshRepairer::Status status = repairer.repair(
@@ -216,10 +218,13 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     }
     const TevkMeshRepairer::Counts& counts = repairer.counts();
     closed = counts.closed;
-    qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "removed" << counts.removed << "paired"
-                       << counts.paired << "added" << counts.added << "holes filled" << counts.holesFilled
-                       << "left open" << counts.holesLeftOpen << (closed ? "closed" : "open");
+    qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "united" << counts.united << "removed"
+                       << counts.removed << "paired" << counts.paired << "added" << counts.added << "holes filled"
+                       << counts.holesFilled << "left open" << counts.holesLeftOpen << (closed ? "closed" : "open");
     const int oldTriangles = record.getIndexArray()->size() / 3;
+    // The union's new vertices go before the normals of the triangles over them are made.
+    if (!addedVertices.isEmpty())
+        record.getVertexArray()->append(addedVertices);
     updateNormalsAndColors(record, indices, repairer.removedTriangles(), oldTriangles);
     if (!counts.changed)
         return MeshResult::Repaired;

@@ -87,6 +87,25 @@ QPointF crossing(const QVector3D& lo, const QVector3D& hi, float hf)
     return QPointF(lo.x() + t * (hi.x() - lo.x()), lo.y() + t * (hi.y() - lo.y()));
 }
 
+// A walk of one layer that did not come back to its own start.
+struct OpenWalk
+{
+    QPolygonF points; // in walk order
+    quint32 start;    // the half-edge it entered its first triangle by
+    quint32 exit;     // the half-edge it left its last triangle by; kNone if none
+    quint32 next = kNone;
+    bool joined = false; // some walk continues into this one
+    bool taken = false;  // already part of an outline
+};
+
+// The open walks of a layer and the joining's scratch, kept from layer to layer.
+struct OpenWalks
+{
+    std::vector<OpenWalk> walks;
+    std::vector<std::pair<quint64, quint32>> keys;  // edge key of a walk's start, walk
+    std::vector<std::pair<double, quint32>> starts; // x of a walk's first point, walk
+};
+
 } // namespace
 
 struct TevkSliceCutter::Scratch
@@ -94,6 +113,7 @@ struct TevkSliceCutter::Scratch
     std::vector<std::uint8_t> marks;              // crossing already traced in this layer
     std::vector<quint32> marked;                  // what to clear after the layer
     std::vector<std::vector<quint32>> layerEdges; // per layer of the slab, its crossing half-edges
+    OpenWalks open;                               // of the current layer
 };
 
 TevkSliceCutter::TevkSliceCutter() = default;
@@ -176,6 +196,128 @@ void TevkSliceCutter::preprocessHalfEdge(const Mesh& mesh, const Progress& progr
     }
 }
 
+namespace {
+
+// The two vertices of a half-edge, lower index first: the same key for every half-edge along one
+// edge of the mesh, whichever triangle or body it belongs to. kNone for a broken half-edge.
+quint64 edgeKey(const MeshView& m, quint32 h)
+{
+    const quint32 before = m.next(m.next(h));
+    if (h >= m.count || before >= m.count)
+        return ~quint64(0);
+    const quint32 to = m.he[h].vertex;
+    const quint32 from = m.he[before].vertex;
+    if (to >= m.vertexCount || from >= m.vertexCount)
+        return ~quint64(0);
+    return quint64(std::min(from, to)) << 32 | std::max(from, to);
+}
+
+// Where walls of several bodies share an edge, only the first pair of half-edges along it are
+// twins, so a walk across a touching wall stops there and the crossing goes on in another walk
+// that starts at the same edge; a border or an earlier walk's start ends a walk too. The oriented
+// segments of a layer of closed bodies still form closed cycles, however they were walked, so the
+// open walks are joined end to start: first along the same mesh edge (the twin it ran into, then
+// any walk starting on that edge), then by end points within the point tolerance. What is left
+// open (a mesh with holes) stays open: no segment is made up to close it.
+void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines)
+{
+    std::vector<OpenWalk>& open = walks.walks;
+    const quint32 count = quint32(open.size());
+    auto& keys = walks.keys;
+    keys.clear();
+    for (quint32 i = 0; i < count; ++i)
+        keys.emplace_back(edgeKey(m, open[i].start), i);
+    std::sort(keys.begin(), keys.end());
+    const auto link = [&open](quint32 from, quint32 to) {
+        open[from].next = to;
+        open[to].joined = true;
+    };
+    // Along the mesh edge the walk left by.
+    for (quint32 i = 0; i < count; ++i) {
+        const quint64 key = edgeKey(m, open[i].exit);
+        if (key == ~quint64(0))
+            continue;
+        auto it = std::lower_bound(keys.begin(), keys.end(), std::make_pair(key, quint32(0)));
+        const quint32 twin = m.twin(open[i].exit);
+        quint32 chosen = kNone;
+        for (; it != keys.end() && it->first == key; ++it) {
+            const quint32 j = it->second;
+            if (open[j].joined)
+                continue;
+            if (open[j].start == twin) {
+                chosen = j;
+                break;
+            }
+            if (chosen == kNone)
+                chosen = j;
+        }
+        if (chosen != kNone)
+            link(i, chosen);
+    }
+    // By end points (vertices that were not welded into one), the nearest start first; starts
+    // sorted by x, so that a mesh of many open walks costs no search through all of them.
+    auto& byX = walks.starts;
+    byX.clear();
+    for (quint32 j = 0; j < count; ++j) {
+        if (!open[j].joined)
+            byX.emplace_back(open[j].points.constFirst().x(), j);
+    }
+    std::sort(byX.begin(), byX.end());
+    for (quint32 i = 0; i < count; ++i) {
+        if (open[i].next != kNone)
+            continue;
+        const QPointF& end = open[i].points.constLast();
+        quint32 best = kNone;
+        double bestDistance = 0.0;
+        auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(end.x() - tolerance, quint32(0)));
+        for (; it != byX.end() && it->first <= end.x() + tolerance; ++it) {
+            const quint32 j = it->second;
+            if (open[j].joined)
+                continue;
+            const QPointF& start = open[j].points.constFirst();
+            const double dx = std::fabs(start.x() - end.x()), dy = std::fabs(start.y() - end.y());
+            if (dy > tolerance)
+                continue;
+            if (best == kNone || dx + dy < bestDistance) {
+                best = j;
+                bestDistance = dx + dy;
+            }
+        }
+        if (best != kNone)
+            link(i, best);
+    }
+    // Chains first (from a walk nothing continues into), then the cycles that are left.
+    const auto finish = [&](quint32 first) {
+        QPolygonF outline = std::move(open[first].points);
+        open[first].taken = true;
+        for (quint32 j = open[first].next; j != kNone && !open[j].taken; j = open[j].next) {
+            open[j].taken = true;
+            const QPolygonF& more = open[j].points;
+            int from = 0;
+            const QPointF& last = outline.constLast();
+            if (std::fabs(more[0].x() - last.x()) <= tolerance && std::fabs(more[0].y() - last.y()) <= tolerance)
+                from = 1;
+            for (int p = from; p < more.size(); ++p)
+                outline.append(more[p]);
+        }
+        // A cycle ends where it began, as a walk that closes on itself does.
+        if (mirrored)
+            std::reverse(outline.begin(), outline.end());
+        outlines.append(outline);
+    };
+    for (quint32 i = 0; i < count; ++i) {
+        if (!open[i].joined && !open[i].taken)
+            finish(i);
+    }
+    for (quint32 i = 0; i < count; ++i) {
+        if (!open[i].taken)
+            finish(i);
+    }
+    open.clear();
+}
+
+} // namespace
+
 void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch,
                               std::vector<QVector<QPolygonF>>& layerOut) const
 {
@@ -246,6 +388,8 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             QPolygonF outline;
             outline.append(crossing(b, a, hf));
             quint32 c = start;
+            quint32 exit = kNone; // the last half-edge the walk left through
+            bool closed = false;
             for (;;) {
                 const quint32 n1 = m.next(c);
                 if (n1 == kNone || n1 >= m.count)
@@ -263,16 +407,27 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                 if (std::fabs(q.x() - last.x()) > tolerance || std::fabs(q.y() - last.y()) > tolerance)
                     outline.append(q);
                 mark(up);
+                exit = up;
                 const quint32 t = m.twin(up);
-                if (t >= m.count || marks[t])
+                if (t >= m.count || marks[t]) {
+                    closed = t == start;
                     break;
+                }
                 mark(t);
                 c = t;
             }
-            if (mesh.mirrored)
-                std::reverse(outline.begin(), outline.end());
-            outlines.append(outline);
+            if (closed) {
+                if (mesh.mirrored)
+                    std::reverse(outline.begin(), outline.end());
+                outlines.append(outline);
+            } else {
+                // Ends where the twins give out: at a wall edge that several bodies share, at a
+                // border, or at the start of an earlier walk. Joined below.
+                scratch.open.walks.push_back(OpenWalk{std::move(outline), start, exit});
+            }
         }
+        if (!scratch.open.walks.empty())
+            joinOpenWalks(m, tolerance, mesh.mirrored, scratch.open, outlines);
         for (quint32 e : scratch.marked)
             marks[e] = 0;
         scratch.marked.clear();

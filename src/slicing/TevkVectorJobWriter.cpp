@@ -3,6 +3,8 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include <polyclipping/clipper.hpp>
+
 #include <cmath>
 
 namespace {
@@ -16,7 +18,70 @@ void put32(QByteArray& b, qint32 v)
     const quint32 u = quint32(v);
     b.append(char(u >> 24)).append(char((u >> 16) & 0xFF)).append(char((u >> 8) & 0xFF)).append(char(u & 0xFF));
 }
+// Whole micrometres, the unit the second series stores.
+constexpr double kUnitsPerMm = 1000.0;
+
+ClipperLib::Paths pathsOf(const QVector<QPolygonF>& outlines)
+{
+    ClipperLib::Paths paths;
+    paths.reserve(std::size_t(outlines.size()));
+    for (const QPolygonF& polygon : outlines) {
+        ClipperLib::Path path;
+        path.reserve(std::size_t(polygon.size()));
+        for (const QPointF& p : polygon) {
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+                continue;
+            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * kUnitsPerMm)),
+                              ClipperLib::cInt(std::llround(p.y() * kUnitsPerMm)));
+        }
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+double areaOf(const ClipperLib::Paths& paths)
+{
+    double area = 0.0;
+    for (const ClipperLib::Path& path : paths)
+        area += ClipperLib::Area(path);
+    return area;
+}
 } // namespace
+
+QVector<QPolygonF> TevkVectorJobWriter::unambiguousOutlines(const QVector<QPolygonF>& outlines) const
+{
+    if (outlines.size() < 2)
+        return outlines;
+    const ClipperLib::Paths paths = pathsOf(outlines);
+    const auto unite = [&paths](ClipperLib::PolyFillType rule) {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        ClipperLib::Paths united;
+        clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
+        return united;
+    };
+    const ClipperLib::Paths nonZero = unite(ClipperLib::pftNonZero);
+    // The rules differ only where outlines overlap with the same turn (bodies that overlap):
+    // there the even-odd rule leaves a hole. A difference below a quarter of a pixel is rounding
+    // along walls that bodies share.
+    const double pixelArea = double(m_pixelSizeUm) * double(m_pixelSizeUm); // square units
+    if (areaOf(nonZero) - areaOf(unite(ClipperLib::pftEvenOdd)) <= pixelArea / 4.0)
+        return outlines;
+    QVector<QPolygonF> out;
+    out.reserve(int(nonZero.size()));
+    for (const ClipperLib::Path& path : nonZero) {
+        if (path.empty())
+            continue;
+        QPolygonF polygon;
+        polygon.reserve(int(path.size()) + 1);
+        // Half a unit in, so that the writer's flooring gives back the very unit.
+        for (const ClipperLib::IntPoint& p : path)
+            polygon.append(QPointF((double(p.X) + 0.5) / kUnitsPerMm, (double(p.Y) + 0.5) / kUnitsPerMm));
+        polygon.append(polygon.constFirst()); // closed, as the layer filter leaves its outlines
+        out.append(polygon);
+    }
+    return out;
+}
 
 TevkVectorJobWriter::TevkVectorJobWriter(QIODevice& out, Series series, int resolutionX, int resolutionY,
                                          float pixelSizeUm, std::function<int(double)> thicknessUnits)
@@ -91,10 +156,10 @@ quint16 TevkVectorJobWriter::firstSeriesWord(double v)
     return word;
 }
 
-QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& outlines, int sliceScale) const
+QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutlines, int sliceScale) const
 {
     QByteArray b;
-    for (const QPolygonF& polygon : outlines) {
+    for (const QPolygonF& polygon : unambiguousOutlines(layerOutlines)) {
         if (m_series == Series::One) {
             put16(b, 0xFFFF);
             for (const QPointF& p : polygon) {

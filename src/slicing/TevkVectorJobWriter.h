@@ -53,7 +53,14 @@ public:
     // Byte forms, for the writer and its readers' tests.
     QByteArray header(quint8 tag) const;
     QByteArray parameterBytes(const TevkSliceLayerInfo& info, int layerIndex);
+    // The layer's outlines as unambiguousOutlines() gives them.
     QByteArray polygonList(const QVector<QPolygonF>& outlines, int sliceScale) const;
+    // The outlines as stored. A printer may fill a layer by counting crossings (even-odd) or by
+    // winding (non-zero); the slicer means the non-zero fill, the union of the bodies. Where the
+    // two rules would differ (outlines that overlap with the same turn, as bodies that overlap on
+    // the plate give), the outlines of the union are stored instead; any other layer is stored as
+    // given, byte for byte.
+    QVector<QPolygonF> unambiguousOutlines(const QVector<QPolygonF>& outlines) const;
     QPointF transformToScreen(const QPointF& pointMm, int sliceScale) const;
     // A first-series coordinate: rounded, kept to 16 bits, moved off the marker words.
     static quint16 firstSeriesWord(double screenUnits);

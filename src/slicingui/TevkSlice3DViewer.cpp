@@ -26,8 +26,10 @@
 #include <cmath>
 
 namespace {
-// GLU's odd winding rule: an outline inside another makes a hole.
-constexpr unsigned int OddWinding = 100130;
+// GLU's non-zero winding rule, the rule the printer's picture of a layer is filled by: a hole runs
+// the other way round than the outline around it, and outlines of bodies that overlap or touch
+// (the same way round) unite instead of cutting each other open.
+constexpr unsigned int NonZeroWinding = 100131;
 // GL primitive modes of the tessellator's result.
 constexpr unsigned int Triangles = 0x0004, TriangleStrip = 0x0005, TriangleFan = 0x0006;
 
@@ -72,7 +74,7 @@ TevkSlice3DViewer::TevkSlice3DViewer(QWidget* parent) : QOpenGLWidget(parent)
 {
     setAttribute(Qt::WA_MouseTracking);
     setMouseTracking(true);
-    m_tessellator.windingRule = OddWinding;
+    m_tessellator.windingRule = NonZeroWinding;
     m_render = QSharedPointer<TevkRenderSceneVistor>::create();
     m_render->setWhiteLine(false);
     m_root = QSharedPointer<TevkGroup>::create();

@@ -25,6 +25,24 @@ Soup cube(float size, const QVector3D& origin)
     return s;
 }
 
+Soup exportedBox(const QVector3D& size, const QVector3D& origin)
+{
+    Soup s;
+    for (int v = 0; v < 8; ++v)
+        s.vertices << origin + size * QVector3D(v & 1, (v >> 1) & 1, (v >> 2) & 1);
+    // Each face's corners counter-clockwise seen from outside.
+    const unsigned int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                      {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int f = 0; f < 6; ++f) {
+        const unsigned int* q = faces[f];
+        if (f % 2 == 0)
+            s.add(q[0], q[1], q[2]), s.add(q[0], q[2], q[3]);
+        else
+            s.add(q[1], q[2], q[3]), s.add(q[1], q[3], q[0]);
+    }
+    return s;
+}
+
 Soup cup(int n)
 {
     Soup s;
@@ -54,6 +72,7 @@ TevkMeshRepairer::Mesh Arrays::mesh()
     m.halfEdges = &halfEdges;
     m.faces = &faces;
     m.overlap = &overlap;
+    m.addedVertices = &addedVertices;
     return m;
 }
 

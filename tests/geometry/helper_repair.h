@@ -32,6 +32,11 @@ struct Soup
 // The closed cube from origin to origin + (size, size, size), twelve outward triangles; vertex
 // x + 2y + 4z sits at the corner with those unit offsets.
 Soup cube(float size = 1.0f, const QVector3D& origin = QVector3D());
+// A box as an exporter writes one body of several: triangulated in its own frame, the faces that
+// look up an axis split along the other diagonal from those that look down it, so that where two
+// such boxes touch, the two sides of the shared face never split alike. Vertex x + 2y + 4z sits
+// at the corner with those unit offsets.
+Soup exportedBox(const QVector3D& size, const QVector3D& origin = QVector3D());
 // An open tube of n sides around the z axis, radius 1, height 1, with a closed bottom (a fan to
 // a centre vertex): its top rim is one hole of n edges.
 Soup cup(int n);
@@ -45,8 +50,11 @@ struct Arrays
     std::vector<HalfEdge> halfEdges;
     std::vector<FacetTri> faces;
     QMultiMap<unsigned int, unsigned int> overlap;
+    QVector<QVector3D> addedVertices; // where the union of touching volumes crossed edges
 
     TevkMeshRepairer::Mesh mesh();
+    // The vertices of the repaired mesh: the soup's, then those the repair added.
+    QVector<QVector3D> allVertices() const { return vertices + addedVertices; }
 };
 Arrays build(const Soup& soup);
 

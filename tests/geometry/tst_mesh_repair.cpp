@@ -10,13 +10,18 @@
 #include "TevkTestEnv.h"
 #include "helper_repair.h"
 
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtMath>
 #include <QtTest>
 #include <array>
 #include <map>
 #include <random>
+#include <tuple>
 
 using RepairTest::Soup;
 Q_DECLARE_METATYPE(RepairTest::Soup)
@@ -163,6 +168,95 @@ int loaderOpenEdges(const QVector<QVector3D>& v, const QVector<unsigned int>& id
     return open;
 }
 
+// The bodies with a vertex list each, as separate shells of one STL or the components of a 3MF
+// object arrive before welding.
+Soup apart(const Bodies& bodies)
+{
+    Soup s;
+    for (const Soup& body : bodies) {
+        const unsigned int base = unsigned(s.vertices.size());
+        s.vertices += body.vertices;
+        for (unsigned int i : body.indices)
+            s.indices << base + i;
+    }
+    return s;
+}
+
+// Fails the running test unless the triangles are one closed surface around the union of the
+// bodies, as the loader finds them on reopening: no open edge, the union's volume, and no
+// triangle with the union on both sides.
+void verifyUnionShell(const Bodies& bodies, const QVector<QVector3D>& v, const QVector<unsigned int>& idx,
+                      double unionVolume)
+{
+    QCOMPARE(loaderOpenEdges(v, idx), 0);
+    const double volume = volumeOf(v, idx);
+    QVERIFY2(qAbs(volume - unionVolume) <= 1e-6 * unionVolume, qPrintable(QString::number(volume, 'g', 10)));
+    for (int t = 0; t < idx.size() / 3; ++t) {
+        const QVector3D a = v[int(idx[3 * t])], b = v[int(idx[3 * t + 1])], d = v[int(idx[3 * t + 2])];
+        const QVector3D centre = (a + b + d) / 3;
+        const QVector3D off = 1e-3f * QVector3D::crossProduct(b - a, d - a).normalized();
+        QVERIFY2(!(insideAny(bodies, centre + off) && insideAny(bodies, centre - off)),
+                 qPrintable(QString("triangle %1 lies inside").arg(t)));
+    }
+}
+
+QByteArray amfOf(const Bodies& bodies)
+{
+    // One object, its volumes over one vertex list.
+    const Soup all = apart(bodies);
+    QByteArray out =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<amf unit=\"millimeter\"><object id=\"1\"><mesh><vertices>";
+    for (const QVector3D& p : all.vertices)
+        out += QString("<vertex><coordinates><x>%1</x><y>%2</y><z>%3</z></coordinates></vertex>")
+                   .arg(double(p.x()))
+                   .arg(double(p.y()))
+                   .arg(double(p.z()))
+                   .toUtf8();
+    out += "</vertices>";
+    int base = 0;
+    for (const Soup& body : bodies) {
+        out += "<volume>";
+        for (int t = 0; t < body.triangles(); ++t)
+            out += QString("<triangle><v1>%1</v1><v2>%2</v2><v3>%3</v3></triangle>")
+                       .arg(base + int(body.indices[3 * t]))
+                       .arg(base + int(body.indices[3 * t + 1]))
+                       .arg(base + int(body.indices[3 * t + 2]))
+                       .toUtf8();
+        out += "</volume>";
+        base += body.vertices.size();
+    }
+    return out + "</mesh></object></amf>\n";
+}
+
+QByteArray stlOf(const QVector<QVector3D>& v, const QVector<unsigned int>& idx)
+{
+    QByteArray out(80, ' ');
+    QDataStream stream(&out, QIODevice::Append);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    stream << quint32(idx.size() / 3);
+    for (int t = 0; t < idx.size() / 3; ++t) {
+        const QVector3D n = normalOf(v, idx, t);
+        stream << n.x() << n.y() << n.z();
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D& p = v[int(idx[3 * t + k])];
+            stream << p.x() << p.y() << p.z();
+        }
+        stream << quint16(0);
+    }
+    return out;
+}
+
+TevkModelLoader::ModelInfo load(const QString& path)
+{
+    TevkModelLoader loader;
+    QSignalSpy loaded(&loader, &TevkModelLoader::loadModelFinished);
+    loader.loadModels({path}, loader.makeCancelToken());
+    if (loaded.count() != 1)
+        return {};
+    return loaded.first().first().value<TevkModelLoader::ModelInfo>();
+}
+
 // Reports every fraction on the thread of the run.
 class ProbeHandler : public TevkProgressHandler
 {
@@ -220,6 +314,11 @@ private slots:
     void innerWallGoes();
     void wallWithAThirdBodyOnItsEdgeStays();
     void twoBoxesInOneAmfReopenClosed();
+    void touchingVolumesBecomeOneShell_data();
+    void touchingVolumesBecomeOneShell();
+    void touchingVolumesFromFilesReopenClosed_data();
+    void touchingVolumesFromFilesReopenClosed();
+    void strayPairIsJudgedApartFromTheWall();
     void neverMoreDefects();
     void aRepairThatWouldOpenMoreIsTakenBack();
     void copyBesideAFlippedTriangle();
@@ -550,11 +649,253 @@ void TestMeshRepair::twoBoxesInOneAmfReopenClosed()
     QVERIFY(!record->getOverlapTriangle() || record->getOverlapTriangle()->isEmpty());
 }
 
+void TestMeshRepair::touchingVolumesBecomeOneShell_data()
+{
+    QTest::addColumn<Bodies>("bodies");
+    QTest::addColumn<double>("unionVolume");
+    const auto box = [](float x, float y, float z, float size = 10.0f) {
+        return RepairTest::exportedBox(QVector3D(size, size, size), QVector3D(x, y, z));
+    };
+    Bodies eight;
+    for (int c = 0; c < 8; ++c)
+        eight << box(10.0f * float(c & 1), 10.0f * float((c >> 1) & 1), 10.0f * float((c >> 2) & 1));
+    const QVector<std::tuple<const char*, Bodies, double>> models = {
+        {"side by side in x", {box(0, 0, 0), box(10, 0, 0)}, 2000},
+        {"side by side in y", {box(0, 0, 0), box(0, 10, 0)}, 2000},
+        {"stacked", {box(0, 0, 0), box(0, 0, 10)}, 2000},
+        {"an L of three", {box(0, 0, 0), box(10, 0, 0), box(10, 0, 10)}, 3000},
+        {"four quadrants", {box(0, 0, 0), box(10, 0, 0), box(0, 10, 0), box(10, 10, 0)}, 4000},
+        {"a cube of eight", eight, 8000},
+        // The small box's foot lies inside the big one's top face: that face is split anew.
+        {"a body on part of a face", {box(0, 0, 0), box(3, 3, 10, 4)}, 1064},
+        // Corners inside each other: the union's edges cross faces where no vertex was.
+        {"overlapping bodies", {box(0, 0, 0), box(5, 5, 5)}, 1875},
+    };
+    for (const auto& [name, bodies, volume] : models) {
+        // Over one vertex list (the volumes of one object) and over one list per body.
+        QTest::newRow(qPrintable(QString("%1, shared vertices").arg(name))) << bodies << volume;
+        QTest::newRow(qPrintable(QString("%1, own vertices").arg(name))) << bodies << volume;
+    }
+}
+
+void TestMeshRepair::touchingVolumesBecomeOneShell()
+{
+    QFETCH(Bodies, bodies);
+    QFETCH(double, unionVolume);
+    const Soup soup = QByteArray(QTest::currentDataTag()).endsWith("shared vertices") ? joined(bodies) : apart(bodies);
+    const int before = loaderOpenEdges(soup.vertices, soup.indices);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.openBefore, before);
+    QVERIFY(c.changed);
+    QVERIFY(!c.undone);
+    QCOMPARE(c.openAfter, 0);
+    QVERIFY(c.closed);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+    const QVector<QVector3D> v = run.arrays.allVertices();
+    // Positions never move: the mesh's own vertices stay, new ones only follow them.
+    QCOMPARE(v.mid(0, soup.vertices.size()), soup.vertices);
+    verifyUnionShell(bodies, v, run.arrays.indices, unionVolume);
+    QCOMPARE(c.united, bodies.size());
+    // Every triangle handed in counts as replaced, in order; the result's follow.
+    QCOMPARE(int(run.repairer.removedTriangles().size()), soup.triangles());
+    for (int t = 0; t < soup.triangles(); ++t)
+        QCOMPARE(run.repairer.removedTriangles()[std::size_t(t)], unsigned(t));
+}
+
+void TestMeshRepair::touchingVolumesFromFilesReopenClosed_data()
+{
+    QTest::addColumn<QString>("file"); // under the fixtures folder, or written from bodies
+    QTest::addColumn<Bodies>("bodies");
+    QTest::addColumn<double>("unionVolume");
+    const auto box = [](float x, float y, float z) {
+        return RepairTest::exportedBox(QVector3D(10, 10, 10), QVector3D(x, y, z));
+    };
+    QTest::newRow("AMF, four quadrants as volumes of one object")
+        << QString("quadrants.amf") << Bodies({box(0, 0, 0), box(10, 0, 0), box(0, 10, 0), box(10, 10, 0)}) << 4000.0;
+    QTest::newRow("one STL, an L of three boxes")
+        << QString("l_of_three.stl") << Bodies({box(0, 0, 0), box(10, 0, 0), box(10, 0, 10)}) << 3000.0;
+    // Object 1 is one box; object 2 places it three times, each copy with its own vertices.
+    QTest::newRow("3MF, components of one object") << QString(TEVK_FIXTURES_DIR "/3mf/touching_components.3mf")
+                                                   << Bodies({box(0, 0, 0), box(10, 0, 0), box(0, 0, 10)}) << 3000.0;
+}
+
+void TestMeshRepair::touchingVolumesFromFilesReopenClosed()
+{
+    QFETCH(QString, file);
+    QFETCH(Bodies, bodies);
+    QFETCH(double, unionVolume);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = file;
+    if (!QFileInfo(file).isAbsolute()) {
+        path = dir.filePath(file);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        const Soup all = apart(bodies);
+        out.write(file.endsWith(".amf") ? amfOf(bodies) : stlOf(all.vertices, all.indices));
+    }
+    const TevkModelLoader::ModelInfo items = load(path);
+    QCOMPARE(items.size(), 1);
+    QVERIFY(items.first().loaded);
+    QVERIFY(!items.first().closed);
+    TevkModelData* record = RepairTest::recordOf(items.first().instance);
+    QVERIFY(record);
+
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({items, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(finished.first().first().value<TevkModelRepair::ModelInfo>().items.first().closed);
+    RepairTest::verifyLayout(record);
+    QVERIFY(!record->getOverlapTriangle() || record->getOverlapTriangle()->isEmpty());
+    const QVector<QVector3D>& v = *record->getVertexArray();
+    const QVector<unsigned int>& idx = *record->getIndexArray();
+    // The loader recentres the model: the bodies are compared where it put them.
+    QVector3D low = v[int(idx[0])];
+    for (unsigned int i : idx)
+        low = QVector3D(qMin(low.x(), v[int(i)].x()), qMin(low.y(), v[int(i)].y()), qMin(low.z(), v[int(i)].z()));
+    Bodies placed;
+    for (const Soup& body : bodies)
+        placed << moved(body, low);
+    verifyUnionShell(placed, v, idx, unionVolume);
+
+    // Written out and opened again: the loader finds it closed and asks nothing.
+    const QString again = dir.filePath("repaired.stl");
+    QFile out(again);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(stlOf(v, idx));
+    out.close();
+    const TevkModelLoader::ModelInfo reopened = load(again);
+    QCOMPARE(reopened.size(), 1);
+    QVERIFY(reopened.first().loaded);
+    QVERIFY(reopened.first().closed);
+}
+
+void TestMeshRepair::strayPairIsJudgedApartFromTheWall()
+{
+    // Two cubes that share a face split alike, and a reversed copy of a top triangle of the
+    // first that has an edge on the wall's top edge: the pair it makes with that triangle touches
+    // the wall through that edge. The wall still goes, so does the copy, and the top triangle
+    // stays with the other cube's top across the joined edge.
+    const Soup cubes = joined({RepairTest::cube(10.0f), RepairTest::cube(10.0f, QVector3D(10, 0, 0))});
+    int top = -1;
+    for (int t = 0; t < cubes.triangles() && top < 0; ++t) {
+        int onTop = 0, onWall = 0;
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D& p = cubes.vertices[int(cubes.indices[3 * t + k])];
+            onTop += p.z() == 10.0f;
+            onWall += p.x() == 10.0f && p.z() == 10.0f;
+        }
+        if (onTop == 3 && onWall == 2 && cubes.vertices[int(cubes.indices[3 * t])].x() <= 10.0f &&
+            cubes.vertices[int(cubes.indices[3 * t + 1])].x() <= 10.0f &&
+            cubes.vertices[int(cubes.indices[3 * t + 2])].x() <= 10.0f)
+            top = t;
+    }
+    QVERIFY(top >= 0);
+    Soup soup = cubes;
+    soup.add(cubes.indices[3 * top], cubes.indices[3 * top + 2], cubes.indices[3 * top + 1]);
+    const unsigned int copy = unsigned(soup.triangles() - 1);
+    std::vector<unsigned int> wall;
+    for (int t = 0; t < cubes.triangles(); ++t) {
+        bool inWall = true;
+        for (int k = 0; k < 3; ++k)
+            inWall = inWall && cubes.vertices[int(cubes.indices[3 * t + k])].x() == 10.0f;
+        if (inWall)
+            wall.push_back(unsigned(t));
+    }
+    QCOMPARE(int(wall.size()), 4);
+
+    RepairTest::Arrays arrays = RepairTest::build(soup);
+    TevkMeshRepairer steps;
+    QVERIFY(steps.setMesh(arrays.mesh()));
+    steps.SplitMesh2Parts();
+    steps.RemoveDoubleTri();
+    steps.RemoveInnerWalls();
+    std::vector<unsigned int> removal = steps.removalList();
+    std::sort(removal.begin(), removal.end());
+    std::vector<unsigned int> expected = wall;
+    expected.push_back(copy);
+    QCOMPARE(removal, expected);
+
+    // The whole repair, with the union of volumes and without: closed either way, one box.
+    const int before = loaderOpenEdges(soup.vertices, soup.indices);
+    for (const bool unite : {true, false}) {
+        RepairTest::Arrays a = RepairTest::build(soup);
+        TevkMeshRepairer::Mesh mesh = a.mesh();
+        if (!unite)
+            mesh.addedVertices = nullptr;
+        TevkMeshRepairer repairer;
+        QCOMPARE(repairer.repair(mesh), TevkMeshRepairer::Status::Done);
+        QCOMPARE(repairer.counts().openBefore, before);
+        QVERIFY2(repairer.counts().closed, unite ? "united" : "walls removed");
+        QCOMPARE(repairer.counts().united, unite ? 2 : 0);
+        verifyUnionShell({RepairTest::cube(10.0f), RepairTest::cube(10.0f, QVector3D(10, 0, 0))}, a.allVertices(),
+                         a.indices, 2000);
+    }
+}
+
 void TestMeshRepair::neverMoreDefects()
 {
     // Meshes damaged at random in every way the repair knows (triangles missing, turned over,
     // doubled, walls, cracks), each repaired: the result never has more open half-edges than the
-    // mesh had, as the repair counts them and as the loader finds them.
+    // mesh had, as the loader finds them, and the repair's own count is the loader's. A repair is
+    // taken back only when what it made (seen with the take-back off) would have more.
+    auto check = [](const Soup& soup, const QByteArray& name, TevkMeshRepairer::Counts& counts) {
+        const int before = loaderOpenEdges(soup.vertices, soup.indices);
+        Run run;
+        repairSoup(run, soup);
+        QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+        const TevkMeshRepairer::Counts& c = run.repairer.counts();
+        counts = c;
+        const int after = loaderOpenEdges(run.arrays.allVertices(), run.arrays.indices);
+        QVERIFY2(c.openBefore == before, name.constData());
+        QVERIFY2(c.openAfter == after,
+                 qPrintable(name + QString(": repair says %1, loader %2").arg(c.openAfter).arg(after)));
+        QVERIFY2(after <= before, name.constData());
+        QVERIFY2(c.closed == (after == 0), name.constData());
+        RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                                 run.arrays.faces);
+
+        RepairTest::Arrays kept = RepairTest::build(soup);
+        TevkMeshRepairer withoutTakeBack;
+        withoutTakeBack.setTakeBack(false);
+        QCOMPARE(withoutTakeBack.repair(kept.mesh()), TevkMeshRepairer::Status::Done);
+        const int made = loaderOpenEdges(kept.allVertices(), kept.indices);
+        if (c.undone) {
+            QVERIFY2(run.arrays.indices == soup.indices, name.constData());
+            QVERIFY2(made > before,
+                     qPrintable(name + QString(": taken back, yet %1 open against %2 before").arg(made).arg(before)));
+        } else {
+            QVERIFY2(run.arrays.indices == kept.indices, name.constData());
+        }
+    };
+
+    // Two cubes that share a face and a reversed copy of one triangle beside their wall.
+    Soup stray = joined({RepairTest::cube(), RepairTest::cube(1.0f, QVector3D(1, 0, 0))});
+    for (int t = 0; t < stray.triangles(); ++t) {
+        int onWallTop = 0, onTop = 0;
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D& p = stray.vertices[int(stray.indices[3 * t + k])];
+            onTop += p.z() == 1.0f && p.x() <= 1.0f;
+            onWallTop += p.x() == 1.0f && p.z() == 1.0f;
+        }
+        if (onTop == 3 && onWallTop == 2) {
+            stray.add(stray.indices[3 * t], stray.indices[3 * t + 2], stray.indices[3 * t + 1]);
+            break;
+        }
+    }
+    QCOMPARE(stray.triangles(), 25);
+    TevkMeshRepairer::Counts counts;
+    check(stray, "two cubes and a reversed triangle", counts);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(counts.closed);
+
     std::mt19937 random(20261216);
     int undone = 0, improved = 0;
     for (int round = 0; round < 400; ++round) {
@@ -589,22 +930,11 @@ void TestMeshRepair::neverMoreDefects()
                 soup.indices[3 * t] = unsigned(soup.vertices.size() - 1);
             }
         }
-        const int before = loaderOpenEdges(soup.vertices, soup.indices);
-        Run run;
-        repairSoup(run, soup);
-        QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
-        const TevkMeshRepairer::Counts& c = run.repairer.counts();
-        const QByteArray round_ = QByteArray::number(round);
-        QVERIFY2(c.openBefore == before, round_.constData());
-        QVERIFY2(c.openAfter <= c.openBefore, round_.constData());
-        QVERIFY2(loaderOpenEdges(soup.vertices, run.arrays.indices) <= before, round_.constData());
-        QVERIFY2(c.closed == (c.openAfter == 0), round_.constData());
-        if (c.undone)
-            QVERIFY2(run.arrays.indices == soup.indices, round_.constData());
-        RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
-                                 run.arrays.faces);
-        undone += c.undone;
-        improved += c.openAfter < c.openBefore;
+        check(soup, "round " + QByteArray::number(round), counts);
+        if (QTest::currentTestFailed())
+            return;
+        undone += counts.undone;
+        improved += counts.openAfter < counts.openBefore;
     }
     qInfo("%d of 400 repairs left fewer open edges, %d were taken back", improved, undone);
     QVERIFY(improved > 350);

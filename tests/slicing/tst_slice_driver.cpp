@@ -308,12 +308,16 @@ void TestSliceDriver::repair_data()
     QTest::addColumn<bool>("whole");   // the job holds the whole cube's volume
     QVector<Triangle> openSide = kCubeFaces;
     openSide.remove(4, 2); // the wall at y = 0: every layer's outline is open
+    // Also without the wall at x = side: as read, each layer is the two walls left and the
+    // straight line between their open ends, half the square.
+    QVector<Triangle> twoOpenSides = kCubeFaces;
+    twoOpenSides.remove(4, 4);
     QVector<Triangle> flipped = kCubeFaces;
     std::swap(flipped[6][1], flipped[6][2]); // one triangle of the wall at x = side turned inward
     QTest::newRow("open side, repaired") << openSide << true << "has holes or flipped faces; repairing it" << true;
     QTest::newRow("flipped face, repaired") << flipped << true << "has holes or flipped faces; repairing it" << true;
-    QTest::newRow("open side, not repaired")
-        << openSide << false << "has holes or flipped faces; sliced as it is (--no-repair)" << false;
+    QTest::newRow("two open sides, not repaired")
+        << twoOpenSides << false << "has holes or flipped faces; sliced as it is (--no-repair)" << false;
     QTest::newRow("closed cube") << kCubeFaces << true << "" << true;
 }
 

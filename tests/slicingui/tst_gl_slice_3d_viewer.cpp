@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace SliceJobs;
 
 namespace {
@@ -77,6 +79,7 @@ private slots:
     void wheelStopsAtTheBounds();
     void pictureLayer();
     void outlinesKeepTheirHoles();
+    void overlappingOutlinesAreTheirUnion();
     void modelsAreCutAtTheLayer();
     void mouseTurnsAndPans();
     void viewerHandsPictureLayersUpsideDown();
@@ -160,16 +163,37 @@ void TestGlSlice3DViewer::outlinesKeepTheirHoles()
     const auto square3 = [](float x0, float y0, float side, float z) {
         return QVector<QVector3D>{{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}};
     };
-    // A ring (hole of the same turn: the odd rule still opens it), a lone square, and a line.
-    v.viewer.setLayerPolygons(
-        {square3(-40, -20, 40, 1), square3(-30, -10, 20, 1), square3(20, -20, 10, 1), {{30, 30, 1}, {50, 30, 1}}},
-        1.0f);
+    const auto reversed = [](QVector<QVector3D> outline) {
+        std::reverse(outline.begin(), outline.end());
+        return outline;
+    };
+    // A ring (its hole turned the other way, as the slicer cuts a hole), a lone square, and a line.
+    v.viewer.setLayerPolygons({square3(-40, -20, 40, 1),
+                               reversed(square3(-30, -10, 20, 1)),
+                               square3(20, -20, 10, 1),
+                               {{30, 30, 1}, {50, 30, 1}}},
+                              1.0f);
     QCOMPARE(v.viewer.clipPlane(), QVector4D(0, 0, -1, 1.0f));
     QVERIFY2(isLayerColour(v.at(-35, 0)), qPrintable(describe(v.at(-35, 0))));
     QVERIFY2(!isLayerColour(v.at(-20, 0)), qPrintable(describe(v.at(-20, 0))));
     QVERIFY(isLayerColour(v.at(25, -15)));
     QVERIFY(!isLayerColour(v.at(40, 30)));
     QVERIFY(!isLayerColour(v.at(60, -40)));
+}
+
+void TestGlSlice3DViewer::overlappingOutlinesAreTheirUnion()
+{
+    // Bodies that overlap or touch give outlines of the same turn that overlap: the layer is their
+    // union, as the printer exposes it (non-zero), not a hole where they overlap.
+    TopView v;
+    QVERIFY(v.exposed);
+    const auto square3 = [](float x0, float y0, float side, float z) {
+        return QVector<QVector3D>{{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}};
+    };
+    v.viewer.setLayerPolygons({square3(-40, -20, 30, 1), square3(-25, -5, 30, 1)}, 1.0f);
+    for (const QPointF& at : {QPointF(-35, -15), QPointF(-20, 0), QPointF(-15, 5), QPointF(0, 20)})
+        QVERIFY2(isLayerColour(v.at(at.x(), at.y())), qPrintable(describe(v.at(at.x(), at.y()))));
+    QVERIFY(!isLayerColour(v.at(0, -15)));
 }
 
 void TestGlSlice3DViewer::modelsAreCutAtTheLayer()
