@@ -1,5 +1,7 @@
 #include "TevkLayerFilter.h"
 
+#include "TevkSliceCutter.h"
+
 #include <QTransform>
 #include <QVector3D>
 
@@ -87,10 +89,191 @@ QVector<QPolygonF> TevkLayerFilter::filterLayer(const QVector<QPolygonF>& polygo
 QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& polygons)
 {
     QVector<QPolygonF> result;
+    if (std::fabs(pixelShrink) < 1e-5f || supportLayer) {
+        for (const QPolygonF& polygon : polygons) {
+            if (checkPolygonPolygon(polygon))
+                result += filterLayerPolygon(polygon);
+        }
+        return result;
+    }
+    QVector<QPolygonF> cleaned;
+    cleaned.reserve(polygons.size());
     for (const QPolygonF& polygon : polygons) {
-        if (!checkPolygonPolygon(polygon))
+        if (checkPolygonPolygon(polygon))
+            cleaned.append(filterRedundancePoint(filterSamePoint(polygon)));
+    }
+    Paths paths;
+    paths.reserve(std::size_t(cleaned.size()));
+    for (const QPolygonF& polygon : cleaned) {
+        Path path;
+        path.reserve(std::size_t(polygon.size()));
+        for (const QPointF& p : polygon)
+            path.emplace_back(cInt(qint32(std::floor(p.x() * 100.0))), cInt(qint32(std::floor(p.y() * 100.0))));
+        if (path.size() > 1 && path.front() == path.back())
+            path.pop_back();
+        paths.push_back(std::move(path));
+    }
+    // Outlines that touch or overlap (bodies sharing a wall, models placed against each other)
+    // would each move away from the wall they share and open a gap through the part along it:
+    // their union is what gets eroded.
+    Paths united;
+    if (outlinesInteract(paths, united))
+        return erodeUnion(united);
+    for (const QPolygonF& polygon : cleaned)
+        result += corrosionLayerPolygon(polygon);
+    return result;
+}
+
+namespace {
+
+// The cutter drops a point closer than its tolerance to the point before, so a corner can be cut
+// by up to that much and walls that bodies share can come that far apart: outlines nearer to each
+// other than twice this touch, and their union is closed over such gaps before it is eroded. In
+// whole Clipper units, so that growing and shrinking by it round alike.
+constexpr double kClosingUnits = 4.0;
+static_assert(kClosingUnits >= TevkSliceCutter::kPointTolerance * 100.0, "the closing spans the cutter's tolerance");
+
+double perimeterOf(const Paths& paths)
+{
+    double length = 0.0;
+    for (const Path& path : paths) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            const IntPoint& a = path[i];
+            const IntPoint& b = path[(i + 1) % path.size()];
+            length += std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+        }
+    }
+    return length;
+}
+
+double areaOf(const Paths& paths)
+{
+    double area = 0.0;
+    for (const Path& path : paths)
+        area += Area(path);
+    return area;
+}
+
+Paths offsetOf(const Paths& paths, double delta)
+{
+    ClipperOffset offset(2.0, 0.25);
+    offset.AddPaths(paths, jtMiter, etClosedPolygon);
+    Paths solution;
+    offset.Execute(solution, delta);
+    return solution;
+}
+
+// Marks the boxes that come within reach of another one; whether any does.
+bool boxesMeet(const std::vector<Box>& boxes, cInt reach, std::vector<bool>* meeting = nullptr)
+{
+    std::vector<std::size_t> order(boxes.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
+    bool any = false;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Box& first = boxes[order[i]];
+        for (std::size_t j = i + 1; j < order.size() && boxes[order[j]].minX <= first.maxX + reach; ++j) {
+            const Box& second = boxes[order[j]];
+            if (second.minY <= first.maxY + reach && first.minY <= second.maxY + reach) {
+                if (!meeting)
+                    return true;
+                any = true;
+                (*meeting)[order[i]] = true;
+                (*meeting)[order[j]] = true;
+            }
+        }
+    }
+    return any;
+}
+
+} // namespace
+
+bool TevkLayerFilter::outlinesInteract(const Paths& paths, Paths& united) const
+{
+    const cInt reach = cInt(std::ceil(2.0 * kClosingUnits));
+    // A closed walk around one body passes no point twice; outlines joined at walls that bodies
+    // share do, at the ends of the wall.
+    std::vector<IntPoint> points;
+    bool repeatsPoint = false;
+    for (const Path& path : paths) {
+        points.assign(path.begin(), path.end());
+        std::sort(points.begin(), points.end(),
+                  [](const IntPoint& a, const IntPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
+        if (std::adjacent_find(points.begin(), points.end()) != points.end()) {
+            repeatsPoint = true;
+            break;
+        }
+    }
+    if (!repeatsPoint) {
+        // Outlines whose bounding boxes are apart cannot touch: the usual single shell, and
+        // separate parts, are settled here without a union.
+        std::vector<Box> boxes;
+        boxes.reserve(paths.size());
+        for (const Path& path : paths) {
+            if (!path.empty())
+                boxes.push_back(boxOf(path));
+        }
+        if (!boxesMeet(boxes, reach))
+            return false;
+    }
+    Clipper clipper;
+    clipper.AddPaths(paths, ptSubject, true);
+    PolyTree tree;
+    clipper.Execute(ctUnion, tree, pftNonZero, pftNonZero);
+    PolyTreeToPaths(tree, united);
+    // Nested outlines that keep apart (a shell and its holes) come out of the union as they went
+    // in. Where outlines touch or overlap, a stretch of wall lies inside the union and drops out
+    // of its border; a stretch of half a pixel or less cannot open a gap in the picture, and
+    // covers the rounding of the outlines to Clipper's units.
+    const auto outlines = std::count_if(paths.begin(), paths.end(), [](const Path& path) { return path.size() >= 3; });
+    const double halfPixel = std::max(1.0, double(pixelSize) / 20.0); // Clipper units
+    if (united.size() != std::size_t(outlines) || perimeterOf(paths) - perimeterOf(united) > halfPixel)
+        return true;
+    // Solid regions that come within the closing distance of each other: grown by it, they
+    // overlap, and the whole grows by less than its regions grown one by one.
+    std::vector<PolygonsPart> parts;
+    splitIntoPartsProcessPolyTreenode(&tree, parts);
+    if (parts.size() < 2)
+        return false;
+    std::vector<Box> outers;
+    outers.reserve(parts.size());
+    for (const PolygonsPart& part : parts)
+        outers.push_back(boxOf(part.paths.front()));
+    std::vector<bool> near(parts.size(), false);
+    if (!boxesMeet(outers, reach, &near))
+        return false;
+    // Only the regions near another one can change; the rest grow alike either way.
+    double apart = 0.0;
+    Paths together;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!near[i])
             continue;
-        result += filterLayerPolygon(polygon);
+        apart += areaOf(offsetOf(parts[i].paths, kClosingUnits));
+        together.insert(together.end(), parts[i].paths.begin(), parts[i].paths.end());
+    }
+    return apart - areaOf(offsetOf(together, kClosingUnits)) > kClosingUnits * kClosingUnits;
+}
+
+QVector<QPolygonF> TevkLayerFilter::erodeUnion(const Paths& united) const
+{
+    // Grown over the gaps first, then moved in by the shrink and that much more. The offsets of
+    // the union give outer borders counter-clockwise and holes clockwise, as the per-outline
+    // erosion leaves them for the hollowing and the fill.
+    const Paths closed = offsetOf(united, kClosingUnits);
+    const Paths solution = offsetOf(closed, double(float(-pixelShrink * 100.0f)) - kClosingUnits);
+    QVector<QPolygonF> result;
+    result.reserve(int(solution.size()));
+    for (const Path& out : solution) {
+        if (out.size() < 3)
+            continue;
+        QPolygonF converted;
+        converted.reserve(int(out.size()) + 1);
+        for (const IntPoint& p : out)
+            converted.append(QPointF(double(p.X) / 100.0, double(p.Y) / 100.0));
+        closePolygon(converted);
+        result.append(converted);
     }
     return result;
 }

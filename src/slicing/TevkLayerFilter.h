@@ -8,8 +8,9 @@
 #include <vector>
 
 // Turns the raw outlines of one layer into what the job writers draw: drops degenerate polygons,
-// removes repeated and collinear points, erodes each outline by the pixel shrink, hollows model
-// layers with a wall and a lattice, clips to the LCD and measures the net area.
+// removes repeated and collinear points, erodes the outlines by the pixel shrink (each on its own,
+// or their union where they touch or overlap), hollows model layers with a wall and a lattice,
+// clips to the LCD and measures the net area.
 //
 // Coordinates are plate millimetres, origin at the plate centre, Y up, so counter-clockwise is
 // solid and clockwise a hole; a polygon repeats its first point at the end. Clipper works in
@@ -58,5 +59,10 @@ public:
     bool supportLayer = false; // support outlines are neither eroded nor hollowed
 
 private:
+    // Whether the outlines (Clipper units, without closing points) touch or overlap; when it has
+    // to find out by uniting them, united receives their non-zero union.
+    bool outlinesInteract(const ClipperLib::Paths& paths, ClipperLib::Paths& united) const;
+    // The union moved inward by the pixel shrink, as plate polygons.
+    QVector<QPolygonF> erodeUnion(const ClipperLib::Paths& united) const;
     QVector<QPolygonF> scissorTo(const QVector<QPolygonF>& polygons, const QRectF& rect);
 };

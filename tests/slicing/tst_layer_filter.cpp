@@ -45,6 +45,8 @@ class TestLayerFilter : public QObject
 private slots:
     void squareKeepsItsSignedArea();
     void shrinkMovesOutlinesInward();
+    void touchingOutlinesShrinkAsTheirUnion_data();
+    void touchingOutlinesShrinkAsTheirUnion();
     void degeneratePolygonsAreDropped();
     void samePoints_data();
     void samePoints();
@@ -101,6 +103,76 @@ void TestLayerFilter::shrinkMovesOutlinesInward()
     filter.pixelShrink = 0.3f;
     QVERIFY(filter.filterLayer({square(0.5)}, 0, 0).isEmpty());
     QCOMPARE(filter.layerArea, 0.0);
+}
+
+void TestLayerFilter::touchingOutlinesShrinkAsTheirUnion_data()
+{
+    QTest::addColumn<Polygons>("outlines");
+    QTest::addColumn<int>("infill");
+    QTest::addColumn<double>("area");   // mm², of the union moved 0.5 mm inward (and hollowed)
+    QTest::addColumn<int>("outers");    // counter-clockwise contours
+    QTest::addColumn<int>("clockwise"); // holes, and the cavity of a hollowed layer
+
+    const auto rect = [](double x0, double y0, double x1, double y1) {
+        return polygonOf({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+    };
+    const Polygons pair{rect(-10, -5, 0, 5), rect(0, -5, 10, 5)};
+    // Four bars around a 6 x 6 hole: eroded as one ring, 9² - 7².
+    const Polygons frame{rect(0, 0, 10, 2), rect(0, 8, 10, 10), rect(0, 2, 2, 8), rect(8, 2, 10, 8)};
+    // A U and the bar across its top as one walk, joined where they share a corner: it runs
+    // along the wall they share twice.
+    const Polygons uAndBar{polygonOf({{0, 0},
+                                      {10, 0},
+                                      {10, 10},
+                                      {8, 10},
+                                      {2, 10},
+                                      {2, 8},
+                                      {8, 8},
+                                      {8, 10},
+                                      {8, 2},
+                                      {2, 2},
+                                      {2, 10},
+                                      {0, 10},
+                                      {0, 0}})};
+
+    QTest::newRow("two squares sharing a side") << pair << 10 << 19.0 * 9.0 << 1 << 0;
+    QTest::newRow("two squares sharing a side, the other given first")
+        << Polygons{pair[1], pair[0]} << 10 << 19.0 * 9.0 << 1 << 0;
+    // The cutter cuts corners by up to its point tolerance, so walls that bodies share can come
+    // out a sliver apart: eroded as one all the same.
+    QTest::newRow("squares a sliver apart")
+        << Polygons{rect(-10, -5, 0, 5), rect(0.03, -5, 10, 5)} << 10 << 19.0 * 9.0 << 1 << 0;
+    QTest::newRow("squares overlapping by half")
+        << Polygons{rect(-5, -5, 5, 5), rect(0, -5, 10, 5)} << 10 << 14.0 * 9.0 << 1 << 0;
+    QTest::newRow("frame of four bars around a hole") << frame << 10 << 32.0 << 1 << 1;
+    QTest::newRow("one outline along a shared wall twice") << uAndBar << 10 << 32.0 << 1 << 1;
+    // The hollowing takes the eroded union for one part: a wall of 2 mm inside 19 x 9.
+    QTest::newRow("two squares sharing a side, hollowed") << pair << 0 << 19.0 * 9.0 - 15.0 * 5.0 << 1 << 1;
+}
+
+void TestLayerFilter::touchingOutlinesShrinkAsTheirUnion()
+{
+    QFETCH(Polygons, outlines);
+    QFETCH(int, infill);
+    QFETCH(double, area);
+    QFETCH(int, outers);
+    QFETCH(int, clockwise);
+
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.infill = infill;
+    filter.pixelShrink = 0.5f;
+    const Polygons result = filter.filterLayer(outlines, 0, 0);
+    // The signed sum is what the job counts; it matches the union only when holes run clockwise.
+    QVERIFY2(std::fabs(filter.layerArea - area) < 0.05,
+             qPrintable(QStringLiteral("%1 mm², %2 expected").arg(filter.layerArea).arg(area)));
+    int ccw = 0, cw = 0;
+    for (const QPolygonF& polygon : result)
+        (signedAreaOf(polygon) > 0 ? ccw : cw) += 1;
+    QCOMPARE(ccw, outers);
+    QCOMPARE(cw, clockwise);
+    for (const QPolygonF& polygon : result)
+        QCOMPARE(polygon.constFirst(), polygon.constLast());
 }
 
 void TestLayerFilter::degeneratePolygonsAreDropped()

@@ -13,6 +13,8 @@
 #include "TevkTestEnv.h"
 #include "TevkVectorJobWriter.h"
 
+#include <polyclipping/clipper.hpp>
+
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -115,6 +117,37 @@ QVector<QPolygonF> onScreen(const QVector<QPolygonF>& outlines, const QPointF& m
     return TevkLayerImage::toScreen(moved, kScreen, kScreen, kPixelUm);
 }
 
+// The union of the rectangles moved inward by shrinkMm with mitred corners, which for walls
+// parallel to the axes is the set of points whose square of half-side shrinkMm lies inside it.
+QVector<QPolygonF> erodedUnion(const QVector<QPolygonF>& rectangles, double shrinkMm)
+{
+    constexpr double kUnitsPerMm = 1000.0;
+    ClipperLib::Paths paths;
+    for (const QPolygonF& r : rectangles) {
+        ClipperLib::Path path;
+        for (const QPointF& p : r)
+            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * kUnitsPerMm)),
+                              ClipperLib::cInt(std::llround(p.y() * kUnitsPerMm)));
+        paths.push_back(path);
+    }
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths united;
+    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    ClipperLib::ClipperOffset offset(2.0);
+    offset.AddPaths(united, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths eroded;
+    offset.Execute(eroded, -shrinkMm * kUnitsPerMm);
+    QVector<QPolygonF> out;
+    for (const ClipperLib::Path& path : eroded) {
+        QPolygonF polygon;
+        for (const ClipperLib::IntPoint& p : path)
+            polygon << QPointF(double(p.X) / kUnitsPerMm, double(p.Y) / kUnitsPerMm);
+        out << polygon;
+    }
+    return out;
+}
+
 QImage pictureOf(const QVector<QPolygonF>& screenOutlines)
 {
     return TevkLayerImage::render(screenOutlines, kScreen, kScreen);
@@ -214,8 +247,9 @@ private slots:
 void TestTouchingVolumes::everyLayerIsTheUnion_data()
 {
     QTest::addColumn<Placements>("placements");
-    QTest::addColumn<Boxes>("boxes"); // the union, plate mm
-    QTest::addColumn<bool>("repair"); // the repair task runs first on a model that is not closed
+    QTest::addColumn<Boxes>("boxes");     // the union, plate mm
+    QTest::addColumn<bool>("repair");     // the repair task runs first on a model that is not closed
+    QTest::addColumn<double>("shrinkMm"); // the resin's pixel shrink
 
     const auto cube = [](double x, double y, double z) { return Box{x, y, z, x + 10, y + 10, z + 10}; };
     const Boxes xPair{cube(0, 0, 0), cube(10, 0, 0)};
@@ -229,48 +263,73 @@ void TestTouchingVolumes::everyLayerIsTheUnion_data()
     const Boxes column{cube(0, 0, 0), cube(0, 0, 10)};
 
     // One model: the bodies as volumes of one AMF object, as 3MF objects, or one STL of shells.
-    QTest::newRow("side by side in x, volumes") << Placements{{"x_pair_volumes.amf"}} << xPair << false;
+    QTest::newRow("side by side in x, volumes") << Placements{{"x_pair_volumes.amf"}} << xPair << false << 0.0;
     QTest::newRow("side by side in y, volumes with own vertices")
-        << Placements{{"y_pair_volumes_own_vertices.amf"}} << Boxes{cube(0, 0, 0), cube(0, 10, 0)} << false;
-    QTest::newRow("stacked, volumes") << Placements{{"stacked_volumes.amf"}} << column << false;
-    QTest::newRow("L, volumes") << Placements{{"ell_volumes.amf"}} << ell << false;
-    QTest::newRow("L, one STL") << Placements{{"ell.stl"}} << ell << false;
-    QTest::newRow("quadrants, volumes") << Placements{{"quadrants_volumes.amf"}} << quadrants << false;
-    QTest::newRow("quadrants, AMF objects") << Placements{{"quadrants_objects.amf"}} << quadrants << false;
-    QTest::newRow("quadrants, 3MF objects") << Placements{{"quadrants_objects.3mf"}} << quadrants << false;
-    QTest::newRow("side by side, AMF objects") << Placements{{"x_pair_objects.amf"}} << xPair << false;
-    QTest::newRow("cube of eight, volumes") << Placements{{"eight_volumes.amf"}} << eight << false;
+        << Placements{{"y_pair_volumes_own_vertices.amf"}} << Boxes{cube(0, 0, 0), cube(0, 10, 0)} << false << 0.0;
+    QTest::newRow("stacked, volumes") << Placements{{"stacked_volumes.amf"}} << column << false << 0.0;
+    QTest::newRow("L, volumes") << Placements{{"ell_volumes.amf"}} << ell << false << 0.0;
+    QTest::newRow("L, one STL") << Placements{{"ell.stl"}} << ell << false << 0.0;
+    QTest::newRow("quadrants, volumes") << Placements{{"quadrants_volumes.amf"}} << quadrants << false << 0.0;
+    QTest::newRow("quadrants, AMF objects") << Placements{{"quadrants_objects.amf"}} << quadrants << false << 0.0;
+    QTest::newRow("quadrants, 3MF objects") << Placements{{"quadrants_objects.3mf"}} << quadrants << false << 0.0;
+    QTest::newRow("side by side, AMF objects") << Placements{{"x_pair_objects.amf"}} << xPair << false << 0.0;
+    QTest::newRow("cube of eight, volumes") << Placements{{"eight_volumes.amf"}} << eight << false << 0.0;
     QTest::newRow("beside a half-height box, volumes")
-        << Placements{{"half_height_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 0, 0, 20, 10, 5}} << false;
-    QTest::newRow("on part of a face, volumes")
-        << Placements{{"part_of_a_face_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << false;
+        << Placements{{"half_height_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 0, 0, 20, 10, 5}} << false << 0.0;
+    QTest::newRow("on part of a face, volumes") << Placements{{"part_of_a_face_volumes.amf"}}
+                                                << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << false << 0.0;
     QTest::newRow("on part of a face, 3MF objects")
-        << Placements{{"part_of_a_face_objects.3mf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << false;
+        << Placements{{"part_of_a_face_objects.3mf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << false
+        << 0.0;
     QTest::newRow("overlapping, volumes")
-        << Placements{{"overlapping_volumes.amf"}} << Boxes{cube(0, 0, 0), cube(5, 5, 0)} << false;
+        << Placements{{"overlapping_volumes.amf"}} << Boxes{cube(0, 0, 0), cube(5, 5, 0)} << false << 0.0;
 
     // Separate models placed touching or overlapping on the plate.
     QTest::newRow("two models side by side") << Placements{{"stacked_volumes.amf"}, {"stacked_volumes.amf", 10, 0}}
-                                             << Boxes{column + Boxes{cube(10, 0, 0), cube(10, 0, 10)}} << false;
+                                             << Boxes{column + Boxes{cube(10, 0, 0), cube(10, 0, 10)}} << false << 0.0;
     QTest::newRow("two models of two volumes each, touching")
         << Placements{{"x_pair_volumes.amf"}, {"x_pair_volumes.amf", 0, 10}}
-        << Boxes{xPair + Boxes{cube(0, 10, 0), cube(10, 10, 0)}} << false;
+        << Boxes{xPair + Boxes{cube(0, 10, 0), cube(10, 10, 0)}} << false << 0.0;
     QTest::newRow("a mirrored model touching")
         << Placements{{"ell_volumes.amf"}, {"ell_volumes.amf", 20, 0, true}}
-        << Boxes{ell + Boxes{cube(20, 0, 0), cube(30, 0, 0), cube(30, 10, 0)}} << false;
+        << Boxes{ell + Boxes{cube(20, 0, 0), cube(30, 0, 0), cube(30, 10, 0)}} << false << 0.0;
     QTest::newRow("two models overlapping") << Placements{{"x_pair_volumes.amf"}, {"x_pair_volumes.amf", 5, 5}}
-                                            << Boxes{xPair + Boxes{cube(5, 5, 0), cube(15, 5, 0)}} << false;
+                                            << Boxes{xPair + Boxes{cube(5, 5, 0), cube(15, 5, 0)}} << false << 0.0;
 
     // After the repair, which joins touching closed bodies into one shell.
-    QTest::newRow("side by side in x, repaired") << Placements{{"x_pair_volumes.amf"}} << xPair << true;
-    QTest::newRow("L, one STL, repaired") << Placements{{"ell.stl"}} << ell << true;
-    QTest::newRow("quadrants, volumes, repaired") << Placements{{"quadrants_volumes.amf"}} << quadrants << true;
-    QTest::newRow("quadrants, 3MF objects, repaired") << Placements{{"quadrants_objects.3mf"}} << quadrants << true;
-    QTest::newRow("cube of eight, repaired") << Placements{{"eight_volumes.amf"}} << eight << true;
-    QTest::newRow("on part of a face, repaired")
-        << Placements{{"part_of_a_face_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << true;
+    QTest::newRow("side by side in x, repaired") << Placements{{"x_pair_volumes.amf"}} << xPair << true << 0.0;
+    QTest::newRow("L, one STL, repaired") << Placements{{"ell.stl"}} << ell << true << 0.0;
+    QTest::newRow("quadrants, volumes, repaired") << Placements{{"quadrants_volumes.amf"}} << quadrants << true << 0.0;
+    QTest::newRow("quadrants, 3MF objects, repaired")
+        << Placements{{"quadrants_objects.3mf"}} << quadrants << true << 0.0;
+    QTest::newRow("cube of eight, repaired") << Placements{{"eight_volumes.amf"}} << eight << true << 0.0;
+    QTest::newRow("on part of a face, repaired") << Placements{{"part_of_a_face_volumes.amf"}}
+                                                 << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << true << 0.0;
     QTest::newRow("overlapping, repaired")
-        << Placements{{"overlapping_volumes.amf"}} << Boxes{cube(0, 0, 0), cube(5, 5, 0)} << true;
+        << Placements{{"overlapping_volumes.amf"}} << Boxes{cube(0, 0, 0), cube(5, 5, 0)} << true << 0.0;
+
+    // With a pixel shrink the layer is the union moved inward: no gap opens along a wall that
+    // bodies or models share. 0.2 mm is four pixels, so a gap of both sides' shrink along one
+    // 10 mm wall is 1,600 px, well past the tolerance of a pixel row.
+    QTest::newRow("side by side in x, volumes, shrink") << Placements{{"x_pair_volumes.amf"}} << xPair << false << 0.2;
+    QTest::newRow("side by side in y, volumes with own vertices, shrink")
+        << Placements{{"y_pair_volumes_own_vertices.amf"}} << Boxes{cube(0, 0, 0), cube(0, 10, 0)} << false << 0.2;
+    QTest::newRow("L, one STL, shrink") << Placements{{"ell.stl"}} << ell << false << 0.2;
+    QTest::newRow("quadrants, 3MF objects, shrink")
+        << Placements{{"quadrants_objects.3mf"}} << quadrants << false << 0.2;
+    QTest::newRow("cube of eight, volumes, shrink") << Placements{{"eight_volumes.amf"}} << eight << false << 0.2;
+    QTest::newRow("on part of a face, volumes, shrink")
+        << Placements{{"part_of_a_face_volumes.amf"}} << Boxes{cube(0, 0, 0), Box{10, 2.5, 0, 15, 7.5, 5}} << false
+        << 0.2;
+    QTest::newRow("two models of two volumes each, touching, shrink")
+        << Placements{{"x_pair_volumes.amf"}, {"x_pair_volumes.amf", 0, 10}}
+        << Boxes{xPair + Boxes{cube(0, 10, 0), cube(10, 10, 0)}} << false << 0.2;
+    QTest::newRow("a mirrored model touching, shrink")
+        << Placements{{"ell_volumes.amf"}, {"ell_volumes.amf", 20, 0, true}}
+        << Boxes{ell + Boxes{cube(20, 0, 0), cube(30, 0, 0), cube(30, 10, 0)}} << false << 0.2;
+    QTest::newRow("two models overlapping, shrink")
+        << Placements{{"x_pair_volumes.amf"}, {"x_pair_volumes.amf", 5, 5}}
+        << Boxes{xPair + Boxes{cube(5, 5, 0), cube(15, 5, 0)}} << false << 0.2;
 }
 
 void TestTouchingVolumes::everyLayerIsTheUnion()
@@ -278,6 +337,7 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
     QFETCH(Placements, placements);
     QFETCH(Boxes, boxes);
     QFETCH(bool, repair);
+    QFETCH(double, shrinkMm);
 
     std::vector<LoadedMesh> meshes(std::size_t(placements.size()));
     for (int i = 0; i < placements.size(); ++i)
@@ -318,6 +378,7 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
     filter.resolutionX = 3840;
     filter.resolutionY = 2400;
     filter.infill = 10;
+    filter.pixelShrink = float(shrinkMm);
 
     for (int w = 0; w < cut.size(); ++w) {
         const double z = heights[std::size_t(w)];
@@ -326,6 +387,8 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
             if (b.z0 <= z && z < b.z1)
                 expectedMm << rectangle(b.x0, b.y0, b.x1, b.y1);
         }
+        if (shrinkMm > 0.0)
+            expectedMm = erodedUnion(expectedMm, shrinkMm);
         const QImage expected = pictureOf(onScreen(expectedMm, middle));
         const int expectedLit = litPixels(expected);
         QVERIFY(expectedLit > 0);
