@@ -283,20 +283,104 @@ void TevkLayout::initPlateGate()
     row->addStretch();
     row->addWidget(notice);
     TevkPlateGate::Host host;
-    // A one-click print is one task from the arrangement to the slice, with questions between
-    // its steps that run event loops of their own.
-    host.busy = [this] { return isBusy() || m_onePrintMode; };
-    // After a slice's end only its report pictures hold the page.
-    host.task = [this] { return m_busy ? m_task : TevkPlateGate::Slicing; };
-    host.cancel = [this] { cancelAllStuff(); };
+    host.busy = [this] { return isBusy(); };
+    // The newest hold names the task: a print's own save or load runs inside the print's hold.
+    host.task = [this] { return m_holds.isEmpty() ? TevkPlateGate::Slicing : m_holds.last().task; };
+    host.hold = [this] { return taskRuns() ? m_taskHold : HoldId(0); };
+    host.cancel = [this](HoldId id) { cancelHold(id); };
     host.boxParent = this;
     m_pGate = new TevkPlateGate(std::move(host), notice, this);
 }
 
+TevkLayout::HoldId TevkLayout::holdPlate(TevkPlateGate::Task task)
+{
+    const bool wasFree = m_holds.isEmpty();
+    m_holds.append(Hold{++m_lastHold, task, false});
+    if (wasFree)
+        lockPage();
+    return m_lastHold;
+}
+
+void TevkLayout::releasePlate(HoldId id)
+{
+    for (int i = 0; i < m_holds.size(); ++i) {
+        if (m_holds.at(i).id != id)
+            continue;
+        m_holds.remove(i);
+        if (m_holds.isEmpty()) {
+            unlockPage();
+            m_pGate->plateMayBeFree();
+        }
+        return;
+    }
+}
+
+bool TevkLayout::taskRuns() const
+{
+    if (m_taskHold == 0)
+        return false;
+    for (const Hold& hold : m_holds)
+        if (hold.id == m_taskHold)
+            return !hold.ending;
+    return false;
+}
+
 void TevkLayout::beginTask(TevkPlateGate::Task task)
 {
-    m_task = task;
-    updateUIBeforeLoading();
+    // One worker task at a time: a handler that starts the next one has taken the last one's
+    // hold into its TaskEnd already.
+    Q_ASSERT(!taskRuns());
+    m_taskHold = holdPlate(task);
+}
+
+TevkLayout::TaskEnd::TaskEnd(TevkLayout* page) : m_page(page), m_hold(page->m_taskHold)
+{
+    page->m_taskHold = 0;
+    for (Hold& hold : page->m_holds)
+        if (hold.id == m_hold)
+            hold.ending = true;
+}
+
+TevkLayout::TaskEnd::~TaskEnd()
+{
+    if (m_hold)
+        m_page->releasePlate(m_hold);
+}
+
+void TevkLayout::cancelHold(HoldId id)
+{
+    // Only the task the user was asked about: it may have ended while the question was open, and
+    // the plate's next task is not the one the answer was given for.
+    if (id == 0 || id != m_taskHold || !taskRuns())
+        return;
+    TevkPlateGate::Task task = TevkPlateGate::NoTask;
+    for (const Hold& hold : m_holds)
+        if (hold.id == id)
+            task = hold.task;
+    switch (task) {
+    case TevkPlateGate::Loading:
+        if (m_delayedLoad && m_delayedLoad->isActive()) {
+            m_delayedLoad->stop();
+            onLoadingCanceled();
+        } else {
+            m_pModelLoader->cancel();
+        }
+        break;
+    case TevkPlateGate::Repairing:
+        m_pModelRepair->cancel();
+        break;
+    case TevkPlateGate::GeneratingSupports:
+        m_pCreateSupports->setTaskCanceled();
+        break;
+    case TevkPlateGate::Slicing:
+        m_pSliceWoker->cancel();
+        break;
+    case TevkPlateGate::Arranging:
+        m_pModelLayout->cancelAutoArrange();
+        break;
+    default:
+        break;
+    }
 }
 
 TevkLayout::~TevkLayout()
@@ -365,9 +449,31 @@ bool TevkLayout::onHotKeyPressed(QKeyEvent* event)
         cancelAllStuff();
         return true;
     }
-    // Nothing else may reach the plate while a worker reads it, nor start a second task.
-    if (m_busy)
-        return false;
+    // Nothing else may reach the plate while a task holds it, nor start a second task. The
+    // commands a user gives by key are told why nothing happened, as their buttons would be.
+    if (isBusy()) {
+        if (mods != Qt::ControlModifier)
+            return false;
+        switch (key) {
+        case Qt::Key_Z:
+            on_undobtn_clicked();
+            return true;
+        case Qt::Key_Y:
+            on_redobtn_clicked();
+            return true;
+        case Qt::Key_N:
+            sceneCreate(false);
+            return true;
+        case Qt::Key_O:
+            m_pGate->pass(tr("open"), tr("Open"), TevkPlateGate::Refuse, [] {});
+            return true;
+        case Qt::Key_S:
+            m_pGate->pass(tr("save the project"), tr("Save"), TevkPlateGate::Refuse, [] {});
+            return true;
+        default:
+            return false;
+        }
+    }
     // Supports, layer ranges and 3D text are edited in these modes: Delete and Duplicate belong
     // to those editors there, not to the models.
     const bool modelsEditable = m_operationMode < SupportEditMode || m_operationMode > FontDeleteMode;
@@ -444,5 +550,6 @@ bool TevkLayout::toggleTool(QPushButton* button)
 
 bool TevkLayout::isBusy() const
 {
-    return m_busy || (m_pWorldView && (m_pWorldView->reportPicturesPending() || m_pWorldView->previewsPending()));
+    return !m_holds.isEmpty() ||
+           (m_pWorldView && (m_pWorldView->reportPicturesPending() || m_pWorldView->previewsPending()));
 }

@@ -13,11 +13,13 @@
 #include <QSharedPointer>
 #include <QStringList>
 #include <QThread>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
 
 class QKeyEvent;
+class QTimer;
 class QPushButton;
 class QFrame;
 class TevkButtonGroup;
@@ -78,9 +80,28 @@ public:
     TevkPlateGate* plateGate() const { return m_pGate; }
 
     int operationMode() const { return m_operationMode; }
-    // Between the start of a worker task (or a slice) and its end; a slice ends once the view has
-    // taken the report pictures and rendered the job preview it asked for.
+    // The plate's one busy state, asked by every control of the page and by the gate: true while
+    // a task holds the plate (from its start, a print's wait included, until its end handler has
+    // asked its questions and placed its result) and while the view still takes the pictures a
+    // finished slice asked for.
     bool isBusy() const;
+    // Whether the worker of a task still runs (not only its end handler).
+    bool taskRuns() const;
+
+    // A hold of the plate for one task. Each task has its own, so that the end of one never frees
+    // the plate under another; the page is locked while any is out and unlocked when the last goes.
+    using HoldId = quint64;
+    HoldId holdPlate(TevkPlateGate::Task task);
+    void releasePlate(HoldId id);
+
+    // The steps of a request that holds the plate already (the print road): they pass no gate,
+    // which would make them wait for their own hold.
+    void clearPlate();
+    void loadFilesNow(const QStringList& files, bool startPrint, const QString& resinType, const QString& thickness,
+                      bool useparam);
+    // Starts writing the project under its file (asking for one when it has none) for a request
+    // that will hear saveSceneFinished or saveSceneFailed; false when no write started.
+    bool saveProjectNow();
     bool isOnePrintMode() const override { return m_onePrintMode; }
     QWidget* sliceMessageParent() override { return this; }
     TevkSupportManager* sliceSupportManager() const override { return getSupportManager(); }
@@ -98,11 +119,10 @@ public:
     // no printer bar (the search for printers of a one-click print is skipped).
     void setFindPrintersHook(std::function<void()> hook) { m_findPrinters = std::move(hook); }
 
-    // The busy state (Part of the page's UI states).
+    // Holds the plate with no task named, and gives that hold back (for callers outside the
+    // page's own tasks).
     void updateUIBeforeLoading();
     void updateUIAfterLoading();
-    void updateUIBeforeWriting() { updateUIBeforeLoading(); }
-    void updateUIAfterWriting() { updateUIAfterLoading(); }
     void updateUIForDefaultMode();
     void disableUndoRedoBtn();
     void enableUndoRedoBtn();
@@ -141,7 +161,8 @@ public slots:
     void onChangeOperationMode(int mode);
     void cancelAllStuff();
     void onSaveScene();
-    void sceneClear();
+    // Clears the plate through the gate: false when it was refused (a task holds the plate).
+    bool sceneClear();
     bool sceneCreate(bool isReadNew = false);
     void sceneSave();
     void sceneSaveAs();
@@ -209,10 +230,31 @@ protected:
 private:
     void InitMenu();
     void initPlateGate();
-    // Locks the page for a worker task and notes which one runs, for the gate's words.
+    // Holds the plate for the worker task about to start: the hold goes when the end handler of
+    // the task returns (TaskEnd).
     void beginTask(TevkPlateGate::Task task);
-    void loadFilesNow(const QStringList& files, bool startPrint, const QString& resinType, const QString& thickness,
-                      bool useparam);
+    // Taken at the top of every end handler of a worker task: the task's hold goes when the
+    // handler returns, after its questions and the placing of its result. A task the handler
+    // starts (a repair after a load, a slice after a print's load) takes its own hold before.
+    class TaskEnd
+    {
+    public:
+        explicit TaskEnd(TevkLayout* page);
+        ~TaskEnd();
+        TaskEnd(const TaskEnd&) = delete;
+        TaskEnd& operator=(const TaskEnd&) = delete;
+
+    private:
+        TevkLayout* m_page;
+        HoldId m_hold;
+    };
+    // Asks the task of the hold to stop, when that hold is still the running task's.
+    void cancelHold(HoldId id);
+    // The page's controls for a held plate, and for a free one.
+    void lockPage();
+    void unlockPage();
+    // The print request's wait before its load has ended, or was cancelled.
+    void startDelayedLoad();
     // Takes off the container what no model or free support of the plate owns any more.
     void sweepOrphanedSupports();
     void prepareSceneFileNow(const QString& name);
@@ -307,8 +349,18 @@ private:
     QString m_resinType;
     QString m_thickness;
     QStringList m_delayedFiles;
+    QTimer* m_delayedLoad = nullptr; // a print's wait before its load; runs under the load's hold
     bool m_onePrintMode = false;
-    bool m_busy = false;
+    struct Hold
+    {
+        HoldId id = 0;
+        TevkPlateGate::Task task = TevkPlateGate::NoTask;
+        bool ending = false; // its worker has answered; its end handler runs
+    };
+    QVector<Hold> m_holds;
+    HoldId m_lastHold = 0;
+    HoldId m_taskHold = 0;              // the worker task's, from beginTask until its end handler starts
+    HoldId m_manualHold = 0;            // updateUIBeforeLoading's
     bool m_generationCompleted = false; // the last generation ran to its end
     int m_generationRequested = 0;      // models in the last generation request
     QVector<int> m_generationEmpty;     // why each model of it got no supports (EmptyReason)
@@ -323,5 +375,4 @@ private:
     TevkProgressBar* m_pProgressBar = nullptr;
     std::function<void()> m_findPrinters;
     TevkPlateGate* m_pGate = nullptr;
-    TevkPlateGate::Task m_task = TevkPlateGate::NoTask; // the task that holds the page while m_busy
 };

@@ -179,19 +179,31 @@ void TevkLayout::loadFilesNow(const QStringList& requested, bool startPrint, con
     if (useparam) {
         m_pColorSlider->resetSegments();
         m_delayedFiles = models;
-        QTimer::singleShot(3000, this, [this] {
-            m_pSliceModelWidget->setAutoPrint(true);
-            beginTask(TevkPlateGate::Loading);
-            emit readModelFiles(m_delayedFiles, m_pModelLoader->makeCancelToken());
-        });
+        // The wait is part of the load: the plate is held from here, so nothing changes it before
+        // the load it waits for, and Stop ends the wait as it would end the load.
+        beginTask(TevkPlateGate::Loading);
+        if (!m_delayedLoad) {
+            m_delayedLoad = new QTimer(this);
+            m_delayedLoad->setSingleShot(true);
+            m_delayedLoad->setInterval(3000);
+            connect(m_delayedLoad, &QTimer::timeout, this, &TevkLayout::startDelayedLoad);
+        }
+        m_delayedLoad->start();
         return;
     }
     beginTask(TevkPlateGate::Loading);
     emit readModelFiles(models, m_pModelLoader->makeCancelToken());
 }
 
+void TevkLayout::startDelayedLoad()
+{
+    m_pSliceModelWidget->setAutoPrint(true);
+    emit readModelFiles(m_delayedFiles, m_pModelLoader->makeCancelToken());
+}
+
 void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
 {
+    const TaskEnd end(this);
     setProgress(tr("Ready"), 100);
     autoAdjustValueUnit(modelInfo);
     TevkModelLoader::ModelInfo failed, good, defective;
@@ -210,14 +222,13 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         if (repairAccepted(this, defective)) {
             m_pendingItems = good;
             m_pendingNoticeItems = modelInfo;
-            m_task = TevkPlateGate::Repairing;
+            beginTask(TevkPlateGate::Repairing);
             emit setModelInstance(repairRequest(defective, false, m_pModelRepair->makeCancelToken()));
             emit repair();
             return;
         }
         good << defective;
     }
-    updateUIAfterLoading();
     placeItems(good, true, true);
     showLoadNotices(modelInfo, false, false, QString());
     emit filesPlaced(good.size());
@@ -266,6 +277,7 @@ void TevkLayout::showLoadNotices(const TevkModelLoader::ModelInfo& items, bool d
 
 void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
 {
+    const TaskEnd end(this);
     setProgress(tr("Ready"), 100);
     if (!sceneInfo.printerType.isEmpty())
         emit setPrinterType(sceneInfo.printerType);
@@ -280,14 +292,13 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
             m_segmentsPending = true;
             m_pendingSegments = sceneInfo.segments;
             m_pendingSelectedSegment = sceneInfo.selectedSegment;
-            m_task = TevkPlateGate::Repairing;
+            beginTask(TevkPlateGate::Repairing);
             emit setModelInstance(repairRequest(defective, true, m_pModelRepair->makeCancelToken()));
             emit repair();
             return;
         }
         good << defective;
     }
-    updateUIAfterLoading();
     placeItems(good, false, false);
     applyProjectSegments(sceneInfo.segments, sceneInfo.selectedSegment);
     TevkSceneInfoManager::getInstance()->doLoadSceneFinished();
@@ -312,11 +323,10 @@ void TevkLayout::applyProjectSegments(QVector<SliceSegment> segments, int select
 
 void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
 {
+    const TaskEnd end(this);
     TevkModelLoader::ModelInfo combined = m_pendingItems;
     combined << repairedItems.items;
     m_pendingItems.clear();
-    updateUIAfterLoading();
-    m_pWorldView->setEnabled(true);
     placeItems(combined, !repairedItems.fromScene, !repairedItems.fromScene);
     setProgress(tr("Ready"), 100);
     if (m_segmentsPending) {
@@ -343,32 +353,38 @@ void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
 
 void TevkLayout::repairFailed()
 {
+    const TaskEnd end(this);
     // Ctrl+Q during the repair gives the whole opening up: nothing of it is placed.
     m_pendingItems.clear();
     m_pendingNoticeItems.clear();
     m_segmentsPending = false;
     m_startPrint = false;
     setProgress(tr("Ready"), 100);
-    updateUIAfterLoading();
 }
 
 void TevkLayout::onLoadingCanceled()
 {
+    const TaskEnd end(this);
     m_startPrint = false;
     setProgress(tr("Ready"), 100);
-    updateUIAfterLoading();
 }
 
 void TevkLayout::onLoadingFailed()
 {
+    const TaskEnd end(this);
     m_startPrint = false;
     setProgress(tr("Ready"), 100);
     TevkMessageBox::error(this, QPoint(), tr("File Error"), tr("File is corrupt and cannot be opened."), tr("OK"));
-    updateUIAfterLoading();
 }
 
 void TevkLayout::startAutomaticSlice()
 {
+    // Called from a load's end, whose own hold is ending; any other task would be read under.
+    if (taskRuns()) {
+        m_startPrint = false;
+        m_pGate->pass(tr("slice the plate for printing"), tr("Slice"), TevkPlateGate::Refuse, [] {});
+        return;
+    }
     if (!m_pUpThicknessWidget->isVisible())
         onChangeOperationMode(SliceMode);
     QString answer = m_pUpThicknessWidget->isValid(m_resinType, m_thickness);

@@ -164,12 +164,12 @@ void TevkLayout::on_Rightbtn_clicked(QPoint screenPos)
 // buttons stay locked until the task ends.
 void TevkLayout::changeUndoStatus(bool on)
 {
-    m_pMenuUndo->setEnabled(on && !m_busy);
+    m_pMenuUndo->setEnabled(on && m_holds.isEmpty());
 }
 
 void TevkLayout::changeRedoStatus(bool on)
 {
-    m_pMenuRedo->setEnabled(on && !m_busy);
+    m_pMenuRedo->setEnabled(on && m_holds.isEmpty());
 }
 
 void TevkLayout::disableUndoRedoBtn()
@@ -180,8 +180,8 @@ void TevkLayout::disableUndoRedoBtn()
 
 void TevkLayout::enableUndoRedoBtn()
 {
-    m_pMenuRedo->setEnabled(!m_busy && m_pUndoStack->canRedo());
-    m_pMenuUndo->setEnabled(!m_busy && m_pUndoStack->canUndo());
+    m_pMenuRedo->setEnabled(m_holds.isEmpty() && m_pUndoStack->canRedo());
+    m_pMenuUndo->setEnabled(m_holds.isEmpty() && m_pUndoStack->canUndo());
 }
 
 // An undone step frees or brings back models and supports that a task may be reading; a step

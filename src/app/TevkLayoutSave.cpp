@@ -68,7 +68,7 @@ bool TevkLayout::sceneCreate(bool isReadNew)
         return false;
     }
     if (!getModelInstanceManager()->hasInstance()) {
-        sceneClear();
+        clearPlate();
         return false;
     }
     // A null position centres the box over the window, as every other box of the workspace.
@@ -88,7 +88,12 @@ bool TevkLayout::sceneCreate(bool isReadNew)
         return true;
     }
     if (answer == TevkMessageBox::Cancel) {
-        sceneClear();
+        // The question's event loop may have let a task take the plate meanwhile (a load handed
+        // over by another start): the plate is not cleared under it, and nothing opens onto it.
+        if (!sceneClear()) {
+            m_createAborted = true;
+            return false;
+        }
         return false;
     }
     m_createAborted = true; // the box was closed: nothing changes
@@ -168,17 +173,17 @@ void TevkLayout::onSceneSave(QString name)
 
 void TevkLayout::writeSceneFinished()
 {
+    const TaskEnd end(this);
     m_writing = false;
-    updateUIAfterWriting();
     setProgress(tr("Ready"), 100);
     if (m_afterWriteAction == 2) {
         m_afterWriteAction = 3;
-        sceneClear();
+        clearPlate();
         beginTask(TevkPlateGate::Loading);
         emit readSceneFile(m_sceneToOpen, m_pModelLoader->makeCancelToken());
     } else if (m_afterWriteAction == 0) {
         m_afterWriteAction = 3;
-        sceneClear();
+        clearPlate();
     }
     TevkSceneInfoManager::getInstance()->doSaveStuffFinished();
 }
@@ -189,13 +194,13 @@ void TevkLayout::endWriteWithoutSave()
     m_writing = false;
     m_afterWriteAction = 3;
     m_sceneToOpen.clear();
-    updateUIAfterWriting();
     setProgress(tr("Ready"), 100);
     TevkSceneInfoManager::getInstance()->doSaveStuffFailed();
 }
 
 void TevkLayout::writeSceneCanceled()
 {
+    const TaskEnd end(this);
     if (!m_writing) {
         onPrepareSceneFileFailed(tr("the writing was cancelled"));
         return;
@@ -205,6 +210,7 @@ void TevkLayout::writeSceneCanceled()
 
 void TevkLayout::writeSceneFailed(QString reason)
 {
+    const TaskEnd end(this);
     if (!m_writing) {
         onPrepareSceneFileFailed(reason);
         return;
@@ -216,16 +222,19 @@ void TevkLayout::writeSceneFailed(QString reason)
                           tr("OK"));
 }
 
-void TevkLayout::sceneClear()
+bool TevkLayout::sceneClear()
 {
-    m_pGate->pass(tr("clear the plate"), tr("Clear"), TevkPlateGate::Refuse, [this] {
-        getModelInstanceManager()->removeAllInstanceEntryList();
-        // Supports that stand free on the plate belong to no model and go with none of them.
-        getSupportManager()->onRemoveSupportsDetached();
-        getModelInstanceManager()->setSceneName(QString());
-        m_pUndoStack->clear();
-        sweepOrphanedSupports();
-    });
+    return m_pGate->pass(tr("clear the plate"), tr("Clear"), TevkPlateGate::Refuse, [this] { clearPlate(); });
+}
+
+void TevkLayout::clearPlate()
+{
+    getModelInstanceManager()->removeAllInstanceEntryList();
+    // Supports that stand free on the plate belong to no model and go with none of them.
+    getSupportManager()->onRemoveSupportsDetached();
+    getModelInstanceManager()->setSceneName(QString());
+    m_pUndoStack->clear();
+    sweepOrphanedSupports();
 }
 
 void TevkLayout::sweepOrphanedSupports()
@@ -270,13 +279,13 @@ void TevkLayout::exportSTL()
 
 void TevkLayout::writeSTLFileFinished()
 {
-    updateUIAfterWriting();
+    const TaskEnd end(this);
     setProgress(tr("Ready"), 100);
 }
 
 void TevkLayout::writeSTLFileFailed()
 {
-    updateUIAfterWriting();
+    const TaskEnd end(this);
     setProgress(tr("Ready"), 100);
     TevkMessageBox::error(this, QPoint(), tr("Error"),
                           tr("The STL file %1 could not be written.").arg(QDir::toNativeSeparators(m_exportPath)),
@@ -285,7 +294,7 @@ void TevkLayout::writeSTLFileFailed()
 
 void TevkLayout::writeSTLFileCanceled()
 {
-    updateUIAfterWriting();
+    const TaskEnd end(this);
     setProgress(tr("Ready"), 100);
 }
 
@@ -314,14 +323,25 @@ void TevkLayout::prepareSceneFileNow(const QString& name)
 
 void TevkLayout::onPrepareSceneFileFinished()
 {
-    updateUIAfterWriting();
+    const TaskEnd end(this);
     emit prepareSceneFileFinished();
 }
 
 void TevkLayout::onPrepareSceneFileFailed(const QString& reason)
 {
-    updateUIAfterWriting();
+    const TaskEnd end(this);
     emit prepareSceneFileFailed(reason);
+}
+
+bool TevkLayout::saveProjectNow()
+{
+    TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
+    scene->noteSaveRequested();
+    sceneSave();
+    // A file dialog given up, or an empty plate, starts no write: no end of it would ever come.
+    if (!m_writing)
+        scene->doSaveStuffFailed();
+    return m_writing;
 }
 
 void TevkLayout::onSaveScene()

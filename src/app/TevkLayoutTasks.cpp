@@ -69,9 +69,8 @@ void TevkLayout::onContextConstructed()
 
 void TevkLayout::onFinishGenerateSupport()
 {
-    updateUIAfterLoading();
+    const TaskEnd end(this);
     setProgress(tr("Ready"), 100);
-    m_pWorldView->setEnabled(true);
     m_pWorldView->update();
     m_pWorldView->repaint();
     if (!m_onePrintMode) {
@@ -118,6 +117,11 @@ QString TevkLayout::noSupportsNotice() const
 
 void TevkLayout::startAutoArrange()
 {
+    if (isBusy()) {
+        m_pGate->pass(tr("arrange the models"), tr("Arrange"), TevkPlateGate::Refuse, [] {});
+        m_pPositionWin->resetAutoArrangeBtn(true);
+        return;
+    }
     m_arrangeNotice.clear();
     beginTask(TevkPlateGate::Arranging);
     emit autoArrange(m_onePrintMode ? 1 : 0);
@@ -133,6 +137,7 @@ void TevkLayout::procRedirectedProgress(int v)
     setProgress(tr("Auto Arrange :") + QString::number(v) + QStringLiteral("%"), v);
     if (v != 100)
         return;
+    const TaskEnd end(this);
     // What the user must know of the run (a cancel, models left beyond the plate) stays as the
     // caption instead of "Ready".
     setProgress(m_arrangeNotice.isEmpty() ? tr("Ready") : m_arrangeNotice, 100);
@@ -140,13 +145,11 @@ void TevkLayout::procRedirectedProgress(int v)
     const bool cancelled = m_pModelLayout->lastRunCancelled();
     m_arrangeNotice.clear();
     if (!m_onePrintMode) {
-        updateUIAfterLoading();
         m_pPositionWin->resetAutoArrangeBtn(true);
         return;
     }
     if (cancelled) {
         // A cancelled arrangement ends the one-click print here.
-        updateUIAfterLoading();
         onAfterSlicingModel();
         return;
     }
@@ -158,7 +161,6 @@ void TevkLayout::procRedirectedProgress(int v)
     param->setSupportHeadLength(3.0f, true);
     param->setBaseStyle(TevkSupportParam::tr("Full"), true);
     param->setFootHeight(1.0f, true);
-    updateUIAfterLoading();
     m_pSupportUIContainer->onModelHeightChanged(5.0f);
     onContextConstructed();
 }
@@ -171,7 +173,7 @@ void TevkLayout::procLayoutInstances()
 
 void TevkLayout::oneClickPrintStart(int type, double th)
 {
-    if (m_busy || !getModelInstanceManager()->hasInstance()) {
+    if (isBusy() || !getModelInstanceManager()->hasInstance()) {
         m_pOneClickPrintWidget->setOnePrintDone(true);
         return;
     }
@@ -192,14 +194,8 @@ void TevkLayout::onBeforeSlicingModel()
 
 void TevkLayout::onAfterSlicingModel()
 {
-    m_busy = false;
-    m_pToolOpen->setEnabled(true);
-    enableUndoRedoBtn();
-    m_pWorldView->setEnabled(true);
-    m_pModelManager->setPlateChangesEnabled(true);
-    for (QPushButton* b : {m_pToolOnePrint, m_pToolMove, m_pToolRot, m_pToolSize, m_pToolSlice, m_pToolSupport,
-                           m_pMenuNew, m_pMenuSave, m_pMenuSaveAs, m_pExportSTL})
-        b->setEnabled(true);
+    // The end of a slice, and of a one-click print wherever it stopped.
+    const TaskEnd end(this);
     m_pOneClickPrintWidget->setOnePrintDone(true);
     m_onePrintMode = false;
 }

@@ -151,15 +151,26 @@ void TevkLayout::setModelToolsEnabled(bool on)
 
 void TevkLayout::updateUIBeforeLoading()
 {
-    m_busy = true;
+    if (!m_manualHold)
+        m_manualHold = holdPlate(TevkPlateGate::NoTask);
+}
+
+void TevkLayout::updateUIAfterLoading()
+{
+    const HoldId hold = m_manualHold;
+    m_manualHold = 0;
+    releasePlate(hold);
+}
+
+void TevkLayout::lockPage()
+{
     m_pToolOpen->setEnabled(false);
     disableUndoRedoBtn();
     setBusyButtonsEnabled(false);
 }
 
-void TevkLayout::updateUIAfterLoading()
+void TevkLayout::unlockPage()
 {
-    m_busy = false;
     m_pToolOpen->setEnabled(true);
     enableUndoRedoBtn();
     m_pWorldView->setEnabled(true);
@@ -286,8 +297,8 @@ void TevkLayout::modelManagerListNeedSynch(bool hide)
 
 void TevkLayout::procOpereteModelInstances(QVector<TevkModelInstance*> list, int code)
 {
-    // Nothing may reach the plate while a worker reads it (the Model List takes no input then).
-    if (m_busy)
+    // Nothing may reach the plate while a task holds it (the Model List takes no input then).
+    if (isBusy())
         return;
     TevkModelInstanceManager* manager = getModelInstanceManager();
     switch (code) {
@@ -327,7 +338,7 @@ void TevkLayout::procOpereteModelInstances(QVector<TevkModelInstance*> list, int
 
 void TevkLayout::procSelectOrNotSelectInstance(QVector<TevkModelInstance*> list, int code)
 {
-    if (m_busy)
+    if (isBusy())
         return;
     if (code == 9)
         getModelInstanceManager()->selectInstances(list);
@@ -335,6 +346,10 @@ void TevkLayout::procSelectOrNotSelectInstance(QVector<TevkModelInstance*> list,
 
 void TevkLayout::onHaveModel()
 {
+    // A task's end places its models while it still holds the page: the page is unlocked with the
+    // plate's state once the hold goes.
+    if (!m_holds.isEmpty())
+        return;
     for (QPushButton* b : {m_pToolMove, m_pToolRot, m_pToolSize, m_pToolSlice, m_pToolSupport, m_pToolOnePrint,
                            m_pMenuNew, m_pMenuSave, m_pMenuSaveAs, m_pExportSTL})
         b->setEnabled(true);
@@ -342,6 +357,8 @@ void TevkLayout::onHaveModel()
 
 void TevkLayout::onNotHaveModel()
 {
+    if (!m_holds.isEmpty())
+        return;
     m_pToolOpen->setEnabled(true);
     for (QPushButton* b : {m_pToolMove, m_pToolRot, m_pToolSize, m_pToolSlice, m_pToolSupport, m_pToolOnePrint,
                            m_pMenuSave, m_pMenuSaveAs, m_pExportSTL})

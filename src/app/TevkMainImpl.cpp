@@ -105,7 +105,9 @@ int main_impl(int argc, char* argv[])
         window.setExecuteFlag(arguments.size() == 4 ? 3 : 4);
         window.setPrintParameters(fields.at(0), fields.at(1), fields.at(2), fields.at(3),
                                   fields.size() == 5 && fields.at(4) != QLatin1String("0"));
-        QTimer::singleShot(1000, &window, &TevkMainWindow::startPrint);
+        // At the gate at once, so that nothing a second start hands over meanwhile comes first;
+        // it runs after its wait for the printer list.
+        window.requestPrint();
         break;
     default:
         break;

@@ -44,6 +44,10 @@
 
 namespace {
 
+// The wait of a print request before it runs: a start's command line is carried out once the
+// delayed start has begun watching USB, so that printers attached before are listed.
+constexpr int kPrintWaitMs = 1000;
+
 TevkMainWindow* s_mainWindow = nullptr;
 bool s_backgroundServices = true;
 
@@ -127,6 +131,8 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
     TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
     connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveSceneFinished, this,
             &TevkMainWindow::onSaveSceneFinished);
+    connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveSceneFailed, this,
+            &TevkMainWindow::onSaveSceneFailed);
 }
 
 TevkMainWindow::~TevkMainWindow()
@@ -575,6 +581,10 @@ void TevkMainWindow::closeEvent(QCloseEvent* event)
 
 bool TevkMainWindow::startProjectSave()
 {
+    // A print that holds the plate saves as its own step; through the gate it would wait for its
+    // own hold.
+    if (m_printHold)
+        return m_display->workspace()->saveProjectNow();
     TevkSceneInfoManager::getInstance()->doSaveStuff();
     // The write runs on the workspace's worker; without a chosen file nothing started.
     return m_display->workspace()->isBusy();
@@ -588,9 +598,22 @@ void TevkMainWindow::onSaveSceneFinished()
         return;
     }
     if (m_printAfterSave) {
+        // Still inside the save's end, which holds the plate, and under the print's own hold:
+        // nothing has reached the plate since the print asked for the save.
         m_printAfterSave = false;
-        startPrintNow();
+        runPrint(m_savedFor, true);
+        endPrintHold();
     }
+}
+
+void TevkMainWindow::onSaveSceneFailed()
+{
+    if (!m_printAfterSave)
+        return;
+    m_printAfterSave = false;
+    qWarning() << "Print from the command line: the project was not saved; the print is dropped";
+    plateGate()->tell(tr("Not done: %1, since the project was not saved.").arg(printWhat(m_savedFor)));
+    endPrintHold();
 }
 
 // ---- update offer
@@ -654,7 +677,8 @@ void TevkMainWindow::handleFields(const QStringList& fields)
         const bool flag = fields.size() == 5 && fields.at(4) != QLatin1String("0");
         m_printHandedOver = true;
         setPrintParameters(fields.at(0), fields.at(1), fields.at(2), fields.at(3), flag);
-        QTimer::singleShot(1000, this, &TevkMainWindow::startPrint);
+        // The request keeps what it came with: a later one changes the stored fields, not these.
+        passPrint(storedPrintRequest(), kPrintWaitMs);
         return;
     }
     if (fields.size() != 1) {
@@ -699,7 +723,7 @@ bool TevkMainWindow::ownsPrintRequest() const
     return (m_executeFlag == 3 || m_executeFlag == 4) && !m_printHandedOver;
 }
 
-bool TevkMainWindow::offerSaveBeforePrint()
+bool TevkMainWindow::offerSaveBeforePrint(const PrintRequest& request)
 {
     if (!TevkSceneInfoManager::getInstance()->needSave())
         return true;
@@ -711,32 +735,81 @@ bool TevkMainWindow::offerSaveBeforePrint()
         return true;
     if (answer == TevkMessageBox::Yes) {
         // The print goes on once the project is on disk.
+        m_savedFor = request;
         m_printAfterSave = startProjectSave();
-        if (!m_printAfterSave)
+        if (!m_printAfterSave && m_printHold) {
             qWarning() << "Print from the command line: the project was not saved; the print is dropped";
+            plateGate()->tell(tr("Not done: %1, since the project was not saved.").arg(printWhat(request)));
+        }
+        return false;
     }
+    plateGate()->tell(tr("Not done: %1.").arg(printWhat(request)));
     return false;
+}
+
+TevkMainWindow::PrintRequest TevkMainWindow::storedPrintRequest() const
+{
+    PrintRequest request;
+    request.files = m_files;
+    request.printerType = m_printerType;
+    request.resinType = m_resinType;
+    request.thickness = m_thickness;
+    request.flag = m_flag;
+    return request;
 }
 
 void TevkMainWindow::startPrint()
 {
-    // A print request waits its turn: the plate it clears and fills may be read by a task now.
-    // It keeps the fields it came with; a later request's fields must not change it meanwhile.
-    const QString files = m_files, type = m_printerType, resin = m_resinType, thickness = m_thickness;
-    const bool flag = m_flag;
-    QStringList names;
-    for (const QString& file : files.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        names << QFileInfo(file).fileName();
-    plateGate()->pass(tr("print %1").arg(names.join(QStringLiteral(", "))), tr("Print"), TevkPlateGate::Wait,
-                      [this, files, type, resin, thickness, flag] {
-                          setPrintParameters(files, type, resin, thickness, flag);
-                          startPrintNow();
-                      });
+    passPrint(storedPrintRequest(), 0);
 }
 
-void TevkMainWindow::startPrintNow()
+void TevkMainWindow::requestPrint()
 {
-    const QStringList files = m_files.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    passPrint(storedPrintRequest(), kPrintWaitMs);
+}
+
+QString TevkMainWindow::printWhat(const PrintRequest& request)
+{
+    QStringList names;
+    for (const QString& file : request.files.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        names << QFileInfo(file).fileName();
+    return tr("print %1").arg(names.join(QStringLiteral(", ")));
+}
+
+void TevkMainWindow::passPrint(const PrintRequest& request, int waitMs)
+{
+    // The request waits its turn at the gate from its arrival: the plate it clears and fills may
+    // be read by a task now, and whatever comes after it waits for it.
+    plateGate()->pass(printWhat(request), tr("Print"), TevkPlateGate::Wait, [this, request, waitMs] {
+        // Held from here, its wait included, until its load has taken the plate.
+        TevkLayout* page = m_display->workspace();
+        const TevkLayout::HoldId hold = page->holdPlate(TevkPlateGate::Printing);
+        const auto run = [this, request, hold] {
+            m_printHold = hold;
+            runPrint(request, false);
+            endPrintHold();
+        };
+        if (waitMs <= 0)
+            run();
+        else
+            QTimer::singleShot(waitMs, this, run);
+    });
+}
+
+void TevkMainWindow::endPrintHold()
+{
+    if (m_printAfterSave || !m_printHold)
+        return;
+    const TevkLayout::HoldId hold = m_printHold;
+    m_printHold = 0;
+    m_display->workspace()->releasePlate(hold);
+}
+
+void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
+{
+    // Everything that can be checked is checked before the plate changes: a print that cannot
+    // run leaves the user's models where they are.
+    const QStringList files = request.files.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     for (const QString& file : files) {
         const QFileInfo info(file);
         if (file.isEmpty() || !info.exists() || !info.isFile()) {
@@ -748,35 +821,22 @@ void TevkMainWindow::startPrintNow()
             return;
         }
     }
-
-    if (!offerSaveBeforePrint())
-        return;
-    clearWorkspaceScene();
-
     QComboBox* models = m_title->printerModelCombo();
-    const int index = models->findText(m_printerType, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = models->findText(request.printerType, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
-        failPrint("Error", QString("Unknown Printer Type: %1 .").arg(m_printerType), false);
+        failPrint("Error", QString("Unknown Printer Type: %1 .").arg(request.printerType), false);
         return;
     }
-    models->setCurrentIndex(index);
-    m_title->onType_changed(index);
-
     const QString noPrinter = tr("Please connect your printer with a USB cable and try again.");
     TevkDeviceInformationBar* bar = m_display->deviceBar();
     if (bar->printerButtons().isEmpty()) {
         failPrint("Error", noPrinter, false);
         return;
     }
-    const QMap<QString, TevkPrintProcessWid*> ofType = bar->getCurrentTypePrinter(m_printerType);
+    const QMap<QString, TevkPrintProcessWid*> ofType = bar->getCurrentTypePrinter(request.printerType);
     if (ofType.isEmpty()) {
         failPrint("Error", noPrinter, false);
         return;
-    }
-    const QString serial = ofType.firstKey();
-    if (QPushButton* button = bar->printerButtons().value(serial)) {
-        button->setChecked(true);
-        emit button->clicked(true);
     }
     const auto isReady = [](TevkPrintProcessWid* panel) {
         const int state = panel->getPrinterStatus();
@@ -786,7 +846,19 @@ void TevkMainWindow::startPrintNow()
         failPrint(tr("Warning"), tr("Printer is busy. Please try again later."), true);
         return;
     }
-    // Checked again on the printer the job goes to: opening its panel may have changed the bar.
+
+    if (!saved && !offerSaveBeforePrint(request))
+        return;
+
+    models->setCurrentIndex(index);
+    m_title->onType_changed(index);
+    const QString serial = ofType.firstKey();
+    if (QPushButton* button = bar->printerButtons().value(serial)) {
+        button->setChecked(true);
+        emit button->clicked(true);
+    }
+    // Checked again on the printer the job goes to: opening its panel (or the time a save took)
+    // may have changed the bar.
     TevkPrintProcessWid* selected = bar->getDevicePanel(serial);
     if (!selected) {
         failPrint("Error", noPrinter, false);
@@ -796,7 +868,8 @@ void TevkMainWindow::startPrintNow()
         failPrint(tr("Warning"), tr("Printer is busy. Please try again later."), true);
         return;
     }
-    loadIntoWorkspace(files, true, m_resinType, m_thickness, m_flag, true);
+    clearWorkspaceScene();
+    loadIntoWorkspace(files, true, request.resinType, request.thickness, request.flag, true);
 }
 
 void TevkMainWindow::onAppStartDelayExec()
@@ -811,13 +884,15 @@ void TevkMainWindow::onAppStartDelayExec()
         handleMessage(m_files);
 }
 
+// Both are steps of a request the gate has let through (an open, a print under its hold): they
+// go to the plate directly.
 void TevkMainWindow::loadIntoWorkspace(const QStringList& files, bool printRequest, const QString& resinType,
-                                       const QString& thickness, bool flag, bool delayed)
+                                       const QString& thickness, bool, bool delayed)
 {
-    m_display->workspace()->loadingFiles(files, printRequest, resinType, thickness, flag, delayed);
+    m_display->workspace()->loadFilesNow(files, printRequest, resinType, thickness, delayed);
 }
 
 void TevkMainWindow::clearWorkspaceScene()
 {
-    m_display->workspace()->sceneClear();
+    m_display->workspace()->clearPlate();
 }

@@ -85,8 +85,23 @@ public:
     // A sign-in succeeded: the account button takes the sign-in button's place.
     void userLogin();
 
+    // A print request as it arrived: the fields it came with, merged with those stored before
+    // (a field left empty keeps the stored value). It keeps them until it runs.
+    struct PrintRequest
+    {
+        QString files; // model files joined with ";"
+        QString printerType;
+        QString resinType;
+        QString thickness;
+        bool flag = false;
+    };
+
     // A second start's fields (TevkInstanceMessage): one file path, or four or five print fields.
+    // A print request reaches the plate's gate at once, and runs 1000 ms after it is let through.
     void handleFields(const QStringList& fields);
+    // The print road of this process's own command line, with the stored fields: through the gate
+    // at once, run 1000 ms after it is let through, by when the printer list is filled.
+    void requestPrint();
     // Whether a print request that fails now belongs to this process, which then ends: only a
     // process started for a print (four or five arguments) owns one, and only until a later start
     // hands a request over, from when on the window is a session the user works in.
@@ -155,10 +170,18 @@ private:
     void emitWorkspaceState(int which);
     void failPrint(const QString& title, const QString& text, bool warning);
     void onSaveSceneFinished();
+    void onSaveSceneFailed();
+    PrintRequest storedPrintRequest() const;
+    // "print a.stl, b.stl": how the user is told of the request.
+    static QString printWhat(const PrintRequest& request);
+    // Takes the request to the gate; once let through it holds the plate, waits waitMs and runs.
+    void passPrint(const PrintRequest& request, int waitMs);
+    // The print request under its hold of the plate; saved: the project was saved for it already.
+    void runPrint(const PrintRequest& request, bool saved);
+    // Gives the print's hold of the plate back, unless a save it started still runs.
+    void endPrintHold();
     // The changed plate before a print: false when the print is to stop here.
-    bool offerSaveBeforePrint();
-    // The print request once the plate is free.
-    void startPrintNow();
+    bool offerSaveBeforePrint(const PrintRequest& request);
     TevkPlateGate* plateGate() const;
 
     TevkTitleWidget* m_title = nullptr;
@@ -179,6 +202,8 @@ private:
 
     bool m_closingAfterSave = false;                        // a save asked for by the close prompt is running
     bool m_printAfterSave = false;                          // a save asked for before a print is running
+    PrintRequest m_savedFor;                                // the print that waits for that save
+    quint64 m_printHold = 0;                                // the print's hold of the plate while it runs
     bool m_printHandedOver = false;                         // a later start handed a print request over
     QVector<MainWindowSizeChangeDelegate*> m_sizeDelegates; // not owned
 };

@@ -2,7 +2,9 @@
 
 #include "TevkMessageBox.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QDialog>
 #include <QLabel>
 
 namespace {
@@ -56,6 +58,8 @@ QString TevkPlateGate::taskPhrase(Task task)
         return tr("the models are being arranged");
     case Exporting:
         return tr("an STL file is being written");
+    case Printing:
+        return tr("a print is being prepared");
     case NoTask:
         break;
     }
@@ -90,23 +94,41 @@ QString stopQuestion(TevkPlateGate::Task task, const QString& what)
 
 } // namespace
 
+bool TevkPlateGate::questionOpen()
+{
+    // A modal dialog is asked in its own event loop, by code that goes on when it is answered. A
+    // window that is only modal (the upload window) runs no loop of its own and asks for changes
+    // of the plate itself.
+    return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr;
+}
+
+bool TevkPlateGate::plateFree() const
+{
+    return !m_host.busy() && !questionOpen();
+}
+
 bool TevkPlateGate::pass(const QString& what, const QString& verb, Policy policy, std::function<void()> change)
 {
     // With the plate free a change goes on at once, even with requests waiting: they wait for
     // the plate, not for each other, and the callers inside the workspace count on it (a clear
     // before the project it opens).
-    if (!m_host.busy()) {
+    if (plateFree()) {
         change();
         return true;
     }
-    const Task task = m_host.task();
+    const Task task = m_host.busy() ? m_host.task() : NoTask;
     if (policy == Refuse) {
         qInfo().noquote() << "Plate: refused while a task runs:" << what;
-        say(tr("Not done: %1, while %2.").arg(what, taskPhrase(task)), kSayMs);
+        const QString reason = task == NoTask ? tr("while a question is open") : tr("while %1").arg(taskPhrase(task));
+        say(tr("Not done: %1, %2.").arg(what, reason), kSayMs);
         emit requestDropped(what);
         return false;
     }
-    if (policy == Wait || !stoppable(task)) {
+    // Only a task whose worker still runs can be stopped: one whose end is under way (asking its
+    // questions, placing its result) finishes first, and a box open over an idle plate is only
+    // waited for.
+    const quint64 hold = task == NoTask ? 0 : m_host.hold();
+    if (policy == Wait || !stoppable(task) || hold == 0) {
         enqueue(what, std::move(change));
         return false;
     }
@@ -115,9 +137,9 @@ bool TevkPlateGate::pass(const QString& what, const QString& verb, Policy policy
                                tr("Stop and %1").arg(verb), tr("Cancel"), nullptr, tr("%1 Afterwards").arg(verb));
     if (answer == TevkMessageBox::Yes) {
         enqueue(what, std::move(change));
-        // The question's own event loop may have seen the task end already.
-        if (m_host.busy())
-            m_host.cancel();
+        // The question's own event loop may have seen its task end and another begin: only the
+        // task the question named is stopped, and only while its worker still runs.
+        m_host.cancel(hold);
         return false;
     }
     if (answer == TevkMessageBox::No) {
@@ -139,11 +161,20 @@ void TevkPlateGate::enqueue(const QString& what, std::function<void()> change)
         m_poll.start();
 }
 
+void TevkPlateGate::plateMayBeFree()
+{
+    if (m_waiting.empty())
+        return;
+    // Queued: the end handler that gave the plate back returns first, and the request runs from
+    // the event loop, not from inside it.
+    QMetaObject::invokeMethod(this, &TevkPlateGate::runWaiting, Qt::QueuedConnection);
+}
+
 void TevkPlateGate::runWaiting()
 {
     // A change that asks the user something runs an event loop of its own: the next request
-    // waits for that change to end, not only for the plate.
-    if (m_running || m_host.busy())
+    // waits for that change to end, not only for the plate; and none runs inside a box's loop.
+    if (m_running || !plateFree())
         return;
     if (m_waiting.empty()) {
         m_poll.stop();
@@ -159,6 +190,11 @@ void TevkPlateGate::runWaiting()
     if (m_waiting.empty())
         m_poll.stop();
     updateNotice();
+}
+
+void TevkPlateGate::tell(const QString& text)
+{
+    say(text, kSayMs);
 }
 
 void TevkPlateGate::say(const QString& text, int forMs)

@@ -17,7 +17,9 @@ class QWidget;
 // may be freed or changed, so the gate lets a change through only while no task runs; otherwise
 // it asks, waits or refuses, as the request's policy says, and tells the user what became of it.
 // The waiting requests run in the order they came, each only once the plate is free again (one
-// that starts a task of its own holds the rest until that one ends too).
+// that starts a task of its own holds the rest until that one ends too), and only from the
+// window's own event loop: never while a box or dialog is open, whose event loop would run them
+// in the middle of the code that asked it.
 class TevkPlateGate : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
         Saving,
         Arranging,
         Exporting,
+        Printing, // a print request between its start and its load: checks, save, the wait for the printer list
     };
 
     // What a request does while a task runs.
@@ -45,10 +48,11 @@ public:
 
     struct Host
     {
-        std::function<bool()> busy;   // a worker task (or its end) holds the plate
-        std::function<Task()> task;   // which one
-        std::function<void()> cancel; // asks the running task to stop
-        QWidget* boxParent = nullptr; // over which the question opens
+        std::function<bool()> busy;    // a task holds the plate, from its start until its end has placed its result
+        std::function<Task()> task;    // the task that holds it now
+        std::function<quint64()> hold; // that task's hold: 0 when its worker has ended and its end runs
+        std::function<void(quint64)> cancel; // asks the task of that hold to stop, if it still runs
+        QWidget* boxParent = nullptr;        // over which the question opens
     };
 
     // notice: a label in the status bar that the gate fills while requests wait and to say what
@@ -62,7 +66,15 @@ public:
     bool pass(const QString& what, const QString& verb, Policy policy, std::function<void()> change);
 
     bool taskRuns() const { return m_host.busy(); }
+    // The plate may have become free: the waiting requests run soon, from the window's event loop.
+    void plateMayBeFree();
+    // A box or modal dialog is open: its event loop must not run a request in the middle of the
+    // code that asked it.
+    static bool questionOpen();
     int waiting() const { return int(m_waiting.size()); }
+    // Says in the status bar, for a while, what became of a request that left the gate (a print
+    // that could not go on, say).
+    void tell(const QString& text);
     // The status bar's word on the requests: empty while nothing waits and nothing was refused.
     QString notice() const;
 
@@ -85,14 +97,16 @@ private:
 
     void enqueue(const QString& what, std::function<void()> change);
     void runWaiting();
+    // Whether a request may run now: no task holds the plate and no box is open.
+    bool plateFree() const;
     void say(const QString& text, int forMs);
     void updateNotice();
 
     Host m_host;
     QPointer<QLabel> m_notice;
     std::list<Request> m_waiting;
-    // A task's end comes along several roads (finished, failed, cancelled, the pictures a slice
-    // asks for afterwards); the gate looks while something waits instead of hooking each one.
+    // Told when the last hold goes (plateMayBeFree); the pictures a slice asks for afterwards and
+    // the boxes that are closed end without a word, so the gate also looks while something waits.
     QTimer m_poll;
     QTimer m_sayTimer;
     QString m_said; // the last refusal or drop, shown for a while

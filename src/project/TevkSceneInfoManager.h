@@ -29,6 +29,8 @@ public:
 
     // The close dialog's "Yes": ask the workspace to save, then close.
     void doSaveStuff();
+    // As doSaveStuff, for a caller that starts the write itself: its end is announced the same way.
+    void noteSaveRequested() { m_saveRequested = true; }
     // A save wrote the file: clean, and a close waiting for it goes ahead.
     void doSaveStuffFinished();
     // A save failed, was cancelled or never started: still dirty, and a close waiting for it is

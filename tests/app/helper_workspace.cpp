@@ -50,7 +50,7 @@ void writeBoxStl(const QString& path, const QVector3D& s, bool open)
         writeTriangle(out, p[faces[i][0]], p[faces[i][1]], p[faces[i][2]]);
 }
 
-void writeManyCubesStl(const QString& path, int count)
+void writeManyCubesStl(const QString& path, int count, int perRow)
 {
     const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
                               {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}, {4, 5, 6}, {4, 6, 7}};
@@ -62,7 +62,7 @@ void writeManyCubesStl(const QString& path, int count)
     out.setFloatingPointPrecision(QDataStream::SinglePrecision);
     out << quint32(12 * count);
     for (int c = 0; c < count; ++c) {
-        const float x = float(c % 50) * 2.0f, y = float(c / 50) * 2.0f;
+        const float x = float(c % perRow) * 2.0f, y = float(c / perRow) * 2.0f;
         const QVector3D p[8] = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0},
                                 {x, y, 1}, {x + 1, y, 1}, {x + 1, y + 1, 1}, {x, y + 1, 1}};
         for (const auto& f : faces)

@@ -17,9 +17,9 @@ namespace WorkspaceTesting {
 // with open true, the same box without its top face.
 void writeBoxStl(const QString& path, const QVector3D& sizeMm, bool open = false);
 
-// Writes count separate closed 1 mm cubes in a row along x, 2 mm apart: one closed mesh of many
-// vertices, for tasks that must run long enough to be interrupted.
-void writeManyCubesStl(const QString& path, int count);
+// Writes count separate closed 1 mm cubes, 2 mm apart, in rows of perRow along x: one closed mesh
+// of many vertices, for tasks that must run long enough to be interrupted.
+void writeManyCubesStl(const QString& path, int count, int perRow = 50);
 
 // Answers every TevkMessageBox while alive: writes down "title|text" and returns the queued
 // answers in order (Closed once the queue is empty).

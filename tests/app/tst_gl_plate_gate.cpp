@@ -25,6 +25,7 @@
 #include "TevkTestEnv.h"
 #include "TevkUndoStack.h"
 #include "TevkWorldView.h"
+#include "helper_plate.h"
 #include "helper_workspace.h"
 
 #include <QDoubleSpinBox>
@@ -40,93 +41,10 @@
 
 #include <atomic>
 
+using namespace PlateTesting;
 using namespace WorkspaceTesting;
 
 namespace {
-
-// Holds the first worker task whose progress title starts with the prefix at its first report,
-// on the worker's own thread, until released: the task runs as long as the test needs it to.
-class TaskHold
-{
-public:
-    explicit TaskHold(const QString& prefixes) : m_prefixes(prefixes.split(QLatin1Char('|')))
-    {
-        TevkProgressHandler::installMaker([this] { return new Handler(this); });
-    }
-    ~TaskHold()
-    {
-        release();
-        TevkProgressHandler::installMaker(nullptr);
-    }
-    void release() { m_released = true; }
-    bool held() const { return m_held; }
-
-private:
-    class Handler : public TevkProgressHandler
-    {
-    public:
-        explicit Handler(TaskHold* hold) : m_hold(hold) {}
-        void update(float) override
-        {
-            bool ours = false;
-            for (const QString& prefix : m_hold->m_prefixes)
-                ours = ours || title.startsWith(prefix);
-            if (!ours || m_hold->m_released)
-                return;
-            m_hold->m_held = true;
-            while (!m_hold->m_released)
-                QThread::msleep(2);
-        }
-
-    private:
-        TaskHold* m_hold;
-    };
-
-    QStringList m_prefixes;
-    std::atomic_bool m_held{false};
-    std::atomic_bool m_released{false};
-};
-
-// What a change of the plate would show: its models, their selection, what hangs in the scene and
-// where the undo history stands.
-struct Plate
-{
-    QVector<TevkModelInstance*> models;
-    QVector<TevkModelInstance*> selected;
-    int sceneNodes = 0;
-    int steps = 0;
-    int stepIndex = 0;
-    QString sceneName;
-
-    static Plate of(TevkLayout* page)
-    {
-        TevkModelInstanceManager* manager = page->getModelInstanceManager();
-        Plate plate;
-        plate.models = manager->getAllInstances();
-        plate.selected = manager->getSelectedInstance();
-        plate.sceneNodes = int(page->getSupportManager()->getSupportContainerNode()->getNumChildren());
-        plate.steps = page->undoStack()->count();
-        plate.stepIndex = page->undoStack()->index();
-        plate.sceneName = manager->getSceneName();
-        return plate;
-    }
-    bool operator==(const Plate& o) const
-    {
-        return models == o.models && selected == o.selected && sceneNodes == o.sceneNodes && steps == o.steps &&
-               stepIndex == o.stepIndex && sceneName == o.sceneName;
-    }
-};
-
-char* describe(const Plate& p)
-{
-    return QTest::toString(QStringLiteral("%1 models, %2 selected, %3 nodes, step %4 of %5, '%6'")
-                               .arg(p.models.size())
-                               .arg(p.selected.size())
-                               .arg(p.sceneNodes)
-                               .arg(p.stepIndex)
-                               .arg(p.steps)
-                               .arg(p.sceneName));
-}
 
 // Answers the boxes: the gate's question with the row's answer, "save the current project?" with
 // its refusing button, "save before printing?" with No, anything else closed.
@@ -152,32 +70,7 @@ public:
     QStringList shown;
 };
 
-// The files the plate's models came from, by name: a freed model's address may come back for the
-// next one.
-QStringList modelFiles(TevkModelInstanceManager* manager)
-{
-    QStringList names;
-    for (const auto& entry : manager->getAllInstanceEntryList())
-        names << QFileInfo(entry->name).fileName();
-    return names;
-}
-
-template <typename T> T* worker(TevkLayout* page)
-{
-    for (QObject* object : page->workers())
-        if (auto* found = qobject_cast<T*>(object))
-            return found;
-    return nullptr;
-}
-
 } // namespace
-
-namespace QTest {
-template <> char* toString(const Plate& plate)
-{
-    return describe(plate);
-}
-} // namespace QTest
 
 class TestPlateGate : public QObject
 {
@@ -354,8 +247,7 @@ private slots:
         } else if (way == "clear") {
             p->sceneClear();
         }
-        // Past the second the hand-over of a print waits before it starts.
-        QTest::qWait(1500);
+        // Every way has reached the gate by now: the print too, which waits there from its arrival.
         QCOMPARE(Plate::of(p), held);
         QVERIFY(p->isBusy());
 

@@ -1055,6 +1055,48 @@ private slots:
         QVERIFY(!w.button("MenuRedo")->isEnabled());
     }
 
+    // While a task holds the page the commands given by key change nothing and say why, as their
+    // buttons do.
+    void commandKeysWhileBusySayNotDone_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << "Not done: undo, while";
+        QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << "Not done: redo, while";
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << "Not done: open, while";
+        QTest::newRow("Ctrl+N") << int(Qt::Key_N) << "Not done: start a new project, while";
+    }
+
+    void commandKeysWhileBusySayNotDone()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, said);
+        Window w;
+        BoxLog boxes;
+        QVERIFY(w.open({m_cube}));
+        TevkUndoStack* stack = w.layout()->undoStack();
+        // One step to undo and one to redo: the cube deleted, and that undone.
+        manager(w)->removeInstanceEntry(manager(w)->getAllInstance().at(0));
+        stack->undo();
+        QVERIFY(stack->canUndo() && stack->canRedo());
+        const int step = stack->index();
+        bool dialogOpened = false;
+        TevkLayout::setOpenFileDialogAnswer([&] {
+            dialogOpened = true;
+            return QStringList();
+        });
+        w.layout()->updateUIBeforeLoading();
+        QTest::keyClick(w.window(), Qt::Key(key), Qt::ControlModifier);
+        const auto* notice = w.layout()->findChild<QLabel*>(QStringLiteral("plateGateNotice"));
+        QVERIFY(notice);
+        QVERIFY2(notice->text().startsWith(said), qPrintable(notice->text()));
+        QCOMPARE(stack->index(), step);
+        QCOMPARE(manager(w)->getAllInstances().size(), 1);
+        QVERIFY(!dialogOpened);
+        QVERIFY(boxes.shown().isEmpty());
+        w.layout()->updateUIAfterLoading();
+    }
+
     void uploadWithStaleSlice()
     {
         Window w;
