@@ -294,8 +294,8 @@ int main(int argc, char** argv)
         {"flat grid 289 x 289", [] { return flatGrid(289); }},
         {"voxel cluster of 4000 cubes", [] { return voxelCluster(4000, 76); }},
     };
-    std::printf("%-28s %10s %9s %10s %13s %7s %10s %11s\n", "case", "triangles", "load ms", "repair s",
-                "longest gap s", "closed", "after", "cancel ms");
+    std::printf("%-28s %10s %9s %10s %13s %7s %10s %11s\n", "case", "triangles", "load ms", "repair s", "longest gap s",
+                "closed", "after", "cancel ms");
     for (const Case& c : cases) {
         const std::vector<Facet> facets = c.make();
         if (facets.size() > maxTriangles)

@@ -4,8 +4,8 @@
 #include "TevkGeneratePickColorFunctor.h"
 #include "TevkHalfEdgeBuilder.h"
 #include "TevkLargeArray.h"
-#include "TevkVertexWelder.h"
 #include "TevkTouchingUnion.h"
+#include "TevkVertexWelder.h"
 #include "TevkVolumeShells.h"
 
 #include <algorithm>
@@ -1276,7 +1276,8 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
     const QVector<QVector3D>& vertices = *m_mesh.vertices;
     const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     using Shell = TevkVolumeShells::Shell;
-    std::vector<Shell> shells = TevkVolumeShells::find(he, vertices, m_mesh.overlap, [this](std::size_t i) { poll(i); });
+    std::vector<Shell> shells =
+        TevkVolumeShells::find(he, vertices, m_mesh.overlap, [this](std::size_t i) { poll(i); });
     // Volumes, and the inside-out shells (the hollows of bodies) among them: a hollow keeps the
     // volumes that meet its box as they are, since uniting its body without it would fill it.
     std::vector<unsigned int> volumes, hollows;

@@ -227,9 +227,9 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
                     "left as they were, and the model stays open where they meet.",
                     nullptr, counts.notUnited);
     qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "united" << counts.united << "not united"
-                       << counts.notUnited << "removed"
-                       << counts.removed << "paired" << counts.paired << "added" << counts.added << "holes filled"
-                       << counts.holesFilled << "left open" << counts.holesLeftOpen << (closed ? "closed" : "open");
+                       << counts.notUnited << "removed" << counts.removed << "paired" << counts.paired << "added"
+                       << counts.added << "holes filled" << counts.holesFilled << "left open" << counts.holesLeftOpen
+                       << (closed ? "closed" : "open");
     const int oldTriangles = record.getIndexArray()->size() / 3;
     // The union's new vertices go before the normals of the triangles over them are made.
     if (!addedVertices.isEmpty())

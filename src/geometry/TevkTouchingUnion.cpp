@@ -328,7 +328,7 @@ void forEachMeeting(std::vector<std::pair<unsigned int, Box>>& first, std::vecto
 struct Contacts
 {
     std::vector<std::vector<unsigned int>> neighbours; // per volume: the volumes it meets
-    std::vector<char> overlapping;                      // per volume: meets one by more than a touch
+    std::vector<char> overlapping;                     // per volume: meets one by more than a touch
 };
 
 // Every pair of volumes that meet, through the triangles of each pair whose boxes meet.
@@ -341,7 +341,8 @@ Contacts findContacts(const Work& w, const Poller& poller)
     std::vector<unsigned int> byLow(n);
     std::iota(byLow.begin(), byLow.end(), 0u);
     std::sort(byLow.begin(), byLow.end(), [&w](unsigned int a, unsigned int b) {
-        return w.volumeBox[a].low[0] < w.volumeBox[b].low[0] || (w.volumeBox[a].low[0] == w.volumeBox[b].low[0] && a < b);
+        return w.volumeBox[a].low[0] < w.volumeBox[b].low[0] ||
+               (w.volumeBox[a].low[0] == w.volumeBox[b].low[0] && a < b);
     });
     std::vector<std::pair<unsigned int, Box>> near[2];
     std::size_t tested = 0;
@@ -404,7 +405,8 @@ Contacts findContacts(const Work& w, const Poller& poller)
 using Vb = CGAL::Triangulation_vertex_base_with_info_2<unsigned int, K>;
 using Fb = CGAL::Constrained_triangulation_face_base_2<K, CGAL::Triangulation_face_base_with_info_2<int, K>>;
 using Tds = CGAL::Triangulation_data_structure_2<Vb, Fb>;
-using Cdt = CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::No_constraint_intersection_requiring_constructions_tag>;
+using Cdt =
+    CGAL::Constrained_Delaunay_triangulation_2<K, Tds, CGAL::No_constraint_intersection_requiring_constructions_tag>;
 using CdtPlus = CGAL::Constrained_triangulation_plus_2<Cdt>;
 
 std::uint64_t edgeKey(unsigned int a, unsigned int b)
@@ -702,13 +704,14 @@ bool uniteCorefined(const Work& w, const std::vector<unsigned int>& members, con
     for (std::size_t i = 0; i < rank.size(); ++i)
         position[rank[i]] = unsigned(i);
     for (auto& list : neighbours)
-        std::sort(list.begin(), list.end(), [&position](unsigned int x, unsigned int y) { return position[x] < position[y]; });
+        std::sort(list.begin(), list.end(),
+                  [&position](unsigned int x, unsigned int y) { return position[x] < position[y]; });
 
     TevkVolumeUnion::Surface united;
     std::vector<unsigned int> taken;
-    const TevkVolumeUnion::Result result = TevkVolumeUnion::uniteAlong(
-        surfaces, neighbours, rank.front(), united, taken, poller.isCanceled(),
-        [&](float f) { poller.report(from + (to - from) * f); });
+    const TevkVolumeUnion::Result result =
+        TevkVolumeUnion::uniteAlong(surfaces, neighbours, rank.front(), united, taken, poller.isCanceled(),
+                                    [&](float f) { poller.report(from + (to - from) * f); });
     if (result == TevkVolumeUnion::Result::Canceled)
         throw Canceled();
     if (result != TevkVolumeUnion::Result::United || taken.size() < 2)
@@ -805,9 +808,8 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
             if (members.size() < 2)
                 continue;
             ++out.groupsMet;
-            if (!in.held.empty() && std::any_of(members.begin(), members.end(), [&in](unsigned int v) {
-                    return v < in.held.size() && in.held[v];
-                }))
+            if (!in.held.empty() && std::any_of(members.begin(), members.end(),
+                                                [&in](unsigned int v) { return v < in.held.size() && in.held[v]; }))
                 continue;
             std::size_t size = 0;
             bool overlapping = false;

@@ -49,9 +49,9 @@ public:
     {
         std::vector<Group> groups;
         std::vector<std::array<double, 3>> addedPoints; // where the corefinement crossed edges
-        int groupsMet = 0;   // groups of two volumes or more that meet
-        int notUnited = 0;   // volumes of such groups that no union took in
-        int corefined = 0;   // groups that went to the corefinement
+        int groupsMet = 0;                              // groups of two volumes or more that meet
+        int notUnited = 0;                              // volumes of such groups that no union took in
+        int corefined = 0;                              // groups that went to the corefinement
     };
 
     enum class Status
@@ -60,6 +60,5 @@ public:
         Canceled // out is left empty
     };
 
-    static Status unite(const Input& in, Output& out, const Progress& progress = {},
-                        const IsCanceled& isCanceled = {});
+    static Status unite(const Input& in, Output& out, const Progress& progress = {}, const IsCanceled& isCanceled = {});
 };

@@ -8,7 +8,6 @@ namespace {
 
 constexpr unsigned int kNoTwin = 0xFFFFFFFFu;
 
-
 // Pairs the triangles over one edge a-b that more than two triangles share (or that two share
 // the same way), by their angle around the edge. Seen along a -> b, a triangle that runs the edge
 // back (b -> a) has its inside on the side of growing angles, one that runs it forward on the
@@ -93,8 +92,8 @@ void pairAroundEdge(const std::vector<HalfEdge>& he, const QVector<QVector3D>& v
 // Matches: an edge of one triangle each way matches as the loader's twins have it, an edge of
 // more by pairAroundEdge.
 std::vector<TevkVolumeShells::Shell> TevkVolumeShells::find(const std::vector<HalfEdge>& he,
-                                                            const QVector<QVector3D>& vertices, const OverlapMap* overlap,
-                                                            const Poll& poll)
+                                                            const QVector<QVector3D>& vertices,
+                                                            const OverlapMap* overlap, const Poll& poll)
 {
     const std::size_t corners = he.size();
     const std::size_t triangles = corners / 3;
@@ -124,9 +123,7 @@ std::vector<TevkVolumeShells::Shell> TevkVolumeShells::find(const std::vector<Ha
                 crowded[it.key()] = crowded[it.value()] = 1, anyCrowded = true;
         }
     }
-    auto crowdedEdge = [&](std::size_t h) {
-        return crowded[h] || (he[h].twin != kNoTwin && crowded[he[h].twin]);
-    };
+    auto crowdedEdge = [&](std::size_t h) { return crowded[h] || (he[h].twin != kNoTwin && crowded[he[h].twin]); };
     std::vector<std::pair<quint64, unsigned int>> claims; // (smaller end << 32 | larger end, half-edge)
     for (std::size_t h = 0; h < corners; ++h) {
         poll(h);
@@ -192,8 +189,8 @@ std::vector<TevkVolumeShells::Shell> TevkVolumeShells::find(const std::vector<Ha
     return shells;
 }
 
-bool TevkVolumeShells::boxesMeet(const QVector3D& lowA, const QVector3D& highA, const QVector3D& lowB, const QVector3D& highB,
-               float slack)
+bool TevkVolumeShells::boxesMeet(const QVector3D& lowA, const QVector3D& highA, const QVector3D& lowB,
+                                 const QVector3D& highB, float slack)
 {
     for (int axis = 0; axis < 3; ++axis) {
         if (lowA[axis] > highB[axis] + slack || lowB[axis] > highA[axis] + slack)
@@ -208,4 +205,3 @@ bool TevkVolumeShells::enclosesRoom(const Shell& shell)
     const double extent = double(std::max({size.x(), size.y(), size.z()}));
     return std::abs(shell.volume) > 1e-9 * extent * extent * extent;
 }
-

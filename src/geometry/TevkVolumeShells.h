@@ -29,8 +29,8 @@ public:
     static std::vector<Shell> find(const std::vector<HalfEdge>& halfEdges, const QVector<QVector3D>& vertices,
                                    const OverlapMap* overlap, const Poll& poll);
 
-    static bool boxesMeet(const QVector3D& lowA, const QVector3D& highA, const QVector3D& lowB,
-                          const QVector3D& highB, float slack);
+    static bool boxesMeet(const QVector3D& lowA, const QVector3D& highA, const QVector3D& lowB, const QVector3D& highB,
+                          float slack);
     // A shell that encloses room: not a triangle and its back, whose two halves cancel.
     static bool enclosesRoom(const Shell& shell);
 };

@@ -160,7 +160,7 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
         if (!toSurfaceMesh(volumes[first], whole))
             return Result::Failed;
         std::vector<char> state(volumes.size(), 0); // 1: waiting, 2: in, 3: not to be had
-        std::vector<unsigned int> waiting;           // met by a volume that is in, in the order met
+        std::vector<unsigned int> waiting;          // met by a volume that is in, in the order met
         auto reach = [&](unsigned int v) {
             for (unsigned int n : neighbours[v]) {
                 if (n < volumes.size() && state[n] == 0) {

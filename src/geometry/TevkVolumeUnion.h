@@ -38,7 +38,8 @@ public:
     // in, so that the union so far and the next volume share more than an edge wherever the
     // volumes do. A volume whose union fails is tried again once others are in, and left out when
     // it never succeeds; `united` lists those taken in. United when at least `first` is in out.
-    static Result uniteAlong(const std::vector<Surface>& volumes, const std::vector<std::vector<unsigned int>>& neighbours,
-                             unsigned int first, Surface& out, std::vector<unsigned int>& united,
-                             const IsCanceled& isCanceled = {}, const Progress& progress = {});
+    static Result uniteAlong(const std::vector<Surface>& volumes,
+                             const std::vector<std::vector<unsigned int>>& neighbours, unsigned int first, Surface& out,
+                             std::vector<unsigned int>& united, const IsCanceled& isCanceled = {},
+                             const Progress& progress = {});
 };

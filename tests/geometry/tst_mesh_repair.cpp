@@ -656,7 +656,7 @@ void TestMeshRepair::innerWallGoes()
 
 void TestMeshRepair::aBodyAlongAnEdgeStaysApart_data()
 {
-    QTest::addColumn<Bodies>("bodies");   // the first two share a face; the last meets them along an edge
+    QTest::addColumn<Bodies>("bodies");  // the first two share a face; the last meets them along an edge
     QTest::addColumn<QVector3D>("from"); // the edge along which the last one meets them
     QTest::addColumn<QVector3D>("to");
     // A thin wedge on the top edge of the two boxes' wall.
@@ -664,11 +664,11 @@ void TestMeshRepair::aBodyAlongAnEdgeStaysApart_data()
     wedge.vertices = {{10, 0, 10}, {10, 10, 10}, {15, 5, 15}, {12, 5, 20}};
     wedge.add(0, 1, 2), wedge.add(1, 0, 3), wedge.add(0, 2, 3), wedge.add(1, 3, 2);
     QTest::newRow("a wedge on the wall's top edge")
-        << Bodies({RepairTest::cube(10.0f), RepairTest::cube(10.0f, QVector3D(10, 0, 0)), wedge}) << QVector3D(10, 0, 10)
-        << QVector3D(10, 10, 10);
+        << Bodies({RepairTest::cube(10.0f), RepairTest::cube(10.0f, QVector3D(10, 0, 0)), wedge})
+        << QVector3D(10, 0, 10) << QVector3D(10, 10, 10);
     // Voxels: the third cube sits diagonally beside the second, sharing only its vertical edge.
-    QTest::newRow("a cube beside a corner") << cubesAt({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}) << QVector3D(20, 10, 0)
-                                            << QVector3D(20, 10, 10);
+    QTest::newRow("a cube beside a corner")
+        << cubesAt({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}) << QVector3D(20, 10, 0) << QVector3D(20, 10, 10);
 }
 
 void TestMeshRepair::aBodyAlongAnEdgeStaysApart()
