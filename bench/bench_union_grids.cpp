@@ -10,7 +10,8 @@
 // cluster of 4,000 cubes grown at random (fixed seed) from one cube through face neighbours. Each
 // is written as one binary STL, loaded by the model loading task (which welds equal positions)
 // and repaired by the repair task, in this process. Printed per case: load and repair time, the
-// longest stretch of the repair without a progress report, whether the result is closed, and,
+// longest stretch of the repair without a progress report (and the fraction reported where it
+// began), whether the result is closed, and,
 // unless --no-cancel, how long a cancel pressed halfway through a second repair takes to end it.
 
 #include "TevkModelData.h"
@@ -57,11 +58,17 @@ public:
     QElapsedTimer* clock = nullptr;
     qint64* lastNs = nullptr;
     qint64* longestGapNs = nullptr;
-    void update(float) override
+    float* gapAfter = nullptr; // the fraction reported before the longest stretch
+    float last = 0;
+    void update(float fraction) override
     {
         const qint64 now = clock->nsecsElapsed();
-        *longestGapNs = std::max(*longestGapNs, now - *lastNs);
+        if (now - *lastNs > *longestGapNs) {
+            *longestGapNs = now - *lastNs;
+            *gapAfter = last;
+        }
         *lastNs = now;
+        last = fraction;
     }
 };
 
@@ -187,6 +194,7 @@ bool writeBinaryStl(const QString& path, const std::vector<Facet>& facets)
 struct Outcome
 {
     double loadMs = 0, repairMs = 0, longestGapMs = 0, cancelMs = -1;
+    float gapAfter = 0; // the fraction of the repair reported where the longest stretch began
     int trianglesAfter = 0;
     bool closed = false, ok = false;
 };
@@ -214,11 +222,13 @@ Outcome run(const QString& path, double cancelAtMs)
         finished = true;
     });
     qint64 last = 0, longest = 0;
+    float gapAfter = 0;
     std::atomic<qint64> canceledAt{-1};
     repair.setUp = [&](ClockHandler* h) {
         h->clock = &clock;
         h->lastNs = &last;
         h->longestGapNs = &longest;
+        h->gapAfter = &gapAfter;
     };
     repair.setModelInstance({loaded, false});
     // Cancel is pressed from another thread, as the window does.
@@ -247,8 +257,12 @@ Outcome run(const QString& path, double cancelAtMs)
         canceler.join();
     }
     o.repairMs = end / 1e6;
-    longest = std::max(longest, end - last);
+    if (end - last > longest) {
+        longest = end - last;
+        gapAfter = 1;
+    }
     o.longestGapMs = longest / 1e6;
+    o.gapAfter = gapAfter;
     if (canceledAt >= 0 && !finished)
         o.cancelMs = (end - canceledAt) / 1e6;
     if (finished) {
@@ -294,8 +308,8 @@ int main(int argc, char** argv)
         {"flat grid 289 x 289", [] { return flatGrid(289); }},
         {"voxel cluster of 4000 cubes", [] { return voxelCluster(4000, 76); }},
     };
-    std::printf("%-28s %10s %9s %10s %13s %7s %10s %11s\n", "case", "triangles", "load ms", "repair s", "longest gap s",
-                "closed", "after", "cancel ms");
+    std::printf("%-28s %10s %9s %10s %13s %9s %7s %10s %11s\n", "case", "triangles", "load ms", "repair s",
+                "longest gap s", "gap from", "closed", "after", "cancel ms");
     for (const Case& c : cases) {
         const std::vector<Facet> facets = c.make();
         if (facets.size() > maxTriangles)
@@ -315,8 +329,9 @@ int main(int argc, char** argv)
         Outcome canceled;
         if (withCancel)
             canceled = run(path, o.repairMs / 2);
-        std::printf("%-28s %10zu %9.0f %10.2f %13.2f %7s %10d %11s\n", c.name, facets.size(), o.loadMs,
-                    o.repairMs / 1000, o.longestGapMs / 1000, o.closed ? "yes" : "no", o.trianglesAfter,
+        std::printf("%-28s %10zu %9.0f %10.2f %13.2f %9.2f %7s %10d %11s\n", c.name, facets.size(), o.loadMs,
+                    o.repairMs / 1000, o.longestGapMs / 1000, double(o.gapAfter), o.closed ? "yes" : "no",
+                    o.trianglesAfter,
                     canceled.cancelMs >= 0 ? qPrintable(QString::number(canceled.cancelMs, 'f', 0)) : "-");
         std::fflush(stdout);
     }

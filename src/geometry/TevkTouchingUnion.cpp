@@ -47,10 +47,13 @@ public:
         if ((i & 1023) == 0 && m_isCanceled && m_isCanceled())
             throw Canceled();
     }
+    // A cancel set while the report was shown ends the union at once.
     void report(float fraction) const
     {
         if (m_progress)
             m_progress(std::min(1.0f, std::max(0.0f, fraction)));
+        if (m_isCanceled && m_isCanceled())
+            throw Canceled();
     }
     const TevkTouchingUnion::IsCanceled& isCanceled() const { return m_isCanceled; }
 
@@ -593,7 +596,7 @@ std::vector<Triangle> unitePlanar(const Work& w, const std::vector<unsigned int>
         }
     }
     std::size_t done = 0;
-    std::vector<std::pair<unsigned int, Box>> boxes, boxesAgain;
+    std::vector<std::pair<unsigned int, Box>> boxes;
     std::vector<Triangle> touched;
     for (auto& [key, plane] : planes) {
         std::vector<Triangle>* made = &plane.triangles;
@@ -602,24 +605,47 @@ std::vector<Triangle> unitePlanar(const Work& w, const std::vector<unsigned int>
             // keep their shape. Where that leaves a corner of one on the edge of another, the
             // result is not closed and the whole planes are made anew.
             const int axis = int(key >> 32);
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            // Buckets by the low corner, a cell as wide as the widest triangle: whatever meets a
+            // triangle starts in a cell from one below its low corner to the one of its high one.
+            // (A sweep along one axis would scan whole rows of a plane tiled by many bodies.)
             boxes.clear();
-            for (unsigned int t = 0; t < plane.triangles.size(); ++t)
+            float cell = 0;
+            for (unsigned int t = 0; t < plane.triangles.size(); ++t) {
                 boxes.emplace_back(t, w.boxOf(plane.triangles[t]));
-            boxesAgain = boxes;
+                const Box& b = boxes.back().second;
+                cell = std::max({cell, b.high[u] - b.low[u], b.high[v] - b.low[v]});
+            }
+            const double inverse = cell > 0 ? 1.0 / double(cell) : 1.0;
+            auto cellOf = [inverse](float x) { return std::int64_t(std::floor(double(x) * inverse)); };
+            std::unordered_map<std::uint64_t, std::vector<unsigned int>> buckets;
+            auto bucketKey = [](std::int64_t a, std::int64_t b) {
+                return std::uint64_t(a) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(b);
+            };
+            for (const auto& [t, b] : boxes)
+                buckets[bucketKey(cellOf(b.low[u]), cellOf(b.low[v]))].push_back(t);
             std::vector<char> meets(plane.triangles.size(), 0);
-            forEachMeeting(boxes, boxesAgain, (axis + 1) % 3, [&](unsigned int s, unsigned int t) {
-                poller.poll(++count);
-                if (s < t) {
-                    Point2 a[3], b[3];
-                    for (int k = 0; k < 3; ++k) {
-                        a[k] = project(w.at(plane.triangles[s][k]), axis);
-                        b[k] = project(w.at(plane.triangles[t][k]), axis);
+            for (const auto& [s, b] : boxes) {
+                for (std::int64_t cu = cellOf(b.low[u]) - 1; cu <= cellOf(b.high[u]); ++cu) {
+                    for (std::int64_t cv = cellOf(b.low[v]) - 1; cv <= cellOf(b.high[v]); ++cv) {
+                        const auto found = buckets.find(bucketKey(cu, cv));
+                        if (found == buckets.end())
+                            continue;
+                        for (unsigned int t : found->second) {
+                            if (t <= s || !b.meets(boxes[t].second) || (meets[s] && meets[t]))
+                                continue;
+                            poller.poll(++count);
+                            Point2 pa[3], pb[3];
+                            for (int k = 0; k < 3; ++k) {
+                                pa[k] = project(w.at(plane.triangles[s][k]), axis);
+                                pb[k] = project(w.at(plane.triangles[t][k]), axis);
+                            }
+                            if (interiorsMeet(pa, pb))
+                                meets[s] = meets[t] = 1;
+                        }
                     }
-                    if (interiorsMeet(a, b))
-                        meets[s] = meets[t] = 1;
                 }
-                return true;
-            });
+            }
             touched.clear();
             for (unsigned int t = 0; t < plane.triangles.size(); ++t)
                 (meets[t] ? touched : out).push_back(plane.triangles[t]);
