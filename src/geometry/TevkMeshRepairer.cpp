@@ -4,8 +4,9 @@
 #include "TevkGeneratePickColorFunctor.h"
 #include "TevkHalfEdgeBuilder.h"
 #include "TevkLargeArray.h"
+#include "TevkTouchingUnion.h"
 #include "TevkVertexWelder.h"
-#include "TevkVolumeUnion.h"
+#include "TevkVolumeShells.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -1256,230 +1257,6 @@ bool TevkMeshRepairer::isClosed() const
     return true;
 }
 
-int TevkMeshRepairer::loaderOpenEdges(const unsigned int* indices, int count, unsigned int vertexCount)
-{
-    std::vector<HalfEdge> halfEdges;
-    bool closed = false;
-    if (TevkHalfEdgeBuilder::build(indices, count, vertexCount, halfEdges, nullptr, closed) !=
-        TevkHalfEdgeBuilder::Status::Done)
-        return count;
-    int open = 0;
-    for (const HalfEdge& h : halfEdges)
-        open += h.twin == kNoTwin;
-    return open;
-}
-
-namespace {
-
-// A closed shell: triangles whose every edge is matched with one running back along it.
-struct Shell
-{
-    std::vector<unsigned int> triangles;
-    double volume = 0; // positive for outward triangles
-    QVector3D low, high;
-};
-
-// Pairs the triangles over one edge a-b that more than two triangles share (or that two share
-// the same way), by their angle around the edge. Seen along a -> b, a triangle that runs the edge
-// back (b -> a) has its inside on the side of growing angles, one that runs it forward on the
-// other: a volume lies between a backward triangle and the next forward one. Where two
-// triangles lie in one half-plane (the two sides of a face that two volumes share), the forward
-// one comes first, so that the empty gap between them stays outside. Calls pair(h, g) for every
-// such neighbour pair; the rest stay unpaired.
-template <class Pair>
-void pairAroundEdge(const std::vector<HalfEdge>& he, const QVector<QVector3D>& vertices,
-                    const std::pair<quint64, unsigned int>* begin, const std::pair<quint64, unsigned int>* end,
-                    Pair&& pair)
-{
-    const unsigned int a = unsigned(begin->first >> 32);
-    const unsigned int b = unsigned(begin->first & 0xFFFFFFFFu);
-    const QVector3D& pa = vertices[int(a)];
-    const QVector3D& pb = vertices[int(b)];
-    double u[3] = {double(pb.x()) - pa.x(), double(pb.y()) - pa.y(), double(pb.z()) - pa.z()};
-    const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    if (!(length > 0))
-        return;
-    for (double& c : u)
-        c /= length;
-    struct Around
-    {
-        double angle;
-        bool forward;
-        unsigned int h;
-    };
-    std::vector<Around> around;
-    double e1[3] = {0, 0, 0}, e2[3] = {0, 0, 0};
-    for (auto* it = begin; it != end; ++it) {
-        const unsigned int h = it->second;
-        const unsigned int third = he[he[h].next].vertex;
-        const QVector3D& pc = vertices[int(third)];
-        double w[3] = {double(pc.x()) - pa.x(), double(pc.y()) - pa.y(), double(pc.z()) - pa.z()};
-        const double along = w[0] * u[0] + w[1] * u[1] + w[2] * u[2];
-        for (int k = 0; k < 3; ++k)
-            w[k] -= along * u[k];
-        const double off = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
-        if (!(off > 0))
-            return; // a flat triangle: no side to tell
-        if (around.empty()) {
-            for (int k = 0; k < 3; ++k)
-                e1[k] = w[k] / off;
-            e2[0] = u[1] * e1[2] - u[2] * e1[1];
-            e2[1] = u[2] * e1[0] - u[0] * e1[2];
-            e2[2] = u[0] * e1[1] - u[1] * e1[0];
-        }
-        double angle =
-            std::atan2(w[0] * e2[0] + w[1] * e2[1] + w[2] * e2[2], w[0] * e1[0] + w[1] * e1[1] + w[2] * e1[2]);
-        if (angle < 0)
-            angle += 2 * M_PI;
-        const unsigned int start = he[he[he[h].next].next].vertex;
-        around.push_back({angle, start == a, h});
-    }
-    // One half-plane: angles apart by no more than rounding of positions in it.
-    constexpr double kSamePlane = 1e-9;
-    for (Around& x : around) {
-        if (x.angle > 2 * M_PI - kSamePlane)
-            x.angle = 0;
-    }
-    std::sort(around.begin(), around.end(), [](const Around& x, const Around& y) { return x.angle < y.angle; });
-    for (std::size_t i = 0; i < around.size();) {
-        std::size_t j = i + 1;
-        while (j < around.size() && around[j].angle - around[j - 1].angle < kSamePlane)
-            ++j;
-        std::stable_partition(around.begin() + std::ptrdiff_t(i), around.begin() + std::ptrdiff_t(j),
-                              [](const Around& x) { return x.forward; });
-        i = j;
-    }
-    const std::size_t n = around.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Around& x = around[i];
-        const Around& next = around[(i + 1) % n];
-        if (!x.forward && next.forward && (i + 1) % n != i)
-            pair(x.h, next.h);
-    }
-}
-
-// The closed shells among the triangles, with the union of their matches: an edge of one
-// triangle each way matches as the loader's twins have it, an edge of more by pairAroundEdge.
-template <class Poll>
-std::vector<Shell> closedShells(const std::vector<HalfEdge>& he, const QVector<QVector3D>& vertices,
-                                const QMultiMap<unsigned int, unsigned int>* overlap, Poll&& poll)
-{
-    const std::size_t corners = he.size();
-    const std::size_t triangles = corners / 3;
-    std::vector<unsigned int> parent(triangles);
-    for (std::size_t t = 0; t < triangles; ++t)
-        parent[t] = unsigned(t);
-    auto root = [&parent](unsigned int t) {
-        while (parent[t] != t)
-            t = parent[t] = parent[parent[t]];
-        return t;
-    };
-    auto unite = [&](unsigned int s, unsigned int t) {
-        s = root(s), t = root(t);
-        if (s != t)
-            parent[std::max(s, t)] = std::min(s, t);
-    };
-    // Per triangle: bit 1, an edge of its own is unmatched; bit 2 (on a shell's first triangle),
-    // an edge of its shell is.
-    std::vector<char> open(triangles, 0);
-    // Half-edges of a directed edge claimed more than once: their edges are paired by angle.
-    std::vector<char> crowded;
-    bool anyCrowded = false;
-    if (overlap && !overlap->isEmpty()) {
-        crowded.assign(corners, 0);
-        for (auto it = overlap->constBegin(); it != overlap->constEnd(); ++it) {
-            if (it.key() < corners && it.value() < corners)
-                crowded[it.key()] = crowded[it.value()] = 1, anyCrowded = true;
-        }
-    }
-    auto crowdedEdge = [&](std::size_t h) {
-        return crowded[h] || (he[h].twin != TevkMeshRepairer::kNoTwin && crowded[he[h].twin]);
-    };
-    std::vector<std::pair<quint64, unsigned int>> claims; // (smaller end << 32 | larger end, half-edge)
-    for (std::size_t h = 0; h < corners; ++h) {
-        poll(h);
-        if (anyCrowded && crowdedEdge(h)) {
-            const unsigned int end = he[h].vertex;
-            const unsigned int start = he[he[he[h].next].next].vertex;
-            claims.emplace_back(quint64(std::min(start, end)) << 32 | std::max(start, end), unsigned(h));
-            continue;
-        }
-        if (he[h].twin == TevkMeshRepairer::kNoTwin)
-            open[h / 3] = 1;
-        else
-            unite(unsigned(h / 3), he[h].twin / 3);
-    }
-    std::sort(claims.begin(), claims.end());
-    std::vector<char> paired(corners, 0);
-    for (std::size_t i = 0; i < claims.size();) {
-        poll(i);
-        std::size_t j = i + 1;
-        while (j < claims.size() && claims[j].first == claims[i].first)
-            ++j;
-        pairAroundEdge(he, vertices, claims.data() + i, claims.data() + j, [&](unsigned int g, unsigned int h) {
-            paired[g] = paired[h] = 1;
-            unite(g / 3, h / 3);
-        });
-        for (std::size_t k = i; k < j; ++k) {
-            if (!paired[claims[k].second])
-                open[claims[k].second / 3] = 1;
-        }
-        i = j;
-    }
-    for (std::size_t t = 0; t < triangles; ++t) {
-        if (open[t] & 1)
-            open[root(unsigned(t))] |= 2;
-    }
-    std::vector<Shell> shells;
-    std::unordered_map<unsigned int, unsigned int> shellOf; // first triangle -> shell
-    for (std::size_t t = 0; t < triangles; ++t) {
-        poll(t);
-        const unsigned int r = root(unsigned(t));
-        if (open[r] & 2)
-            continue;
-        const auto found = shellOf.emplace(r, unsigned(shells.size()));
-        if (found.second) {
-            shells.emplace_back();
-            shells.back().low = shells.back().high = vertices[int(he[3 * t].vertex)];
-        }
-        Shell& shell = shells[found.first->second];
-        shell.triangles.push_back(unsigned(t));
-        QVector3D p[3];
-        for (int k = 0; k < 3; ++k) {
-            p[k] = vertices[int(he[3 * t + std::size_t(k)].vertex)];
-            for (int axis = 0; axis < 3; ++axis) {
-                shell.low[axis] = std::min(shell.low[axis], p[k][axis]);
-                shell.high[axis] = std::max(shell.high[axis], p[k][axis]);
-            }
-        }
-        const double cross[3] = {double(p[1].y()) * p[2].z() - double(p[1].z()) * p[2].y(),
-                                 double(p[1].z()) * p[2].x() - double(p[1].x()) * p[2].z(),
-                                 double(p[1].x()) * p[2].y() - double(p[1].y()) * p[2].x()};
-        shell.volume += (p[0].x() * cross[0] + p[0].y() * cross[1] + p[0].z() * cross[2]) / 6;
-    }
-    return shells;
-}
-
-bool boxesMeet(const QVector3D& lowA, const QVector3D& highA, const QVector3D& lowB, const QVector3D& highB,
-               float slack)
-{
-    for (int axis = 0; axis < 3; ++axis) {
-        if (lowA[axis] > highB[axis] + slack || lowB[axis] > highA[axis] + slack)
-            return false;
-    }
-    return true;
-}
-
-// A shell that encloses room: not a triangle and its back, whose two halves cancel.
-bool enclosesRoom(const Shell& shell)
-{
-    const QVector3D size = shell.high - shell.low;
-    const double extent = double(std::max({size.x(), size.y(), size.z()}));
-    return std::abs(shell.volume) > 1e-9 * extent * extent * extent;
-}
-
-} // namespace
-
 bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writable)
 {
     if (!m_mesh.overlap || m_mesh.overlap->isEmpty()) {
@@ -1497,129 +1274,77 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
             return false;
     }
     const QVector<QVector3D>& vertices = *m_mesh.vertices;
+    const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    using Shell = TevkVolumeShells::Shell;
     std::vector<Shell> shells =
-        closedShells(*m_mesh.halfEdges, vertices, m_mesh.overlap, [this](std::size_t i) { poll(i); });
-    // Volumes that touch or overlap, grouped; an inside-out shell (the hollow of a body) next to
-    // them keeps their group out: uniting its body without it would fill the hollow.
+        TevkVolumeShells::find(he, vertices, m_mesh.overlap, [this](std::size_t i) { poll(i); });
+    // Volumes, and the inside-out shells (the hollows of bodies) among them: a hollow keeps the
+    // volumes that meet its box as they are, since uniting its body without it would fill it.
     std::vector<unsigned int> volumes, hollows;
     for (std::size_t s = 0; s < shells.size(); ++s) {
-        if (enclosesRoom(shells[s]))
+        if (TevkVolumeShells::enclosesRoom(shells[s]))
             (shells[s].volume > 0 ? volumes : hollows).push_back(unsigned(s));
     }
     if (volumes.size() < 2)
         return false;
-    std::sort(volumes.begin(), volumes.end(),
-              [&shells](unsigned int x, unsigned int y) { return shells[x].low.x() < shells[y].low.x(); });
-    std::vector<unsigned int> group(volumes.size());
-    for (std::size_t i = 0; i < volumes.size(); ++i)
-        group[i] = unsigned(i);
-    auto root = [&group](unsigned int i) {
-        while (group[i] != i)
-            i = group[i] = group[group[i]];
-        return i;
-    };
+    static_assert(sizeof(QVector3D) == 3 * sizeof(float), "positions are read as packed floats");
+    TevkTouchingUnion::Input input;
+    input.positions = reinterpret_cast<const float*>(vertices.constData());
+    input.pointCount = std::size_t(vertices.size());
+    input.volumes.resize(volumes.size());
+    input.held.assign(volumes.size(), 0);
     for (std::size_t i = 0; i < volumes.size(); ++i) {
-        poll(i);
-        const Shell& a = shells[volumes[i]];
-        for (std::size_t j = i + 1; j < volumes.size() && shells[volumes[j]].low.x() <= a.high.x() + kAdjacency; ++j) {
-            const Shell& b = shells[volumes[j]];
-            if (boxesMeet(a.low, a.high, b.low, b.high, kAdjacency)) {
-                const unsigned int x = root(unsigned(i)), y = root(unsigned(j));
-                if (x != y)
-                    group[std::max(x, y)] = std::min(x, y);
-            }
-        }
+        const Shell& shell = shells[volumes[i]];
+        auto& triangles = input.volumes[i];
+        triangles.reserve(shell.triangles.size());
+        for (unsigned int t : shell.triangles)
+            triangles.push_back({he[3 * t].vertex, he[3 * t + 1].vertex, he[3 * t + 2].vertex});
+        input.held[i] = std::any_of(hollows.begin(), hollows.end(), [&](unsigned int h) {
+            return TevkVolumeShells::boxesMeet(shell.low, shell.high, shells[h].low, shells[h].high, kAdjacency);
+        });
     }
-    std::map<unsigned int, std::vector<unsigned int>> groups; // first member -> shells
-    for (std::size_t i = 0; i < volumes.size(); ++i)
-        groups[root(unsigned(i))].push_back(volumes[i]);
+    TevkTouchingUnion::Output united;
+    const Progress progress = m_progress;
+    const auto uniting = TevkTouchingUnion::unite(
+        input, united,
+        [&progress](float f) {
+            if (progress)
+                progress(0.2f + 0.5f * f);
+        },
+        m_isCanceled);
+    if (uniting == TevkTouchingUnion::Status::Canceled)
+        throw Canceled();
+    m_counts.notUnited = united.notUnited;
+    if (united.groups.empty())
+        return false;
 
     QVector<QVector3D> grown = vertices; // shared until a vertex is added
+    for (const auto& p : united.addedPoints)
+        grown << QVector3D(float(p[0]), float(p[1]), float(p[2]));
     QVector<unsigned int> indices;
-    std::vector<char> replaced(m_mesh.halfEdges->size() / 3, 0);
-    const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
-    int done = 0;
-    for (const auto& [first, members] : groups) {
-        report(0.2f + 0.1f * float(++done) / float(groups.size()));
-        if (members.size() < 2)
-            continue;
-        QVector3D low = shells[members.front()].low, high = shells[members.front()].high;
-        for (unsigned int s : members) {
-            for (int axis = 0; axis < 3; ++axis) {
-                low[axis] = std::min(low[axis], shells[s].low[axis]);
-                high[axis] = std::max(high[axis], shells[s].high[axis]);
-            }
-        }
-        if (std::any_of(hollows.begin(), hollows.end(), [&](unsigned int h) {
-                return boxesMeet(low, high, shells[h].low, shells[h].high, kAdjacency);
-            }))
-            continue;
-        std::vector<TevkVolumeUnion::Surface> surfaces;
-        std::map<std::array<float, 3>, unsigned int> known; // positions of the members' vertices
-        for (unsigned int s : members) {
-            TevkVolumeUnion::Surface surface;
-            std::map<unsigned int, unsigned int> local;
-            for (unsigned int t : shells[s].triangles) {
-                std::array<unsigned int, 3> corners;
-                for (unsigned int k = 0; k < 3; ++k) {
-                    const unsigned int v = he[3 * t + k].vertex;
-                    const auto found = local.emplace(v, unsigned(surface.points.size()));
-                    if (found.second) {
-                        const QVector3D& p = vertices[int(v)];
-                        surface.points.push_back({double(p.x()), double(p.y()), double(p.z())});
-                        known.emplace(std::array<float, 3>{p.x(), p.y(), p.z()}, v);
-                    }
-                    corners[k] = found.first->second;
-                }
-                surface.triangles.push_back(corners);
-            }
-            surfaces.push_back(std::move(surface));
-        }
-        TevkVolumeUnion::Surface united;
-        const TevkVolumeUnion::Result result = TevkVolumeUnion::unite(surfaces, united, m_isCanceled);
-        if (result == TevkVolumeUnion::Result::Canceled)
-            throw Canceled();
-        if (result != TevkVolumeUnion::Result::United)
-            continue;
-        // The union's points back to the mesh's vertices where they sit on one, else appended.
-        std::vector<unsigned int> number(united.points.size());
-        for (std::size_t i = 0; i < united.points.size(); ++i) {
-            const std::array<float, 3> p = {float(united.points[i][0]), float(united.points[i][1]),
-                                            float(united.points[i][2])};
-            const auto found = known.emplace(p, unsigned(grown.size()));
-            if (found.second)
-                grown << QVector3D(p[0], p[1], p[2]);
-            number[i] = found.first->second;
-        }
+    std::vector<char> replaced(he.size() / 3, 0);
+    auto cycle = [](std::array<unsigned int, 3> v) {
+        std::rotate(v.begin(), std::min_element(v.begin(), v.end()), v.end());
+        return v;
+    };
+    for (const TevkTouchingUnion::Group& group : united.groups) {
+        poll();
         // Which of the members' triangles the union keeps as they were: the rest lay inside it.
-        auto cycle = [](std::array<unsigned int, 3> v) {
-            std::rotate(v.begin(), std::min_element(v.begin(), v.end()), v.end());
-            return v;
-        };
         std::set<std::array<unsigned int, 3>> before;
-        for (unsigned int s : members) {
-            for (unsigned int t : shells[s].triangles) {
+        for (unsigned int i : group.volumes) {
+            for (unsigned int t : shells[volumes[i]].triangles) {
                 replaced[t] = 1;
                 before.insert(cycle({he[3 * t].vertex, he[3 * t + 1].vertex, he[3 * t + 2].vertex}));
             }
         }
-        int kept = 0, made = 0;
-        for (const auto& t : united.triangles) {
-            const unsigned int a = number[t[0]], b = number[t[1]], c = number[t[2]];
-            // Points that round to one position leave a triangle without area: it claims no edge.
-            if (a == b || b == c || a == c)
-                continue;
-            indices << a << b << c;
-            ++made;
-            kept += before.erase(cycle({a, b, c})) ? 1 : 0;
+        int kept = 0;
+        for (const auto& t : group.triangles) {
+            indices << t[0] << t[1] << t[2];
+            kept += before.erase(cycle(t)) ? 1 : 0;
         }
         m_counts.removed += int(before.size());
-        m_counts.added += made - kept;
-        m_counts.united += int(members.size());
-    }
-    if (m_counts.united == 0) {
-        m_counts.removed = m_counts.added = 0;
-        return false;
+        m_counts.added += int(group.triangles.size()) - kept;
+        m_counts.united += int(group.volumes.size());
     }
     // The rest of the mesh after the union's shells, in its order.
     const QVector<unsigned int>& oldIndices = *m_mesh.indices;
@@ -1666,18 +1391,20 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
     next.overlap = &overlap;
     TevkMeshRepairer rest;
     rest.setTakeBack(false);
-    const Progress progress = m_progress;
     const Status status = rest.repair(
         next,
         [&progress](float f) {
             if (progress)
-                progress(0.3f + 0.7f * f);
+                progress(0.7f + 0.3f * f);
         },
         m_isCanceled);
     if (status == Status::Canceled)
         throw Canceled();
-    const int open = loaderOpenEdges(indices.constData(), indices.size(), unsigned(grown.size()));
+    // The other steps count the result's open edges as the loader finds them on reopening.
+    const int open = rest.counts().openAfter;
     if (status != Status::Done || open > m_counts.openBefore) {
+        for (const TevkTouchingUnion::Group& group : united.groups)
+            m_counts.notUnited += int(group.volumes.size());
         m_counts.united = m_counts.removed = m_counts.added = 0;
         return false;
     }

@@ -22,13 +22,14 @@
 // them when it builds the twins of the result afresh: a filling that would is taken back for its
 // hole, and a whole result that would is taken back for the mesh.
 //
-// Closed volumes that touch or overlap (the bodies of one export, each triangulated in its own
-// frame, so that the two sides of a shared face rarely split alike) are first replaced by the
-// closed shells of their union (TevkVolumeUnion), the only step that may add vertices: where
-// the union's edges cross, after the mesh's own ones (Mesh::addedVertices). The other steps then
-// run over the result. A union that fails, or whose result would leave more open edges than the
-// mesh had, leaves the volumes to the other steps, as does a volume with an inside-out shell
-// near it; a mesh of one part and no edge claimed twice never looks for volumes.
+// Closed volumes (TevkVolumeShells) that touch or overlap (the bodies of one export, each
+// triangulated in its own frame, so that the two sides of a shared face rarely split alike) are
+// first replaced by the closed shells of their union (TevkTouchingUnion), group by group, the
+// only step that may add vertices: where the union's edges cross, after the mesh's own ones
+// (Mesh::addedVertices). The other steps then run over the result. Volumes whose union fails
+// (Counts::notUnited), or all of them when the result would leave more open edges than the mesh
+// had, are left to the other steps, as are the volumes of a group with an inside-out shell near
+// it; a mesh of one part and no edge claimed twice never looks for volumes.
 //
 // The arrays follow the loader's layout: three index entries, three normals, three colours and
 // three half-edges per triangle, half-edge 3t + k ending at corner k, and face t pointing at 3t.
@@ -90,6 +91,9 @@ public:
         // left as it came (every other count but parts is 0, and changed is false).
         bool undone = false;
         bool closed = false; // the result has no open half-edge
+        // Closed volumes that meet others (touch along a face, cross or lie inside) and that no
+        // union took in: left as they were, and the mesh is not closed where they meet.
+        int notUnited = 0;
     };
 
     // Hands over the arrays the repair may change. Called once, before the first step that
@@ -172,10 +176,6 @@ private:
     // edges claimed twice near what changed; never fewer than the loader finds (see
     // Counts::openAfter), so a zero needs no second look.
     int countDefects() const;
-    // The half-edges the loader leaves without twin when it builds the twins of these triangles:
-    // those of an edge with no triangle the other way, and all but one of several triangles that
-    // run an edge the same way. Triangles with two equal corners claim no edge.
-    static int loaderOpenEdges(const unsigned int* indices, int count, unsigned int vertexCount);
     // Replaces the touching closed volumes by their union and repairs the result; false when no
     // volumes were united (the mesh and every array as they were).
     bool uniteVolumes(const Mesh& mesh, const WritableArrays& writable);

@@ -47,6 +47,7 @@ void TevkModelRepair::setModelInstance(TevkModelRepair::ModelInfo failLoadedItem
     m_pending.items.clear();
     m_pending.items += failLoadedItems.items;
     m_pending.cancelToken = failLoadedItems.cancelToken;
+    m_pending.notices.clear();
 }
 
 void TevkModelRepair::repair()
@@ -97,7 +98,8 @@ void TevkModelRepair::repair()
         }
         repairedBy.insert(record, i);
         bool closed = false;
-        const MeshResult result = repairMesh(*record, item.path, handler.get(), cancel, closed);
+        QString notice;
+        const MeshResult result = repairMesh(*record, item.path, handler.get(), cancel, closed, notice);
         if (result == MeshResult::Canceled) {
             qDebug() << "TevkModelRepair: repair canceled";
             emit cancelRepairTask();
@@ -105,6 +107,8 @@ void TevkModelRepair::repair()
         }
         if (result == MeshResult::Repaired)
             item.closed = closed;
+        if (!notice.isEmpty())
+            m_pending.notices << item.path + QStringLiteral(": ") + notice;
         counter = step;
     }
     m_pending.fromScene = m_fromScene;
@@ -113,7 +117,7 @@ void TevkModelRepair::repair()
 
 TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, const QString& path,
                                                         TevkProgressHandler* handler, const std::atomic_bool& cancel,
-                                                        bool& closed)
+                                                        bool& closed, QString& notice)
 {
     if (!record.getVertexArray() || !record.getIndexArray() || !record.getHalfEdgeArray() || !record.getFaceArray()) {
         qWarning() << "Repair: a mesh without its arrays was skipped";
@@ -218,9 +222,14 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     }
     const TevkMeshRepairer::Counts& counts = repairer.counts();
     closed = counts.closed;
-    qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "united" << counts.united << "removed"
-                       << counts.removed << "paired" << counts.paired << "added" << counts.added << "holes filled"
-                       << counts.holesFilled << "left open" << counts.holesLeftOpen << (closed ? "closed" : "open");
+    if (counts.notUnited > 0)
+        notice = tr("%n of its bodies touch or overlap others in a way that could not be united; they were "
+                    "left as they were, and the model stays open where they meet.",
+                    nullptr, counts.notUnited);
+    qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "united" << counts.united << "not united"
+                       << counts.notUnited << "removed" << counts.removed << "paired" << counts.paired << "added"
+                       << counts.added << "holes filled" << counts.holesFilled << "left open" << counts.holesLeftOpen
+                       << (closed ? "closed" : "open");
     const int oldTriangles = record.getIndexArray()->size() / 3;
     // The union's new vertices go before the normals of the triangles over them are made.
     if (!addedVertices.isEmpty())

@@ -5,6 +5,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QStringList>
 #include <QVector>
 #include <atomic>
 #include <vector>
@@ -32,6 +33,9 @@ public:
         // From makeCancelToken() when the request is sent; null: only a cancel() during the run
         // reaches it.
         TevkCancelTokens::Token cancelToken = {};
+        // What the user should be told of the repair, a line per mesh ("path: text"); filled by
+        // the run, empty when there is nothing to tell.
+        QStringList notices = {};
     };
 
     explicit TevkModelRepair(QObject* parent = nullptr);
@@ -68,7 +72,7 @@ private:
     static void updateNormalsAndColors(TevkModelData& record, const QVector<unsigned int>& indices,
                                        const std::vector<unsigned int>& removed, int oldTriangles);
     MeshResult repairMesh(TevkModelData& record, const QString& path, TevkProgressHandler* handler,
-                          const std::atomic_bool& cancel, bool& closed);
+                          const std::atomic_bool& cancel, bool& closed, QString& notice);
 
     ModelInfo m_pending;
     bool m_fromScene = false;

@@ -66,6 +66,50 @@ bool toSurfaceMesh(const TevkVolumeUnion::Surface& in, SurfaceMesh& mesh)
 
 } // namespace
 
+namespace {
+
+// The mesh's points rounded once, and its faces; false when a face is no triangle.
+bool toSurface(SurfaceMesh& united, TevkVolumeUnion::Surface& out)
+{
+    united.collect_garbage();
+    std::unordered_map<std::size_t, unsigned int> number;
+    for (SurfaceMesh::Vertex_index v : united.vertices()) {
+        const Point& p = united.point(v);
+        number.emplace(std::size_t(v), unsigned(out.points.size()));
+        out.points.push_back({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+    }
+    for (SurfaceMesh::Face_index f : united.faces()) {
+        std::array<unsigned int, 3> t;
+        std::size_t k = 0;
+        for (SurfaceMesh::Vertex_index v : CGAL::vertices_around_face(united.halfedge(f), united)) {
+            if (k == 3)
+                return false;
+            t[k++] = number.at(std::size_t(v));
+        }
+        if (k != 3)
+            return false;
+        out.triangles.push_back(t);
+    }
+    return true;
+}
+
+// The union of a and b into result; false where it cannot be made (a self-intersection found on
+// the way, a failed CGAL precondition, a result that is no manifold).
+bool uniteTwo(SurfaceMesh& a, SurfaceMesh& b, SurfaceMesh& result, CancelVisitor& visitor)
+{
+    try {
+        return PMP::corefine_and_compute_union(a, b, result,
+                                               PMP::parameters::visitor(visitor).throw_on_self_intersection(true),
+                                               PMP::parameters::throw_on_self_intersection(true));
+    } catch (const Canceled&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
 TevkVolumeUnion::Result TevkVolumeUnion::unite(const std::vector<Surface>& volumes, Surface& out,
                                                const IsCanceled& isCanceled)
 {
@@ -83,41 +127,94 @@ TevkVolumeUnion::Result TevkVolumeUnion::unite(const std::vector<Surface>& volum
             if (!toSurfaceMesh(volumes[i], next))
                 return Result::Failed;
             SurfaceMesh result;
-            if (!PMP::corefine_and_compute_union(united, next, result,
-                                                 PMP::parameters::visitor(visitor).throw_on_self_intersection(true),
-                                                 PMP::parameters::throw_on_self_intersection(true)))
+            if (!uniteTwo(united, next, result, visitor))
                 return Result::Failed;
             united = std::move(result);
         }
-        united.collect_garbage();
-        std::unordered_map<std::size_t, unsigned int> number;
-        for (SurfaceMesh::Vertex_index v : united.vertices()) {
-            const Point& p = united.point(v);
-            number.emplace(std::size_t(v), unsigned(out.points.size()));
-            out.points.push_back({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
-        }
-        for (SurfaceMesh::Face_index f : united.faces()) {
-            std::array<unsigned int, 3> t;
-            std::size_t k = 0;
-            for (SurfaceMesh::Vertex_index v : CGAL::vertices_around_face(united.halfedge(f), united)) {
-                if (k == 3) {
-                    out = Surface();
-                    return Result::Failed;
-                }
-                t[k++] = number.at(std::size_t(v));
-            }
-            if (k != 3) {
-                out = Surface();
-                return Result::Failed;
-            }
-            out.triangles.push_back(t);
+        if (!toSurface(united, out)) {
+            out = Surface();
+            return Result::Failed;
         }
     } catch (const Canceled&) {
         out = Surface();
         return Result::Canceled;
     } catch (const std::exception&) {
-        // A self-intersection found on the way, or a failed CGAL precondition.
         out = Surface();
+        return Result::Failed;
+    }
+    return Result::United;
+}
+
+TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& volumes,
+                                                    const std::vector<std::vector<unsigned int>>& neighbours,
+                                                    unsigned int first, Surface& out, std::vector<unsigned int>& united,
+                                                    const IsCanceled& isCanceled, const Progress& progress)
+{
+    out = Surface();
+    united.clear();
+    if (first >= volumes.size() || neighbours.size() != volumes.size())
+        return Result::Failed;
+    try {
+        CancelVisitor visitor(isCanceled);
+        SurfaceMesh whole;
+        if (!toSurfaceMesh(volumes[first], whole))
+            return Result::Failed;
+        std::vector<char> state(volumes.size(), 0); // 1: waiting, 2: in, 3: not to be had
+        std::vector<unsigned int> waiting;          // met by a volume that is in, in the order met
+        auto reach = [&](unsigned int v) {
+            for (unsigned int n : neighbours[v]) {
+                if (n < volumes.size() && state[n] == 0) {
+                    state[n] = 1;
+                    waiting.push_back(n);
+                }
+            }
+        };
+        state[first] = 2;
+        united.push_back(first);
+        reach(first);
+        // Passes over the waiting volumes until one takes none in: one that failed may succeed
+        // once the volumes around it are in.
+        bool progressed = true;
+        while (progressed) {
+            progressed = false;
+            std::vector<unsigned int> failed;
+            for (std::size_t i = 0; i < waiting.size(); ++i) {
+                const unsigned int v = waiting[i];
+                visitor.check();
+                if (progress)
+                    progress(float(united.size()) / float(volumes.size()));
+                SurfaceMesh next;
+                if (!toSurfaceMesh(volumes[v], next)) {
+                    state[v] = 3;
+                    continue;
+                }
+                // The corefinement changes its inputs even where it fails: it works on a copy.
+                SurfaceMesh tried = whole;
+                SurfaceMesh result;
+                if (!uniteTwo(tried, next, result, visitor)) {
+                    failed.push_back(v);
+                    continue;
+                }
+                whole = std::move(result);
+                state[v] = 2;
+                united.push_back(v);
+                progressed = true;
+                reach(v);
+            }
+            waiting.swap(failed);
+        }
+        if (!toSurface(whole, out)) {
+            out = Surface();
+            united.clear();
+            return Result::Failed;
+        }
+    } catch (const Canceled&) {
+        out = Surface();
+        united.clear();
+        return Result::Canceled;
+    } catch (const std::exception&) {
+        out = Surface();
+        united.clear();
         return Result::Failed;
     }
     return Result::United;

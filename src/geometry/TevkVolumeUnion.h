@@ -29,5 +29,17 @@ public:
     };
     using IsCanceled = std::function<bool()>; // polled through the corefinement's steps
 
+    using Progress = std::function<void(float)>; // fraction of the walk, 0..1
+
+    // Unites the volumes one after another in the order given.
     static Result unite(const std::vector<Surface>& volumes, Surface& out, const IsCanceled& isCanceled = {});
+    // Unites the volumes along their contacts (neighbours[i]: the volumes that volume i meets, in
+    // the order to take them): from `first`, each next volume is one that meets a volume already
+    // in, so that the union so far and the next volume share more than an edge wherever the
+    // volumes do. A volume whose union fails is tried again once others are in, and left out when
+    // it never succeeds; `united` lists those taken in. United when at least `first` is in out.
+    static Result uniteAlong(const std::vector<Surface>& volumes,
+                             const std::vector<std::vector<unsigned int>>& neighbours, unsigned int first, Surface& out,
+                             std::vector<unsigned int>& united, const IsCanceled& isCanceled = {},
+                             const Progress& progress = {});
 };

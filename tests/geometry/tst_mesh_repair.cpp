@@ -297,6 +297,85 @@ TevkModelLoader::LoadItem itemOf(const QSharedPointer<TevkModelInstance>& instan
     return item;
 }
 
+// Cubes of 10 mm at the cells given, each written as an exporter writes a body of its own.
+using Cell = std::array<int, 3>;
+Bodies cubesAt(const QVector<Cell>& cells)
+{
+    Bodies bodies;
+    for (const Cell& c : cells)
+        bodies << RepairTest::exportedBox(QVector3D(10, 10, 10), 10.0f * QVector3D(c[0], c[1], c[2]));
+    return bodies;
+}
+
+QVector<Cell> gridCells(int n)
+{
+    QVector<Cell> cells;
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            for (int z = 0; z < n; ++z)
+                cells.push_back({x, y, z});
+    return cells;
+}
+
+// Cells grown from one through face neighbours at random. A cell is taken only where no two
+// cubes would meet along an edge alone (both cells beside that edge empty): the union is no
+// manifold there, and nothing could close it.
+QVector<Cell> voxelCluster(int count, unsigned seed)
+{
+    QVector<Cell> cells{{0, 0, 0}};
+    std::mt19937 random(seed);
+    auto has = [&cells](int x, int y, int z) { return cells.contains(Cell{x, y, z}); };
+    const int steps[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    while (cells.size() < count) {
+        const Cell from = cells[int(random() % unsigned(cells.size()))];
+        const int* step = steps[random() % 6];
+        const int x = from[0] + step[0], y = from[1] + step[1], z = from[2] + step[2];
+        bool edgeOnly = has(x, y, z);
+        for (int a = 0; a < 3 && !edgeOnly; ++a) {
+            for (int s = -1; s <= 1 && !edgeOnly; s += 2) {
+                for (int t = -1; t <= 1 && !edgeOnly; t += 2) {
+                    int d[3] = {0, 0, 0}, e[3] = {0, 0, 0};
+                    d[(a + 1) % 3] = s;
+                    e[(a + 2) % 3] = t;
+                    edgeOnly = has(x + d[0] + e[0], y + d[1] + e[1], z + d[2] + e[2]) &&
+                               !has(x + d[0], y + d[1], z + d[2]) && !has(x + e[0], y + e[1], z + e[2]);
+                }
+            }
+        }
+        if (!edgeOnly)
+            cells.push_back({x, y, z});
+    }
+    return cells;
+}
+
+template <class T> QVector<T> shuffled(QVector<T> items, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::shuffle(items.begin(), items.end(), random);
+    return items;
+}
+
+// The open half-edges the loader finds that do not lie on the segment from a to b.
+int openEdgesOff(const QVector<QVector3D>& v, const QVector<unsigned int>& idx, const QVector3D& a, const QVector3D& b)
+{
+    std::vector<HalfEdge> halfEdges;
+    bool closed = false;
+    TevkHalfEdgeBuilder::build(idx.constData(), idx.size(), unsigned(v.size()), halfEdges, nullptr, closed);
+    auto onSegment = [&](const QVector3D& p) {
+        return QVector3D::crossProduct(p - a, b - a).length() < 1e-4f * (b - a).length() &&
+               QVector3D::dotProduct(p - a, b - p) >= -1e-6f;
+    };
+    int off = 0;
+    for (std::size_t h = 0; h < halfEdges.size(); ++h) {
+        if (halfEdges[h].twin != kNoTwin)
+            continue;
+        const QVector3D end = v[int(halfEdges[h].vertex)];
+        const QVector3D start = v[int(halfEdges[halfEdges[halfEdges[h].next].next].vertex)];
+        off += !(onSegment(start) && onSegment(end));
+    }
+    return off;
+}
+
 } // namespace
 
 class TestMeshRepair : public QObject
@@ -312,12 +391,17 @@ private slots:
     void flippedTriangleIsReplaced();
     void innerWallGoes_data();
     void innerWallGoes();
-    void wallWithAThirdBodyOnItsEdgeStays();
+    void aBodyAlongAnEdgeStaysApart_data();
+    void aBodyAlongAnEdgeStaysApart();
     void twoBoxesInOneAmfReopenClosed();
     void touchingVolumesBecomeOneShell_data();
     void touchingVolumesBecomeOneShell();
     void touchingVolumesFromFilesReopenClosed_data();
     void touchingVolumesFromFilesReopenClosed();
+    void touchingVolumesInAnyOrder_data();
+    void touchingVolumesInAnyOrder();
+    void unionReportsProgressAndStopsOnCancel();
+    void aUnionThatCannotBeMadeIsReported();
     void strayPairIsJudgedApartFromTheWall();
     void neverMoreDefects();
     void aRepairThatWouldOpenMoreIsTakenBack();
@@ -570,39 +654,73 @@ void TestMeshRepair::innerWallGoes()
     }
 }
 
-void TestMeshRepair::wallWithAThirdBodyOnItsEdgeStays()
+void TestMeshRepair::aBodyAlongAnEdgeStaysApart_data()
 {
-    // Two boxes side by side and a thin wedge that touches them only along the top edge of
-    // their wall: without the wall, that edge would keep four triangles, two each way, and no
-    // pair of twins. The wall stays, and the repair leaves no more open edges than it found.
+    QTest::addColumn<Bodies>("bodies");  // the first two share a face; the last meets them along an edge
+    QTest::addColumn<QVector3D>("from"); // the edge along which the last one meets them
+    QTest::addColumn<QVector3D>("to");
+    // A thin wedge on the top edge of the two boxes' wall.
     Soup wedge;
     wedge.vertices = {{10, 0, 10}, {10, 10, 10}, {15, 5, 15}, {12, 5, 20}};
     wedge.add(0, 1, 2), wedge.add(1, 0, 3), wedge.add(0, 2, 3), wedge.add(1, 3, 2);
-    const Bodies bodies{RepairTest::cube(10.0f), RepairTest::cube(10.0f, QVector3D(10, 0, 0)), wedge};
-    QVERIFY(volumeOf(wedge.vertices, wedge.indices) > 0);
+    QTest::newRow("a wedge on the wall's top edge")
+        << Bodies({RepairTest::cube(10.0f), RepairTest::cube(10.0f, QVector3D(10, 0, 0)), wedge})
+        << QVector3D(10, 0, 10) << QVector3D(10, 10, 10);
+    // Voxels: the third cube sits diagonally beside the second, sharing only its vertical edge.
+    QTest::newRow("a cube beside a corner")
+        << cubesAt({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}) << QVector3D(20, 10, 0) << QVector3D(20, 10, 10);
+}
+
+void TestMeshRepair::aBodyAlongAnEdgeStaysApart()
+{
+    // The two bodies that share a face are united; the one that meets them only along an edge
+    // stays whole (their union would be no manifold there), and the only edges the loader finds
+    // open are along that contact. A contact along an edge no longer keeps the rest apart.
+    QFETCH(Bodies, bodies);
+    QFETCH(QVector3D, from);
+    QFETCH(QVector3D, to);
+    for (const Soup& body : bodies)
+        QVERIFY(volumeOf(body.vertices, body.indices) > 0);
     const Soup soup = joined(bodies);
     const int openBefore = loaderOpenEdges(soup.vertices, soup.indices);
-    QVERIFY(openBefore > 0);
     Run run;
     repairSoup(run, soup);
     QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
     const TevkMeshRepairer::Counts& c = run.repairer.counts();
-    QCOMPARE(c.openBefore, openBefore);
-    QVERIFY2(c.openAfter <= c.openBefore, qPrintable(QString("%1 > %2").arg(c.openAfter).arg(c.openBefore)));
-    QVERIFY(loaderOpenEdges(soup.vertices, run.arrays.indices) <= openBefore);
-    QVERIFY(!c.closed);
+    QCOMPARE(c.united, 2);
+    QCOMPARE(c.notUnited, 0);
+    QVERIFY(!c.undone);
+    QVERIFY2(c.openAfter <= openBefore, qPrintable(QString("%1 > %2").arg(c.openAfter).arg(openBefore)));
     RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
                              run.arrays.faces);
-    // Both sides of the wall are still there.
-    int wall = 0;
-    for (int t = 0; t < run.arrays.indices.size() / 3; ++t) {
-        bool onWall = true;
-        for (int k = 0; k < 3; ++k)
-            onWall = onWall && soup.vertices[int(run.arrays.indices[3 * t + k])].x() == 10.0f &&
-                     soup.vertices[int(run.arrays.indices[3 * t + k])].z() <= 10.0f;
-        wall += onWall;
+    const QVector<QVector3D> v = run.arrays.allVertices();
+    const QVector<unsigned int>& idx = run.arrays.indices;
+    QCOMPARE(openEdgesOff(v, idx, from, to), 0);
+    double sum = 0;
+    for (const Soup& body : bodies)
+        sum += volumeOf(body.vertices, body.indices);
+    QVERIFY(qAbs(volumeOf(v, idx) - sum) <= 1e-6 * sum);
+    // The last body is there as it came; no triangle has the first two on both sides.
+    const Soup& last = bodies.last();
+    for (int t = 0; t < last.triangles(); ++t) {
+        bool found = false;
+        for (int u = 0; u < idx.size() / 3 && !found; ++u) {
+            for (int r = 0; r < 3 && !found; ++r) {
+                found = true;
+                for (int k = 0; k < 3; ++k)
+                    found = found && v[int(idx[3 * u + (k + r) % 3])] == last.vertices[int(last.indices[3 * t + k])];
+            }
+        }
+        QVERIFY2(found, qPrintable(QString("triangle %1 of the last body is gone").arg(t)));
     }
-    QCOMPARE(wall, 4);
+    const Bodies pair = bodies.mid(0, 2);
+    for (int t = 0; t < idx.size() / 3; ++t) {
+        const QVector3D a = v[int(idx[3 * t])], b = v[int(idx[3 * t + 1])], d = v[int(idx[3 * t + 2])];
+        const QVector3D centre = (a + b + d) / 3;
+        const QVector3D off = 1e-3f * QVector3D::crossProduct(b - a, d - a).normalized();
+        QVERIFY2(!(insideAny(pair, centre + off) && insideAny(pair, centre - off)),
+                 qPrintable(QString("triangle %1 lies inside").arg(t)));
+    }
 }
 
 void TestMeshRepair::twoBoxesInOneAmfReopenClosed()
@@ -774,6 +892,121 @@ void TestMeshRepair::touchingVolumesFromFilesReopenClosed()
     QCOMPARE(reopened.size(), 1);
     QVERIFY(reopened.first().loaded);
     QVERIFY(reopened.first().closed);
+}
+
+void TestMeshRepair::touchingVolumesInAnyOrder_data()
+{
+    QTest::addColumn<Bodies>("bodies");
+    QTest::addColumn<bool>("sharedVertices");
+    // An L: the first and third cubes meet only along an edge, so a union that takes them one
+    // after another in file order fails where those two come first.
+    const QVector<Cell> l = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}};
+    QVector<int> order = {0, 1, 2};
+    do {
+        const QVector<Cell> cells = {l[order[0]], l[order[1]], l[order[2]]};
+        const QString name = QString("an L of three, in the order %1%2%3").arg(order[0]).arg(order[1]).arg(order[2]);
+        QTest::newRow(qPrintable(name + ", shared vertices")) << cubesAt(cells) << true;
+        QTest::newRow(qPrintable(name + ", own vertices")) << cubesAt(cells) << false;
+    } while (std::next_permutation(order.begin(), order.end()));
+    QTest::newRow("3 x 3 x 3 cubes") << cubesAt(gridCells(3)) << true;
+    QTest::newRow("3 x 3 x 3 cubes, shuffled") << cubesAt(shuffled(gridCells(3), 3)) << false;
+    QTest::newRow("4 x 4 x 4 cubes, shuffled") << cubesAt(shuffled(gridCells(4), 4)) << true;
+    const QVector<Cell> cluster = voxelCluster(72, 76);
+    QTest::newRow("a voxel cluster of 72 cubes") << cubesAt(cluster) << true;
+    QTest::newRow("the cluster shuffled") << cubesAt(shuffled(cluster, 11)) << true;
+    QTest::newRow("the cluster shuffled again, own vertices") << cubesAt(shuffled(cluster, 12)) << false;
+}
+
+void TestMeshRepair::touchingVolumesInAnyOrder()
+{
+    // Face-touching cubes become one closed shell around their union whatever order the file
+    // lists them in.
+    QFETCH(Bodies, bodies);
+    QFETCH(bool, sharedVertices);
+    const Soup soup = sharedVertices ? joined(bodies) : apart(bodies);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.united, bodies.size());
+    QCOMPARE(c.notUnited, 0);
+    QCOMPARE(c.openAfter, 0);
+    QVERIFY(c.closed);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+    verifyUnionShell(bodies, run.arrays.allVertices(), run.arrays.indices, 1000.0 * bodies.size());
+}
+
+void TestMeshRepair::unionReportsProgressAndStopsOnCancel()
+{
+    // A union of many volumes moves the progress as it goes, and a cancel during it ends the
+    // repair at once: here, on the report after the one that set it, and with nothing changed.
+    const Soup soup = joined(cubesAt(voxelCluster(300, 5)));
+    const auto inUnion = [](float f) { return f > 0.2f && f < 0.7f; };
+    std::vector<float> reports;
+    {
+        Run run;
+        run.arrays = RepairTest::build(soup);
+        run.status = run.repairer.repair(run.arrays.mesh(), [&reports](float f) { reports.push_back(f); });
+        QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+        QVERIFY(run.repairer.counts().closed);
+    }
+    QVERIFY(std::is_sorted(reports.begin(), reports.end()));
+    const auto during = std::count_if(reports.begin(), reports.end(), inUnion);
+    QVERIFY2(during >= 10, qPrintable(QString("%1 reports during the union").arg(during)));
+
+    RepairTest::Arrays arrays = RepairTest::build(soup);
+    const QVector<unsigned int> indices = arrays.indices;
+    TevkMeshRepairer repairer;
+    bool cancel = false;
+    int seen = 0, afterCancel = 0;
+    const auto status = repairer.repair(
+        arrays.mesh(),
+        [&](float f) {
+            if (cancel)
+                ++afterCancel;
+            else if (inUnion(f) && ++seen == 5)
+                cancel = true;
+        },
+        [&cancel] { return cancel; });
+    QCOMPARE(status, TevkMeshRepairer::Status::Canceled);
+    QVERIFY2(afterCancel <= 1, qPrintable(QString("%1 reports after the cancel").arg(afterCancel)));
+    QCOMPARE(arrays.indices, indices);
+}
+
+void TestMeshRepair::aUnionThatCannotBeMadeIsReported()
+{
+    // A body whose surface runs through itself (a corner pushed through the opposite face) in a
+    // box it overlaps: the corefinement refuses it. Both stay as they came (each closed on its
+    // own, so the loader finds no open edge), the counts say so, and the repair task tells the
+    // user.
+    Soup dented = RepairTest::exportedBox(QVector3D(10, 10, 10));
+    dented.vertices[7] = QVector3D(10, 10, -5);
+    const Bodies bodies{dented, RepairTest::exportedBox(QVector3D(10, 10, 10), QVector3D(5, 5, 5))};
+    QVERIFY(volumeOf(dented.vertices, dented.indices) > 0);
+    const Soup soup = joined(bodies);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    QCOMPARE(run.repairer.counts().united, 0);
+    QCOMPARE(run.repairer.counts().notUnited, 2);
+
+    auto instance = RepairTest::instanceOf(soup);
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({{itemOf(instance, "dented.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    const auto info = finished.first().first().value<TevkModelRepair::ModelInfo>();
+    QCOMPARE(info.notices.size(), 1);
+    QVERIFY2(info.notices.first().startsWith("dented.stl: 2 of its bodies"), qPrintable(info.notices.first()));
+
+    // A repair that unites everything has nothing to tell.
+    auto united = RepairTest::instanceOf(joined(cubesAt({{0, 0, 0}, {1, 0, 0}})));
+    task.setModelInstance({{itemOf(united, "two.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 2);
+    QVERIFY(finished.last().first().value<TevkModelRepair::ModelInfo>().notices.isEmpty());
 }
 
 void TestMeshRepair::strayPairIsJudgedApartFromTheWall()

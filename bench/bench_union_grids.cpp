@@ -1,0 +1,341 @@
+// The repair of models made of many touching closed bodies, the case that voxel exports,
+// architectural kits and CAD assemblies bring: every body a closed box of its own, the boxes
+// touching face to face, each box triangulated in its own frame (the faces that look up an axis
+// split along the other diagonal from those that look down it), so that the two sides of a shared
+// face never split alike and only a union of the volumes closes the model.
+//
+//   bench_union_grids [--max-triangles N] [--no-cancel] [--write DIR]
+//
+// Cases: flat grids of 16 x 16 to 289 x 289 boxes (3,072 to 1,002,252 triangles) and a 3D voxel
+// cluster of 4,000 cubes grown at random (fixed seed) from one cube through face neighbours. Each
+// is written as one binary STL, loaded by the model loading task (which welds equal positions)
+// and repaired by the repair task, in this process. Printed per case: load and repair time, the
+// longest stretch of the repair without a progress report (and the fraction reported where it
+// began), whether the result is closed, and,
+// unless --no-cancel, how long a cancel pressed halfway through a second repair takes to end it.
+
+#include "TevkModelData.h"
+#include "TevkModelInstance.h"
+#include "TevkModelLoader.h"
+#include "TevkModelRepair.h"
+#include "TevkProgressHandler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Facet = std::array<float, 9>;
+
+class SilentHandler : public TevkProgressHandler
+{
+public:
+    void update(float) override {}
+};
+
+// Times every report.
+class ClockHandler : public TevkProgressHandler
+{
+public:
+    QElapsedTimer* clock = nullptr;
+    qint64* lastNs = nullptr;
+    qint64* longestGapNs = nullptr;
+    float* gapAfter = nullptr; // the fraction reported before the longest stretch
+    float last = 0;
+    void update(float fraction) override
+    {
+        const qint64 now = clock->nsecsElapsed();
+        if (now - *lastNs > *longestGapNs) {
+            *longestGapNs = now - *lastNs;
+            *gapAfter = last;
+        }
+        *lastNs = now;
+        last = fraction;
+    }
+};
+
+class BenchLoader : public TevkModelLoader
+{
+protected:
+    TevkProgressHandler* createProgressHandler() override { return new SilentHandler; }
+};
+
+class BenchRepair : public TevkModelRepair
+{
+public:
+    ClockHandler* handler = nullptr; // the last one made
+    std::function<void(ClockHandler*)> setUp;
+
+protected:
+    TevkProgressHandler* createProgressHandler() override
+    {
+        handler = new ClockHandler;
+        if (setUp)
+            setUp(handler);
+        return handler;
+    }
+};
+
+// A box's twelve facets, each face's corners counter-clockwise seen from outside; faces that look
+// up an axis split along the other diagonal from those that look down it.
+void addBox(std::vector<Facet>& out, float x, float y, float z, float sx, float sy, float sz)
+{
+    float corner[8][3];
+    for (int v = 0; v < 8; ++v) {
+        corner[v][0] = x + ((v & 1) ? sx : 0.0f);
+        corner[v][1] = y + (((v >> 1) & 1) ? sy : 0.0f);
+        corner[v][2] = z + (((v >> 2) & 1) ? sz : 0.0f);
+    }
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    auto add = [&](int a, int b, int c) {
+        Facet f;
+        for (int k = 0; k < 3; ++k) {
+            f[k] = corner[a][k];
+            f[3 + k] = corner[b][k];
+            f[6 + k] = corner[c][k];
+        }
+        out.push_back(f);
+    };
+    for (int f = 0; f < 6; ++f) {
+        const int* q = faces[f];
+        if (f % 2 == 0)
+            add(q[0], q[1], q[2]), add(q[0], q[2], q[3]);
+        else
+            add(q[1], q[2], q[3]), add(q[1], q[3], q[0]);
+    }
+}
+
+std::vector<Facet> flatGrid(int n)
+{
+    std::vector<Facet> out;
+    out.reserve(std::size_t(n) * std::size_t(n) * 12);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j)
+            addBox(out, 2.0f * float(i), 2.0f * float(j), 0.0f, 2.0f, 2.0f, 1.0f);
+    }
+    return out;
+}
+
+// Cubes grown from one through face neighbours, in random order. A cell is taken only where it
+// leaves no two cubes meeting along an edge alone (the two cells beside that edge empty): there
+// the union itself is no manifold, and no repair could close it.
+std::vector<Facet> voxelCluster(int cubes, unsigned seed)
+{
+    using Cell = std::tuple<int, int, int>;
+    std::set<Cell> taken{{0, 0, 0}};
+    std::vector<Cell> order{{0, 0, 0}};
+    std::mt19937 random(seed);
+    auto has = [&](int x, int y, int z) { return taken.count({x, y, z}) > 0; };
+    auto edgeOnly = [&](int x, int y, int z) {
+        for (int a = 0; a < 3; ++a) {
+            for (int s = -1; s <= 1; s += 2) {
+                for (int t = -1; t <= 1; t += 2) {
+                    int d[3] = {0, 0, 0}, e[3] = {0, 0, 0};
+                    d[(a + 1) % 3] = s;
+                    e[(a + 2) % 3] = t;
+                    if (has(x + d[0] + e[0], y + d[1] + e[1], z + d[2] + e[2]) && !has(x + d[0], y + d[1], z + d[2]) &&
+                        !has(x + e[0], y + e[1], z + e[2]))
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    const int steps[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    while (int(order.size()) < cubes) {
+        const auto [x, y, z] = order[random() % order.size()];
+        const int* step = steps[random() % 6];
+        const int nx = x + step[0], ny = y + step[1], nz = z + step[2];
+        if (has(nx, ny, nz) || edgeOnly(nx, ny, nz))
+            continue;
+        taken.insert({nx, ny, nz});
+        order.emplace_back(nx, ny, nz);
+    }
+    std::vector<Facet> out;
+    for (const auto& [x, y, z] : order)
+        addBox(out, float(x), float(y), float(z), 1.0f, 1.0f, 1.0f);
+    return out;
+}
+
+bool writeBinaryStl(const QString& path, const std::vector<Facet>& facets)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray header(80, ' ');
+    header.replace(0, 30, "made by the union benchmark   ");
+    f.write(header);
+    const quint32 count = quint32(facets.size());
+    f.write(reinterpret_cast<const char*>(&count), 4);
+    QByteArray records(int(facets.size()) * 50, '\0');
+    for (std::size_t i = 0; i < facets.size(); ++i)
+        std::memcpy(records.data() + 50 * i + 12, facets[i].data(), 36);
+    return f.write(records) == records.size();
+}
+
+struct Outcome
+{
+    double loadMs = 0, repairMs = 0, longestGapMs = 0, cancelMs = -1;
+    float gapAfter = 0; // the fraction of the repair reported where the longest stretch began
+    int trianglesAfter = 0;
+    bool closed = false, ok = false;
+};
+
+// One load and repair; with cancelAtMs >= 0, Cancel is pressed at that moment of the repair and
+// the time from there to the repair's end is measured.
+Outcome run(const QString& path, double cancelAtMs)
+{
+    Outcome o;
+    BenchLoader loader;
+    TevkModelLoader::ModelInfo loaded;
+    QObject::connect(&loader, &TevkModelLoader::loadModelFinished,
+                     [&](TevkModelLoader::ModelInfo info) { loaded = info; });
+    QElapsedTimer clock;
+    clock.start();
+    loader.loadModels({path}, loader.makeCancelToken());
+    o.loadMs = clock.nsecsElapsed() / 1e6;
+    if (loaded.isEmpty() || !loaded[0].loaded)
+        return o;
+    BenchRepair repair;
+    bool finished = false;
+    TevkModelRepair::ModelInfo repaired;
+    QObject::connect(&repair, &TevkModelRepair::repairFinished, [&](TevkModelRepair::ModelInfo info) {
+        repaired = info;
+        finished = true;
+    });
+    qint64 last = 0, longest = 0;
+    float gapAfter = 0;
+    std::atomic<qint64> canceledAt{-1};
+    repair.setUp = [&](ClockHandler* h) {
+        h->clock = &clock;
+        h->lastNs = &last;
+        h->longestGapNs = &longest;
+        h->gapAfter = &gapAfter;
+    };
+    repair.setModelInstance({loaded, false});
+    // Cancel is pressed from another thread, as the window does.
+    std::mutex lock;
+    std::condition_variable wake;
+    bool over = false;
+    std::thread canceler;
+    clock.restart();
+    if (cancelAtMs >= 0) {
+        canceler = std::thread([&] {
+            std::unique_lock<std::mutex> guard(lock);
+            if (!wake.wait_for(guard, std::chrono::microseconds(qint64(cancelAtMs * 1000)), [&] { return over; })) {
+                canceledAt = clock.nsecsElapsed();
+                repair.cancel();
+            }
+        });
+    }
+    repair.repair();
+    const qint64 end = clock.nsecsElapsed();
+    if (canceler.joinable()) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            over = true;
+        }
+        wake.notify_all();
+        canceler.join();
+    }
+    o.repairMs = end / 1e6;
+    if (end - last > longest) {
+        longest = end - last;
+        gapAfter = 1;
+    }
+    o.longestGapMs = longest / 1e6;
+    o.gapAfter = gapAfter;
+    if (canceledAt >= 0 && !finished)
+        o.cancelMs = (end - canceledAt) / 1e6;
+    if (finished) {
+        auto* record = static_cast<TevkModelData*>(repaired.items[0].instance->getChild(0).data());
+        o.trianglesAfter = record->getIndexArray()->size() / 3;
+        o.closed = repaired.items[0].closed;
+    }
+    o.ok = true;
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    std::size_t maxTriangles = 2000000;
+    bool withCancel = true;
+    QString writeTo;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--max-triangles" && i + 1 < args.size())
+            maxTriangles = args[++i].toULongLong();
+        else if (args[i] == "--no-cancel")
+            withCancel = false;
+        else if (args[i] == "--write" && i + 1 < args.size())
+            writeTo = args[++i];
+    }
+    QTemporaryDir tempDir;
+    if (!tempDir.isValid())
+        return 1;
+    const QDir dir(writeTo.isEmpty() ? tempDir.path() : writeTo);
+    struct Case
+    {
+        const char* name;
+        std::function<std::vector<Facet>()> make;
+    };
+    const std::vector<Case> cases = {
+        {"flat grid 16 x 16", [] { return flatGrid(16); }},
+        {"flat grid 32 x 32", [] { return flatGrid(32); }},
+        {"flat grid 64 x 64", [] { return flatGrid(64); }},
+        {"flat grid 128 x 128", [] { return flatGrid(128); }},
+        {"flat grid 289 x 289", [] { return flatGrid(289); }},
+        {"voxel cluster of 4000 cubes", [] { return voxelCluster(4000, 76); }},
+    };
+    std::printf("%-28s %10s %9s %10s %13s %9s %7s %10s %11s\n", "case", "triangles", "load ms", "repair s",
+                "longest gap s", "gap from", "closed", "after", "cancel ms");
+    for (const Case& c : cases) {
+        const std::vector<Facet> facets = c.make();
+        if (facets.size() > maxTriangles)
+            continue;
+        const QString path = dir.filePath(QString(c.name).replace(' ', '_') + ".stl");
+        if (!writeBinaryStl(path, facets)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        if (!writeTo.isEmpty())
+            continue;
+        const Outcome o = run(path, -1);
+        if (!o.ok) {
+            std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
+            return 1;
+        }
+        Outcome canceled;
+        if (withCancel)
+            canceled = run(path, o.repairMs / 2);
+        std::printf("%-28s %10zu %9.0f %10.2f %13.2f %9.2f %7s %10d %11s\n", c.name, facets.size(), o.loadMs,
+                    o.repairMs / 1000, o.longestGapMs / 1000, double(o.gapAfter), o.closed ? "yes" : "no",
+                    o.trianglesAfter,
+                    canceled.cancelMs >= 0 ? qPrintable(QString::number(canceled.cancelMs, 'f', 0)) : "-");
+        std::fflush(stdout);
+    }
+    if (!writeTo.isEmpty())
+        std::printf("inputs written to %s\n", qPrintable(dir.path()));
+    return 0;
+}
