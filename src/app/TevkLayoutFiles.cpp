@@ -339,10 +339,12 @@ void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
     bool open = false;
     for (const TevkModelLoader::LoadItem& item : repairedItems.items)
         open = open || !item.closed;
-    if (open)
-        TevkMessageBox::warning(
-            nullptr, QPoint(), tr("Warning"),
-            tr("The model could not be fully repaired. Please check slice layers before printing. "), tr("OK"));
+    // Bodies the repair could not unite are named, so the user knows where to look in the layers.
+    if (open || !repairedItems.notices.isEmpty()) {
+        QStringList lines{tr("The model could not be fully repaired. Please check slice layers before printing. ")};
+        lines << repairedItems.notices;
+        TevkMessageBox::warning(nullptr, QPoint(), tr("Warning"), lines.join(QLatin1Char('\n')), tr("OK"));
+    }
     showLoadNotices(m_pendingNoticeItems, false, false, QString());
     m_pendingNoticeItems.clear();
     emit filesPlaced(combined.size());

@@ -1039,6 +1039,25 @@ private slots:
         QCOMPARE(page->progressBar()->getCaption(), QStringLiteral("Ready"));
     }
 
+    // Bodies the repair could not unite are named in the warning after a repair, closed or not.
+    void repairNoticesShown()
+    {
+        Window w;
+        BoxLog boxes;
+        TevkModelRepair::ModelInfo repaired;
+        repaired.notices << QStringLiteral("/tmp/kit.stl: 2 of its bodies touch or overlap others in a way that "
+                                           "could not be united; they were left as they were, and the model stays "
+                                           "open where they meet.");
+        w.layout()->repairFinished(repaired);
+        QCOMPARE(boxes.shown(),
+                 QStringList{"Warning|The model could not be fully repaired. Please check slice layers before "
+                             "printing. \n" +
+                             repaired.notices.first()});
+        boxes.clear();
+        w.layout()->repairFinished(TevkModelRepair::ModelInfo());
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
     void undoButtonsFollowTheStack()
     {
         Window w;
