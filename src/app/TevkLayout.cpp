@@ -362,9 +362,8 @@ void TevkLayout::cancelHold(HoldId id)
         if (m_delayedLoad && m_delayedLoad->isActive()) {
             m_delayedLoad->stop();
             onLoadingCanceled();
-        } else {
-            m_pModelLoader->cancel();
         }
+        m_pModelLoader->cancel();
         break;
     case TevkPlateGate::Repairing:
         m_pModelRepair->cancel();

@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 
 using namespace TevkOperationMode;
 
@@ -247,6 +248,11 @@ void TevkLayout::onChangeOperationMode(int mode)
 
 void TevkLayout::cancelAllStuff()
 {
+    // A print's load that still waits has no worker request yet: its wait ends as its load would.
+    if (m_delayedLoad && m_delayedLoad->isActive()) {
+        m_delayedLoad->stop();
+        onLoadingCanceled();
+    }
     m_pSceneExporter->cancel();
     m_pModelLoader->cancel();
     m_pModelRepair->cancel();

@@ -225,6 +225,32 @@ private slots:
         QCOMPARE(modelFiles(models), QStringList({"project_model.stl", "cube.stl"}));
     }
 
+    // Ctrl+Q during a print's wait before its load ends the wait: the page is free at once and
+    // nothing is loaded afterwards.
+    void cancelEndsAPrintsWait()
+    {
+        TevkMainWindow w;
+        prepare(w);
+        if (QTest::currentTestFailed())
+            return;
+        TevkLayout* p = page(w);
+        TevkModelInstanceManager* models = p->getModelInstanceManager();
+        w.displayWidget()->deviceBar()->addDevice("SN1", m_type);
+        LaterBoxes boxes;
+        boxes.on("Do you want to save changes", TevkMessageBox::No);
+        QSignalSpy placed(p, &TevkLayout::filesPlaced);
+
+        w.handleFields({path("a.stl"), m_type, "Resin", "0.05"});
+        // Cleared for the print, whose load now waits.
+        QVERIFY(QTest::qWaitFor([&] { return !models->hasInstance(); }, 10000));
+        QVERIFY(p->isBusy());
+        QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!p->isBusy());
+        QTest::qWait(3500); // past the end of the wait
+        QCOMPARE(placed.count(), 0);
+        QVERIFY(!models->hasInstance());
+    }
+
     // A print that cannot run says why and leaves the plate, its undo history and its controls as
     // they were; the question whether to save comes only for a print that can run.
     void printThatCannotRunKeepsThePlate_data()
