@@ -3,6 +3,7 @@
 #include "TevkAlertClearDialog.h"
 #include "TevkButton.h"
 #include "TevkCircleWid.h"
+#include "TevkDialogPlacement.h"
 #include "TevkJobSummary.h"
 #include "TevkLogManager.h"
 #include "TevkMessageBox.h"
@@ -542,7 +543,7 @@ void TevkPrintProcessWid::onStartBtnClicked()
     }
     QPointer<TevkPrintProcessWid> self(this);
     // Only "Continue" sends the job: Escape and closing the question cancel it like "Cancel Job".
-    const bool goOn = TevkAlertClearDialog::askContinue();
+    const bool goOn = TevkAlertClearDialog::askContinue(boxParent());
     if (!self || !goOn)
         return;
     if (m_jobName.isEmpty())
@@ -1084,6 +1085,7 @@ void TevkPrintProcessWid::onMoving()
     if (!w)
         return;
     const QPoint g = m_pUi->m_pBtnPrinterSetting->mapToGlobal(QPoint(0, 0));
-    w->move(g.x() - w->width() - 5, g.y());
+    // Beside the button where the screen has room for it there.
+    TevkDialogPlacement::place(w, this, QPoint(g.x() - w->width() - 5, g.y()));
     w->raise();
 }

@@ -66,7 +66,7 @@ void TevkPrintProcessWid::setRMRLT(int state)
 void TevkPrintProcessWid::setTopicRLT(int ok)
 {
     QWidget* parent = boxParent();
-    const QPoint at = parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint();
+    const QPoint at; // centred over the window
     if (ok == 0) {
         TevkMessageBox::error(parent, at, tr("Remote Monitoring"),
                               tr("Failed to register the printer in IoT. Please check network connection or restart "
@@ -85,7 +85,7 @@ void TevkPrintProcessWid::setRMOpenOrOffRLT(int ok)
     if (ok != 0)
         return;
     QWidget* parent = boxParent();
-    TevkMessageBox::error(parent, parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint(), tr("Error"),
+    TevkMessageBox::error(parent, QPoint(), tr("Error"),
                           tr("Failed to  turn on/off remote monitoring.Please reset printer and try again later."),
                           tr("OK"), this);
 }
