@@ -4,6 +4,7 @@
 #include "TevkPanelSettingsFactory.h"
 #include "TevkPanelSettingsWindow.h"
 #include "TevkPanelUpdateObject.h"
+#include "TevkPopupCloser.h"
 #include "TevkPrintProcessWid.h"
 #include "ui_TevkPrintProcessWid.h"
 
@@ -41,6 +42,8 @@ void TevkPrintProcessWid::on_m_pBtnPrinterSetting_clicked(bool checked)
             return;
         }
         m_pSettingDialog = factory->createSettingsWindow(this);
+        if (auto* popup = dynamic_cast<QWidget*>(m_pSettingDialog))
+            TevkPopupCloser::install(popup, m_pUi->m_pBtnPrinterSetting, [this] { dropSettingDialog(); });
     }
     auto* w = dynamic_cast<QWidget*>(m_pSettingDialog);
     if (!w)
