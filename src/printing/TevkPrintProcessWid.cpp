@@ -22,10 +22,12 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -1085,7 +1087,9 @@ void TevkPrintProcessWid::onMoving()
     if (!w)
         return;
     const QPoint g = m_pUi->m_pBtnPrinterSetting->mapToGlobal(QPoint(0, 0));
-    // Beside the button where the screen has room for it there.
-    TevkDialogPlacement::place(w, this, QPoint(g.x() - w->width() - 5, g.y()));
+    const QPoint beside(g.x() - w->width() - 5, g.y());
+    // Glued to the button, not centred over the window: only the screen's edge moves it.
+    const QScreen* screen = QGuiApplication::screenAt(g);
+    w->move(screen ? TevkDialogPlacement::topLeft(w->size(), QRect(), screen->availableGeometry(), beside) : beside);
     w->raise();
 }
