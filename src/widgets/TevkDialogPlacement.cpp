@@ -59,8 +59,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // The show event comes after the window's layout has set its size and before it reaches
-        // the screen, so it appears where it belongs without a jump.
-        if (event->type() == QEvent::Show && watched == parent()) {
+        // the screen, so it appears where it belongs without a jump. A spontaneous one is the
+        // window system giving back a window restored from the task bar: it stays where it was.
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched == parent()) {
             auto* window = static_cast<QWidget*>(watched);
             const QWidget* over = m_over ? m_over.data() : window->parentWidget();
             TevkDialogPlacement::place(window, over, QPoint());
