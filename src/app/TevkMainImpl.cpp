@@ -57,8 +57,23 @@ int main_impl(int argc, char* argv[])
     TevkSingleInstance instance;
     const QStringList fields = TevkInstanceMessage::fieldsFromArguments(arguments, startFolder);
     if (instance.isRunning()) {
-        if (fields.isEmpty())
+        // A start with nothing to open is someone looking for the program: show them the one that
+        // runs, and tell the command line where it went.
+        if (arguments.isEmpty()) {
+            if (!instance.sendActivation(5000)) {
+                std::fprintf(stderr, "Tevk Desktop is running but did not answer within 5 s.\n");
+                return 1;
+            }
+            std::printf("Tevk Desktop is already running: its window was brought to the front.\n");
             return 0;
+        }
+        if (fields.isEmpty()) {
+            std::fprintf(stderr,
+                         "Tevk Desktop is already running; it takes one file or the four or five fields of a "
+                         "print, not %d arguments: nothing was handed over.\n",
+                         int(arguments.size()));
+            return 0;
+        }
         if (!instance.sendMessage(TevkInstanceMessage::encode(fields), 5000)) {
             std::fprintf(stderr, "Tevk Desktop is running but did not take the command line within 5 s.\n");
             return 1;

@@ -131,6 +131,12 @@ void TevkSingleInstance::readFrom(QLocalSocket* socket)
     socket->putChar(kReceipt);
     socket->flush();
     socket->disconnectFromServer();
+    if (message.isEmpty()) {
+        activateWindow();
+        qInfo() << "Single instance: another start asked for the window; it is in front";
+        emit activationRequested();
+        return;
+    }
     emit messageReceived(message);
     if (m_activateOnMessage)
         activateWindow();
@@ -146,7 +152,10 @@ void TevkSingleInstance::activateWindow()
 {
     if (!m_window)
         return;
-    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    if (m_window->isMinimized())
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    if (!m_window->isVisible())
+        m_window->show();
     m_window->raise();
     m_window->activateWindow();
 }

@@ -132,7 +132,7 @@ void CommitDialog::httpRequireResult(TevkStore::HttpOper::OperType type, const Q
         m_movie->stop();
         m_pLabelWaiting->hide();
     }
-    TevkMessageBox::info(this, pos(), tr("Information"), parser->getMsg(), tr("OK"));
+    TevkMessageBox::info(this, QPoint(), tr("Information"), parser->getMsg(), tr("OK"));
     if (ok)
         close();
 }

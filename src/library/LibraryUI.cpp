@@ -313,7 +313,7 @@ bool LibraryUI::anyPageBusy() const
 
 void LibraryUI::showBusyWarning()
 {
-    TevkMessageBox::warning(boxParent(), boxPosition(), tr("Warning"),
+    TevkMessageBox::warning(boxParent(), QPoint(), tr("Warning"),
                             tr("Slice file is downloading. Please try again later."), tr("OK"));
 }
 
@@ -426,12 +426,6 @@ QWidget* LibraryUI::boxParent()
 {
     StoreWindowHost* host = StoreWindowHost::installed();
     return host ? host->mainWindow() : nullptr;
-}
-
-QPoint LibraryUI::boxPosition()
-{
-    QWidget* parent = boxParent();
-    return parent ? parent->pos() : QPoint();
 }
 
 bool LibraryUI::isPageVisible() const
@@ -554,7 +548,7 @@ void LibraryUI::printJob(const QString& path, int kind, const QString& jobName, 
     if (purchased) {
         const QString current = TevkPrinterTypeMgr::getInstance()->getPrinterType();
         if (!isSameSeries(purchasedType, current)) {
-            TevkMessageBox::error(boxParent(), boxPosition(), tr("Reminder"),
+            TevkMessageBox::error(boxParent(), QPoint(), tr("Reminder"),
                                   tr("The online model could not be printed by ") + current, tr("OK"));
             return;
         }
@@ -567,20 +561,19 @@ void LibraryUI::printJob(const QString& path, int kind, const QString& jobName, 
                 break;
             }
     if (!panel) {
-        TevkMessageBox::warning(boxParent(), boxPosition(), tr("Message"), tr("Please select a printer first."),
-                                tr("OK"));
+        TevkMessageBox::warning(boxParent(), QPoint(), tr("Message"), tr("Please select a printer first."), tr("OK"));
         return;
     }
     if (panel->getPrinterType() != m_printerType) {
         TevkMessageBox::error(
-            boxParent(), boxPosition(), tr("Error"),
+            boxParent(), QPoint(), tr("Error"),
             tr("The selected printer is %1,but the selected type is %2").arg(panel->getPrinterType(), m_printerType),
             tr("OK"));
         return;
     }
     QPointer<TevkPrintProcessWid> guarded(panel);
     // Only "Continue" sends the job: Escape and closing the question cancel it like "Cancel Job".
-    if (!TevkAlertClearDialog::askContinue() || !guarded)
+    if (!TevkAlertClearDialog::askContinue(boxParent()) || !guarded)
         return;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     panel->setSliceFilePath(absolute);

@@ -111,9 +111,9 @@ public:
 
     // True when a customer is signed in, after offering the sign-in when nobody was.
     static bool showPurchasedModel();
-    // Parent and position of the page's message boxes: the main window when one is known.
+    // Parent of the page's message boxes: the main window when one is known. They open centred
+    // over it (a null position), as every box does.
     static QWidget* boxParent();
-    static QPoint boxPosition();
     // Why a list may not change now: a purchased job is downloading into one of its rows.
     void showBusyWarning();
 

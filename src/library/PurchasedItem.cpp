@@ -4,6 +4,8 @@
 #include "CommitWidget.h"
 #include "DownLoadBtnUI.h"
 #include "DownloadPurchasedImgThread.h"
+#include "LibraryUI.h"
+#include "TevkDialogPlacement.h"
 #include "TevkStoreBuyedModel.h"
 
 #include <QDir>
@@ -91,5 +93,6 @@ void PurchasedItem::slot_setPixmap(const QImage& image)
 void PurchasedItem::onCommit()
 {
     CommitDialog dialog(m_entityId, nullptr);
+    TevkDialogPlacement::placeOnShow(&dialog, LibraryUI::boxParent());
     dialog.exec();
 }

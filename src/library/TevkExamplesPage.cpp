@@ -110,7 +110,7 @@ void TevkExamplesPage::on_m_exampleTableWidget_cellDoubleClicked(int row, int)
     if (path.isEmpty())
         return;
     if (jvxShown() && !LibraryUI::printerSupportJVX()) {
-        TevkMessageBox::warning(nullptr, QPoint(0, 0), tr("Warning"),
+        TevkMessageBox::warning(LibraryUI::boxParent(), QPoint(), tr("Warning"),
                                 tr("The current scene file supports JVX mode, please select a JVX printer type and "
                                    "try again."),
                                 tr("OK"));
@@ -122,7 +122,7 @@ void TevkExamplesPage::on_m_exampleTableWidget_cellDoubleClicked(int row, int)
         return;
     if (shell ? shell->sceneNeedsSave() : TevkSceneInfoManager::getInstance()->needSave()) {
         const int answer = TevkMessageBox::choise(
-            LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Warning"),
+            LibraryUI::boxParent(), QPoint(), tr("Warning"),
             tr("The project has been changed. Do you want to save changes before opening the example? "), tr("Yes"),
             tr("Cancel"), nullptr, tr("No"));
         if (answer == TevkMessageBox::Yes) {

@@ -4,6 +4,7 @@
 #include "LabelUI.h"
 #include "LibraryUI.h"
 #include "LocalItem.h"
+#include "TevkDialogPlacement.h"
 #include "TevkFolderLister.h"
 #include "TevkMessageBox.h"
 #include "TevkOSWrapperFunctions.h"
@@ -154,7 +155,7 @@ void TevkLocalJobsPage::wacherDirChanged(const QString& path)
             m_pEditingItem = nullptr;
             m_table->clearContents();
             m_library->paging(0, 0);
-            TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("information"),
+            TevkMessageBox::warning(LibraryUI::boxParent(), QPoint(), tr("information"),
                                     tr("Please directe to the folder where the custom slices are stored."), tr("OK"));
             return;
         }
@@ -372,11 +373,13 @@ void TevkLocalJobsPage::onPreviewSlice()
         read = TevkUtils::genSliceFileIndex2(path, layers);
     // The viewer shows layer 1 as it opens: a job without a layer has nothing to show.
     if (!read || layers->isEmpty()) {
-        TevkMessageBox::error(nullptr, QPoint(), tr("Open Slice Error"), tr("No slice in current file."), tr("OK"));
+        TevkMessageBox::error(LibraryUI::boxParent(), QPoint(), tr("Open Slice Error"), tr("No slice in current file."),
+                              tr("OK"));
         return;
     }
     TevkSliceView view;
     view.resize(1024, 720);
+    TevkDialogPlacement::placeOnShow(&view, m_table);
     view.setSliceFileName(path);
     view.setPrinterType(type);
     view.setLayerInfo(layers);
@@ -390,7 +393,7 @@ void TevkLocalJobsPage::onDeleteFile()
         return;
     const QString path = row->Name();
     const QString name = QFileInfo(path).fileName();
-    if (TevkMessageBox::choise(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Delete"),
+    if (TevkMessageBox::choise(LibraryUI::boxParent(), QPoint(), tr("Delete"),
                                tr("Delete the job %1 from the disk?").arg(name), tr("Delete"),
                                tr("Cancel")) != TevkMessageBox::Yes)
         return;
@@ -409,7 +412,7 @@ void TevkLocalJobsPage::onDeleteAllFile()
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*") + extension}, QDir::Files);
     if (files.isEmpty())
         return;
-    if (TevkMessageBox::choise(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Clear"),
+    if (TevkMessageBox::choise(LibraryUI::boxParent(), QPoint(), tr("Clear"),
                                tr("Delete all %1 jobs (%2) of %3 from the disk?")
                                    .arg(files.size())
                                    .arg(extension, QDir::toNativeSeparators(folder)),
@@ -458,8 +461,7 @@ bool TevkLocalJobsPage::renameSliceFile(const QString& oldName, const QString& n
         const QSignalBlocker quiet(m_table);
         cell->setText(oldName);
     }
-    TevkMessageBox::error(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Error"),
-                          tr("Failed to rename slice file."), tr("OK"));
+    TevkMessageBox::error(LibraryUI::boxParent(), QPoint(), tr("Error"), tr("Failed to rename slice file."), tr("OK"));
     return false;
 }
 

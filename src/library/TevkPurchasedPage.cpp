@@ -103,7 +103,7 @@ void TevkPurchasedPage::httpResult(TevkStore::HttpOper::OperType type, const QBy
     int total = 0;
     if (!TevkStore::JsonParse::getInstance()->parseBuyedModelList(data, total)) {
         if (m_library->isPageVisible())
-            TevkMessageBox::error(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Request Error"),
+            TevkMessageBox::error(LibraryUI::boxParent(), QPoint(), tr("Request Error"),
                                   tr("Failed to connect to the server. Please check the connection and try again."),
                                   tr("OK"));
         m_library->totalPageLabel()->setText(tr("0"));

@@ -113,7 +113,7 @@ void TevkSlcConvertPage::relist(bool forced)
             setFolder(chosen);
             relist(true);
         } else {
-            TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("information"),
+            TevkMessageBox::warning(LibraryUI::boxParent(), QPoint(), tr("information"),
                                     tr("Please directe to the folder where the SLC files are stored."), tr("OK"));
         }
         return;

@@ -62,8 +62,7 @@ public:
             m_warningText.isEmpty()
                 ? convertButtonWidget::tr("%1 could not be converted.").arg(QFileInfo(m_file).fileName())
                 : m_warningText;
-        TevkMessageBox::warning(LibraryUI::boxParent(), LibraryUI::boxPosition(), title, text,
-                                convertButtonWidget::tr("OK"));
+        TevkMessageBox::warning(LibraryUI::boxParent(), QPoint(), title, text, convertButtonWidget::tr("OK"));
     }
 
     // The file is free for another conversion from here on.
@@ -182,7 +181,7 @@ void convertButtonWidget::recieveConvertParam(QString desName, QString resinType
     const QString job = base + jobExtension(type);
     const QPointer<convertButtonWidget> self(this);
     if (QFileInfo::exists(job) &&
-        TevkMessageBox::choise(LibraryUI::boxParent(), LibraryUI::boxPosition(), tr("Confirm"),
+        TevkMessageBox::choise(LibraryUI::boxParent(), QPoint(), tr("Confirm"),
                                tr("%1 already exists. Do you want to replace it?").arg(QFileInfo(job).fileName()),
                                tr("Yes"), tr("Cancel")) != 1)
         return;

@@ -1,5 +1,6 @@
 #include "convertFileParamWidget.h"
 
+#include "TevkDialogPlacement.h"
 #include "TevkOSWrapperFunctions.h"
 #include "TevkSliceConfigureModel.h"
 #include "TevkSliceSettingManager.h"
@@ -120,6 +121,8 @@ convertFileParamWidget::convertFileParamWidget(QWidget* parent) : QWidget(parent
 
     lineEdit_saveDir->setText(outputFolder());
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+    // A tool window that is not placed opens at the screen's corner, away from the row's button.
+    TevkDialogPlacement::placeOnShow(this);
     TevkWindowDrag::install(this, TevkWindowDrag::topBand(30));
 }
 

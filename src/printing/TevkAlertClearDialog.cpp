@@ -1,5 +1,6 @@
 #include "TevkAlertClearDialog.h"
 
+#include "TevkDialogPlacement.h"
 #include "TevkShadowPainter.h"
 #include "TevkWindowDrag.h"
 #include "ui_TevkAlertClearDialog.h"
@@ -32,9 +33,12 @@ void TevkAlertClearDialog::setAnswerHook(AnswerHook hook)
     answerHook() = std::move(hook);
 }
 
-int TevkAlertClearDialog::ask()
+int TevkAlertClearDialog::ask(const QWidget* over)
 {
     TevkAlertClearDialog dialog;
+    // Without a parent the window system would centre it on the screen, away from the window
+    // that asks.
+    TevkDialogPlacement::placeOnShow(&dialog, over);
     if (answerHook()) {
         dialog.show();
         const int result = answerHook()(dialog);

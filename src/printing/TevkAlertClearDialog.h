@@ -29,10 +29,11 @@ public:
     // person: it may press the dialog's buttons or keys and returns the result ask() gives back.
     using AnswerHook = std::function<int(TevkAlertClearDialog& dialog)>;
     static void setAnswerHook(AnswerHook hook);
-    // A dialog without a parent, run modally (or through the hook) and destroyed: its result.
-    static int ask();
+    // A dialog without a parent, run modally (or through the hook) and destroyed: its result. It
+    // opens centred over the window of `over` (null: the active window), whole on the screen.
+    static int ask(const QWidget* over = nullptr);
     // ask() == Continue: the one answer that sends the job.
-    static bool askContinue() { return ask() == Continue; }
+    static bool askContinue(const QWidget* over = nullptr) { return ask(over) == Continue; }
 
     void initWidget();
     void drawShadow(QPainter& painter);

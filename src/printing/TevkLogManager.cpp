@@ -1,6 +1,7 @@
 #include "TevkLogManager.h"
 
 #include "TevkAdvanceSettingModel.h"
+#include "TevkDialogPlacement.h"
 #include "TevkLogDataStoreManager.h"
 #include "TevkLogReplyParser.h"
 #include "TevkSliceConfigureModel.h"
@@ -43,6 +44,10 @@ TevkLogManager::TevkLogManager(QWidget* parent, QSharedPointer<TevkLogDataStoreM
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::Tool);
     TevkWindowDrag::install(this, [this](const QPoint& at) { return m_dragZone.contains(at); });
     setWindowModality(Qt::ApplicationModal);
+    // A frameless tool window has no place of its own: without this it opens at the screen's
+    // corner, away from the panel that asked for it, or past the screen's edge beside a window
+    // that stands by one.
+    TevkDialogPlacement::placeOnShow(this);
 
     m_store->updateDBSizeOnce();
     m_slowTimer->start();
@@ -312,12 +317,6 @@ void TevkLogManager::showToUser()
     ensureForm();
     m_ui->tableWidget->clearContents();
     serchDetailLogInfos(m_currentPage);
-    // A frameless tool window has no place of its own: without this it opens at the screen's
-    // corner, away from the panel that asked for it.
-    if (QWidget* parent = parentWidget()) {
-        const QRect over = parent->window()->frameGeometry();
-        move(over.center() - QPoint(width() / 2, height() / 2));
-    }
     show();
 }
 

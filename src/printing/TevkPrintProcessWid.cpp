@@ -3,6 +3,7 @@
 #include "TevkAlertClearDialog.h"
 #include "TevkButton.h"
 #include "TevkCircleWid.h"
+#include "TevkDialogPlacement.h"
 #include "TevkJobSummary.h"
 #include "TevkLogManager.h"
 #include "TevkMessageBox.h"
@@ -21,10 +22,12 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -542,7 +545,7 @@ void TevkPrintProcessWid::onStartBtnClicked()
     }
     QPointer<TevkPrintProcessWid> self(this);
     // Only "Continue" sends the job: Escape and closing the question cancel it like "Cancel Job".
-    const bool goOn = TevkAlertClearDialog::askContinue();
+    const bool goOn = TevkAlertClearDialog::askContinue(boxParent());
     if (!self || !goOn)
         return;
     if (m_jobName.isEmpty())
@@ -1084,6 +1087,9 @@ void TevkPrintProcessWid::onMoving()
     if (!w)
         return;
     const QPoint g = m_pUi->m_pBtnPrinterSetting->mapToGlobal(QPoint(0, 0));
-    w->move(g.x() - w->width() - 5, g.y());
+    const QPoint beside(g.x() - w->width() - 5, g.y());
+    // Glued to the button, not centred over the window: only the screen's edge moves it.
+    const QScreen* screen = QGuiApplication::screenAt(g);
+    w->move(screen ? TevkDialogPlacement::topLeft(w->size(), QRect(), screen->availableGeometry(), beside) : beside);
     w->raise();
 }

@@ -85,7 +85,8 @@ void TevkPrintProcessWid::updateFirmware()
     m_firmwareNoticeOpen = true;
     QPointer<TevkPrintProcessWid> self(this);
     QWidget* parent = boxParent();
-    const QPoint at = parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint();
+    // Null: centred over the window, as every box of the panel.
+    const QPoint at;
     if (lowerLevelThan3_12_14(m_pUi->printerVersion_lbl->text())) {
         TevkMessageBox::info(parent, at, tr("Upgrade Firmware"),
                              tr("Your Printer's firmware version is lower than 3.14, please update firmware to the "
@@ -224,7 +225,7 @@ void TevkPrintProcessWid::onUpdatePrinterVersion()
                              tr("OK"), this);
         return;
     }
-    const int answer = askFirmwareUpgrade(window(), QPoint(0, 0));
+    const int answer = askFirmwareUpgrade(window(), QPoint());
     qDebug() << "firmware upgrade answer" << answer;
     if (answer == 2)
         QDesktopServices::openUrl(QUrl(TevkSharedConstants::URL_FIRMWARE_RELEASE_NOTES));

@@ -53,9 +53,8 @@ bool TevkPrintProcessWid::eventFilter(QObject* watched, QEvent* event)
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 const QString alias = edit->text().trimmed();
                 if (alias.isEmpty()) {
-                    QWidget* parent = boxParent();
-                    TevkMessageBox::error(parent, parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint(), tr("Error"),
-                                          tr("Printer name cannot be empty."), tr("OK"), this);
+                    TevkMessageBox::error(boxParent(), QPoint(), tr("Error"), tr("Printer name cannot be empty."),
+                                          tr("OK"), this);
                 } else {
                     edit->setText(alias);
                     edit->setFrame(false);
@@ -128,7 +127,7 @@ QNetworkAccessManager* TevkPrintProcessWid::networkManager()
 void TevkPrintProcessWid::setFineTuneZRLT(int result)
 {
     QWidget* parent = boxParent();
-    const QPoint at = parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint();
+    const QPoint at; // centred over the window
     if (result != 0)
         TevkMessageBox::submit(parent, at, tr("Success"), tr("Set Z-axis compensation successfully."), tr("OK"), this);
     else

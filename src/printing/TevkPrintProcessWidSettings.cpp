@@ -4,6 +4,7 @@
 #include "TevkPanelSettingsFactory.h"
 #include "TevkPanelSettingsWindow.h"
 #include "TevkPanelUpdateObject.h"
+#include "TevkPopupCloser.h"
 #include "TevkPrintProcessWid.h"
 #include "ui_TevkPrintProcessWid.h"
 
@@ -41,6 +42,8 @@ void TevkPrintProcessWid::on_m_pBtnPrinterSetting_clicked(bool checked)
             return;
         }
         m_pSettingDialog = factory->createSettingsWindow(this);
+        if (auto* popup = dynamic_cast<QWidget*>(m_pSettingDialog))
+            TevkPopupCloser::install(popup, m_pUi->m_pBtnPrinterSetting, [this] { dropSettingDialog(); });
     }
     auto* w = dynamic_cast<QWidget*>(m_pSettingDialog);
     if (!w)
@@ -66,7 +69,7 @@ void TevkPrintProcessWid::setRMRLT(int state)
 void TevkPrintProcessWid::setTopicRLT(int ok)
 {
     QWidget* parent = boxParent();
-    const QPoint at = parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint();
+    const QPoint at; // centred over the window
     if (ok == 0) {
         TevkMessageBox::error(parent, at, tr("Remote Monitoring"),
                               tr("Failed to register the printer in IoT. Please check network connection or restart "
@@ -85,7 +88,7 @@ void TevkPrintProcessWid::setRMOpenOrOffRLT(int ok)
     if (ok != 0)
         return;
     QWidget* parent = boxParent();
-    TevkMessageBox::error(parent, parent ? parent->mapToGlobal(QPoint(0, 0)) : QPoint(), tr("Error"),
+    TevkMessageBox::error(parent, QPoint(), tr("Error"),
                           tr("Failed to  turn on/off remote monitoring.Please reset printer and try again later."),
                           tr("OK"), this);
 }

@@ -1,5 +1,6 @@
 #include "tevkInputTime.h"
 
+#include "TevkDialogPlacement.h"
 #include "TevkLineEdit.h"
 #include "TevkMessageBox.h"
 #include "TevkPanelHost.h"
@@ -27,6 +28,7 @@ tevkInputTime::tevkInputTime(QWidget* parent, QString title, QString prompt, QSt
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(440, 180);
+    TevkDialogPlacement::placeOnShow(this);
 
     m_pTitleLabel = new QLabel(m_title, this);
     m_pTitleLabel->setObjectName("m_pLabelTitle");
@@ -113,8 +115,7 @@ void tevkInputTime::confirm()
     QWidget* boxParent = nullptr;
     if (TevkPanelHost* host = TevkPanelHost::installed())
         boxParent = host->workspacePage();
-    const QPoint at = boxParent ? boxParent->mapToGlobal(QPoint(0, 0)) : QPoint();
-    TevkMessageBox::warning(boxParent, at, tr("Warning"), m_emptyMessage, tr("OK"), nullptr);
+    TevkMessageBox::warning(boxParent, QPoint(), tr("Warning"), m_emptyMessage, tr("OK"), nullptr);
 }
 
 void tevkInputTime::cancle()

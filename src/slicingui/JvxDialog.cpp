@@ -1,4 +1,5 @@
 #include "JvxDialog.h"
+#include "TevkDialogPlacement.h"
 
 #include "TevkShadowPainter.h"
 #include "TevkWindowDrag.h"
@@ -18,6 +19,7 @@ JvxDialog::JvxDialog(QWidget* parent) : QDialog(parent), ui(new Ui::JvxDialog)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     TevkWindowDrag::install(this);
+    TevkDialogPlacement::placeOnShow(this);
     setWindowModality(Qt::ApplicationModal);
     init();
 }

@@ -1,4 +1,5 @@
 #include "TevkFramedSettingsDialog.h"
+#include "TevkDialogPlacement.h"
 
 #include "TevkShadowPainter.h"
 #include "TevkWindowDrag.h"
@@ -8,6 +9,8 @@
 TevkFramedSettingsDialog::TevkFramedSettingsDialog(QWidget* parent)
     : QDialog(parent), m_drag(TevkWindowDrag::install(this))
 {
+    // Most are opened without a parent: over the window that is active as they show.
+    TevkDialogPlacement::placeOnShow(this);
 }
 
 void TevkFramedSettingsDialog::paintFrame(QPainter& painter, int width, int height)

@@ -1,4 +1,5 @@
 #include "TevkSliceModelWidget.h"
+#include "TevkDialogPlacement.h"
 
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
@@ -227,6 +228,7 @@ void TevkSliceModelWidget::onshowSliceBtnClicked()
     }
     TevkSliceView viewer(nullptr);
     viewer.resize(1024, 720);
+    TevkDialogPlacement::placeOnShow(&viewer, this);
     viewer.setSliceFileName(m_last.fileName);
     viewer.setPrinterType(m_lastPrinterType);
     viewer.setSliceInstances(m_manager ? m_manager->getAllInstance() : QVector<QSharedPointer<TevkModelInstance>>());

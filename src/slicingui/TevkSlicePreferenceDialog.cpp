@@ -1,4 +1,5 @@
 #include "TevkSlicePreferenceDialog.h"
+#include "TevkDialogPlacement.h"
 
 #include "TevkMessageBox.h"
 #include "TevkSliceConfigureModel.h"
@@ -40,6 +41,8 @@ TevkSlicePreferenceDialog::TevkSlicePreferenceDialog(QWidget* parent)
     m_ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     TevkWindowDrag::install(this);
+    // Built once and shown many times: each time over the window as it stands then.
+    TevkDialogPlacement::placeOnShow(this);
     setStyleSheet(QStringLiteral("QDialog{border: 2px solid #BDBDBD;}"));
     initDisplayMaps();
 

@@ -1,4 +1,5 @@
 #include "TevkSliceView.h"
+#include "TevkDialogPlacement.h"
 
 #include "TevkImageViewer.h"
 #include "TevkMessageBox.h"
@@ -34,6 +35,8 @@ TevkSliceView::TevkSliceView(QWidget* parent) : QDialog(parent, Qt::FramelessWin
     initLayout();
     initParameter();
     TevkWindowDrag::install(this, [this](const QPoint& at) { return at.y() <= m_titleHeight; });
+    // Opened without a parent, it would be centred on the screen rather than over its window.
+    TevkDialogPlacement::placeOnShow(this);
 }
 
 TevkSliceView::~TevkSliceView() = default;

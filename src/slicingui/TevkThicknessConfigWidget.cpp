@@ -1,4 +1,5 @@
 #include "TevkThicknessConfigWidget.h"
+#include "TevkDialogPlacement.h"
 
 #include "JvxDialog.h"
 #include "TevkComboBox.h"
@@ -1168,6 +1169,7 @@ void TevkThicknessConfigWidget::onResinSettingRemoved(int resinId)
 void TevkThicknessConfigWidget::onTypeBtnClicked()
 {
     TevkSelfDefineResin editor(nullptr);
+    TevkDialogPlacement::placeOnShow(&editor, this);
     editor.setSliceConfigModel(TevkSliceSettingManager::getInstance()->getSliceConfigModel());
     editor.exec();
 }

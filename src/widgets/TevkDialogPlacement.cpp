@@ -1,7 +1,9 @@
 #include "TevkDialogPlacement.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -42,7 +44,49 @@ QScreen* screenFor(const QWidget* window, const QPoint& requested)
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
+// Watches one window's shows. A child of the window, so that it ends with it; a window that is
+// given the rule twice keeps one watcher, with the later `over`.
+class ShowPlacer : public QObject
+{
+public:
+    ShowPlacer(QWidget* window, const QWidget* over) : QObject(window), m_over(over)
+    {
+        setObjectName(QStringLiteral("tevkPlaceOnShow"));
+        window->installEventFilter(this);
+    }
+    void setOver(const QWidget* over) { m_over = over; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The show event comes after the window's layout has set its size and before it reaches
+        // the screen, so it appears where it belongs without a jump. A spontaneous one is the
+        // window system giving back a window restored from the task bar: it stays where it was.
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched == parent()) {
+            auto* window = static_cast<QWidget*>(watched);
+            const QWidget* over = m_over ? m_over.data() : window->parentWidget();
+            TevkDialogPlacement::place(window, over, QPoint());
+        }
+        return false;
+    }
+
+private:
+    QPointer<const QWidget> m_over;
+};
+
 } // namespace
+
+void TevkDialogPlacement::placeOnShow(QWidget* window, const QWidget* over)
+{
+    if (!window)
+        return;
+    for (QObject* child : window->children())
+        if (child->objectName() == QLatin1String("tevkPlaceOnShow"))
+            if (auto* placer = dynamic_cast<ShowPlacer*>(child)) {
+                placer->setOver(over);
+                return;
+            }
+    new ShowPlacer(window, over);
+}
 
 QPoint TevkDialogPlacement::topLeft(const QSize& size, const QRect& window, const QRect& available,
                                     const QPoint& requested)

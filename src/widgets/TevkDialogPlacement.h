@@ -20,4 +20,10 @@ public:
     static QPoint topLeft(const QSize& size, const QRect& window, const QRect& available, const QPoint& requested);
     // Moves the top-level `dialog` there, at its present size.
     static void place(QWidget* dialog, const QWidget* over, const QPoint& requested);
+    // Places the top-level `window` by this rule, centred, each time it shows from now on, over the
+    // window of `over` (null: of the window's parent; neither: the active window) as that window
+    // stands at that moment. For the windows a page opens and shows again later, and for those run
+    // with exec(): their opener need not place them, and a window moved since it last showed is
+    // followed. The rule lives as long as `window`.
+    static void placeOnShow(QWidget* window, const QWidget* over = nullptr);
 };

@@ -126,10 +126,12 @@ private slots:
     void initTestCase();
     void fileHandedOver_data();
     void fileHandedOver();
+    void emptyStartBringsFirstForward();
     void otherCountsSendNothing_data();
     void otherCountsSendNothing();
     void firstStartedWithTwoIgnoresFiles();
     void firstStartOpensCallersFile();
+    void stuckFirstInstance_data();
     void stuckFirstInstance();
 
 private:
@@ -171,10 +173,24 @@ void TestTwoInstances::fileHandedOver()
     QVERIFY2(a.waitFor("files-placed", 20000), qPrintable(a.output()));
 }
 
+// A start with nothing to open while the program runs: the running window comes to the front and
+// the command line says so; nothing is opened.
+void TestTwoInstances::emptyStartBringsFirstForward()
+{
+    Running a;
+    QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
+    const Second b = startSecond({});
+    QCOMPARE(b.exitCode, 0);
+    QVERIFY2(b.output.contains("Tevk Desktop is already running: its window was brought to the front."),
+             qPrintable(b.output));
+    QVERIFY2(a.waitFor("another start asked for the window", 10000), qPrintable(a.output()));
+    QVERIFY(!a.output().contains("Opening"));
+}
+
 void TestTwoInstances::otherCountsSendNothing_data()
 {
     QTest::addColumn<int>("count");
-    for (int count : {0, 2, 3, 6})
+    for (int count : {2, 3, 6})
         QTest::newRow(qPrintable(QString::number(count))) << count;
 }
 
@@ -189,6 +205,7 @@ void TestTwoInstances::otherCountsSendNothing()
         arguments << model;
     const Second b = startSecond(arguments);
     QCOMPARE(b.exitCode, 0);
+    QVERIFY2(b.output.contains("nothing was handed over"), qPrintable(b.output));
     QVERIFY(!a.waitFor("Single instance", 700));
     QVERIFY(!a.output().contains("Opening"));
 }
@@ -213,15 +230,26 @@ void TestTwoInstances::firstStartOpensCallersFile()
     QVERIFY2(a.waitFor("Opening " + model, 30000), qPrintable(a.output()));
 }
 
+void TestTwoInstances::stuckFirstInstance_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a file") << true << "did not take the command line";
+    QTest::newRow("nothing") << false << "did not answer";
+}
+
 void TestTwoInstances::stuckFirstInstance()
 {
+    QFETCH(bool, withFile);
+    QFETCH(QString, said);
     // This process is the running instance and answers nothing while the second start waits.
     TevkSingleInstance stuck;
     QVERIFY(!stuck.isRunning());
-    const Second b = startSecond({touch(m_dir.path() + "/part.stl")}, QString(), 20000);
+    const QStringList arguments = withFile ? QStringList{touch(m_dir.path() + "/part.stl")} : QStringList{};
+    const Second b = startSecond(arguments, QString(), 20000);
     QVERIFY2(b.exitCode > 0, qPrintable(b.output));
     QVERIFY(b.elapsedMs >= 5000);
-    QVERIFY(b.output.contains("did not take the command line"));
+    QVERIFY2(b.output.contains(said), qPrintable(b.output));
 }
 
 TEVK_TEST_MAIN(TestTwoInstances)

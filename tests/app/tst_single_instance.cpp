@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QWidget>
 
 #include <atomic>
 #include <thread>
@@ -31,6 +32,8 @@ private slots:
     void unansweredMessageFails();
     void refusesOversizedMessage();
     void nothingRunningSendsNothing();
+    void activationBringsWindowForward_data();
+    void activationBringsWindowForward();
 };
 
 void TestSingleInstance::fieldsFromArguments_data()
@@ -203,6 +206,57 @@ void TestSingleInstance::nothingRunningSendsNothing()
     QVERIFY(!alone.isRunning());
     // The running instance itself has nobody to send to but itself, which it does not do.
     QVERIFY(!alone.sendMessage("x", 200));
+}
+
+void TestSingleInstance::activationBringsWindowForward_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("activateOnMessage");
+    QTest::newRow("minimised") << "minimised" << true;
+    QTest::newRow("maximised, then minimised") << "maximised minimised" << true;
+    QTest::newRow("behind another window") << "behind" << true;
+    QTest::newRow("behind, not raised for files") << "behind" << false;
+}
+
+// A start with nothing to hand over asks the running instance for its window, through the real
+// socket: the window comes up, restored from the task bar (a maximised one stays maximised), in
+// front and active, and no command line reaches the program.
+void TestSingleInstance::activationBringsWindowForward()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, activateOnMessage);
+    QWidget window;
+    window.resize(400, 300);
+    QWidget other;
+    other.resize(400, 300);
+    if (state.startsWith("maximised"))
+        window.showMaximized();
+    else
+        window.show();
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    if (state.endsWith("minimised"))
+        window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    QVERIFY(!window.isActiveWindow());
+
+    TevkSingleInstance running("activation");
+    QVERIFY(!running.isRunning());
+    running.setActivationWindow(&window, activateOnMessage);
+    TevkSingleInstance starter("activation");
+    QVERIFY(starter.isRunning());
+    QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
+    QSignalSpy asked(&running, &TevkSingleInstance::activationRequested);
+    std::atomic_bool sent{false};
+    std::thread sender([&] { sent = starter.sendActivation(5000); });
+    QVERIFY(asked.wait(5000));
+    sender.join();
+    QVERIFY(sent);
+    QTRY_VERIFY(window.isActiveWindow());
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(window.isMaximized(), state.startsWith("maximised"));
+    QCOMPARE(received.size(), 0);
 }
 
 TEVK_TEST_MAIN(TestSingleInstance)

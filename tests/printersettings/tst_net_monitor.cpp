@@ -379,7 +379,9 @@ private slots:
         QVERIFY(b.ready());
         SettingDialog* dialogB = openWith(b, 2);
         QVERIFY(dialogB);
-        press(dialogA);
+        // Both are open only because neither was opened by the mouse: a press in one closes the
+        // other, as a menu does. The switch is worked without a press for that reason.
+        dialogA->onSwitchRemoteMonitor();
         QVERIFY(a.waitFrames(0x13, 0x12, 1));
         QTest::qWait(200);
         QVERIFY(b.payloads(0x13, 0x12).isEmpty());

@@ -7,6 +7,7 @@
 #include "TevkFakeHttpService.h"
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
+#include "TevkPanelSettingsFactory.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkTestEnv.h"
 #include "TevkTestScreens.h"
@@ -17,6 +18,25 @@
 #include <QTemporaryDir>
 
 namespace {
+
+// Makes the settings window as the printer settings do: a frameless popup window of the panel.
+class PopupFactory : public TevkPanelSettingsFactory
+{
+public:
+    PopupFactory() { install(this); }
+    ~PopupFactory() override { install(nullptr); }
+    TevkPanelSettingsWindow* createSettingsWindow(TevkPrintProcessWid* panel) override
+    {
+        auto* window = new FakeSettingsWindow(&alive);
+        window->setParent(panel, Qt::SplashScreen | Qt::FramelessWindowHint);
+        window->resize(167, 220);
+        popup = window;
+        return window;
+    }
+    TevkPanelUpdateObject* createUpdateObject(const QString&, TevkPrintProcessWid*) override { return nullptr; }
+    bool alive = false;
+    QWidget* popup = nullptr;
+};
 
 QString touch(const QTemporaryDir& dir, const QString& name)
 {
@@ -606,6 +626,88 @@ private slots:
         }
         QVERIFY(!updateAlive && stopped);
         QCOMPARE(host.progress.size(), 1);
+    }
+
+    // The settings popup beside the gear button closes as a menu does: on a press anywhere
+    // outside it, or on Escape. A press inside it, in a window it opened beside it, or while a
+    // question is open keeps it; the gear button's own click closes it once, without reopening it.
+    void settingsPopupClosesLikeAMenu_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("press beside it in the window") << "press window" << true;
+        QTest::newRow("press on another window") << "press other" << true;
+        QTest::newRow("Escape in the window") << "escape window" << true;
+        QTest::newRow("Escape in the popup") << "escape popup" << true;
+        QTest::newRow("click on the gear button") << "click gear" << true;
+        QTest::newRow("press inside it") << "press popup" << false;
+        QTest::newRow("press in a window it opened") << "press its window" << false;
+        QTest::newRow("another key") << "key window" << false;
+        QTest::newRow("press while a question is open") << "press under question" << false;
+    }
+    void settingsPopupClosesLikeAMenu()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, closes);
+        PopupFactory factory;
+        QWidget window;
+        window.resize(900, 600);
+        auto* beside = new QWidget(&window);
+        beside->setGeometry(10, 10, 200, 200);
+        auto* panel = new TevkPrintProcessWid(&window);
+        panel->move(400, 20);
+        QWidget other;
+        other.resize(200, 100);
+        window.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PanelForm form(panel);
+        form.printerVersion_lbl->setText("4.2");
+        form.m_pBtnPrinterSetting->setEnabled(true);
+        QTest::mouseClick(form.m_pBtnPrinterSetting, Qt::LeftButton);
+        QVERIFY(factory.alive);
+        QVERIFY(factory.popup->isVisible());
+        QVERIFY(form.m_pBtnPrinterSetting->isChecked());
+
+        if (action == "press window") {
+            QTest::mousePress(beside, Qt::LeftButton);
+        } else if (action == "press other") {
+            QTest::mousePress(&other, Qt::LeftButton);
+        } else if (action == "escape window") {
+            QTest::keyClick(beside, Qt::Key_Escape);
+        } else if (action == "escape popup") {
+            QTest::keyClick(factory.popup, Qt::Key_Escape);
+        } else if (action == "click gear") {
+            QTest::mouseClick(form.m_pBtnPrinterSetting, Qt::LeftButton);
+        } else if (action == "press popup") {
+            QTest::mousePress(factory.popup, Qt::LeftButton);
+        } else if (action == "press its window") {
+            auto* list = new QWidget(factory.popup, Qt::Tool | Qt::FramelessWindowHint);
+            list->show();
+            QTest::mousePress(list, Qt::LeftButton);
+        } else if (action == "key window") {
+            QTest::keyClick(beside, Qt::Key_A);
+        } else if (action == "press under question") {
+            // The popup's own question, say: answering it must not pull the popup from under it.
+            TevkMessageBox::setAnswerHook([&](TevkMessageBox& box) {
+                box.open(); // modal, as in its own loop
+                QTest::mousePress(&box, Qt::LeftButton);
+                QTest::keyClick(&box, Qt::Key_Escape);
+                return int(TevkMessageBox::Closed);
+            });
+            TevkMessageBox::info(&window, QPoint(), "Question", "Asked by the popup", "OK", nullptr);
+            TevkMessageBox::setAnswerHook(nullptr);
+        }
+        QCOMPARE(!factory.alive, closes);
+        QCOMPARE(form.m_pBtnPrinterSetting->isChecked(), !closes);
+        if (!closes)
+            QVERIFY(factory.popup->isVisible());
+        // Whatever closed it, the gear button opens it again.
+        if (closes) {
+            QTest::mouseClick(form.m_pBtnPrinterSetting, Qt::LeftButton);
+            QVERIFY(factory.alive);
+            QVERIFY(form.m_pBtnPrinterSetting->isChecked());
+        }
     }
 
     // A new Ethernet state closes the settings window; the same state again leaves it.
