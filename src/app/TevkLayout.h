@@ -271,7 +271,6 @@ private:
     void applyProjectSegments(QVector<SliceSegment> segments, int selected);
     bool buildWriteInfo(const QString& name, TevkDB::TevkSceneWriteInfo& info);
     void endWriteWithoutSave();
-    QPoint screenCentreFor(QWidget* window) const;
     bool toggleTool(QPushButton* button);
     // What a finished generation tells of the models it made no supports for; empty when it made
     // supports for every one.

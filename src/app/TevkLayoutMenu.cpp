@@ -3,6 +3,7 @@
 
 #include "TevkAdvancedSettingDlg.h"
 #include "TevkButtonGroup.h"
+#include "TevkDialogPlacement.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelManager.h"
@@ -199,14 +200,8 @@ void TevkLayout::on_redobtn_clicked()
 void TevkLayout::showAdvancedSetting()
 {
     TevkAdvancedSettingDlg dialog;
-    dialog.move(screenCentreFor(&dialog));
+    TevkDialogPlacement::placeOnShow(&dialog, this);
     dialog.exec();
-}
-
-QPoint TevkLayout::screenCentreFor(QWidget* window) const
-{
-    const QPoint topLeft = mapToGlobal(QPoint(0, 0));
-    return topLeft + QPoint(int((width() - window->width()) / 2.0), int((height() - window->height()) / 2.0));
 }
 
 void TevkLayout::onClickedLeftView()

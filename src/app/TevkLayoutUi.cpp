@@ -4,6 +4,7 @@
 
 #include "TevkColorSlider.h"
 #include "TevkCreateSupports.h"
+#include "TevkDialogPlacement.h"
 #include "TevkLoginWin.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstance.h"
@@ -82,6 +83,8 @@ void TevkLayout::InitFrame()
     m_pUpLoadWin = new TevkUpLoadWin(nullptr);
     m_pUpLoadWin->setWindowModality(Qt::ApplicationModal);
     m_pUpLoadWin->setMessageParent(this);
+    // Over the window and whole on the screen each time it opens.
+    TevkDialogPlacement::placeOnShow(m_pUpLoadWin, this);
     m_pUpLoadWin->hide();
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::sliceFileNameChanged, m_pUpLoadWin,
             &TevkUpLoadWin::onSliceNameChanged);
@@ -272,12 +275,11 @@ void TevkLayout::onUploadButtonClicked()
     }
     if (TevkStore::User::getInstance().customer_id() == -1) {
         TevkLoginWin login(window());
-        login.move(screenCentreFor(&login));
+        TevkDialogPlacement::placeOnShow(&login, this);
         login.exec();
         if (login.result() <= 0)
             return;
     }
-    m_pUpLoadWin->move(screenCentreFor(m_pUpLoadWin));
     m_pUpLoadWin->show();
 }
 
