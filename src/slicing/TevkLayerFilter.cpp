@@ -1,5 +1,6 @@
 #include "TevkLayerFilter.h"
 
+#include "TevkOutlineContacts.h"
 #include "TevkSliceCutter.h"
 
 #include <QTransform>
@@ -13,6 +14,14 @@
 using namespace ClipperLib;
 
 namespace {
+
+// Boundaries closer than this touch: the rounding of the cutter's single-precision crossings along
+// a wall that two bodies share, far below any gap a model has on purpose.
+constexpr double kContactReachMm = 0.005;
+// Where the cutter joined walks of a mesh at edges that its bodies share, the walls of those
+// bodies meet in the mesh, yet their outlines can lie apart by up to its point tolerance along
+// the whole wall (both corners of a wall cut in the same layer).
+constexpr double kWallReachMm = TevkSliceCutter::kPointTolerance + 0.005;
 
 // One polygon as a Clipper path without its closing point, each coordinate floored to 0.01 mm.
 Path toFlooredPath(const QPolygonF& polygon)
@@ -97,28 +106,23 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
         return result;
     }
     QVector<QPolygonF> cleaned;
+    QVector<Source> cleanedSources;
     cleaned.reserve(polygons.size());
-    for (const QPolygonF& polygon : polygons) {
-        if (checkPolygonPolygon(polygon))
-            cleaned.append(filterRedundancePoint(filterSamePoint(polygon)));
-    }
-    Paths paths;
-    paths.reserve(std::size_t(cleaned.size()));
-    for (const QPolygonF& polygon : cleaned) {
-        Path path;
-        path.reserve(std::size_t(polygon.size()));
-        for (const QPointF& p : polygon)
-            path.emplace_back(cInt(qint32(std::floor(p.x() * 100.0))), cInt(qint32(std::floor(p.y() * 100.0))));
-        if (path.size() > 1 && path.front() == path.back())
-            path.pop_back();
-        paths.push_back(std::move(path));
+    const bool sourced = sources.size() == polygons.size();
+    for (int i = 0; i < polygons.size(); ++i) {
+        if (!checkPolygonPolygon(polygons[i]))
+            continue;
+        cleaned.append(filterRedundancePoint(filterSamePoint(polygons[i])));
+        if (sourced)
+            cleanedSources.append(sources[i]);
     }
     // Outlines that touch or overlap (bodies sharing a wall, models placed against each other)
     // would each move away from the wall they share and open a gap through the part along it:
-    // their union is what gets eroded.
-    Paths united;
-    if (outlinesInteract(paths, united))
-        return erodeUnion(united);
+    // their union is what gets eroded. Outlines apart, and a part alone, keep their own erosion.
+    const TevkOutlineContacts::Result contacts =
+        TevkOutlineContacts::find(cleaned, cleanedSources, kContactReachMm, kWallReachMm, true);
+    if (contacts.meet)
+        return erodeUnion(cleaned, contacts.where);
     for (const QPolygonF& polygon : cleaned)
         result += corrosionLayerPolygon(polygon);
     return result;
@@ -126,32 +130,42 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
 
 namespace {
 
-// The cutter drops a point closer than its tolerance to the point before, so a corner can be cut
-// by up to that much and walls that bodies share can come that far apart: outlines nearer to each
-// other than twice this touch, and their union is closed over such gaps before it is eroded. In
-// whole Clipper units, so that growing and shrinking by it round alike.
+// The cutter drops a point closer than its tolerance to the point before, so a corner where walls
+// meet can be cut by up to that much: near the points where outlines touch, gaps narrower than
+// twice this are closed before the union is eroded. In whole Clipper units, so that growing and
+// shrinking by it round alike.
 constexpr double kClosingUnits = 4.0;
 static_assert(kClosingUnits >= TevkSliceCutter::kPointTolerance * 100.0, "the closing spans the cutter's tolerance");
+// How near a point where outlines touch a gap must come to be closed, Clipper units: the cutter
+// cuts a corner by up to its tolerance, and a wedge is closed from where it is narrower than that.
+constexpr cInt kNearUnits = 8;
+static_assert(kNearUnits >= 2.0 * TevkSliceCutter::kPointTolerance * 100.0, "the corners cut around a contact");
 
-double perimeterOf(const Paths& paths)
+// Whether one of the points (sorted by x) lies within kNearUnits of the gap's contour or inside it.
+bool reachesContact(const Path& gap, const std::vector<IntPoint>& points)
 {
-    double length = 0.0;
-    for (const Path& path : paths) {
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const IntPoint& a = path[i];
-            const IntPoint& b = path[(i + 1) % path.size()];
-            length += std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+    const Box box = boxOf(gap);
+    auto it = std::lower_bound(points.begin(), points.end(), box.minX - kNearUnits,
+                               [](const IntPoint& p, cInt x) { return p.X < x; });
+    for (; it != points.end() && it->X <= box.maxX + kNearUnits; ++it) {
+        const IntPoint& p = *it;
+        if (p.Y < box.minY - kNearUnits || p.Y > box.maxY + kNearUnits)
+            continue;
+        if (PointInPolygon(p, gap) != 0)
+            return true;
+        for (std::size_t i = 0; i < gap.size(); ++i) {
+            const IntPoint& a = gap[i];
+            const IntPoint& b = gap[(i + 1) % gap.size()];
+            const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+            const double length2 = dx * dx + dy * dy;
+            double t = length2 > 0.0 ? (double(p.X - a.X) * dx + double(p.Y - a.Y) * dy) / length2 : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            if (std::hypot(double(p.X) - (double(a.X) + t * dx), double(p.Y) - (double(a.Y) + t * dy)) <=
+                double(kNearUnits))
+                return true;
         }
     }
-    return length;
-}
-
-double areaOf(const Paths& paths)
-{
-    double area = 0.0;
-    for (const Path& path : paths)
-        area += Area(path);
-    return area;
+    return false;
 }
 
 Paths offsetOf(const Paths& paths, double delta)
@@ -163,106 +177,62 @@ Paths offsetOf(const Paths& paths, double delta)
     return solution;
 }
 
-// Marks the boxes that come within reach of another one; whether any does.
-bool boxesMeet(const std::vector<Box>& boxes, cInt reach, std::vector<bool>* meeting = nullptr)
-{
-    std::vector<std::size_t> order(boxes.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
-    bool any = false;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Box& first = boxes[order[i]];
-        for (std::size_t j = i + 1; j < order.size() && boxes[order[j]].minX <= first.maxX + reach; ++j) {
-            const Box& second = boxes[order[j]];
-            if (second.minY <= first.maxY + reach && first.minY <= second.maxY + reach) {
-                if (!meeting)
-                    return true;
-                any = true;
-                (*meeting)[order[i]] = true;
-                (*meeting)[order[j]] = true;
-            }
-        }
-    }
-    return any;
-}
-
 } // namespace
 
-bool TevkLayerFilter::outlinesInteract(const Paths& paths, Paths& united) const
+QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outlines,
+                                               const std::vector<QPointF>& contacts) const
 {
-    const cInt reach = cInt(std::ceil(2.0 * kClosingUnits));
-    // A closed walk around one body passes no point twice; outlines joined at walls that bodies
-    // share do, at the ends of the wall.
-    std::vector<IntPoint> points;
-    bool repeatsPoint = false;
-    for (const Path& path : paths) {
-        points.assign(path.begin(), path.end());
+    Paths paths;
+    paths.reserve(std::size_t(outlines.size()));
+    for (const QPolygonF& polygon : outlines) {
+        Path path = toFlooredPath(polygon);
+        if (!polygon.isEmpty() && polygon.constFirst() != polygon.constLast())
+            path.emplace_back(cInt(qint32(std::floor(polygon.constLast().x() * 100.0))),
+                              cInt(qint32(std::floor(polygon.constLast().y() * 100.0))));
+        paths.push_back(std::move(path));
+    }
+    Paths united;
+    {
+        Clipper clipper;
+        clipper.AddPaths(paths, ptSubject, true);
+        clipper.Execute(ctUnion, united, pftNonZero, pftNonZero);
+    }
+    // What the cutter can lose where walls meet is a sliver: a corner it cut by up to its tolerance
+    // leaves a wedge between the chord and the wall, and where that wall is shared the wedge runs
+    // along it between the bodies, from a point where they touch. Gaps narrower than twice the
+    // closing distance that reach such a point are closed before the union is eroded; a gap that
+    // reaches none (parts placed apart, a slot or hole of the model) is the model's own and stays.
+    if (!contacts.empty()) {
+        const Paths closed = offsetOf(offsetOf(united, kClosingUnits), -kClosingUnits);
+        Clipper difference;
+        difference.AddPaths(closed, ptSubject, true);
+        difference.AddPaths(united, ptClip, true);
+        PolyTree tree;
+        difference.Execute(ctDifference, tree, pftNonZero, pftNonZero);
+        std::vector<IntPoint> points;
+        points.reserve(contacts.size());
+        for (const QPointF& p : contacts)
+            points.emplace_back(cInt(std::floor(p.x() * 100.0)), cInt(std::floor(p.y() * 100.0)));
         std::sort(points.begin(), points.end(),
                   [](const IntPoint& a, const IntPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
-        if (std::adjacent_find(points.begin(), points.end()) != points.end()) {
-            repeatsPoint = true;
-            break;
+        Paths filled;
+        for (PolyNode* gap : tree.Childs) {
+            if (gap->Contour.size() < 3 || !reachesContact(gap->Contour, points))
+                continue;
+            filled.push_back(gap->Contour);
+            for (PolyNode* hole : gap->Childs)
+                filled.push_back(hole->Contour);
+        }
+        if (!filled.empty()) {
+            Clipper joined;
+            joined.AddPaths(united, ptSubject, true);
+            joined.AddPaths(filled, ptClip, true);
+            joined.Execute(ctUnion, united, pftNonZero, pftNonZero);
         }
     }
-    if (!repeatsPoint) {
-        // Outlines whose bounding boxes are apart cannot touch: the usual single shell, and
-        // separate parts, are settled here without a union.
-        std::vector<Box> boxes;
-        boxes.reserve(paths.size());
-        for (const Path& path : paths) {
-            if (!path.empty())
-                boxes.push_back(boxOf(path));
-        }
-        if (!boxesMeet(boxes, reach))
-            return false;
-    }
-    Clipper clipper;
-    clipper.AddPaths(paths, ptSubject, true);
-    PolyTree tree;
-    clipper.Execute(ctUnion, tree, pftNonZero, pftNonZero);
-    PolyTreeToPaths(tree, united);
-    // Nested outlines that keep apart (a shell and its holes) come out of the union as they went
-    // in. Where outlines touch or overlap, a stretch of wall lies inside the union and drops out
-    // of its border; a stretch of half a pixel or less cannot open a gap in the picture, and
-    // covers the rounding of the outlines to Clipper's units.
-    const auto outlines = std::count_if(paths.begin(), paths.end(), [](const Path& path) { return path.size() >= 3; });
-    const double halfPixel = std::max(1.0, double(pixelSize) / 20.0); // Clipper units
-    if (united.size() != std::size_t(outlines) || perimeterOf(paths) - perimeterOf(united) > halfPixel)
-        return true;
-    // Solid regions that come within the closing distance of each other: grown by it, they
-    // overlap, and the whole grows by less than its regions grown one by one.
-    std::vector<PolygonsPart> parts;
-    splitIntoPartsProcessPolyTreenode(&tree, parts);
-    if (parts.size() < 2)
-        return false;
-    std::vector<Box> outers;
-    outers.reserve(parts.size());
-    for (const PolygonsPart& part : parts)
-        outers.push_back(boxOf(part.paths.front()));
-    std::vector<bool> near(parts.size(), false);
-    if (!boxesMeet(outers, reach, &near))
-        return false;
-    // Only the regions near another one can change; the rest grow alike either way.
-    double apart = 0.0;
-    Paths together;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!near[i])
-            continue;
-        apart += areaOf(offsetOf(parts[i].paths, kClosingUnits));
-        together.insert(together.end(), parts[i].paths.begin(), parts[i].paths.end());
-    }
-    return apart - areaOf(offsetOf(together, kClosingUnits)) > kClosingUnits * kClosingUnits;
-}
-
-QVector<QPolygonF> TevkLayerFilter::erodeUnion(const Paths& united) const
-{
-    // Grown over the gaps first, then moved in by the shrink and that much more. The offsets of
-    // the union give outer borders counter-clockwise and holes clockwise, as the per-outline
-    // erosion leaves them for the hollowing and the fill.
-    const Paths closed = offsetOf(united, kClosingUnits);
-    const Paths solution = offsetOf(closed, double(float(-pixelShrink * 100.0f)) - kClosingUnits);
+    // The offset of the union gives outer borders counter-clockwise and holes clockwise, as the
+    // per-outline erosion leaves them for the hollowing and the fill.
+    const Paths solution = offsetOf(united, double(float(-pixelShrink * 100.0f)));
     QVector<QPolygonF> result;
     result.reserve(int(solution.size()));
     for (const Path& out : solution) {
@@ -437,10 +407,7 @@ double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
     }
     Paths merged;
     clipper.Execute(ctUnion, merged, pftNonZero, pftNonZero);
-    double area = 0.0;
-    for (const Path& path : merged)
-        area += Area(path);
-    return area / 10000.0;
+    return TevkOutlineContacts::areaOf(merged) / 10000.0;
 }
 
 QVector<QPolygonF> TevkLayerFilter::transformToScreen(const QVector<QPolygonF>& polygons)

@@ -148,6 +148,8 @@ std::vector<double> TevkSliceCutter::slabStarts(double startHeight, double model
 
 void TevkSliceCutter::setLayers(std::vector<double> heights, std::vector<double> slabStarts)
 {
+    m_nextBody = 0;
+    m_nextMesh = 0;
     m_heights = std::move(heights);
     m_slabStarts = std::move(slabStarts);
     m_slabLayers.assign(m_slabStarts.size(), {});
@@ -219,7 +221,8 @@ quint64 edgeKey(const MeshView& m, quint32 h)
 // open walks are joined end to start: first along the same mesh edge (the twin it ran into, then
 // any walk starting on that edge), then by end points within the point tolerance. What is left
 // open (a mesh with holes) stays open: no segment is made up to close it.
-void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines)
+void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines,
+                   QVector<quint32>& starts)
 {
     std::vector<OpenWalk>& open = walks.walks;
     const quint32 count = quint32(open.size());
@@ -304,6 +307,7 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (mirrored)
             std::reverse(outline.begin(), outline.end());
         outlines.append(outline);
+        starts.append(kNone);
     };
     for (quint32 i = 0; i < count; ++i) {
         if (!open[i].joined && !open[i].taken)
@@ -319,7 +323,8 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
 } // namespace
 
 void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch,
-                              std::vector<QVector<QPolygonF>>& layerOut) const
+                              std::vector<QVector<QPolygonF>>& layerOut,
+                              std::vector<QVector<quint32>>& layerStarts) const
 {
     const std::vector<quint32>& layers = m_slabLayers[slab];
     if (layers.empty())
@@ -364,6 +369,7 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             return end && start && end->z() > h && start->z() <= h;
         };
         QVector<QPolygonF>& outlines = layerOut[w];
+        QVector<quint32>& starts = layerStarts[w];
         for (quint32 e : scratch.layerEdges[k]) {
             if (marks[e])
                 continue;
@@ -420,6 +426,7 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                 if (mesh.mirrored)
                     std::reverse(outline.begin(), outline.end());
                 outlines.append(outline);
+                starts.append(start);
             } else {
                 // Ends where the twins give out: at a wall edge that several bodies share, at a
                 // border, or at the start of an earlier walk. Joined below.
@@ -427,11 +434,64 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             }
         }
         if (!scratch.open.walks.empty())
-            joinOpenWalks(m, tolerance, mesh.mirrored, scratch.open, outlines);
+            joinOpenWalks(m, tolerance, mesh.mirrored, scratch.open, outlines, starts);
         for (quint32 e : scratch.marked)
             marks[e] = 0;
         scratch.marked.clear();
         scratch.layerEdges[k].clear();
+    }
+}
+
+void TevkSliceCutter::appendSources(const Mesh& mesh, std::vector<QVector<quint32>>& layerStarts, Sources& sources)
+{
+    if (sources.size() < int(layerStarts.size()))
+        sources.resize(int(layerStarts.size()));
+    // Which body a walk belongs to matters only where a layer has two closed walks of the mesh; a
+    // mesh without such a layer (most models, every support part) is not searched for bodies.
+    const bool severalClosed = std::any_of(layerStarts.begin(), layerStarts.end(), [](const QVector<quint32>& starts) {
+        return std::count_if(starts.begin(), starts.end(), [](quint32 h) { return h != kNone; }) > 1;
+    });
+    std::vector<quint32> parent;
+    quint32 bodies = 1;
+    if (severalClosed && mesh.halfEdges) {
+        // The triangles joined by twins, each set named by one of its triangles.
+        const std::vector<HalfEdge>& he = *mesh.halfEdges;
+        const quint32 faces = quint32(he.size() / 3);
+        parent.resize(faces);
+        for (quint32 f = 0; f < faces; ++f)
+            parent[f] = f;
+        const auto find = [&parent](quint32 f) {
+            while (parent[f] != f) {
+                parent[f] = parent[parent[f]];
+                f = parent[f];
+            }
+            return f;
+        };
+        for (quint32 h = 0; h < faces * 3; ++h) {
+            const quint32 t = he[h].twin;
+            if (t <= h || t >= faces * 3)
+                continue;
+            const quint32 a = find(h / 3), b = find(t / 3);
+            if (a != b)
+                parent[std::max(a, b)] = std::min(a, b);
+        }
+        for (quint32 f = 0; f < faces; ++f)
+            parent[f] = find(f);
+        bodies = std::max<quint32>(1, faces);
+    }
+    const quint32 first = m_nextBody;
+    m_nextBody += bodies;
+    const quint32 meshNumber = m_nextMesh++;
+    for (std::size_t w = 0; w < layerStarts.size(); ++w) {
+        QVector<Source>& layer = sources[int(w)];
+        for (quint32 start : layerStarts[w]) {
+            Source source;
+            source.joined = start == kNone;
+            source.mesh = meshNumber;
+            source.body = first + (!source.joined && start / 3 < parent.size() ? parent[start / 3] : 0);
+            layer.append(source);
+        }
+        QVector<quint32>().swap(layerStarts[w]);
     }
 }
 
@@ -446,10 +506,12 @@ int TevkSliceCutter::threadsFor(const Mesh& mesh) const
 }
 
 TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh& mesh, const Progress& progress,
-                                                       int meshIndex, int meshCount, const IsCanceled& isCanceled)
+                                                       int meshIndex, int meshCount, const IsCanceled& isCanceled,
+                                                       Sources* sources)
 {
     const std::size_t slabs = m_slabStarts.size();
     std::vector<QVector<QPolygonF>> layerOut(m_heights.size());
+    std::vector<QVector<quint32>> layerStarts(m_heights.size());
     if (slabs > 0 && mesh.halfEdges && mesh.vertices) {
         const int threads = threadsFor(mesh);
         std::atomic<std::size_t> nextSlab{0};
@@ -479,7 +541,7 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
                     canceled = true;
                     return;
                 }
-                cutSlab(s, mesh, scratch, layerOut);
+                cutSlab(s, mesh, scratch, layerOut, layerStarts);
             }
         };
         std::vector<std::thread> helpers;
@@ -491,6 +553,8 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
         if (canceled)
             return Status::Canceled;
     }
+    if (sources)
+        appendSources(mesh, layerStarts, *sources);
     // Layers in order, so that entry w holds the outlines of layer w of every mesh, mesh by mesh.
     if (out.size() < int(layerOut.size()))
         out.resize(int(layerOut.size()));
@@ -504,11 +568,11 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
 }
 
 TevkSliceCutter::Status TevkSliceCutter::cutMeshes(const QVector<Mesh>& meshes, Outlines& out, const Progress& progress,
-                                                   const IsCanceled& isCanceled)
+                                                   const IsCanceled& isCanceled, Sources* sources)
 {
     for (int t = 0; t < meshes.size(); ++t) {
         preprocessHalfEdge(meshes[t], progress, t, meshes.size());
-        if (spawnPolygons(out, meshes[t], progress, t, meshes.size(), isCanceled) == Status::Canceled)
+        if (spawnPolygons(out, meshes[t], progress, t, meshes.size(), isCanceled, sources) == Status::Canceled)
             return Status::Canceled;
     }
     return Status::Done;

@@ -367,12 +367,14 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
     cutter.setLayers(TevkSliceCutter::layerHeights({segment}, kThickness / 2, top),
                      TevkSliceCutter::slabStarts(kThickness / 2, top));
     TevkSliceCutter::Outlines cut;
-    QCOMPARE(cutter.cutMeshes(views, cut), TevkSliceCutter::Status::Done);
+    TevkSliceCutter::Sources sources;
+    QCOMPARE(cutter.cutMeshes(views, cut, {}, {}, &sources), TevkSliceCutter::Status::Done);
     const std::vector<double>& heights = cutter.heights();
     QCOMPARE(cut.size(), int(heights.size()));
     QVERIFY(heights.size() > 10);
 
-    // The layer filter as the slicer runs it on a solid layer of a TORVU C.
+    // The layer filter as the slicer runs it on a solid layer of a TORVU C, with the cutter's word
+    // on which outlines may touch.
     TevkLayerFilter filter;
     filter.pixelSize = int(kPixelUm);
     filter.resolutionX = 3840;
@@ -394,6 +396,7 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
         QVERIFY(expectedLit > 0);
 
         filter.layerZ = z;
+        filter.sources = sources.value(w);
         const QVector<QPolygonF> layer = filter.filterLayer(cut[w], 0, 0);
         const QImage image = pictureOf(onScreen(layer, middle));
         const int wrong = differingPixels(image, expected);
