@@ -53,6 +53,17 @@ bool loadStl(const QString& path, Loaded& out)
         return false;
     out.vertices = *record->getVertexArray();
     out.halfEdges = *record->getHalfEdgeArray();
+    // On the plate: centred in X and Y, standing on it.
+    QVector3D low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+    for (const QVector3D& v : out.vertices) {
+        for (int a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], v[a]);
+            high[a] = std::max(high[a], v[a]);
+        }
+    }
+    const QVector3D shift((low.x() + high.x()) / 2, (low.y() + high.y()) / 2, low.z());
+    for (QVector3D& v : out.vertices)
+        v -= shift;
     return true;
 }
 
@@ -131,6 +142,7 @@ struct WriterTimes
 {
     double unitedMs = 0.0;  // every layer of two or more outlines united, as the writer did
     double sourcedMs = 0.0; // the cutter's sources asked first
+    double findMs = 0.0;    // of which asking them
     int layers = 0;
     int flagged = 0;
 };
@@ -157,6 +169,7 @@ WriterTimes writerTimes(const Cut& cut, double z0, double z1, int runs)
 #ifdef TEVK_CUTTER_SOURCES
             clock.start();
             const bool meet = TevkOutlineContacts::find(layer, cut.sources.value(int(w)), 0.005, 0.005, false).meet;
+            t.findMs += clock.nsecsElapsed() / 1e6;
             bytes += writer.polygonList(layer, 1, meet).size();
             t.sourcedMs += clock.nsecsElapsed() / 1e6;
             t.flagged += meet;
@@ -246,8 +259,8 @@ int main(int argc, char** argv)
                         meshes.size() - 1, touching ? ", 20 sunk into it" : ", apart", t.layers,
                         t.unitedMs / std::max(1, t.layers));
 #ifdef TEVK_CUTTER_SOURCES
-            std::printf(", by the cutter's sources %.2f ms/layer (%d layers united)",
-                        t.sourcedMs / std::max(1, t.layers), t.flagged);
+            std::printf(", by the cutter's sources %.2f ms/layer, of which %.2f ms asking them (%d layers united)",
+                        t.sourcedMs / std::max(1, t.layers), t.findMs / std::max(1, t.layers), t.flagged);
 #endif
             std::printf("\n");
         }

@@ -98,7 +98,10 @@ QVector<QPolygonF> TevkLayerFilter::filterLayer(const QVector<QPolygonF>& polygo
 QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& polygons)
 {
     QVector<QPolygonF> result;
-    if (std::fabs(pixelShrink) < 1e-5f || supportLayer) {
+    const bool shrinks = std::fabs(pixelShrink) >= 1e-5f;
+    // Without a shrink the outlines are drawn as they are, unless the cutter says some of them may
+    // meet: then the slivers it can leave between walls are closed as with a shrink.
+    if (supportLayer || (!shrinks && sources.size() != polygons.size())) {
         for (const QPolygonF& polygon : polygons) {
             if (checkPolygonPolygon(polygon))
                 result += filterLayerPolygon(polygon);
@@ -122,7 +125,9 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
     const TevkOutlineContacts::Result contacts =
         TevkOutlineContacts::find(cleaned, cleanedSources, kContactReachMm, kWallReachMm, true);
     if (contacts.meet)
-        return erodeUnion(cleaned, contacts.where);
+        return erodeUnion(cleaned, contacts.seams);
+    if (!shrinks)
+        return cleaned;
     for (const QPolygonF& polygon : cleaned)
         result += corrosionLayerPolygon(polygon);
     return result;
@@ -136,37 +141,6 @@ namespace {
 // shrinking by it round alike.
 constexpr double kClosingUnits = 4.0;
 static_assert(kClosingUnits >= TevkSliceCutter::kPointTolerance * 100.0, "the closing spans the cutter's tolerance");
-// How near a point where outlines touch a gap must come to be closed, Clipper units: the cutter
-// cuts a corner by up to its tolerance, and a wedge is closed from where it is narrower than that.
-constexpr cInt kNearUnits = 8;
-static_assert(kNearUnits >= 2.0 * TevkSliceCutter::kPointTolerance * 100.0, "the corners cut around a contact");
-
-// Whether one of the points (sorted by x) lies within kNearUnits of the gap's contour or inside it.
-bool reachesContact(const Path& gap, const std::vector<IntPoint>& points)
-{
-    const Box box = boxOf(gap);
-    auto it = std::lower_bound(points.begin(), points.end(), box.minX - kNearUnits,
-                               [](const IntPoint& p, cInt x) { return p.X < x; });
-    for (; it != points.end() && it->X <= box.maxX + kNearUnits; ++it) {
-        const IntPoint& p = *it;
-        if (p.Y < box.minY - kNearUnits || p.Y > box.maxY + kNearUnits)
-            continue;
-        if (PointInPolygon(p, gap) != 0)
-            return true;
-        for (std::size_t i = 0; i < gap.size(); ++i) {
-            const IntPoint& a = gap[i];
-            const IntPoint& b = gap[(i + 1) % gap.size()];
-            const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
-            const double length2 = dx * dx + dy * dy;
-            double t = length2 > 0.0 ? (double(p.X - a.X) * dx + double(p.Y - a.Y) * dy) / length2 : 0.0;
-            t = std::clamp(t, 0.0, 1.0);
-            if (std::hypot(double(p.X) - (double(a.X) + t * dx), double(p.Y) - (double(a.Y) + t * dy)) <=
-                double(kNearUnits))
-                return true;
-        }
-    }
-    return false;
-}
 
 Paths offsetOf(const Paths& paths, double delta)
 {
@@ -180,7 +154,7 @@ Paths offsetOf(const Paths& paths, double delta)
 } // namespace
 
 QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outlines,
-                                               const std::vector<QPointF>& contacts) const
+                                               const std::vector<QPolygonF>& seams) const
 {
     Paths paths;
     paths.reserve(std::size_t(outlines.size()));
@@ -199,30 +173,32 @@ QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outline
     }
     // What the cutter can lose where walls meet is a sliver: a corner it cut by up to its tolerance
     // leaves a wedge between the chord and the wall, and where that wall is shared the wedge runs
-    // along it between the bodies, from a point where they touch. Gaps narrower than twice the
-    // closing distance that reach such a point are closed before the union is eroded; a gap that
-    // reaches none (parts placed apart, a slot or hole of the model) is the model's own and stays.
-    if (!contacts.empty()) {
-        const Paths closed = offsetOf(offsetOf(united, kClosingUnits), -kClosingUnits);
-        Clipper difference;
-        difference.AddPaths(closed, ptSubject, true);
-        difference.AddPaths(united, ptClip, true);
-        PolyTree tree;
-        difference.Execute(ctDifference, tree, pftNonZero, pftNonZero);
-        std::vector<IntPoint> points;
-        points.reserve(contacts.size());
-        for (const QPointF& p : contacts)
-            points.emplace_back(cInt(std::floor(p.x() * 100.0)), cInt(std::floor(p.y() * 100.0)));
-        std::sort(points.begin(), points.end(),
-                  [](const IntPoint& a, const IntPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
-        Paths filled;
-        for (PolyNode* gap : tree.Childs) {
-            if (gap->Contour.size() < 3 || !reachesContact(gap->Contour, points))
-                continue;
-            filled.push_back(gap->Contour);
-            for (PolyNode* hole : gap->Childs)
-                filled.push_back(hole->Contour);
+    // along it between the bodies. The union is closed over gaps narrower than twice the closing
+    // distance, but only within the seams where outlines touch (the hulls of their touching
+    // segments, a couple of units wider for rounding); a gap anywhere else (parts placed apart, a
+    // slot or hole of the model) is the model's own and stays.
+    if (!seams.empty()) {
+        Paths hulls;
+        hulls.reserve(seams.size());
+        for (const QPolygonF& seam : seams) {
+            Path hull;
+            for (const QPointF& p : seam)
+                hull.emplace_back(cInt(std::floor(p.x() * 100.0)), cInt(std::floor(p.y() * 100.0)));
+            if (hull.size() < 3) { // a point, or segments in line: their line
+                const IntPoint a = hull.front(), b = hull.back();
+                hull = Path{a, b, a};
+            }
+            hulls.push_back(std::move(hull));
         }
+        ClipperOffset widen(2.0, 0.25);
+        widen.AddPaths(hulls, jtSquare, etClosedPolygon);
+        Paths near;
+        widen.Execute(near, 2.0);
+        Clipper within;
+        within.AddPaths(offsetOf(offsetOf(united, kClosingUnits), -kClosingUnits), ptSubject, true);
+        within.AddPaths(near, ptClip, true);
+        Paths filled;
+        within.Execute(ctIntersection, filled, pftNonZero, pftNonZero);
         if (!filled.empty()) {
             Clipper joined;
             joined.AddPaths(united, ptSubject, true);
@@ -232,7 +208,8 @@ QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outline
     }
     // The offset of the union gives outer borders counter-clockwise and holes clockwise, as the
     // per-outline erosion leaves them for the hollowing and the fill.
-    const Paths solution = offsetOf(united, double(float(-pixelShrink * 100.0f)));
+    const Paths solution =
+        std::fabs(pixelShrink) < 1e-5f ? united : offsetOf(united, double(float(-pixelShrink * 100.0f)));
     QVector<QPolygonF> result;
     result.reserve(int(solution.size()));
     for (const Path& out : solution) {

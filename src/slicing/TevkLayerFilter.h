@@ -66,8 +66,8 @@ public:
     QVector<Source> sources;
 
 private:
-    // The union of the outlines, closed near the points where they touch, moved inward by the
+    // The union of the outlines, closed within the seams where they touch, moved inward by the
     // pixel shrink, as plate polygons.
-    QVector<QPolygonF> erodeUnion(const QVector<QPolygonF>& outlines, const std::vector<QPointF>& contacts) const;
+    QVector<QPolygonF> erodeUnion(const QVector<QPolygonF>& outlines, const std::vector<QPolygonF>& seams) const;
     QVector<QPolygonF> scissorTo(const QVector<QPolygonF>& polygons, const QRectF& rect);
 };

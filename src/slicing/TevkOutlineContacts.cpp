@@ -1,6 +1,7 @@
 #include "TevkOutlineContacts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -41,6 +42,31 @@ bool crossing(const QPointF& a, const QPointF& b, const QPointF& c, const QPoint
     const double t = d1 / (d1 - d2);
     at = a + t * (b - a);
     return true;
+}
+
+// The convex hull of four points, counter-clockwise; fewer corners where they line up.
+QPolygonF hullOf(std::array<QPointF, 4> points)
+{
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    QPointF hull[8];
+    int k = 0;
+    for (int i = 0; i < 4; ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[std::size_t(i)]) <= 0)
+            --k;
+        hull[k++] = points[std::size_t(i)];
+    }
+    for (int i = 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[std::size_t(i)]) <= 0)
+            --k;
+        hull[k++] = points[std::size_t(i)];
+    }
+    QPolygonF polygon;
+    for (int i = 0; i + 1 < k; ++i)
+        polygon << hull[i];
+    if (polygon.isEmpty())
+        polygon << points[0];
+    return polygon;
 }
 
 // A uniform grid of segments, stored cell by cell (counted first, then filled).
@@ -127,16 +153,20 @@ double TevkOutlineContacts::areaOf(const ClipperLib::Paths& paths)
 
 TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& outlines,
                                                       const QVector<Source>& sources, double reach, double wallReach,
-                                                      bool wantPoints)
+                                                      bool wantSeams)
 {
     Result result;
     const int n = outlines.size();
     const bool sourced = sources.size() == n;
     const auto sourceOf = [&](int i) { return sourced ? sources[i] : Source{quint32(i), quint32(i), true}; };
+    // A wall the cutter moved by cutting a corner may lie that far off the wall beside it.
     const auto reachOf = [reach, wallReach](const Source& a, const Source& b) {
-        return a.mesh == b.mesh && (a.joined || b.joined) ? wallReach : reach;
+        return a.mesh == b.mesh && (a.joined || b.joined) ? wallReach : reach + double(a.lostMm) + double(b.lostMm);
     };
-    const double widest = std::max(reach, wallReach);
+    float mostLost = 0.0f;
+    for (const Source& s : sources)
+        mostLost = std::max(mostLost, s.lostMm);
+    const double widest = std::max(reach + 2.0 * double(mostLost), wallReach);
     if (sourced) {
         // One body whose walks all closed: the usual model layer, settled here.
         const bool several = std::any_of(sources.begin(), sources.end(), [&sources](const Source& s) {
@@ -268,19 +298,10 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 if (!crosses && distance > near)
                     continue;
                 result.meet = true;
-                if (!wantPoints)
+                if (!wantSeams)
                     return result;
                 info[std::size_t(oa)].touched = info[std::size_t(ob)].touched = true;
-                if (crosses)
-                    result.where.push_back(at);
-                for (const QPointF& p : {from[a], to[a]}) {
-                    if (distanceToSegment(p, from[b], to[b]) <= near)
-                        result.where.push_back(p);
-                }
-                for (const QPointF& p : {from[b], to[b]}) {
-                    if (distanceToSegment(p, from[a], to[a]) <= near)
-                        result.where.push_back(p);
-                }
+                result.seams.push_back(hullOf({from[a], to[a], from[b], to[b]}));
             }
         }
     }
@@ -323,8 +344,5 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 result.meet = true;
         }
     }
-    std::sort(result.where.begin(), result.where.end(),
-              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
-    result.where.erase(std::unique(result.where.begin(), result.where.end()), result.where.end());
     return result;
 }

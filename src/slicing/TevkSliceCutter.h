@@ -44,8 +44,16 @@ public:
         quint32 body = 0;    // unique among the meshes cut since setLayers()
         quint32 mesh = 0;    // the same for every outline of one mesh, counted from setLayers()
         bool joined = false; // made of walks that did not close on their own
+        float lostMm = 0.0f; // how far a point the walk dropped lay off the outline kept (a corner cut)
     };
-    using Sources = QVector<QVector<Source>>;    // per layer index, one per outline of Outlines
+    using Sources = QVector<QVector<Source>>; // per layer index, one per outline of Outlines
+    // Of one outline as cut: the half-edge its walk started at (all bits set when joined) and what
+    // it lost; the cutter's own record, from which it makes the sources.
+    struct Walked
+    {
+        quint32 start;
+        float lostMm;
+    };
     using Progress = std::function<void(float)>; // fraction of the current progress step
     using IsCanceled = std::function<bool()>;    // polled once per slab, from any cutting thread
 
@@ -106,10 +114,10 @@ public:
 private:
     struct Scratch;
     void cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch, std::vector<QVector<QPolygonF>>& layerOut,
-                 std::vector<QVector<quint32>>& layerStarts) const;
+                 std::vector<QVector<Walked>>& layerWalks) const;
     int threadsFor(const Mesh& mesh) const;
     // The sources of one mesh's outlines, from the half-edge each closed walk started at.
-    void appendSources(const Mesh& mesh, std::vector<QVector<quint32>>& layerStarts, Sources& sources);
+    void appendSources(const Mesh& mesh, std::vector<QVector<Walked>>& layerWalks, Sources& sources);
 
     std::vector<double> m_heights;
     std::vector<double> m_slabStarts;
