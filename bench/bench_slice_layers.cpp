@@ -89,7 +89,8 @@ Cut cutAll(const QVector<TevkSliceCutter::Mesh>& meshes, double top, double thic
     QElapsedTimer clock;
     clock.start();
 #ifdef TEVK_CUTTER_SOURCES
-    cutter.cutMeshes(meshes, cut.outlines, {}, {}, &cut.sources);
+    cutter.cutMeshes(meshes, cut.outlines, {}, {},
+                     qEnvironmentVariableIsSet("TEVK_NO_SOURCES") ? nullptr : &cut.sources);
 #else
     cutter.cutMeshes(meshes, cut.outlines);
 #endif

@@ -320,7 +320,7 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (mirrored)
             std::reverse(outline.begin(), outline.end());
         outlines.append(outline);
-        walked.append(TevkSliceCutter::Walked{kNone, lost});
+        walked.append(TevkSliceCutter::Walked{kNone, lost, false});
     };
     for (quint32 i = 0; i < count; ++i) {
         if (!open[i].joined && !open[i].taken)
@@ -455,8 +455,14 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             if (closed) {
                 if (mesh.mirrored)
                     std::reverse(outline.begin(), outline.end());
+                double twice = 0.0;
+                for (int p = 0, n = outline.size(); p < n; ++p) {
+                    const QPointF& a = outline[p];
+                    const QPointF& b = outline[(p + 1) % n];
+                    twice += a.x() * b.y() - b.x() * a.y();
+                }
                 outlines.append(outline);
-                walked.append(Walked{start, lost});
+                walked.append(Walked{start, lost, twice > 0.0});
             } else {
                 // Ends where the twins give out: at a wall edge that several bodies share, at a
                 // border, or at the start of an earlier walk. Joined below.
@@ -476,10 +482,12 @@ void TevkSliceCutter::appendSources(const Mesh& mesh, std::vector<QVector<Walked
 {
     if (sources.size() < int(layerWalks.size()))
         sources.resize(int(layerWalks.size()));
-    // Which body a walk belongs to matters only where a layer has two closed walks of the mesh; a
-    // mesh without such a layer (most models, every support part) is not searched for bodies.
+    // Which body a walk belongs to matters only where a layer has closed walks of two bodies. Every
+    // body cut in a layer has a walk around material there (its outermost), so a mesh whose layers
+    // have one such walk each (a torus, most models, every support part) is not searched for bodies.
     const bool severalClosed = std::any_of(layerWalks.begin(), layerWalks.end(), [](const QVector<Walked>& walks) {
-        return std::count_if(walks.begin(), walks.end(), [](const Walked& w) { return w.start != kNone; }) > 1;
+        return std::count_if(walks.begin(), walks.end(), [](const Walked& w) { return w.start != kNone && w.solid; }) >
+               1;
     });
     std::vector<quint32> parent;
     quint32 bodies = 1;

@@ -53,6 +53,7 @@ public:
     {
         quint32 start;
         float lostMm;
+        bool solid; // a closed walk around material (counter-clockwise), not around a hole
     };
     using Progress = std::function<void(float)>; // fraction of the current progress step
     using IsCanceled = std::function<bool()>;    // polled once per slab, from any cutting thread
