@@ -136,7 +136,7 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
 namespace {
 
 // The cutter drops a point closer than its tolerance to the point before, so a corner where walls
-// meet can be cut by up to that much: near the points where outlines touch, gaps narrower than
+// meet can be cut by up to that much: within the seams where outlines touch, gaps narrower than
 // twice this are closed before the union is eroded. In whole Clipper units, so that growing and
 // shrinking by it round alike.
 constexpr double kClosingUnits = 4.0;
