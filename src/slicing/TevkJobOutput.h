@@ -24,7 +24,10 @@ public:
         QVector<TevkJobSegment> segments;       // slider ranges as set (for the description)
         QVector<TevkSliceLayerInfo> layers;     // one per layer, bottom first
         QVector<QVector<QPolygonF>> outlinesMm; // one entry per layer
-        double startHeightMm = 0.0;             // half the first range's thickness
+        // Per layer, false where no two outlines touch or overlap (the vector job then stores them
+        // unchecked); a layer without an entry may have some that do.
+        QVector<bool> outlinesMayMeet;
+        double startHeightMm = 0.0; // half the first range's thickness
         TevkJobSummary summary;
         double volumeMm3 = 0.0;  // vector summary
         double printTimeS = 0.0; // vector summary

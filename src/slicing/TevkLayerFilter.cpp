@@ -1,5 +1,6 @@
 #include "TevkLayerFilter.h"
 
+#include "TevkOutlineContacts.h"
 #include "TevkSliceCutter.h"
 
 #include <QTransform>
@@ -13,6 +14,14 @@
 using namespace ClipperLib;
 
 namespace {
+
+// Boundaries closer than this touch: the rounding of the cutter's single-precision crossings along
+// a wall that two bodies share, far below any gap a model has on purpose.
+constexpr double kContactReachMm = 0.005;
+// Where the cutter joined walks of a mesh at edges that its bodies share, the walls of those
+// bodies meet in the mesh, yet their outlines can lie apart by up to its point tolerance along
+// the whole wall (both corners of a wall cut in the same layer).
+constexpr double kWallReachMm = TevkSliceCutter::kPointTolerance + 0.005;
 
 // One polygon as a Clipper path without its closing point, each coordinate floored to 0.01 mm.
 Path toFlooredPath(const QPolygonF& polygon)
@@ -89,7 +98,10 @@ QVector<QPolygonF> TevkLayerFilter::filterLayer(const QVector<QPolygonF>& polygo
 QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& polygons)
 {
     QVector<QPolygonF> result;
-    if (std::fabs(pixelShrink) < 1e-5f || supportLayer) {
+    const bool shrinks = std::fabs(pixelShrink) >= 1e-5f;
+    // Without a shrink the outlines are drawn as they are, unless the cutter says some of them may
+    // meet: then the slivers it can leave between walls are closed as with a shrink.
+    if (supportLayer || (!shrinks && sources.size() != polygons.size())) {
         for (const QPolygonF& polygon : polygons) {
             if (checkPolygonPolygon(polygon))
                 result += filterLayerPolygon(polygon);
@@ -97,28 +109,25 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
         return result;
     }
     QVector<QPolygonF> cleaned;
+    QVector<Source> cleanedSources;
     cleaned.reserve(polygons.size());
-    for (const QPolygonF& polygon : polygons) {
-        if (checkPolygonPolygon(polygon))
-            cleaned.append(filterRedundancePoint(filterSamePoint(polygon)));
-    }
-    Paths paths;
-    paths.reserve(std::size_t(cleaned.size()));
-    for (const QPolygonF& polygon : cleaned) {
-        Path path;
-        path.reserve(std::size_t(polygon.size()));
-        for (const QPointF& p : polygon)
-            path.emplace_back(cInt(qint32(std::floor(p.x() * 100.0))), cInt(qint32(std::floor(p.y() * 100.0))));
-        if (path.size() > 1 && path.front() == path.back())
-            path.pop_back();
-        paths.push_back(std::move(path));
+    const bool sourced = sources.size() == polygons.size();
+    for (int i = 0; i < polygons.size(); ++i) {
+        if (!checkPolygonPolygon(polygons[i]))
+            continue;
+        cleaned.append(filterRedundancePoint(filterSamePoint(polygons[i])));
+        if (sourced)
+            cleanedSources.append(sources[i]);
     }
     // Outlines that touch or overlap (bodies sharing a wall, models placed against each other)
     // would each move away from the wall they share and open a gap through the part along it:
-    // their union is what gets eroded.
-    Paths united;
-    if (outlinesInteract(paths, united))
-        return erodeUnion(united);
+    // their union is what gets eroded. Outlines apart, and a part alone, keep their own erosion.
+    const TevkOutlineContacts::Result contacts =
+        TevkOutlineContacts::find(cleaned, cleanedSources, kContactReachMm, kWallReachMm, true);
+    if (contacts.meet)
+        return erodeUnion(cleaned, contacts.seams);
+    if (!shrinks)
+        return cleaned;
     for (const QPolygonF& polygon : cleaned)
         result += corrosionLayerPolygon(polygon);
     return result;
@@ -126,33 +135,12 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
 
 namespace {
 
-// The cutter drops a point closer than its tolerance to the point before, so a corner can be cut
-// by up to that much and walls that bodies share can come that far apart: outlines nearer to each
-// other than twice this touch, and their union is closed over such gaps before it is eroded. In
-// whole Clipper units, so that growing and shrinking by it round alike.
+// The cutter drops a point closer than its tolerance to the point before, so a corner where walls
+// meet can be cut by up to that much: within the seams where outlines touch, gaps narrower than
+// twice this are closed before the union is eroded. In whole Clipper units, so that growing and
+// shrinking by it round alike.
 constexpr double kClosingUnits = 4.0;
 static_assert(kClosingUnits >= TevkSliceCutter::kPointTolerance * 100.0, "the closing spans the cutter's tolerance");
-
-double perimeterOf(const Paths& paths)
-{
-    double length = 0.0;
-    for (const Path& path : paths) {
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const IntPoint& a = path[i];
-            const IntPoint& b = path[(i + 1) % path.size()];
-            length += std::hypot(double(b.X - a.X), double(b.Y - a.Y));
-        }
-    }
-    return length;
-}
-
-double areaOf(const Paths& paths)
-{
-    double area = 0.0;
-    for (const Path& path : paths)
-        area += Area(path);
-    return area;
-}
 
 Paths offsetOf(const Paths& paths, double delta)
 {
@@ -163,106 +151,65 @@ Paths offsetOf(const Paths& paths, double delta)
     return solution;
 }
 
-// Marks the boxes that come within reach of another one; whether any does.
-bool boxesMeet(const std::vector<Box>& boxes, cInt reach, std::vector<bool>* meeting = nullptr)
-{
-    std::vector<std::size_t> order(boxes.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
-    bool any = false;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Box& first = boxes[order[i]];
-        for (std::size_t j = i + 1; j < order.size() && boxes[order[j]].minX <= first.maxX + reach; ++j) {
-            const Box& second = boxes[order[j]];
-            if (second.minY <= first.maxY + reach && first.minY <= second.maxY + reach) {
-                if (!meeting)
-                    return true;
-                any = true;
-                (*meeting)[order[i]] = true;
-                (*meeting)[order[j]] = true;
-            }
-        }
-    }
-    return any;
-}
-
 } // namespace
 
-bool TevkLayerFilter::outlinesInteract(const Paths& paths, Paths& united) const
+QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outlines,
+                                               const std::vector<QPolygonF>& seams) const
 {
-    const cInt reach = cInt(std::ceil(2.0 * kClosingUnits));
-    // A closed walk around one body passes no point twice; outlines joined at walls that bodies
-    // share do, at the ends of the wall.
-    std::vector<IntPoint> points;
-    bool repeatsPoint = false;
-    for (const Path& path : paths) {
-        points.assign(path.begin(), path.end());
-        std::sort(points.begin(), points.end(),
-                  [](const IntPoint& a, const IntPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
-        if (std::adjacent_find(points.begin(), points.end()) != points.end()) {
-            repeatsPoint = true;
-            break;
+    Paths paths;
+    paths.reserve(std::size_t(outlines.size()));
+    for (const QPolygonF& polygon : outlines) {
+        Path path = toFlooredPath(polygon);
+        if (!polygon.isEmpty() && polygon.constFirst() != polygon.constLast())
+            path.emplace_back(cInt(qint32(std::floor(polygon.constLast().x() * 100.0))),
+                              cInt(qint32(std::floor(polygon.constLast().y() * 100.0))));
+        paths.push_back(std::move(path));
+    }
+    Paths united;
+    {
+        Clipper clipper;
+        clipper.AddPaths(paths, ptSubject, true);
+        clipper.Execute(ctUnion, united, pftNonZero, pftNonZero);
+    }
+    // What the cutter can lose where walls meet is a sliver: a corner it cut by up to its tolerance
+    // leaves a wedge between the chord and the wall, and where that wall is shared the wedge runs
+    // along it between the bodies. The union is closed over gaps narrower than twice the closing
+    // distance, but only within the seams where outlines touch (the hulls of their touching
+    // segments, a couple of units wider for rounding); a gap anywhere else (parts placed apart, a
+    // slot or hole of the model) is the model's own and stays.
+    if (!seams.empty()) {
+        Paths hulls;
+        hulls.reserve(seams.size());
+        for (const QPolygonF& seam : seams) {
+            Path hull;
+            for (const QPointF& p : seam)
+                hull.emplace_back(cInt(std::floor(p.x() * 100.0)), cInt(std::floor(p.y() * 100.0)));
+            if (hull.size() < 3) { // a point, or segments in line: their line
+                const IntPoint a = hull.front(), b = hull.back();
+                hull = Path{a, b, a};
+            }
+            hulls.push_back(std::move(hull));
+        }
+        ClipperOffset widen(2.0, 0.25);
+        widen.AddPaths(hulls, jtSquare, etClosedPolygon);
+        Paths near;
+        widen.Execute(near, 2.0);
+        Clipper within;
+        within.AddPaths(offsetOf(offsetOf(united, kClosingUnits), -kClosingUnits), ptSubject, true);
+        within.AddPaths(near, ptClip, true);
+        Paths filled;
+        within.Execute(ctIntersection, filled, pftNonZero, pftNonZero);
+        if (!filled.empty()) {
+            Clipper joined;
+            joined.AddPaths(united, ptSubject, true);
+            joined.AddPaths(filled, ptClip, true);
+            joined.Execute(ctUnion, united, pftNonZero, pftNonZero);
         }
     }
-    if (!repeatsPoint) {
-        // Outlines whose bounding boxes are apart cannot touch: the usual single shell, and
-        // separate parts, are settled here without a union.
-        std::vector<Box> boxes;
-        boxes.reserve(paths.size());
-        for (const Path& path : paths) {
-            if (!path.empty())
-                boxes.push_back(boxOf(path));
-        }
-        if (!boxesMeet(boxes, reach))
-            return false;
-    }
-    Clipper clipper;
-    clipper.AddPaths(paths, ptSubject, true);
-    PolyTree tree;
-    clipper.Execute(ctUnion, tree, pftNonZero, pftNonZero);
-    PolyTreeToPaths(tree, united);
-    // Nested outlines that keep apart (a shell and its holes) come out of the union as they went
-    // in. Where outlines touch or overlap, a stretch of wall lies inside the union and drops out
-    // of its border; a stretch of half a pixel or less cannot open a gap in the picture, and
-    // covers the rounding of the outlines to Clipper's units.
-    const auto outlines = std::count_if(paths.begin(), paths.end(), [](const Path& path) { return path.size() >= 3; });
-    const double halfPixel = std::max(1.0, double(pixelSize) / 20.0); // Clipper units
-    if (united.size() != std::size_t(outlines) || perimeterOf(paths) - perimeterOf(united) > halfPixel)
-        return true;
-    // Solid regions that come within the closing distance of each other: grown by it, they
-    // overlap, and the whole grows by less than its regions grown one by one.
-    std::vector<PolygonsPart> parts;
-    splitIntoPartsProcessPolyTreenode(&tree, parts);
-    if (parts.size() < 2)
-        return false;
-    std::vector<Box> outers;
-    outers.reserve(parts.size());
-    for (const PolygonsPart& part : parts)
-        outers.push_back(boxOf(part.paths.front()));
-    std::vector<bool> near(parts.size(), false);
-    if (!boxesMeet(outers, reach, &near))
-        return false;
-    // Only the regions near another one can change; the rest grow alike either way.
-    double apart = 0.0;
-    Paths together;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (!near[i])
-            continue;
-        apart += areaOf(offsetOf(parts[i].paths, kClosingUnits));
-        together.insert(together.end(), parts[i].paths.begin(), parts[i].paths.end());
-    }
-    return apart - areaOf(offsetOf(together, kClosingUnits)) > kClosingUnits * kClosingUnits;
-}
-
-QVector<QPolygonF> TevkLayerFilter::erodeUnion(const Paths& united) const
-{
-    // Grown over the gaps first, then moved in by the shrink and that much more. The offsets of
-    // the union give outer borders counter-clockwise and holes clockwise, as the per-outline
-    // erosion leaves them for the hollowing and the fill.
-    const Paths closed = offsetOf(united, kClosingUnits);
-    const Paths solution = offsetOf(closed, double(float(-pixelShrink * 100.0f)) - kClosingUnits);
+    // The offset of the union gives outer borders counter-clockwise and holes clockwise, as the
+    // per-outline erosion leaves them for the hollowing and the fill.
+    const Paths solution =
+        std::fabs(pixelShrink) < 1e-5f ? united : offsetOf(united, double(float(-pixelShrink * 100.0f)));
     QVector<QPolygonF> result;
     result.reserve(int(solution.size()));
     for (const Path& out : solution) {
@@ -437,10 +384,7 @@ double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
     }
     Paths merged;
     clipper.Execute(ctUnion, merged, pftNonZero, pftNonZero);
-    double area = 0.0;
-    for (const Path& path : merged)
-        area += Area(path);
-    return area / 10000.0;
+    return TevkOutlineContacts::areaOf(merged) / 10000.0;
 }
 
 QVector<QPolygonF> TevkLayerFilter::transformToScreen(const QVector<QPolygonF>& polygons)

@@ -2,6 +2,7 @@
 
 #include "ITevkLayerFilter.h"
 #include "PolygonsPart.h"
+#include "TevkSliceCutter.h"
 
 #include <QRectF>
 
@@ -9,8 +10,9 @@
 
 // Turns the raw outlines of one layer into what the job writers draw: drops degenerate polygons,
 // removes repeated and collinear points, erodes the outlines by the pixel shrink (each on its own,
-// or their union where they touch or overlap), hollows model layers with a wall and a lattice,
-// clips to the LCD and measures the net area.
+// or their union where some touch or overlap, closed only over the slivers the cutter leaves where
+// walls meet), hollows model layers with a wall and a lattice, clips to the LCD and measures the
+// net area.
 //
 // Coordinates are plate millimetres, origin at the plate centre, Y up, so counter-clockwise is
 // solid and clockwise a hole; a polygon repeats its first point at the end. Clipper works in
@@ -56,13 +58,16 @@ public:
     QVector<QPolygonF> createHoleInPolygonList(const QVector<QPolygonF>& polygons, QRectF area, float width,
                                                float pitch);
 
+    using Source = TevkSliceCutter::Source;
+
     bool supportLayer = false; // support outlines are neither eroded nor hollowed
+    // The cutter's word on the next layer's outlines, one per outline; empty when unknown, and then
+    // any outline may touch any other or itself.
+    QVector<Source> sources;
 
 private:
-    // Whether the outlines (Clipper units, without closing points) touch or overlap; when it has
-    // to find out by uniting them, united receives their non-zero union.
-    bool outlinesInteract(const ClipperLib::Paths& paths, ClipperLib::Paths& united) const;
-    // The union moved inward by the pixel shrink, as plate polygons.
-    QVector<QPolygonF> erodeUnion(const ClipperLib::Paths& united) const;
+    // The union of the outlines, closed within the seams where they touch, moved inward by the
+    // pixel shrink, as plate polygons.
+    QVector<QPolygonF> erodeUnion(const QVector<QPolygonF>& outlines, const std::vector<QPolygonF>& seams) const;
     QVector<QPolygonF> scissorTo(const QVector<QPolygonF>& polygons, const QRectF& rect);
 };

@@ -87,12 +87,23 @@ QPointF crossing(const QVector3D& lo, const QVector3D& hi, float hf)
     return QPointF(lo.x() + t * (hi.x() - lo.x()), lo.y() + t * (hi.y() - lo.y()));
 }
 
+// How far p lies from the segment a-b.
+double offSegment(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double length2 = dx * dx + dy * dy;
+    const double t =
+        length2 > 0.0 ? std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+}
+
 // A walk of one layer that did not come back to its own start.
 struct OpenWalk
 {
     QPolygonF points; // in walk order
     quint32 start;    // the half-edge it entered its first triangle by
     quint32 exit;     // the half-edge it left its last triangle by; kNone if none
+    float lostMm;     // farthest a dropped point lay off the points kept
     quint32 next = kNone;
     bool joined = false; // some walk continues into this one
     bool taken = false;  // already part of an outline
@@ -148,6 +159,8 @@ std::vector<double> TevkSliceCutter::slabStarts(double startHeight, double model
 
 void TevkSliceCutter::setLayers(std::vector<double> heights, std::vector<double> slabStarts)
 {
+    m_nextBody = 0;
+    m_nextMesh = 0;
     m_heights = std::move(heights);
     m_slabStarts = std::move(slabStarts);
     m_slabLayers.assign(m_slabStarts.size(), {});
@@ -219,7 +232,8 @@ quint64 edgeKey(const MeshView& m, quint32 h)
 // open walks are joined end to start: first along the same mesh edge (the twin it ran into, then
 // any walk starting on that edge), then by end points within the point tolerance. What is left
 // open (a mesh with holes) stays open: no segment is made up to close it.
-void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines)
+void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines,
+                   QVector<TevkSliceCutter::Walked>& walked)
 {
     std::vector<OpenWalk>& open = walks.walks;
     const quint32 count = quint32(open.size());
@@ -289,9 +303,11 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
     // Chains first (from a walk nothing continues into), then the cycles that are left.
     const auto finish = [&](quint32 first) {
         QPolygonF outline = std::move(open[first].points);
+        float lost = open[first].lostMm;
         open[first].taken = true;
         for (quint32 j = open[first].next; j != kNone && !open[j].taken; j = open[j].next) {
             open[j].taken = true;
+            lost = std::max(lost, open[j].lostMm);
             const QPolygonF& more = open[j].points;
             int from = 0;
             const QPointF& last = outline.constLast();
@@ -304,6 +320,7 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (mirrored)
             std::reverse(outline.begin(), outline.end());
         outlines.append(outline);
+        walked.append(TevkSliceCutter::Walked{kNone, lost, false});
     };
     for (quint32 i = 0; i < count; ++i) {
         if (!open[i].joined && !open[i].taken)
@@ -319,7 +336,7 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
 } // namespace
 
 void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch,
-                              std::vector<QVector<QPolygonF>>& layerOut) const
+                              std::vector<QVector<QPolygonF>>& layerOut, std::vector<QVector<Walked>>& layerWalks) const
 {
     const std::vector<quint32>& layers = m_slabLayers[slab];
     if (layers.empty())
@@ -364,6 +381,7 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             return end && start && end->z() > h && start->z() <= h;
         };
         QVector<QPolygonF>& outlines = layerOut[w];
+        QVector<Walked>& walked = layerWalks[w];
         for (quint32 e : scratch.layerEdges[k]) {
             if (marks[e])
                 continue;
@@ -387,6 +405,15 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             // point in front and comparing it with the front.
             QPolygonF outline;
             outline.append(crossing(b, a, hf));
+            // Points dropped since the last kept, and how far the farthest lay off the outline.
+            QPointF dropped[8];
+            int droppedCount = 0;
+            float lost = 0.0f;
+            const auto measureDropped = [&](const QPointF& from, const QPointF& to) {
+                for (int d = 0; d < droppedCount; ++d)
+                    lost = std::max(lost, float(offSegment(dropped[d], from, to)));
+                droppedCount = 0;
+            };
             quint32 c = start;
             quint32 exit = kNone; // the last half-edge the walk left through
             bool closed = false;
@@ -404,8 +431,15 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                     break;
                 const QPointF q = crossing(*m.end(up), *m.origin(up), hf);
                 const QPointF& last = outline.constLast();
-                if (std::fabs(q.x() - last.x()) > tolerance || std::fabs(q.y() - last.y()) > tolerance)
+                if (std::fabs(q.x() - last.x()) > tolerance || std::fabs(q.y() - last.y()) > tolerance) {
+                    if (droppedCount > 0)
+                        measureDropped(last, q);
                     outline.append(q);
+                } else if (droppedCount < 8) {
+                    dropped[droppedCount++] = q;
+                } else {
+                    lost = std::max(lost, float(tolerance * M_SQRT2)); // within the tolerance of the last kept
+                }
                 mark(up);
                 exit = up;
                 const quint32 t = m.twin(up);
@@ -416,22 +450,87 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                 mark(t);
                 c = t;
             }
+            if (droppedCount > 0)
+                measureDropped(outline.constLast(), outline.constFirst());
             if (closed) {
                 if (mesh.mirrored)
                     std::reverse(outline.begin(), outline.end());
+                double twice = 0.0;
+                for (int p = 0, n = outline.size(); p < n; ++p) {
+                    const QPointF& a = outline[p];
+                    const QPointF& b = outline[(p + 1) % n];
+                    twice += a.x() * b.y() - b.x() * a.y();
+                }
                 outlines.append(outline);
+                walked.append(Walked{start, lost, twice > 0.0});
             } else {
                 // Ends where the twins give out: at a wall edge that several bodies share, at a
                 // border, or at the start of an earlier walk. Joined below.
-                scratch.open.walks.push_back(OpenWalk{std::move(outline), start, exit});
+                scratch.open.walks.push_back(OpenWalk{std::move(outline), start, exit, lost});
             }
         }
         if (!scratch.open.walks.empty())
-            joinOpenWalks(m, tolerance, mesh.mirrored, scratch.open, outlines);
+            joinOpenWalks(m, tolerance, mesh.mirrored, scratch.open, outlines, walked);
         for (quint32 e : scratch.marked)
             marks[e] = 0;
         scratch.marked.clear();
         scratch.layerEdges[k].clear();
+    }
+}
+
+void TevkSliceCutter::appendSources(const Mesh& mesh, std::vector<QVector<Walked>>& layerWalks, Sources& sources)
+{
+    if (sources.size() < int(layerWalks.size()))
+        sources.resize(int(layerWalks.size()));
+    // Which body a walk belongs to matters only where a layer has closed walks of two bodies. Every
+    // body cut in a layer has a walk around material there (its outermost), so a mesh whose layers
+    // have one such walk each (a torus, most models, every support part) is not searched for bodies.
+    const bool severalClosed = std::any_of(layerWalks.begin(), layerWalks.end(), [](const QVector<Walked>& walks) {
+        return std::count_if(walks.begin(), walks.end(), [](const Walked& w) { return w.start != kNone && w.solid; }) >
+               1;
+    });
+    std::vector<quint32> parent;
+    quint32 bodies = 1;
+    if (severalClosed && mesh.halfEdges) {
+        // The triangles joined by twins, each set named by one of its triangles.
+        const std::vector<HalfEdge>& he = *mesh.halfEdges;
+        const quint32 faces = quint32(he.size() / 3);
+        parent.resize(faces);
+        for (quint32 f = 0; f < faces; ++f)
+            parent[f] = f;
+        const auto find = [&parent](quint32 f) {
+            while (parent[f] != f) {
+                parent[f] = parent[parent[f]];
+                f = parent[f];
+            }
+            return f;
+        };
+        for (quint32 h = 0; h < faces * 3; ++h) {
+            const quint32 t = he[h].twin;
+            if (t <= h || t >= faces * 3)
+                continue;
+            const quint32 a = find(h / 3), b = find(t / 3);
+            if (a != b)
+                parent[std::max(a, b)] = std::min(a, b);
+        }
+        for (quint32 f = 0; f < faces; ++f)
+            parent[f] = find(f);
+        bodies = std::max<quint32>(1, faces);
+    }
+    const quint32 first = m_nextBody;
+    m_nextBody += bodies;
+    const quint32 meshNumber = m_nextMesh++;
+    for (std::size_t w = 0; w < layerWalks.size(); ++w) {
+        QVector<Source>& layer = sources[int(w)];
+        for (const Walked& walk : layerWalks[w]) {
+            Source source;
+            source.joined = walk.start == kNone;
+            source.mesh = meshNumber;
+            source.body = first + (!source.joined && walk.start / 3 < parent.size() ? parent[walk.start / 3] : 0);
+            source.lostMm = walk.lostMm;
+            layer.append(source);
+        }
+        QVector<Walked>().swap(layerWalks[w]);
     }
 }
 
@@ -446,10 +545,12 @@ int TevkSliceCutter::threadsFor(const Mesh& mesh) const
 }
 
 TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh& mesh, const Progress& progress,
-                                                       int meshIndex, int meshCount, const IsCanceled& isCanceled)
+                                                       int meshIndex, int meshCount, const IsCanceled& isCanceled,
+                                                       Sources* sources)
 {
     const std::size_t slabs = m_slabStarts.size();
     std::vector<QVector<QPolygonF>> layerOut(m_heights.size());
+    std::vector<QVector<Walked>> layerWalks(m_heights.size());
     if (slabs > 0 && mesh.halfEdges && mesh.vertices) {
         const int threads = threadsFor(mesh);
         std::atomic<std::size_t> nextSlab{0};
@@ -479,7 +580,7 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
                     canceled = true;
                     return;
                 }
-                cutSlab(s, mesh, scratch, layerOut);
+                cutSlab(s, mesh, scratch, layerOut, layerWalks);
             }
         };
         std::vector<std::thread> helpers;
@@ -491,6 +592,8 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
         if (canceled)
             return Status::Canceled;
     }
+    if (sources)
+        appendSources(mesh, layerWalks, *sources);
     // Layers in order, so that entry w holds the outlines of layer w of every mesh, mesh by mesh.
     if (out.size() < int(layerOut.size()))
         out.resize(int(layerOut.size()));
@@ -504,11 +607,11 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
 }
 
 TevkSliceCutter::Status TevkSliceCutter::cutMeshes(const QVector<Mesh>& meshes, Outlines& out, const Progress& progress,
-                                                   const IsCanceled& isCanceled)
+                                                   const IsCanceled& isCanceled, Sources* sources)
 {
     for (int t = 0; t < meshes.size(); ++t) {
         preprocessHalfEdge(meshes[t], progress, t, meshes.size());
-        if (spawnPolygons(out, meshes[t], progress, t, meshes.size(), isCanceled) == Status::Canceled)
+        if (spawnPolygons(out, meshes[t], progress, t, meshes.size(), isCanceled, sources) == Status::Canceled)
             return Status::Canceled;
     }
     return Status::Done;

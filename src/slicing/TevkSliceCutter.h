@@ -32,8 +32,31 @@ public:
         bool mirrored = false; // faces turned inside out: outlines are listed backwards
     };
     using Outlines = QVector<QVector<QPolygonF>>; // per layer index, the outlines of every mesh cut
-    using Progress = std::function<void(float)>;  // fraction of the current progress step
-    using IsCanceled = std::function<bool()>;     // polled once per slab, from any cutting thread
+
+    // Where an outline came from. The walks of one body (a connected part of one mesh) that close
+    // on themselves are disjoint curves of a closed surface: they can neither touch nor overlap
+    // one another, so a layer of one body needs no union. Outlines of different bodies may, and
+    // so may a walk joined from pieces (along a wall that bodies share, or of an open mesh), with
+    // itself too; beside a walk so joined, the walls of one mesh may lie up to the point tolerance
+    // apart where they are one wall in the mesh.
+    struct Source
+    {
+        quint32 body = 0;    // unique among the meshes cut since setLayers()
+        quint32 mesh = 0;    // the same for every outline of one mesh, counted from setLayers()
+        bool joined = false; // made of walks that did not close on their own
+        float lostMm = 0.0f; // how far a point the walk dropped lay off the outline kept (a corner cut)
+    };
+    using Sources = QVector<QVector<Source>>; // per layer index, one per outline of Outlines
+    // Of one outline as cut: the half-edge its walk started at (all bits set when joined) and what
+    // it lost; the cutter's own record, from which it makes the sources.
+    struct Walked
+    {
+        quint32 start;
+        float lostMm;
+        bool solid; // a closed walk around material (counter-clockwise), not around a hole
+    };
+    using Progress = std::function<void(float)>; // fraction of the current progress step
+    using IsCanceled = std::function<bool()>;    // polled once per slab, from any cutting thread
 
     enum class Status
     {
@@ -76,26 +99,32 @@ public:
     void preprocessHalfEdge(const Mesh& mesh, const Progress& progress = {}, int meshIndex = 0, int meshCount = 1);
 
     // Cuts the mesh indexed last and appends its outlines of layer w to out[w] (out grows to
-    // the layer count). Reports (s / slabs) x 0.5 / meshCount + (meshIndex + 0.5) / meshCount
-    // about a hundred times. On cancel, out is left with the layers of the earlier meshes.
+    // the layer count), and their sources to (*sources)[w] when sources is given. Reports
+    // (s / slabs) x 0.5 / meshCount + (meshIndex + 0.5) / meshCount about a hundred times. On
+    // cancel, out and sources are left with the layers of the earlier meshes.
     Status spawnPolygons(Outlines& out, const Mesh& mesh, const Progress& progress = {}, int meshIndex = 0,
-                         int meshCount = 1, const IsCanceled& isCanceled = {});
+                         int meshCount = 1, const IsCanceled& isCanceled = {}, Sources* sources = nullptr);
 
     // Both of the above for each mesh in order.
     Status cutMeshes(const QVector<Mesh>& meshes, Outlines& out, const Progress& progress = {},
-                     const IsCanceled& isCanceled = {});
+                     const IsCanceled& isCanceled = {}, Sources* sources = nullptr);
 
     // Releases the slab and layer lists.
     void reset();
 
 private:
     struct Scratch;
-    void cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch, std::vector<QVector<QPolygonF>>& layerOut) const;
+    void cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch, std::vector<QVector<QPolygonF>>& layerOut,
+                 std::vector<QVector<Walked>>& layerWalks) const;
     int threadsFor(const Mesh& mesh) const;
+    // The sources of one mesh's outlines, from the half-edge each closed walk started at.
+    void appendSources(const Mesh& mesh, std::vector<QVector<Walked>>& layerWalks, Sources& sources);
 
     std::vector<double> m_heights;
     std::vector<double> m_slabStarts;
     std::vector<std::vector<quint32>> m_slabLayers; // per slab, the layers whose height lies in it
     std::vector<std::vector<quint32>> m_slabEdges;  // per slab, the half-edges of the current mesh
     int m_threadCount = 0;
+    quint32 m_nextBody = 0; // the body number the next mesh's outlines start from
+    quint32 m_nextMesh = 0;
 };

@@ -6,6 +6,7 @@
 #include "TevkInfillLattice.h"
 #include "TevkLayerFilter.h"
 #include "TevkOSWrapperFunctions.h"
+#include "TevkOutlineContacts.h"
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressHandler.h"
@@ -32,6 +33,8 @@ namespace {
 // A layer below this area (mm²) has no material: it is a gap, and a task of only such layers has
 // nothing to print.
 constexpr double kEmptyArea = 1e-5;
+// Outlines closer than this touch, for the vector job: the rounding of the cutter's crossings.
+constexpr double kMeetingReachMm = 0.005;
 } // namespace
 
 TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent), m_layerFilter(new TevkLayerFilter)
@@ -218,7 +221,10 @@ void TevkSliceWoker::spawnPreprocessLayers(TevkProgressHandler* handler)
 {
     m_modelOutlines.clear();
     m_supportOutlines.clear();
+    m_modelSources.clear();
+    m_supportSources.clear();
     m_filteredOutlines.clear();
+    m_filteredMayMeet.clear();
     m_modelBox = QRectF();
     if (!m_instanceManager || !m_instanceManager->hasInstance())
         throw WorkNothingToSlice;
@@ -274,7 +280,8 @@ void TevkSliceWoker::spawnPreprocessLayers(TevkProgressHandler* handler)
     handler->stepCount = supports.isEmpty() ? 1 : 2;
     handler->step = 1;
     const auto progress = [handler](float fraction) { handler->stepUpdate(fraction); };
-    if (m_cutter.cutMeshes(models, m_modelOutlines, progress, canceled) == TevkSliceCutter::Status::Canceled)
+    if (m_cutter.cutMeshes(models, m_modelOutlines, progress, canceled, &m_modelSources) ==
+        TevkSliceCutter::Status::Canceled)
         throw WorkCanceled;
     if (supports.isEmpty())
         return;
@@ -282,8 +289,8 @@ void TevkSliceWoker::spawnPreprocessLayers(TevkProgressHandler* handler)
     for (int i = 0; i < supports.size(); ++i) {
         handler->stepUpdate(float(i) / float(supports.size()));
         m_cutter.preprocessHalfEdge(supports[i], {}, i, supports.size());
-        if (m_cutter.spawnPolygons(m_supportOutlines, supports[i], {}, i, supports.size(), canceled) ==
-            TevkSliceCutter::Status::Canceled)
+        if (m_cutter.spawnPolygons(m_supportOutlines, supports[i], {}, i, supports.size(), canceled,
+                                   &m_supportSources) == TevkSliceCutter::Status::Canceled)
             throw WorkCanceled;
     }
 }
@@ -358,6 +365,7 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
     FilteredLayers result;
     result.outlines.resize(std::size_t(count));
     result.areas.assign(std::size_t(count), 0.0);
+    result.mayMeet.fill(true, count);
     std::atomic<int> next{0};
     std::atomic<int> done{0};
     std::atomic_bool canceled{false};
@@ -365,6 +373,11 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
     const TevkLayerFilter& filter = *m_layerFilter;
     const QVector<QVector<QPolygonF>>& models = m_modelOutlines;
     const QVector<QVector<QPolygonF>>& supports = m_supportOutlines;
+    const TevkSliceCutter::Sources& modelSources = m_modelSources;
+    const TevkSliceCutter::Sources& supportSources = m_supportSources;
+    // Only the vector job stores outlines as they are; an image job fills them by winding.
+    const bool vectorJob =
+        TevkPrinterTypeMgr::isSeriesOne(m_taskPrinterType) || !TevkPrinterTypeMgr::isSeriesTORVUC(m_taskPrinterType);
     const QVector<SliceSegment>& segments = m_segments;
     int nextReport = 1;
     const auto work = [&](bool reports) {
@@ -377,10 +390,19 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
             own.pixelShrink = segment.pixelShrink;
             own.layerZ = p.z;
             own.supportLayer = false;
+            own.sources = modelSources.value(i);
             QVector<QPolygonF> outlines = own.filterLayer(models.value(i), 0, 0);
+            own.sources.clear();
             if (i < supports.size()) {
                 own.supportLayer = true;
                 outlines += own.filterLayer(supports.at(i), p.z, 0);
+            }
+            // Whether the vector job has to unite the layer: only where outlines as cut touch or
+            // overlap, since filtering only moves them inward.
+            if (vectorJob) {
+                const QVector<QPolygonF> cut = models.value(i) + supports.value(i);
+                const QVector<TevkSliceCutter::Source> from = modelSources.value(i) + supportSources.value(i);
+                result.mayMeet[i] = TevkOutlineContacts::find(cut, from, kMeetingReachMm, kMeetingReachMm, false).meet;
             }
             // Model and support outlines overlap where supports touch the model: the area
             // counts what is covered, once.
@@ -480,6 +502,7 @@ std::vector<TevkSliceWoker::LayerInfo> TevkSliceWoker::resolveLayers(const std::
         entry.offsetY = segment.offsetY;
         layers.push_back(entry);
         m_filteredOutlines.append(std::move(filtered.outlines[layer]));
+        m_filteredMayMeet.append(filtered.mayMeet.value(int(layer), true));
         m_previous = current;
     }
     return layers;
@@ -511,6 +534,7 @@ void TevkSliceWoker::writeJob(SliceTaskInfo& info, const QString& jobPath, const
     }
     job.layers = layers;
     job.outlinesMm = m_filteredOutlines;
+    job.outlinesMayMeet = m_filteredMayMeet;
     job.startHeightMm = m_startHeight;
     job.summary.fileName = jobPath;
     job.summary.layerCount = info.layerCount;

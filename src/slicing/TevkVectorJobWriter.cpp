@@ -1,5 +1,7 @@
 #include "TevkVectorJobWriter.h"
 
+#include "TevkOutlineContacts.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 
@@ -38,19 +40,11 @@ ClipperLib::Paths pathsOf(const QVector<QPolygonF>& outlines)
     }
     return paths;
 }
-
-double areaOf(const ClipperLib::Paths& paths)
-{
-    double area = 0.0;
-    for (const ClipperLib::Path& path : paths)
-        area += ClipperLib::Area(path);
-    return area;
-}
 } // namespace
 
-QVector<QPolygonF> TevkVectorJobWriter::unambiguousOutlines(const QVector<QPolygonF>& outlines) const
+QVector<QPolygonF> TevkVectorJobWriter::unambiguousOutlines(const QVector<QPolygonF>& outlines, bool mayMeet) const
 {
-    if (outlines.size() < 2)
+    if (outlines.size() < 2 || !mayMeet)
         return outlines;
     const ClipperLib::Paths paths = pathsOf(outlines);
     const auto unite = [&paths](ClipperLib::PolyFillType rule) {
@@ -65,7 +59,8 @@ QVector<QPolygonF> TevkVectorJobWriter::unambiguousOutlines(const QVector<QPolyg
     // there the even-odd rule leaves a hole. A difference below a quarter of a pixel is rounding
     // along walls that bodies share.
     const double pixelArea = double(m_pixelSizeUm) * double(m_pixelSizeUm); // square units
-    if (areaOf(nonZero) - areaOf(unite(ClipperLib::pftEvenOdd)) <= pixelArea / 4.0)
+    const double evenOddArea = TevkOutlineContacts::areaOf(unite(ClipperLib::pftEvenOdd));
+    if (TevkOutlineContacts::areaOf(nonZero) - evenOddArea <= pixelArea / 4.0)
         return outlines;
     QVector<QPolygonF> out;
     out.reserve(int(nonZero.size()));
@@ -156,10 +151,10 @@ quint16 TevkVectorJobWriter::firstSeriesWord(double v)
     return word;
 }
 
-QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutlines, int sliceScale) const
+QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutlines, int sliceScale, bool mayMeet) const
 {
     QByteArray b;
-    for (const QPolygonF& polygon : unambiguousOutlines(layerOutlines)) {
+    for (const QPolygonF& polygon : unambiguousOutlines(layerOutlines, mayMeet)) {
         if (m_series == Series::One) {
             put16(b, 0xFFFF);
             for (const QPointF& p : polygon) {
@@ -202,14 +197,14 @@ bool TevkVectorJobWriter::writeVersion(float version)
 }
 
 bool TevkVectorJobWriter::writeLayer(const QVector<QPolygonF>& outlines, const TevkSliceLayerInfo& info, qint64* offset,
-                                     bool* repeated)
+                                     bool* repeated, bool mayMeet)
 {
     if (offset)
         *offset = m_out.pos();
     const QByteArray parameters = parameterBytes(info, m_layerIndex);
     const bool repeat = info.sameAsPrevious && !m_lastFullParameters.isEmpty() && parameters == m_lastFullParameters;
     QByteArray b = repeat ? header(0x1A) : parameters;
-    b += polygonList(outlines, info.sliceScale);
+    b += polygonList(outlines, info.sliceScale, mayMeet);
     b += m_series == Series::One ? QByteArray::fromHex("FEFF") : QByteArray::fromHex("EEFFFFFF");
     if (!repeat)
         m_lastFullParameters = parameters;

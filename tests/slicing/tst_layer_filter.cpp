@@ -47,6 +47,11 @@ private slots:
     void shrinkMovesOutlinesInward();
     void touchingOutlinesShrinkAsTheirUnion_data();
     void touchingOutlinesShrinkAsTheirUnion();
+    void partsApartKeepTheirOwnErosion_data();
+    void partsApartKeepTheirOwnErosion();
+    void gapsOfAPartStayBesideTouchingOutlines_data();
+    void gapsOfAPartStayBesideTouchingOutlines();
+    void outlinesOfOneBodyAreNeverUnited();
     void degeneratePolygonsAreDropped();
     void samePoints_data();
     void samePoints();
@@ -138,10 +143,22 @@ void TestLayerFilter::touchingOutlinesShrinkAsTheirUnion_data()
     QTest::newRow("two squares sharing a side") << pair << 10 << 19.0 * 9.0 << 1 << 0;
     QTest::newRow("two squares sharing a side, the other given first")
         << Polygons{pair[1], pair[0]} << 10 << 19.0 * 9.0 << 1 << 0;
-    // The cutter cuts corners by up to its point tolerance, so walls that bodies share can come
-    // out a sliver apart: eroded as one all the same.
-    QTest::newRow("squares a sliver apart")
-        << Polygons{rect(-10, -5, 0, 5), rect(0.03, -5, 10, 5)} << 10 << 19.0 * 9.0 << 1 << 0;
+    // The cutter cuts a corner by up to its point tolerance: the chord from the last point kept
+    // to the next runs down the wall that the bodies share, and leaves a wedge 0.03 mm wide and
+    // 5 mm long between them, open at the top. Eroded as one all the same.
+    const QPolygonF cutCorner = polygonOf({{0, -5}, {10, -5}, {10, 5}, {0.03, 5}, {0, 0}, {0, -5}});
+    QTest::newRow("a corner cut along the shared side")
+        << Polygons{rect(-10, -5, 0, 5), cutCorner} << 10 << 19.0 * 9.0 << 1 << 0;
+    // Four squares around a point, each with the corner there cut: a pinhole in the middle.
+    const auto quadrant = [](double sx, double sy) {
+        QPolygonF p = polygonOf({{0.03 * sx, 0}, {10 * sx, 0}, {10 * sx, 10 * sy}, {0, 10 * sy}, {0, 0.03 * sy}});
+        if (sx * sy < 0)
+            std::reverse(p.begin(), p.end());
+        p.append(p.constFirst());
+        return p;
+    };
+    QTest::newRow("four corners cut around a point")
+        << Polygons{quadrant(1, 1), quadrant(-1, 1), quadrant(-1, -1), quadrant(1, -1)} << 10 << 19.0 * 19.0 << 1 << 0;
     QTest::newRow("squares overlapping by half")
         << Polygons{rect(-5, -5, 5, 5), rect(0, -5, 10, 5)} << 10 << 14.0 * 9.0 << 1 << 0;
     QTest::newRow("frame of four bars around a hole") << frame << 10 << 32.0 << 1 << 1;
@@ -173,6 +190,111 @@ void TestLayerFilter::touchingOutlinesShrinkAsTheirUnion()
     QCOMPARE(cw, clockwise);
     for (const QPolygonF& polygon : result)
         QCOMPARE(polygon.constFirst(), polygon.constLast());
+}
+
+void TestLayerFilter::partsApartKeepTheirOwnErosion_data()
+{
+    QTest::addColumn<double>("gap");    // mm, between two 10 x 10 mm parts
+    QTest::addColumn<double>("shrink"); // mm
+    QTest::addColumn<bool>("sourced");  // the cutter says they are two bodies
+    for (const double gap : {0.02, 0.05, 0.06, 0.07}) {
+        for (const double shrink : {0.05, 0.1, 0.2}) {
+            for (const bool sourced : {false, true}) {
+                QTest::addRow("gap %.2f, shrink %.2f%s", gap, shrink, sourced ? ", two bodies" : "")
+                    << gap << shrink << sourced;
+            }
+        }
+    }
+}
+
+// Print-in-place clearances and parts placed close together: the printed gap is the gap and both
+// shrinks, never filled.
+void TestLayerFilter::partsApartKeepTheirOwnErosion()
+{
+    QFETCH(double, gap);
+    QFETCH(double, shrink);
+    QFETCH(bool, sourced);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = float(shrink);
+    if (sourced)
+        filter.sources = {TevkLayerFilter::Source{1, false}, TevkLayerFilter::Source{2, false}};
+    const Polygons result = filter.filterLayer({square(10, QPointF(-5, 0)), square(10, QPointF(5 + gap, 0))}, 0, 0);
+    QCOMPARE(result.size(), 2);
+    // Outlines are floored to 0.01 mm before the offset: up to 0.1 mm² along the sides.
+    const double each = (10 - 2 * shrink) * (10 - 2 * shrink);
+    QVERIFY2(std::fabs(filter.layerArea - 2 * each) < 0.15,
+             qPrintable(QStringLiteral("%1 mm², %2 expected").arg(filter.layerArea).arg(2 * each)));
+    const double printedGap = result[1].boundingRect().left() - result[0].boundingRect().right();
+    QVERIFY2(std::fabs(printedGap - (gap + 2 * shrink)) < 0.015, qPrintable(QString::number(printedGap)));
+}
+
+void TestLayerFilter::gapsOfAPartStayBesideTouchingOutlines_data()
+{
+    QTest::addColumn<Polygons>("part"); // 10 x 10 mm at x 20, with gaps of its own
+    QTest::addColumn<int>("holes");     // clockwise contours it keeps after erosion
+
+    // A slot 0.06 mm wide, 6 mm deep from the bottom, and a square hole of 0.06 mm.
+    const QPolygonF slotted =
+        polygonOf({{15, -5}, {19.97, -5}, {19.97, 1}, {20.03, 1}, {20.03, -5}, {25, -5}, {25, 5}, {15, 5}, {15, -5}});
+    const QPolygonF pinhole = square(0.06, QPointF(22, 3), true);
+    QTest::newRow("slot") << Polygons{slotted} << 0;
+    QTest::newRow("hole") << Polygons{square(10, QPointF(20, 0)), pinhole} << 1;
+    QTest::newRow("slot and hole") << Polygons{slotted, pinhole} << 1;
+}
+
+// A layer where two outlines share a wall and a part elsewhere has a slot and a hole narrower
+// than the closing: the part is eroded exactly as it is alone in its layer.
+void TestLayerFilter::gapsOfAPartStayBesideTouchingOutlines()
+{
+    QFETCH(Polygons, part);
+    QFETCH(int, holes);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = 0.1f;
+    const Polygons alone = filter.filterLayer(part, 0, 0);
+    const double aloneArea = filter.layerArea;
+    QVERIFY2(aloneArea < 96.04 - 0.06, qPrintable(QString::number(aloneArea))); // the gaps open by both shrinks
+    int clockwise = 0;
+    for (const QPolygonF& polygon : alone)
+        clockwise += signedAreaOf(polygon) < 0;
+    QCOMPARE(clockwise, holes);
+
+    const Polygons touching{square(10, QPointF(-15, 0)), square(10, QPointF(-5, 0))};
+    const Polygons result = filter.filterLayer(touching + part, 0, 0);
+    // The pair as one 20 x 10 mm outline moved inward, the part as alone.
+    QVERIFY2(std::fabs(filter.layerArea - (19.8 * 9.8 + aloneArea)) < 0.02,
+             qPrintable(QStringLiteral("%1 mm², %2 expected").arg(filter.layerArea).arg(19.8 * 9.8 + aloneArea)));
+    Polygons partResult;
+    for (const QPolygonF& polygon : result) {
+        if (polygon.boundingRect().left() > 10)
+            partResult << polygon;
+    }
+    QCOMPARE(partResult.size(), alone.size());
+    double partArea = 0.0;
+    for (const QPolygonF& polygon : partResult)
+        partArea += signedAreaOf(polygon);
+    QVERIFY(std::fabs(partArea - aloneArea) < 1e-3);
+}
+
+// What the cutter says of a layer decides: outlines of one body that closed on themselves are
+// eroded each on its own even where their boxes nest, those of two bodies as their union.
+void TestLayerFilter::outlinesOfOneBodyAreNeverUnited()
+{
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = 0.5f;
+    // A ring and, given as a second body, a square that fills its hole.
+    const Polygons ring{square(30), square(10, QPointF(), true)};
+    const Polygons plug{square(10)};
+    filter.sources = {TevkLayerFilter::Source{7, false}, TevkLayerFilter::Source{7, false}};
+    filter.filterLayer(ring, 0, 0);
+    QVERIFY(std::fabs(filter.layerArea - (29.0 * 29.0 - 11.0 * 11.0)) < 0.05);
+    filter.sources = {TevkLayerFilter::Source{7, false}, TevkLayerFilter::Source{7, false},
+                      TevkLayerFilter::Source{8, false}};
+    const Polygons united = filter.filterLayer(ring + plug, 0, 0);
+    QCOMPARE(united.size(), 1);
+    QVERIFY(std::fabs(filter.layerArea - 29.0 * 29.0) < 0.05);
 }
 
 void TestLayerFilter::degeneratePolygonsAreDropped()

@@ -68,6 +68,7 @@ private slots:
     void threadsGiveTheSequentialResult();
     void cancelStopsTheCut();
     void brokenLinksEndTheWalk();
+    void sourcesNameBodiesAndJoinedWalks();
 };
 
 void TestSliceCutter::layerHeights_data()
@@ -452,4 +453,47 @@ void TestSliceCutter::brokenLinksEndTheWalk()
 }
 
 TEVK_TEST_MAIN(TestSliceCutter)
+// What the cutter hands over beside the outlines decides which layers need a union: one shell's
+// outlines are of one body, two meshes' of two, the walks of an open mesh are joined.
+void TestSliceCutter::sourcesNameBodiesAndJoinedWalks()
+{
+    const TestMesh frame = SliceMeshes::frame(10.0f, 4.0f, 2.0f);
+    const TestMesh apart = SliceMeshes::box(4.0f, 2.0f, QPointF(20, 0));
+    QPolygonF square;
+    square << QPointF(30, 0) << QPointF(34, 0) << QPointF(34, 4) << QPointF(30, 4);
+    const TestMesh open = SliceMeshes::prism(square, 0.0f, 2.0f, 1, 0);
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.1}}), 0.05, 2.0),
+                     TevkSliceCutter::slabStarts(0.05, 2.0));
+    Outlines out;
+    TevkSliceCutter::Sources sources;
+    QCOMPARE(cutter.cutMeshes({frame.view(), apart.view(), open.view()}, out, {}, {}, &sources),
+             TevkSliceCutter::Status::Done);
+    QCOMPARE(sources.size(), out.size());
+    for (int w = 0; w < out.size(); ++w) {
+        const QVector<TevkSliceCutter::Source>& layer = sources[w];
+        QCOMPARE(layer.size(), out[w].size());
+        QVERIFY(layer.size() >= 4);
+        // The frame's outer and inner outline: one body of mesh 0, closed on themselves.
+        QCOMPARE(layer[0].body, layer[1].body);
+        QCOMPARE(layer[0].mesh, 0u);
+        QVERIFY(!layer[0].joined && !layer[1].joined);
+        QVERIFY(layer[2].body != layer[0].body);
+        QCOMPARE(layer[2].mesh, 1u);
+        QVERIFY(!layer[2].joined);
+        QCOMPARE(layer[3].mesh, 2u);
+        QVERIFY(layer[3].joined);
+        for (const TevkSliceCutter::Source& s : layer)
+            QVERIFY(s.lostMm >= 0.0f && s.lostMm <= float(TevkSliceCutter::kPointTolerance * 1.5));
+    }
+    // The numbers start again with the next plan.
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.1}}), 0.05, 2.0),
+                     TevkSliceCutter::slabStarts(0.05, 2.0));
+    Outlines again;
+    TevkSliceCutter::Sources againSources;
+    cutter.cutMeshes({apart.view()}, again, {}, {}, &againSources);
+    QCOMPARE(againSources[0][0].mesh, 0u);
+}
+
 #include "tst_slice_cutter.moc"

@@ -3,6 +3,8 @@
 // the slicer slices them: every layer must light the union of the bodies that reach it, in the
 // image job's layer pictures and in the outlines a vector job stores, whatever the file kept apart
 // as volumes or objects and whether the bodies are one model or several placed on the plate.
+// Besides the fixtures of boxes, bodies turned and tilted against the axes and a cylinder sunk into
+// a box are written by the test itself, as one STL of shells.
 #include "TevkLayerFilter.h"
 #include "TevkLayerImage.h"
 #include "TevkModelData.h"
@@ -16,7 +18,12 @@
 #include <polyclipping/clipper.hpp>
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMatrix4x4>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -31,21 +38,28 @@ struct Box
     double x0, y0, z0, x1, y1, z1; // mm
 };
 using Boxes = QVector<Box>;
+// A convex body as triangles, three corners each, counter-clockwise seen from outside, plate mm.
+using Triangles = QVector<QVector3D>;
+using Solids = QVector<Triangles>;
 
 // One model file placed on the plate: its lowest corner (every fixture starts at the origin)
 // moved to offset, optionally mirrored in X about its own middle.
 struct Placement
 {
-    QString file;              // under tests/fixtures/touching
+    QString file;              // under tests/fixtures/touching, or a path of the test's own
     double dx = 0.0, dy = 0.0; // mm
     bool mirrored = false;
 };
 using Placements = QVector<Placement>;
 
-// The screen of the checks: 50 µm pixels as TORVU C, large enough for every model here.
+// The screen of the checks: 50 µm pixels as TORVU C; the vector job's mapping of the first series
+// (the second stores millimetres). The pictures cover each model with a margin.
 constexpr int kScreen = 1000;
 constexpr float kPixelUm = 50.0f;
 constexpr double kThickness = 0.05; // mm
+// Pixels that may differ away from every border: the cutter's corners cut where bodies meet, a
+// pixel or two, no more. A gap of one pixel along a 10 mm wall is 200.
+constexpr int kInsideTolerance = 4;
 
 struct LoadedMesh
 {
@@ -61,7 +75,10 @@ bool load(const Placement& placement, bool repair, LoadedMesh& out)
 {
     TevkModelLoader loader;
     QSignalSpy loaded(&loader, &TevkModelLoader::loadModelFinished);
-    loader.loadModels({QStringLiteral(TEVK_FIXTURES_DIR "/touching/") + placement.file}, loader.makeCancelToken());
+    const QString path = QFileInfo(placement.file).isAbsolute()
+                             ? placement.file
+                             : QStringLiteral(TEVK_FIXTURES_DIR "/touching/") + placement.file;
+    loader.loadModels({path}, loader.makeCancelToken());
     if (loaded.count() != 1)
         return false;
     const auto items = loaded.first().first().value<TevkModelLoader::ModelInfo>();
@@ -99,6 +116,123 @@ bool load(const Placement& placement, bool repair, LoadedMesh& out)
     return true;
 }
 
+// A box as twelve triangles: its eight corners moved by `place`; `otherDiagonals` splits every face
+// along its other diagonal, as an exporter working in another frame would.
+Triangles boxTriangles(const QVector3D& low, const QVector3D& high, const QMatrix4x4& place, bool otherDiagonals)
+{
+    QVector3D c[8];
+    for (int i = 0; i < 8; ++i)
+        c[i] = place.map(QVector3D(i & 1 ? high.x() : low.x(), i & 2 ? high.y() : low.y(), i & 4 ? high.z() : low.z()));
+    // Each face counter-clockwise seen from outside.
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    Triangles t;
+    for (const auto& f : faces) {
+        if (otherDiagonals)
+            t << c[f[0]] << c[f[1]] << c[f[2]] << c[f[0]] << c[f[2]] << c[f[3]];
+        else
+            t << c[f[0]] << c[f[1]] << c[f[3]] << c[f[1]] << c[f[2]] << c[f[3]];
+    }
+    return t;
+}
+
+// An upright prism of `sides` around a circle: a cylinder as exporters facet it.
+Triangles cylinderTriangles(const QPointF& centre, double radius, double z0, double z1, int sides)
+{
+    Triangles t;
+    const auto at = [&](int k, double z) {
+        const double a = 2.0 * M_PI * (k % sides) / sides;
+        return QVector3D(float(centre.x() + radius * std::cos(a)), float(centre.y() + radius * std::sin(a)), float(z));
+    };
+    const QVector3D bottom(float(centre.x()), float(centre.y()), float(z0));
+    const QVector3D top(float(centre.x()), float(centre.y()), float(z1));
+    for (int k = 0; k < sides; ++k) {
+        t << at(k, z0) << at(k + 1, z0) << at(k + 1, z1) << at(k, z0) << at(k + 1, z1) << at(k, z1);
+        t << bottom << at(k + 1, z0) << at(k, z0) << top << at(k, z1) << at(k + 1, z1);
+    }
+    return t;
+}
+
+// The solids moved so that their lowest corner is the origin, as load() places a model.
+Solids fromOrigin(Solids solids)
+{
+    QVector3D low(1e30f, 1e30f, 1e30f);
+    for (const Triangles& t : solids) {
+        for (const QVector3D& v : t) {
+            for (int a = 0; a < 3; ++a)
+                low[a] = std::min(low[a], v[a]);
+        }
+    }
+    for (Triangles& t : solids) {
+        for (QVector3D& v : t)
+            v -= low;
+    }
+    return solids;
+}
+
+// The solids as the shells of one binary STL.
+bool writeStl(const QString& path, const Solids& solids)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes(80, '\0');
+    quint32 count = 0;
+    for (const Triangles& t : solids)
+        count += quint32(t.size() / 3);
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    for (const Triangles& t : solids) {
+        for (int i = 0; i + 2 < t.size(); i += 3) {
+            float record[12] = {0, 0, 0};
+            for (int c = 0; c < 3; ++c) {
+                record[3 + 3 * c] = t[i + c].x();
+                record[4 + 3 * c] = t[i + c].y();
+                record[5 + 3 * c] = t[i + c].z();
+            }
+            bytes.append(reinterpret_cast<const char*>(record), sizeof record).append(2, '\0');
+        }
+    }
+    return file.write(bytes) == bytes.size();
+}
+
+// The section of a convex solid at height z: the hull of its edges' crossings, counter-clockwise.
+QPolygonF sectionOf(const Triangles& solid, double z)
+{
+    std::vector<QPointF> points;
+    for (int i = 0; i + 2 < solid.size(); i += 3) {
+        for (int e = 0; e < 3; ++e) {
+            const QVector3D& a = solid[i + e];
+            const QVector3D& b = solid[i + (e + 1) % 3];
+            if ((a.z() - z) * (b.z() - z) >= 0)
+                continue;
+            const double t = (z - a.z()) / (b.z() - a.z());
+            points.emplace_back(a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()));
+        }
+    }
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    if (points.size() < 3)
+        return {};
+    const auto turn = [](const QPointF& o, const QPointF& a, const QPointF& b) {
+        return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+    };
+    std::vector<QPointF> hull(2 * points.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i > 0; --i) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+            --k;
+        hull[k++] = points[i - 1];
+    }
+    QPolygonF section;
+    for (std::size_t i = 0; i + 1 < k; ++i)
+        section << hull[i];
+    return section;
+}
+
 QPolygonF rectangle(double x0, double y0, double x1, double y1)
 {
     QPolygonF p;
@@ -107,14 +241,14 @@ QPolygonF rectangle(double x0, double y0, double x1, double y1)
 }
 
 // Plate mm around the models' middle to screen pixels, as the image job maps a layer.
-QVector<QPolygonF> onScreen(const QVector<QPolygonF>& outlines, const QPointF& middle)
+QVector<QPolygonF> onScreen(const QVector<QPolygonF>& outlines, const QPointF& middle, int screen)
 {
     QVector<QPolygonF> moved;
     for (QPolygonF p : outlines) {
         p.translate(-middle);
         moved << p;
     }
-    return TevkLayerImage::toScreen(moved, kScreen, kScreen, kPixelUm);
+    return TevkLayerImage::toScreen(moved, screen, screen, kPixelUm);
 }
 
 // The union of the rectangles moved inward by shrinkMm with mitred corners, which for walls
@@ -130,14 +264,17 @@ QVector<QPolygonF> erodedUnion(const QVector<QPolygonF>& rectangles, double shri
                               ClipperLib::cInt(std::llround(p.y() * kUnitsPerMm)));
         paths.push_back(path);
     }
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    // Sections of solids that share a wall meet along it only to the rounding of their corners:
+    // each is grown by a few micrometres before the union and the union shrunk by as much more.
+    constexpr double kFuse = 3.0;
+    ClipperLib::ClipperOffset grow(2.0);
+    grow.AddPaths(paths, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     ClipperLib::Paths united;
-    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    grow.Execute(united, kFuse);
     ClipperLib::ClipperOffset offset(2.0);
     offset.AddPaths(united, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
     ClipperLib::Paths eroded;
-    offset.Execute(eroded, -shrinkMm * kUnitsPerMm);
+    offset.Execute(eroded, -shrinkMm * kUnitsPerMm - kFuse);
     QVector<QPolygonF> out;
     for (const ClipperLib::Path& path : eroded) {
         QPolygonF polygon;
@@ -148,19 +285,19 @@ QVector<QPolygonF> erodedUnion(const QVector<QPolygonF>& rectangles, double shri
     return out;
 }
 
-QImage pictureOf(const QVector<QPolygonF>& screenOutlines)
+QImage pictureOf(const QVector<QPolygonF>& screenOutlines, int screen)
 {
-    return TevkLayerImage::render(screenOutlines, kScreen, kScreen);
+    return TevkLayerImage::render(screenOutlines, screen, screen);
 }
 
 // Lights the pixels whose centres lie inside the outlines by the even-odd rule, with the pixel
 // rule of TevkLayerImage::fillWinding: what a reader of the outlines that counts crossings sees.
-QImage evenOddPicture(const QVector<QPolygonF>& screenOutlines)
+QImage evenOddPicture(const QVector<QPolygonF>& screenOutlines, int screen)
 {
-    QImage image(kScreen, kScreen, QImage::Format_Grayscale8);
+    QImage image(screen, screen, QImage::Format_Grayscale8);
     image.fill(0);
     std::vector<double> xs;
-    for (int y = 0; y < kScreen; ++y) {
+    for (int y = 0; y < screen; ++y) {
         const double c = y + 0.5;
         xs.clear();
         for (const QPolygonF& p : screenOutlines) {
@@ -175,7 +312,7 @@ QImage evenOddPicture(const QVector<QPolygonF>& screenOutlines)
         uchar* row = image.scanLine(y);
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
             const int from = std::max(0, int(std::ceil(xs[i] - 0.5)));
-            const int to = std::min(kScreen - 1, int(std::ceil(xs[i + 1] - 0.5)) - 1);
+            const int to = std::min(screen - 1, int(std::ceil(xs[i + 1] - 0.5)) - 1);
             if (from <= to)
                 std::memset(row + from, 255, std::size_t(to - from + 1));
         }
@@ -192,6 +329,29 @@ int litPixels(const QImage& image)
             lit += row[x] != 0;
     }
     return lit;
+}
+
+// Pixels that differ where the expected picture is the same all around them: a gap or a blob
+// inside the bodies or beside them, not a pixel of a border rounded the other way.
+int differingInside(const QImage& image, const QImage& expected)
+{
+    int n = 0;
+    for (int y = 1; y + 1 < expected.height(); ++y) {
+        const uchar* above = expected.constScanLine(y - 1);
+        const uchar* row = expected.constScanLine(y);
+        const uchar* below = expected.constScanLine(y + 1);
+        const uchar* got = image.constScanLine(y);
+        for (int x = 1; x + 1 < expected.width(); ++x) {
+            const bool lit = row[x] != 0;
+            if ((got[x] != 0) == lit)
+                continue;
+            bool uniform = true;
+            for (int d = -1; d <= 1 && uniform; ++d)
+                uniform = (above[x + d] != 0) == lit && (row[x + d] != 0) == lit && (below[x + d] != 0) == lit;
+            n += uniform;
+        }
+    }
+    return n;
 }
 
 int differingPixels(const QImage& a, const QImage& b)
@@ -242,7 +402,23 @@ class TestTouchingVolumes : public QObject
 private slots:
     void everyLayerIsTheUnion_data();
     void everyLayerIsTheUnion();
+
+private:
+    // Writes the solids as one STL of shells; the path to place it by.
+    QString generated(const QString& name, const Solids& solids);
+
+    QTemporaryDir m_folder;
+    QHash<QString, Solids> m_solids; // of each file written, from its lowest corner
 };
+
+QString TestTouchingVolumes::generated(const QString& name, const Solids& solids)
+{
+    const QString path = m_folder.filePath(name);
+    m_solids.insert(path, fromOrigin(solids));
+    if (!writeStl(path, m_solids.value(path)))
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
 
 void TestTouchingVolumes::everyLayerIsTheUnion_data()
 {
@@ -330,6 +506,28 @@ void TestTouchingVolumes::everyLayerIsTheUnion_data()
     QTest::newRow("two models overlapping, shrink")
         << Placements{{"x_pair_volumes.amf"}, {"x_pair_volumes.amf", 5, 5}}
         << Boxes{xPair + Boxes{cube(5, 5, 0), cube(15, 5, 0)}} << false << 0.2;
+
+    // Bodies that are not boxes along the axes, each split along its own diagonals: a pair turned
+    // about Z, a pair of slabs tilted about two axes, and a cylinder sunk into a box.
+    QMatrix4x4 turned;
+    turned.rotate(30.0f, 0, 0, 1);
+    const QString turnedPair = generated("turned_pair.stl", {boxTriangles({0, 0, 0}, {10, 10, 10}, turned, false),
+                                                             boxTriangles({10, 0, 0}, {20, 10, 10}, turned, true)});
+    QMatrix4x4 tilted;
+    tilted.rotate(20.0f, 0, 1, 0);
+    tilted.rotate(12.0f, 1, 0, 0);
+    const QString tiltedPair = generated("tilted_pair.stl", {boxTriangles({0, 0, 0}, {10, 10, 4}, tilted, false),
+                                                             boxTriangles({10, 0, 0}, {20, 10, 4}, tilted, true)});
+    const QString sunkCylinder =
+        generated("sunk_cylinder.stl", {boxTriangles({0, 0, 0}, {20, 20, 10}, QMatrix4x4(), false),
+                                        cylinderTriangles({20, 10}, 5.0, 0.0, 15.0, 48)});
+    for (const double shrink : {0.0, 0.2}) {
+        const char* with = shrink > 0 ? ", shrink" : "";
+        QTest::addRow("turned pair, one STL%s", with) << Placements{{turnedPair}} << Boxes{} << false << shrink;
+        QTest::addRow("tilted pair, one STL%s", with) << Placements{{tiltedPair}} << Boxes{} << false << shrink;
+        QTest::addRow("cylinder sunk into a box, one STL%s", with)
+            << Placements{{sunkCylinder}} << Boxes{} << false << shrink;
+    }
 }
 
 void TestTouchingVolumes::everyLayerIsTheUnion()
@@ -354,7 +552,23 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
         minY = std::min(minY, b.y0);
         maxY = std::max(maxY, b.y1);
     }
+    Solids solids;
+    for (const Placement& placement : placements) {
+        for (Triangles t : m_solids.value(placement.file)) {
+            for (QVector3D& v : t) {
+                v += QVector3D(float(placement.dx), float(placement.dy), 0.0f);
+                top = std::max(top, double(v.z()));
+                minX = std::min(minX, double(v.x()));
+                maxX = std::max(maxX, double(v.x()));
+                minY = std::min(minY, double(v.y()));
+                maxY = std::max(maxY, double(v.y()));
+            }
+            solids << t;
+        }
+    }
     const QPointF middle((minX + maxX) / 2, (minY + maxY) / 2);
+    // The pictures cover the models and 2 mm around them.
+    const int screen = 2 * int(std::ceil((std::max(maxX - minX, maxY - minY) + 4.0) * 1000.0 / kPixelUm / 2.0));
     // A pixel row along the longer side of the whole model.
     const int tolerance = int(std::ceil(std::max(maxX - minX, maxY - minY) * 1000.0 / kPixelUm));
 
@@ -367,12 +581,14 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
     cutter.setLayers(TevkSliceCutter::layerHeights({segment}, kThickness / 2, top),
                      TevkSliceCutter::slabStarts(kThickness / 2, top));
     TevkSliceCutter::Outlines cut;
-    QCOMPARE(cutter.cutMeshes(views, cut), TevkSliceCutter::Status::Done);
+    TevkSliceCutter::Sources sources;
+    QCOMPARE(cutter.cutMeshes(views, cut, {}, {}, &sources), TevkSliceCutter::Status::Done);
     const std::vector<double>& heights = cutter.heights();
     QCOMPARE(cut.size(), int(heights.size()));
     QVERIFY(heights.size() > 10);
 
-    // The layer filter as the slicer runs it on a solid layer of a TORVU C.
+    // The layer filter as the slicer runs it on a solid layer of a TORVU C, with the cutter's word
+    // on which outlines may touch.
     TevkLayerFilter filter;
     filter.pixelSize = int(kPixelUm);
     filter.resolutionX = 3840;
@@ -380,6 +596,7 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
     filter.infill = 10;
     filter.pixelShrink = float(shrinkMm);
 
+    QVector<QPolygonF> previousLayer, previousExpected;
     for (int w = 0; w < cut.size(); ++w) {
         const double z = heights[std::size_t(w)];
         QVector<QPolygonF> expectedMm;
@@ -387,29 +604,49 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
             if (b.z0 <= z && z < b.z1)
                 expectedMm << rectangle(b.x0, b.y0, b.x1, b.y1);
         }
+        for (const Triangles& solid : solids) {
+            const QPolygonF section = sectionOf(solid, z);
+            if (!section.isEmpty())
+                expectedMm << section;
+        }
         if (shrinkMm > 0.0)
             expectedMm = erodedUnion(expectedMm, shrinkMm);
-        const QImage expected = pictureOf(onScreen(expectedMm, middle));
-        const int expectedLit = litPixels(expected);
-        QVERIFY(expectedLit > 0);
 
         filter.layerZ = z;
+        filter.sources = sources.value(w);
         const QVector<QPolygonF> layer = filter.filterLayer(cut[w], 0, 0);
-        const QImage image = pictureOf(onScreen(layer, middle));
+        // Most layers of a box repeat the one below once cleaned: the same pictures.
+        if (w > 0 && layer == previousLayer && expectedMm == previousExpected)
+            continue;
+        previousLayer = layer;
+        previousExpected = expectedMm;
+
+        const QImage expected = pictureOf(onScreen(expectedMm, middle, screen), screen);
+        const int expectedLit = litPixels(expected);
+        const QImage image = pictureOf(onScreen(layer, middle, screen), screen);
         const int wrong = differingPixels(image, expected);
-        QVERIFY2(wrong <= tolerance, qPrintable(QStringLiteral("layer %1 at %2 mm: %3 px lit, %4 expected, %5 differ")
-                                                    .arg(w + 1)
-                                                    .arg(z, 0, 'f', 3)
-                                                    .arg(litPixels(image))
-                                                    .arg(expectedLit)
-                                                    .arg(wrong)));
+        // Along the border a pixel may round either way (a pixel row along the longer side in all);
+        // inside or beside the bodies none may differ, so a gap of one pixel along a wall fails.
+        const int inside = differingInside(image, expected);
+        QVERIFY2(wrong <= tolerance && inside <= kInsideTolerance,
+                 qPrintable(QStringLiteral("layer %1 at %2 mm: %3 px lit, %4 expected, %5 differ, %6 inside")
+                                .arg(w + 1)
+                                .arg(z, 0, 'f', 3)
+                                .arg(litPixels(image))
+                                .arg(expectedLit)
+                                .arg(wrong)
+                                .arg(inside)));
 
         // What a vector job stores must give the same union to a reader that counts crossings as
         // to one that sums windings.
+        // The tip of a tilted body, narrower than both shrinks, lights nothing.
+        if (expectedLit == 0)
+            continue;
         const QVector<QPolygonF> stored = throughVectorJob(layer);
         QVERIFY(!stored.isEmpty());
-        const int wrongEvenOdd = differingPixels(evenOddPicture(onScreen(stored, middle)), expected);
-        QVERIFY2(wrongEvenOdd <= tolerance,
+        const QImage evenOdd = evenOddPicture(onScreen(stored, middle, screen), screen);
+        const int wrongEvenOdd = differingPixels(evenOdd, expected);
+        QVERIFY2(wrongEvenOdd <= tolerance && differingInside(evenOdd, expected) <= kInsideTolerance,
                  qPrintable(QStringLiteral("vector job, layer %1 at %2 mm: %3 px differ by the even-odd rule")
                                 .arg(w + 1)
                                 .arg(z, 0, 'f', 3)

@@ -1,8 +1,10 @@
 // The vector job of the first and second series, byte for byte, and one golden job per series.
 #include "TevkJobOutput.h"
+#include "TevkOutlineContacts.h"
 #include "TevkSliceWoker.h"
 #include "TevkTestEnv.h"
 #include "TevkVectorJobWriter.h"
+#include "helper_slice_meshes.h"
 
 #include <QBuffer>
 
@@ -85,6 +87,9 @@ private slots:
     void goldenJobs_data();
     void goldenJobs();
     void wholeJobFromPlateOutlines();
+    void outlinesThatMeet_data();
+    void outlinesThatMeet();
+    void layersWhoseOutlinesKeepApartAreStoredAsGiven();
 };
 
 void TestVectorJob::versionAndSummary()
@@ -416,4 +421,89 @@ void TestVectorJob::wholeJobFromPlateOutlines()
 }
 
 TEVK_TEST_MAIN(TestVectorJob)
+namespace {
+QPolygonF disc(const QPointF& centre, double radius, bool clockwise = false)
+{
+    QPolygonF p;
+    for (int k = 0; k < 16; ++k) {
+        const double a = 2.0 * M_PI * k / 16 * (clockwise ? -1 : 1);
+        p << centre + radius * QPointF(std::cos(a), std::sin(a));
+    }
+    p << p.first();
+    return p;
+}
+} // namespace
+
+using Sources = QVector<TevkSliceCutter::Source>;
+Q_DECLARE_METATYPE(Sources)
+
+void TestVectorJob::outlinesThatMeet_data()
+{
+    QTest::addColumn<QVector<QPolygonF>>("outlines");
+    QTest::addColumn<Sources>("sources");
+    QTest::addColumn<bool>("meet");
+
+    // A ring (one body: outer and hole) and supports (a body each) around it and in its hole.
+    const QVector<QPolygonF> ring{disc({0, 0}, 20), disc({0, 0}, 10, true)};
+    QVector<QPolygonF> layer = ring;
+    Sources sources{{1, 0, false}, {1, 0, false}};
+    for (int k = 0; k < 12; ++k) {
+        const double a = 2.0 * M_PI * k / 12;
+        layer << disc(QPointF(25 * std::cos(a), 25 * std::sin(a)), 0.5)
+              << disc(QPointF(5 * std::cos(a), 5 * std::sin(a)), 0.5);
+        sources << TevkSliceCutter::Source{quint32(10 + 2 * k), quint32(1 + 2 * k), false}
+                << TevkSliceCutter::Source{quint32(11 + 2 * k), quint32(2 + 2 * k), false};
+    }
+    QTest::newRow("one shell") << ring << Sources{{1, 0, false}, {1, 0, false}} << false;
+    QTest::newRow("supports apart, around and in the hole") << layer << sources << false;
+    QTest::newRow("a support sunk into the wall")
+        << (layer + QVector<QPolygonF>{disc({20, 0}, 0.5)}) << (sources + Sources{{99, 99, false}}) << true;
+    QTest::newRow("a support wholly inside the solid")
+        << (layer + QVector<QPolygonF>{disc({15, 0}, 0.5)}) << (sources + Sources{{99, 99, false}}) << true;
+    QTest::newRow("two supports crossing")
+        << QVector<QPolygonF>{disc({0, 0}, 1), disc({1.5, 0}, 1)} << Sources{{1, 0, false}, {2, 1, false}} << true;
+    QTest::newRow("one shell, but a joined walk along its own wall") << QVector<QPolygonF>{polygonOf({{0, 0},
+                                                                                                      {10, 0},
+                                                                                                      {10, 10},
+                                                                                                      {8, 10},
+                                                                                                      {2, 10},
+                                                                                                      {2, 8},
+                                                                                                      {8, 8},
+                                                                                                      {8, 10},
+                                                                                                      {8, 2},
+                                                                                                      {2, 2},
+                                                                                                      {2, 10},
+                                                                                                      {0, 10},
+                                                                                                      {0, 0}})}
+                                                                     << Sources{{1, 0, true}} << true;
+    QTest::newRow("the same outlines, nothing known of them")
+        << QVector<QPolygonF>{disc({0, 0}, 1), disc({2.5, 0}, 1)} << Sources{} << false;
+}
+
+// Whether the outlines of a layer touch or overlap, as the slicer asks before a vector job
+// unites a layer.
+void TestVectorJob::outlinesThatMeet()
+{
+    QFETCH(QVector<QPolygonF>, outlines);
+    QFETCH(Sources, sources);
+    QFETCH(bool, meet);
+    QCOMPARE(TevkOutlineContacts::find(outlines, sources, 0.005, 0.005, false).meet, meet);
+}
+
+// A layer the slicer knows to be free of outlines that meet is stored as given without a union;
+// one that may have some is stored as the union where the rules differ.
+void TestVectorJob::layersWhoseOutlinesKeepApartAreStoredAsGiven()
+{
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
+    const QVector<QPolygonF> apart{disc({0, 0}, 1), disc({5, 0}, 1)};
+    QCOMPARE(writer.unambiguousOutlines(apart, false), apart);
+    QCOMPARE(writer.unambiguousOutlines(apart, true), apart);
+    const QVector<QPolygonF> overlapping{disc({0, 0}, 1), disc({1, 0}, 1)};
+    QCOMPARE(writer.unambiguousOutlines(overlapping, true).size(), 1);
+    QCOMPARE(writer.polygonList(overlapping, 1, false).count(QByteArray::fromHex("EFFFFFFF")), 2);
+    QCOMPARE(writer.polygonList(overlapping, 1, true).count(QByteArray::fromHex("EFFFFFFF")), 1);
+}
+
 #include "tst_vector_job.moc"

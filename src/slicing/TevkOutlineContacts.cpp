@@ -1,0 +1,348 @@
+#include "TevkOutlineContacts.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using Source = TevkSliceCutter::Source;
+
+struct Outline
+{
+    int count = 0; // points without a closing repeat of the first
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    double area = 0; // signed, mm²
+    bool involved = false;
+    bool touched = false;
+    bool nearOther = false; // its box meets the box of another body's outline
+};
+
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double length2 = dx * dx + dy * dy;
+    double t = 0.0;
+    if (length2 > 0.0)
+        t = std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length2, 0.0, 1.0);
+    return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+}
+
+double cross(const QPointF& o, const QPointF& a, const QPointF& b)
+{
+    return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+}
+
+// Where a-b and c-d cross, their ends strictly on both sides of the other.
+bool crossing(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d, QPointF& at)
+{
+    const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    if (!(((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))))
+        return false;
+    const double t = d1 / (d1 - d2);
+    at = a + t * (b - a);
+    return true;
+}
+
+// The convex hull of four points, counter-clockwise; fewer corners where they line up.
+QPolygonF hullOf(std::array<QPointF, 4> points)
+{
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    QPointF hull[8];
+    int k = 0;
+    for (int i = 0; i < 4; ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[std::size_t(i)]) <= 0)
+            --k;
+        hull[k++] = points[std::size_t(i)];
+    }
+    for (int i = 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[std::size_t(i)]) <= 0)
+            --k;
+        hull[k++] = points[std::size_t(i)];
+    }
+    QPolygonF polygon;
+    for (int i = 0; i + 1 < k; ++i)
+        polygon << hull[i];
+    if (polygon.isEmpty())
+        polygon << points[0];
+    return polygon;
+}
+
+// A uniform grid of segments, stored cell by cell (counted first, then filled).
+class SegmentGrid
+{
+public:
+    SegmentGrid(double minX, double minY, double maxX, double maxY, std::size_t segments, double reach)
+        : m_minX(minX), m_minY(minY), m_reach(reach)
+    {
+        const double width = std::max(maxX - minX, reach), height = std::max(maxY - minY, reach);
+        // About one cell per segment, none narrower than the reach.
+        m_side = std::max(std::sqrt(width * height / double(std::max<std::size_t>(segments, 1))), 4.0 * reach);
+        m_cols = std::max(1, int(std::ceil(width / m_side)));
+        m_rows = std::max(1, int(std::ceil(height / m_side)));
+        m_starts.assign(std::size_t(m_cols) * std::size_t(m_rows) + 1, 0);
+    }
+
+    int col(double x) const { return std::clamp(int((x - m_minX) / m_side), 0, m_cols - 1); }
+    int row(double y) const { return std::clamp(int((y - m_minY) / m_side), 0, m_rows - 1); }
+    int cols() const { return m_cols; }
+    double cellLeft(int c) const { return m_minX + c * m_side; }
+
+    // Calls visit(cell) for every cell within the reach of segment a-b: per column, the rows the
+    // segment spans over that column.
+    template <typename Visit> void cellsOf(const QPointF& a, const QPointF& b, Visit visit) const
+    {
+        const double x0 = std::min(a.x(), b.x()) - m_reach, x1 = std::max(a.x(), b.x()) + m_reach;
+        const double dx = b.x() - a.x();
+        for (int c = col(x0), last = col(x1); c <= last; ++c) {
+            double lo, hi;
+            if (std::fabs(dx) < 1e-12) {
+                lo = std::min(a.y(), b.y());
+                hi = std::max(a.y(), b.y());
+            } else {
+                const double from = std::clamp(cellLeft(c) - m_reach, std::min(a.x(), b.x()), std::max(a.x(), b.x()));
+                const double to = std::clamp(cellLeft(c + 1) + m_reach, std::min(a.x(), b.x()), std::max(a.x(), b.x()));
+                const double y0 = a.y() + (from - a.x()) / dx * (b.y() - a.y());
+                const double y1 = a.y() + (to - a.x()) / dx * (b.y() - a.y());
+                lo = std::min(y0, y1);
+                hi = std::max(y0, y1);
+            }
+            for (int r = row(lo - m_reach), top = row(hi + m_reach); r <= top; ++r)
+                visit(std::size_t(r) * std::size_t(m_cols) + std::size_t(c));
+        }
+    }
+
+    void count(const QPointF& a, const QPointF& b)
+    {
+        cellsOf(a, b, [this](std::size_t cell) { ++m_starts[cell + 1]; });
+    }
+    void endCounting()
+    {
+        for (std::size_t i = 1; i < m_starts.size(); ++i)
+            m_starts[i] += m_starts[i - 1];
+        m_items.resize(m_starts.back());
+        m_fill.assign(m_starts.begin(), m_starts.end() - 1);
+    }
+    void add(const QPointF& a, const QPointF& b, quint32 segment)
+    {
+        cellsOf(a, b, [this, segment](std::size_t cell) { m_items[m_fill[cell]++] = segment; });
+    }
+    std::size_t cellCount() const { return m_starts.size() - 1; }
+    const quint32* begin(std::size_t cell) const { return m_items.data() + m_starts[cell]; }
+    const quint32* end(std::size_t cell) const { return m_items.data() + m_starts[cell + 1]; }
+    std::size_t cellAt(int c, int r) const { return std::size_t(r) * std::size_t(m_cols) + std::size_t(c); }
+
+private:
+    double m_minX, m_minY, m_reach, m_side = 1.0;
+    int m_cols = 1, m_rows = 1;
+    std::vector<std::size_t> m_starts;
+    std::vector<std::size_t> m_fill;
+    std::vector<quint32> m_items;
+};
+
+} // namespace
+
+double TevkOutlineContacts::areaOf(const ClipperLib::Paths& paths)
+{
+    double area = 0.0;
+    for (const ClipperLib::Path& path : paths)
+        area += ClipperLib::Area(path);
+    return area;
+}
+
+TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& outlines,
+                                                      const QVector<Source>& sources, double reach, double wallReach,
+                                                      bool wantSeams)
+{
+    Result result;
+    const int n = outlines.size();
+    const bool sourced = sources.size() == n;
+    const auto sourceOf = [&](int i) { return sourced ? sources[i] : Source{quint32(i), quint32(i), true}; };
+    // A wall the cutter moved by cutting a corner may lie that far off the wall beside it.
+    const auto reachOf = [reach, wallReach](const Source& a, const Source& b) {
+        return a.mesh == b.mesh && (a.joined || b.joined) ? wallReach : reach + double(a.lostMm) + double(b.lostMm);
+    };
+    float mostLost = 0.0f;
+    for (const Source& s : sources)
+        mostLost = std::max(mostLost, s.lostMm);
+    const double widest = std::max(reach + 2.0 * double(mostLost), wallReach);
+    if (sourced) {
+        // One body whose walks all closed: the usual model layer, settled here.
+        const bool several = std::any_of(sources.begin(), sources.end(), [&sources](const Source& s) {
+            return s.joined || s.body != sources.front().body;
+        });
+        if (!several)
+            return result;
+    }
+
+    std::vector<Outline> info(n > 0 ? std::size_t(n) : 0);
+    for (int i = 0; i < n; ++i) {
+        const QPolygonF& p = outlines[i];
+        Outline& o = info[std::size_t(i)];
+        o.count = p.size();
+        if (o.count > 1 && p.constFirst() == p.constLast())
+            --o.count;
+        if (o.count < 2)
+            continue;
+        o.minX = o.maxX = p[0].x();
+        o.minY = o.maxY = p[0].y();
+        double twice = 0.0;
+        for (int k = 0; k < o.count; ++k) {
+            const QPointF& a = p[k];
+            const QPointF& b = p[(k + 1) % o.count];
+            o.minX = std::min(o.minX, a.x());
+            o.maxX = std::max(o.maxX, a.x());
+            o.minY = std::min(o.minY, a.y());
+            o.maxY = std::max(o.maxY, a.y());
+            twice += a.x() * b.y() - b.x() * a.y();
+        }
+        o.area = twice / 2.0;
+    }
+
+    // Pairs that may meet: boxes within the reach, and different bodies or a joined walk.
+    std::vector<int> order;
+    order.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (info[std::size_t(i)].count >= 2)
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&info](int a, int b) { return info[a].minX < info[b].minX; });
+    bool any = false;
+    for (std::size_t u = 0; u < order.size(); ++u) {
+        Outline& first = info[std::size_t(order[u])];
+        const Source s = sourceOf(order[u]);
+        if (s.joined && first.count >= 3) {
+            first.involved = true; // may run along its own wall
+            any = true;
+        }
+        for (std::size_t v = u + 1; v < order.size() && info[std::size_t(order[v])].minX <= first.maxX + widest; ++v) {
+            Outline& second = info[std::size_t(order[v])];
+            const Source t = sourceOf(order[v]);
+            if (s.body == t.body && !s.joined && !t.joined)
+                continue;
+            const double near = reachOf(s, t);
+            if (second.minX > first.maxX + near || second.minY > first.maxY + near || first.minY > second.maxY + near)
+                continue;
+            first.involved = second.involved = true;
+            first.nearOther = second.nearOther = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return result;
+
+    // The segments of the outlines involved, on a grid.
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    std::vector<QPointF> from, to;
+    std::vector<quint32> owner, index;
+    std::vector<double> along;                          // of a segment's start, on its outline, mm
+    std::vector<double> perimeter(std::size_t(n), 0.0); // of the outlines involved, mm
+    for (int i = 0; i < n; ++i) {
+        const Outline& o = info[std::size_t(i)];
+        if (!o.involved)
+            continue;
+        minX = std::min(minX, o.minX);
+        minY = std::min(minY, o.minY);
+        maxX = std::max(maxX, o.maxX);
+        maxY = std::max(maxY, o.maxY);
+        const QPolygonF& p = outlines[i];
+        double length = 0.0;
+        for (int k = 0; k < o.count; ++k) {
+            from.push_back(p[k]);
+            to.push_back(p[(k + 1) % o.count]);
+            owner.push_back(quint32(i));
+            index.push_back(quint32(k));
+            along.push_back(length);
+            length += std::hypot(to.back().x() - from.back().x(), to.back().y() - from.back().y());
+        }
+        perimeter[std::size_t(i)] = length;
+    }
+    SegmentGrid grid(minX - widest, minY - widest, maxX + widest, maxY + widest, from.size(), widest);
+    for (std::size_t s = 0; s < from.size(); ++s)
+        grid.count(from[s], to[s]);
+    grid.endCounting();
+    for (std::size_t s = 0; s < from.size(); ++s)
+        grid.add(from[s], to[s], quint32(s));
+
+    // Segments of two outlines that may meet, or of one joined outline far apart along it, closer
+    // than their reach. A pair sharing several cells is looked at in each; its points come out once.
+    for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
+        const quint32* first = grid.begin(cell);
+        const quint32* last = grid.end(cell);
+        for (const quint32* x = first; x != last; ++x) {
+            for (const quint32* y = x + 1; y != last; ++y) {
+                const quint32 a = *x, b = *y;
+                const int oa = int(owner[a]), ob = int(owner[b]);
+                const Source sa = sourceOf(oa), sb = sourceOf(ob);
+                const double near = reachOf(sa, sb);
+                if (oa == ob) {
+                    const int count = info[std::size_t(oa)].count;
+                    const int apart = std::abs(int(index[a]) - int(index[b]));
+                    if (!sa.joined || apart <= 1 || apart >= count - 1)
+                        continue;
+                    // Along the outline, the stretch between them must be longer than a turn
+                    // within the reach: a walk back along a wall, not a bend.
+                    const double first = std::min(along[a], along[b]), second = std::max(along[a], along[b]);
+                    const double between = std::min(second - first, perimeter[std::size_t(oa)] - (second - first));
+                    if (between <= 8.0 * near)
+                        continue;
+                } else if (sa.body == sb.body && !sa.joined && !sb.joined) {
+                    continue;
+                }
+                QPointF at;
+                const bool crosses = crossing(from[a], to[a], from[b], to[b], at);
+                const double distance =
+                    std::min({distanceToSegment(from[a], from[b], to[b]), distanceToSegment(to[a], from[b], to[b]),
+                              distanceToSegment(from[b], from[a], to[a]), distanceToSegment(to[b], from[a], to[a])});
+                if (!crosses && distance > near)
+                    continue;
+                result.meet = true;
+                if (!wantSeams)
+                    return result;
+                info[std::size_t(oa)].touched = info[std::size_t(ob)].touched = true;
+                result.seams.push_back(hullOf({from[a], to[a], from[b], to[b]}));
+            }
+        }
+    }
+
+    // An outline near another body's but touching none lies apart, in a hole, or wholly inside
+    // the other's solid: the winding of the other bodies around one of its points tells.
+    if (!result.meet) {
+        for (int i = 0; i < n && !result.meet; ++i) {
+            const Outline& o = info[std::size_t(i)];
+            if (!o.nearOther || o.touched)
+                continue;
+            const Source si = sourceOf(i);
+            const QPointF p = outlines[i][0];
+            const int r = grid.row(p.y());
+            int winding = 0;
+            // A ray to the right; a crossing counts in the cell whose columns hold its x.
+            for (int c = grid.col(p.x()); c < grid.cols(); ++c) {
+                const std::size_t cell = grid.cellAt(c, r);
+                const double left = grid.cellLeft(c), right = c + 1 < grid.cols() ? grid.cellLeft(c + 1) : 1e300;
+                for (const quint32* s = grid.begin(cell); s != grid.end(cell); ++s) {
+                    const int os = int(owner[*s]);
+                    if (os == i)
+                        continue;
+                    const Source so = sourceOf(os);
+                    if (so.body == si.body && !so.joined && !si.joined)
+                        continue;
+                    const QPointF& a = from[*s];
+                    const QPointF& b = to[*s];
+                    const bool up = a.y() <= p.y() && p.y() < b.y();
+                    const bool down = b.y() <= p.y() && p.y() < a.y();
+                    if (!up && !down)
+                        continue;
+                    const double x = a.x() + (p.y() - a.y()) / (b.y() - a.y()) * (b.x() - a.x());
+                    if (x <= p.x() || x < left || x >= right)
+                        continue;
+                    winding += up ? 1 : -1;
+                }
+            }
+            if (winding != 0 && (winding > 0) == (o.area > 0))
+                result.meet = true;
+        }
+    }
+    return result;
+}

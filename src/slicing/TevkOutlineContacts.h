@@ -1,0 +1,43 @@
+#pragma once
+
+#include "TevkSliceCutter.h"
+
+#include <QPointF>
+#include <QPolygonF>
+#include <QVector>
+
+#include <polyclipping/clipper.hpp>
+
+#include <vector>
+
+// Finds where the outlines of one layer touch or overlap one another, from what the cutter says of
+// them: outlines of one body that closed on themselves are never compared, so a layer of a single
+// shell costs a look at its sources and nothing more. Other outlines are compared only where their
+// boxes meet, segment by segment on a grid, so that a layer of a model and hundreds of supports
+// that keep apart is settled without a union.
+class TevkOutlineContacts
+{
+public:
+    using Source = TevkSliceCutter::Source;
+
+    struct Result
+    {
+        bool meet = false; // some outlines touch, cross or overlap
+        // When asked for, plate mm: per pair of segments that touch or cross, the hull of both,
+        // which covers what lies between them (a sliver the cutter left along a wall they share).
+        std::vector<QPolygonF> seams;
+    };
+
+    // Outlines in plate mm, a closing point or not. `sources` has one entry per outline; when it
+    // has not, every outline counts as a body of a mesh of its own that may touch itself.
+    // Boundaries closer than reachMm and what the cutter lost of both outlines touch; wallReachMm
+    // instead between outlines of one mesh of which one is joined, and between stretches of a
+    // joined outline far apart along it. A whole
+    // outline inside another body's solid (no boundary near) overlaps it when both turn the same
+    // way; inside a hole it is apart.
+    static Result find(const QVector<QPolygonF>& outlines, const QVector<Source>& sources, double reachMm,
+                       double wallReachMm, bool wantSeams);
+
+    // The signed area of the paths in square units of theirs: counter-clockwise counts positive.
+    static double areaOf(const ClipperLib::Paths& paths);
+};
