@@ -3,15 +3,22 @@
 // change would show it, and message boxes answered later, from inside their own modal loops.
 
 #include "TevkLayout.h"
+#include "TevkMainDisplayWidget.h"
+#include "TevkMainImpl.h"
+#include "TevkMainWindow.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkPrinterTypeMgr.h"
 #include "TevkProgressHandler.h"
+#include "TevkSaveFileDialog.h"
 #include "TevkSupportManager.h"
 #include "TevkUndoStack.h"
+#include "helper_workspace.h"
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 #include <QtTest/QtTest>
@@ -111,6 +118,40 @@ template <typename T> T* worker(TevkLayout* page)
         if (auto* found = qobject_cast<T*>(object))
             return found;
     return nullptr;
+}
+
+// The window shown on the workspace with box and cube on the plate, box selected, and an undo and
+// a redo step at hand (the deletion of cube, undone).
+inline void preparePlate(TevkMainWindow& w, const QString& box, const QString& cube)
+{
+    tevkShowMainWindow(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setExecuteFlag(1);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU"));
+    TevkLayout* p = w.displayWidget()->workspace();
+    QSignalSpy placed(p, &TevkLayout::filesPlaced);
+    p->loadingFiles({box, cube});
+    QVERIFY(QTest::qWaitFor([&] { return placed.count() > 0 && !p->isBusy(); }, 30000));
+    TevkModelInstanceManager* models = p->getModelInstanceManager();
+    QCOMPARE(models->getAllInstances().size(), 2);
+    models->selectInstanceWithClear(models->getAllInstances().at(0));
+    models->removeInstanceEntry(models->getAllInstance().at(1));
+    p->undoStack()->undo();
+    QCOMPARE(models->getAllInstances().size(), 2);
+    QVERIFY(p->undoStack()->canRedo());
+}
+
+// A project of the one model, written by the program itself.
+inline void writeProjectOf(const QString& model, const QString& project)
+{
+    WorkspaceTesting::Window w;
+    WorkspaceTesting::BoxLog boxes;
+    QVERIFY(w.open({model}));
+    CROSS_OS_SetSaveFileDialogAnswer([project] { return project; });
+    w.layout()->sceneSave();
+    QVERIFY(w.waitIdle());
+    CROSS_OS_SetSaveFileDialogAnswer(nullptr);
+    QVERIFY(QFileInfo(project).size() > 0);
 }
 
 inline QString boxText(TevkMessageBox& box, const char* label)

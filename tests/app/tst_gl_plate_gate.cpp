@@ -94,25 +94,6 @@ private:
 
     // The window on the workspace, with box.stl and cube.stl on the plate, box.stl selected, and
     // a redo step at hand: the deletion of cube.stl, undone.
-    static void prepare(TevkMainWindow& w, const QString& box, const QString& cube)
-    {
-        tevkShowMainWindow(w);
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.setExecuteFlag(1);
-        TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU"));
-        TevkLayout* p = page(w);
-        QSignalSpy placed(p, &TevkLayout::filesPlaced);
-        p->loadingFiles({box, cube});
-        QVERIFY(QTest::qWaitFor([&] { return placed.count() > 0 && !p->isBusy(); }, 30000));
-        TevkModelInstanceManager* models = p->getModelInstanceManager();
-        QCOMPARE(models->getAllInstances().size(), 2);
-        models->selectInstanceWithClear(models->getAllInstances().at(0));
-        models->removeInstanceEntry(models->getAllInstance().at(1));
-        p->undoStack()->undo();
-        QCOMPARE(models->getAllInstances().size(), 2);
-        QVERIFY(p->undoStack()->canRedo());
-    }
-
     static void generate(TevkMainWindow& w)
     {
         button(w, "ToolSupport")->click();
@@ -139,15 +120,7 @@ private slots:
         writeManyCubesStl(path("more.stl"), 2500);
         writeBoxStl(path("print.stl"), QVector3D(10, 10, 10));
         writeBoxStl(path("project_model.stl"), QVector3D(12, 12, 12));
-        // A project of one model, written by the program itself.
-        Window w;
-        BoxLog boxes;
-        QVERIFY(w.open({path("project_model.stl")}));
-        CROSS_OS_SetSaveFileDialogAnswer([this] { return path("plate.tevk"); });
-        w.layout()->sceneSave();
-        QVERIFY(w.waitIdle());
-        CROSS_OS_SetSaveFileDialogAnswer(nullptr);
-        QVERIFY(QFileInfo(path("plate.tevk")).size() > 0);
+        writeProjectOf(path("project_model.stl"), path("plate.tevk"));
     }
 
     void waysOntoThePlateWhileATaskRuns_data()
@@ -189,7 +162,7 @@ private slots:
         const QString project = path("plate.tevk");
 
         TevkMainWindow w;
-        prepare(w, path("box.stl"), path("cube.stl"));
+        preparePlate(w, path("box.stl"), path("cube.stl"));
         if (QTest::currentTestFailed())
             return;
         TevkLayout* p = page(w);
@@ -309,7 +282,7 @@ private slots:
         QFETCH(QString, leftover);
         QFETCH(QString, clear);
         TevkMainWindow w;
-        prepare(w, path("box.stl"), path("cube.stl"));
+        preparePlate(w, path("box.stl"), path("cube.stl"));
         if (QTest::currentTestFailed())
             return;
         TevkLayout* p = page(w);

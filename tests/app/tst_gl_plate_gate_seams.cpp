@@ -67,25 +67,6 @@ private:
         return label ? label->text() : QString();
     }
 
-    // The window on the workspace with box.stl and cube.stl on the plate and an undo and a redo
-    // step at hand (the deletion of cube.stl, undone).
-    void prepare(TevkMainWindow& w)
-    {
-        tevkShowMainWindow(w);
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.setExecuteFlag(1);
-        TevkPrinterTypeMgr::getInstance()->updatePrinterType(m_type);
-        TevkLayout* p = page(w);
-        QSignalSpy placed(p, &TevkLayout::filesPlaced);
-        p->loadingFiles({path("box.stl"), path("cube.stl")});
-        QVERIFY(QTest::qWaitFor([&] { return placed.count() > 0 && !p->isBusy(); }, 30000));
-        TevkModelInstanceManager* models = p->getModelInstanceManager();
-        QCOMPARE(models->getAllInstances().size(), 2);
-        models->removeInstanceEntry(models->getAllInstance().at(1));
-        p->undoStack()->undo();
-        QVERIFY(p->undoStack()->canRedo());
-    }
-
 private slots:
     void initTestCase()
     {
@@ -101,14 +82,7 @@ private slots:
         // vertices for the loader to report its progress, where the hold catches it.
         writeManyCubesStl(path("long.stl"), 2500, 2500);
         writeBoxStl(path("project_model.stl"), QVector3D(12, 12, 12));
-        Window w;
-        BoxLog boxes;
-        QVERIFY(w.open({path("project_model.stl")}));
-        CROSS_OS_SetSaveFileDialogAnswer([this] { return path("plate.tevk"); });
-        w.layout()->sceneSave();
-        QVERIFY(w.waitIdle());
-        CROSS_OS_SetSaveFileDialogAnswer(nullptr);
-        QVERIFY(QFileInfo(path("plate.tevk")).size() > 0);
+        writeProjectOf(path("project_model.stl"), path("plate.tevk"));
     }
 
     // Two requests handed over half a second apart: each runs once, in the order they came, with
@@ -116,7 +90,7 @@ private slots:
     void twoPrintRequestsCloseTogether()
     {
         TevkMainWindow w;
-        prepare(w);
+        preparePlate(w, path("box.stl"), path("cube.stl"));
         if (QTest::currentTestFailed())
             return;
         TevkLayout* p = page(w);
@@ -146,7 +120,7 @@ private slots:
     void requestWaitsThroughTheEndQuestion()
     {
         TevkMainWindow w;
-        prepare(w);
+        preparePlate(w, path("box.stl"), path("cube.stl"));
         if (QTest::currentTestFailed())
             return;
         TevkLayout* p = page(w);
@@ -184,7 +158,7 @@ private slots:
     void stopStopsOnlyTheNamedTask()
     {
         TevkMainWindow w;
-        prepare(w);
+        preparePlate(w, path("box.stl"), path("cube.stl"));
         if (QTest::currentTestFailed())
             return;
         TevkLayout* p = page(w);
@@ -230,7 +204,7 @@ private slots:
     void cancelEndsAPrintsWait()
     {
         TevkMainWindow w;
-        prepare(w);
+        preparePlate(w, path("box.stl"), path("cube.stl"));
         if (QTest::currentTestFailed())
             return;
         TevkLayout* p = page(w);
@@ -283,7 +257,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, said);
         TevkMainWindow w;
-        prepare(w);
+        preparePlate(w, path("box.stl"), path("cube.stl"));
         if (QTest::currentTestFailed())
             return;
         TevkLayout* p = page(w);
