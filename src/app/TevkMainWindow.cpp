@@ -554,7 +554,12 @@ void TevkMainWindow::closeEvent(QCloseEvent* event)
     // The close a finished close-save asks for goes through; any other close with the flag still
     // set means that save failed or never started, so the question comes again.
     m_closingAfterSave = false;
-    m_printAfterSave = false;
+    if (m_printAfterSave) {
+        // The print that waited for its save is given up with the window; the save goes on.
+        m_printAfterSave = false;
+        plateGate()->tell(tr("Not done: %1.").arg(printWhat(m_savedFor)));
+        endPrintHold();
+    }
     if (TevkSceneInfoManager::getInstance()->needSave()) {
         const int answer =
             TevkMessageBox::choise(this, QPoint(), tr("Warning"),
@@ -582,8 +587,8 @@ void TevkMainWindow::closeEvent(QCloseEvent* event)
 bool TevkMainWindow::startProjectSave()
 {
     // A print that holds the plate saves as its own step; through the gate it would wait for its
-    // own hold.
-    if (m_printHold)
+    // own hold. Any other save (the close prompt's) waits at the gate for what runs.
+    if (m_savingForPrint)
         return m_display->workspace()->saveProjectNow();
     TevkSceneInfoManager::getInstance()->doSaveStuff();
     // The write runs on the workspace's worker; without a chosen file nothing started.
@@ -736,7 +741,9 @@ bool TevkMainWindow::offerSaveBeforePrint(const PrintRequest& request)
     if (answer == TevkMessageBox::Yes) {
         // The print goes on once the project is on disk.
         m_savedFor = request;
+        m_savingForPrint = true;
         m_printAfterSave = startProjectSave();
+        m_savingForPrint = false;
         if (!m_printAfterSave && m_printHold) {
             qWarning() << "Print from the command line: the project was not saved; the print is dropped";
             plateGate()->tell(tr("Not done: %1, since the project was not saved.").arg(printWhat(request)));

@@ -204,6 +204,7 @@ private:
     bool m_printAfterSave = false;                          // a save asked for before a print is running
     PrintRequest m_savedFor;                                // the print that waits for that save
     quint64 m_printHold = 0;                                // the print's hold of the plate while it runs
+    bool m_savingForPrint = false;                          // the save being started is the print's own
     bool m_printHandedOver = false;                         // a later start handed a print request over
     QVector<MainWindowSizeChangeDelegate*> m_sizeDelegates; // not owned
 };

@@ -225,6 +225,38 @@ private slots:
         QVERIFY(!models->hasInstance());
     }
 
+    // A print that waits for the save it asked for is given up when the window's close is asked
+    // for meanwhile, even if the close is then cancelled: once the save ends the page is free and
+    // nothing is printed.
+    void closeGivesUpAPrintWaitingForItsSave()
+    {
+        TevkMainWindow w;
+        preparePlate(w, path("box.stl"), path("cube.stl"));
+        if (QTest::currentTestFailed())
+            return;
+        TevkLayout* p = page(w);
+        TevkModelInstanceManager* models = p->getModelInstanceManager();
+        w.displayWidget()->deviceBar()->addDevice("SN1", m_type);
+        CROSS_OS_SetSaveFileDialogAnswer([this] { return path("before_print.tevk"); });
+        LaterBoxes boxes;
+        boxes.on("before printing the new models", TevkMessageBox::Yes);
+        boxes.on("before closing", TevkMessageBox::Cancel);
+        // The close is asked for as soon as the print's save has been sent to the worker: its
+        // end comes after it.
+        QSignalSpy saving(p, &TevkLayout::writeSceneFile);
+        connect(
+            p, &TevkLayout::writeSceneFile, &w, [&w] { w.close(); }, Qt::QueuedConnection);
+
+        w.handleFields({path("a.stl"), m_type, "Resin", "0.05"});
+        QVERIFY(QTest::qWaitFor([&] { return !boxes.shown.filter("before closing").isEmpty(); }, 10000));
+        QCOMPARE(saving.count(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 10000));
+        CROSS_OS_SetSaveFileDialogAnswer(nullptr);
+        QVERIFY(QFileInfo(path("before_print.tevk")).size() > 0);
+        QCOMPARE(modelFiles(models), QStringList({"box.stl", "cube.stl"}));
+        QVERIFY2(notice(w).startsWith("Not done: print a.stl"), qPrintable(notice(w)));
+    }
+
     // A print that cannot run says why and leaves the plate, its undo history and its controls as
     // they were; the question whether to save comes only for a print that can run.
     void printThatCannotRunKeepsThePlate_data()
