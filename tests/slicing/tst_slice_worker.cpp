@@ -24,8 +24,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <polyclipping/clipper.hpp>
 #include <quazip.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -242,6 +244,8 @@ private slots:
     void refusedTasks();
     void openTriangleIsNothingToPrint();
     void layersAreTheCutLayers();
+    void shrinkErodesEveryLayer_data();
+    void shrinkErodesEveryLayer();
     void staleFoldersRemoved();
 };
 
@@ -693,6 +697,116 @@ void TestSliceWorker::layersAreTheCutLayers()
         QCOMPARE(layers[i].z, float(cut[std::size_t(i)]));
         QCOMPARE(layers[i].thickness, i < 50 ? 0.1f : 0.2f);
     }
+}
+
+namespace {
+// Boxes from y0 to y0 + depth, each (x0, x1) in plate mm, as the shells of one mesh.
+TestMesh boxesAlongX(const QVector<QPair<double, double>>& spans, double y0, double depth, float height)
+{
+    TestMesh mesh;
+    for (const auto& span : spans) {
+        const TestMesh one = SliceMeshes::prism(
+            polygonOf({{span.first, y0}, {span.second, y0}, {span.second, y0 + depth}, {span.first, y0 + depth}}), 0.0f,
+            height);
+        const int base = mesh.vertices->size();
+        *mesh.vertices += *one.vertices;
+        for (unsigned int index : one.indices)
+            mesh.indices << unsigned(base) + index;
+    }
+    mesh.finish();
+    return mesh;
+}
+
+// The regions a layer lights under the non-zero rule, as (x0, x1) of their boxes in plate mm,
+// from left to right.
+QVector<QPair<double, double>> litSpans(const QVector<QPolygonF>& outlines)
+{
+    ClipperLib::Clipper clipper;
+    for (const QPolygonF& polygon : outlines) {
+        ClipperLib::Path path;
+        for (const QPointF& p : polygon)
+            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 1000.0)),
+                              ClipperLib::cInt(std::llround(p.y() * 1000.0)));
+        clipper.AddPath(path, ClipperLib::ptSubject, true);
+    }
+    ClipperLib::Paths united;
+    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    QVector<QPair<double, double>> spans;
+    for (const ClipperLib::Path& path : united) {
+        if (!ClipperLib::Orientation(path))
+            continue; // a hole
+        ClipperLib::cInt low = path.front().X, high = low;
+        for (const ClipperLib::IntPoint& p : path) {
+            low = std::min(low, p.X);
+            high = std::max(high, p.X);
+        }
+        spans.append({double(low) / 1000.0, double(high) / 1000.0});
+    }
+    std::sort(spans.begin(), spans.end());
+    return spans;
+}
+} // namespace
+
+void TestSliceWorker::shrinkErodesEveryLayer_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<float>("firstShrink"); // mm, the range of the first three layers
+    QTest::addColumn<float>("otherShrink"); // mm, the range above it
+    QTest::addColumn<QPointF>("corner");    // plate mm, the near corner of the left box
+    // Vector jobs of both series and an image job, as a user's resin sets the two ranges.
+    for (const char* type : {"TORVU", "TORVU 2", "TORVU C"}) {
+        QTest::addRow("%s, both 0.1", type) << type << 0.1f << 0.1f << QPointF(-10.025, -5.0);
+        QTest::addRow("%s, first 0.2, others 0.1", type) << type << 0.2f << 0.1f << QPointF(-10.025, -5.0);
+    }
+    QTest::addRow("off the plate's centre") << "TORVU" << 0.1f << 0.1f << QPointF(0.0, 0.0);
+}
+
+void TestSliceWorker::shrinkErodesEveryLayer()
+{
+    // Two boxes 10 x 10 x 3 mm, 0.05 mm apart, in one mesh: each layer shows both, each moved
+    // inward by its range's shrink, so the gap between them widens by twice that.
+    QFETCH(QString, type);
+    QFETCH(float, firstShrink);
+    QFETCH(float, otherShrink);
+    QFETCH(QPointF, corner);
+    const double x0 = corner.x();
+    Scene scene(false);
+    scene.mesh = boxesAlongX({{x0, x0 + 10.0}, {x0 + 10.05, x0 + 20.05}}, corner.y(), 10.0, 3.0f);
+    scene.addInstance();
+    auto* worker = new PathWorker;
+    worker->jobPath = tempDir() + "/pair.job";
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType(type);
+    SliderInfo slider = sliderOf(0.1, 3.0);
+    SliceSegment others = slider.segments[0];
+    slider.segments[0].upRatio = 0.1; // three layers of 0.1 mm
+    slider.segments[0].pixelShrink = firstShrink;
+    others.downRatio = 0.1;
+    others.pixelShrink = otherShrink;
+    slider.segments << others;
+    QVector<QVector<QPolygonF>> layers;
+    connect(
+        worker, &TevkSliceWoker::sliceWorkFinished, worker,
+        [worker, &layers](const TevkSliceWoker::SliceTaskInfo&) { layers = worker->filteredOutlines(); },
+        Qt::DirectConnection);
+    const TaskRun run = runTask(worker, slider, this);
+    QCOMPARE(run.finished.size(), 1);
+    QCOMPARE(layers.size(), 30);
+    double volumeMm3 = 0.0;
+    for (int i = 0; i < layers.size(); ++i) {
+        const double shrink = double(i < 3 ? firstShrink : otherShrink);
+        const QVector<QPair<double, double>> spans = litSpans(layers[i]);
+        QString seen;
+        for (const auto& span : spans)
+            seen += QStringLiteral(" %1..%2").arg(span.first, 0, 'f', 3).arg(span.second, 0, 'f', 3);
+        const auto near = [](double value, double expected) { return std::fabs(value - expected) <= 0.015; };
+        QVERIFY2(spans.size() == 2 && near(spans[0].first, x0 + shrink) && near(spans[0].second, x0 + 10.0 - shrink) &&
+                     near(spans[1].first, x0 + 10.05 + shrink) && near(spans[1].second, x0 + 20.05 - shrink),
+                 qPrintable(QStringLiteral("layer %1, shrink %2 mm, lit:%3").arg(i + 1).arg(shrink).arg(seen)));
+        volumeMm3 += 0.1 * 2.0 * (10.0 - 2.0 * shrink) * (10.0 - 2.0 * shrink);
+    }
+    QVERIFY2(std::fabs(double(run.finished.at(0).volume) * 1000.0 - volumeMm3) < 0.5,
+             qPrintable(QString::number(double(run.finished.at(0).volume))));
 }
 
 namespace {
