@@ -14,10 +14,11 @@
 //
 // An edge with as many half-edges one way as the other is paired around its axis: each
 // half-edge with the one beyond the material next to it, so that bodies meeting only along the
-// edge part there. An edge whose half-edges cannot be paired so (more one way than the other,
-// or fans that do not alternate) keeps all its triangles on one copy of each end, as does the
-// whole mesh when a triangle has two equal corners: a split never leaves the loader more open
-// edges than before.
+// edge part there, or, where the material joins again around both ends of the edge so that this
+// leaves it claimed twice, with the one beyond the empty wedge. An edge whose half-edges cannot
+// be paired so (more one way than the other, or fans that do not alternate) keeps all its
+// triangles on one copy of each end, as does the whole mesh when a triangle has two equal
+// corners: a split never leaves the loader more open edges than before.
 class TevkManifoldSplit
 {
 public:
