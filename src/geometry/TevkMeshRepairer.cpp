@@ -4,6 +4,7 @@
 #include "TevkGeneratePickColorFunctor.h"
 #include "TevkHalfEdgeBuilder.h"
 #include "TevkLargeArray.h"
+#include "TevkManifoldSplit.h"
 #include "TevkTouchingUnion.h"
 #include "TevkVertexWelder.h"
 #include "TevkVolumeShells.h"
@@ -191,6 +192,8 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
     m_removedTriangles.clear();
     m_progress = progress;
     m_isCanceled = isCanceled;
+    m_splitFrom.clear();
+    m_splitFans = mesh.addedVertices || m_overUnion;
     if (mesh.addedVertices)
         mesh.addedVertices->clear();
     if (!setMesh(mesh))
@@ -235,7 +238,9 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
         trianglulateHoles();
         m_holes.clear();
         m_unpaired.clear();
-        m_counts.renumbered = m_counts.removed > 0 || m_counts.paired > 0;
+        if (m_splitFans && (m_counts.removed > 0 || m_counts.paired > 0 || m_counts.added > 0))
+            splitFans();
+        m_counts.renumbered = m_counts.removed > 0 || m_counts.paired > 0 || m_counts.split > 0;
         m_counts.changed = m_counts.renumbered || m_counts.added > 0;
         if (m_mesh.colors && (m_counts.changed || m_mesh.colors->size() != m_mesh.indices->size()))
             renumberColors();
@@ -247,9 +252,9 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
             // finds.
             std::vector<HalfEdge> loaderTwins;
             bool ignored = false;
-            const auto built = TevkHalfEdgeBuilder::build(m_mesh.indices->constData(), m_mesh.indices->size(),
-                                                          unsigned(m_mesh.vertices->size()), loaderTwins, nullptr,
-                                                          ignored, {}, m_isCanceled);
+            const auto built =
+                TevkHalfEdgeBuilder::build(m_mesh.indices->constData(), m_mesh.indices->size(), vertexCount(),
+                                           loaderTwins, nullptr, ignored, {}, m_isCanceled);
             if (built == TevkHalfEdgeBuilder::Status::Canceled)
                 throw Canceled();
             // A triangle whose corners were welded into one claims no edge and has no half-edges
@@ -285,8 +290,13 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
             m_counts.undone = true;
             m_removedTriangles.clear();
             m_firstChanged = 0xFFFFFFFFu;
+            m_splitFrom.clear();
         }
         m_counts.closed = m_counts.openAfter == 0;
+        if (mesh.addedVertices) {
+            for (unsigned int v : m_splitFrom)
+                mesh.addedVertices->append(m_mesh.vertices->at(int(v)));
+        }
     } catch (Canceled) {
         return Status::Canceled;
     }
@@ -1187,6 +1197,28 @@ void TevkMeshRepairer::renumberColors()
     }
 }
 
+void TevkMeshRepairer::splitFans()
+{
+    QVector<unsigned int>& indices = *m_mesh.indices;
+    m_splitFrom =
+        TevkManifoldSplit::split(m_mesh.vertices->constData(), unsigned(m_mesh.vertices->size()), indices.data(),
+                                 std::size_t(indices.size()), [this](std::size_t i) { poll(i); });
+    if (m_splitFrom.empty())
+        return;
+    m_counts.split = int(m_splitFrom.size());
+    // The twins afresh, as the loader builds them: the copies changed which half-edges meet, and
+    // where a split could not part an edge the count below must see it as the loader does. No
+    // triangle has two equal corners here (the split leaves such a mesh alone), so every one
+    // keeps its three half-edges.
+    std::vector<HalfEdge> halfEdges;
+    bool closed = false;
+    const auto built = TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), vertexCount(), halfEdges,
+                                                  nullptr, closed, {}, m_isCanceled);
+    if (built == TevkHalfEdgeBuilder::Status::Canceled)
+        throw Canceled();
+    m_mesh.halfEdges->swap(halfEdges);
+}
+
 int TevkMeshRepairer::openHalfEdges() const
 {
     int open = 0;
@@ -1206,7 +1238,7 @@ int TevkMeshRepairer::countDefects() const
     const std::size_t triangles = he.size() / 3;
     if (m_touched.empty() && m_addedFrom >= triangles)
         return defects;
-    std::vector<char> touched(std::size_t(m_mesh.vertices->size()), 0);
+    std::vector<char> touched(vertexCount(), 0);
     for (unsigned int v : m_touched)
         touched[v] = 1;
     for (std::size_t h = std::size_t(m_addedFrom) * 3; h < he.size(); ++h)
@@ -1391,6 +1423,7 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
     next.overlap = &overlap;
     TevkMeshRepairer rest;
     rest.setTakeBack(false);
+    rest.m_overUnion = true;
     const Status status = rest.repair(
         next,
         [&progress](float f) {
@@ -1424,7 +1457,10 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
     if (m_mesh.colors)
         *m_mesh.colors = colors;
     *mesh.addedVertices = grown.mid(vertices.size());
+    for (unsigned int v : rest.m_splitFrom)
+        mesh.addedVertices->append(grown.at(int(v)));
     const Counts& c = rest.counts();
+    m_counts.split = c.split;
     m_counts.removed += c.removed;
     m_counts.paired = c.paired;
     m_counts.added += c.added;

@@ -25,11 +25,17 @@
 // Closed volumes (TevkVolumeShells) that touch or overlap (the bodies of one export, each
 // triangulated in its own frame, so that the two sides of a shared face rarely split alike) are
 // first replaced by the closed shells of their union (TevkTouchingUnion), group by group, the
-// only step that may add vertices: where the union's edges cross, after the mesh's own ones
+// only step that adds new positions: where the union's edges cross, after the mesh's own ones
 // (Mesh::addedVertices). The other steps then run over the result. Volumes whose union fails
 // (Counts::notUnited), or all of them when the result would leave more open edges than the mesh
 // had, are left to the other steps, as are the volumes of a group with an inside-out shell near
 // it; a mesh of one part and no edge claimed twice never looks for volumes.
+//
+// Last, where the result's volumes meet only along an edge or at a vertex (the diagonal
+// neighbours of a voxel model), the vertices there are copied, one copy per fan of triangles
+// (TevkManifoldSplit), so that no directed edge repeats and the loader finds the result closed,
+// also when it is stored as it is and read back without welding. The copies follow the union's
+// vertices in Mesh::addedVertices; without that array nothing is split.
 //
 // The arrays follow the loader's layout: three index entries, three normals, three colours and
 // three half-edges per triangle, half-edge 3t + k ending at corner k, and face t pointing at 3t.
@@ -58,8 +64,9 @@ public:
         std::vector<HalfEdge>* halfEdges = nullptr;
         std::vector<FacetTri>* faces = nullptr;
         const OverlapMap* overlap = nullptr; // every directed edge claimed twice; may be null
-        // Receives the positions the union of touching volumes adds (the result's vertices are
-        // vertices followed by these); emptied first. Null: volumes are not united.
+        // Receives the positions the union of touching volumes adds and the copies of vertices
+        // split between fans (the result's vertices are vertices followed by these); emptied
+        // first. Null: volumes are not united and no vertex is split.
         QVector<QVector3D>* addedVertices = nullptr;
     };
 
@@ -94,6 +101,7 @@ public:
         // Closed volumes that meet others (touch along a face, cross or lie inside) and that no
         // union took in: left as they were, and the mesh is not closed where they meet.
         int notUnited = 0;
+        int split = 0; // vertices copied so that fans meeting at one vertex or edge part there
     };
 
     // Hands over the arrays the repair may change. Called once, before the first step that
@@ -142,6 +150,9 @@ public:
     void trianglulateHoles();
     // Picking colours numbered by triangle, one per corner.
     void renumberColors();
+    // Gives every fan of triangles after a vertex's first a copy of the vertex, and the result
+    // the loader's twins; nothing when the mesh is manifold already.
+    void splitFans();
     bool isClosed() const;
     int openHalfEdges() const; // without a twin
 
@@ -183,6 +194,8 @@ private:
     void poll() const;
     void report(float fraction) const;
 
+    // The result's vertices: the mesh's and the copies splitFans() made.
+    unsigned int vertexCount() const { return unsigned(m_mesh.vertices->size() + m_splitFrom.size()); }
     unsigned int endVertex(unsigned int h) const { return (*m_mesh.halfEdges)[h].vertex; }
     unsigned int startVertex(unsigned int h) const;
     const QVector3D& endOf(unsigned int h) const;
@@ -201,6 +214,9 @@ private:
     IsCanceled m_isCanceled;
     Counts m_counts;
     bool m_takeBack = true;
+    bool m_splitFans = false;              // this run may copy vertices (repair() sets it)
+    bool m_overUnion = false;              // a run over a union's result: its copies are read by the union's run
+    std::vector<unsigned int> m_splitFrom; // per copy splitFans() made: the vertex it copies
 
     std::vector<char> m_marks;   // per half-edge: the repair's bookkeeping mark
     std::vector<char> m_removed; // per triangle: queued for removal

@@ -229,9 +229,10 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "united" << counts.united << "not united"
                        << counts.notUnited << "removed" << counts.removed << "paired" << counts.paired << "added"
                        << counts.added << "holes filled" << counts.holesFilled << "left open" << counts.holesLeftOpen
-                       << (closed ? "closed" : "open");
+                       << "split" << counts.split << (closed ? "closed" : "open");
     const int oldTriangles = record.getIndexArray()->size() / 3;
-    // The union's new vertices go before the normals of the triangles over them are made.
+    // The union's new vertices and the copies of split ones go before the normals of the
+    // triangles over them are made.
     if (!addedVertices.isEmpty())
         record.getVertexArray()->append(addedVertices);
     updateNormalsAndColors(record, indices, repairer.removedTriangles(), oldTriangles);

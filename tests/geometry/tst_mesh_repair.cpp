@@ -21,6 +21,7 @@
 #include <array>
 #include <map>
 #include <random>
+#include <set>
 #include <tuple>
 
 using RepairTest::Soup;
@@ -317,10 +318,10 @@ QVector<Cell> gridCells(int n)
     return cells;
 }
 
-// Cells grown from one through face neighbours at random. A cell is taken only where no two
-// cubes would meet along an edge alone (both cells beside that edge empty): the union is no
-// manifold there, and nothing could close it.
-QVector<Cell> voxelCluster(int count, unsigned seed)
+// Cells grown from one through face neighbours at random. Unless edgeContacts, a cell is taken
+// only where no two cubes would meet along an edge alone (both cells beside that edge empty):
+// the union is no manifold there until the repair parts the two at that edge.
+QVector<Cell> voxelCluster(int count, unsigned seed, bool edgeContacts = false)
 {
     QVector<Cell> cells{{0, 0, 0}};
     std::mt19937 random(seed);
@@ -331,7 +332,7 @@ QVector<Cell> voxelCluster(int count, unsigned seed)
         const int* step = steps[random() % 6];
         const int x = from[0] + step[0], y = from[1] + step[1], z = from[2] + step[2];
         bool edgeOnly = has(x, y, z);
-        for (int a = 0; a < 3 && !edgeOnly; ++a) {
+        for (int a = 0; a < 3 && !edgeOnly && !edgeContacts; ++a) {
             for (int s = -1; s <= 1 && !edgeOnly; s += 2) {
                 for (int t = -1; t <= 1 && !edgeOnly; t += 2) {
                     int d[3] = {0, 0, 0}, e[3] = {0, 0, 0};
@@ -346,6 +347,31 @@ QVector<Cell> voxelCluster(int count, unsigned seed)
             cells.push_back({x, y, z});
     }
     return cells;
+}
+
+// Pairs of cells that meet along an edge alone: diagonal neighbours whose two cells beside
+// that edge are empty.
+int edgeOnlyContacts(const QVector<Cell>& cells)
+{
+    int contacts = 0;
+    for (int i = 0; i < cells.size(); ++i) {
+        for (int j = i + 1; j < cells.size(); ++j) {
+            int d[3], differing = 0;
+            for (int k = 0; k < 3; ++k) {
+                d[k] = cells[j][k] - cells[i][k];
+                differing += d[k] != 0;
+            }
+            if (differing != 2 || std::abs(d[0]) > 1 || std::abs(d[1]) > 1 || std::abs(d[2]) > 1)
+                continue;
+            Cell beside[2] = {cells[i], cells[i]};
+            for (int k = 0, n = 0; k < 3; ++k) {
+                if (d[k] != 0)
+                    beside[n++][k] += d[k];
+            }
+            contacts += !cells.contains(beside[0]) && !cells.contains(beside[1]);
+        }
+    }
+    return contacts;
 }
 
 template <class T> QVector<T> shuffled(QVector<T> items, unsigned seed)
@@ -378,6 +404,8 @@ int openEdgesOff(const QVector<QVector3D>& v, const QVector<unsigned int>& idx, 
 
 } // namespace
 
+Q_DECLARE_METATYPE(QVector<Cell>)
+
 class TestMeshRepair : public QObject
 {
     Q_OBJECT
@@ -400,6 +428,8 @@ private slots:
     void touchingVolumesFromFilesReopenClosed();
     void touchingVolumesInAnyOrder_data();
     void touchingVolumesInAnyOrder();
+    void edgeContactsWithinAUnionArePartedAndClosed_data();
+    void edgeContactsWithinAUnionArePartedAndClosed();
     void unionReportsProgressAndStopsOnCancel();
     void aUnionThatCannotBeMadeIsReported();
     void strayPairIsJudgedApartFromTheWall();
@@ -935,6 +965,65 @@ void TestMeshRepair::touchingVolumesInAnyOrder()
     RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
                              run.arrays.faces);
     verifyUnionShell(bodies, run.arrays.allVertices(), run.arrays.indices, 1000.0 * bodies.size());
+}
+
+void TestMeshRepair::edgeContactsWithinAUnionArePartedAndClosed_data()
+{
+    QTest::addColumn<QVector<Cell>>("cells");
+    QTest::addColumn<bool>("sharedVertices");
+    // Five cubes, each sharing a face with the next, around a loop: the first and the last meet
+    // along an edge alone, inside one face-connected group.
+    const QVector<Cell> ring = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}};
+    QTest::newRow("a ring of five, shared vertices") << ring << true;
+    QTest::newRow("a ring of five, own vertices") << ring << false;
+    const QVector<Cell> cluster = voxelCluster(48, 7, true);
+    QTest::newRow("a voxel cluster of 48 with edge contacts") << cluster << true;
+    QTest::newRow("the cluster shuffled, own vertices") << shuffled(cluster, 5) << false;
+}
+
+void TestMeshRepair::edgeContactsWithinAUnionArePartedAndClosed()
+{
+    // The union of cubes that also meet diagonally along edges has four triangles over each such
+    // edge, two each way, which the loader cannot twin. The repair copies the vertices there so
+    // that the loader, reading the result as it is (as a project stores it), finds it closed.
+    QFETCH(QVector<Cell>, cells);
+    QFETCH(bool, sharedVertices);
+    QVERIFY(edgeOnlyContacts(cells) > 0);
+    const Bodies bodies = cubesAt(cells);
+    const Soup soup = sharedVertices ? joined(bodies) : apart(bodies);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.united, bodies.size());
+    QCOMPARE(c.notUnited, 0);
+    QVERIFY(c.split > 0);
+    QCOMPARE(c.openAfter, 0);
+    QVERIFY(c.closed);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+    const QVector<QVector3D> v = run.arrays.allVertices();
+    const QVector<unsigned int>& idx = run.arrays.indices;
+    // Closed as the loader judges it: no directed edge twice, every half-edge twinned.
+    std::vector<HalfEdge> halfEdges;
+    bool closed = false;
+    QCOMPARE(TevkHalfEdgeBuilder::build(idx.constData(), idx.size(), unsigned(v.size()), halfEdges, nullptr, closed),
+             TevkHalfEdgeBuilder::Status::Done);
+    QVERIFY(closed);
+    QCOMPARE(halfEdges.size(), std::size_t(idx.size()));
+    QVERIFY(std::all_of(halfEdges.begin(), halfEdges.end(), [](const HalfEdge& h) { return h.twin != kNoTwin; }));
+    // The repair's own twins are those.
+    QVERIFY(sameHalfEdges(run.arrays.halfEdges, halfEdges));
+    verifyUnionShell(bodies, v, idx, 1000.0 * bodies.size());
+    // The copies sit where their vertices are: the cubes' edges cross nowhere, so the result has
+    // no position the cubes did not have.
+    QCOMPARE(run.arrays.addedVertices.size(), c.split);
+    std::set<std::array<float, 3>> before;
+    for (const QVector3D& p : soup.vertices)
+        before.insert({p.x(), p.y(), p.z()});
+    for (const QVector3D& p : v)
+        QVERIFY2(before.count({p.x(), p.y(), p.z()}),
+                 qPrintable(QString("new position %1 %2 %3").arg(p.x()).arg(p.y()).arg(p.z())));
 }
 
 void TestMeshRepair::unionReportsProgressAndStopsOnCancel()

@@ -11,6 +11,7 @@
 #include "TevkTestEnv.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,9 @@
 
 #include <quazip.h>
 #include <quazipfile.h>
+
+#include <array>
+#include <random>
 
 namespace {
 
@@ -108,6 +112,53 @@ TevkModelLoader::ModelInfo saveAndReopen(const TevkModelLoader::ModelInfo& items
                              : TevkModelLoader::ModelInfo();
 }
 
+using Cell = std::array<int, 3>;
+
+// Cubes of 2 mm at the cells, each written as a body of its own (twelve triangles over its own
+// corners), as voxel exports write them: a binary STL.
+QByteArray voxelStl(const QVector<Cell>& cells)
+{
+    QByteArray out(80, ' ');
+    QDataStream stream(&out, QIODevice::Append);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    stream << quint32(12 * cells.size());
+    // Each face's corners counter-clockwise seen from outside; corner v at offsets (v&1, v&2, v&4).
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    for (const Cell& c : cells) {
+        for (int f = 0; f < 6; ++f) {
+            const int* q = faces[f];
+            const int triangles[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+            for (const auto& t : triangles) {
+                stream << normals[f][0] << normals[f][1] << normals[f][2];
+                for (int v : t)
+                    stream << 2.0f * float(c[0] + (v & 1)) << 2.0f * float(c[1] + ((v >> 1) & 1))
+                           << 2.0f * float(c[2] + ((v >> 2) & 1));
+                stream << quint16(0);
+            }
+        }
+    }
+    return out;
+}
+
+// Cells grown from one through face neighbours at random: diagonal neighbours that meet along
+// an edge alone come with it.
+QVector<Cell> grownCells(int count, unsigned seed)
+{
+    QVector<Cell> cells{{0, 0, 0}};
+    std::mt19937 random(seed);
+    const int steps[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    while (cells.size() < count) {
+        const Cell from = cells[int(random() % unsigned(cells.size()))];
+        const int* step = steps[random() % 6];
+        const Cell to{from[0] + step[0], from[1] + step[1], from[2] + step[2]};
+        if (!cells.contains(to))
+            cells.push_back(to);
+    }
+    return cells;
+}
+
 QVector3D extentOf(const TevkModelLoader::LoadItem& item)
 {
     const TevkBoundingBoxf box = item.instance->getBoundingBox();
@@ -129,6 +180,8 @@ QString describe(const QVector3D& v)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QVector<Cell>)
 
 class TestModelFilesInProjects : public QObject
 {
@@ -226,6 +279,50 @@ private slots:
         QVERIFY(reopened.first().closed);
         // The repaired pyramid is the same size as before.
         QVERIFY2(near(extentOf(reopened.first()), 25.4f), qPrintable(describe(extentOf(reopened.first()))));
+    }
+
+    // A voxel model whose cubes also meet diagonally along edges: the repair unites the cubes and
+    // parts them at those edges, and the project written from it reopens without the question
+    // (a project's meshes are read as they were stored, not welded again).
+    void repairedVoxelsReopenClosed_data()
+    {
+        QTest::addColumn<QVector<Cell>>("cells");
+        QTest::newRow("a ring of five meeting along one edge")
+            << QVector<Cell>{{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}};
+        QTest::newRow("60 cubes grown at random") << grownCells(60, 76);
+    }
+    void repairedVoxelsReopenClosed()
+    {
+        QFETCH(QVector<Cell>, cells);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("voxels.stl"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(voxelStl(cells));
+        file.close();
+        const TevkModelLoader::ModelInfo loaded = loadFiles({path});
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(loaded.first().loaded);
+        QVERIFY(!loaded.first().closed);
+
+        TevkModelRepair repair;
+        QSignalSpy repaired(&repair, &TevkModelRepair::repairFinished);
+        TevkModelRepair::ModelInfo request;
+        request.items = loaded;
+        repair.setModelInstance(request);
+        repair.repair();
+        QCOMPARE(repaired.count(), 1);
+        const TevkModelRepair::ModelInfo result = repaired.first().first().value<TevkModelRepair::ModelInfo>();
+        QVERIFY(result.notices.isEmpty());
+        QCOMPARE(result.items.size(), 1);
+        QVERIFY(result.items.first().closed);
+
+        const TevkModelLoader::ModelInfo reopened =
+            saveAndReopen(result.items, dir.filePath(QStringLiteral("voxels.tevk")));
+        QCOMPARE(reopened.size(), 1);
+        QVERIFY(reopened.first().loaded);
+        QVERIFY(reopened.first().closed);
+        QCOMPARE(extentOf(reopened.first()), extentOf(loaded.first()));
     }
 };
 
