@@ -607,7 +607,7 @@ void TevkColorSlider::initFirstThreeSegment()
     first.upRatio = r;
     first.downRatio = 0.0;
     first.preferenceName = QStringLiteral("Default");
-    first.resinType = 0;
+    first.resinType = m_firstThreeResinType;
     first.pause = false;
     m_segments.first().downRatio = r;
     m_segments.insert(0, first);
@@ -682,9 +682,16 @@ void TevkColorSlider::onInitFrinkValue(SliceInfo info)
 
 void TevkColorSlider::onResinTypeChanged(int id)
 {
-    if (!m_configModel || !m_firstThreeReady || m_segments.isEmpty())
+    if (!m_configModel || m_segments.isEmpty())
         return;
     const ResinSetting setting = m_configModel->getResinSetting(id);
+    if (!m_firstThreeReady) {
+        // No range changes yet, but the first-three range made with the first model height must
+        // be this resin's, not the one the bar started with.
+        m_firstThreeParameters = setting.firstThree.parameter;
+        m_firstThreeResinType = id;
+        return;
+    }
     SliceSegment& first = m_segments.first();
     fillFromParameter(first, setting.firstThree.parameter);
     first.pause = setting.firstThree.parameter.pause;
@@ -697,6 +704,13 @@ void TevkColorSlider::onResinTypeChanged(int id)
         s.preferenceName = QStringLiteral("Default");
         s.resinType = id;
     }
+    // The slicer hears of ranges only through the list sent: a panel's own update came before
+    // this change and carried one range of the old resin, so the whole list goes now. Range 0's
+    // thickness may differ, which moves its top.
+    updateFirstThreeRatio();
+    notifySliderInfo();
+    updateHandleLayerNum();
+    updateHandleLimitNum();
     emitViewParameters();
     update();
 }

@@ -171,5 +171,8 @@ private:
     bool m_firstThreeReady = false;
     bool m_configureViewEnabled = false;
     TevkSliceConfigureModel* m_configModel = nullptr; // not owned
+    // The set the first-three range starts with: the first resin's, or the one chosen before
+    // the first model height.
     SliceParameter m_firstThreeParameters;
+    int m_firstThreeResinType = 0;
 };

@@ -556,8 +556,12 @@ private slots:
             QCOMPARE(s.at(i).height, resin.others.parameter.liftHeight);
             QCOMPARE(s.at(i).preferenceName, QStringLiteral("Default"));
         }
-        QCOMPARE(boundaries(b.bar), (QVector<double>{kFirst, 0.5, 1.0}));
-        QCOMPARE(sent.count(), 0); // the next change carries it
+        // Range 0 keeps three layers of the resin's first thickness.
+        QCOMPARE(boundaries(b.bar), (QVector<double>{3 * resin.firstThree.parameter.thickness / 10.0, 0.5, 1.0}));
+        // The slicer gets the refilled list at once: a panel's update before the change carried
+        // the old resin.
+        QCOMPARE(sent.count(), 1);
+        QVERIFY(sameSegments(sent.last().at(0).value<SliderInfo>().segments, s));
         QCOMPARE(up.count(), 1);
     }
 

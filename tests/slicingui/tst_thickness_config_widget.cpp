@@ -13,6 +13,7 @@
 #include "TevkComboBox.h"
 #include "TevkLineEdit.h"
 #include "TevkModalAnswerer.h"
+#include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSharedConstants.h"
 #include "TevkSliceConfigureModel.h"
@@ -231,6 +232,7 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<SliceInfo>("SliceInfo");
+        qRegisterMetaType<SliderInfo>("SliderInfo");
         SlicingUiTestHelper::applyTheme();
     }
     void init()
@@ -634,6 +636,76 @@ private slots:
         rig.slider->setSelected(1);
         QVERIFY(rig.down->isFirstThree());
         QVERIFY(!rig.up->isFirstThree());
+    }
+
+    // A resin chosen in either panel's list reaches every range, the list the slicer was last sent
+    // and both panels alike: range 0 its first-three set, the ranges above its other-layers set.
+    void chosenResinReachesEveryRange_data()
+    {
+        QTest::addColumn<bool>("inUpper");
+        QTest::addColumn<bool>("addedAfterHeight");
+        QTest::addColumn<bool>("chosenBeforeHeight");
+        QTest::newRow("lower panel") << false << false << false;
+        QTest::newRow("upper panel") << true << false << false;
+        QTest::newRow("lower panel, resin made after the height") << false << true << false;
+        QTest::newRow("upper panel, resin made after the height") << true << true << false;
+        // The single range takes the upper panel's set; the first-three range made later must
+        // be the same resin's.
+        QTest::newRow("upper panel, before the height") << true << false << true;
+    }
+    void chosenResinReachesEveryRange()
+    {
+        QFETCH(bool, inUpper);
+        QFETCH(bool, addedAfterHeight);
+        QFETCH(bool, chosenBeforeHeight);
+        setType(TevkPrinterType::TORVU);
+        const auto addShrinkResin = [] {
+            ResinSetting setting = resins()->getResinSetting(kAbs);
+            setting.name = "QA Shrink";
+            setting.userDefine = true;
+            setting.bindPrinter = "0";
+            setting.jvx = false;
+            setting.firstThree.parameter.exposure = 10.0f;
+            setting.firstThree.parameter.pixelShrink = 0.1f;
+            setting.others.parameter.exposure = 3.0f;
+            setting.others.parameter.pixelShrink = 0.1f;
+            return resins()->addResinSetting(setting);
+        };
+        Rig rig;
+        QSignalSpy sent(rig.slider.get(), &TevkColorSlider::sliderInfoChanged);
+        int id = addedAfterHeight ? -1 : addShrinkResin();
+        QComboBox* list = box(inUpper ? rig.up.get() : rig.down.get(), "resinTypeBox");
+        if (chosenBeforeHeight)
+            choose(list, "QA Shrink");
+        rig.slider->setModelHeight(1.5); // the first-three range appears and handle 1 is selected
+        if (addedAfterHeight)
+            id = addShrinkResin();
+        QCOMPARE(rig.slider->getSelected(), 1);
+        if (!chosenBeforeHeight)
+            choose(list, "QA Shrink");
+
+        const auto check = [&](const QVector<SliceSegment>& ranges, const char* where) {
+            QVERIFY2(ranges.size() == 2, where);
+            for (int i = 0; i < ranges.size(); ++i) {
+                const QByteArray what = QByteArray(where) + " range " + QByteArray::number(i);
+                QVERIFY2(ranges.at(i).resinType == id, what);
+                QVERIFY2(ranges.at(i).exposure == (i == 0 ? 10.0f : 3.0f), what);
+                QVERIFY2(qFuzzyCompare(ranges.at(i).pixelShrink, 0.1f), what);
+            }
+        };
+        check(rig.slider->getSegmentList(), "held");
+        QVERIFY(!sent.isEmpty());
+        check(sent.last().at(0).value<SliderInfo>().segments, "sent");
+        if (QTest::currentTestFailed())
+            return;
+
+        // Both panels show what the ranges hold.
+        for (TevkThicknessConfigWidget* panel : {rig.down.get(), rig.up.get()}) {
+            const SliceSegment& range = rig.slider->getSegmentList().at(panel->isUpper() ? 1 : 0);
+            QCOMPARE(box(panel, "resinTypeBox")->currentData().toInt(), id);
+            QCOMPARE(exposureField(panel)->text().toFloat(), range.exposure);
+            QCOMPARE(float(child<QDoubleSpinBox>(panel, "shrinkSpin")->value()), range.pixelShrink);
+        }
     }
 
     void advancedToggleOpensBothColumns()
