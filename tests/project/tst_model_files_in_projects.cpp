@@ -183,6 +183,20 @@ QString describe(const QVector3D& v)
 
 Q_DECLARE_METATYPE(QVector<Cell>)
 
+// The repair task run over the loaded items as the workspace runs it; empty when it gave no
+// answer.
+static TevkModelRepair::ModelInfo repairOf(const TevkModelLoader::ModelInfo& loaded)
+{
+    TevkModelRepair repair;
+    QSignalSpy repaired(&repair, &TevkModelRepair::repairFinished);
+    TevkModelRepair::ModelInfo request;
+    request.items = loaded;
+    repair.setModelInstance(request);
+    repair.repair();
+    return repaired.count() == 1 ? repaired.first().first().value<TevkModelRepair::ModelInfo>()
+                                 : TevkModelRepair::ModelInfo();
+}
+
 class TestModelFilesInProjects : public QObject
 {
     Q_OBJECT
@@ -261,14 +275,7 @@ private slots:
         QVERIFY(loaded.first().loaded);
         QVERIFY(!loaded.first().closed);
 
-        TevkModelRepair repair;
-        QSignalSpy repaired(&repair, &TevkModelRepair::repairFinished);
-        TevkModelRepair::ModelInfo request;
-        request.items = loaded;
-        repair.setModelInstance(request);
-        repair.repair();
-        QCOMPARE(repaired.count(), 1);
-        const TevkModelLoader::ModelInfo items = repaired.first().first().value<TevkModelRepair::ModelInfo>().items;
+        const TevkModelLoader::ModelInfo items = repairOf(loaded).items;
         QCOMPARE(items.size(), 1);
         QVERIFY(items.first().closed);
 
@@ -305,14 +312,7 @@ private slots:
         QVERIFY(loaded.first().loaded);
         QVERIFY(!loaded.first().closed);
 
-        TevkModelRepair repair;
-        QSignalSpy repaired(&repair, &TevkModelRepair::repairFinished);
-        TevkModelRepair::ModelInfo request;
-        request.items = loaded;
-        repair.setModelInstance(request);
-        repair.repair();
-        QCOMPARE(repaired.count(), 1);
-        const TevkModelRepair::ModelInfo result = repaired.first().first().value<TevkModelRepair::ModelInfo>();
+        const TevkModelRepair::ModelInfo result = repairOf(loaded);
         QVERIFY(result.notices.isEmpty());
         QCOMPARE(result.items.size(), 1);
         QVERIFY(result.items.first().closed);
