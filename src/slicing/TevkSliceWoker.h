@@ -127,6 +127,8 @@ public:
     const TevkSliceCutter::Outlines& modelOutlines() const { return m_modelOutlines; }
     const TevkSliceCutter::Outlines& supportOutlines() const { return m_supportOutlines; }
     const QVector<QVector<QPolygonF>>& filteredOutlines() const { return m_filteredOutlines; }
+    // Per layer of filteredOutlines(): whether the vector job unites them where they meet.
+    const QVector<bool>& filteredMayMeet() const { return m_filteredMayMeet; }
     const std::vector<double>& layerHeights() const { return m_cutter.heights(); }
     // Of the last task; read on the worker's thread or after its result signal arrived.
     const StageTimes& lastStageTimes() const { return m_stageTimes; }

@@ -15,8 +15,10 @@
 #include "TevkSliceSettingModel.h"
 #include "TevkSliceWoker.h"
 #include "TevkTestEnv.h"
+#include "TevkVectorJobWriter.h"
 #include "helper_slice_meshes.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QLockFile>
 #include <QProcess>
@@ -246,6 +248,8 @@ private slots:
     void layersAreTheCutLayers();
     void shrinkErodesEveryLayer_data();
     void shrinkErodesEveryLayer();
+    void negativeShrinkJoinsNearParts_data();
+    void negativeShrinkJoinsNearParts();
     void staleFoldersRemoved();
 };
 
@@ -717,9 +721,10 @@ TestMesh boxesAlongX(const QVector<QPair<double, double>>& spans, double y0, dou
     return mesh;
 }
 
-// The regions a layer lights under the non-zero rule, as (x0, x1) of their boxes in plate mm,
-// from left to right.
-QVector<QPair<double, double>> litSpans(const QVector<QPolygonF>& outlines)
+// The regions a layer lights under a fill rule, as (x0, x1) of their boxes in plate mm, from left
+// to right.
+QVector<QPair<double, double>> litSpans(const QVector<QPolygonF>& outlines,
+                                        ClipperLib::PolyFillType rule = ClipperLib::pftNonZero)
 {
     ClipperLib::Clipper clipper;
     for (const QPolygonF& polygon : outlines) {
@@ -730,7 +735,7 @@ QVector<QPair<double, double>> litSpans(const QVector<QPolygonF>& outlines)
         clipper.AddPath(path, ClipperLib::ptSubject, true);
     }
     ClipperLib::Paths united;
-    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
     QVector<QPair<double, double>> spans;
     for (const ClipperLib::Path& path : united) {
         if (!ClipperLib::Orientation(path))
@@ -807,6 +812,57 @@ void TestSliceWorker::shrinkErodesEveryLayer()
     }
     QVERIFY2(std::fabs(double(run.finished.at(0).volume) * 1000.0 - volumeMm3) < 0.5,
              qPrintable(QString::number(double(run.finished.at(0).volume))));
+}
+
+void TestSliceWorker::negativeShrinkJoinsNearParts_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("first series") << "TORVU";
+    QTest::newRow("second series") << "TORVU 2";
+}
+
+void TestSliceWorker::negativeShrinkJoinsNearParts()
+{
+    // Two boxes 0.1 mm apart, each grown by 0.1 mm: apart as cut, overlapping once filtered. The
+    // vector job fills by the even-odd rule, so it has to store them as one region, or their
+    // overlap stays dark, a slot through both parts.
+    QFETCH(QString, type);
+    const double x0 = -10.05;
+    Scene scene(false);
+    scene.mesh = boxesAlongX({{x0, x0 + 10.0}, {x0 + 10.1, x0 + 20.1}}, -5.0, 10.0, 1.0f);
+    scene.addInstance();
+    auto* worker = new PathWorker;
+    worker->jobPath = tempDir() + "/pair.job";
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType(type);
+    SliderInfo slider = sliderOf(0.1, 1.0);
+    slider.segments[0].pixelShrink = -0.1f;
+    QVector<QVector<QPolygonF>> layers;
+    QVector<bool> mayMeet;
+    connect(
+        worker, &TevkSliceWoker::sliceWorkFinished, worker,
+        [worker, &layers, &mayMeet](const TevkSliceWoker::SliceTaskInfo&) {
+            layers = worker->filteredOutlines();
+            mayMeet = worker->filteredMayMeet();
+        },
+        Qt::DirectConnection);
+    const TaskRun run = runTask(worker, slider, this);
+    QCOMPARE(run.finished.size(), 1);
+    QCOMPARE(layers.size(), 10);
+    QCOMPARE(mayMeet.size(), layers.size());
+    QBuffer sink;
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    const TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
+    for (int i = 0; i < layers.size(); ++i) {
+        const QVector<QPair<double, double>> spans =
+            litSpans(writer.unambiguousOutlines(layers[i], mayMeet[i]), ClipperLib::pftEvenOdd);
+        QString seen;
+        for (const auto& span : spans)
+            seen += QStringLiteral(" %1..%2").arg(span.first, 0, 'f', 3).arg(span.second, 0, 'f', 3);
+        const auto near = [](double value, double expected) { return std::fabs(value - expected) <= 0.015; };
+        QVERIFY2(spans.size() == 1 && near(spans[0].first, x0 - 0.1) && near(spans[0].second, x0 + 20.2),
+                 qPrintable(QStringLiteral("layer %1, lit:%2").arg(i + 1).arg(seen)));
+    }
 }
 
 namespace {
