@@ -174,9 +174,9 @@ QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outline
     // What the cutter can lose where walls meet is a sliver: a corner it cut by up to its tolerance
     // leaves a wedge between the chord and the wall, and where that wall is shared the wedge runs
     // along it between the bodies. The union is closed over gaps narrower than twice the closing
-    // distance, but only within the seams where outlines touch (the hulls of their touching
-    // segments, a couple of units wider for rounding); a gap anywhere else (parts placed apart, a
-    // slot or hole of the model) is the model's own and stays.
+    // distance, but only within the seams where outlines touch (the hulls of the stretches where
+    // touching segments run close, a couple of units wider for rounding); a gap anywhere else
+    // (parts placed apart, a slot or hole of the model) is the model's own and stays.
     if (!seams.empty()) {
         Paths hulls;
         hulls.reserve(seams.size());

@@ -8,6 +8,11 @@ namespace {
 
 using Source = TevkSliceCutter::Source;
 
+// How wide a sliver the cutter can leave between walls that touch: the chord of a corner it cut
+// runs up to its tolerance off the wall. A seam spans the stretches of two touching segments that
+// lie within this (and their reach) of each other.
+constexpr double kSliverMm = TevkSliceCutter::kPointTolerance;
+
 struct Outline
 {
     int count = 0; // points without a closing repeat of the first
@@ -33,15 +38,74 @@ double cross(const QPointF& o, const QPointF& a, const QPointF& b)
     return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
 }
 
-// Where a-b and c-d cross, their ends strictly on both sides of the other.
-bool crossing(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d, QPointF& at)
+// Whether a-b and c-d cross, their ends strictly on both sides of the other.
+bool crossing(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
 {
     const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
-    if (!(((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))))
-        return false;
-    const double t = d1 / (d1 - d2);
-    at = a + t * (b - a);
-    return true;
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+double dot(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+// Narrows [lo, hi] to the t where p + t q lies within [low, high].
+void keepWithin(double p, double q, double low, double high, double& lo, double& hi)
+{
+    if (std::fabs(q) < 1e-15) {
+        if (p < low || p > high)
+            hi = lo - 1.0;
+        return;
+    }
+    const double t0 = (low - p) / q, t1 = (high - p) / q;
+    lo = std::max(lo, std::min(t0, t1));
+    hi = std::min(hi, std::max(t0, t1));
+}
+
+// The stretch of a-b within r of segment c-d, as parameters along a-b (0 at a, 1 at b); false
+// when there is none. The points within r of c-d form a capsule, which is convex: the stretch is
+// one interval, the hull of what the line shares with its two end discs and its band.
+bool stretchNear(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d, double r, double& lo,
+                 double& hi)
+{
+    const QPointF v = b - a;
+    const double vv = dot(v, v);
+    if (vv <= 0.0) {
+        lo = 0.0;
+        hi = 1.0;
+        return distanceToSegment(a, c, d) <= r;
+    }
+    lo = 1e300;
+    hi = -1e300;
+    const auto take = [&lo, &hi](double t0, double t1) {
+        if (t0 <= t1) {
+            lo = std::min(lo, t0);
+            hi = std::max(hi, t1);
+        }
+    };
+    for (const QPointF& e : {c, d}) {
+        const QPointF w = a - e;
+        const double half = dot(v, w);
+        const double discriminant = half * half - vv * (dot(w, w) - r * r);
+        if (discriminant >= 0.0) {
+            const double root = std::sqrt(discriminant);
+            take((-half - root) / vv, (-half + root) / vv);
+        }
+    }
+    const QPointF u = d - c;
+    const double uu = dot(u, u);
+    if (uu > 0.0) {
+        double t0 = -1e300, t1 = 1e300;
+        const QPointF w = a - c;
+        keepWithin(dot(w, u), dot(v, u), 0.0, uu, t0, t1);
+        const double across = r * std::sqrt(uu);
+        keepWithin(u.x() * w.y() - u.y() * w.x(), u.x() * v.y() - u.y() * v.x(), -across, across, t0, t1);
+        take(t0, t1);
+    }
+    lo = std::max(lo, 0.0);
+    hi = std::min(hi, 1.0);
+    return lo <= hi;
 }
 
 // The convex hull of four points, counter-clockwise; fewer corners where they line up.
@@ -290,8 +354,7 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 } else if (sa.body == sb.body && !sa.joined && !sb.joined) {
                     continue;
                 }
-                QPointF at;
-                const bool crosses = crossing(from[a], to[a], from[b], to[b], at);
+                const bool crosses = crossing(from[a], to[a], from[b], to[b]);
                 const double distance =
                     std::min({distanceToSegment(from[a], from[b], to[b]), distanceToSegment(to[a], from[b], to[b]),
                               distanceToSegment(from[b], from[a], to[a]), distanceToSegment(to[b], from[a], to[a])});
@@ -301,7 +364,19 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 if (!wantSeams)
                     return result;
                 info[std::size_t(oa)].touched = info[std::size_t(ob)].touched = true;
-                result.seams.push_back(hullOf({from[a], to[a], from[b], to[b]}));
+                // Only where the two run close: the hull of both whole segments, where long edges
+                // cross or meet at an angle, spans a wide triangle and would close gaps of other
+                // parts inside it.
+                const double within = near + kSliverMm;
+                double loA, hiA, loB, hiB;
+                if (stretchNear(from[a], to[a], from[b], to[b], within, loA, hiA) &&
+                    stretchNear(from[b], to[b], from[a], to[a], within, loB, hiB)) {
+                    const QPointF va = to[a] - from[a], vb = to[b] - from[b];
+                    result.seams.push_back(
+                        hullOf({from[a] + loA * va, from[a] + hiA * va, from[b] + loB * vb, from[b] + hiB * vb}));
+                } else {
+                    result.seams.push_back(hullOf({from[a], to[a], from[b], to[b]}));
+                }
             }
         }
     }

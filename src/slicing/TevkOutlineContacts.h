@@ -23,8 +23,10 @@ public:
     struct Result
     {
         bool meet = false; // some outlines touch, cross or overlap
-        // When asked for, plate mm: per pair of segments that touch or cross, the hull of both,
-        // which covers what lies between them (a sliver the cutter left along a wall they share).
+        // When asked for, plate mm: per pair of segments that touch or cross, the hull of the
+        // stretches of both that run within the reach and a cutter's sliver of each other, which
+        // covers what lies between them there (a sliver the cutter left along a wall they share)
+        // and nothing far from where they meet.
         std::vector<QPolygonF> seams;
     };
 

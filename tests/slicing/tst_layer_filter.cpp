@@ -51,6 +51,8 @@ private slots:
     void partsApartKeepTheirOwnErosion();
     void gapsOfAPartStayBesideTouchingOutlines_data();
     void gapsOfAPartStayBesideTouchingOutlines();
+    void gapsBesideCrossingPartsStay_data();
+    void gapsBesideCrossingPartsStay();
     void outlinesOfOneBodyAreNeverUnited();
     void degeneratePolygonsAreDropped();
     void samePoints_data();
@@ -275,6 +277,54 @@ void TestLayerFilter::gapsOfAPartStayBesideTouchingOutlines()
     for (const QPolygonF& polygon : partResult)
         partArea += signedAreaOf(polygon);
     QVERIFY(std::fabs(partArea - aloneArea) < 1e-3);
+}
+
+void TestLayerFilter::gapsBesideCrossingPartsStay_data()
+{
+    QTest::addColumn<Polygons>("crossing"); // two long bars that cross or meet at an angle
+    QTest::addColumn<double>("gap");        // mm, between the upper bar's top and a small part above it
+
+    const auto bar = [](const QPointF& from, const QPointF& to, double width) {
+        const QPointF along = (to - from) / std::hypot(to.x() - from.x(), to.y() - from.y());
+        const QPointF side = QPointF(-along.y(), along.x()) * (width / 2.0);
+        return polygonOf({from - side, to - side, to + side, from + side, from - side});
+    };
+    const QPolygonF flat = bar({-20, 0}, {20, 0}, 2);
+    // Their long edges cross near the origin, 5 mm and more from the small part.
+    const Polygons crossed{flat, bar({-14, -14}, {14, 14}, 2)};
+    // The second bar ends on the first's top edge, its corner on it: they meet at an angle.
+    const Polygons meeting{flat, polygonOf({{-1, 1}, {1, 1}, {15, 15}, {13, 15}, {-1, 1}})};
+    for (const double gap : {0.02, 0.05, 0.07}) {
+        QTest::addRow("crossing, gap %.2f", gap) << crossed << gap;
+        QTest::addRow("meeting at an angle, gap %.2f", gap) << meeting << gap;
+    }
+}
+
+// Two models overlapping on the plate, and a third placed close beside one of them far from
+// where the two meet: the third keeps its gap, eroded as it is alone.
+void TestLayerFilter::gapsBesideCrossingPartsStay()
+{
+    QFETCH(Polygons, crossing);
+    QFETCH(double, gap);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = 0.1f;
+    const QPolygonF small = polygonOf({{8, 1 + gap}, {10, 1 + gap}, {10, 3 + gap}, {8, 3 + gap}, {8, 1 + gap}});
+    const Polygons result = filter.filterLayer(crossing + Polygons{small}, 0, 0);
+    QString seen;
+    bool apart = false;
+    for (const QPolygonF& polygon : result) {
+        const QRectF box = polygon.boundingRect();
+        seen += QStringLiteral(" (%1, %2)-(%3, %4)")
+                    .arg(box.left(), 0, 'f', 2)
+                    .arg(box.top(), 0, 'f', 2)
+                    .arg(box.right(), 0, 'f', 2)
+                    .arg(box.bottom(), 0, 'f', 2);
+        const auto near = [](double value, double expected) { return std::fabs(value - expected) <= 0.015; };
+        apart = apart || (near(box.left(), 8.1) && near(box.right(), 9.9) && near(box.top(), 1.1 + gap) &&
+                          near(box.bottom(), 2.9 + gap));
+    }
+    QVERIFY2(apart, qPrintable(QStringLiteral("outlines:") + seen));
 }
 
 // What the cutter says of a layer decides: outlines of one body that closed on themselves are
