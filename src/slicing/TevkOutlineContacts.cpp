@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,31 @@ bool crossing(const QPointF& a, const QPointF& b, const QPointF& c, const QPoint
 double dot(const QPointF& a, const QPointF& b)
 {
     return a.x() * b.x() + a.y() * b.y();
+}
+
+QPointF closestOn(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    const QPointF v = b - a;
+    const double vv = dot(v, v);
+    return vv > 0.0 ? a + std::clamp(dot(p - a, v) / vv, 0.0, 1.0) * v : a;
+}
+
+// Where segments a-b and c-d come closest: where they cross, or halfway between their closest
+// points. Within half their distance of both, so that a grid cell holding it holds both.
+QPointF meetingPoint(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d, bool crosses)
+{
+    if (crosses) {
+        const double d1 = cross(c, d, a), d2 = cross(c, d, b);
+        return a + d1 / (d1 - d2) * (b - a);
+    }
+    const std::array<std::pair<QPointF, QPointF>, 4> candidates{
+        {{a, closestOn(a, c, d)}, {b, closestOn(b, c, d)}, {c, closestOn(c, a, b)}, {d, closestOn(d, a, b)}}};
+    const auto length2 = [](const std::pair<QPointF, QPointF>& p) {
+        return dot(p.first - p.second, p.first - p.second);
+    };
+    const auto best = std::min_element(candidates.begin(), candidates.end(),
+                                       [&length2](const auto& x, const auto& y) { return length2(x) < length2(y); });
+    return (best->first + best->second) / 2.0;
 }
 
 // Narrows [lo, hi] to the t where p + t q lies within [low, high].
@@ -330,7 +356,9 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
         grid.add(from[s], to[s], quint32(s));
 
     // Segments of two outlines that may meet, or of one joined outline far apart along it, closer
-    // than their reach. A pair sharing several cells is looked at in each; its points come out once.
+    // than their reach. A pair sharing several cells is looked at in each, but counts only in the
+    // cell that holds the point where it meets: along a long shared wall every pair shares cells,
+    // and each seam more is one more path to offset.
     for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
         const quint32* first = grid.begin(cell);
         const quint32* last = grid.end(cell);
@@ -364,6 +392,9 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 if (!wantSeams)
                     return result;
                 info[std::size_t(oa)].touched = info[std::size_t(ob)].touched = true;
+                const QPointF at = meetingPoint(from[a], to[a], from[b], to[b], crosses);
+                if (grid.cellAt(grid.col(at.x()), grid.row(at.y())) != cell)
+                    continue;
                 // Only where the two run close: the hull of both whole segments, where long edges
                 // cross or meet at an angle, spans a wide triangle and would close gaps of other
                 // parts inside it.

@@ -1,6 +1,7 @@
 // The layer filter (cleaning, erosion, clipping, area), the hollowing and the infill lattice.
 #include "TevkInfillLattice.h"
 #include "TevkLayerFilter.h"
+#include "TevkOutlineContacts.h"
 #include "TevkTestEnv.h"
 #include "helper_slice_meshes.h"
 
@@ -53,6 +54,7 @@ private slots:
     void gapsOfAPartStayBesideTouchingOutlines();
     void gapsBesideCrossingPartsStay_data();
     void gapsBesideCrossingPartsStay();
+    void aLongSharedWallGivesOneSeamPerPair();
     void outlinesOfOneBodyAreNeverUnited();
     void degeneratePolygonsAreDropped();
     void samePoints_data();
@@ -325,6 +327,38 @@ void TestLayerFilter::gapsBesideCrossingPartsStay()
                           near(box.bottom(), 2.9 + gap));
     }
     QVERIFY2(apart, qPrintable(QStringLiteral("outlines:") + seen));
+}
+
+// Two bars sharing a 100 mm wall, each side of it cut into 1 mm segments, the one half a
+// segment off the other: every pair of segments that touch gives one seam, however many cells of
+// the search they share.
+void TestLayerFilter::aLongSharedWallGivesOneSeamPerPair()
+{
+    const double reach = 0.005;
+    QPolygonF left = polygonOf({{-1, 0}, {0, 0}}), right = polygonOf({{0, 100}, {0, 99.5}});
+    for (int i = 1; i < 100; ++i)
+        left << QPointF(0, i);
+    for (int i = 98; i >= 0; --i)
+        right << QPointF(0, i + 0.5);
+    left << QPointF(0, 100) << QPointF(-1, 100) << QPointF(-1, 0);
+    right << QPointF(0, 0) << QPointF(1, 0) << QPointF(1, 100) << QPointF(0, 100);
+    // The pairs that touch, one by one: segments of the two bars within the reach.
+    int pairs = 0;
+    const auto distance = [](const QPointF& p, const QPointF& a, const QPointF& b) {
+        const QPointF v = b - a;
+        const double t = std::clamp(QPointF::dotProduct(p - a, v) / QPointF::dotProduct(v, v), 0.0, 1.0);
+        return std::hypot(p.x() - a.x() - t * v.x(), p.y() - a.y() - t * v.y());
+    };
+    for (int i = 0; i + 1 < left.size(); ++i) {
+        for (int k = 0; k + 1 < right.size(); ++k) {
+            const QPointF a = left[i], b = left[i + 1], c = right[k], d = right[k + 1];
+            pairs += std::min({distance(a, c, d), distance(b, c, d), distance(c, a, b), distance(d, a, b)}) <= reach;
+        }
+    }
+    QVERIFY(pairs > 200);
+    const TevkOutlineContacts::Result contacts = TevkOutlineContacts::find({left, right}, {}, reach, reach, true);
+    QVERIFY(contacts.meet);
+    QCOMPARE(int(contacts.seams.size()), pairs);
 }
 
 // What the cutter says of a layer decides: outlines of one body that closed on themselves are
