@@ -92,6 +92,25 @@ void repairSoup(Run& run, const Soup& soup)
 
 using Bodies = QVector<Soup>;
 
+// The cube with its corner 0 in two vertices of one position, as an unwelded soup may have it:
+// the triangles of its face x = 0 use a copy, and two slivers whose corners are that point twice
+// bridge the copy to the original, so that the cube stays closed by its indices.
+Soup cubeWithSlivers(float size, const QVector3D& origin)
+{
+    Soup s = RepairTest::cube(size, origin);
+    const unsigned int copy = unsigned(s.vertices.size());
+    s.vertices << s.vertices[0];
+    for (int t = 0; t < s.triangles(); ++t) {
+        unsigned int* corners = s.indices.data() + 3 * t;
+        if ((corners[0] | corners[1] | corners[2]) % 2 != 0)
+            continue; // not on the face x = 0, whose corners are the even ones
+        for (int k = 0; k < 3; ++k)
+            corners[k] = corners[k] == 0 ? copy : corners[k];
+    }
+    s.add(2, 0, copy), s.add(0, 4, copy);
+    return s;
+}
+
 // The bodies as one mesh, as an exporter writes the volumes of one object: over one vertex
 // list, where equal positions are one vertex.
 Soup joined(const Bodies& bodies)
@@ -824,6 +843,9 @@ void TestMeshRepair::touchingVolumesBecomeOneShell_data()
         QTest::newRow(qPrintable(QString("%1, shared vertices").arg(name))) << bodies << volume;
         QTest::newRow(qPrintable(QString("%1, own vertices").arg(name))) << bodies << volume;
     }
+    // Corners that are one point by position only, in the face the union makes anew.
+    QTest::newRow("slivers in the shared face, own vertices")
+        << Bodies({box(0, 0, 0), cubeWithSlivers(10.0f, QVector3D(10, 0, 0))}) << 2000.0;
 }
 
 void TestMeshRepair::touchingVolumesBecomeOneShell()
@@ -831,6 +853,8 @@ void TestMeshRepair::touchingVolumesBecomeOneShell()
     QFETCH(Bodies, bodies);
     QFETCH(double, unionVolume);
     const Soup soup = QByteArray(QTest::currentDataTag()).endsWith("shared vertices") ? joined(bodies) : apart(bodies);
+    for (const Soup& body : bodies)
+        QCOMPARE(loaderOpenEdges(body.vertices, body.indices), 0);
     const int before = loaderOpenEdges(soup.vertices, soup.indices);
     Run run;
     repairSoup(run, soup);
