@@ -2,12 +2,14 @@
 // the repair task around it (items, shared meshes, progress steps, cancel on the worker thread).
 #include "TevkGeneratePickColorFunctor.h"
 #include "TevkHalfEdgeBuilder.h"
+#include "TevkManifoldSplit.h"
 #include "TevkMeshRepairer.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelRepair.h"
 #include "TevkProgressHandler.h"
 #include "TevkTestEnv.h"
+#include "TevkTouchingUnion.h"
 #include "helper_repair.h"
 
 #include <QDataStream>
@@ -449,6 +451,8 @@ private slots:
     void touchingVolumesInAnyOrder();
     void edgeContactsWithinAUnionArePartedAndClosed_data();
     void edgeContactsWithinAUnionArePartedAndClosed();
+    void aTriangleWithTwoEqualCornersKeepsThePartingOn_data();
+    void aTriangleWithTwoEqualCornersKeepsThePartingOn();
     void unionReportsProgressAndStopsOnCancel();
     void aUnionThatCannotBeMadeIsReported();
     void strayPairIsJudgedApartFromTheWall();
@@ -1048,6 +1052,59 @@ void TestMeshRepair::edgeContactsWithinAUnionArePartedAndClosed()
     for (const QVector3D& p : v)
         QVERIFY2(before.count({p.x(), p.y(), p.z()}),
                  qPrintable(QString("new position %1 %2 %3").arg(p.x()).arg(p.y()).arg(p.z())));
+}
+
+void TestMeshRepair::aTriangleWithTwoEqualCornersKeepsThePartingOn_data()
+{
+    QTest::addColumn<bool>("sharedVertices");
+    QTest::newRow("shared vertices") << true;
+    QTest::newRow("own vertices") << false;
+}
+
+void TestMeshRepair::aTriangleWithTwoEqualCornersKeepsThePartingOn()
+{
+    // The union of the ring of five cubes with one more triangle over two vertices, as the
+    // repair's welding of nearby vertices leaves one (the loader's own arrays never hold one):
+    // the loader ignores it, and so does the parting of the diagonal edge, which leaves the
+    // result closed as the loader finds it.
+    QFETCH(bool, sharedVertices);
+    const Bodies bodies = cubesAt({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}});
+    const Soup soup = sharedVertices ? joined(bodies) : apart(bodies);
+    TevkTouchingUnion::Input input;
+    input.positions = reinterpret_cast<const float*>(soup.vertices.constData());
+    input.pointCount = std::size_t(soup.vertices.size());
+    int t = 0;
+    for (const Soup& body : bodies) {
+        input.volumes.emplace_back();
+        for (int end = t + body.triangles(); t < end; ++t)
+            input.volumes.back().push_back({soup.indices[3 * t], soup.indices[3 * t + 1], soup.indices[3 * t + 2]});
+    }
+    TevkTouchingUnion::Output united;
+    QCOMPARE(TevkTouchingUnion::unite(input, united), TevkTouchingUnion::Status::Done);
+    QCOMPARE(united.groups.size(), std::size_t(1));
+    QVERIFY(united.addedPoints.empty());
+    QVector<unsigned int> idx;
+    for (const auto& triangle : united.groups.front().triangles)
+        idx << triangle[0] << triangle[1] << triangle[2];
+    QVERIFY(loaderOpenEdges(soup.vertices, idx) > 0); // the diagonal edge, claimed twice each way
+    const unsigned int welded = idx[0];
+    idx << welded << idx[1] << welded;
+
+    const std::vector<unsigned int> copies =
+        TevkManifoldSplit::split(soup.vertices.constData(), unsigned(soup.vertices.size()), idx.data(), idx.size());
+    QVERIFY(!copies.empty());
+    QVector<QVector3D> v = soup.vertices;
+    for (unsigned int from : copies)
+        v << soup.vertices[int(from)];
+    // The welded triangle keeps its vertices.
+    QCOMPARE(idx.mid(idx.size() - 3), QVector<unsigned int>({welded, idx[1], welded}));
+    std::vector<HalfEdge> halfEdges;
+    bool closed = false;
+    QCOMPARE(TevkHalfEdgeBuilder::build(idx.constData(), idx.size(), unsigned(v.size()), halfEdges, nullptr, closed),
+             TevkHalfEdgeBuilder::Status::Done);
+    QVERIFY(closed);
+    QCOMPARE(loaderOpenEdges(v, idx), 0);
+    QVERIFY(qAbs(volumeOf(v, idx) - 5000.0) <= 1e-6 * 5000.0);
 }
 
 void TestMeshRepair::unionReportsProgressAndStopsOnCancel()
