@@ -840,8 +840,10 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
                 continue;
             ++out.groupsMet;
             if (!in.held.empty() && std::any_of(members.begin(), members.end(),
-                                                [&in](unsigned int v) { return v < in.held.size() && in.held[v]; }))
+                                                [&in](unsigned int v) { return v < in.held.size() && in.held[v]; })) {
+                out.notUnited += int(members.size());
                 continue;
+            }
             std::size_t size = 0;
             bool overlapping = false;
             for (unsigned int v : members) {

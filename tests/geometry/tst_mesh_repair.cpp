@@ -455,6 +455,8 @@ private slots:
     void aTriangleWithTwoEqualCornersKeepsThePartingOn();
     void unionReportsProgressAndStopsOnCancel();
     void aUnionThatCannotBeMadeIsReported();
+    void volumesLeftApartAreReported_data();
+    void volumesLeftApartAreReported();
     void strayPairIsJudgedApartFromTheWall();
     void neverMoreDefects();
     void aRepairThatWouldOpenMoreIsTakenBack();
@@ -1177,6 +1179,51 @@ void TestMeshRepair::aUnionThatCannotBeMadeIsReported()
     task.repair();
     QCOMPARE(finished.count(), 2);
     QVERIFY(finished.last().first().value<TevkModelRepair::ModelInfo>().notices.isEmpty());
+}
+
+void TestMeshRepair::volumesLeftApartAreReported_data()
+{
+    QTest::addColumn<Soup>("soup");
+    QTest::addColumn<bool>("undone"); // the repair of the rest is taken back
+    // Two touching boxes, the first with a hollow inside: uniting them without it would fill it.
+    Soup hollow = RepairTest::cube(2.0f, QVector3D(4, 4, 4));
+    for (int t = 0; t < hollow.triangles(); ++t)
+        std::swap(hollow.indices[3 * t + 1], hollow.indices[3 * t + 2]);
+    QTest::newRow("held by a hollow") << apart({RepairTest::exportedBox(QVector3D(10, 10, 10)), hollow,
+                                                RepairTest::exportedBox(QVector3D(10, 10, 10), QVector3D(10, 0, 0))})
+                                      << false;
+    // A union the corefinement refuses, beside a cup whose filling would open more edges than
+    // it closes, so that the repair is taken back.
+    Soup dented = RepairTest::exportedBox(QVector3D(10, 10, 10));
+    dented.vertices[7] = QVector3D(10, 10, -5);
+    Soup cup = RepairTest::cup(3);
+    cup.add(cup.indices[3], cup.indices[5], cup.indices[4]);
+    QTest::newRow("taken back") << apart({dented, RepairTest::exportedBox(QVector3D(10, 10, 10), QVector3D(5, 5, 5)),
+                                          moved(cup, QVector3D(50, 0, 0))})
+                                << true;
+}
+
+void TestMeshRepair::volumesLeftApartAreReported()
+{
+    // Two volumes that meet stay apart: the counts say so, and the repair task tells the user.
+    QFETCH(Soup, soup);
+    QFETCH(bool, undone);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    QCOMPARE(run.repairer.counts().undone, undone);
+    QCOMPARE(run.repairer.counts().united, 0);
+    QCOMPARE(run.repairer.counts().notUnited, 2);
+
+    auto instance = RepairTest::instanceOf(soup);
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({{itemOf(instance, "bodies.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    const auto info = finished.first().first().value<TevkModelRepair::ModelInfo>();
+    QCOMPARE(info.notices.size(), 1);
+    QVERIFY2(info.notices.first().startsWith("bodies.stl: 2 of its bodies"), qPrintable(info.notices.first()));
 }
 
 void TestMeshRepair::strayPairIsJudgedApartFromTheWall()
