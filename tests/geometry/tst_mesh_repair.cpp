@@ -729,8 +729,9 @@ void TestMeshRepair::aBodyAlongAnEdgeStaysApart_data()
 void TestMeshRepair::aBodyAlongAnEdgeStaysApart()
 {
     // The two bodies that share a face are united; the one that meets them only along an edge
-    // stays whole (their union would be no manifold there), and the only edges the loader finds
-    // open are along that contact. A contact along an edge no longer keeps the rest apart.
+    // stays whole (their union would be no manifold there); the vertices along that contact are
+    // copied, so that the loader finds the result closed. A contact along an edge no longer
+    // keeps the rest apart.
     QFETCH(Bodies, bodies);
     QFETCH(QVector3D, from);
     QFETCH(QVector3D, to);
@@ -751,6 +752,10 @@ void TestMeshRepair::aBodyAlongAnEdgeStaysApart()
     const QVector<QVector3D> v = run.arrays.allVertices();
     const QVector<unsigned int>& idx = run.arrays.indices;
     QCOMPARE(openEdgesOff(v, idx, from, to), 0);
+    // Parted along that edge too, so that the loader finds the whole result closed.
+    QVERIFY(c.split > 0);
+    QCOMPARE(loaderOpenEdges(v, idx), 0);
+    QVERIFY(c.closed);
     double sum = 0;
     for (const Soup& body : bodies)
         sum += volumeOf(body.vertices, body.indices);
