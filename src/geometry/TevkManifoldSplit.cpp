@@ -64,25 +64,32 @@ std::vector<unsigned int> TevkManifoldSplit::split(const QVector3D* positions, u
         if (poll)
             poll(i);
     };
-    // A triangle with two equal corners claims no edge for the loader: its fans are not what
-    // the loader sees, so such a mesh is left as it is.
+    // A triangle with two equal corners (the repair's welding of nearby vertices makes them)
+    // claims no edge for the loader: it joins no fan and keeps its vertices.
+    std::vector<char> degenerate(corners / 3, 0);
+    std::size_t kept = 0;
     for (std::size_t t = 0; t < corners; t += 3) {
-        if (indices[t] == indices[t + 1] || indices[t + 1] == indices[t + 2] || indices[t] == indices[t + 2])
-            return {};
+        degenerate[t / 3] =
+            indices[t] == indices[t + 1] || indices[t + 1] == indices[t + 2] || indices[t] == indices[t + 2];
+        kept += degenerate[t / 3] ? 0 : 3;
     }
     auto start = [indices](std::size_t h) { return indices[before(h)]; };
 
     // Each vertex's outgoing half-edges, sorted by target, then half-edge (a counting sort by start).
     std::vector<unsigned int> first(std::size_t(vertexCount) + 1, 0);
-    for (std::size_t h = 0; h < corners; ++h)
-        ++first[start(h) + 1];
+    for (std::size_t h = 0; h < corners; ++h) {
+        if (!degenerate[h / 3])
+            ++first[start(h) + 1];
+    }
     for (std::size_t v = 1; v < first.size(); ++v)
         first[v] += first[v - 1];
-    std::vector<Out> out(corners);
+    std::vector<Out> out(kept);
     {
         std::vector<unsigned int> fill(first.begin(), first.end() - 1);
-        for (std::size_t h = 0; h < corners; ++h)
-            out[fill[start(h)]++] = Out{indices[h], unsigned(h)};
+        for (std::size_t h = 0; h < corners; ++h) {
+            if (!degenerate[h / 3])
+                out[fill[start(h)]++] = Out{indices[h], unsigned(h)};
+        }
     }
     const auto byTarget = [](const Out& a, const Out& b) {
         return a.to < b.to || (a.to == b.to && a.halfEdge < b.halfEdge);
@@ -232,6 +239,8 @@ std::vector<unsigned int> TevkManifoldSplit::split(const QVector3D* positions, u
         std::vector<unsigned int> copyOf(corners, kNone); // per fan (its root corner): its vertex
         for (std::size_t c = 0; c < corners; ++c) {
             tick(c);
+            if (degenerate[c / 3])
+                continue;
             const unsigned int v = indices[c];
             const unsigned int fan = fans.find(unsigned(c));
             if (firstFan[v] == kNone)

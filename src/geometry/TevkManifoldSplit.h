@@ -17,8 +17,9 @@
 // edge part there, or, where the material joins again around both ends of the edge so that this
 // leaves it claimed twice, with the one beyond the empty wedge. An edge whose half-edges cannot
 // be paired so (more one way than the other, or fans that do not alternate) keeps all its
-// triangles on one copy of each end, as does the whole mesh when a triangle has two equal
-// corners: a split never leaves the loader more open edges than before.
+// triangles on one copy of each end: a split never leaves the loader more open edges than
+// before. A triangle with two equal corners claims no edge for the loader; it joins no fan and
+// keeps its vertices.
 class TevkManifoldSplit
 {
 public:

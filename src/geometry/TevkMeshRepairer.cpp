@@ -286,6 +286,8 @@ TevkMeshRepairer::Status TevkMeshRepairer::repair(const Mesh& mesh, const Progre
             const Counts tried = m_counts;
             m_counts = Counts();
             m_counts.parts = tried.parts;
+            // Volumes the union could not take in are still apart, and the user is still told.
+            m_counts.notUnited = tried.notUnited;
             m_counts.openBefore = m_counts.openAfter = tried.openBefore;
             m_counts.undone = true;
             m_removedTriangles.clear();

@@ -95,7 +95,7 @@ public:
         int openBefore = 0;
         int openAfter = 0;
         // The result would have had more open half-edges than the mesh handed in: the mesh was
-        // left as it came (every other count but parts is 0, and changed is false).
+        // left as it came (every other count but parts and notUnited is 0, and changed is false).
         bool undone = false;
         bool closed = false; // the result has no open half-edge
         // Closed volumes that meet others (touch along a face, cross or lie inside) and that no

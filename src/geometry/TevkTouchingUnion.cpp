@@ -790,6 +790,11 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
                         id = known.emplace(keyOf(w.at(t[k])), t[k]).first->second;
                     c[k] = id;
                 }
+                // Corners that are one point by position only (a sliver of an unwelded soup):
+                // the triangle's edges run back along each other and bound nothing, and a
+                // plane's outline cannot hold an edge from a point to itself.
+                if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+                    continue;
                 w.volumes[v].push_back(c);
             }
         }
@@ -835,8 +840,10 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
                 continue;
             ++out.groupsMet;
             if (!in.held.empty() && std::any_of(members.begin(), members.end(),
-                                                [&in](unsigned int v) { return v < in.held.size() && in.held[v]; }))
+                                                [&in](unsigned int v) { return v < in.held.size() && in.held[v]; })) {
+                out.notUnited += int(members.size());
                 continue;
+            }
             std::size_t size = 0;
             bool overlapping = false;
             for (unsigned int v : members) {

@@ -110,41 +110,6 @@ bool uniteTwo(SurfaceMesh& a, SurfaceMesh& b, SurfaceMesh& result, CancelVisitor
 
 } // namespace
 
-TevkVolumeUnion::Result TevkVolumeUnion::unite(const std::vector<Surface>& volumes, Surface& out,
-                                               const IsCanceled& isCanceled)
-{
-    out = Surface();
-    if (volumes.empty())
-        return Result::Failed;
-    try {
-        CancelVisitor visitor(isCanceled);
-        SurfaceMesh united;
-        if (!toSurfaceMesh(volumes.front(), united))
-            return Result::Failed;
-        for (std::size_t i = 1; i < volumes.size(); ++i) {
-            visitor.check();
-            SurfaceMesh next;
-            if (!toSurfaceMesh(volumes[i], next))
-                return Result::Failed;
-            SurfaceMesh result;
-            if (!uniteTwo(united, next, result, visitor))
-                return Result::Failed;
-            united = std::move(result);
-        }
-        if (!toSurface(united, out)) {
-            out = Surface();
-            return Result::Failed;
-        }
-    } catch (const Canceled&) {
-        out = Surface();
-        return Result::Canceled;
-    } catch (const std::exception&) {
-        out = Surface();
-        return Result::Failed;
-    }
-    return Result::United;
-}
-
 TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& volumes,
                                                     const std::vector<std::vector<unsigned int>>& neighbours,
                                                     unsigned int first, Surface& out, std::vector<unsigned int>& united,

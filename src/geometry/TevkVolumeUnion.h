@@ -31,8 +31,6 @@ public:
 
     using Progress = std::function<void(float)>; // fraction of the walk, 0..1
 
-    // Unites the volumes one after another in the order given.
-    static Result unite(const std::vector<Surface>& volumes, Surface& out, const IsCanceled& isCanceled = {});
     // Unites the volumes along their contacts (neighbours[i]: the volumes that volume i meets, in
     // the order to take them): from `first`, each next volume is one that meets a volume already
     // in, so that the union so far and the next volume share more than an edge wherever the

@@ -2,12 +2,14 @@
 // the repair task around it (items, shared meshes, progress steps, cancel on the worker thread).
 #include "TevkGeneratePickColorFunctor.h"
 #include "TevkHalfEdgeBuilder.h"
+#include "TevkManifoldSplit.h"
 #include "TevkMeshRepairer.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelRepair.h"
 #include "TevkProgressHandler.h"
 #include "TevkTestEnv.h"
+#include "TevkTouchingUnion.h"
 #include "helper_repair.h"
 
 #include <QDataStream>
@@ -91,6 +93,25 @@ void repairSoup(Run& run, const Soup& soup)
 }
 
 using Bodies = QVector<Soup>;
+
+// The cube with its corner 0 in two vertices of one position, as an unwelded soup may have it:
+// the triangles of its face x = 0 use a copy, and two slivers whose corners are that point twice
+// bridge the copy to the original, so that the cube stays closed by its indices.
+Soup cubeWithSlivers(float size, const QVector3D& origin)
+{
+    Soup s = RepairTest::cube(size, origin);
+    const unsigned int copy = unsigned(s.vertices.size());
+    s.vertices << s.vertices[0];
+    for (int t = 0; t < s.triangles(); ++t) {
+        unsigned int* corners = s.indices.data() + 3 * t;
+        if ((corners[0] | corners[1] | corners[2]) % 2 != 0)
+            continue; // not on the face x = 0, whose corners are the even ones
+        for (int k = 0; k < 3; ++k)
+            corners[k] = corners[k] == 0 ? copy : corners[k];
+    }
+    s.add(2, 0, copy), s.add(0, 4, copy);
+    return s;
+}
 
 // The bodies as one mesh, as an exporter writes the volumes of one object: over one vertex
 // list, where equal positions are one vertex.
@@ -430,8 +451,12 @@ private slots:
     void touchingVolumesInAnyOrder();
     void edgeContactsWithinAUnionArePartedAndClosed_data();
     void edgeContactsWithinAUnionArePartedAndClosed();
+    void aTriangleWithTwoEqualCornersKeepsThePartingOn_data();
+    void aTriangleWithTwoEqualCornersKeepsThePartingOn();
     void unionReportsProgressAndStopsOnCancel();
     void aUnionThatCannotBeMadeIsReported();
+    void volumesLeftApartAreReported_data();
+    void volumesLeftApartAreReported();
     void strayPairIsJudgedApartFromTheWall();
     void neverMoreDefects();
     void aRepairThatWouldOpenMoreIsTakenBack();
@@ -704,8 +729,9 @@ void TestMeshRepair::aBodyAlongAnEdgeStaysApart_data()
 void TestMeshRepair::aBodyAlongAnEdgeStaysApart()
 {
     // The two bodies that share a face are united; the one that meets them only along an edge
-    // stays whole (their union would be no manifold there), and the only edges the loader finds
-    // open are along that contact. A contact along an edge no longer keeps the rest apart.
+    // stays whole (their union would be no manifold there); the vertices along that contact are
+    // copied, so that the loader finds the result closed. A contact along an edge no longer
+    // keeps the rest apart.
     QFETCH(Bodies, bodies);
     QFETCH(QVector3D, from);
     QFETCH(QVector3D, to);
@@ -726,6 +752,10 @@ void TestMeshRepair::aBodyAlongAnEdgeStaysApart()
     const QVector<QVector3D> v = run.arrays.allVertices();
     const QVector<unsigned int>& idx = run.arrays.indices;
     QCOMPARE(openEdgesOff(v, idx, from, to), 0);
+    // Parted along that edge too, so that the loader finds the whole result closed.
+    QVERIFY(c.split > 0);
+    QCOMPARE(loaderOpenEdges(v, idx), 0);
+    QVERIFY(c.closed);
     double sum = 0;
     for (const Soup& body : bodies)
         sum += volumeOf(body.vertices, body.indices);
@@ -824,6 +854,9 @@ void TestMeshRepair::touchingVolumesBecomeOneShell_data()
         QTest::newRow(qPrintable(QString("%1, shared vertices").arg(name))) << bodies << volume;
         QTest::newRow(qPrintable(QString("%1, own vertices").arg(name))) << bodies << volume;
     }
+    // Corners that are one point by position only, in the face the union makes anew.
+    QTest::newRow("slivers in the shared face, own vertices")
+        << Bodies({box(0, 0, 0), cubeWithSlivers(10.0f, QVector3D(10, 0, 0))}) << 2000.0;
 }
 
 void TestMeshRepair::touchingVolumesBecomeOneShell()
@@ -831,6 +864,8 @@ void TestMeshRepair::touchingVolumesBecomeOneShell()
     QFETCH(Bodies, bodies);
     QFETCH(double, unionVolume);
     const Soup soup = QByteArray(QTest::currentDataTag()).endsWith("shared vertices") ? joined(bodies) : apart(bodies);
+    for (const Soup& body : bodies)
+        QCOMPARE(loaderOpenEdges(body.vertices, body.indices), 0);
     const int before = loaderOpenEdges(soup.vertices, soup.indices);
     Run run;
     repairSoup(run, soup);
@@ -1026,6 +1061,59 @@ void TestMeshRepair::edgeContactsWithinAUnionArePartedAndClosed()
                  qPrintable(QString("new position %1 %2 %3").arg(p.x()).arg(p.y()).arg(p.z())));
 }
 
+void TestMeshRepair::aTriangleWithTwoEqualCornersKeepsThePartingOn_data()
+{
+    QTest::addColumn<bool>("sharedVertices");
+    QTest::newRow("shared vertices") << true;
+    QTest::newRow("own vertices") << false;
+}
+
+void TestMeshRepair::aTriangleWithTwoEqualCornersKeepsThePartingOn()
+{
+    // The union of the ring of five cubes with one more triangle over two vertices, as the
+    // repair's welding of nearby vertices leaves one (the loader's own arrays never hold one):
+    // the loader ignores it, and so does the parting of the diagonal edge, which leaves the
+    // result closed as the loader finds it.
+    QFETCH(bool, sharedVertices);
+    const Bodies bodies = cubesAt({{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {1, 1, 0}});
+    const Soup soup = sharedVertices ? joined(bodies) : apart(bodies);
+    TevkTouchingUnion::Input input;
+    input.positions = reinterpret_cast<const float*>(soup.vertices.constData());
+    input.pointCount = std::size_t(soup.vertices.size());
+    int t = 0;
+    for (const Soup& body : bodies) {
+        input.volumes.emplace_back();
+        for (int end = t + body.triangles(); t < end; ++t)
+            input.volumes.back().push_back({soup.indices[3 * t], soup.indices[3 * t + 1], soup.indices[3 * t + 2]});
+    }
+    TevkTouchingUnion::Output united;
+    QCOMPARE(TevkTouchingUnion::unite(input, united), TevkTouchingUnion::Status::Done);
+    QCOMPARE(united.groups.size(), std::size_t(1));
+    QVERIFY(united.addedPoints.empty());
+    QVector<unsigned int> idx;
+    for (const auto& triangle : united.groups.front().triangles)
+        idx << triangle[0] << triangle[1] << triangle[2];
+    QVERIFY(loaderOpenEdges(soup.vertices, idx) > 0); // the diagonal edge, claimed twice each way
+    const unsigned int welded = idx[0];
+    idx << welded << idx[1] << welded;
+
+    const std::vector<unsigned int> copies =
+        TevkManifoldSplit::split(soup.vertices.constData(), unsigned(soup.vertices.size()), idx.data(), idx.size());
+    QVERIFY(!copies.empty());
+    QVector<QVector3D> v = soup.vertices;
+    for (unsigned int from : copies)
+        v << soup.vertices[int(from)];
+    // The welded triangle keeps its vertices.
+    QCOMPARE(idx.mid(idx.size() - 3), QVector<unsigned int>({welded, idx[1], welded}));
+    std::vector<HalfEdge> halfEdges;
+    bool closed = false;
+    QCOMPARE(TevkHalfEdgeBuilder::build(idx.constData(), idx.size(), unsigned(v.size()), halfEdges, nullptr, closed),
+             TevkHalfEdgeBuilder::Status::Done);
+    QVERIFY(closed);
+    QCOMPARE(loaderOpenEdges(v, idx), 0);
+    QVERIFY(qAbs(volumeOf(v, idx) - 5000.0) <= 1e-6 * 5000.0);
+}
+
 void TestMeshRepair::unionReportsProgressAndStopsOnCancel()
 {
     // A union of many volumes moves the progress as it goes, and a cancel during it ends the
@@ -1096,6 +1184,51 @@ void TestMeshRepair::aUnionThatCannotBeMadeIsReported()
     task.repair();
     QCOMPARE(finished.count(), 2);
     QVERIFY(finished.last().first().value<TevkModelRepair::ModelInfo>().notices.isEmpty());
+}
+
+void TestMeshRepair::volumesLeftApartAreReported_data()
+{
+    QTest::addColumn<Soup>("soup");
+    QTest::addColumn<bool>("undone"); // the repair of the rest is taken back
+    // Two touching boxes, the first with a hollow inside: uniting them without it would fill it.
+    Soup hollow = RepairTest::cube(2.0f, QVector3D(4, 4, 4));
+    for (int t = 0; t < hollow.triangles(); ++t)
+        std::swap(hollow.indices[3 * t + 1], hollow.indices[3 * t + 2]);
+    QTest::newRow("held by a hollow") << apart({RepairTest::exportedBox(QVector3D(10, 10, 10)), hollow,
+                                                RepairTest::exportedBox(QVector3D(10, 10, 10), QVector3D(10, 0, 0))})
+                                      << false;
+    // A union the corefinement refuses, beside a cup whose filling would open more edges than
+    // it closes, so that the repair is taken back.
+    Soup dented = RepairTest::exportedBox(QVector3D(10, 10, 10));
+    dented.vertices[7] = QVector3D(10, 10, -5);
+    Soup cup = RepairTest::cup(3);
+    cup.add(cup.indices[3], cup.indices[5], cup.indices[4]);
+    QTest::newRow("taken back") << apart({dented, RepairTest::exportedBox(QVector3D(10, 10, 10), QVector3D(5, 5, 5)),
+                                          moved(cup, QVector3D(50, 0, 0))})
+                                << true;
+}
+
+void TestMeshRepair::volumesLeftApartAreReported()
+{
+    // Two volumes that meet stay apart: the counts say so, and the repair task tells the user.
+    QFETCH(Soup, soup);
+    QFETCH(bool, undone);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    QCOMPARE(run.repairer.counts().undone, undone);
+    QCOMPARE(run.repairer.counts().united, 0);
+    QCOMPARE(run.repairer.counts().notUnited, 2);
+
+    auto instance = RepairTest::instanceOf(soup);
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({{itemOf(instance, "bodies.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    const auto info = finished.first().first().value<TevkModelRepair::ModelInfo>();
+    QCOMPARE(info.notices.size(), 1);
+    QVERIFY2(info.notices.first().startsWith("bodies.stl: 2 of its bodies"), qPrintable(info.notices.first()));
 }
 
 void TestMeshRepair::strayPairIsJudgedApartFromTheWall()
