@@ -1,5 +1,7 @@
 #include "TevkOutlineContacts.h"
 
+#include <QRectF>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -239,6 +241,40 @@ double TevkOutlineContacts::areaOf(const ClipperLib::Paths& paths)
     for (const ClipperLib::Path& path : paths)
         area += ClipperLib::Area(path);
     return area;
+}
+
+bool TevkOutlineContacts::oneBodyMayCrossItself(const QVector<QPolygonF>& outlines, const QVector<Source>& sources)
+{
+    if (sources.size() != outlines.size() || outlines.size() < 2)
+        return false;
+    struct Box
+    {
+        double minX, minY, maxX, maxY;
+        quint32 body;
+    };
+    std::vector<Box> boxes;
+    boxes.reserve(std::size_t(outlines.size()));
+    for (int i = 0; i < outlines.size(); ++i) {
+        if (sources[i].joined || outlines[i].size() < 3)
+            continue;
+        const QRectF r = outlines[i].boundingRect();
+        boxes.push_back(Box{r.left(), r.top(), r.right(), r.bottom(), sources[i].body});
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.minX < b.minX; });
+    const auto holds = [](const Box& a, const Box& b) {
+        return a.minX <= b.minX && a.minY <= b.minY && a.maxX >= b.maxX && a.maxY >= b.maxY;
+    };
+    for (std::size_t u = 0; u < boxes.size(); ++u) {
+        const Box& a = boxes[u];
+        for (std::size_t v = u + 1; v < boxes.size() && boxes[v].minX < a.maxX; ++v) {
+            const Box& b = boxes[v];
+            if (b.body != a.body || b.minY >= a.maxY || a.minY >= b.maxY)
+                continue;
+            if (!holds(a, b) && !holds(b, a))
+                return true;
+        }
+    }
+    return false;
 }
 
 TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& outlines,

@@ -40,6 +40,12 @@ public:
     static Result find(const QVector<QPolygonF>& outlines, const QVector<Source>& sources, double reachMm,
                        double wallReachMm, bool wantSeams);
 
+    // Whether two closed outlines of one body have boxes that cross without one holding the other:
+    // what the walks of a shell that runs through itself do, and those of a sound shell never
+    // (an island and the holes of an outline lie inside its box or apart from it). find() takes
+    // such outlines as apart; a caller that must not miss an overlap asks this too.
+    static bool oneBodyMayCrossItself(const QVector<QPolygonF>& outlines, const QVector<Source>& sources);
+
     // The signed area of the paths in square units of theirs: counter-clockwise counts positive.
     static double areaOf(const ClipperLib::Paths& paths);
 };

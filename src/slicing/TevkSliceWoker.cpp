@@ -398,13 +398,16 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
                 outlines += own.filterLayer(supports.at(i), p.z, 0);
             }
             // Whether the vector job has to unite the layer: where outlines as cut touch or overlap,
-            // or come close enough for a negative shrink, which grows each of them by its size, to
+            // cross themselves, or come close enough for a negative shrink, which grows each of them by its size, to
             // make them overlap.
             if (vectorJob) {
                 const QVector<QPolygonF> cut = models.value(i) + supports.value(i);
                 const QVector<TevkSliceCutter::Source> from = modelSources.value(i) + supportSources.value(i);
                 const double reach = kMeetingReachMm + 2.0 * std::max(0.0, -double(segment.pixelShrink));
-                result.mayMeet[i] = TevkOutlineContacts::find(cut, from, reach, reach, false).meet;
+                // A shell that runs through itself overlaps its own walks: the contacts take them
+                // as apart, the job must not.
+                result.mayMeet[i] = TevkOutlineContacts::find(cut, from, reach, reach, false).meet ||
+                                    TevkOutlineContacts::oneBodyMayCrossItself(cut, from);
             }
             // Model and support outlines overlap where supports touch the model: the area
             // counts what is covered, once.

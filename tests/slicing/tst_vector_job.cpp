@@ -90,6 +90,8 @@ private slots:
     void outlinesThatMeet_data();
     void outlinesThatMeet();
     void layersWhoseOutlinesKeepApartAreStoredAsGiven();
+    void aShellThroughItselfIsUnited_data();
+    void aShellThroughItselfIsUnited();
 };
 
 void TestVectorJob::versionAndSummary()
@@ -504,6 +506,46 @@ void TestVectorJob::layersWhoseOutlinesKeepApartAreStoredAsGiven()
     QCOMPARE(writer.unambiguousOutlines(overlapping, true).size(), 1);
     QCOMPARE(writer.polygonList(overlapping, 1, false).count(QByteArray::fromHex("EFFFFFFF")), 2);
     QCOMPARE(writer.polygonList(overlapping, 1, true).count(QByteArray::fromHex("EFFFFFFF")), 1);
+}
+
+void TestVectorJob::aShellThroughItselfIsUnited_data()
+{
+    QTest::addColumn<QVector<QPolygonF>>("outlines");
+    QTest::addColumn<Sources>("sources");
+    QTest::addColumn<bool>("crosses");
+    const Sources oneBody{{1, 0, false}, {1, 0, false}};
+    QTest::newRow("two walks of one body overlapping")
+        << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << oneBody << true;
+    QTest::newRow("two walks of one body, one lying across the other")
+        << QVector<QPolygonF>{disc({0, 0}, 5), QPolygonF(QRectF(-8, -1, 16, 2))} << oneBody << true;
+    QTest::newRow("an outline and its hole")
+        << QVector<QPolygonF>{disc({0, 0}, 5), disc({0, 0}, 2, true)} << oneBody << false;
+    QTest::newRow("two islands apart") << QVector<QPolygonF>{disc({0, 0}, 2), disc({10, 0}, 2)} << oneBody << false;
+    QTest::newRow("an island in a hole") << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 2)}
+                                         << Sources{{1, 0, false}, {1, 0, false}, {1, 0, false}} << false;
+    // Other bodies are the contacts' own business.
+    QTest::newRow("two bodies overlapping")
+        << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << Sources{{1, 0, false}, {2, 0, false}} << false;
+}
+
+// A shell that runs through itself (common in meshes from other programs) cuts into walks of one
+// body that overlap: the contacts take them as apart, so the slicer asks this too before it lets a
+// vector job store a layer as given, and the overlap is stored lit, not as a hole.
+void TestVectorJob::aShellThroughItselfIsUnited()
+{
+    QFETCH(QVector<QPolygonF>, outlines);
+    QFETCH(Sources, sources);
+    QFETCH(bool, crosses);
+    QCOMPARE(TevkOutlineContacts::oneBodyMayCrossItself(outlines, sources), crosses);
+    if (!crosses)
+        return;
+    QVERIFY(!TevkOutlineContacts::find(outlines, sources, 0.005, 0.005, false).meet);
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
+    const bool mayMeet = TevkOutlineContacts::find(outlines, sources, 0.005, 0.005, false).meet ||
+                         TevkOutlineContacts::oneBodyMayCrossItself(outlines, sources);
+    QCOMPARE(writer.unambiguousOutlines(outlines, mayMeet).size(), 1);
 }
 
 #include "tst_vector_job.moc"
