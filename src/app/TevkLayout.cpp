@@ -240,10 +240,17 @@ void TevkLayout::connectWorkers()
     // Before the panel's handling, which asks for the report pictures: they come one per turn of
     // the event loop, so that the window answers between them.
     connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFinished, m_pWorldView, &TevkWorldView::deferNextReportPictures);
-    connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFinished, m_pSliceModelWidget,
-            &TevkSliceModelWidget::onSliceWorkFinished);
-    connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFailed, m_pSliceModelWidget,
-            &TevkSliceModelWidget::onSliceWorkFailed);
+    // The panel's handling is the slice's end: its warning and the print it starts come while the
+    // slice's hold is ending (a request then waits and is not offered to stop a finished slice),
+    // and the hold goes only once they are through (the panel's afterSlicingModel finds it taken).
+    connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFinished, this, [this](TevkSliceWoker::SliceTaskInfo info) {
+        const TaskEnd end(this);
+        m_pSliceModelWidget->onSliceWorkFinished(info);
+    });
+    connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkFailed, this, [this](int code) {
+        const TaskEnd end(this);
+        m_pSliceModelWidget->onSliceWorkFailed(code);
+    });
     connect(m_pSliceWoker, &TevkSliceWoker::sliceWorkWarning, this, &TevkLayout::onSliceWorkWarning);
     connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, m_pSliceWoker, &TevkSliceWoker::onSliderInfoChanged);
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::sliceFileNameChanged, this, &TevkLayout::sliceFileNameChanged);

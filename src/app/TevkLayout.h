@@ -99,6 +99,12 @@ public:
     void clearPlate();
     void loadFilesNow(const QStringList& files, bool startPrint, const QString& resinType, const QString& thickness,
                       bool useparam);
+    // The stack of the STL export's thread; 0 the system's default. A test sets one too small for
+    // a thread to be created.
+    static void setExportStackSize(uint bytes);
+    // Opens a project in the plate's place without asking to save it first (the caller asked):
+    // the plate goes only once the project has been read.
+    void openProjectReplacingPlate(const QString& project);
     // Starts writing the project under its file (asking for one when it has none) for a request
     // that will hear saveSceneFinished or saveSceneFailed; false when no write started.
     bool saveProjectNow();
@@ -257,6 +263,7 @@ private:
     void startDelayedLoad();
     // Takes off the container what no model or free support of the plate owns any more.
     void sweepOrphanedSupports();
+    static uint& exportStackSize();
     void prepareSceneFileNow(const QString& name);
     void InitToolBar();
     void InitFrame();
@@ -322,8 +329,8 @@ private:
     TevkSlicePreferenceModel* m_pSlicePreferenceModel = nullptr; // not owned
     int m_handlePosition = 0;                                    // in the slider's coordinates
     TevkUndoStack* m_pUndoStack = nullptr;
-    // What follows the next completed project write: 3 nothing, 0 clear the plate, 2 clear it and
-    // open m_sceneToOpen.
+    // What follows the next completed project write: 3 nothing, 0 clear the plate, 2 open
+    // m_sceneToOpen in the plate's place.
     int m_afterWriteAction = 3;
 
     // The six workers live on m_workerThread and are deleted there when it finishes.

@@ -33,6 +33,9 @@ using namespace TevkOperationMode;
 
 namespace {
 
+// A print's wait before its load (Stop ends it as it would end the load).
+constexpr int kPrintLoadWaitMs = 3000;
+
 std::function<QStringList()>& openDialogAnswer()
 {
     static std::function<QStringList()> answer;
@@ -164,12 +167,10 @@ void TevkLayout::loadFilesNow(const QStringList& requested, bool startPrint, con
     if (!projects.isEmpty()) {
         const QString project = projects.first();
         settings.setValue(QStringLiteral("WorkingDir"), QFileInfo(project).absolutePath());
-        if (sceneCreate(true)) {
+        if (sceneCreate(true))
             m_sceneToOpen = project;
-        } else if (!m_createAborted) {
-            beginTask(TevkPlateGate::Loading);
-            emit readSceneFile(project, m_pModelLoader->makeCancelToken());
-        }
+        else if (!m_createAborted)
+            openProjectReplacingPlate(project);
         return;
     }
     settings.setValue(QStringLiteral("WorkingDir"), QFileInfo(models.first()).absolutePath());
@@ -185,18 +186,31 @@ void TevkLayout::loadFilesNow(const QStringList& requested, bool startPrint, con
         if (!m_delayedLoad) {
             m_delayedLoad = new QTimer(this);
             m_delayedLoad->setSingleShot(true);
-            m_delayedLoad->setInterval(3000);
             connect(m_delayedLoad, &QTimer::timeout, this, &TevkLayout::startDelayedLoad);
         }
-        m_delayedLoad->start();
+        m_delayedLoad->start(kPrintLoadWaitMs);
         return;
     }
     beginTask(TevkPlateGate::Loading);
     emit readModelFiles(models, m_pModelLoader->makeCancelToken());
 }
 
+void TevkLayout::openProjectReplacingPlate(const QString& project)
+{
+    // The plate is held, not cleared, while the file is read: a project that cannot be read
+    // leaves the plate, its selection and its undo history as they were.
+    beginTask(TevkPlateGate::Loading);
+    emit readSceneFile(project, m_pModelLoader->makeCancelToken());
+}
+
 void TevkLayout::startDelayedLoad()
 {
+    // Not inside a dialog's loop (a printer's panel and the Library stay reachable while the plate
+    // is held): the load waits, still held and still stoppable, until the dialog is answered.
+    if (TevkPlateGate::questionOpen()) {
+        m_delayedLoad->start(TevkPlateGate::kLookMs);
+        return;
+    }
     m_pSliceModelWidget->setAutoPrint(true);
     emit readModelFiles(m_delayedFiles, m_pModelLoader->makeCancelToken());
 }
@@ -279,6 +293,8 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
 {
     const TaskEnd end(this);
     setProgress(tr("Ready"), 100);
+    // Read whole: the project takes the plate's place.
+    clearPlate();
     if (!sceneInfo.printerType.isEmpty())
         emit setPrinterType(sceneInfo.printerType);
     getModelInstanceManager()->setSceneName(sceneInfo.scenePath);

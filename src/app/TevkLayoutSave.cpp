@@ -68,7 +68,9 @@ bool TevkLayout::sceneCreate(bool isReadNew)
         return false;
     }
     if (!getModelInstanceManager()->hasInstance()) {
-        clearPlate();
+        // A project to open clears the plate once it has been read.
+        if (!isReadNew)
+            clearPlate();
         return false;
     }
     // A null position centres the box over the window, as every other box of the workspace.
@@ -90,10 +92,11 @@ bool TevkLayout::sceneCreate(bool isReadNew)
     if (answer == TevkMessageBox::Cancel) {
         // The question's event loop may have let a task take the plate meanwhile (a load handed
         // over by another start): the plate is not cleared under it, and nothing opens onto it.
-        if (!sceneClear()) {
+        // A project to open clears the plate only once it has been read.
+        const bool passed =
+            isReadNew ? m_pGate->pass(tr("clear the plate"), tr("Clear"), TevkPlateGate::Refuse, [] {}) : sceneClear();
+        if (!passed)
             m_createAborted = true;
-            return false;
-        }
         return false;
     }
     m_createAborted = true; // the box was closed: nothing changes
@@ -178,9 +181,7 @@ void TevkLayout::writeSceneFinished()
     setProgress(tr("Ready"), 100);
     if (m_afterWriteAction == 2) {
         m_afterWriteAction = 3;
-        clearPlate();
-        beginTask(TevkPlateGate::Loading);
-        emit readSceneFile(m_sceneToOpen, m_pModelLoader->makeCancelToken());
+        openProjectReplacingPlate(m_sceneToOpen);
     } else if (m_afterWriteAction == 0) {
         m_afterWriteAction = 3;
         clearPlate();
@@ -272,9 +273,29 @@ void TevkLayout::exportSTL()
     connect(exporter, &TevkSTLExport::writeFileFailed, this, &TevkLayout::writeSTLFileFailed);
     connect(exporter, &TevkSTLExport::writeFileCanceled, this, &TevkLayout::writeSTLFileCanceled);
     exporter->setFileName(name);
+    if (exportStackSize() > 0)
+        exporter->setStackSize(exportStackSize());
     m_pSTLExport = exporter;
     m_exportPath = name;
     exporter->start(QThread::InheritPriority);
+    // A thread that could not be created sends no end: the hold is given back here, and the user
+    // told, or the page would stay locked.
+    if (!exporter->isRunning() && !exporter->isFinished()) {
+        qWarning() << "Export STL: no thread could be started for" << name;
+        delete exporter;
+        writeSTLFileFailed();
+    }
+}
+
+uint& TevkLayout::exportStackSize()
+{
+    static uint bytes = 0;
+    return bytes;
+}
+
+void TevkLayout::setExportStackSize(uint bytes)
+{
+    exportStackSize() = bytes;
 }
 
 void TevkLayout::writeSTLFileFinished()

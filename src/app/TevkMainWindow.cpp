@@ -133,6 +133,13 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
             &TevkMainWindow::onSaveSceneFinished);
     connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveSceneFailed, this,
             &TevkMainWindow::onSaveSceneFailed);
+    m_printStep = new QTimer(this);
+    m_printStep->setSingleShot(true);
+    // A coarse timer may end a twentieth early, and the wait is what lets the printers attached
+    // before the start be listed.
+    m_printStep->setTimerType(Qt::PreciseTimer);
+    connect(m_printStep, &QTimer::timeout, this, &TevkMainWindow::onPrintStepDue);
+    connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, this, &TevkMainWindow::onHotKey);
 }
 
 TevkMainWindow::~TevkMainWindow()
@@ -197,6 +204,13 @@ void TevkMainWindow::init()
         emit m_title->pageButtons().at(2)->clicked(false);
         plateGate()->pass(tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop,
                           [this, path] {
+                              // The page asked about saving already. A project takes the plate's
+                              // place only once it has been read: one that cannot be read leaves
+                              // the plate as it was.
+                              if (TevkFileTypes::isProjectSuffix(QFileInfo(path).suffix()) && isOpenableFile(path)) {
+                                  m_display->workspace()->openProjectReplacingPlate(path);
+                                  return;
+                              }
                               clearWorkspaceScene();
                               handleMessage(path);
                           });
@@ -604,15 +618,20 @@ void TevkMainWindow::onSaveSceneFinished()
     }
     if (m_printAfterSave) {
         // Still inside the save's end, which holds the plate, and under the print's own hold:
-        // nothing has reached the plate since the print asked for the save.
+        // nothing has reached the plate since the print asked for the save. It goes on now, or,
+        // when the save ended inside another dialog's loop, once that dialog is answered.
         m_printAfterSave = false;
-        runPrint(m_savedFor, true);
-        endPrintHold();
+        m_printDue = m_savedFor;
+        m_printDueSaved = true;
+        onPrintStepDue();
     }
 }
 
 void TevkMainWindow::onSaveSceneFailed()
 {
+    // The close prompt's save has ended without a file (failed, given up or refused): the window
+    // stays, and a later save is not taken for it.
+    m_closingAfterSave = false;
     if (!m_printAfterSave)
         return;
     m_printAfterSave = false;
@@ -789,18 +808,41 @@ void TevkMainWindow::passPrint(const PrintRequest& request, int waitMs)
     // be read by a task now, and whatever comes after it waits for it.
     plateGate()->pass(printWhat(request), tr("Print"), TevkPlateGate::Wait, [this, request, waitMs] {
         // Held from here, its wait included, until its load has taken the plate.
-        TevkLayout* page = m_display->workspace();
-        const TevkLayout::HoldId hold = page->holdPlate(TevkPlateGate::Printing);
-        const auto run = [this, request, hold] {
-            m_printHold = hold;
-            runPrint(request, false);
-            endPrintHold();
-        };
+        m_printHold = m_display->workspace()->holdPlate(TevkPlateGate::Printing);
+        m_printDue = request;
+        m_printDueSaved = false;
+        // Let through, the gate runs this from the idle point already.
         if (waitMs <= 0)
-            run();
+            onPrintStepDue();
         else
-            QTimer::singleShot(waitMs, this, run);
+            m_printStep->start(waitMs);
     });
+}
+
+void TevkMainWindow::onPrintStepDue()
+{
+    // A box or dialog opened meanwhile (a printer's panel, the Library and the settings stay
+    // reachable while the page is held) is answered first: the print's questions, the clear and
+    // the load would otherwise run inside its loop, under the code that asked it.
+    if (TevkPlateGate::questionOpen()) {
+        m_printStep->start(TevkPlateGate::kLookMs);
+        return;
+    }
+    runPrint(m_printDue, m_printDueSaved);
+    endPrintHold();
+}
+
+void TevkMainWindow::onHotKey(QKeyEvent* event)
+{
+    // As the workspace takes Ctrl+Q: only while it is shown.
+    if (!m_printStep->isActive() || !m_display->workspace()->isVisible())
+        return;
+    if (event->key() != Qt::Key_Q || (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+        return;
+    m_printStep->stop();
+    qInfo().noquote() << "Print from the command line: stopped before it ran:" << printWhat(m_printDue);
+    plateGate()->tell(tr("Not done: %1.").arg(printWhat(m_printDue)));
+    endPrintHold();
 }
 
 void TevkMainWindow::endPrintHold()

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QKeyEvent;
+class QTimer;
 class QWidget;
 class TevkLoginWin;
 class TevkMainDisplayWidget;
@@ -178,6 +180,12 @@ private:
     void passPrint(const PrintRequest& request, int waitMs);
     // The print request under its hold of the plate; saved: the project was saved for it already.
     void runPrint(const PrintRequest& request, bool saved);
+    // The held print's next step (m_printStep's end), from the window's own event loop once no box
+    // or modal dialog is open: what a print changes on the plate never runs inside another
+    // dialog's loop.
+    void onPrintStepDue();
+    // Ctrl+Q ends a print's wait as it ends the load's: the print is dropped and the plate freed.
+    void onHotKey(QKeyEvent* event);
     // Gives the print's hold of the plate back, unless a save it started still runs.
     void endPrintHold();
     // The changed plate before a print: false when the print is to stop here.
@@ -204,6 +212,9 @@ private:
     bool m_printAfterSave = false;                          // a save asked for before a print is running
     PrintRequest m_savedFor;                                // the print that waits for that save
     quint64 m_printHold = 0;                                // the print's hold of the plate while it runs
+    QTimer* m_printStep = nullptr;                          // the held print's wait for its next step
+    PrintRequest m_printDue;                                // the print that step is of
+    bool m_printDueSaved = false;                           // its project was saved for it already
     bool m_savingForPrint = false;                          // the save being started is the print's own
     bool m_printHandedOver = false;                         // a later start handed a print request over
     QVector<MainWindowSizeChangeDelegate*> m_sizeDelegates; // not owned

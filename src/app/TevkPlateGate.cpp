@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kPollMs = 50;
 constexpr int kSayMs = 8000;
 
 QString capitalised(QString text)
@@ -24,7 +23,7 @@ QString capitalised(QString text)
 TevkPlateGate::TevkPlateGate(Host host, QLabel* notice, QObject* parent)
     : QObject(parent), m_host(std::move(host)), m_notice(notice)
 {
-    m_poll.setInterval(kPollMs);
+    m_poll.setInterval(kLookMs);
     connect(&m_poll, &QTimer::timeout, this, &TevkPlateGate::runWaiting);
     m_sayTimer.setSingleShot(true);
     connect(&m_sayTimer, &QTimer::timeout, this, [this] {

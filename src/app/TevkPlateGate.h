@@ -71,6 +71,9 @@ public:
     // A box or modal dialog is open: its event loop must not run a request in the middle of the
     // code that asked it.
     static bool questionOpen();
+    // How often what waits for the plate, or for an open question to be answered, looks again:
+    // a closed box says nothing.
+    static constexpr int kLookMs = 50;
     int waiting() const { return int(m_waiting.size()); }
     // Says in the status bar, for a while, what became of a request that left the gate (a print
     // that could not go on, say).

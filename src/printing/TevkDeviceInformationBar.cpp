@@ -333,6 +333,14 @@ void TevkDeviceInformationBar::onDeviceBtnClicked(bool checked)
     if (!panel)
         return;
     if (checked) {
+        if (sn == m_currentSN && panel->isVisible()) {
+            // Chosen again (a print road selects its printer this way): hiding the panel would
+            // close a network printer's link, which the panel opens again only when it is shown
+            // after the link has gone.
+            m_btnMap.value(sn)->setChecked(true);
+            panel->raise();
+            return;
+        }
         if (TevkPrintProcessWid* open = m_panelMap.value(m_currentSN)) {
             open->hide();
             m_btnMap.value(m_currentSN)->setChecked(false);

@@ -171,14 +171,8 @@ void TevkSliceModelWidget::onSliceButtonClicked()
 
 void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo info)
 {
-    if (info.gap) {
-        QWidget* parent = m_host ? m_host->sliceMessageParent() : nullptr;
-        // The two blanks after "mm," are the text as it has always read.
-        TevkMessageBox::warning(parent, QPoint(), tr("Slices Warning"),
-                                tr("There is no slice at ") + QString::number(info.gapHeight, 'g', 6) + tr(" mm, ") +
-                                    tr(" and your print may fail.Please re-check your model,and try again."),
-                                tr("OK"));
-    }
+    // The result is placed before the warning is asked: the warning's loop runs whatever else is
+    // due, and the job is the plate's from here on.
     m_dirty = false;
     m_last = info;
     m_lastPrinterType = m_printerType;
@@ -192,6 +186,14 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     collection->collectApplicationInfo();
 
     emit sliceFileNameChanged(info.fileName, m_printerType);
+    if (info.gap) {
+        QWidget* parent = m_host ? m_host->sliceMessageParent() : nullptr;
+        // The two blanks after "mm," are the text as it has always read.
+        TevkMessageBox::warning(parent, QPoint(), tr("Slices Warning"),
+                                tr("There is no slice at ") + QString::number(info.gapHeight, 'g', 6) + tr(" mm, ") +
+                                    tr(" and your print may fail.Please re-check your model,and try again."),
+                                tr("OK"));
+    }
     // One job, one start: a one-click run prints it anyway, so the box's request would start the
     // same job a second time.
     if (m_host && m_host->isOnePrintMode())

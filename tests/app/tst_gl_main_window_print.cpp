@@ -23,6 +23,7 @@
 #include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 #include "TevkTitleWidget.h"
+#include "helper_plate.h"
 #include "helper_workspace.h"
 
 #include <QComboBox>
@@ -133,6 +134,7 @@ class TestMainWindowPrint : public QObject
 private slots:
     void initTestCase();
     void printFollowedToItsEnd();
+    void printsHandedOverWithThePanelOpen();
     // Last: it generates supports, whose parts keep their OpenGL buffers for the process.
     void oneClickPrintSearchesTheNetwork();
 };
@@ -245,6 +247,87 @@ void TestMainWindowPrint::printFollowedToItsEnd()
     const QString expected =
         QStringList{taskId, QFileInfo(job.fileName).completeBaseName(), kSerial, total, total, "1"}.join('|');
     QCOMPARE(rows, QStringList{expected});
+}
+
+// Two prints handed over a second apart, as two later starts hand them over, while the printer's
+// panel is open and connected: choosing that printer again leaves its link as it is, and each job
+// reaches the printer with its own model, resin and layer thickness.
+void TestMainWindowPrint::printsHandedOverWithThePanelOpen()
+{
+    // The first job is printed, and seen printed, well within the second the next request waits
+    // before it asks whether the printer is idle.
+    Printer printer;
+    QVERIFY(printer.start(1));
+    QTemporaryDir dir;
+    const QString tall = dir.filePath("tall.stl");
+    const QString flat = dir.filePath("flat.stl");
+    writeBoxStl(tall, QVector3D(10, 10, 3)); // 60 layers of 0.05 mm
+    writeBoxStl(flat, QVector3D(8, 8, 2));   // 20 layers of 0.1 mm
+
+    TevkMainWindow w;
+    showWorkspace(w);
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    printer.aimAt(bar);
+    bar->findButton()->click();
+    QTRY_VERIFY(bar->getDevicePanel(kSerial));
+    TevkPrintProcessWid* panel = bar->getDevicePanel(kSerial);
+    panel->setIntervals(50, 100000);
+    bar->printerButtons().value(kSerial)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished), 10000);
+    QCOMPARE(printer.server.openConnections(), 1);
+    const int links = printer.server.connectionCount();
+
+    PlateTesting::LaterBoxes boxes;
+    boxes.on("before printing the new models", TevkMessageBox::No);
+    TankContinue tank;
+    QStringList taskIds;
+    const auto started = [&] {
+        const QString id = printer.engine.taskId();
+        if (!id.isEmpty() && !taskIds.contains(id))
+            taskIds << id;
+        return taskIds.size();
+    };
+    w.handleFields({tall, kType, "kABS WHITE", "0.05"});
+    QTest::qWait(1000); // the second start comes a second after the first
+    w.handleFields({flat, kType, "kPMMA CLEAR", "0.1"});
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     started();
+                     return printer.engine.printsFinished() == 2;
+                 },
+                 120000),
+             qPrintable(boxes.shown.join('\n')));
+    QCOMPARE(taskIds.size(), 2);
+    QCOMPARE(tank.asked, 2);
+    QCOMPARE(printer.server.connectionCount(), links);
+    QCOMPARE(printer.server.openConnections(), 1);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(boxes.shown, QStringList{"Warning|The project has been changed. Do you want to save changes before "
+                                      "printing the new models? "});
+
+    // What the print history recorded of each job, from the printer's reports and the slice.
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "handed-over-peer");
+        db.setDatabaseName(TevkLogDB::defaultFilePath());
+        QVERIFY(db.open());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                rows.clear();
+                QSqlQuery q(db);
+                q.prepare("SELECT TASK_NAME, RESIN_TYPE, SLICE FROM PrintLogInfos WHERE TASK_ID IN (?, ?) "
+                          "ORDER BY rowid");
+                q.addBindValue(taskIds.at(0));
+                q.addBindValue(taskIds.at(1));
+                q.exec();
+                while (q.next())
+                    rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()}.join('|');
+                return rows.size() == 2;
+            },
+            20000));
+    }
+    QSqlDatabase::removeDatabase("handed-over-peer");
+    QCOMPARE(rows, QStringList({"tall|kABS WHITE|60", "flat|kPMMA CLEAR|20"}));
 }
 
 void TestMainWindowPrint::oneClickPrintSearchesTheNetwork()

@@ -28,16 +28,21 @@
 #include "helper_plate.h"
 #include "helper_workspace.h"
 
+#include <QBuffer>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <QtTest/QtTest>
+
+#include <quazip.h>
+#include <quazipfile.h>
 
 #include <atomic>
 
@@ -45,6 +50,30 @@ using namespace PlateTesting;
 using namespace WorkspaceTesting;
 
 namespace {
+
+// A project archive of one document, as the program writes it.
+QByteArray projectArchive(const QByteArray& document)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    QuaZip zip(&buffer);
+    zip.setAutoClose(false);
+    if (!zip.open(QuaZip::mdCreate))
+        return {};
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("scene.info"))))
+        return {};
+    entry.write(document);
+    entry.close();
+    zip.close();
+    return buffer.data();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 // Answers the boxes: the gate's question with the row's answer, "save the current project?" with
 // its refusing button, "save before printing?" with No, anything else closed.
@@ -121,6 +150,21 @@ private slots:
         writeBoxStl(path("print.stl"), QVector3D(10, 10, 10));
         writeBoxStl(path("project_model.stl"), QVector3D(12, 12, 12));
         writeProjectOf(path("project_model.stl"), path("plate.tevk"));
+        // Projects that cannot be read: bytes that are no archive, a model without its mesh, a
+        // mesh whose triangles name corners it does not have.
+        QByteArray garbage(4096, '\0');
+        QRandomGenerator bytes(7);
+        for (char& b : garbage)
+            b = char(bytes.bounded(256));
+        QVERIFY(writeBytes(path("garbage.tevk"), garbage));
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene Version=\"2.6.1.11\"><Resource>"
+                                "<Models><Model name=\"m\">";
+        const QByteArray tail = "<Objects><Object/></Objects></Model></Models></Resource></Scene>\n";
+        const QByteArray mesh = "<Meshes><Mesh><Vertexes><Vertex x=\"0\" y=\"0\" z=\"0\"/><Vertex x=\"9\" y=\"0\" "
+                                "z=\"0\"/><Vertex x=\"0\" y=\"9\" z=\"0\"/></Vertexes><Triangles><Triangle v1=\"0\" "
+                                "v2=\"1\" v3=\"7\"/></Triangles></Mesh></Meshes>";
+        QVERIFY(writeBytes(path("no_mesh.tevk"), projectArchive(head + tail)));
+        QVERIFY(writeBytes(path("broken_mesh.tevk"), projectArchive(head + mesh + tail)));
     }
 
     void waysOntoThePlateWhileATaskRuns_data()
@@ -262,6 +306,66 @@ private slots:
             QVERIFY(models->getSceneName().isEmpty());
         }
         QVERIFY2(!notice(w).startsWith("Will "), qPrintable(notice(w))); // nothing waits any more
+    }
+
+    // A project that cannot be read changes nothing on the plate, whichever way it comes and
+    // whatever the answer to the question whether to save first: the models, their selection,
+    // the undo history and the project's name stay (the save names the plate), and the user is
+    // told why.
+    void unreadableProjectKeepsThePlate_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("saveAnswer"); // to "save current project?"; -1: not asked
+        for (const char* file : {"garbage.tevk", "no_mesh.tevk", "broken_mesh.tevk"}) {
+            QTest::addRow("%s handed over, not saved", file) << file << "handed over" << int(TevkMessageBox::Cancel);
+            QTest::addRow("%s opened, saved first", file) << file << "Open" << int(TevkMessageBox::Yes);
+            QTest::addRow("%s from the Library", file) << file << "Library" << -1;
+        }
+    }
+
+    void unreadableProjectKeepsThePlate()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, way);
+        QFETCH(int, saveAnswer);
+        const QString project = path(file);
+        const QString saved = path("saved_first.tevk");
+        QFile::remove(saved);
+
+        TevkMainWindow w;
+        preparePlate(w, path("box.stl"), path("cube.stl"));
+        if (QTest::currentTestFailed())
+            return;
+        TevkLayout* p = page(w);
+        CROSS_OS_SetSaveFileDialogAnswer([&] { return saved; });
+        LaterBoxes boxes;
+        boxes.on("save current project?", saveAnswer);
+        boxes.on("File is corrupt", TevkMessageBox::Yes);
+        Plate before = Plate::of(p);
+        if (saveAnswer == TevkMessageBox::Yes)
+            before.sceneName = saved;
+
+        if (way == "handed over") {
+            w.handleFields({project});
+        } else if (way == "Open") {
+            TevkLayout::setOpenFileDialogAnswer([&] { return QStringList{project}; });
+            button(w, "ToolOpen")->click();
+            TevkLayout::setOpenFileDialogAnswer(nullptr);
+        } else {
+            emit w.displayWidget()->libraryUI()->openFileRequested(project);
+        }
+        const QString said = "File Error|File is corrupt and cannot be opened.";
+        QVERIFY2(
+            QTest::qWaitFor([&] { return boxes.shown.contains(said) && !p->isBusy() && boxes.open.isEmpty(); }, 30000),
+            qPrintable(boxes.shown.join('\n')));
+        CROSS_OS_SetSaveFileDialogAnswer(nullptr);
+        QCOMPARE(Plate::of(p), before);
+        QCOMPARE(modelFiles(p->getModelInstanceManager()), QStringList({"box.stl", "cube.stl"}));
+        QVERIFY(button(w, "MenuUndo")->isEnabled());
+        QVERIFY(button(w, "MenuRedo")->isEnabled());
+        QCOMPARE(boxes.shown.filter("save current project?").size(), saveAnswer < 0 ? 0 : 1);
+        QCOMPARE(QFileInfo(saved).size() > 0, saveAnswer == TevkMessageBox::Yes);
     }
 
     // A support group that takes another one's place for the same model, or a part no record
