@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 void tevkShowMainWindow(TevkMainWindow& window)
 {
@@ -35,8 +36,42 @@ void tevkShowMainWindow(TevkMainWindow& window)
     emit window.titleWidget()->pageButtons().at(2)->clicked(false);
 }
 
+namespace {
+
+bool asksForHelp(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return true;
+    }
+    return false;
+}
+
+void printUsage()
+{
+    std::printf("Usage: TevkDesktop [file]\n"
+                "       TevkDesktop files printerType resin thickness [flag]\n"
+                "\n"
+                "  file         a model (STL, OBJ, AMF, 3MF) or a project (.tevk) to open\n"
+                "  files        the model files to print, joined with ';'\n"
+                "  printerType  the printer model, as the title bar's printer selector names it\n"
+                "  resin        the resin, as the Slice panel names it\n"
+                "  thickness    the layer thickness in mm\n"
+                "  flag         accepted and without effect\n"
+                "\n"
+                "The print fields slice the files and send them to an idle printer of that model.\n"
+                "While the program runs, a later start hands its file or print over to it.\n");
+}
+
+} // namespace
+
 int main_impl(int argc, char* argv[])
 {
+    // Answered before anything starts: no window, no display needed, nothing handed over.
+    if (asksForHelp(argc, argv)) {
+        printUsage();
+        return 0;
+    }
     TevkStartupTrace& trace = TevkStartupTrace::instance();
     trace.mark("main");
     TevkStartup::prepareBeforeApplication();
@@ -72,7 +107,7 @@ int main_impl(int argc, char* argv[])
                          "Tevk Desktop is already running; it takes one file or the four or five fields of a "
                          "print, not %d arguments: nothing was handed over.\n",
                          int(arguments.size()));
-            return 0;
+            return 2;
         }
         if (!instance.sendMessage(TevkInstanceMessage::encode(fields), 5000)) {
             std::fprintf(stderr, "Tevk Desktop is running but did not take the command line within 5 s.\n");

@@ -1,5 +1,7 @@
 #include "TevkSingleInstance.h"
 
+#include <QApplication>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -158,4 +160,10 @@ void TevkSingleInstance::activateWindow()
         m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // A dialog of the program that is open stays in front of the window it was opened over: the
+    // user answers it first, and without a window manager nothing else would lift it again.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }

@@ -4,12 +4,16 @@
 #include "TevkTestEnv.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -129,10 +133,13 @@ private slots:
     void emptyStartBringsFirstForward();
     void otherCountsSendNothing_data();
     void otherCountsSendNothing();
+    void helpPrintsUsage_data();
+    void helpPrintsUsage();
     void firstStartedWithTwoIgnoresFiles();
     void firstStartOpensCallersFile();
     void stuckFirstInstance_data();
     void stuckFirstInstance();
+    void activationKeepsAnOpenDialogInFront();
 
 private:
     QTemporaryDir m_dir;
@@ -204,10 +211,43 @@ void TestTwoInstances::otherCountsSendNothing()
     for (int i = 0; i < count; ++i)
         arguments << model;
     const Second b = startSecond(arguments);
-    QCOMPARE(b.exitCode, 0);
+    QVERIFY2(b.exitCode > 0, qPrintable(b.output)); // a refused start is a failed one
     QVERIFY2(b.output.contains("nothing was handed over"), qPrintable(b.output));
     QVERIFY(!a.waitFor("Single instance", 700));
     QVERIFY(!a.output().contains("Opening"));
+}
+
+void TestTwoInstances::helpPrintsUsage_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("copyRuns");
+    for (const char* option : {"--help", "-h"}) {
+        QTest::addRow("%s, no copy runs", option) << option << false;
+        QTest::addRow("%s, a copy runs", option) << option << true;
+    }
+}
+
+// The usage on the command line and nothing else: no window of its own, nothing handed to a
+// copy that runs.
+void TestTwoInstances::helpPrintsUsage()
+{
+    QFETCH(QString, option);
+    QFETCH(bool, copyRuns);
+    std::unique_ptr<Running> a;
+    if (copyRuns) {
+        a = std::make_unique<Running>();
+        QVERIFY2(a->waitFor("first-frame", 30000), qPrintable(a->output()));
+    }
+    const Second b = startSecond({option});
+    QCOMPARE(b.exitCode, 0);
+    QVERIFY2(b.output.startsWith("Usage: TevkDesktop [file]\n"), qPrintable(b.output));
+    QVERIFY2(b.output.contains("TevkDesktop files printerType resin thickness [flag]"), qPrintable(b.output));
+    QVERIFY2(!b.output.contains("window-built") && !b.output.contains("first-frame"), qPrintable(b.output));
+    if (copyRuns) {
+        QVERIFY(!a->waitFor("Single instance", 700));
+        QVERIFY(!a->output().contains("another start asked for the window"));
+        QVERIFY(!a->output().contains("Opening"));
+    }
 }
 
 void TestTwoInstances::firstStartedWithTwoIgnoresFiles()
@@ -250,6 +290,37 @@ void TestTwoInstances::stuckFirstInstance()
     QVERIFY2(b.exitCode > 0, qPrintable(b.output));
     QVERIFY(b.elapsedMs >= 5000);
     QVERIFY2(b.output.contains(said), qPrintable(b.output));
+}
+
+// A later start brings the running window forward while one of its dialogs is open: the dialog
+// stays in front of it (the X server is asked which window is on top).
+void TestTwoInstances::activationKeepsAnOpenDialogInFront()
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QDialog dialog(&window);
+    dialog.setModal(true);
+    dialog.resize(200, 150);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint middle = dialog.frameGeometry().center();
+    QTRY_COMPARE(QApplication::topLevelAt(middle), &dialog);
+
+    TevkSingleInstance running("dialog-in-front");
+    QVERIFY(!running.isRunning());
+    running.setActivationWindow(&window, true);
+    TevkSingleInstance starter("dialog-in-front");
+    QVERIFY(starter.isRunning());
+    QSignalSpy asked(&running, &TevkSingleInstance::activationRequested);
+    std::atomic_bool sent{false};
+    std::thread sender([&] { sent = starter.sendActivation(5000); });
+    QVERIFY(asked.wait(5000));
+    sender.join();
+    QVERIFY(sent);
+    QTest::qWait(200); // the window's raise has reached the X server
+    QCOMPARE(QApplication::topLevelAt(middle), &dialog);
+    QVERIFY(dialog.isVisible());
 }
 
 TEVK_TEST_MAIN(TestTwoInstances)
