@@ -830,6 +830,29 @@ private slots:
         QVERIFY(boxes.shown().isEmpty());
     }
 
+    // An export whose thread cannot be created (a stack too small for one) says so and gives the
+    // page back: the next export runs and writes its file.
+    void exportWithoutAThreadGivesThePageBack()
+    {
+        Window w;
+        BoxLog boxes;
+        QVERIFY(w.open({m_cube}));
+        manager(w)->selectAllInstances();
+        const QString target = path("export_no_thread");
+        CROSS_OS_SetSaveFileDialogAnswer([&] { return target; });
+        TevkLayout::setExportStackSize(1);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("QThread::start: Thread stack size error.*"));
+        w.button("ExportSTL")->click();
+        TevkLayout::setExportStackSize(0);
+        QVERIFY(!w.layout()->isBusy());
+        QVERIFY(w.button("ToolOpen")->isEnabled());
+        QCOMPARE(boxes.shown(), QStringList({QStringLiteral("Error|The STL file %1 could not be written.")
+                                                 .arg(QDir::toNativeSeparators(target + ".stl"))}));
+        w.button("ExportSTL")->click();
+        QVERIFY(w.waitIdle());
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(target + ".stl"); }, 10000));
+    }
+
     void rightClickMenu()
     {
         Window w;
