@@ -14,6 +14,7 @@
 #include "TevkUtilsKcodeIndex.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -84,6 +85,15 @@ TevkLocalJobsPage::TevkLocalJobsPage(LibraryUI* library)
     connect(&m_historySettle, &QTimer::timeout, this, [this] { wacherRecentFileDirChanged(m_historyFolder); });
     connect(m_table, &QTableWidget::itemDoubleClicked, this, &TevkLocalJobsPage::onItemDoubleClicked);
     connect(m_table, &QTableWidget::cellChanged, this, &TevkLocalJobsPage::onCellChanged);
+    // The watcher's word on a job sliced meanwhile is dropped while the page is hidden.
+    m_library->installEventFilter(this);
+}
+
+bool TevkLocalJobsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_library && event->type() == QEvent::Show && shows(LibraryUI::TreeHistory))
+        activate(LibraryUI::TreeHistory);
+    return QObject::eventFilter(watched, event);
 }
 
 TevkLocalJobsPage::~TevkLocalJobsPage()

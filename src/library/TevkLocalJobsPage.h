@@ -38,6 +38,8 @@ public:
     QString treeActionText(int type) const override;
     void treeAction(int type) override;
     void printerTypeChanged(const QString& type) override;
+    // The library page shown again relists the history: jobs sliced while it was hidden are there.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Asks for a folder (title, start folder); an empty answer is a cancel. Tests replace it.
     using FolderChooser = std::function<QString(const QString& title, const QString& start)>;

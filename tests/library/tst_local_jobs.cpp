@@ -360,6 +360,27 @@ private slots:
         QCOMPARE(QSettings().value("DefaultFolders/localSlicesFolder").toString(), other.path());
     }
 
+    // A job sliced while another page of the window is shown is listed once the library page is
+    // shown again, without choosing History Prints anew.
+    void historyShowsTheFolderWhenShownAgain()
+    {
+        const QString history = CROSS_OS_GetDirectoryFromLocationTag("TEMP_DIR");
+        QVERIFY(writeFile(history, "old.kstl", "o", -100));
+        LibraryUI page;
+        page.show();
+        click(page, LibraryUI::kHistory);
+        QCOMPARE(shownNames(page.localTable()), QStringList{"old"});
+        page.hide();
+        QVERIFY(writeFile(history, "new.kstl", "n"));
+        // Past the watcher's word and its settling (150 ms), all while the page is hidden.
+        QTest::qWait(700);
+        drainListings();
+        QCOMPARE(shownNames(page.localTable()), QStringList{"old"});
+        page.show();
+        QTRY_COMPARE(shownNames(page.localTable()), QStringList({"new", "old"}));
+        QCOMPARE(page.currentType(), LibraryUI::TreeHistory);
+    }
+
     void historyFollowsThePrinterType()
     {
         setType("TORVU PRO");
