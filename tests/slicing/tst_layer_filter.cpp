@@ -38,6 +38,23 @@ void setUp(TevkLayerFilter& filter)
 
 using Polygons = QVector<QPolygonF>;
 
+// A fixture of tests/fixtures/slicing cut by the cutter at the given heights, with its sources.
+void cutFixture(const QString& name, const std::vector<double>& heights, TevkSliceCutter::Outlines& outlines,
+                TevkSliceCutter::Sources& sources)
+{
+    const TestMesh mesh = SliceMeshes::fromStl(QStringLiteral(TEVK_FIXTURES_DIR "/slicing/") + name);
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(heights, TevkSliceCutter::slabStarts(0.0, heights.back() + 1.0));
+    cutter.cutMeshes({mesh.view()}, outlines, {}, {}, &sources);
+}
+
+// How far apart two boxes lie, along x or y.
+double gapBetween(const QRectF& a, const QRectF& b)
+{
+    return std::max({b.left() - a.right(), a.left() - b.right(), b.top() - a.bottom(), a.top() - b.bottom()});
+}
+
 } // namespace
 
 class TestLayerFilter : public QObject
@@ -52,6 +69,8 @@ private slots:
     void partsApartKeepTheirOwnErosion();
     void gapsOfAPartStayBesideTouchingOutlines_data();
     void gapsOfAPartStayBesideTouchingOutlines();
+    void cornersCutAwayFromAGapKeepItOpen_data();
+    void cornersCutAwayFromAGapKeepItOpen();
     void gapsBesideCrossingPartsStay_data();
     void gapsBesideCrossingPartsStay();
     void aLongSharedWallGivesOneSeamPerPair();
@@ -279,6 +298,63 @@ void TestLayerFilter::gapsOfAPartStayBesideTouchingOutlines()
     for (const QPolygonF& polygon : partResult)
         partArea += signedAreaOf(polygon);
     QVERIFY(std::fabs(partArea - aloneArea) < 1e-3);
+}
+
+void TestLayerFilter::cornersCutAwayFromAGapKeepItOpen_data()
+{
+    QTest::addColumn<QString>("fixture"); // 10 x 10 x 5 mm boxes, see tests/fixtures/slicing
+    QTest::addColumn<double>("gap");      // mm, between the two parts each layer keeps
+    QTest::addColumn<double>("shrink");   // mm
+    for (const double shrink : {0.0, 0.1}) {
+        QTest::addRow("0.05 mm apart, a corner cut 10 mm from the gap on each, shrink %.1f", shrink)
+            << "chamfered_pair_apart.stl" << 0.05 << shrink;
+        QTest::addRow("0.03 mm apart, a corner cut 10 mm from the gap on one, shrink %.1f", shrink)
+            << "one_chamfer_apart.stl" << 0.03 << shrink;
+        QTest::addRow("0.03 mm from two parts that touch, corners cut, shrink %.1f", shrink)
+            << "beside_a_contact.stl" << 0.03 << shrink;
+        QTest::addRow("0.02 mm from two parts that touch, shrink %.1f", shrink)
+            << "beside_a_touching_pair.stl" << 0.02 << shrink;
+    }
+}
+
+// Parts placed a real gap apart, as the cutter hands them over: a corner it cut (its points
+// closer than its tolerance) touches nothing far from it, so each layer keeps both parts and the
+// whole gap between them; parts that do touch (a pair sharing a wall) are one part, and the seam
+// where they touch closes nothing towards a part beside them.
+void TestLayerFilter::cornersCutAwayFromAGapKeepItOpen()
+{
+    QFETCH(QString, fixture);
+    QFETCH(double, gap);
+    QFETCH(double, shrink);
+    TevkSliceCutter::Outlines outlines;
+    TevkSliceCutter::Sources sources;
+    // Every layer of 0.05 mm: where the cutter drops a corner's point depends on where its walk
+    // starts, which differs from layer to layer.
+    std::vector<double> heights;
+    for (int w = 0; w < 100; ++w)
+        heights.push_back(0.025 + 0.05 * w);
+    cutFixture(fixture, heights, outlines, sources);
+    QCOMPARE(outlines.size(), 100);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = float(shrink);
+    for (int w = 0; w < outlines.size(); ++w) {
+        QVERIFY(outlines[w].size() >= 2);
+        filter.sources = sources[w];
+        const Polygons result = filter.filterLayer(outlines[w], 0, 0);
+        QVERIFY2(result.size() == 2, qPrintable(QStringLiteral("layer %1: %2 polygons").arg(w).arg(result.size())));
+        // Outlines are floored to 0.01 mm where they are eroded or united.
+        const double printed = gapBetween(result[0].boundingRect(), result[1].boundingRect());
+        QVERIFY2(printed >= gap + 2.0 * shrink - 0.011,
+                 qPrintable(QStringLiteral("layer %1: gap %2 mm").arg(w).arg(printed)));
+        // And along the whole side: no point of one lies closer to the other's box.
+        for (int k = 0; k < 2; ++k) {
+            const QRectF other = result[1 - k].boundingRect().adjusted(-gap / 2, -gap / 2, gap / 2, gap / 2);
+            for (const QPointF& p : result[k])
+                QVERIFY2(!other.contains(p),
+                         qPrintable(QStringLiteral("layer %1: (%2, %3)").arg(w).arg(p.x()).arg(p.y())));
+        }
+    }
 }
 
 void TestLayerFilter::gapsBesideCrossingPartsStay_data()
