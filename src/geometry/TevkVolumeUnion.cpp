@@ -8,7 +8,10 @@
 #include <CGAL/boost/graph/helpers.h>
 #include <CGAL/boost/graph/iterator.h>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -22,22 +25,43 @@ struct Canceled
 {
 };
 
-// The corefinement's progress hooks, used to stop it: it has no cancel of its own.
+// The corefinement's progress hooks, used to stop it (it has no cancel of its own) and to show
+// that a long one still moves.
 class CancelVisitor : public PMP::Corefinement::Default_visitor<SurfaceMesh>
 {
 public:
-    explicit CancelVisitor(const TevkVolumeUnion::IsCanceled& isCanceled) : m_isCanceled(&isCanceled) {}
+    using Clock = std::chrono::steady_clock;
+    CancelVisitor(const TevkVolumeUnion::IsCanceled& isCanceled, const TevkVolumeUnion::Progress& progress)
+        : m_isCanceled(&isCanceled), m_progress(&progress)
+    {
+    }
     void progress_filtering_intersections(double) const { check(); }
+    void edge_face_intersections_step() const { check(); }
     void triangulating_faces_step() const { check(); }
     void intersection_of_coplanar_faces_step() const { check(); }
+    void build_output_step() const { check(); }
     void check() const
     {
         if (*m_isCanceled && (*m_isCanceled)())
             throw Canceled();
+        if (*m_progress && ++m_steps % 64 == 0 && Clock::now() - m_reported >= std::chrono::milliseconds(100))
+            report(m_at);
+    }
+    // The fraction that a long corefinement repeats while it works.
+    void report(float at) const
+    {
+        m_at = at;
+        m_reported = Clock::now();
+        if (*m_progress)
+            (*m_progress)(at);
     }
 
 private:
     const TevkVolumeUnion::IsCanceled* m_isCanceled;
+    const TevkVolumeUnion::Progress* m_progress;
+    mutable float m_at = 0;
+    mutable unsigned int m_steps = 0;
+    mutable Clock::time_point m_reported = Clock::now();
 };
 
 // False when the triangles do not make a closed, outward, self-intersection-free manifold: the
@@ -93,6 +117,37 @@ bool toSurface(SurfaceMesh& united, TevkVolumeUnion::Surface& out)
     return true;
 }
 
+struct Box
+{
+    double low[3] = {0, 0, 0};
+    double high[3] = {0, 0, 0};
+    // Closed: boxes that only touch meet.
+    bool meets(const Box& o) const
+    {
+        for (int a = 0; a < 3; ++a) {
+            if (low[a] > o.high[a] || o.low[a] > high[a])
+                return false;
+        }
+        return true;
+    }
+};
+
+Box boxOf(const TevkVolumeUnion::Surface& s)
+{
+    Box b;
+    if (s.points.empty())
+        return b;
+    for (int a = 0; a < 3; ++a)
+        b.low[a] = b.high[a] = s.points.front()[std::size_t(a)];
+    for (const auto& p : s.points) {
+        for (int a = 0; a < 3; ++a) {
+            b.low[a] = std::min(b.low[a], p[std::size_t(a)]);
+            b.high[a] = std::max(b.high[a], p[std::size_t(a)]);
+        }
+    }
+    return b;
+}
+
 // The union of a and b into result; false where it cannot be made (a self-intersection found on
 // the way, a failed CGAL precondition, a result that is no manifold).
 bool uniteTwo(SurfaceMesh& a, SurfaceMesh& b, SurfaceMesh& result, CancelVisitor& visitor)
@@ -120,10 +175,13 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
     if (first >= volumes.size() || neighbours.size() != volumes.size())
         return Result::Failed;
     try {
-        CancelVisitor visitor(isCanceled);
+        CancelVisitor visitor(isCanceled, progress);
         SurfaceMesh whole;
         if (!toSurfaceMesh(volumes[first], whole))
             return Result::Failed;
+        std::vector<Box> boxes(volumes.size());
+        for (std::size_t v = 0; v < volumes.size(); ++v)
+            boxes[v] = boxOf(volumes[v]);
         std::vector<char> state(volumes.size(), 0); // 1: waiting, 2: in, 3: not to be had
         std::vector<unsigned int> waiting;          // met by a volume that is in, in the order met
         auto reach = [&](unsigned int v) {
@@ -137,34 +195,79 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
         state[first] = 2;
         united.push_back(first);
         reach(first);
+        // One corefinement costs about as much as the union so far, however small the volume it
+        // takes in: the waiting volumes whose boxes lie apart go in together, as one mesh of
+        // several shells (a slab under thousands of parts is one corefinement, not thousands).
+        // A batch whose union fails is halved until the volume that fails it is alone.
+        auto tryBatch = [&](const std::vector<unsigned int>& batch) {
+            visitor.check();
+            visitor.report(float(united.size()) / float(volumes.size()));
+            SurfaceMesh next;
+            for (unsigned int v : batch) {
+                SurfaceMesh one;
+                if (!toSurfaceMesh(volumes[v], one))
+                    return false;
+                next.join(one);
+            }
+            // The corefinement changes its inputs even where it fails: it works on a copy.
+            SurfaceMesh tried = whole;
+            SurfaceMesh result;
+            if (!uniteTwo(tried, next, result, visitor))
+                return false;
+            whole = std::move(result);
+            return true;
+        };
+        std::vector<unsigned int> failed;
+        std::function<bool(const std::vector<unsigned int>&)> take = [&](const std::vector<unsigned int>& batch) {
+            if (batch.size() == 1) {
+                SurfaceMesh alone;
+                if (!toSurfaceMesh(volumes[batch[0]], alone)) {
+                    state[batch[0]] = 3;
+                    return false;
+                }
+            }
+            if (tryBatch(batch)) {
+                for (unsigned int v : batch) {
+                    state[v] = 2;
+                    united.push_back(v);
+                }
+                for (unsigned int v : batch)
+                    reach(v);
+                return true;
+            }
+            if (batch.size() == 1) {
+                failed.push_back(batch[0]);
+                return false;
+            }
+            const auto half = batch.begin() + std::ptrdiff_t(batch.size() / 2);
+            const bool low = take(std::vector<unsigned int>(batch.begin(), half));
+            const bool high = take(std::vector<unsigned int>(half, batch.end()));
+            return low || high;
+        };
         // Passes over the waiting volumes until one takes none in: one that failed may succeed
         // once the volumes around it are in.
         bool progressed = true;
         while (progressed) {
             progressed = false;
-            std::vector<unsigned int> failed;
-            for (std::size_t i = 0; i < waiting.size(); ++i) {
-                const unsigned int v = waiting[i];
-                visitor.check();
-                if (progress)
-                    progress(float(united.size()) / float(volumes.size()));
-                SurfaceMesh next;
-                if (!toSurfaceMesh(volumes[v], next)) {
-                    state[v] = 3;
-                    continue;
+            failed.clear();
+            while (!waiting.empty()) {
+                std::vector<unsigned int> pending;
+                pending.swap(waiting);
+                // Batches in the order met, each volume in the first whose boxes it meets none of.
+                std::vector<std::vector<unsigned int>> batches;
+                for (unsigned int v : pending) {
+                    visitor.check();
+                    auto fits = std::find_if(batches.begin(), batches.end(), [&](const std::vector<unsigned int>& b) {
+                        return std::none_of(b.begin(), b.end(),
+                                            [&](unsigned int u) { return boxes[u].meets(boxes[v]); });
+                    });
+                    if (fits == batches.end())
+                        batches.emplace_back(1, v);
+                    else
+                        fits->push_back(v);
                 }
-                // The corefinement changes its inputs even where it fails: it works on a copy.
-                SurfaceMesh tried = whole;
-                SurfaceMesh result;
-                if (!uniteTwo(tried, next, result, visitor)) {
-                    failed.push_back(v);
-                    continue;
-                }
-                whole = std::move(result);
-                state[v] = 2;
-                united.push_back(v);
-                progressed = true;
-                reach(v);
+                for (const auto& batch : batches)
+                    progressed = take(batch) || progressed;
             }
             waiting.swap(failed);
         }
