@@ -35,16 +35,26 @@ public:
         : m_isCanceled(&isCanceled), m_progress(&progress)
     {
     }
+    void start_filtering_intersections() const { check(); }
     void progress_filtering_intersections(double) const { check(); }
+    void end_filtering_intersections() const { check(); }
+    void start_handling_edge_face_intersections(std::size_t) const { check(); }
     void edge_face_intersections_step() const { check(); }
+    void end_handling_edge_face_intersections() const { check(); }
+    void start_triangulating_faces(std::size_t) const { check(); }
     void triangulating_faces_step() const { check(); }
+    void end_triangulating_faces() const { check(); }
+    void start_handling_intersection_of_coplanar_faces(std::size_t) const { check(); }
     void intersection_of_coplanar_faces_step() const { check(); }
+    void end_handling_intersection_of_coplanar_faces() const { check(); }
+    void start_building_output() const { check(); }
     void build_output_step() const { check(); }
+    void end_building_output() const { check(); }
     void check() const
     {
         if (*m_isCanceled && (*m_isCanceled)())
             throw Canceled();
-        if (*m_progress && ++m_steps % 64 == 0 && Clock::now() - m_reported >= std::chrono::milliseconds(100))
+        if (*m_progress && Clock::now() - m_reported >= std::chrono::milliseconds(100))
             report(m_at);
     }
     // The fraction that a long corefinement repeats while it works.
@@ -60,7 +70,6 @@ private:
     const TevkVolumeUnion::IsCanceled* m_isCanceled;
     const TevkVolumeUnion::Progress* m_progress;
     mutable float m_at = 0;
-    mutable unsigned int m_steps = 0;
     mutable Clock::time_point m_reported = Clock::now();
 };
 
@@ -93,11 +102,13 @@ bool toSurfaceMesh(const TevkVolumeUnion::Surface& in, SurfaceMesh& mesh)
 namespace {
 
 // The mesh's points rounded once, and its faces; false when a face is no triangle.
-bool toSurface(SurfaceMesh& united, TevkVolumeUnion::Surface& out)
+bool toSurface(SurfaceMesh& united, TevkVolumeUnion::Surface& out, const CancelVisitor& visitor)
 {
     united.collect_garbage();
     std::unordered_map<std::size_t, unsigned int> number;
     for (SurfaceMesh::Vertex_index v : united.vertices()) {
+        if ((out.points.size() & 1023) == 0)
+            visitor.check(); // rounding exact points costs: a large union takes a while
         const Point& p = united.point(v);
         number.emplace(std::size_t(v), unsigned(out.points.size()));
         out.points.push_back({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
@@ -199,34 +210,35 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
         // takes in: the waiting volumes whose boxes lie apart go in together, as one mesh of
         // several shells (a slab under thousands of parts is one corefinement, not thousands).
         // A batch whose union fails is halved until the volume that fails it is alone.
+        enum class Tried
+        {
+            United,
+            NotAVolume, // a volume of the batch bounds none
+            Failed
+        };
         auto tryBatch = [&](const std::vector<unsigned int>& batch) {
             visitor.check();
             visitor.report(float(united.size()) / float(volumes.size()));
             SurfaceMesh next;
             for (unsigned int v : batch) {
+                visitor.check();
                 SurfaceMesh one;
                 if (!toSurfaceMesh(volumes[v], one))
-                    return false;
+                    return Tried::NotAVolume;
                 next.join(one);
             }
             // The corefinement changes its inputs even where it fails: it works on a copy.
             SurfaceMesh tried = whole;
             SurfaceMesh result;
             if (!uniteTwo(tried, next, result, visitor))
-                return false;
+                return Tried::Failed;
             whole = std::move(result);
-            return true;
+            return Tried::United;
         };
         std::vector<unsigned int> failed;
         std::function<bool(const std::vector<unsigned int>&)> take = [&](const std::vector<unsigned int>& batch) {
-            if (batch.size() == 1) {
-                SurfaceMesh alone;
-                if (!toSurfaceMesh(volumes[batch[0]], alone)) {
-                    state[batch[0]] = 3;
-                    return false;
-                }
-            }
-            if (tryBatch(batch)) {
+            const Tried tried = tryBatch(batch);
+            if (tried == Tried::United) {
                 for (unsigned int v : batch) {
                     state[v] = 2;
                     united.push_back(v);
@@ -236,7 +248,10 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
                 return true;
             }
             if (batch.size() == 1) {
-                failed.push_back(batch[0]);
+                if (tried == Tried::NotAVolume)
+                    state[batch[0]] = 3;
+                else
+                    failed.push_back(batch[0]);
                 return false;
             }
             const auto half = batch.begin() + std::ptrdiff_t(batch.size() / 2);
@@ -271,7 +286,7 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
             }
             waiting.swap(failed);
         }
-        if (!toSurface(whole, out)) {
+        if (!toSurface(whole, out, visitor)) {
             out = Surface();
             united.clear();
             return Result::Failed;
