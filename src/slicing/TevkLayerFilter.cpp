@@ -125,13 +125,22 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
         TevkOutlineContacts::find(cleaned, cleanedSources, kContactReachMm, kWallReachMm, true);
     contactsSearched = sourced;
     contactsMeet = contacts.meet;
-    if (contacts.meet && !shrinks && contacts.touching.size() == std::size_t(cleaned.size())) {
-        // Without a shrink a layer is drawn as cut: only the outlines that touch are united (and
-        // closed where they do), the others stay as they are.
-        QVector<QPolygonF> touching;
+    if (contacts.meet && !shrinks && contacts.alongside.size() == std::size_t(cleaned.size())) {
+        // Without a shrink a layer is drawn as cut: only the outlines that run along each other,
+        // where the cutter may leave slivers between them, are united and closed there. Outlines
+        // that only cross or overlap (supports sunk into a model) stay as they are: the fill of
+        // an image job and the vector job's union take them as one.
+        QVector<QPolygonF> alongside;
         for (int i = 0; i < cleaned.size(); ++i)
-            (contacts.touching[std::size_t(i)] ? touching : result).append(cleaned[i]);
-        return erodeUnion(touching, contacts.seams, {}) + result;
+            (contacts.alongside[std::size_t(i)] ? alongside : result).append(cleaned[i]);
+        if (alongside.isEmpty())
+            return result;
+        std::vector<QPolygonF> seams;
+        for (std::size_t k = 0; k < contacts.seams.size(); ++k) {
+            if (contacts.seamsAlongside[k])
+                seams.push_back(contacts.seams[k]);
+        }
+        return erodeUnion(alongside, seams, {}) + result;
     }
     if (contacts.meet)
         return erodeUnion(cleaned, contacts.seams, contacts.touching);

@@ -26,7 +26,9 @@ struct Outline
     double area = 0; // signed, mm²
     bool involved = false;
     bool touched = false;
+    bool alongside = false; // runs along another outline (or itself) somewhere, not only across it
     bool nearOther = false; // its box meets the box of another body's outline
+    std::size_t firstSegment = 0;
 };
 
 double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
@@ -36,7 +38,8 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
     double t = 0.0;
     if (length2 > 0.0)
         t = std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length2, 0.0, 1.0);
-    return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+    const double ex = p.x() - (a.x() + t * dx), ey = p.y() - (a.y() + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
 }
 
 double cross(const QPointF& o, const QPointF& a, const QPointF& b)
@@ -360,13 +363,23 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     Result result;
     const int n = outlines.size();
     const bool sourced = sources.size() == n;
-    const auto sourceOf = [&](int i) { return sourced ? sources[i] : Source{quint32(i), quint32(i), true}; };
+    // What the search needs of the sources, without copying their walls at every pair.
+    struct Kind
+    {
+        quint32 body, mesh;
+        bool joined;
+    };
+    std::vector<Kind> kinds(std::size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        kinds[std::size_t(i)] =
+            sourced ? Kind{sources[i].body, sources[i].mesh, sources[i].joined} : Kind{quint32(i), quint32(i), true};
+    const auto sourceOf = [&kinds](int i) -> const Kind& { return kinds[std::size_t(i)]; };
     // Where the cutter cut a corner, the wall it cut is compared as well (see Source::lostWalls):
     // what a dropped point moves is the outline next to it, so it widens no reach anywhere else.
     // The wider reach holds only between walks that both broke off at walls that bodies of their
     // mesh share: a walk that closed on itself shares no wall with another, and a part beside
     // such bodies keeps the gap it has to them.
-    const auto reachOf = [reach, wallReach](const Source& a, const Source& b) {
+    const auto reachOf = [reach, wallReach](const Kind& a, const Kind& b) {
         return a.mesh == b.mesh && a.joined && b.joined ? wallReach : reach;
     };
     const double widest = std::max(reach, wallReach);
@@ -424,14 +437,14 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     bool any = false;
     for (std::size_t u = 0; u < order.size(); ++u) {
         Outline& first = info[std::size_t(order[u])];
-        const Source s = sourceOf(order[u]);
+        const Kind& s = sourceOf(order[u]);
         if (s.joined && first.count >= 3) {
             first.involved = true; // may run along its own wall
             any = true;
         }
         for (std::size_t v = u + 1; v < order.size() && info[std::size_t(order[v])].minX <= first.maxX + widest; ++v) {
             Outline& second = info[std::size_t(order[v])];
-            const Source t = sourceOf(order[v]);
+            const Kind& t = sourceOf(order[v]);
             if (s.body == t.body && !s.joined && !t.joined)
                 continue;
             const double near = reachOf(s, t);
@@ -461,6 +474,9 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
         maxX = std::max(maxX, o.maxX);
         maxY = std::max(maxY, o.maxY);
         const QPolygonF& p = outlines[i];
+        info[std::size_t(i)].firstSegment = from.size();
+        // Lengths along it only matter for a joined outline, which may run along its own wall.
+        const bool measured = kinds[std::size_t(i)].joined;
         double length = 0.0;
         for (int k = 0; k < o.count; ++k) {
             from.push_back(p[k]);
@@ -469,7 +485,10 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             index.push_back(quint32(k));
             wallOf.push_back(nullptr);
             along.push_back(length);
-            length += std::hypot(to.back().x() - from.back().x(), to.back().y() - from.back().y());
+            if (measured) {
+                const double dx = to.back().x() - from.back().x(), dy = to.back().y() - from.back().y();
+                length += std::sqrt(dx * dx + dy * dy);
+            }
         }
         perimeter[std::size_t(i)] = length;
         if (sourced) {
@@ -492,6 +511,36 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     for (std::size_t s = 0; s < from.size(); ++s)
         grid.add(from[s], to[s], quint32(s));
 
+    // The segment `step` (-1, 0 or 1) places from s along its outline, or along the cut wall s
+    // belongs to; kNone past the ends of a wall.
+    const auto beside = [&](quint32 s, int step) -> quint32 {
+        if (step == 0)
+            return s;
+        if (index[s] == kNone) {
+            const std::size_t t = std::size_t(qint64(s) + step);
+            return t < from.size() && wallOf[t] == wallOf[s] ? quint32(t) : kNone;
+        }
+        const Outline& o = info[owner[s]];
+        const std::size_t count = std::size_t(o.count);
+        const std::size_t k = step > 0 ? (index[s] + 1) % count : (index[s] + count - 1) % count;
+        return quint32(o.firstSegment + k);
+    };
+    // Whether segments next to s and t (or they themselves) cross: s and t then meet where their
+    // walls cross, not where they run along each other.
+    const auto crossingNear = [&](quint32 s, quint32 t) {
+        for (int i = -1; i <= 1; ++i) {
+            const quint32 u = beside(s, i);
+            if (u == kNone)
+                continue;
+            for (int k = -1; k <= 1; ++k) {
+                const quint32 v = beside(t, k);
+                if (v != kNone && crossing(from[u], to[u], from[v], to[v]))
+                    return true;
+            }
+        }
+        return false;
+    };
+
     // Segments of two outlines that may meet, or of one joined outline far apart along it, closer
     // than their reach. A pair sharing several cells is looked at in each, but counts only in the
     // cell that holds the point where it meets: along a long shared wall every pair shares cells,
@@ -503,7 +552,7 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             for (const quint32* y = x + 1; y != last; ++y) {
                 const quint32 a = *x, b = *y;
                 const int oa = int(owner[a]), ob = int(owner[b]);
-                const Source sa = sourceOf(oa), sb = sourceOf(ob);
+                const Kind &sa = sourceOf(oa), &sb = sourceOf(ob);
                 const double near = reachOf(sa, sb);
                 if (oa == ob) {
                     if (index[a] == kNone || index[b] == kNone)
@@ -531,6 +580,14 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 if (!wantSeams)
                     return result;
                 info[std::size_t(oa)].touched = info[std::size_t(ob)].touched = true;
+                // Walls that run along each other leave the cutter's slivers between them: a wall
+                // that two bodies share, walked by each the other way round. Walls that cross or
+                // overlap (a support sunk into a model, a part inside another) do not: a segment
+                // near one that its neighbour crosses belongs to the crossing, and walls that run
+                // the same way near each other bound solids that overlap there.
+                const bool along = !crosses && dot(to[a] - from[a], to[b] - from[b]) < 0.0 && !crossingNear(a, b);
+                if (along)
+                    info[std::size_t(oa)].alongside = info[std::size_t(ob)].alongside = true;
                 const QPointF at = meetingPoint(from[a], to[a], from[b], to[b], crosses);
                 if (grid.cellAt(grid.col(at.x()), grid.row(at.y())) != cell)
                     continue;
@@ -547,11 +604,14 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 } else {
                     result.seams.push_back(hullOf({from[a], to[a], from[b], to[b]}));
                 }
+                result.seamsAlongside.push_back(along);
                 // Where the wall of a cut corner touches, the sliver is the wedge between that wall
                 // and the chord the outline kept.
                 for (const quint32 s : {a, b}) {
-                    if (wallOf[s])
+                    if (wallOf[s]) {
                         result.seams.push_back(hullOfWall(*wallOf[s]));
+                        result.seamsAlongside.push_back(along);
+                    }
                 }
             }
         }
@@ -559,8 +619,11 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
 
     if (wantSeams) {
         result.touching.resize(std::size_t(std::max(n, 0)));
-        for (int i = 0; i < n; ++i)
+        result.alongside.resize(std::size_t(std::max(n, 0)));
+        for (int i = 0; i < n; ++i) {
             result.touching[std::size_t(i)] = info[std::size_t(i)].touched;
+            result.alongside[std::size_t(i)] = info[std::size_t(i)].alongside;
+        }
     }
 
     // An outline near another body's but touching none lies apart, in a hole, or wholly inside
@@ -570,7 +633,7 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             const Outline& o = info[std::size_t(i)];
             if (!o.nearOther || o.touched)
                 continue;
-            const Source si = sourceOf(i);
+            const Kind& si = sourceOf(i);
             const QPointF p = outlines[i][0];
             const int r = grid.row(p.y());
             int winding = 0;
@@ -582,7 +645,7 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                     const int os = int(owner[*s]);
                     if (os == i || index[*s] == kNone)
                         continue;
-                    const Source so = sourceOf(os);
+                    const Kind& so = sourceOf(os);
                     if (so.body == si.body && !so.joined && !si.joined)
                         continue;
                     const QPointF& a = from[*s];

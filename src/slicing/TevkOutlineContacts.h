@@ -28,8 +28,13 @@ public:
         // covers what lies between them there (a sliver the cutter left along a wall they share)
         // and nothing far from where they meet.
         std::vector<QPolygonF> seams;
-        // With the seams, per outline: whether it touches or crosses another (or itself).
+        // Per seam: whether its segments run along each other there (see `alongside`).
+        std::vector<bool> seamsAlongside;
+        // With the seams, per outline: whether it touches or crosses another (or itself), and
+        // whether it runs along one somewhere within the reach (a wall they share, where the
+        // cutter may leave a sliver) rather than only crossing it.
         std::vector<bool> touching;
+        std::vector<bool> alongside;
     };
 
     // Outlines in plate mm, a closing point or not. `sources` has one entry per outline; when it

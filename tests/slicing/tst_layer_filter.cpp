@@ -71,6 +71,8 @@ private slots:
     void gapsOfAPartStayBesideTouchingOutlines();
     void cornersCutAwayFromAGapKeepItOpen_data();
     void cornersCutAwayFromAGapKeepItOpen();
+    void withoutAShrinkOnlyWallsAlongEachOtherAreUnited_data();
+    void withoutAShrinkOnlyWallsAlongEachOtherAreUnited();
     void gapsBesideCrossingPartsStay_data();
     void gapsBesideCrossingPartsStay();
     void aLongSharedWallGivesOneSeamPerPair();
@@ -355,6 +357,47 @@ void TestLayerFilter::cornersCutAwayFromAGapKeepItOpen()
                          qPrintable(QStringLiteral("layer %1: (%2, %3)").arg(w).arg(p.x()).arg(p.y())));
         }
     }
+}
+
+void TestLayerFilter::withoutAShrinkOnlyWallsAlongEachOtherAreUnited_data()
+{
+    QTest::addColumn<Polygons>("outlines"); // a model's outline first, then supports: a body each
+    QTest::addColumn<int>("united");        // outlines that come out as one
+    const QPolygonF model = square(10);
+    const auto pillar = [](const QPointF& centre) {
+        QPolygonF p;
+        for (int k = 0; k < 16; ++k)
+            p << centre + 0.5 * QPointF(std::cos(2 * M_PI * k / 16), std::sin(2 * M_PI * k / 16));
+        p << p.first();
+        return p;
+    };
+    QTest::newRow("supports sunk into the model across its wall")
+        << Polygons{model, pillar({4.9, 0.1}), pillar({0.1, -5.2}), pillar({-4.8, 1.1})} << 0;
+    QTest::newRow("a support wholly inside the model") << Polygons{model, pillar({1, 1})} << 0;
+    QTest::newRow("a part against the model's wall") << Polygons{model, square(4, QPointF(7, 0))} << 2;
+    QTest::newRow("a part against the wall and a support across it")
+        << Polygons{model, square(4, QPointF(7, 0)), pillar({0.1, 4.9})} << 2;
+}
+
+// A layer without a shrink is drawn as cut: where supports only cross the model or lie in it,
+// nothing is united or closed (an image job's fill and the vector job's union take them as one);
+// where walls of two parts run along each other, the slivers the cutter may leave between them
+// are closed, so those parts come out united.
+void TestLayerFilter::withoutAShrinkOnlyWallsAlongEachOtherAreUnited()
+{
+    QFETCH(Polygons, outlines);
+    QFETCH(int, united);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.sources.clear();
+    for (int i = 0; i < outlines.size(); ++i)
+        filter.sources << TevkLayerFilter::Source{quint32(i + 1), 0, false};
+    const Polygons result = filter.filterLayer(outlines, 0, 0);
+    QCOMPARE(result.size(), outlines.size() - (united > 0 ? united - 1 : 0));
+    int asCut = 0;
+    for (const QPolygonF& polygon : outlines)
+        asCut += result.contains(filter.filterRedundancePoint(filter.filterSamePoint(polygon)));
+    QCOMPARE(asCut, outlines.size() - united);
 }
 
 void TestLayerFilter::gapsBesideCrossingPartsStay_data()
