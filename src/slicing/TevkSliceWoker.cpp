@@ -405,10 +405,10 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
             // make them overlap.
             if (vectorJob) {
                 const double reach = kMeetingReachMm + 2.0 * std::max(0.0, -double(segment.pixelShrink));
-                // The filter searched the model's outlines at this reach already: where they meet,
-                // so does the layer, and without supports its answer is the layer's. (Where it
-                // closed walks joined along a wall that the union leaves no overlap in, a layer it
-                // counts as meeting is stored as given all the same.)
+                // The filter searched the model's outlines at this reach already (at a wider one
+                // only between walks joined at walls that bodies share, which it unites, so the
+                // writer finds nothing to unite there): where they meet, so does the layer, and a
+                // layer without support outlines needs no second search.
                 const bool searched = modelsSearched && reach <= TevkLayerFilter::kContactReachMm;
                 if (searched && modelsMeet) {
                     result.mayMeet[i] = true;
