@@ -4,15 +4,18 @@
 // split along the other diagonal from those that look down it), so that the two sides of a shared
 // face never split alike and only a union of the volumes closes the model.
 //
-//   bench_union_grids [--max-triangles N] [--no-cancel] [--write DIR]
+//   bench_union_grids [--max-triangles N] [--no-cancel] [--write DIR] [--only TEXT]
 //
-// Cases: flat grids of 16 x 16 to 289 x 289 boxes (3,072 to 1,002,252 triangles) and a 3D voxel
-// cluster of 4,000 cubes grown at random (fixed seed) from one cube through face neighbours. Each
+// Cases: flat grids of 16 x 16 to 289 x 289 boxes (3,072 to 1,002,252 triangles), a 3D voxel
+// cluster of 4,000 cubes grown at random (fixed seed) from one cube through face neighbours,
+// blocks of cubes turned off the axes and rounded to float, and a slab of 100,000 triangles with
+// 100 to 3,000 small cubes sunk into its top; --only runs the cases whose name holds TEXT. Each
 // is written as one binary STL, loaded by the model loading task (which welds equal positions)
 // and repaired by the repair task, in this process. Printed per case: load and repair time, the
 // longest stretch of the repair without a progress report (and the fraction reported where it
-// began), whether the result is closed, and,
-// unless --no-cancel, how long a cancel pressed halfway through a second repair takes to end it.
+// began), whether the result is closed, unless --no-cancel how long a cancel pressed halfway
+// through a second repair takes to end it, the result's volume less the union's, and the bodies
+// the notice counts as not united against those of the model.
 
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
@@ -30,6 +33,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -175,6 +179,86 @@ std::vector<Facet> voxelCluster(int cubes, unsigned seed)
     return out;
 }
 
+// Unit cubes in an n x n x n block (10 mm cubes for the pair), turned 30 degrees about z and then
+// 20 about x, each corner turned once from its grid point and rounded to float: the cubes share
+// their corners bit for bit, but no face's corners lie exactly in one plane any more.
+std::vector<Facet> turnedBlock(int nx, int ny, int nz, float size)
+{
+    const double pi = 3.14159265358979323846;
+    const double cz = std::cos(pi / 6), sz = std::sin(pi / 6), cx = std::cos(pi / 9), sx = std::sin(pi / 9);
+    auto turned = [&](double x, double y, double z, float* out) {
+        const double x1 = cz * x - sz * y, y1 = sz * x + cz * y;
+        out[0] = float(x1);
+        out[1] = float(cx * y1 - sx * z);
+        out[2] = float(sx * y1 + cx * z);
+    };
+    std::vector<Facet> out;
+    for (int i = 0; i < nx; ++i) {
+        for (int j = 0; j < ny; ++j) {
+            for (int k = 0; k < nz; ++k) {
+                std::vector<Facet> box;
+                addBox(box, float(i), float(j), float(k), 1.0f, 1.0f, 1.0f);
+                for (Facet& f : box) {
+                    for (int c = 0; c < 3; ++c)
+                        turned(double(f[3 * c]) * size, double(f[3 * c + 1]) * size, double(f[3 * c + 2]) * size,
+                               &f[3 * c]);
+                }
+                out.insert(out.end(), box.begin(), box.end());
+            }
+        }
+    }
+    return out;
+}
+
+// A slab of about 100,000 triangles (100 x 100 x 2 mm, its top and bottom in a grid of
+// 158 x 158 squares) with `cubes` cubes of 0.7 mm sunk 0.14 mm into its top, spread evenly.
+std::vector<Facet> sunkCubes(int cubes, double* volume)
+{
+    const int n = 158;
+    const float side = 100.0f, height = 2.0f;
+    auto at = [&](int i) { return side * float(i) / float(n); };
+    std::vector<Facet> out;
+    auto add = [&out](const float* a, const float* b, const float* c) {
+        Facet f;
+        for (int k = 0; k < 3; ++k)
+            f[k] = a[k], f[3 + k] = b[k], f[6 + k] = c[k];
+        out.push_back(f);
+    };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            for (float z : {0.0f, height}) {
+                const float p[4][3] = {
+                    {at(i), at(j), z}, {at(i + 1), at(j), z}, {at(i + 1), at(j + 1), z}, {at(i), at(j + 1), z}};
+                if (z > 0)
+                    add(p[0], p[1], p[2]), add(p[0], p[2], p[3]);
+                else
+                    add(p[0], p[2], p[1]), add(p[0], p[3], p[2]);
+            }
+        }
+    }
+    // The sides, one row of squares each, over the grid's own boundary points.
+    for (int i = 0; i < n; ++i) {
+        const float s0 = at(i), s1 = at(i + 1);
+        const float y0[4][3] = {{s0, 0, 0}, {s1, 0, 0}, {s1, 0, height}, {s0, 0, height}};
+        const float y1[4][3] = {{s1, side, 0}, {s0, side, 0}, {s0, side, height}, {s1, side, height}};
+        const float x0[4][3] = {{0, s1, 0}, {0, s0, 0}, {0, s0, height}, {0, s1, height}};
+        const float x1[4][3] = {{side, s0, 0}, {side, s1, 0}, {side, s1, height}, {side, s0, height}};
+        for (const auto* q : {y0, y1, x0, x1})
+            add(q[0], q[1], q[2]), add(q[0], q[2], q[3]);
+    }
+    const int perRow = int(std::ceil(std::sqrt(double(cubes))));
+    const float pitch = (side - 2.0f) / float(perRow);
+    const float edge = 0.7f, sunk = 0.14f;
+    // The union's volume from the float corners as written: the slab, and each cube above its top.
+    *volume = double(side) * side * height;
+    for (int c = 0; c < cubes; ++c) {
+        const float x = 1.0f + pitch * float(c % perRow), y = 1.0f + pitch * float(c / perRow), z = height - sunk;
+        addBox(out, x, y, z, edge, edge, edge);
+        *volume += (double(x + edge) - x) * (double(y + edge) - y) * (double(z + edge) - height);
+    }
+    return out;
+}
+
 bool writeBinaryStl(const QString& path, const std::vector<Facet>& facets)
 {
     QFile f(path);
@@ -196,8 +280,22 @@ struct Outcome
     double loadMs = 0, repairMs = 0, longestGapMs = 0, cancelMs = -1;
     float gapAfter = 0; // the fraction of the repair reported where the longest stretch began
     int trianglesAfter = 0;
+    double volumeAfter = 0; // mm^3, of the repaired mesh
+    int bodiesApart = 0;    // the count the notice gives ("n of its bodies"), 0 without one
     bool closed = false, ok = false;
 };
+
+double volumeOf(const QVector<QVector3D>& v, const QVector<unsigned int>& idx)
+{
+    double sum = 0;
+    for (int t = 0; t + 2 < idx.size(); t += 3) {
+        const QVector3D a = v[int(idx[t])], b = v[int(idx[t + 1])], c = v[int(idx[t + 2])];
+        sum += double(a.x()) * (double(b.y()) * c.z() - double(b.z()) * c.y()) -
+               double(a.y()) * (double(b.x()) * c.z() - double(b.z()) * c.x()) +
+               double(a.z()) * (double(b.x()) * c.y() - double(b.y()) * c.x());
+    }
+    return sum / 6;
+}
 
 // One load and repair; with cancelAtMs >= 0, Cancel is pressed at that moment of the repair and
 // the time from there to the repair's end is measured.
@@ -268,7 +366,13 @@ Outcome run(const QString& path, double cancelAtMs)
     if (finished) {
         auto* record = static_cast<TevkModelData*>(repaired.items[0].instance->getChild(0).data());
         o.trianglesAfter = record->getIndexArray()->size() / 3;
+        o.volumeAfter = volumeOf(*record->getVertexArray(), *record->getIndexArray());
         o.closed = repaired.items[0].closed;
+        for (const QString& notice : repaired.notices) {
+            const int from = notice.indexOf(": ") + 2, to = notice.indexOf(" of its bodies");
+            if (from >= 2 && to > from)
+                o.bodiesApart = notice.mid(from, to - from).toInt();
+        }
     }
     o.ok = true;
     return o;
@@ -282,7 +386,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     std::size_t maxTriangles = 2000000;
     bool withCancel = true;
-    QString writeTo;
+    QString writeTo, only;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--max-triangles" && i + 1 < args.size())
             maxTriangles = args[++i].toULongLong();
@@ -290,6 +394,8 @@ int main(int argc, char** argv)
             withCancel = false;
         else if (args[i] == "--write" && i + 1 < args.size())
             writeTo = args[++i];
+        else if (args[i] == "--only" && i + 1 < args.size())
+            only = args[++i];
     }
     QTemporaryDir tempDir;
     if (!tempDir.isValid())
@@ -299,7 +405,11 @@ int main(int argc, char** argv)
     {
         const char* name;
         std::function<std::vector<Facet>()> make;
+        double volume = 0; // of the union, mm^3; 0: not printed, kTogether: the bodies' sum
+        int bodies = 0;
     };
+    constexpr double kTogether = -100;
+    double sunkVolume[3] = {0, 0, 0};
     const std::vector<Case> cases = {
         {"flat grid 16 x 16", [] { return flatGrid(16); }},
         {"flat grid 32 x 32", [] { return flatGrid(32); }},
@@ -307,13 +417,33 @@ int main(int argc, char** argv)
         {"flat grid 128 x 128", [] { return flatGrid(128); }},
         {"flat grid 289 x 289", [] { return flatGrid(289); }},
         {"voxel cluster of 4000 cubes", [] { return voxelCluster(4000, 76); }},
+        {"turned pair of 10 mm cubes", [] { return turnedBlock(2, 1, 1, 10.0f); }, kTogether, 2},
+        {"turned block 2 x 2 x 2", [] { return turnedBlock(2, 2, 2, 1.0f); }, kTogether, 8},
+        {"turned block 10 x 10 x 10", [] { return turnedBlock(10, 10, 10, 1.0f); }, kTogether, 1000},
+        {"turned block 20 x 20 x 20", [] { return turnedBlock(20, 20, 20, 1.0f); }, kTogether, 8000},
+        {"slab, 100 sunk cubes", [&] { return sunkCubes(100, &sunkVolume[0]); }, -1, 101},
+        {"slab, 1000 sunk cubes", [&] { return sunkCubes(1000, &sunkVolume[1]); }, -2, 1001},
+        {"slab, 3000 sunk cubes", [&] { return sunkCubes(3000, &sunkVolume[2]); }, -3, 3001},
     };
-    std::printf("%-28s %10s %9s %10s %13s %9s %7s %10s %11s\n", "case", "triangles", "load ms", "repair s",
-                "longest gap s", "gap from", "closed", "after", "cancel ms");
+    std::printf("%-28s %10s %9s %10s %13s %9s %7s %10s %11s %14s %12s\n", "case", "triangles", "load ms", "repair s",
+                "longest gap s", "gap from", "closed", "after", "cancel ms", "volume error", "apart/bodies");
     for (const Case& c : cases) {
         const std::vector<Facet> facets = c.make();
-        if (facets.size() > maxTriangles)
+        if (facets.size() > maxTriangles || (!only.isEmpty() && !QString(c.name).contains(only)))
             continue;
+        double expected = c.volume;
+        if (c.volume == kTogether) {
+            // Bodies that only touch: the union holds what they hold together, as written.
+            expected = 0;
+            for (const Facet& f : facets) {
+                const double a[3] = {f[0], f[1], f[2]}, b[3] = {f[3], f[4], f[5]}, d[3] = {f[6], f[7], f[8]};
+                expected += (a[0] * (b[1] * d[2] - b[2] * d[1]) - a[1] * (b[0] * d[2] - b[2] * d[0]) +
+                             a[2] * (b[0] * d[1] - b[1] * d[0])) /
+                            6;
+            }
+        } else if (c.volume < 0) {
+            expected = sunkVolume[int(-c.volume) - 1];
+        }
         const QString path = dir.filePath(QString(c.name).replace(' ', '_') + ".stl");
         if (!writeBinaryStl(path, facets)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -329,10 +459,13 @@ int main(int argc, char** argv)
         Outcome canceled;
         if (withCancel)
             canceled = run(path, o.repairMs / 2);
-        std::printf("%-28s %10zu %9.0f %10.2f %13.2f %9.2f %7s %10d %11s\n", c.name, facets.size(), o.loadMs,
+        const QString volumeError = expected != 0 ? QString::number(o.volumeAfter - expected, 'g', 3) : "-";
+        const QString apart = c.bodies > 0 ? QString("%1/%2").arg(o.bodiesApart).arg(c.bodies) : "-";
+        std::printf("%-28s %10zu %9.0f %10.2f %13.2f %9.2f %7s %10d %11s %14s %12s\n", c.name, facets.size(), o.loadMs,
                     o.repairMs / 1000, o.longestGapMs / 1000, double(o.gapAfter), o.closed ? "yes" : "no",
                     o.trianglesAfter,
-                    canceled.cancelMs >= 0 ? qPrintable(QString::number(canceled.cancelMs, 'f', 0)) : "-");
+                    canceled.cancelMs >= 0 ? qPrintable(QString::number(canceled.cancelMs, 'f', 0)) : "-",
+                    qPrintable(volumeError), qPrintable(apart));
         std::fflush(stdout);
     }
     if (!writeTo.isEmpty())

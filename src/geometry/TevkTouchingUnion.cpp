@@ -10,6 +10,7 @@
 #include <CGAL/intersections.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -38,8 +39,13 @@ struct NotPlanar // the planar union cannot be made: the group goes to the coref
 class Poller
 {
 public:
+    using Clock = std::chrono::steady_clock;
+    // Loops whose steps differ in cost by orders of magnitude (a small body against a large one)
+    // report at least this often, whatever their count says.
+    static constexpr std::chrono::milliseconds kQuiet{100};
+
     Poller(const TevkTouchingUnion::IsCanceled& isCanceled, const TevkTouchingUnion::Progress& progress)
-        : m_isCanceled(isCanceled), m_progress(progress)
+        : m_isCanceled(isCanceled), m_progress(progress), m_reported(Clock::now())
     {
     }
     void poll(std::size_t i) const
@@ -50,16 +56,28 @@ public:
     // A cancel set while the report was shown ends the union at once.
     void report(float fraction) const
     {
+        m_reported = Clock::now();
         if (m_progress)
             m_progress(std::min(1.0f, std::max(0.0f, fraction)));
         if (m_isCanceled && m_isCanceled())
             throw Canceled();
+    }
+    // Reports `fraction` once the last report is kQuiet old; polls the cancel otherwise.
+    void keepAlive(std::size_t i, float fraction) const
+    {
+        if ((i & 63) != 0)
+            return;
+        if (Clock::now() - m_reported >= kQuiet)
+            report(fraction);
+        else
+            poll(0);
     }
     const TevkTouchingUnion::IsCanceled& isCanceled() const { return m_isCanceled; }
 
 private:
     const TevkTouchingUnion::IsCanceled& m_isCanceled;
     const TevkTouchingUnion::Progress& m_progress;
+    mutable Clock::time_point m_reported;
 };
 
 class Sets
@@ -196,7 +214,7 @@ int axisOf(const Work& w, const Triangle& t)
 enum class Meeting
 {
     None,    // apart, or along an edge or at a point
-    Touch,   // in one plane along an axis, facing apart, with area in common
+    Touch,   // in one plane (within the corners' rounding), facing apart, with area in common
     Overlap, // any other contact with area or crossing: for the corefinement
 };
 
@@ -226,6 +244,54 @@ bool interiorsMeet(const Point2 a[3], const Point2 b[3])
     return !separates(a, oa, b) && !separates(b, ob, a);
 }
 
+// How far a float position may lie from where its writer meant it, over the largest coordinate
+// of the points at hand: corners rounded to float (24 bits) once each, and a plane through three
+// of them tilted by their rounding. Faces meant to lie in one plane lie within this of it; two
+// printed faces that far apart are one face to any printer.
+constexpr double kRounding = 1.0 / double(1 << 20);
+
+// The axis the normal n leans on most.
+int mainAxis(const double n[3])
+{
+    const double m[3] = {std::abs(n[0]), std::abs(n[1]), std::abs(n[2])};
+    return m[0] >= m[1] && m[0] >= m[2] ? 0 : m[1] >= m[2] ? 1 : 2;
+}
+
+// Which side of each other's plane the corners of two triangles lie on, where that is more than
+// the rounding of their positions: side[0][k] is corner k of t against the plane of s, side[1][k]
+// corner k of s against the plane of t; -1, 0 (within rounding) or +1. False where a triangle has
+// no plane.
+bool sidesWithin(const Work& w, const Triangle& s, const Triangle& t, int side[2][3], double normalOfS[3])
+{
+    double p[2][3][3];
+    double largest = 0;
+    for (int k = 0; k < 3; ++k) {
+        for (int x = 0; x < 3; ++x) {
+            p[0][k][x] = double(w.at(s[k])[x]);
+            p[1][k][x] = double(w.at(t[k])[x]);
+            largest = std::max({largest, std::abs(p[0][k][x]), std::abs(p[1][k][x])});
+        }
+    }
+    const double reach = kRounding * largest;
+    for (int i = 0; i < 2; ++i) {
+        const double u[3] = {p[i][1][0] - p[i][0][0], p[i][1][1] - p[i][0][1], p[i][1][2] - p[i][0][2]};
+        const double v[3] = {p[i][2][0] - p[i][0][0], p[i][2][1] - p[i][0][1], p[i][2][2] - p[i][0][2]};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(length > 0))
+            return false;
+        if (i == 0)
+            std::copy(n, n + 3, normalOfS);
+        for (int k = 0; k < 3; ++k) {
+            const double* q = p[1 - i][k];
+            const double distance =
+                n[0] * (q[0] - p[i][0][0]) + n[1] * (q[1] - p[i][0][1]) + n[2] * (q[2] - p[i][0][2]);
+            side[i][k] = std::abs(distance) <= reach * length ? 0 : distance > 0 ? 1 : -1;
+        }
+    }
+    return true;
+}
+
 Meeting meet(const Work& w, const Triangle& s, const Triangle& t)
 {
     const Point3 p[3] = {w.point(s[0]), w.point(s[1]), w.point(s[2])};
@@ -233,13 +299,25 @@ Meeting meet(const Work& w, const Triangle& s, const Triangle& t)
     CGAL::Orientation side[3];
     for (int k = 0; k < 3; ++k)
         side[k] = CGAL::orientation(p[0], p[1], p[2], q[k]);
+    int within[2][3];
+    double normal[3];
+    const bool planes = sidesWithin(w, s, t, within, normal);
+    auto flat = [](const int o[3]) { return o[0] == 0 && o[1] == 0 && o[2] == 0; };
+    int axis = -1;
     if (side[0] == CGAL::COPLANAR && side[1] == CGAL::COPLANAR && side[2] == CGAL::COPLANAR) {
         if (CGAL::collinear(p[0], p[1], p[2]) || CGAL::collinear(q[0], q[1], q[2]))
             return Meeting::None;
         // Seen along the axis the plane's normal leans on most, where the plane has area.
         const K::Vector_3 n = CGAL::cross_product(p[1] - p[0], p[2] - p[0]);
-        const double m[3] = {std::abs(n.x()), std::abs(n.y()), std::abs(n.z())};
-        const int axis = m[0] >= m[1] && m[0] >= m[2] ? 0 : m[1] >= m[2] ? 1 : 2;
+        const double exact[3] = {n.x(), n.y(), n.z()};
+        axis = mainAxis(exact);
+    } else if (planes && flat(within[0]) && flat(within[1])) {
+        axis = mainAxis(normal);
+    }
+    // Faces of bodies turned off the axes and written in float: the two sides of a shared face
+    // lie in one plane only within the corners' rounding, and touch there as much as faces of
+    // one exact plane do.
+    if (axis >= 0) {
         Point2 a[3], b[3];
         for (int k = 0; k < 3; ++k) {
             a[k] = project(w.at(s[k]), axis);
@@ -248,8 +326,18 @@ Meeting meet(const Work& w, const Triangle& s, const Triangle& t)
         if (!interiorsMeet(a, b))
             return Meeting::None;
         const bool apart = CGAL::orientation(a[0], a[1], a[2]) != CGAL::orientation(b[0], b[1], b[2]);
-        return apart && axisOf(w, s) >= 0 ? Meeting::Touch : Meeting::Overlap;
+        return apart ? Meeting::Touch : Meeting::Overlap;
     }
+    // A corner within rounding of the other's plane lies on it: triangles that meet along an
+    // edge of such bodies (its ends and a corner between them no longer in one line) only
+    // touch there.
+    auto oneSideWithin = [](const int o[3]) {
+        const bool up = o[0] > 0 || o[1] > 0 || o[2] > 0;
+        const bool down = o[0] < 0 || o[1] < 0 || o[2] < 0;
+        return !(up && down);
+    };
+    if (planes && (oneSideWithin(within[0]) || oneSideWithin(within[1])))
+        return Meeting::None;
     auto oneSide = [](const CGAL::Orientation o[3]) {
         const bool up = o[0] == CGAL::POSITIVE || o[1] == CGAL::POSITIVE || o[2] == CGAL::POSITIVE;
         const bool down = o[0] == CGAL::NEGATIVE || o[1] == CGAL::NEGATIVE || o[2] == CGAL::NEGATIVE;
@@ -328,11 +416,36 @@ void forEachMeeting(std::vector<std::pair<unsigned int, Box>>& first, std::vecto
     }
 }
 
+// A triangle of the work: its volume and its place there.
+struct TriangleRef
+{
+    unsigned int volume = 0;
+    unsigned int triangle = 0;
+};
+
 struct Contacts
 {
     std::vector<std::vector<unsigned int>> neighbours; // per volume: the volumes it meets
     std::vector<char> overlapping;                     // per volume: meets one by more than a touch
+    // Triangles that touch one of another volume other than in one plane along an axis (turned
+    // bodies, whose shared faces lie in one plane only within rounding).
+    std::vector<std::pair<TriangleRef, TriangleRef>> slanted;
 };
+
+// The triangles of one volume by the low end of their boxes along x, for the volumes large
+// enough that scanning them all for each small body they meet would cost the search its speed.
+struct TrianglesByX
+{
+    std::vector<std::pair<unsigned int, Box>> entries;
+    float widest = 0; // the widest box along x
+};
+
+// Whether s and t lie in one plane along an axis, corners and all.
+bool inOneAxisPlane(const Work& w, const Triangle& s, const Triangle& t)
+{
+    const int axis = axisOf(w, s);
+    return axis >= 0 && axisOf(w, t) == axis && w.at(s[0])[axis] == w.at(t[0])[axis];
+}
 
 // Every pair of volumes that meet, through the triangles of each pair whose boxes meet.
 Contacts findContacts(const Work& w, const Poller& poller)
@@ -348,6 +461,37 @@ Contacts findContacts(const Work& w, const Poller& poller)
                (w.volumeBox[a].low[0] == w.volumeBox[b].low[0] && a < b);
     });
     std::vector<std::pair<unsigned int, Box>> near[2];
+    constexpr std::size_t kIndexed = 256; // triangles of a volume worth sorting once
+    std::vector<TrianglesByX> sorted(n);
+    auto nearOf = [&](unsigned int v, const Box& shared, std::vector<std::pair<unsigned int, Box>>& out) {
+        out.clear();
+        const std::vector<Triangle>& triangles = w.volumes[v];
+        if (triangles.size() < kIndexed) {
+            for (unsigned int t = 0; t < triangles.size(); ++t) {
+                const Box box = w.boxOf(triangles[t]);
+                if (box.meets(shared))
+                    out.emplace_back(t, box);
+            }
+            return;
+        }
+        TrianglesByX& index = sorted[v];
+        if (index.entries.empty()) {
+            index.entries.reserve(triangles.size());
+            for (unsigned int t = 0; t < triangles.size(); ++t) {
+                index.entries.emplace_back(t, w.boxOf(triangles[t]));
+                const Box& box = index.entries.back().second;
+                index.widest = std::max(index.widest, box.high[0] - box.low[0]);
+            }
+            std::sort(index.entries.begin(), index.entries.end(),
+                      [](const auto& x, const auto& y) { return x.second.low[0] < y.second.low[0]; });
+        }
+        auto e = std::lower_bound(index.entries.begin(), index.entries.end(), shared.low[0] - index.widest,
+                                  [](const auto& x, float value) { return x.second.low[0] < value; });
+        for (; e != index.entries.end() && e->second.low[0] <= shared.high[0]; ++e) {
+            if (e->second.meets(shared))
+                out.push_back(*e);
+        }
+    };
     std::size_t tested = 0;
     for (std::size_t i = 0; i < n; ++i) {
         poller.poll(i);
@@ -355,7 +499,14 @@ Contacts findContacts(const Work& w, const Poller& poller)
             poller.report(0.3f * float(i) / float(n));
         const unsigned int a = byLow[i];
         const Box& boxA = w.volumeBox[a];
+        // A volume may meet thousands (a slab under its parts): between the reports by count,
+        // the share of its candidates seen moves the bar.
+        std::size_t candidates = 0;
+        while (i + 1 + candidates < n && w.volumeBox[byLow[i + 1 + candidates]].low[0] <= boxA.high[0])
+            ++candidates;
         for (std::size_t j = i + 1; j < n && w.volumeBox[byLow[j]].low[0] <= boxA.high[0]; ++j) {
+            const float at = 0.3f * (float(i) + float(j - i - 1) / float(candidates)) / float(n);
+            poller.keepAlive(j, at);
             const unsigned int b = byLow[j];
             const Box& boxB = w.volumeBox[b];
             if (!boxA.meets(boxB))
@@ -370,23 +521,22 @@ Contacts findContacts(const Work& w, const Poller& poller)
                 if (shared.high[x] - shared.low[x] > shared.high[longest] - shared.low[longest])
                     longest = x;
             }
-            const unsigned int pair[2] = {a, b};
-            for (int k = 0; k < 2; ++k) {
-                near[k].clear();
-                for (unsigned int t = 0; t < w.volumes[pair[k]].size(); ++t) {
-                    const Box box = w.boxOf(w.volumes[pair[k]][t]);
-                    if (box.meets(shared))
-                        near[k].emplace_back(t, box);
-                }
-            }
+            nearOf(a, shared, near[0]);
+            nearOf(b, shared, near[1]);
             bool touch = false, overlap = false;
+            const std::size_t slantedBefore = c.slanted.size();
             forEachMeeting(near[0], near[1], longest, [&](unsigned int s, unsigned int t) {
                 poller.poll(++tested);
+                poller.keepAlive(tested, at);
                 const Meeting m = meet(w, w.volumes[a][s], w.volumes[b][t]);
+                if (m == Meeting::Touch && !inOneAxisPlane(w, w.volumes[a][s], w.volumes[b][t]))
+                    c.slanted.push_back({{a, s}, {b, t}});
                 touch = touch || m == Meeting::Touch;
                 overlap = m == Meeting::Overlap;
                 return !overlap;
             });
+            if (overlap)
+                c.slanted.resize(slantedBefore); // the pair goes to the corefinement
             // Without a contact, one may still lie inside the other.
             if (!touch && !overlap && boxA.overlaps(boxB)) {
                 if ((boxA.contains(boxB) && liesInside(w, b, a)) || (boxB.contains(boxA) && liesInside(w, a, b)))
@@ -561,9 +711,37 @@ bool closedUp(const std::vector<Triangle>& triangles)
 // The planar union of a group whose volumes only touch; throws NotPlanar where it cannot be made.
 // Whole: every plane that holds triangles of two volumes is triangulated anew, else only the
 // triangles there that share area with another.
-std::vector<Triangle> unitePlanar(const Work& w, const std::vector<unsigned int>& members, bool whole,
+std::vector<Triangle> unitePlanar(const Work& w, const std::vector<unsigned int>& members,
+                                  const std::vector<std::pair<TriangleRef, TriangleRef>>& slanted, bool whole,
                                   const Poller& poller, float from, float to, std::size_t groupTriangles)
 {
+    // Triangles that touch others off the axis planes, joined into one plane with each they
+    // touch: each such plane is made anew from those triangles alone.
+    std::unordered_map<std::uint64_t, unsigned int> slot;
+    std::vector<TriangleRef> slantedTriangles;
+    auto slotOf = [&](const TriangleRef& r) {
+        const auto found = slot.emplace(std::uint64_t(r.volume) << 32 | r.triangle, unsigned(slantedTriangles.size()));
+        if (found.second)
+            slantedTriangles.push_back(r);
+        return found.first->second;
+    };
+    std::vector<std::pair<unsigned int, unsigned int>> joins;
+    joins.reserve(slanted.size());
+    for (const auto& [x, y] : slanted)
+        joins.emplace_back(slotOf(x), slotOf(y));
+    Sets slantedSets(slantedTriangles.size());
+    for (const auto& [x, y] : joins)
+        slantedSets.join(x, y);
+    std::unordered_map<unsigned int, std::vector<Triangle>> slantedPlanes;
+    // How far the corners of those planes may lie from them: the volume may change by as much.
+    double largest = 0;
+    for (unsigned int v : members) {
+        for (int a = 0; a < 3; ++a)
+            largest =
+                std::max({largest, std::abs(double(w.volumeBox[v].low[a])), std::abs(double(w.volumeBox[v].high[a]))});
+    }
+    double slantedArea = 0;
+
     // Triangles by the plane along an axis they lie in; the planes where two volumes or more have
     // triangles are made anew.
     struct Plane
@@ -577,8 +755,24 @@ std::vector<Triangle> unitePlanar(const Work& w, const std::vector<unsigned int>
     out.reserve(groupTriangles);
     std::size_t count = 0;
     for (unsigned int v : members) {
-        for (const Triangle& t : w.volumes[v]) {
+        for (std::size_t i = 0; i < w.volumes[v].size(); ++i) {
+            const Triangle& t = w.volumes[v][i];
             poller.poll(++count);
+            if (!slot.empty()) {
+                const auto found = slot.find(std::uint64_t(v) << 32 | i);
+                if (found != slot.end()) {
+                    slantedPlanes[slantedSets.root(found->second)].push_back(t);
+                    const float* c[3] = {w.at(t[0]), w.at(t[1]), w.at(t[2])};
+                    const double u[3] = {double(c[1][0]) - c[0][0], double(c[1][1]) - c[0][1],
+                                         double(c[1][2]) - c[0][2]};
+                    const double e[3] = {double(c[2][0]) - c[0][0], double(c[2][1]) - c[0][1],
+                                         double(c[2][2]) - c[0][2]};
+                    const double n[3] = {u[1] * e[2] - u[2] * e[1], u[2] * e[0] - u[0] * e[2],
+                                         u[0] * e[1] - u[1] * e[0]};
+                    slantedArea += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                    continue;
+                }
+            }
             const int axis = axisOf(w, t);
             if (axis < 0) {
                 out.push_back(t);
@@ -668,6 +862,31 @@ std::vector<Triangle> unitePlanar(const Work& w, const std::vector<unsigned int>
         done += plane.triangles.size();
         poller.report(from + (to - from) * float(done) / float(std::max<std::size_t>(groupTriangles, 1)));
     }
+    std::size_t sinceReport = 0;
+    for (auto& [root, triangles] : slantedPlanes) {
+        (void)root;
+        // Seen along the axis the first one's normal leans on most: the others lie in its plane
+        // within rounding.
+        const float* c[3] = {w.at(triangles[0][0]), w.at(triangles[0][1]), w.at(triangles[0][2])};
+        const double u[3] = {double(c[1][0]) - c[0][0], double(c[1][1]) - c[0][1], double(c[1][2]) - c[0][2]};
+        const double e[3] = {double(c[2][0]) - c[0][0], double(c[2][1]) - c[0][1], double(c[2][2]) - c[0][2]};
+        const double n[3] = {u[1] * e[2] - u[2] * e[1], u[2] * e[0] - u[0] * e[2], u[0] * e[1] - u[1] * e[0]};
+        try {
+            unitePlane(w, mainAxis(n), triangles, out, poller);
+        } catch (const Canceled&) {
+            throw;
+        } catch (const NotPlanar&) {
+            throw;
+        } catch (const std::exception&) {
+            throw NotPlanar();
+        }
+        done += triangles.size();
+        sinceReport += triangles.size();
+        if (sinceReport >= 4096) {
+            sinceReport = 0;
+            poller.report(from + (to - from) * float(done) / float(std::max<std::size_t>(groupTriangles, 1)));
+        }
+    }
     if (!closedUp(out))
         throw NotPlanar();
     // The union of volumes that only touch holds the sum of their volumes.
@@ -679,7 +898,9 @@ std::vector<Triangle> unitePlanar(const Work& w, const std::vector<unsigned int>
         got += signedVolume(w.at(t[0]), w.at(t[1]), w.at(t[2]), origin);
     for (unsigned int v : members)
         scale += std::abs(w.volumeOf[v]);
-    if (!(std::abs(got - expected) <= 1e-6 * scale))
+    // Planes made anew off the axes lie flat only within their corners' rounding.
+    const double leeway = 1e-6 * scale + slantedArea * kRounding * largest;
+    if (!(std::abs(got - expected) <= leeway))
         throw NotPlanar();
     return out;
 }
@@ -818,6 +1039,7 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
                 sets.join(unsigned(v), n);
         }
         std::vector<std::vector<unsigned int>> groups;
+        std::vector<std::vector<std::pair<TriangleRef, TriangleRef>>> slantedOf; // per group
         {
             std::unordered_map<unsigned int, std::size_t> groupOf;
             for (std::size_t v = 0; v < w.volumes.size(); ++v) {
@@ -826,6 +1048,9 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
                     groups.emplace_back();
                 groups[found.first->second].push_back(unsigned(v));
             }
+            slantedOf.resize(groups.size());
+            for (const auto& pair : contacts.slanted)
+                slantedOf[groupOf.at(sets.root(pair.first.volume))].push_back(pair);
         }
         std::size_t total = 0;
         for (const auto& members : groups) {
@@ -835,7 +1060,8 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
             }
         }
         std::size_t done = 0;
-        for (const auto& members : groups) {
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const std::vector<unsigned int>& members = groups[g];
             if (members.size() < 2)
                 continue;
             ++out.groupsMet;
@@ -857,7 +1083,7 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
             if (!overlapping) {
                 for (bool whole : {false, true}) {
                     try {
-                        group.triangles = unitePlanar(w, members, whole, poller, from, to, size);
+                        group.triangles = unitePlanar(w, members, slantedOf[g], whole, poller, from, to, size);
                         group.volumes = members;
                         break;
                     } catch (const NotPlanar&) {

@@ -11,6 +11,8 @@
 // Volumes meet where a face of one lies on a face of the other, the two facing apart (they touch
 // there), where their surfaces cross, or where one lies inside the other. Volumes that meet only
 // along an edge or at a point do not: their union is no manifold there, and each stays whole.
+// Positions are floats: a corner within their rounding of a plane (bodies turned off the axes,
+// whose shared faces lie in one plane only that far) counts as lying in it.
 //
 // A group whose volumes only touch, in planes along the axes (voxel models, architectural kits,
 // boxes of CAD assemblies), is united plane by plane: in each such plane holding faces of two or
@@ -18,10 +20,12 @@
 // +1 where the union's surface looks along the axis there, -1 where it looks against it and 0
 // where two faces meet back to back. That plane is triangulated anew (a constrained Delaunay
 // triangulation over the faces' own corners, exact predicates) and the points of winding 0 are
-// left out; faces in other planes stay as they are. The result uses no point that was not there
-// before and costs about n log n. Any other group, and one whose planes meet in points that are no
-// corner, or whose result is not closed, goes to CGAL's corefinement (TevkVolumeUnion), one volume
-// after another along their contacts.
+// left out; faces in other planes stay as they are. Faces that touch off the axis planes are
+// joined into planes of their own, each made anew the same way seen along its normal's main
+// axis. The result uses no point that was not there before and costs about n log n. Any other
+// group, and one whose planes meet in points that are no corner, or whose result is not closed,
+// goes to CGAL's corefinement (TevkVolumeUnion), the volumes taken in along their contacts,
+// those whose boxes lie apart together.
 class TevkTouchingUnion
 {
 public:

@@ -20,6 +20,8 @@ void pairAroundEdge(const std::vector<HalfEdge>& he, const QVector<QVector3D>& v
                     const std::pair<quint64, unsigned int>* begin, const std::pair<quint64, unsigned int>* end,
                     Pair&& pair)
 {
+    // One half-plane: angles apart by no more than rounding of positions in it.
+    constexpr double kSamePlane = 1e-9;
     const unsigned int a = unsigned(begin->first >> 32);
     const unsigned int b = unsigned(begin->first & 0xFFFFFFFFu);
     const QVector3D& pa = vertices[int(a)];
@@ -35,7 +37,15 @@ void pairAroundEdge(const std::vector<HalfEdge>& he, const QVector<QVector3D>& v
         double angle;
         bool forward;
         unsigned int h;
+        double slack; // how far its angle may lie from where it was meant, by its corners' rounding
     };
+    // A corner rounded to float lies up to half a unit in the last place of its largest
+    // coordinate off where it was meant (a body turned off the axes): over the third corner's
+    // distance from the edge, that turns the triangle's half-plane by as much.
+    constexpr double kRounding = 1.0 / double(1 << 20);
+    double largest = 0;
+    for (int k = 0; k < 3; ++k)
+        largest = std::max({largest, std::abs(double(pa[k])), std::abs(double(pb[k]))});
     std::vector<Around> around;
     double e1[3] = {0, 0, 0}, e2[3] = {0, 0, 0};
     for (auto* it = begin; it != end; ++it) {
@@ -61,18 +71,19 @@ void pairAroundEdge(const std::vector<HalfEdge>& he, const QVector<QVector3D>& v
         if (angle < 0)
             angle += 2 * M_PI;
         const unsigned int start = he[he[he[h].next].next].vertex;
-        around.push_back({angle, start == a, h});
+        const double reach = kRounding * std::max({largest, std::abs(double(pc.x())), std::abs(double(pc.y())),
+                                                   std::abs(double(pc.z()))});
+        around.push_back({angle, start == a, h, std::max(kSamePlane, reach / off)});
     }
-    // One half-plane: angles apart by no more than rounding of positions in it.
-    constexpr double kSamePlane = 1e-9;
     for (Around& x : around) {
-        if (x.angle > 2 * M_PI - kSamePlane)
+        if (x.angle > 2 * M_PI - x.slack)
             x.angle = 0;
     }
     std::sort(around.begin(), around.end(), [](const Around& x, const Around& y) { return x.angle < y.angle; });
     for (std::size_t i = 0; i < around.size();) {
         std::size_t j = i + 1;
-        while (j < around.size() && around[j].angle - around[j - 1].angle < kSamePlane)
+        while (j < around.size() &&
+               around[j].angle - around[j - 1].angle < std::max(around[j].slack, around[j - 1].slack))
             ++j;
         std::stable_partition(around.begin() + std::ptrdiff_t(i), around.begin() + std::ptrdiff_t(j),
                               [](const Around& x) { return x.forward; });

@@ -34,8 +34,9 @@ public:
     // Unites the volumes along their contacts (neighbours[i]: the volumes that volume i meets, in
     // the order to take them): from `first`, each next volume is one that meets a volume already
     // in, so that the union so far and the next volume share more than an edge wherever the
-    // volumes do. A volume whose union fails is tried again once others are in, and left out when
-    // it never succeeds; `united` lists those taken in. United when at least `first` is in out.
+    // volumes do. Waiting volumes whose boxes lie apart go in together, in one corefinement. A
+    // volume whose union fails is tried again once others are in, and left out when it never
+    // succeeds; `united` lists those taken in. United when at least `first` is in out.
     static Result uniteAlong(const std::vector<Surface>& volumes,
                              const std::vector<std::vector<unsigned int>>& neighbours, unsigned int first, Surface& out,
                              std::vector<unsigned int>& united, const IsCanceled& isCanceled = {},

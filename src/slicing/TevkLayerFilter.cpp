@@ -15,9 +15,6 @@ using namespace ClipperLib;
 
 namespace {
 
-// Boundaries closer than this touch: the rounding of the cutter's single-precision crossings along
-// a wall that two bodies share, far below any gap a model has on purpose.
-constexpr double kContactReachMm = 0.005;
 // Where the cutter joined walks of a mesh at edges that its bodies share, the walls of those
 // bodies meet in the mesh, yet their outlines can lie apart by up to its point tolerance along
 // the whole wall (both corners of a wall cut in the same layer).
@@ -97,6 +94,8 @@ QVector<QPolygonF> TevkLayerFilter::filterLayer(const QVector<QPolygonF>& polygo
 
 QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& polygons)
 {
+    contactsSearched = false;
+    contactsMeet = false;
     QVector<QPolygonF> result;
     const bool shrinks = std::fabs(pixelShrink) >= 1e-5f;
     // Without a shrink the outlines are drawn as they are, unless the cutter says some of them may
@@ -124,8 +123,27 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
     // their union is what gets eroded. Outlines apart, and a part alone, keep their own erosion.
     const TevkOutlineContacts::Result contacts =
         TevkOutlineContacts::find(cleaned, cleanedSources, kContactReachMm, kWallReachMm, true);
+    contactsSearched = sourced;
+    contactsMeet = contacts.meet;
+    if (contacts.meet && !shrinks && contacts.alongside.size() == std::size_t(cleaned.size())) {
+        // Without a shrink a layer is drawn as cut: only the outlines that run along each other,
+        // where the cutter may leave slivers between them, are united and closed there. Outlines
+        // that only cross or overlap (supports sunk into a model) stay as they are: the fill of
+        // an image job and the vector job's union take them as one.
+        QVector<QPolygonF> alongside;
+        for (int i = 0; i < cleaned.size(); ++i)
+            (contacts.alongside[std::size_t(i)] ? alongside : result).append(cleaned[i]);
+        if (alongside.isEmpty())
+            return result;
+        std::vector<QPolygonF> seams;
+        for (std::size_t k = 0; k < contacts.seams.size(); ++k) {
+            if (contacts.seamsAlongside[k])
+                seams.push_back(contacts.seams[k]);
+        }
+        return erodeUnion(alongside, seams, {}) + result;
+    }
     if (contacts.meet)
-        return erodeUnion(cleaned, contacts.seams);
+        return erodeUnion(cleaned, contacts.seams, contacts.touching);
     if (!shrinks)
         return cleaned;
     for (const QPolygonF& polygon : cleaned)
@@ -153,8 +171,8 @@ Paths offsetOf(const Paths& paths, double delta)
 
 } // namespace
 
-QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outlines,
-                                               const std::vector<QPolygonF>& seams) const
+QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outlines, const std::vector<QPolygonF>& seams,
+                                               const std::vector<bool>& touching) const
 {
     Paths paths;
     paths.reserve(std::size_t(outlines.size()));
@@ -165,12 +183,14 @@ QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outline
                               cInt(qint32(std::floor(polygon.constLast().y() * 100.0))));
         paths.push_back(std::move(path));
     }
-    Paths united;
-    {
+    const auto unionOf = [](const Paths& subject) {
         Clipper clipper;
-        clipper.AddPaths(paths, ptSubject, true);
-        clipper.Execute(ctUnion, united, pftNonZero, pftNonZero);
-    }
+        clipper.AddPaths(subject, ptSubject, true);
+        Paths out;
+        clipper.Execute(ctUnion, out, pftNonZero, pftNonZero);
+        return out;
+    };
+    Paths united = unionOf(paths);
     // What the cutter can lose where walls meet is a sliver: a corner it cut by up to its tolerance
     // leaves a wedge between the chord and the wall, and where that wall is shared the wedge runs
     // along it between the bodies. The union is closed over gaps narrower than twice the closing
@@ -194,8 +214,19 @@ QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outline
         widen.AddPaths(hulls, jtSquare, etClosedPolygon);
         Paths near;
         widen.Execute(near, 2.0);
+        // Closed over the outlines that touch: a part that touches none keeps every gap it has to
+        // them, also where it passes close to their seams.
+        Paths touched;
+        if (touching.size() == paths.size()) {
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+                if (touching[i])
+                    touched.push_back(paths[i]);
+            }
+        }
+        const bool all = touched.size() == paths.size() || touching.size() != paths.size();
         Clipper within;
-        within.AddPaths(offsetOf(offsetOf(united, kClosingUnits), -kClosingUnits), ptSubject, true);
+        within.AddPaths(offsetOf(offsetOf(all ? united : unionOf(touched), kClosingUnits), -kClosingUnits), ptSubject,
+                        true);
         within.AddPaths(near, ptClip, true);
         Paths filled;
         within.Execute(ctIntersection, filled, pftNonZero, pftNonZero);

@@ -60,14 +60,26 @@ public:
 
     using Source = TevkSliceCutter::Source;
 
+    // Boundaries closer than this touch: the rounding of the cutter's single-precision crossings
+    // along a wall that two bodies share, far below any gap a model has on purpose.
+    static constexpr double kContactReachMm = 0.005;
+
     bool supportLayer = false; // support outlines are neither eroded nor hollowed
     // The cutter's word on the next layer's outlines, one per outline; empty when unknown, and then
     // any outline may touch any other or itself.
     QVector<Source> sources;
+    // Of the last layer filtered: whether its outlines were searched for contacts (they had their
+    // sources) and whether some touch, cross or overlap (at the reach of the contacts, closer
+    // where the cutter joined walks of one mesh). A caller that needs the same answer of the
+    // outlines as cut need not search them again.
+    bool contactsSearched = false;
+    bool contactsMeet = false;
 
 private:
-    // The union of the outlines, closed within the seams where they touch, moved inward by the
-    // pixel shrink, as plate polygons.
-    QVector<QPolygonF> erodeUnion(const QVector<QPolygonF>& outlines, const std::vector<QPolygonF>& seams) const;
+    // The union of the outlines, closed within the seams where they touch (over the outlines that
+    // touch only, so that a part beside them keeps its gap), moved inward by the pixel shrink, as
+    // plate polygons.
+    QVector<QPolygonF> erodeUnion(const QVector<QPolygonF>& outlines, const std::vector<QPolygonF>& seams,
+                                  const std::vector<bool>& touching) const;
     QVector<QPolygonF> scissorTo(const QVector<QPolygonF>& polygons, const QRectF& rect);
 };

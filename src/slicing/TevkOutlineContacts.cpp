@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
 
 using Source = TevkSliceCutter::Source;
+
+constexpr quint32 kNone = 0xFFFFFFFFu;
 
 // How wide a sliver the cutter can leave between walls that touch: the chord of a corner it cut
 // runs up to its tolerance off the wall. A seam spans the stretches of two touching segments that
@@ -23,7 +26,9 @@ struct Outline
     double area = 0; // signed, mm²
     bool involved = false;
     bool touched = false;
+    bool alongside = false; // runs along another outline (or itself) somewhere, not only across it
     bool nearOther = false; // its box meets the box of another body's outline
+    std::size_t firstSegment = 0;
 };
 
 double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
@@ -33,7 +38,8 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
     double t = 0.0;
     if (length2 > 0.0)
         t = std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length2, 0.0, 1.0);
-    return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+    const double ex = p.x() - (a.x() + t * dx), ey = p.y() - (a.y() + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
 }
 
 double cross(const QPointF& o, const QPointF& a, const QPointF& b)
@@ -161,6 +167,35 @@ QPolygonF hullOf(std::array<QPointF, 4> points)
     return polygon;
 }
 
+// The convex hull of a wall the cutter cut (the points kept on both sides and those dropped
+// between), counter-clockwise: it holds the wedge between the wall and the outline's chord.
+QPolygonF hullOfWall(const QPolygonF& wall)
+{
+    if (wall.size() < 3)
+        return wall;
+    std::vector<QPointF> points(wall.begin(), wall.end());
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    std::vector<QPointF> hull(2 * points.size() + 1);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    QPolygonF polygon;
+    for (std::size_t i = 0; i + 1 < k; ++i)
+        polygon << hull[i];
+    if (polygon.isEmpty() && !points.empty())
+        polygon << points.front();
+    return polygon;
+}
+
 // A uniform grid of segments, stored cell by cell (counted first, then filled).
 class SegmentGrid
 {
@@ -251,6 +286,7 @@ bool TevkOutlineContacts::oneBodyMayCrossItself(const QVector<QPolygonF>& outlin
     {
         double minX, minY, maxX, maxY;
         quint32 body;
+        int outline;
     };
     std::vector<Box> boxes;
     boxes.reserve(std::size_t(outlines.size()));
@@ -258,21 +294,64 @@ bool TevkOutlineContacts::oneBodyMayCrossItself(const QVector<QPolygonF>& outlin
         if (sources[i].joined || outlines[i].size() < 3)
             continue;
         const QRectF r = outlines[i].boundingRect();
-        boxes.push_back(Box{r.left(), r.top(), r.right(), r.bottom(), sources[i].body});
+        boxes.push_back(Box{r.left(), r.top(), r.right(), r.bottom(), sources[i].body, i});
     }
     std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.minX < b.minX; });
     const auto holds = [](const Box& a, const Box& b) {
         return a.minX <= b.minX && a.minY <= b.minY && a.maxX >= b.maxX && a.maxY >= b.maxY;
     };
+    // Signed areas, worked out for the outlines that need them.
+    std::vector<double> area(std::size_t(outlines.size()), std::numeric_limits<double>::quiet_NaN());
+    const auto areaOfOutline = [&](int i) {
+        double& value = area[std::size_t(i)];
+        if (std::isnan(value)) {
+            const QPolygonF& p = outlines[i];
+            double twice = 0.0;
+            for (int k = 0, n = p.size(); k < n; ++k)
+                twice += p[k].x() * p[(k + 1) % n].y() - p[(k + 1) % n].x() * p[k].y();
+            value = twice / 2.0;
+        }
+        return value;
+    };
+    // Walks held in the box of a walk of their body that turns the same way: inside its solid
+    // they overlap it; inside a hole of it (an island) or beside it (in the mouth of a C) they do
+    // not, which the winding of the body's other walks tells.
+    std::vector<std::size_t> held;
     for (std::size_t u = 0; u < boxes.size(); ++u) {
         const Box& a = boxes[u];
         for (std::size_t v = u + 1; v < boxes.size() && boxes[v].minX < a.maxX; ++v) {
             const Box& b = boxes[v];
             if (b.body != a.body || b.minY >= a.maxY || a.minY >= b.maxY)
                 continue;
-            if (!holds(a, b) && !holds(b, a))
+            const bool aHoldsB = holds(a, b), bHoldsA = holds(b, a);
+            if (!aHoldsB && !bHoldsA)
                 return true;
+            if ((areaOfOutline(a.outline) > 0.0) == (areaOfOutline(b.outline) > 0.0))
+                held.push_back(aHoldsB ? v : u);
         }
+    }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    for (const std::size_t h : held) {
+        const Box& inner = boxes[h];
+        const QPointF p = outlines[inner.outline].constFirst();
+        int winding = 0;
+        for (const Box& other : boxes) {
+            if (other.body != inner.body || other.outline == inner.outline || p.x() < other.minX ||
+                p.x() > other.maxX || p.y() < other.minY || p.y() > other.maxY)
+                continue;
+            const QPolygonF& q = outlines[other.outline];
+            for (int k = 0, n = q.size(); k < n; ++k) {
+                const QPointF& a = q[k];
+                const QPointF& b = q[(k + 1) % n];
+                const bool up = a.y() <= p.y() && p.y() < b.y();
+                const bool down = b.y() <= p.y() && p.y() < a.y();
+                if ((up || down) && a.x() + (p.y() - a.y()) / (b.y() - a.y()) * (b.x() - a.x()) > p.x())
+                    winding += up ? 1 : -1;
+            }
+        }
+        if (winding != 0 && (winding > 0) == (areaOfOutline(inner.outline) > 0.0))
+            return true;
     }
     return false;
 }
@@ -284,15 +363,26 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     Result result;
     const int n = outlines.size();
     const bool sourced = sources.size() == n;
-    const auto sourceOf = [&](int i) { return sourced ? sources[i] : Source{quint32(i), quint32(i), true}; };
-    // A wall the cutter moved by cutting a corner may lie that far off the wall beside it.
-    const auto reachOf = [reach, wallReach](const Source& a, const Source& b) {
-        return a.mesh == b.mesh && (a.joined || b.joined) ? wallReach : reach + double(a.lostMm) + double(b.lostMm);
+    // What the search needs of the sources, without copying their walls at every pair.
+    struct Kind
+    {
+        quint32 body, mesh;
+        bool joined;
     };
-    float mostLost = 0.0f;
-    for (const Source& s : sources)
-        mostLost = std::max(mostLost, s.lostMm);
-    const double widest = std::max(reach + 2.0 * double(mostLost), wallReach);
+    std::vector<Kind> kinds(std::size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        kinds[std::size_t(i)] =
+            sourced ? Kind{sources[i].body, sources[i].mesh, sources[i].joined} : Kind{quint32(i), quint32(i), true};
+    const auto sourceOf = [&kinds](int i) -> const Kind& { return kinds[std::size_t(i)]; };
+    // Where the cutter cut a corner, the wall it cut is compared as well (see Source::lostWalls):
+    // what a dropped point moves is the outline next to it, so it widens no reach anywhere else.
+    // The wider reach holds only between walks that both broke off at walls that bodies of their
+    // mesh share: a walk that closed on itself shares no wall with another, and a part beside
+    // such bodies keeps the gap it has to them.
+    const auto reachOf = [reach, wallReach](const Kind& a, const Kind& b) {
+        return a.mesh == b.mesh && a.joined && b.joined ? wallReach : reach;
+    };
+    const double widest = std::max(reach, wallReach);
     if (sourced) {
         // One body whose walks all closed: the usual model layer, settled here.
         const bool several = std::any_of(sources.begin(), sources.end(), [&sources](const Source& s) {
@@ -324,6 +414,16 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             twice += a.x() * b.y() - b.x() * a.y();
         }
         o.area = twice / 2.0;
+        if (sourced) {
+            for (const QPolygonF& wall : sources[i].lostWalls) {
+                for (const QPointF& q : wall) {
+                    o.minX = std::min(o.minX, q.x());
+                    o.maxX = std::max(o.maxX, q.x());
+                    o.minY = std::min(o.minY, q.y());
+                    o.maxY = std::max(o.maxY, q.y());
+                }
+            }
+        }
     }
 
     // Pairs that may meet: boxes within the reach, and different bodies or a joined walk.
@@ -337,14 +437,14 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     bool any = false;
     for (std::size_t u = 0; u < order.size(); ++u) {
         Outline& first = info[std::size_t(order[u])];
-        const Source s = sourceOf(order[u]);
+        const Kind& s = sourceOf(order[u]);
         if (s.joined && first.count >= 3) {
             first.involved = true; // may run along its own wall
             any = true;
         }
         for (std::size_t v = u + 1; v < order.size() && info[std::size_t(order[v])].minX <= first.maxX + widest; ++v) {
             Outline& second = info[std::size_t(order[v])];
-            const Source t = sourceOf(order[v]);
+            const Kind& t = sourceOf(order[v]);
             if (s.body == t.body && !s.joined && !t.joined)
                 continue;
             const double near = reachOf(s, t);
@@ -361,8 +461,9 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     // The segments of the outlines involved, on a grid.
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     std::vector<QPointF> from, to;
-    std::vector<quint32> owner, index;
-    std::vector<double> along;                          // of a segment's start, on its outline, mm
+    std::vector<quint32> owner, index;    // index kNone: a stretch of a wall the cutter cut, not of the outline
+    std::vector<const QPolygonF*> wallOf; // of such a stretch
+    std::vector<double> along;            // of a segment's start, on its outline, mm
     std::vector<double> perimeter(std::size_t(n), 0.0); // of the outlines involved, mm
     for (int i = 0; i < n; ++i) {
         const Outline& o = info[std::size_t(i)];
@@ -373,16 +474,35 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
         maxX = std::max(maxX, o.maxX);
         maxY = std::max(maxY, o.maxY);
         const QPolygonF& p = outlines[i];
+        info[std::size_t(i)].firstSegment = from.size();
+        // Lengths along it only matter for a joined outline, which may run along its own wall.
+        const bool measured = kinds[std::size_t(i)].joined;
         double length = 0.0;
         for (int k = 0; k < o.count; ++k) {
             from.push_back(p[k]);
             to.push_back(p[(k + 1) % o.count]);
             owner.push_back(quint32(i));
             index.push_back(quint32(k));
+            wallOf.push_back(nullptr);
             along.push_back(length);
-            length += std::hypot(to.back().x() - from.back().x(), to.back().y() - from.back().y());
+            if (measured) {
+                const double dx = to.back().x() - from.back().x(), dy = to.back().y() - from.back().y();
+                length += std::sqrt(dx * dx + dy * dy);
+            }
         }
         perimeter[std::size_t(i)] = length;
+        if (sourced) {
+            for (const QPolygonF& wall : sources[i].lostWalls) {
+                for (int k = 0; k + 1 < wall.size(); ++k) {
+                    from.push_back(wall[k]);
+                    to.push_back(wall[k + 1]);
+                    owner.push_back(quint32(i));
+                    index.push_back(kNone);
+                    wallOf.push_back(&wall);
+                    along.push_back(0.0);
+                }
+            }
+        }
     }
     SegmentGrid grid(minX - widest, minY - widest, maxX + widest, maxY + widest, from.size(), widest);
     for (std::size_t s = 0; s < from.size(); ++s)
@@ -390,6 +510,36 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     grid.endCounting();
     for (std::size_t s = 0; s < from.size(); ++s)
         grid.add(from[s], to[s], quint32(s));
+
+    // The segment `step` (-1, 0 or 1) places from s along its outline, or along the cut wall s
+    // belongs to; kNone past the ends of a wall.
+    const auto beside = [&](quint32 s, int step) -> quint32 {
+        if (step == 0)
+            return s;
+        if (index[s] == kNone) {
+            const std::size_t t = std::size_t(qint64(s) + step);
+            return t < from.size() && wallOf[t] == wallOf[s] ? quint32(t) : kNone;
+        }
+        const Outline& o = info[owner[s]];
+        const std::size_t count = std::size_t(o.count);
+        const std::size_t k = step > 0 ? (index[s] + 1) % count : (index[s] + count - 1) % count;
+        return quint32(o.firstSegment + k);
+    };
+    // Whether segments next to s and t (or they themselves) cross: s and t then meet where their
+    // walls cross, not where they run along each other.
+    const auto crossingNear = [&](quint32 s, quint32 t) {
+        for (int i = -1; i <= 1; ++i) {
+            const quint32 u = beside(s, i);
+            if (u == kNone)
+                continue;
+            for (int k = -1; k <= 1; ++k) {
+                const quint32 v = beside(t, k);
+                if (v != kNone && crossing(from[u], to[u], from[v], to[v]))
+                    return true;
+            }
+        }
+        return false;
+    };
 
     // Segments of two outlines that may meet, or of one joined outline far apart along it, closer
     // than their reach. A pair sharing several cells is looked at in each, but counts only in the
@@ -402,9 +552,11 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             for (const quint32* y = x + 1; y != last; ++y) {
                 const quint32 a = *x, b = *y;
                 const int oa = int(owner[a]), ob = int(owner[b]);
-                const Source sa = sourceOf(oa), sb = sourceOf(ob);
+                const Kind &sa = sourceOf(oa), &sb = sourceOf(ob);
                 const double near = reachOf(sa, sb);
                 if (oa == ob) {
+                    if (index[a] == kNone || index[b] == kNone)
+                        continue;
                     const int count = info[std::size_t(oa)].count;
                     const int apart = std::abs(int(index[a]) - int(index[b]));
                     if (!sa.joined || apart <= 1 || apart >= count - 1)
@@ -428,6 +580,14 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 if (!wantSeams)
                     return result;
                 info[std::size_t(oa)].touched = info[std::size_t(ob)].touched = true;
+                // Walls that run along each other leave the cutter's slivers between them: a wall
+                // that two bodies share, walked by each the other way round. Walls that cross or
+                // overlap (a support sunk into a model, a part inside another) do not: a segment
+                // near one that its neighbour crosses belongs to the crossing, and walls that run
+                // the same way near each other bound solids that overlap there.
+                const bool along = !crosses && dot(to[a] - from[a], to[b] - from[b]) < 0.0 && !crossingNear(a, b);
+                if (along)
+                    info[std::size_t(oa)].alongside = info[std::size_t(ob)].alongside = true;
                 const QPointF at = meetingPoint(from[a], to[a], from[b], to[b], crosses);
                 if (grid.cellAt(grid.col(at.x()), grid.row(at.y())) != cell)
                     continue;
@@ -444,7 +604,25 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 } else {
                     result.seams.push_back(hullOf({from[a], to[a], from[b], to[b]}));
                 }
+                result.seamsAlongside.push_back(along);
+                // Where the wall of a cut corner touches, the sliver is the wedge between that wall
+                // and the chord the outline kept.
+                for (const quint32 s : {a, b}) {
+                    if (wallOf[s]) {
+                        result.seams.push_back(hullOfWall(*wallOf[s]));
+                        result.seamsAlongside.push_back(along);
+                    }
+                }
             }
+        }
+    }
+
+    if (wantSeams) {
+        result.touching.resize(std::size_t(std::max(n, 0)));
+        result.alongside.resize(std::size_t(std::max(n, 0)));
+        for (int i = 0; i < n; ++i) {
+            result.touching[std::size_t(i)] = info[std::size_t(i)].touched;
+            result.alongside[std::size_t(i)] = info[std::size_t(i)].alongside;
         }
     }
 
@@ -455,7 +633,7 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             const Outline& o = info[std::size_t(i)];
             if (!o.nearOther || o.touched)
                 continue;
-            const Source si = sourceOf(i);
+            const Kind& si = sourceOf(i);
             const QPointF p = outlines[i][0];
             const int r = grid.row(p.y());
             int winding = 0;
@@ -465,9 +643,9 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 const double left = grid.cellLeft(c), right = c + 1 < grid.cols() ? grid.cellLeft(c + 1) : 1e300;
                 for (const quint32* s = grid.begin(cell); s != grid.end(cell); ++s) {
                     const int os = int(owner[*s]);
-                    if (os == i)
+                    if (os == i || index[*s] == kNone)
                         continue;
-                    const Source so = sourceOf(os);
+                    const Kind& so = sourceOf(os);
                     if (so.body == si.body && !so.joined && !si.joined)
                         continue;
                     const QPointF& a = from[*s];
@@ -484,6 +662,11 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             }
             if (winding != 0 && (winding > 0) == (o.area > 0))
                 result.meet = true;
+        }
+        // Which outline holds it is not known: every outline near another body's counts as touching.
+        if (result.meet && wantSeams) {
+            for (int i = 0; i < n; ++i)
+                result.touching[std::size_t(i)] = info[std::size_t(i)].nearOther;
         }
     }
     return result;

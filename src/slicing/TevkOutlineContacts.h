@@ -28,22 +28,32 @@ public:
         // covers what lies between them there (a sliver the cutter left along a wall they share)
         // and nothing far from where they meet.
         std::vector<QPolygonF> seams;
+        // Per seam: whether its segments run along each other there (see `alongside`).
+        std::vector<bool> seamsAlongside;
+        // With the seams, per outline: whether it touches or crosses another (or itself), and
+        // whether it runs along one somewhere within the reach (a wall they share, where the
+        // cutter may leave a sliver) rather than only crossing it.
+        std::vector<bool> touching;
+        std::vector<bool> alongside;
     };
 
     // Outlines in plate mm, a closing point or not. `sources` has one entry per outline; when it
     // has not, every outline counts as a body of a mesh of its own that may touch itself.
-    // Boundaries closer than reachMm and what the cutter lost of both outlines touch; wallReachMm
-    // instead between outlines of one mesh of which one is joined, and between stretches of a
-    // joined outline far apart along it. A whole
+    // Boundaries closer than reachMm touch, and so do the walls the cutter cut off an outline
+    // (Source::lostWalls) where they come that close to another; wallReachMm instead between
+    // joined outlines of one mesh, and between stretches of a joined outline far apart along it.
+    // A whole
     // outline inside another body's solid (no boundary near) overlaps it when both turn the same
     // way; inside a hole it is apart.
     static Result find(const QVector<QPolygonF>& outlines, const QVector<Source>& sources, double reachMm,
                        double wallReachMm, bool wantSeams);
 
-    // Whether two closed outlines of one body have boxes that cross without one holding the other:
-    // what the walks of a shell that runs through itself do, and those of a sound shell never
-    // (an island and the holes of an outline lie inside its box or apart from it). find() takes
-    // such outlines as apart; a caller that must not miss an overlap asks this too.
+    // Whether closed outlines of one body may overlap: their boxes cross without one holding the
+    // other, or one lies inside the solid of the body's other walks and turns the same way (an arm
+    // pushed into the body, a leg that comes back down through the top). What the walks of a
+    // shell that runs through itself do, and those of a sound shell never (an island lies in a
+    // hole, the holes of an outline turn the other way). find() takes such outlines as apart; a
+    // caller that must not miss an overlap asks this too.
     static bool oneBodyMayCrossItself(const QVector<QPolygonF>& outlines, const QVector<Source>& sources);
 
     // The signed area of the paths in square units of theirs: counter-clockwise counts positive.

@@ -104,6 +104,7 @@ struct OpenWalk
     quint32 start;    // the half-edge it entered its first triangle by
     quint32 exit;     // the half-edge it left its last triangle by; kNone if none
     float lostMm;     // farthest a dropped point lay off the points kept
+    QVector<QPolygonF> lostWalls;
     quint32 next = kNone;
     bool joined = false; // some walk continues into this one
     bool taken = false;  // already part of an outline
@@ -304,10 +305,12 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
     const auto finish = [&](quint32 first) {
         QPolygonF outline = std::move(open[first].points);
         float lost = open[first].lostMm;
+        QVector<QPolygonF> lostWalls = std::move(open[first].lostWalls);
         open[first].taken = true;
         for (quint32 j = open[first].next; j != kNone && !open[j].taken; j = open[j].next) {
             open[j].taken = true;
             lost = std::max(lost, open[j].lostMm);
+            lostWalls += open[j].lostWalls;
             const QPolygonF& more = open[j].points;
             int from = 0;
             const QPointF& last = outline.constLast();
@@ -320,7 +323,7 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (mirrored)
             std::reverse(outline.begin(), outline.end());
         outlines.append(outline);
-        walked.append(TevkSliceCutter::Walked{kNone, lost, false});
+        walked.append(TevkSliceCutter::Walked{kNone, lost, false, std::move(lostWalls)});
     };
     for (quint32 i = 0; i < count; ++i) {
         if (!open[i].joined && !open[i].taken)
@@ -405,14 +408,29 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             // point in front and comparing it with the front.
             QPolygonF outline;
             outline.append(crossing(b, a, hf));
-            // Points dropped since the last kept, and how far the farthest lay off the outline.
+            // Points dropped since the last kept (past eight, the last of them takes the eighth
+            // place), how far the farthest lay off the outline, and the walls where they did.
             QPointF dropped[8];
             int droppedCount = 0;
+            bool overflowed = false;
             float lost = 0.0f;
+            QVector<QPolygonF> lostWalls;
             const auto measureDropped = [&](const QPointF& from, const QPointF& to) {
+                float off = overflowed ? float(tolerance * M_SQRT2) : 0.0f; // within the tolerance of the last kept
                 for (int d = 0; d < droppedCount; ++d)
-                    lost = std::max(lost, float(offSegment(dropped[d], from, to)));
+                    off = std::max(off, float(offSegment(dropped[d], from, to)));
+                if (off > 0.0f) {
+                    QPolygonF wall;
+                    wall.reserve(droppedCount + 2);
+                    wall << from;
+                    for (int d = 0; d < droppedCount; ++d)
+                        wall << dropped[d];
+                    wall << to;
+                    lostWalls.append(wall);
+                    lost = std::max(lost, off);
+                }
                 droppedCount = 0;
+                overflowed = false;
             };
             quint32 c = start;
             quint32 exit = kNone; // the last half-edge the walk left through
@@ -438,7 +456,8 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                 } else if (droppedCount < 8) {
                     dropped[droppedCount++] = q;
                 } else {
-                    lost = std::max(lost, float(tolerance * M_SQRT2)); // within the tolerance of the last kept
+                    dropped[7] = q;
+                    overflowed = true;
                 }
                 mark(up);
                 exit = up;
@@ -462,11 +481,11 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                     twice += a.x() * b.y() - b.x() * a.y();
                 }
                 outlines.append(outline);
-                walked.append(Walked{start, lost, twice > 0.0});
+                walked.append(Walked{start, lost, twice > 0.0, std::move(lostWalls)});
             } else {
                 // Ends where the twins give out: at a wall edge that several bodies share, at a
                 // border, or at the start of an earlier walk. Joined below.
-                scratch.open.walks.push_back(OpenWalk{std::move(outline), start, exit, lost});
+                scratch.open.walks.push_back(OpenWalk{std::move(outline), start, exit, lost, std::move(lostWalls)});
             }
         }
         if (!scratch.open.walks.empty())
@@ -528,6 +547,7 @@ void TevkSliceCutter::appendSources(const Mesh& mesh, std::vector<QVector<Walked
             source.mesh = meshNumber;
             source.body = first + (!source.joined && walk.start / 3 < parent.size() ? parent[walk.start / 3] : 0);
             source.lostMm = walk.lostMm;
+            source.lostWalls = walk.lostWalls;
             layer.append(source);
         }
         QVector<Walked>().swap(layerWalks[w]);

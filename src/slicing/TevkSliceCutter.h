@@ -44,7 +44,12 @@ public:
         quint32 body = 0;    // unique among the meshes cut since setLayers()
         quint32 mesh = 0;    // the same for every outline of one mesh, counted from setLayers()
         bool joined = false; // made of walks that did not close on their own
-        float lostMm = 0.0f; // how far a point the walk dropped lay off the outline kept (a corner cut)
+        float lostMm = 0.0f; // the farthest a point the walk dropped lay off the outline kept (a corner cut)
+        // Where the walk dropped points that lay off the outline kept: per stretch of dropped
+        // points, the wall as cut (the point kept before, the points dropped, the point kept
+        // after). A wall that touches another outline only at a corner that was cut touches it
+        // there, and nowhere else along the outline. Empty for almost every outline.
+        QVector<QPolygonF> lostWalls = {};
     };
     using Sources = QVector<QVector<Source>>; // per layer index, one per outline of Outlines
     // Of one outline as cut: the half-edge its walk started at (all bits set when joined) and what
@@ -54,6 +59,7 @@ public:
         quint32 start;
         float lostMm;
         bool solid; // a closed walk around material (counter-clockwise), not around a hole
+        QVector<QPolygonF> lostWalls = {};
     };
     using Progress = std::function<void(float)>; // fraction of the current progress step
     using IsCanceled = std::function<bool()>;    // polled once per slab, from any cutting thread

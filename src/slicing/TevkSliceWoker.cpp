@@ -393,7 +393,10 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
             own.sources = modelSources.value(i);
             QVector<QPolygonF> outlines = own.filterLayer(models.value(i), 0, 0);
             own.sources.clear();
-            if (i < supports.size()) {
+            const bool modelsSearched = own.contactsSearched;
+            const bool modelsMeet = own.contactsMeet;
+            const bool supported = i < supports.size() && !supports.at(i).isEmpty();
+            if (supported) {
                 own.supportLayer = true;
                 outlines += own.filterLayer(supports.at(i), p.z, 0);
             }
@@ -401,13 +404,24 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
             // cross themselves, or come close enough for a negative shrink, which grows each of them by its size, to
             // make them overlap.
             if (vectorJob) {
-                const QVector<QPolygonF> cut = models.value(i) + supports.value(i);
-                const QVector<TevkSliceCutter::Source> from = modelSources.value(i) + supportSources.value(i);
                 const double reach = kMeetingReachMm + 2.0 * std::max(0.0, -double(segment.pixelShrink));
-                // A shell that runs through itself overlaps its own walks: the contacts take them
-                // as apart, the job must not.
-                result.mayMeet[i] = TevkOutlineContacts::find(cut, from, reach, reach, false).meet ||
-                                    TevkOutlineContacts::oneBodyMayCrossItself(cut, from);
+                // The filter searched the model's outlines at this reach already (at a wider one
+                // only between walks joined at walls that bodies share, which it unites, so the
+                // writer finds nothing to unite there): where they meet, so does the layer, and a
+                // layer without support outlines needs no second search.
+                const bool searched = modelsSearched && reach <= TevkLayerFilter::kContactReachMm;
+                if (searched && modelsMeet) {
+                    result.mayMeet[i] = true;
+                } else {
+                    const QVector<QPolygonF> cut = supported ? models.value(i) + supports.at(i) : models.value(i);
+                    const QVector<TevkSliceCutter::Source> from =
+                        supported ? modelSources.value(i) + supportSources.value(i) : modelSources.value(i);
+                    // A shell that runs through itself overlaps its own walks: the contacts take
+                    // them as apart, the job must not.
+                    result.mayMeet[i] =
+                        (!(searched && !supported) && TevkOutlineContacts::find(cut, from, reach, reach, false).meet) ||
+                        TevkOutlineContacts::oneBodyMayCrossItself(cut, from);
+                }
             }
             // Model and support outlines overlap where supports touch the model: the area
             // counts what is covered, once.

@@ -10,9 +10,11 @@
 #include "TevkProgressHandler.h"
 #include "TevkTestEnv.h"
 #include "TevkTouchingUnion.h"
+#include "TevkVolumeShells.h"
 #include "helper_repair.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -423,6 +425,89 @@ int openEdgesOff(const QVector<QVector3D>& v, const QVector<unsigned int>& idx, 
     return off;
 }
 
+// The soup turned 30 degrees about z, then 20 about x, each position turned in double and rounded
+// to float once: positions equal before are equal after, bit for bit, but the corners of a face
+// no longer lie exactly in one plane.
+Soup turned(Soup s)
+{
+    const double cz = std::cos(M_PI / 6), sz = std::sin(M_PI / 6), cx = std::cos(M_PI / 9), sx = std::sin(M_PI / 9);
+    for (QVector3D& p : s.vertices) {
+        const double x = p.x(), y = p.y(), z = p.z();
+        const double x1 = cz * x - sz * y, y1 = sz * x + cz * y;
+        p = QVector3D(float(x1), float(cx * y1 - sx * z), float(sx * y1 + cx * z));
+    }
+    return s;
+}
+
+Bodies turnedAll(const Bodies& bodies)
+{
+    Bodies out;
+    for (const Soup& body : bodies)
+        out << turned(body);
+    return out;
+}
+
+// The enclosed volume in double, from the float positions as they are.
+double exactVolumeOf(const QVector<QVector3D>& v, const QVector<unsigned int>& idx)
+{
+    double sum = 0;
+    for (int t = 0; t < idx.size() / 3; ++t) {
+        const QVector3D a = v[int(idx[3 * t])], b = v[int(idx[3 * t + 1])], c = v[int(idx[3 * t + 2])];
+        sum += double(a.x()) * (double(b.y()) * c.z() - double(b.z()) * c.y()) -
+               double(a.y()) * (double(b.x()) * c.z() - double(b.z()) * c.x()) +
+               double(a.z()) * (double(b.x()) * c.y() - double(b.y()) * c.x());
+    }
+    return sum / 6;
+}
+
+// A closed slab of side x side x height mm over a grid of n x n squares on its top and bottom
+// (4 n^2 + 8 n triangles), its low corner at the origin.
+Soup slab(int n, float side, float height)
+{
+    Soup s;
+    auto at = [&](int i) { return side * float(i) / float(n); };
+    for (float z : {0.0f, height}) {
+        for (int j = 0; j <= n; ++j) {
+            for (int i = 0; i <= n; ++i)
+                s.vertices << QVector3D(at(i), at(j), z);
+        }
+    }
+    const unsigned int layer = unsigned((n + 1) * (n + 1));
+    auto id = [n](int i, int j) { return unsigned(j * (n + 1) + i); };
+    for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) {
+            const unsigned int a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), d = id(i, j + 1);
+            s.add(a, c, b), s.add(a, d, c);                                                 // bottom, facing down
+            s.add(layer + a, layer + b, layer + c), s.add(layer + a, layer + c, layer + d); // top
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const unsigned int sides[4][2] = {
+            {id(i, 0), id(i + 1, 0)}, {id(n, i), id(n, i + 1)}, {id(i + 1, n), id(i, n)}, {id(0, i + 1), id(0, i)}};
+        for (const auto& e : sides)
+            s.add(e[0], e[1], layer + e[1]), s.add(e[0], layer + e[1], layer + e[0]);
+    }
+    return s;
+}
+
+// The slab with `cubes` cubes of 0.7 mm sunk 0.14 mm into its top, spread evenly.
+Bodies slabWithSunkCubes(int n, float side, int cubes)
+{
+    const float height = 2.0f, edge = 0.7f, sunk = 0.14f;
+    Bodies bodies{slab(n, side, height)};
+    const int perRow = int(std::ceil(std::sqrt(double(cubes))));
+    const float pitch = (side - 2.0f) / float(perRow);
+    for (int c = 0; c < cubes; ++c)
+        bodies << RepairTest::exportedBox(
+            QVector3D(edge, edge, edge),
+            QVector3D(1.0f + pitch * float(c % perRow), 1.0f + pitch * float(c / perRow), height - sunk));
+    return bodies;
+}
+
+double sunkVolume(float side, int cubes)
+{
+    return double(side) * double(side) * 2.0 + double(cubes) * 0.7 * 0.7 * (0.7 - 0.14);
+}
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<Cell>)
@@ -454,6 +539,13 @@ private slots:
     void aTriangleWithTwoEqualCornersKeepsThePartingOn_data();
     void aTriangleWithTwoEqualCornersKeepsThePartingOn();
     void unionReportsProgressAndStopsOnCancel();
+    void turnedBodiesThatTouchAreUnited_data();
+    void turnedBodiesThatTouchAreUnited();
+    void turnedBlockFromAFileRepairsClosed_data();
+    void turnedBlockFromAFileRepairsClosed();
+    void turnedBodiesAreFoundOneShellEach();
+    void partsSunkIntoABodyCostAboutOneUnion();
+    void contactSearchReportsWhileABodyMeetsThousands();
     void aUnionThatCannotBeMadeIsReported();
     void volumesLeftApartAreReported_data();
     void volumesLeftApartAreReported();
@@ -1149,6 +1241,234 @@ void TestMeshRepair::unionReportsProgressAndStopsOnCancel()
     QCOMPARE(status, TevkMeshRepairer::Status::Canceled);
     QVERIFY2(afterCancel <= 1, qPrintable(QString("%1 reports after the cancel").arg(afterCancel)));
     QCOMPARE(arrays.indices, indices);
+}
+
+void TestMeshRepair::turnedBodiesThatTouchAreUnited_data()
+{
+    QTest::addColumn<Bodies>("bodies");
+    QTest::addColumn<bool>("sharedVertices");
+    const auto box = [](float x, float y, float z, float size) {
+        return RepairTest::exportedBox(QVector3D(size, size, size), QVector3D(x, y, z));
+    };
+    // Side by side the two sides of the shared face are split along crossing diagonals; stacked
+    // they are split alike, so that each triangle of one lies exactly on one of the other.
+    QTest::newRow("two 10 mm cubes side by side, own vertices")
+        << turnedAll({box(0, 0, 0, 10), box(10, 0, 0, 10)}) << false;
+    QTest::newRow("two 10 mm cubes stacked, own vertices") << turnedAll({box(0, 0, 0, 10), box(0, 0, 10, 10)}) << false;
+    Bodies block;
+    for (const Cell& c : gridCells(2))
+        block << turned(box(float(c[0]), float(c[1]), float(c[2]), 1));
+    QTest::newRow("2 x 2 x 2 unit cubes, shared vertices") << block << true;
+    QTest::newRow("2 x 2 x 2 unit cubes, own vertices") << block << false;
+    Bodies larger;
+    for (const Cell& c : gridCells(5))
+        larger << turned(box(float(c[0]), float(c[1]), float(c[2]), 1));
+    QTest::newRow("5 x 5 x 5 unit cubes, shared vertices") << larger << true;
+}
+
+void TestMeshRepair::turnedBodiesThatTouchAreUnited()
+{
+    // Bodies turned off the axes and written in float touch where their faces meet within the
+    // corners' rounding: they become one closed shell around their union, at the volume the
+    // bodies hold together.
+    QFETCH(Bodies, bodies);
+    QFETCH(bool, sharedVertices);
+    const Soup soup = sharedVertices ? joined(bodies) : apart(bodies);
+    double together = 0;
+    for (const Soup& body : bodies) {
+        QCOMPARE(loaderOpenEdges(body.vertices, body.indices), 0);
+        together += exactVolumeOf(body.vertices, body.indices);
+    }
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.notUnited, 0);
+    QCOMPARE(c.united, bodies.size());
+    QVERIFY(!c.undone);
+    QCOMPARE(c.openAfter, 0);
+    QVERIFY(c.closed);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+    const QVector<QVector3D> v = run.arrays.allVertices();
+    const QVector<unsigned int>& idx = run.arrays.indices;
+    QCOMPARE(loaderOpenEdges(v, idx), 0);
+    const double volume = exactVolumeOf(v, idx);
+    QVERIFY2(qAbs(volume - together) <= 1e-6 * together,
+             qPrintable(QString("%1 against %2").arg(volume, 0, 'g', 12).arg(together, 0, 'g', 12)));
+    // No wall is left between the bodies.
+    for (int t = 0; t < idx.size() / 3; ++t) {
+        const QVector3D a = v[int(idx[3 * t])], b = v[int(idx[3 * t + 1])], d = v[int(idx[3 * t + 2])];
+        const QVector3D centre = (a + b + d) / 3;
+        const QVector3D off = 1e-3f * QVector3D::crossProduct(b - a, d - a).normalized();
+        QVERIFY2(!(insideAny(bodies, centre + off) && insideAny(bodies, centre - off)),
+                 qPrintable(QString("triangle %1 lies inside").arg(t)));
+    }
+}
+
+void TestMeshRepair::turnedBlockFromAFileRepairsClosed_data()
+{
+    QTest::addColumn<int>("size"); // cubes along each side
+    QTest::addColumn<float>("edge");
+    QTest::newRow("two 10 mm cubes") << 0 << 10.0f;
+    QTest::newRow("2 x 2 x 2 unit cubes") << 2 << 1.0f;
+    QTest::newRow("6 x 6 x 6 unit cubes") << 6 << 1.0f;
+}
+
+void TestMeshRepair::turnedBlockFromAFileRepairsClosed()
+{
+    // As the window does it: one STL of float corners, the loader, then the repair task. The
+    // model comes back closed at the volume of its cubes, and the user is told of nothing.
+    QFETCH(int, size);
+    QFETCH(float, edge);
+    Bodies bodies;
+    const QVector<Cell> cells = size == 0 ? QVector<Cell>{{0, 0, 0}, {1, 0, 0}} : gridCells(size);
+    for (const Cell& c : cells)
+        bodies << turned(RepairTest::exportedBox(QVector3D(edge, edge, edge), edge * QVector3D(c[0], c[1], c[2])));
+    double together = 0;
+    for (const Soup& body : bodies)
+        together += exactVolumeOf(body.vertices, body.indices);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("turned.stl");
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        const Soup all = apart(bodies);
+        out.write(stlOf(all.vertices, all.indices));
+    }
+    const TevkModelLoader::ModelInfo items = load(path);
+    QCOMPARE(items.size(), 1);
+    QVERIFY(items.first().loaded);
+    TevkModelData* record = RepairTest::recordOf(items.first().instance);
+    QVERIFY(record);
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({items, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    const auto info = finished.first().first().value<TevkModelRepair::ModelInfo>();
+    QVERIFY2(info.notices.isEmpty(), qPrintable(info.notices.join('\n')));
+    QVERIFY(info.items.first().closed);
+    RepairTest::verifyLayout(record);
+    const double volume = exactVolumeOf(*record->getVertexArray(), *record->getIndexArray());
+    QVERIFY2(qAbs(volume - together) <= 1e-6 * together,
+             qPrintable(QString("%1 against %2").arg(volume, 0, 'g', 12).arg(together, 0, 'g', 12)));
+}
+
+void TestMeshRepair::turnedBodiesAreFoundOneShellEach()
+{
+    // Where four turned cubes share an edge, the two sides of each shared face lie in one plane
+    // only within rounding; the shells are still the cubes, so that the repair never counts more
+    // bodies than the mesh has.
+    Bodies bodies;
+    for (const Cell& c : gridCells(4))
+        bodies << turned(RepairTest::exportedBox(QVector3D(1, 1, 1), QVector3D(c[0], c[1], c[2])));
+    const Soup soup = joined(bodies);
+    RepairTest::Arrays arrays = RepairTest::build(soup);
+    const auto shells = TevkVolumeShells::find(arrays.halfEdges, arrays.vertices, &arrays.overlap, [](std::size_t) {});
+    int rooms = 0;
+    for (const auto& shell : shells) {
+        if (!TevkVolumeShells::enclosesRoom(shell))
+            continue;
+        ++rooms;
+        QCOMPARE(int(shell.triangles.size()), 12);
+        QVERIFY(qAbs(shell.volume - 1.0) < 1e-4);
+    }
+    QCOMPARE(rooms, bodies.size());
+}
+
+void TestMeshRepair::partsSunkIntoABodyCostAboutOneUnion()
+{
+    // Small parts sunk into a large body (supports, labels, pins): their union with it is exact
+    // (closed, the volume of slab and parts less what lies inside), and ten times the parts cost
+    // nowhere near ten times as much, since the parts are not corefined one by one against the
+    // whole body.
+    const float side = 40.0f;
+    auto timed = [&](int cubes, double& seconds) {
+        const Bodies bodies = slabWithSunkCubes(60, side, cubes);
+        const Soup soup = joined(bodies);
+        double best = 1e9;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Run run;
+            QElapsedTimer clock;
+            clock.start();
+            repairSoup(run, soup);
+            best = std::min(best, clock.nsecsElapsed() / 1e9);
+            QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+            const TevkMeshRepairer::Counts& c = run.repairer.counts();
+            QCOMPARE(c.notUnited, 0);
+            QCOMPARE(c.united, cubes + 1);
+            QVERIFY(c.closed);
+            const QVector<QVector3D> v = run.arrays.allVertices();
+            QCOMPARE(loaderOpenEdges(v, run.arrays.indices), 0);
+            const double volume = exactVolumeOf(v, run.arrays.indices);
+            const double expected = sunkVolume(side, cubes);
+            QVERIFY2(qAbs(volume - expected) <= 1e-6 * expected, qPrintable(QString::number(volume, 'g', 12)));
+        }
+        seconds = best;
+    };
+    double few = 0, many = 0;
+    timed(6, few);
+    if (QTest::currentTestFailed())
+        return;
+    timed(60, many);
+    QVERIFY2(many < 4 * few, qPrintable(QString("6 parts %1 s, 60 parts %2 s").arg(few).arg(many)));
+}
+
+void TestMeshRepair::contactSearchReportsWhileABodyMeetsThousands()
+{
+    // A slab of 100,000 triangles, lowest in x, under 3,000 sunk cubes: the contact search (the
+    // union's first 30 %) meets every cube in its first round. It reports at least every half
+    // second all the same, by the clock of the reports, and a cancel set on one of its reports
+    // ends the union at the next.
+    const Bodies bodies = slabWithSunkCubes(158, 100.0f, 3000);
+    const Soup soup = joined(bodies);
+    TevkTouchingUnion::Input input;
+    input.positions = reinterpret_cast<const float*>(soup.vertices.constData());
+    input.pointCount = std::size_t(soup.vertices.size());
+    int t = 0;
+    for (const Soup& body : bodies) {
+        input.volumes.emplace_back();
+        for (int end = t + body.triangles(); t < end; ++t)
+            input.volumes.back().push_back({soup.indices[3 * t], soup.indices[3 * t + 1], soup.indices[3 * t + 2]});
+    }
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    std::vector<float> searching; // the reports of the search
+    bool cancel = false;
+    TevkTouchingUnion::Output out;
+    clock.start();
+    auto status = TevkTouchingUnion::unite(
+        input, out,
+        [&](float f) {
+            const qint64 now = clock.nsecsElapsed();
+            if (f < 0.3f) {
+                longest = std::max(longest, now - last);
+                searching.push_back(f);
+            }
+            last = now;
+            cancel = cancel || f >= 0.3f;
+        },
+        [&cancel] { return cancel; });
+    QCOMPARE(status, TevkTouchingUnion::Status::Canceled);
+    QVERIFY2(longest < 500000000,
+             qPrintable(QString("%1 ms without a report, %2 reports").arg(longest / 1000000).arg(searching.size())));
+    QVERIFY(std::is_sorted(searching.begin(), searching.end()));
+
+    // Cancelled on the search's second report.
+    int reports = 0, afterCancel = 0;
+    cancel = false;
+    status = TevkTouchingUnion::unite(
+        input, out,
+        [&](float) {
+            if (cancel)
+                ++afterCancel;
+            cancel = cancel || ++reports == 2;
+        },
+        [&cancel] { return cancel; });
+    QCOMPARE(status, TevkTouchingUnion::Status::Canceled);
+    QCOMPARE(afterCancel, 0);
 }
 
 void TestMeshRepair::aUnionThatCannotBeMadeIsReported()

@@ -2,9 +2,12 @@
 
 #include "TevkHalfEdgeBuilder.h"
 
+#include <QFile>
+#include <QHash>
 #include <QtMath>
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 int TestMesh::addVertex(const QVector3D& v)
@@ -167,3 +170,38 @@ bool isClosed(const QPolygonF& polygon, double tolerance)
     return polygon.size() > 2 && std::fabs(polygon.first().x() - polygon.last().x()) < tolerance &&
            std::fabs(polygon.first().y() - polygon.last().y()) < tolerance;
 }
+
+namespace SliceMeshes {
+
+TestMesh fromStl(const QString& path)
+{
+    TestMesh mesh;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return mesh;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 84)
+        return mesh;
+    quint32 count = 0;
+    std::memcpy(&count, bytes.constData() + 80, 4);
+    if (bytes.size() < 84 + qint64(count) * 50)
+        return mesh;
+    QHash<QByteArray, int> welded;
+    for (quint32 t = 0; t < count; ++t) {
+        const char* record = bytes.constData() + 84 + std::size_t(t) * 50;
+        for (int c = 0; c < 3; ++c) {
+            const QByteArray key(record + 12 + 12 * c, 12);
+            auto it = welded.find(key);
+            if (it == welded.end()) {
+                float v[3];
+                std::memcpy(v, key.constData(), 12);
+                it = welded.insert(key, mesh.addVertex(QVector3D(v[0], v[1], v[2])));
+            }
+            mesh.indices << unsigned(it.value());
+        }
+    }
+    mesh.finish();
+    return mesh;
+}
+
+} // namespace SliceMeshes

@@ -40,6 +40,9 @@ TestMesh frame(float outer, float inner, float height);
 TestMesh wavyTube(int columns, int rows, float height);
 // Every vertex mirrored in X; the faces then turn inward, as on a mirrored instance.
 TestMesh mirroredInX(const TestMesh& mesh);
+// The triangles of a binary STL as they stand, corners at the same position welded into one
+// vertex; an empty mesh when the file cannot be read.
+TestMesh fromStl(const QString& path);
 } // namespace SliceMeshes
 
 // QPolygonF of Qt 5 takes no brace list.

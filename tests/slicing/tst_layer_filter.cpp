@@ -38,6 +38,23 @@ void setUp(TevkLayerFilter& filter)
 
 using Polygons = QVector<QPolygonF>;
 
+// A fixture of tests/fixtures/slicing cut by the cutter at the given heights, with its sources.
+void cutFixture(const QString& name, const std::vector<double>& heights, TevkSliceCutter::Outlines& outlines,
+                TevkSliceCutter::Sources& sources)
+{
+    const TestMesh mesh = SliceMeshes::fromStl(QStringLiteral(TEVK_FIXTURES_DIR "/slicing/") + name);
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(heights, TevkSliceCutter::slabStarts(0.0, heights.back() + 1.0));
+    cutter.cutMeshes({mesh.view()}, outlines, {}, {}, &sources);
+}
+
+// How far apart two boxes lie, along x or y.
+double gapBetween(const QRectF& a, const QRectF& b)
+{
+    return std::max({b.left() - a.right(), a.left() - b.right(), b.top() - a.bottom(), a.top() - b.bottom()});
+}
+
 } // namespace
 
 class TestLayerFilter : public QObject
@@ -52,6 +69,10 @@ private slots:
     void partsApartKeepTheirOwnErosion();
     void gapsOfAPartStayBesideTouchingOutlines_data();
     void gapsOfAPartStayBesideTouchingOutlines();
+    void cornersCutAwayFromAGapKeepItOpen_data();
+    void cornersCutAwayFromAGapKeepItOpen();
+    void withoutAShrinkOnlyWallsAlongEachOtherAreUnited_data();
+    void withoutAShrinkOnlyWallsAlongEachOtherAreUnited();
     void gapsBesideCrossingPartsStay_data();
     void gapsBesideCrossingPartsStay();
     void aLongSharedWallGivesOneSeamPerPair();
@@ -279,6 +300,104 @@ void TestLayerFilter::gapsOfAPartStayBesideTouchingOutlines()
     for (const QPolygonF& polygon : partResult)
         partArea += signedAreaOf(polygon);
     QVERIFY(std::fabs(partArea - aloneArea) < 1e-3);
+}
+
+void TestLayerFilter::cornersCutAwayFromAGapKeepItOpen_data()
+{
+    QTest::addColumn<QString>("fixture"); // 10 x 10 x 5 mm boxes, see tests/fixtures/slicing
+    QTest::addColumn<double>("gap");      // mm, between the two parts each layer keeps
+    QTest::addColumn<double>("shrink");   // mm
+    for (const double shrink : {0.0, 0.1}) {
+        QTest::addRow("0.05 mm apart, a corner cut 10 mm from the gap on each, shrink %.1f", shrink)
+            << "chamfered_pair_apart.stl" << 0.05 << shrink;
+        QTest::addRow("0.03 mm apart, a corner cut 10 mm from the gap on one, shrink %.1f", shrink)
+            << "one_chamfer_apart.stl" << 0.03 << shrink;
+        QTest::addRow("0.03 mm from two parts that touch, corners cut, shrink %.1f", shrink)
+            << "beside_a_contact.stl" << 0.03 << shrink;
+        QTest::addRow("0.02 mm from two parts that touch, shrink %.1f", shrink)
+            << "beside_a_touching_pair.stl" << 0.02 << shrink;
+    }
+}
+
+// Parts placed a real gap apart, as the cutter hands them over: a corner it cut (its points
+// closer than its tolerance) touches nothing far from it, so each layer keeps both parts and the
+// whole gap between them; parts that do touch (a pair sharing a wall) are one part, and the seam
+// where they touch closes nothing towards a part beside them.
+void TestLayerFilter::cornersCutAwayFromAGapKeepItOpen()
+{
+    QFETCH(QString, fixture);
+    QFETCH(double, gap);
+    QFETCH(double, shrink);
+    TevkSliceCutter::Outlines outlines;
+    TevkSliceCutter::Sources sources;
+    // Every layer of 0.05 mm: where the cutter drops a corner's point depends on where its walk
+    // starts, which differs from layer to layer.
+    std::vector<double> heights;
+    for (int w = 0; w < 100; ++w)
+        heights.push_back(0.025 + 0.05 * w);
+    cutFixture(fixture, heights, outlines, sources);
+    QCOMPARE(outlines.size(), 100);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = float(shrink);
+    for (int w = 0; w < outlines.size(); ++w) {
+        QVERIFY(outlines[w].size() >= 2);
+        filter.sources = sources[w];
+        const Polygons result = filter.filterLayer(outlines[w], 0, 0);
+        QVERIFY2(result.size() == 2, qPrintable(QStringLiteral("layer %1: %2 polygons").arg(w).arg(result.size())));
+        // Outlines are floored to 0.01 mm where they are eroded or united.
+        const double printed = gapBetween(result[0].boundingRect(), result[1].boundingRect());
+        QVERIFY2(printed >= gap + 2.0 * shrink - 0.011,
+                 qPrintable(QStringLiteral("layer %1: gap %2 mm").arg(w).arg(printed)));
+        // And along the whole side: no point of one lies closer to the other's box.
+        for (int k = 0; k < 2; ++k) {
+            const QRectF other = result[1 - k].boundingRect().adjusted(-gap / 2, -gap / 2, gap / 2, gap / 2);
+            for (const QPointF& p : result[k])
+                QVERIFY2(!other.contains(p),
+                         qPrintable(QStringLiteral("layer %1: (%2, %3)").arg(w).arg(p.x()).arg(p.y())));
+        }
+    }
+}
+
+void TestLayerFilter::withoutAShrinkOnlyWallsAlongEachOtherAreUnited_data()
+{
+    QTest::addColumn<Polygons>("outlines"); // a model's outline first, then supports: a body each
+    QTest::addColumn<int>("united");        // outlines that come out as one
+    const QPolygonF model = square(10);
+    const auto pillar = [](const QPointF& centre) {
+        QPolygonF p;
+        for (int k = 0; k < 16; ++k)
+            p << centre + 0.5 * QPointF(std::cos(2 * M_PI * k / 16), std::sin(2 * M_PI * k / 16));
+        p << p.first();
+        return p;
+    };
+    QTest::newRow("supports sunk into the model across its wall")
+        << Polygons{model, pillar({4.9, 0.1}), pillar({0.1, -5.2}), pillar({-4.8, 1.1})} << 0;
+    QTest::newRow("a support wholly inside the model") << Polygons{model, pillar({1, 1})} << 0;
+    QTest::newRow("a part against the model's wall") << Polygons{model, square(4, QPointF(7, 0))} << 2;
+    QTest::newRow("a part against the wall and a support across it")
+        << Polygons{model, square(4, QPointF(7, 0)), pillar({0.1, 4.9})} << 2;
+}
+
+// A layer without a shrink is drawn as cut: where supports only cross the model or lie in it,
+// nothing is united or closed (an image job's fill and the vector job's union take them as one);
+// where walls of two parts run along each other, the slivers the cutter may leave between them
+// are closed, so those parts come out united.
+void TestLayerFilter::withoutAShrinkOnlyWallsAlongEachOtherAreUnited()
+{
+    QFETCH(Polygons, outlines);
+    QFETCH(int, united);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.sources.clear();
+    for (int i = 0; i < outlines.size(); ++i)
+        filter.sources << TevkLayerFilter::Source{quint32(i + 1), 0, false};
+    const Polygons result = filter.filterLayer(outlines, 0, 0);
+    QCOMPARE(result.size(), outlines.size() - (united > 0 ? united - 1 : 0));
+    int asCut = 0;
+    for (const QPolygonF& polygon : outlines)
+        asCut += result.contains(filter.filterRedundancePoint(filter.filterSamePoint(polygon)));
+    QCOMPARE(asCut, outlines.size() - united);
 }
 
 void TestLayerFilter::gapsBesideCrossingPartsStay_data()

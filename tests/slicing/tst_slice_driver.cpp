@@ -9,6 +9,8 @@
 
 #include <quazip.h>
 
+#include <polyclipping/clipper.hpp>
+
 #include <array>
 #include <cstring>
 
@@ -87,6 +89,65 @@ QStringList zipEntries(const QString& path)
     return zip.getFileNameList();
 }
 
+// The polygons of each layer of a first-series vector job, in its screen units; empty when the
+// bytes do not read as one.
+QVector<QVector<QPolygonF>> firstSeriesLayers(const QByteArray& bytes)
+{
+    const auto word = [&bytes](int at) { return quint16(uchar(bytes[at]) << 8 | uchar(bytes[at + 1])); };
+    QVector<QVector<QPolygonF>> layers;
+    int i = 0;
+    while (i + 1 < bytes.size()) {
+        const quint16 tag = word(i);
+        if (tag == 0x2AFF) // the summary
+            return layers;
+        if (tag == 0x0AFF)
+            i += 16; // a full record: the parameters
+        else if (tag == 0x1AFF)
+            i += 2; // a repeat record
+        else
+            return {};
+        QVector<QPolygonF> layer;
+        for (;;) {
+            if (i + 1 >= bytes.size())
+                return {};
+            const quint16 w = word(i);
+            if (w == 0xFEFF) {
+                i += 2;
+                break;
+            }
+            if (w == 0xFFFF) {
+                layer << QPolygonF();
+                i += 2;
+                continue;
+            }
+            if (layer.isEmpty() || i + 3 >= bytes.size())
+                return {};
+            layer.last() << QPointF(w, word(i + 2));
+            i += 4;
+        }
+        layers << layer;
+    }
+    return {};
+}
+
+// The area the polygons cover under a fill rule, in square screen units.
+double coveredArea(const QVector<QPolygonF>& polygons, ClipperLib::PolyFillType rule)
+{
+    ClipperLib::Clipper clipper;
+    for (const QPolygonF& polygon : polygons) {
+        ClipperLib::Path path;
+        for (const QPointF& p : polygon)
+            path.emplace_back(ClipperLib::cInt(p.x()), ClipperLib::cInt(p.y()));
+        clipper.AddPath(path, ClipperLib::ptSubject, true);
+    }
+    ClipperLib::Paths united;
+    clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
+    double area = 0.0;
+    for (const ClipperLib::Path& path : united)
+        area += ClipperLib::Area(path);
+    return area;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Triangle)
@@ -105,6 +166,8 @@ private slots:
     void failureKeepsTheOldJob();
     void repair_data();
     void repair();
+    void firstSeriesVectorLayers_data();
+    void firstSeriesVectorLayers();
 
 private:
     QTemporaryDir m_dir;
@@ -346,4 +409,47 @@ void TestSliceDriver::repair()
 }
 
 TEVK_TEST_MAIN(TestSliceDriver)
+void TestSliceDriver::firstSeriesVectorLayers_data()
+{
+    QTest::addColumn<QString>("fixture"); // under tests/fixtures/slicing
+    QTest::addColumn<int>("polygons");    // per layer; -1: as many as it takes
+    QTest::addColumn<int>("layers");
+
+    QTest::newRow("boxes 0.05 mm apart, a corner cut 10 mm from the gap on each")
+        << "chamfered_pair_apart.stl" << 2 << 100;
+    QTest::newRow("boxes 0.03 mm apart, a corner cut on one") << "one_chamfer_apart.stl" << 2 << 100;
+    QTest::newRow("a box 0.02 mm beside two that touch") << "beside_a_touching_pair.stl" << 2 << 100;
+    QTest::newRow("a box 0.03 mm beside two that touch, corners cut") << "beside_a_contact.stl" << 2 << 100;
+    // The leg runs inside the box from 2 to 8 mm: 120 layers.
+    QTest::newRow("a shell whose leg comes back down through its own top") << "arm_through_top.stl" << -1 << 240;
+}
+
+// The vector job of the first series at 0.05 mm, as a user slices the fixtures: parts a gap apart
+// stay two polygons in every layer, and the printer's even-odd fill lights what the slicer means
+// (the union of the bodies) in every layer, also where a shell runs through itself.
+void TestSliceDriver::firstSeriesVectorLayers()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, polygons);
+    QFETCH(int, layers);
+    QTemporaryDir jobs;
+    const QString job = jobs.filePath("job.kstl");
+    // As written: the pair that touches stays two shells that share edges.
+    const Run run = runDriver({"--printer", "TORVU", "--thickness", "0.05", "--no-repair", "--output", job,
+                               QStringLiteral(TEVK_FIXTURES_DIR "/slicing/") + fixture});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QVector<QVector<QPolygonF>> read = firstSeriesLayers(contentOf(job));
+    QCOMPARE(read.size(), layers);
+    for (int w = 0; w < read.size(); ++w) {
+        if (polygons >= 0)
+            QVERIFY2(read[w].size() == polygons,
+                     qPrintable(QStringLiteral("layer %1: %2 polygons").arg(w).arg(read[w].size())));
+        const double nonZero = coveredArea(read[w], ClipperLib::pftNonZero);
+        const double evenOdd = coveredArea(read[w], ClipperLib::pftEvenOdd);
+        QVERIFY(nonZero > 0.0);
+        QVERIFY2(evenOdd >= nonZero * 0.999,
+                 qPrintable(QStringLiteral("layer %1: %2 of %3 lit").arg(w).arg(evenOdd).arg(nonZero)));
+    }
+}
+
 #include "tst_slice_driver.moc"

@@ -434,6 +434,21 @@ QPolygonF disc(const QPointF& centre, double radius, bool clockwise = false)
     p << p.first();
     return p;
 }
+
+// One layer of a fixture of tests/fixtures/slicing as the cutter hands it over, with its sources.
+void cutFixtureAt(const QString& name, double height, QVector<QPolygonF>& outlines,
+                  QVector<TevkSliceCutter::Source>& sources)
+{
+    const TestMesh mesh = SliceMeshes::fromStl(QStringLiteral(TEVK_FIXTURES_DIR "/slicing/") + name);
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers({height}, TevkSliceCutter::slabStarts(0.0, height + 1.0));
+    TevkSliceCutter::Outlines out;
+    TevkSliceCutter::Sources from;
+    cutter.cutMeshes({mesh.view()}, out, {}, {}, &from);
+    outlines = out.value(0);
+    sources = from.value(0);
+}
 } // namespace
 
 using Sources = QVector<TevkSliceCutter::Source>;
@@ -480,6 +495,23 @@ void TestVectorJob::outlinesThatMeet_data()
                                                                      << Sources{{1, 0, true}} << true;
     QTest::newRow("the same outlines, nothing known of them")
         << QVector<QPolygonF>{disc({0, 0}, 1), disc({2.5, 0}, 1)} << Sources{} << false;
+    // Boxes as cut from the fixtures of tests/fixtures/slicing: a corner cut touches nothing far
+    // from it. (Heights where the walks drop a point next to the edge that runs to the gap.)
+    const struct
+    {
+        const char* name;
+        const char* file;
+        double z;
+        bool meet;
+    } cut[] = {{"boxes 0.05 mm apart, a corner cut 10 mm from the gap on each", "chamfered_pair_apart.stl", 1.0, false},
+               {"boxes 0.03 mm apart, a corner cut 10 mm from the gap on one", "one_chamfer_apart.stl", 0.125, false},
+               {"a box 0.03 mm beside two that touch, corners cut", "beside_a_contact.stl", 0.025, true}};
+    for (const auto& row : cut) {
+        QVector<QPolygonF> outlines;
+        Sources from;
+        cutFixtureAt(row.file, row.z, outlines, from);
+        QTest::newRow(row.name) << outlines << from << row.meet;
+    }
 }
 
 // Whether the outlines of a layer touch or overlap, as the slicer asks before a vector job
@@ -513,19 +545,38 @@ void TestVectorJob::aShellThroughItselfIsUnited_data()
     QTest::addColumn<QVector<QPolygonF>>("outlines");
     QTest::addColumn<Sources>("sources");
     QTest::addColumn<bool>("crosses");
+    QTest::addColumn<int>("stored"); // polygons the writer stores where they do
     const Sources oneBody{{1, 0, false}, {1, 0, false}};
     QTest::newRow("two walks of one body overlapping")
-        << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << oneBody << true;
+        << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << oneBody << true << 1;
     QTest::newRow("two walks of one body, one lying across the other")
-        << QVector<QPolygonF>{disc({0, 0}, 5), QPolygonF(QRectF(-8, -1, 16, 2))} << oneBody << true;
+        << QVector<QPolygonF>{disc({0, 0}, 5), QPolygonF(QRectF(-8, -1, 16, 2))} << oneBody << true << 1;
     QTest::newRow("an outline and its hole")
-        << QVector<QPolygonF>{disc({0, 0}, 5), disc({0, 0}, 2, true)} << oneBody << false;
-    QTest::newRow("two islands apart") << QVector<QPolygonF>{disc({0, 0}, 2), disc({10, 0}, 2)} << oneBody << false;
+        << QVector<QPolygonF>{disc({0, 0}, 5), disc({0, 0}, 2, true)} << oneBody << false << 0;
+    QTest::newRow("two islands apart") << QVector<QPolygonF>{disc({0, 0}, 2), disc({10, 0}, 2)} << oneBody << false
+                                       << 0;
     QTest::newRow("an island in a hole") << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 2)}
-                                         << Sources{{1, 0, false}, {1, 0, false}, {1, 0, false}} << false;
+                                         << Sources{{1, 0, false}, {1, 0, false}, {1, 0, false}} << false << 0;
+    // Turning the same way as the walk around it: inside its solid, not in a hole of it.
+    QTest::newRow("a walk of one body inside another, turning the same way")
+        << QVector<QPolygonF>{disc({0, 0}, 8), disc({2, 0}, 2)} << oneBody << true << 1;
+    QTest::newRow("a walk inside an island in a hole, all of one body")
+        << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 3), disc({0, 0}, 1)}
+        << Sources{{1, 0, false}, {1, 0, false}, {1, 0, false}, {1, 0, false}} << true << 3;
+    QTest::newRow("an island in the mouth of a C")
+        << QVector<QPolygonF>{polygonOf({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 8}, {10, 8}, {10, 10}, {0, 10}, {0, 0}}),
+                              disc({6, 5}, 1)}
+        << oneBody << false << 0;
+    {
+        // The leg of an arm that rises from the top of a box and comes back down through it.
+        QVector<QPolygonF> outlines;
+        Sources from;
+        cutFixtureAt("arm_through_top.stl", 5.0, outlines, from);
+        QTest::newRow("a leg of the shell coming down through its own top") << outlines << from << true << 1;
+    }
     // Other bodies are the contacts' own business.
     QTest::newRow("two bodies overlapping")
-        << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << Sources{{1, 0, false}, {2, 0, false}} << false;
+        << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << Sources{{1, 0, false}, {2, 0, false}} << false << 0;
 }
 
 // A shell that runs through itself (common in meshes from other programs) cuts into walks of one
@@ -536,6 +587,7 @@ void TestVectorJob::aShellThroughItselfIsUnited()
     QFETCH(QVector<QPolygonF>, outlines);
     QFETCH(Sources, sources);
     QFETCH(bool, crosses);
+    QFETCH(int, stored);
     QCOMPARE(TevkOutlineContacts::oneBodyMayCrossItself(outlines, sources), crosses);
     if (!crosses)
         return;
@@ -545,7 +597,7 @@ void TestVectorJob::aShellThroughItselfIsUnited()
     TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
     const bool mayMeet = TevkOutlineContacts::find(outlines, sources, 0.005, 0.005, false).meet ||
                          TevkOutlineContacts::oneBodyMayCrossItself(outlines, sources);
-    QCOMPARE(writer.unambiguousOutlines(outlines, mayMeet).size(), 1);
+    QCOMPARE(writer.unambiguousOutlines(outlines, mayMeet).size(), stored);
 }
 
 #include "tst_vector_job.moc"
