@@ -686,6 +686,22 @@ void unitePlane(const Work& w, int axis, const std::vector<Triangle>& inPlane, s
 }
 
 // Every edge run as often one way as the other.
+// unitePlane, with what the triangulation throws where outlines cross between corners (the
+// crossing would be a new point) turned into NotPlanar: the group goes to the corefinement.
+void unitePlaneOrRefuse(const Work& w, int axis, const std::vector<Triangle>& inPlane, std::vector<Triangle>& out,
+                        const Poller& poller)
+{
+    try {
+        unitePlane(w, axis, inPlane, out, poller);
+    } catch (const Canceled&) {
+        throw;
+    } catch (const NotPlanar&) {
+        throw;
+    } catch (const std::exception&) {
+        throw NotPlanar();
+    }
+}
+
 bool closedUp(const std::vector<Triangle>& triangles)
 {
     std::vector<std::uint64_t> edges;
@@ -848,16 +864,7 @@ std::vector<Triangle> unitePlanar(const Work& w, const std::vector<unsigned int>
         if (!plane.shared || made->empty()) {
             out.insert(out.end(), made->begin(), made->end());
         } else {
-            try {
-                unitePlane(w, int(key >> 32), *made, out, poller);
-            } catch (const Canceled&) {
-                throw;
-            } catch (const NotPlanar&) {
-                throw;
-            } catch (const std::exception&) {
-                // Outlines that cross between corners: the crossing would be a new point.
-                throw NotPlanar();
-            }
+            unitePlaneOrRefuse(w, int(key >> 32), *made, out, poller);
         }
         done += plane.triangles.size();
         poller.report(from + (to - from) * float(done) / float(std::max<std::size_t>(groupTriangles, 1)));
@@ -871,15 +878,7 @@ std::vector<Triangle> unitePlanar(const Work& w, const std::vector<unsigned int>
         const double u[3] = {double(c[1][0]) - c[0][0], double(c[1][1]) - c[0][1], double(c[1][2]) - c[0][2]};
         const double e[3] = {double(c[2][0]) - c[0][0], double(c[2][1]) - c[0][1], double(c[2][2]) - c[0][2]};
         const double n[3] = {u[1] * e[2] - u[2] * e[1], u[2] * e[0] - u[0] * e[2], u[0] * e[1] - u[1] * e[0]};
-        try {
-            unitePlane(w, mainAxis(n), triangles, out, poller);
-        } catch (const Canceled&) {
-            throw;
-        } catch (const NotPlanar&) {
-            throw;
-        } catch (const std::exception&) {
-            throw NotPlanar();
-        }
+        unitePlaneOrRefuse(w, mainAxis(n), triangles, out, poller);
         done += triangles.size();
         sinceReport += triangles.size();
         if (sinceReport >= 4096) {
