@@ -415,21 +415,23 @@ namespace {
 // by pair; a larger one, or one in doubt, is left to the union.
 bool unitesToItself(const Path& path)
 {
-    constexpr std::size_t kMostPoints = 64;
+    constexpr std::size_t kMostPoints = 4096;
     if (path.size() > kMostPoints + 1)
         return false;
-    IntPoint points[kMostPoints + 1];
-    std::size_t m = 0;
+    thread_local std::vector<IntPoint> points;
+    points.clear();
     for (const IntPoint& p : path) {
-        if (m == 0 || !(p == points[m - 1]))
-            points[m++] = p;
+        if (points.empty() || !(p == points.back()))
+            points.push_back(p);
     }
-    while (m > 1 && points[m - 1] == points[0])
-        --m;
+    while (points.size() > 1 && points.back() == points.front())
+        points.pop_back();
+    const std::size_t m = points.size();
     if (m < 3 || m > kMostPoints)
         return false;
-    // Far inside the range where the products below and the area's sums stay exact.
-    constexpr cInt kFar = cInt(1) << 24;
+    // Far inside the range where the products below and the area's sums of up to kMostPoints
+    // terms stay exact (2.6 m at 0.01 mm).
+    constexpr cInt kFar = cInt(1) << 18;
     for (std::size_t i = 0; i < m; ++i) {
         if (std::abs(points[i].X) > kFar || std::abs(points[i].Y) > kFar || points[i].Y == points[(i + 1) % m].Y)
             return false;
@@ -463,11 +465,24 @@ bool unitesToItself(const Path& path)
         const IntPoint& c = points[(i + 2) % m];
         if (cross(a, b, c) == 0 && (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y) < 0)
             return false;
+    }
+    // Only edges that share a scan line can meet or lie side by side: by their lower ends.
+    thread_local std::vector<std::size_t> byLow;
+    byLow.resize(m);
+    for (std::size_t i = 0; i < m; ++i)
+        byLow[i] = i;
+    std::sort(byLow.begin(), byLow.end(),
+              [&edgeAt](std::size_t u, std::size_t v) { return edgeAt(u).bot.Y < edgeAt(v).bot.Y; });
+    for (std::size_t u = 0; u < m; ++u) {
+        const std::size_t i = byLow[u];
         const Edge e = edgeAt(i);
-        for (std::size_t j = i + 1; j < m; ++j) {
+        const IntPoint& a = points[i];
+        const IntPoint& b = points[(i + 1) % m];
+        for (std::size_t v = u + 1; v < m && edgeAt(byLow[v]).bot.Y <= e.top.Y; ++v) {
+            const std::size_t j = byLow[v];
             const IntPoint& p = points[j];
             const IntPoint& q = points[(j + 1) % m];
-            const bool adjacent = j == i + 1 || (i == 0 && j == m - 1);
+            const bool adjacent = (i + 1) % m == j || (j + 1) % m == i;
             // Edges that share no corner must not meet at all.
             if (!adjacent) {
                 const int d1 = cross(a, b, p), d2 = cross(a, b, q), d3 = cross(p, q, a), d4 = cross(p, q, b);
