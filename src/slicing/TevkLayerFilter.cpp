@@ -4,7 +4,6 @@
 #include "TevkSliceCutter.h"
 
 #include <QTransform>
-#include <QVector3D>
 
 #include <algorithm>
 #include <cmath>
@@ -283,6 +282,27 @@ QPolygonF TevkLayerFilter::filterSamePoint(const QPolygonF& polygon)
     return result;
 }
 
+namespace {
+
+// QVector3D(x, y, 0).normalized() step for step, in the same precisions, without two calls into
+// Qt per point: the points kept must stay the same to the bit.
+inline void unitInPlane(float x, float y, float& unitX, float& unitY)
+{
+    const double length = double(x) * double(x) + double(y) * double(y) + 0.0 * 0.0;
+    if (std::fabs(length - 1.0f) <= 1e-12) {
+        unitX = x;
+        unitY = y;
+    } else if (!(std::fabs(length) <= 1e-12)) { // NaN too, as there
+        const double root = std::sqrt(length);
+        unitX = float(double(x) / root);
+        unitY = float(double(y) / root);
+    } else {
+        unitX = unitY = 0.0f;
+    }
+}
+
+} // namespace
+
 QPolygonF TevkLayerFilter::filterRedundancePoint(const QPolygonF& polygon)
 {
     const int n = polygon.size();
@@ -296,9 +316,10 @@ QPolygonF TevkLayerFilter::filterRedundancePoint(const QPolygonF& polygon)
         const QPointF& before = polygon[(n + i - 1) % n];
         const QPointF& here = polygon[i];
         const QPointF& after = polygon[(i + 1) % n];
-        const QVector3D u = QVector3D(float(here.x() - before.x()), float(here.y() - before.y()), 0.0f).normalized();
-        const QVector3D v = QVector3D(float(after.x() - here.x()), float(after.y() - here.y()), 0.0f).normalized();
-        if (std::fabs(QVector3D::crossProduct(u, v).z()) < 1e-5f)
+        float ux, uy, vx, vy;
+        unitInPlane(float(here.x() - before.x()), float(here.y() - before.y()), ux, uy);
+        unitInPlane(float(after.x() - here.x()), float(after.y() - here.y()), vx, vy);
+        if (std::fabs(ux * vy - uy * vx) < 1e-5f)
             continue;
         result.append(here);
     }
