@@ -4,10 +4,10 @@
 #include "TevkSliceCutter.h"
 
 #include <QTransform>
-#include <QVector3D>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -282,6 +282,27 @@ QPolygonF TevkLayerFilter::filterSamePoint(const QPolygonF& polygon)
     return result;
 }
 
+namespace {
+
+// QVector3D(x, y, 0).normalized() step for step, in the same precisions, without two calls into
+// Qt per point: the points kept must stay the same to the bit.
+inline void unitInPlane(float x, float y, float& unitX, float& unitY)
+{
+    const double length = double(x) * double(x) + double(y) * double(y) + 0.0 * 0.0;
+    if (std::fabs(length - 1.0f) <= 1e-12) {
+        unitX = x;
+        unitY = y;
+    } else if (!(std::fabs(length) <= 1e-12)) { // NaN too, as there
+        const double root = std::sqrt(length);
+        unitX = float(double(x) / root);
+        unitY = float(double(y) / root);
+    } else {
+        unitX = unitY = 0.0f;
+    }
+}
+
+} // namespace
+
 QPolygonF TevkLayerFilter::filterRedundancePoint(const QPolygonF& polygon)
 {
     const int n = polygon.size();
@@ -295,9 +316,10 @@ QPolygonF TevkLayerFilter::filterRedundancePoint(const QPolygonF& polygon)
         const QPointF& before = polygon[(n + i - 1) % n];
         const QPointF& here = polygon[i];
         const QPointF& after = polygon[(i + 1) % n];
-        const QVector3D u = QVector3D(float(here.x() - before.x()), float(here.y() - before.y()), 0.0f).normalized();
-        const QVector3D v = QVector3D(float(after.x() - here.x()), float(after.y() - here.y()), 0.0f).normalized();
-        if (std::fabs(QVector3D::crossProduct(u, v).z()) < 1e-5f)
+        float ux, uy, vx, vy;
+        unitInPlane(float(here.x() - before.x()), float(here.y() - before.y()), ux, uy);
+        unitInPlane(float(after.x() - here.x()), float(after.y() - here.y()), vx, vy);
+        if (std::fabs(ux * vy - uy * vx) < 1e-5f)
             continue;
         result.append(here);
     }
@@ -403,16 +425,161 @@ void TevkLayerFilter::computePolygonArea(const QVector<QPolygonF>& polygons)
     layerArea = double(total);
 }
 
+namespace {
+
+// Whether Clipper's union of a closed path (closing point or not) among others whose boxes it
+// does not meet covers exactly what its signed area says: the path bounds one region without
+// touching itself, has no horizontal edge, and wherever two of its edges lie side by side on a
+// scan line they keep at least two units apart (a local minimum aside, where both edges round
+// from the same corner alike). Then no rounding of Clipper's scan can reorder its edges, so the
+// union takes no point that is not a corner of the path. Only small paths are looked at, pair
+// by pair; a larger one, or one in doubt, is left to the union.
+bool unitesToItself(const Path& path)
+{
+    constexpr std::size_t kMostPoints = 4096;
+    if (path.size() > kMostPoints + 1)
+        return false;
+    thread_local std::vector<IntPoint> points;
+    points.clear();
+    for (const IntPoint& p : path) {
+        if (points.empty() || !(p == points.back()))
+            points.push_back(p);
+    }
+    while (points.size() > 1 && points.back() == points.front())
+        points.pop_back();
+    const std::size_t m = points.size();
+    if (m < 3 || m > kMostPoints)
+        return false;
+    // Far inside the range where the products below and the area's sums of up to kMostPoints
+    // terms stay exact (2.6 m at 0.01 mm).
+    constexpr cInt kFar = cInt(1) << 18;
+    for (std::size_t i = 0; i < m; ++i) {
+        if (std::abs(points[i].X) > kFar || std::abs(points[i].Y) > kFar || points[i].Y == points[(i + 1) % m].Y)
+            return false;
+    }
+    const auto cross = [](const IntPoint& o, const IntPoint& a, const IntPoint& b) {
+        const cInt v = (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    const auto within = [](const IntPoint& a, const IntPoint& b, const IntPoint& p) {
+        return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
+               p.Y <= std::max(a.Y, b.Y);
+    };
+    // An edge from its lower end up, as Clipper's scan takes it.
+    struct Edge
+    {
+        IntPoint bot, top;
+        double xAt(cInt y) const
+        {
+            return double(bot.X) + double(top.X - bot.X) * double(y - bot.Y) / double(top.Y - bot.Y);
+        }
+    };
+    const auto edgeAt = [&](std::size_t i) {
+        const IntPoint& a = points[i];
+        const IntPoint& b = points[(i + 1) % m];
+        return a.Y < b.Y ? Edge{a, b} : Edge{b, a};
+    };
+    for (std::size_t i = 0; i < m; ++i) {
+        const IntPoint& a = points[i];
+        const IntPoint& b = points[(i + 1) % m];
+        // The next edge must not fold back along this one (a spike).
+        const IntPoint& c = points[(i + 2) % m];
+        if (cross(a, b, c) == 0 && (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y) < 0)
+            return false;
+    }
+    // Only edges that share a scan line can meet or lie side by side: by their lower ends.
+    thread_local std::vector<std::size_t> byLow;
+    byLow.resize(m);
+    for (std::size_t i = 0; i < m; ++i)
+        byLow[i] = i;
+    std::sort(byLow.begin(), byLow.end(),
+              [&edgeAt](std::size_t u, std::size_t v) { return edgeAt(u).bot.Y < edgeAt(v).bot.Y; });
+    for (std::size_t u = 0; u < m; ++u) {
+        const std::size_t i = byLow[u];
+        const Edge e = edgeAt(i);
+        const IntPoint& a = points[i];
+        const IntPoint& b = points[(i + 1) % m];
+        for (std::size_t v = u + 1; v < m && edgeAt(byLow[v]).bot.Y <= e.top.Y; ++v) {
+            const std::size_t j = byLow[v];
+            const IntPoint& p = points[j];
+            const IntPoint& q = points[(j + 1) % m];
+            const bool adjacent = (i + 1) % m == j || (j + 1) % m == i;
+            // Edges that share no corner must not meet at all.
+            if (!adjacent) {
+                const int d1 = cross(a, b, p), d2 = cross(a, b, q), d3 = cross(p, q, a), d4 = cross(p, q, b);
+                if (d1 * d2 < 0 && d3 * d4 < 0)
+                    return false;
+                if ((d1 == 0 && within(a, b, p)) || (d2 == 0 && within(a, b, q)) || (d3 == 0 && within(p, q, a)) ||
+                    (d4 == 0 && within(p, q, b)))
+                    return false;
+            }
+            const Edge f = edgeAt(j);
+            if (e.bot == f.bot)
+                continue; // a local minimum: both round from the same corner
+            cInt low = std::max(e.bot.Y, f.bot.Y);
+            cInt high = std::min(e.top.Y, f.top.Y);
+            if (e.top == f.top)
+                --high; // a local maximum: the last scan line below the corner
+            if (low >= high && (low > high || e.top == f.bot || f.top == e.bot))
+                continue; // one follows the other, or they never share a scan line
+            const double gapLow = e.xAt(low) - f.xAt(low);
+            const double gapHigh = e.xAt(high) - f.xAt(high);
+            if (std::fabs(gapLow) < 2.0 || std::fabs(gapHigh) < 2.0 || (gapLow < 0.0) != (gapHigh < 0.0))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
 {
-    Clipper clipper;
-    for (const QPolygonF& polygon : polygons) {
-        Path path;
+    Paths paths(std::size_t(polygons.size()));
+    std::vector<Box> boxes(paths.size());
+    std::vector<std::size_t> order;
+    order.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const QPolygonF& polygon = polygons[int(i)];
+        Path& path = paths[i];
         path.reserve(std::size_t(polygon.size()));
         for (const QPointF& p : polygon)
             path.emplace_back(cInt(std::llround(p.x() * 100.0)), cInt(std::llround(p.y() * 100.0)));
-        clipper.AddPath(path, ptSubject, true);
+        if (!path.empty()) {
+            boxes[i] = boxOf(path);
+            order.push_back(i);
+        }
     }
+    // Outlines whose boxes keep apart (supports standing free, parts side by side) each cover
+    // what they cover alone; where each of them also unites to itself the union's area is the sum
+    // of theirs to the last bit (sums of whole half-units), and the layer needs no union.
+    std::sort(order.begin(), order.end(),
+              [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
+    bool apart = true;
+    for (std::size_t u = 0; u < order.size() && apart; ++u) {
+        const Box& a = boxes[order[u]];
+        for (std::size_t v = u + 1; v < order.size() && boxes[order[v]].minX <= a.maxX; ++v) {
+            const Box& b = boxes[order[v]];
+            if (b.minY <= a.maxY && a.minY <= b.maxY) {
+                apart = false;
+                break;
+            }
+        }
+    }
+    if (apart) {
+        double area = 0.0;
+        for (std::size_t i : order) {
+            if (!unitesToItself(paths[i])) {
+                apart = false;
+                break;
+            }
+            area += std::fabs(ClipperLib::Area(paths[i]));
+        }
+        if (apart)
+            return area / 10000.0;
+    }
+    Clipper clipper;
+    clipper.AddPaths(paths, ptSubject, true);
     Paths merged;
     clipper.Execute(ctUnion, merged, pftNonZero, pftNonZero);
     return TevkOutlineContacts::areaOf(merged) / 10000.0;
