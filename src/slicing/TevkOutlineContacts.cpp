@@ -571,6 +571,17 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                     continue;
                 }
                 const bool crosses = crossing(from[a], to[a], from[b], to[b]);
+                // Segments whose boxes lie clearly farther apart than the reach are farther apart
+                // too: most pairs of a cell, spared four roots. The margin is far above the
+                // rounding of the distance, so no pair the distance would keep is dropped.
+                if (!crosses) {
+                    const double apartX = std::max(std::min(from[b].x(), to[b].x()) - std::max(from[a].x(), to[a].x()),
+                                                   std::min(from[a].x(), to[a].x()) - std::max(from[b].x(), to[b].x()));
+                    const double apartY = std::max(std::min(from[b].y(), to[b].y()) - std::max(from[a].y(), to[a].y()),
+                                                   std::min(from[a].y(), to[a].y()) - std::max(from[b].y(), to[b].y()));
+                    if (std::max(apartX, apartY) > near + 1e-9)
+                        continue;
+                }
                 const double distance =
                     std::min({distanceToSegment(from[a], from[b], to[b]), distanceToSegment(to[a], from[b], to[b]),
                               distanceToSegment(from[b], from[a], to[a]), distanceToSegment(to[b], from[a], to[a])});

@@ -5,7 +5,11 @@
 #include "TevkTestEnv.h"
 #include "helper_slice_meshes.h"
 
+#include <QRandomGenerator>
+#include <QTransform>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -55,6 +59,67 @@ double gapBetween(const QRectF& a, const QRectF& b)
     return std::max({b.left() - a.right(), a.left() - b.right(), b.top() - a.bottom(), a.top() - b.bottom()});
 }
 
+// The covered area as Clipper's union gives it, in the filter's units and fill, mm².
+double clipperUnionArea(const QVector<QPolygonF>& polygons)
+{
+    ClipperLib::Clipper clipper;
+    for (const QPolygonF& polygon : polygons) {
+        ClipperLib::Path path;
+        for (const QPointF& p : polygon)
+            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 100.0)),
+                              ClipperLib::cInt(std::llround(p.y() * 100.0)));
+        clipper.AddPath(path, ClipperLib::ptSubject, true);
+    }
+    ClipperLib::Paths merged;
+    clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return TevkOutlineContacts::areaOf(merged) / 10000.0;
+}
+
+QPolygonF closed(QPolygonF p, bool clockwise = false)
+{
+    if (clockwise)
+        std::reverse(p.begin(), p.end());
+    p.append(p.first());
+    return p;
+}
+
+QPolygonF turned(const QPolygonF& p, double degrees, const QPointF& to = QPointF())
+{
+    QTransform t;
+    t.translate(to.x(), to.y());
+    t.rotate(degrees);
+    return t.map(p);
+}
+
+// A comb of teeth gap apart, its back along y, so that two walls of one outline face each other
+// across the gap on every scan line of the teeth.
+QPolygonF comb(int teeth, double width, double gap, double length)
+{
+    QPolygonF p;
+    const double pitch = width + gap;
+    p << QPointF(0, 0);
+    for (int t = 0; t < teeth; ++t) {
+        const double x = t * pitch;
+        p << QPointF(x + width * 0.1, length) << QPointF(x + width * 0.9, length + 0.013);
+        if (t + 1 < teeth)
+            p << QPointF(x + width, 0.3) << QPointF(x + pitch, 0.3 + 0.007);
+    }
+    p << QPointF(teeth * pitch - gap, -0.5);
+    return p;
+}
+
+// A star of the given points turning about centre; inner radius as a share of the outer.
+QPolygonF star(int points, double radius, double inner, double degrees, const QPointF& centre)
+{
+    QPolygonF p;
+    for (int k = 0; k < 2 * points; ++k) {
+        const double r = k % 2 ? radius * inner : radius;
+        const double a = (degrees + 180.0 * k / points) * M_PI / 180.0;
+        p << centre + QPointF(r * std::cos(a), r * std::sin(a));
+    }
+    return p;
+}
+
 } // namespace
 
 class TestLayerFilter : public QObject
@@ -84,6 +149,8 @@ private slots:
     void supportsAreNeverErodedOrHollowed();
     void clippingToTheLcd();
     void overlapsCountOnceInTheUnionArea();
+    void outlinesApartMeasureAsTheirUnion_data();
+    void outlinesApartMeasureAsTheirUnion();
     void screenMapping();
     void hollowing_data();
     void hollowing();
@@ -604,6 +671,112 @@ void TestLayerFilter::overlapsCountOnceInTheUnionArea()
     QVERIFY(std::fabs(TevkLayerFilter::unionArea({square(10), square(4)}) - 100.0) < 1e-6);
     // A clockwise hole still subtracts.
     QVERIFY(std::fabs(TevkLayerFilter::unionArea({square(10), square(4, QPointF(), true)}) - 84.0) < 1e-6);
+}
+
+// Outlines whose boxes keep apart are measured without a union where each is sure to unite to
+// itself; whatever shape they take, the area must be the union's to the bit.
+void TestLayerFilter::outlinesApartMeasureAsTheirUnion_data()
+{
+    QTest::addColumn<Polygons>("outlines");
+    const QPointF far(30, 0);
+    const QPolygonF diamond = closed(polygonOf({{0, -1}, {1, 0}, {0, 1}, {-1, 0}}));
+    // Two lobes of one walk meeting at a point, turning alike and (a bow-tie at a corner) apart.
+    const QPolygonF lobes = closed(polygonOf({{0, 0}, {1, -1}, {2, 0}, {1, 1}, {0, 0}, {-1, 1}, {-2, 0}, {-1, -1}}));
+    const QPolygonF tie = closed(polygonOf({{0, 0}, {1, -1}, {2, 0}, {1, 1}, {0, 0}, {-1, -1}, {-2, 0}, {-1, 1}}));
+    QTest::newRow("lobes touching at a point") << Polygons{lobes, turned(diamond, 0, far)};
+    QTest::newRow("bow-tie at a corner") << Polygons{tie, turned(diamond, 0, far)};
+    QTest::newRow("bow-tie crossing") << Polygons{closed(polygonOf({{0, 0}, {2, 1.1}, {2.1, 0.05}, {0.05, 1}})),
+                                                  turned(diamond, 0, far)};
+    QTest::newRow("bow-tie crossing, turned")
+        << Polygons{turned(closed(polygonOf({{0, 0}, {2, 1.1}, {2.1, 0.05}, {0.05, 1}})), 33), turned(diamond, 0, far)};
+    // A notch whose tip comes back to touch the outline's own wall.
+    QTest::newRow("notch touching its wall")
+        << Polygons{closed(polygonOf({{0, -0.1}, {4, 0}, {4.1, 4}, {2, 4.1}, {2.05, 2}, {1.05, 4.05}, {0.1, 4}})),
+                    turned(diamond, 0, far)};
+    QTest::newRow("square with horizontal edges") << Polygons{square(2), square(2, far), turned(diamond, 0, -far)};
+    QTest::newRow("squares turned 30°") << Polygons{turned(square(2), 30), turned(square(2), 30, far),
+                                                    turned(square(0.5), 30, QPointF(0, 10))};
+    QTest::newRow("squares turned 0.3°") << Polygons{turned(square(20), 0.3), turned(square(2), 0.3, far)};
+    QTest::newRow("square and its hole") << Polygons{turned(square(10), 17), turned(square(4, QPointF(), true), 17)};
+    QTest::newRow("square and an island turning alike")
+        << Polygons{turned(square(10), 17), turned(square(4), 17), turned(diamond, 0, far)};
+    QTest::newRow("one walk around its own hole") << Polygons{
+        closed(polygonOf({{0, 0.1}, {5, 0}, {5.1, 5}, {0.1, 5.1}, {1, 4}, {4, 4.1}, {4.1, 1}, {1.1, 1.05}, {1, 4}}))};
+    QTest::newRow("bow-tie over a hole") << Polygons{turned(square(10), 5), tie};
+    for (const double gap : {0.005, 0.01, 0.015, 0.02, 0.025, 0.03}) {
+        for (const double degrees : {0.0, 0.7, 30.0, 89.0, 135.0}) {
+            const QPolygonF teeth = closed(comb(5, 0.2, gap, 3.0));
+            QTest::addRow("comb %.3f mm apart, turned %g°", gap, degrees) << Polygons{
+                turned(teeth, degrees), turned(teeth, degrees + 1.0, far), turned(closed(teeth, true), degrees, -far)};
+        }
+    }
+    // Needles down to a unit wide, one way and the other.
+    for (const double width : {0.0, 0.004, 0.01, 0.015, 0.02, 0.05}) {
+        const QPolygonF needle = closed(polygonOf({{0, 0}, {10, 0.013 + width}, {20, 0.031}, {10, 0.001}}));
+        QTest::addRow("sliver %.3f mm", width) << Polygons{needle, turned(closed(needle, true), 0, QPointF(0, 1)),
+                                                           turned(needle, 61, far), turned(needle, -89.5, -far)};
+    }
+    for (const bool clockwise : {false, true}) {
+        Polygons stars;
+        for (int k = 0; k < 6; ++k)
+            stars << closed(star(5 + k, 1.0, 0.05 + 0.15 * k, 7.0 * k, QPointF(3.0 * k, 0)), clockwise);
+        QTest::addRow("stars %s", clockwise ? "clockwise" : "counter-clockwise") << stars;
+    }
+    // Boxes that touch along an edge or at a corner are united; a unit apart they are not.
+    for (const double apart : {0.0, 0.01, 0.02}) {
+        const QPolygonF a = closed(polygonOf({{0, 0.5}, {1, -0.5}, {2, 0.5}, {1, 1.5}}));
+        QTest::addRow("boxes %.2f mm apart side by side", apart) << Polygons{a, turned(a, 0, QPointF(2 + apart, 0))};
+        QTest::addRow("boxes %.2f mm apart corner to corner", apart)
+            << Polygons{a, turned(a, 0, QPointF(2 + apart, 2 + apart))};
+        QTest::addRow("lobes %.2f mm apart", apart) << Polygons{lobes, turned(lobes, 0, QPointF(4 + apart, 0))};
+    }
+    // A cross-section of thousands of points beside thin pillars, and one beyond what is looked at.
+    for (const int points : {3000, 5000}) {
+        QPolygonF round;
+        for (int k = 0; k < points; ++k) {
+            const double a = 2 * M_PI * (k + 0.37) / points;
+            round << QPointF(20 * std::cos(a), 20 * std::sin(a));
+        }
+        Polygons layer{closed(round)};
+        for (int k = 0; k < 40; ++k)
+            layer << closed(star(8, 0.3, 0.7, 3.3 * k, QPointF(-40 + 2.0 * (k % 8), 30 + 1.0 * (k / 8))));
+        QTest::addRow("round of %d points among pillars", points) << layer;
+    }
+    // Random walks, kept small and apart, that fold, cross and come close wherever they like.
+    QRandomGenerator random(79);
+    for (int row = 0; row < 40; ++row) {
+        Polygons layer;
+        for (int k = 0; k < 12; ++k) {
+            QPolygonF walk;
+            const int n = 3 + int(random.bounded(10));
+            for (int i = 0; i < n; ++i)
+                walk << QPointF(3.0 * k + 0.01 * random.bounded(200), 0.01 * random.bounded(row % 2 ? 6 : 200));
+            layer << turned(closed(walk, random.bounded(2) == 1), random.bounded(360.0), QPointF(0, 3.0 * (row % 3)));
+        }
+        QTest::addRow("random walks %d", row) << layer;
+    }
+    // The same a few units across, where every rounding of the union's scan counts.
+    for (int row = 0; row < 200; ++row) {
+        Polygons layer;
+        for (int k = 0; k < 20; ++k) {
+            QPolygonF walk;
+            const int n = 3 + int(random.bounded(6));
+            for (int i = 0; i < n; ++i)
+                walk << QPointF(0.5 * k + 0.01 * random.bounded(12), 0.01 * random.bounded(12));
+            layer << closed(walk, random.bounded(2) == 1);
+        }
+        QTest::addRow("small random walks %d", row) << layer;
+    }
+}
+
+void TestLayerFilter::outlinesApartMeasureAsTheirUnion()
+{
+    QFETCH(Polygons, outlines);
+    // Bit for bit: QCOMPARE would forgive doubles their last digits.
+    const double measured = TevkLayerFilter::unionArea(outlines);
+    const double united = clipperUnionArea(outlines);
+    QVERIFY2(measured == united,
+             qPrintable(QStringLiteral("%1 mm², the union %2 mm²").arg(measured, 0, 'g', 17).arg(united, 0, 'g', 17)));
 }
 
 void TestLayerFilter::screenMapping()
