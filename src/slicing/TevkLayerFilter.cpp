@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <utility>
+#include <vector>
 
 using namespace ClipperLib;
 
@@ -39,7 +41,7 @@ float signedArea(const QPolygonF& polygon)
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) {
         const QPointF& a = polygon[i];
-        const QPointF& b = polygon[(i + 1) % n];
+        const QPointF& b = polygon[i + 1 < n ? i + 1 : 0];
         sum += float(a.x() * b.y() - b.x() * a.y());
     }
     return 0.5f * sum;
@@ -122,7 +124,7 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
     // would each move away from the wall they share and open a gap through the part along it:
     // their union is what gets eroded. Outlines apart, and a part alone, keep their own erosion.
     const TevkOutlineContacts::Result contacts =
-        TevkOutlineContacts::find(cleaned, cleanedSources, kContactReachMm, kWallReachMm, true);
+        TevkOutlineContacts::find(cleaned, cleanedSources, kContactReachMm, kWallReachMm, true, !shrinks);
     contactsSearched = sourced;
     contactsMeet = contacts.meet;
     if (contacts.meet && !shrinks && contacts.alongside.size() == std::size_t(cleaned.size())) {
@@ -271,13 +273,23 @@ QVector<QPolygonF> TevkLayerFilter::filterLayerPolygon(const QPolygonF& polygon)
 
 QPolygonF TevkLayerFilter::filterSamePoint(const QPolygonF& polygon)
 {
+    const auto same = [](const QPointF& p, const QPointF& q) {
+        return equalCoordinate(p.x(), q.x()) && equalCoordinate(p.y(), q.y());
+    };
+    // Most outlines repeat no point: they are handed back as they are, without a copy.
+    const int n = polygon.size();
+    int first = 1;
+    while (first < n && !same(polygon[first], polygon[first - 1]))
+        ++first;
+    if (first >= n)
+        return polygon;
     QPolygonF result;
-    result.reserve(polygon.size());
-    for (const QPointF& p : polygon) {
-        if (!result.isEmpty() && equalCoordinate(p.x(), result.constLast().x()) &&
-            equalCoordinate(p.y(), result.constLast().y()))
-            continue;
-        result.append(p);
+    result.reserve(n);
+    for (int i = 0; i < first; ++i)
+        result.append(polygon[i]);
+    for (int i = first + 1; i < n; ++i) {
+        if (!same(polygon[i], result.constLast()))
+            result.append(polygon[i]);
     }
     return result;
 }
@@ -306,23 +318,44 @@ inline void unitInPlane(float x, float y, float& unitX, float& unitY)
 QPolygonF TevkLayerFilter::filterRedundancePoint(const QPolygonF& polygon)
 {
     const int n = polygon.size();
+    // Whether the point i, neither end, lies on a straight run: the cross product of the unit
+    // steps before and after it, in single precision, below 1e-5. That product lies within 4e-7
+    // of the sine of the turn, which the steps' own products give without a root or a division:
+    // only a turn within a tenth of the threshold needs the unit steps.
+    const auto straight = [&polygon](int i) {
+        const QPointF& before = polygon[i - 1];
+        const QPointF& here = polygon[i];
+        const QPointF& after = polygon[i + 1];
+        const float x1 = float(here.x() - before.x()), y1 = float(here.y() - before.y());
+        const float x2 = float(after.x() - here.x()), y2 = float(after.y() - here.y());
+        const double turn = double(x1) * double(y2) - double(y1) * double(x2);
+        const double lengths = (double(x1) * double(x1) + double(y1) * double(y1)) *
+                               (double(x2) * double(x2) + double(y2) * double(y2));
+        const double turn2 = turn * turn;
+        if (turn2 > 1.21e-10 * lengths)
+            return false;
+        if (turn2 < 0.81e-10 * lengths)
+            return true;
+        float ux, uy, vx, vy;
+        unitInPlane(x1, y1, ux, uy);
+        unitInPlane(x2, y2, vx, vy);
+        return std::fabs(ux * vy - uy * vx) < 1e-5f;
+    };
+    // Most outlines keep every point: they are handed back as they are, without a copy.
+    int first = 1;
+    while (first < n - 1 && !straight(first))
+        ++first;
+    if (first >= n - 1)
+        return polygon;
     QPolygonF result;
     result.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        if (i == 0 || i == n - 1) {
+    for (int i = 0; i < first; ++i)
+        result.append(polygon[i]);
+    for (int i = first + 1; i < n - 1; ++i) {
+        if (!straight(i))
             result.append(polygon[i]);
-            continue;
-        }
-        const QPointF& before = polygon[(n + i - 1) % n];
-        const QPointF& here = polygon[i];
-        const QPointF& after = polygon[(i + 1) % n];
-        float ux, uy, vx, vy;
-        unitInPlane(float(here.x() - before.x()), float(here.y() - before.y()), ux, uy);
-        unitInPlane(float(after.x() - here.x()), float(after.y() - here.y()), vx, vy);
-        if (std::fabs(ux * vy - uy * vx) < 1e-5f)
-            continue;
-        result.append(here);
     }
+    result.append(polygon[n - 1]);
     return result;
 }
 
@@ -394,12 +427,56 @@ QVector<QPolygonF> TevkLayerFilter::scissorTo(const QVector<QPolygonF>& polygons
 {
     // The non-zero rule, as the image writer fills a layer: overlapping outlines and the reversed
     // cavity contours of the hollowing keep their meaning through the clip.
+    // The box of what a painter path of the outlines would hold, worked out without building it:
+    // its first element a move to the origin, each outline's first point moving there instead
+    // while the last element is a move (so that a lone point is dropped when an outline follows).
+    bool finite = true;
+    bool pendingMove = true;
+    QPointF pending(0.0, 0.0);
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    bool any = false;
+    const auto take = [&](const QPointF& p) {
+        if (!any) {
+            minX = maxX = p.x();
+            minY = maxY = p.y();
+            any = true;
+            return;
+        }
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    };
+    for (const QPolygonF& polygon : polygons) {
+        for (const QPointF& p : polygon)
+            finite = finite && std::isfinite(p.x()) && std::isfinite(p.y());
+        if (polygon.isEmpty())
+            continue;
+        pending = polygon.constFirst();
+        pendingMove = true;
+        for (int i = 1; i < polygon.size(); ++i) {
+            if (pendingMove) {
+                take(pending);
+                pendingMove = false;
+            }
+            take(polygon[i]);
+        }
+    }
+    if (pendingMove)
+        take(pending);
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    for (const QPolygonF& polygon : polygons)
-        path.addPolygon(polygon);
-    if (rect.contains(path.boundingRect()))
-        return polygons;
+    if (finite) {
+        if (rect.contains(QRectF(minX, minY, maxX - minX, maxY - minY)))
+            return polygons;
+        for (const QPolygonF& polygon : polygons)
+            path.addPolygon(polygon);
+    } else {
+        for (const QPolygonF& polygon : polygons)
+            path.addPolygon(polygon);
+        if (rect.contains(path.boundingRect()))
+            return polygons;
+    }
     QPainterPath clip;
     clip.addRect(rect);
     return path.intersected(clip).toSubpathPolygons(QTransform()).toVector();
@@ -434,6 +511,34 @@ namespace {
 // from the same corner alike). Then no rounding of Clipper's scan can reorder its edges, so the
 // union takes no point that is not a corner of the path. Only small paths are looked at, pair
 // by pair; a larger one, or one in doubt, is left to the union.
+bool unitesToItself(const Path& path);
+
+// unitesToItself, remembered per thread for small paths: the outlines of a support's shaft or of a
+// model's upright walls come back the same to the unit layer after layer.
+bool unitesToItselfRemembered(const Path& path)
+{
+    constexpr std::size_t kMostRemembered = 64;
+    if (path.size() > kMostRemembered)
+        return unitesToItself(path);
+    struct Remembered
+    {
+        Path path;
+        bool unites = false;
+    };
+    thread_local std::vector<Remembered> remembered(1024);
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const IntPoint& p : path) {
+        hash = (hash ^ std::uint64_t(p.X)) * 1099511628211ull;
+        hash = (hash ^ std::uint64_t(p.Y)) * 1099511628211ull;
+    }
+    Remembered& slot = remembered[(hash ^ (hash >> 29)) % remembered.size()];
+    if (slot.path.empty() || slot.path != path) {
+        slot.path = path;
+        slot.unites = unitesToItself(path);
+    }
+    return slot.unites;
+}
+
 bool unitesToItself(const Path& path)
 {
     constexpr std::size_t kMostPoints = 4096;
@@ -474,11 +579,14 @@ bool unitesToItself(const Path& path)
             return double(bot.X) + double(top.X - bot.X) * double(y - bot.Y) / double(top.Y - bot.Y);
         }
     };
-    const auto edgeAt = [&](std::size_t i) {
+    thread_local std::vector<Edge> edges;
+    edges.resize(m);
+    for (std::size_t i = 0; i < m; ++i) {
         const IntPoint& a = points[i];
         const IntPoint& b = points[(i + 1) % m];
-        return a.Y < b.Y ? Edge{a, b} : Edge{b, a};
-    };
+        edges[i] = a.Y < b.Y ? Edge{a, b} : Edge{b, a};
+    }
+    const auto edgeAt = [](std::size_t i) -> const Edge& { return edges[i]; };
     for (std::size_t i = 0; i < m; ++i) {
         const IntPoint& a = points[i];
         const IntPoint& b = points[(i + 1) % m];
@@ -533,6 +641,20 @@ bool unitesToItself(const Path& path)
 
 } // namespace
 
+namespace {
+
+// std::llround, without a call per coordinate: half away from zero.
+inline cInt roundedUnit(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0)) // 2^52: beyond it, or not a number
+        return cInt(std::llround(v));
+    const cInt whole = cInt(v); // towards zero
+    const double part = v - double(whole); // exact below 2^52
+    return whole + (part >= 0.5 ? 1 : part <= -0.5 ? -1 : 0);
+}
+
+} // namespace
+
 double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
 {
     Paths paths(std::size_t(polygons.size()));
@@ -544,7 +666,7 @@ double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
         Path& path = paths[i];
         path.reserve(std::size_t(polygon.size()));
         for (const QPointF& p : polygon)
-            path.emplace_back(cInt(std::llround(p.x() * 100.0)), cInt(std::llround(p.y() * 100.0)));
+            path.emplace_back(roundedUnit(p.x() * 100.0), roundedUnit(p.y() * 100.0));
         if (!path.empty()) {
             boxes[i] = boxOf(path);
             order.push_back(i);
@@ -569,7 +691,7 @@ double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
     if (apart) {
         double area = 0.0;
         for (std::size_t i : order) {
-            if (!unitesToItself(paths[i])) {
+            if (!unitesToItselfRemembered(paths[i])) {
                 apart = false;
                 break;
             }

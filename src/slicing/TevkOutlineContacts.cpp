@@ -23,15 +23,15 @@ struct Outline
 {
     int count = 0; // points without a closing repeat of the first
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    double area = 0; // signed, mm²
     bool involved = false;
     bool touched = false;
     bool alongside = false; // runs along another outline (or itself) somewhere, not only across it
     bool nearOther = false; // its box meets the box of another body's outline
     std::size_t firstSegment = 0;
+    std::size_t endSegment = 0; // past its last, the walls the cutter cut off it included
 };
 
-double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
+double squaredDistanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
 {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const double length2 = dx * dx + dy * dy;
@@ -39,7 +39,12 @@ double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
     if (length2 > 0.0)
         t = std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length2, 0.0, 1.0);
     const double ex = p.x() - (a.x() + t * dx), ey = p.y() - (a.y() + t * dy);
-    return std::sqrt(ex * ex + ey * ey);
+    return ex * ex + ey * ey;
+}
+
+double distanceToSegment(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    return std::sqrt(squaredDistanceToSegment(p, a, b));
 }
 
 double cross(const QPointF& o, const QPointF& a, const QPointF& b)
@@ -200,20 +205,25 @@ QPolygonF hullOfWall(const QPolygonF& wall)
 class SegmentGrid
 {
 public:
-    SegmentGrid(double minX, double minY, double maxX, double maxY, std::size_t segments, double reach)
-        : m_minX(minX), m_minY(minY), m_reach(reach)
+    // Empties the grid and lays it out anew; what it holds keeps its memory for the next layer.
+    void reset(double minX, double minY, double maxX, double maxY, std::size_t segments, double reach)
     {
+        m_minX = minX;
+        m_minY = minY;
+        m_reach = reach;
         const double width = std::max(maxX - minX, reach), height = std::max(maxY - minY, reach);
         // About one cell per segment, none narrower than the reach.
         m_side = std::max(std::sqrt(width * height / double(std::max<std::size_t>(segments, 1))), 4.0 * reach);
         m_cols = std::max(1, int(std::ceil(width / m_side)));
         m_rows = std::max(1, int(std::ceil(height / m_side)));
         m_starts.assign(std::size_t(m_cols) * std::size_t(m_rows) + 1, 0);
+        m_entries.clear();
     }
 
     int col(double x) const { return std::clamp(int((x - m_minX) / m_side), 0, m_cols - 1); }
     int row(double y) const { return std::clamp(int((y - m_minY) / m_side), 0, m_rows - 1); }
     int cols() const { return m_cols; }
+    int rows() const { return m_rows; }
     double cellLeft(int c) const { return m_minX + c * m_side; }
 
     // Calls visit(cell) for every cell within the reach of segment a-b: per column, the rows the
@@ -222,7 +232,16 @@ public:
     {
         const double x0 = std::min(a.x(), b.x()) - m_reach, x1 = std::max(a.x(), b.x()) + m_reach;
         const double dx = b.x() - a.x();
-        for (int c = col(x0), last = col(x1); c <= last; ++c) {
+        const int firstCol = col(x0), lastCol = col(x1);
+        if (firstCol == lastCol) {
+            // Within one column the segment spans it from end to end: the rows are those of its
+            // ends, as the general case below computes them.
+            const double yb = std::fabs(dx) < 1e-12 ? b.y() : a.y() + (b.y() - a.y());
+            for (int r = row(std::min(a.y(), yb) - m_reach), top = row(std::max(a.y(), yb) + m_reach); r <= top; ++r)
+                visit(std::size_t(r) * std::size_t(m_cols) + std::size_t(firstCol));
+            return;
+        }
+        for (int c = firstCol, last = lastCol; c <= last; ++c) {
             double lo, hi;
             if (std::fabs(dx) < 1e-12) {
                 lo = std::min(a.y(), b.y());
@@ -230,8 +249,14 @@ public:
             } else {
                 const double from = std::clamp(cellLeft(c) - m_reach, std::min(a.x(), b.x()), std::max(a.x(), b.x()));
                 const double to = std::clamp(cellLeft(c + 1) + m_reach, std::min(a.x(), b.x()), std::max(a.x(), b.x()));
-                const double y0 = a.y() + (from - a.x()) / dx * (b.y() - a.y());
-                const double y1 = a.y() + (to - a.x()) / dx * (b.y() - a.y());
+                // At an end, what the line's formula gives there without dividing: a segment
+                // within one column spans it from end to end.
+                const auto yAt = [&a, &b, dx](double x) {
+                    return x == a.x()   ? a.y()
+                           : x == b.x() ? a.y() + (b.y() - a.y())
+                                        : a.y() + (x - a.x()) / dx * (b.y() - a.y());
+                };
+                const double y0 = yAt(from), y1 = yAt(to);
                 lo = std::min(y0, y1);
                 hi = std::max(y0, y1);
             }
@@ -240,22 +265,27 @@ public:
         }
     }
 
-    void count(const QPointF& a, const QPointF& b)
+    // Segments go in in ascending order, so that each cell lists its segments in that order.
+    void add(const QPointF& a, const QPointF& b, quint32 segment)
     {
-        cellsOf(a, b, [this](std::size_t cell) { ++m_starts[cell + 1]; });
+        cellsOf(a, b, [this, segment](std::size_t cell) { addAt(cell, segment); });
     }
-    void endCounting()
+    void addAt(std::size_t cell, quint32 segment)
+    {
+        ++m_starts[cell + 1];
+        m_entries.push_back({quint32(cell), segment});
+    }
+    void endAdding()
     {
         for (std::size_t i = 1; i < m_starts.size(); ++i)
             m_starts[i] += m_starts[i - 1];
         m_items.resize(m_starts.back());
         m_fill.assign(m_starts.begin(), m_starts.end() - 1);
-    }
-    void add(const QPointF& a, const QPointF& b, quint32 segment)
-    {
-        cellsOf(a, b, [this, segment](std::size_t cell) { m_items[m_fill[cell]++] = segment; });
+        for (const Entry& e : m_entries)
+            m_items[m_fill[e.cell]++] = e.segment;
     }
     std::size_t cellCount() const { return m_starts.size() - 1; }
+    std::size_t cellsHeld() const { return m_starts.capacity(); }
     const quint32* begin(std::size_t cell) const { return m_items.data() + m_starts[cell]; }
     const quint32* end(std::size_t cell) const { return m_items.data() + m_starts[cell + 1]; }
     std::size_t cellAt(int c, int r) const { return std::size_t(r) * std::size_t(m_cols) + std::size_t(c); }
@@ -263,9 +293,40 @@ public:
 private:
     double m_minX, m_minY, m_reach, m_side = 1.0;
     int m_cols = 1, m_rows = 1;
+    struct Entry
+    {
+        quint32 cell, segment;
+    };
     std::vector<std::size_t> m_starts;
     std::vector<std::size_t> m_fill;
+    std::vector<Entry> m_entries;
     std::vector<quint32> m_items;
+};
+
+// What the search needs of the sources, without copying their walls at every pair.
+struct Kind
+{
+    quint32 body, mesh;
+    bool joined;
+};
+
+// The search's working memory, kept by each thread from one layer to the next: a layer of a model
+// and its supports lists thousands of segments, and growing every list anew for each layer cost
+// as much as the search.
+struct Scratch
+{
+    std::vector<Kind> kinds;
+    std::vector<Outline> info;
+    std::vector<int> order;
+    std::vector<QPointF> from, to;
+    std::vector<quint32> owner, index;
+    std::vector<const QPolygonF*> wallOf;
+    std::vector<double> along, perimeter;
+    SegmentGrid grid;
+    std::vector<quint64> occupant;                       // per cell
+    std::vector<std::pair<std::size_t, quint32>> held;   // cells of a large outline's segments
+    std::vector<std::size_t> heldFrom;                   // per outline, into held
+    std::vector<char> small, lonely;                     // per outline
 };
 
 } // namespace
@@ -358,18 +419,25 @@ bool TevkOutlineContacts::oneBodyMayCrossItself(const QVector<QPolygonF>& outlin
 
 TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& outlines,
                                                       const QVector<Source>& sources, double reach, double wallReach,
-                                                      bool wantSeams)
+                                                      bool wantSeams, bool onlyAlongside)
 {
     Result result;
     const int n = outlines.size();
     const bool sourced = sources.size() == n;
-    // What the search needs of the sources, without copying their walls at every pair.
-    struct Kind
+    thread_local Scratch scratch;
+    // A thread keeps what a layer of up to some ten thousand segments needs; after a larger one
+    // (a model of a million triangles), it gives the memory back.
+    struct Release
     {
-        quint32 body, mesh;
-        bool joined;
-    };
-    std::vector<Kind> kinds(std::size_t(std::max(n, 0)));
+        Scratch& scratch;
+        ~Release()
+        {
+            if (scratch.from.capacity() > (std::size_t(1) << 16) || scratch.grid.cellsHeld() > (std::size_t(1) << 17))
+                scratch = Scratch{};
+        }
+    } release{scratch};
+    std::vector<Kind>& kinds = scratch.kinds;
+    kinds.resize(std::size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i)
         kinds[std::size_t(i)] =
             sourced ? Kind{sources[i].body, sources[i].mesh, sources[i].joined} : Kind{quint32(i), quint32(i), true};
@@ -392,7 +460,8 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             return result;
     }
 
-    std::vector<Outline> info(n > 0 ? std::size_t(n) : 0);
+    std::vector<Outline>& info = scratch.info;
+    info.assign(n > 0 ? std::size_t(n) : 0, Outline{});
     for (int i = 0; i < n; ++i) {
         const QPolygonF& p = outlines[i];
         Outline& o = info[std::size_t(i)];
@@ -403,17 +472,13 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             continue;
         o.minX = o.maxX = p[0].x();
         o.minY = o.maxY = p[0].y();
-        double twice = 0.0;
         for (int k = 0; k < o.count; ++k) {
             const QPointF& a = p[k];
-            const QPointF& b = p[(k + 1) % o.count];
             o.minX = std::min(o.minX, a.x());
             o.maxX = std::max(o.maxX, a.x());
             o.minY = std::min(o.minY, a.y());
             o.maxY = std::max(o.maxY, a.y());
-            twice += a.x() * b.y() - b.x() * a.y();
         }
-        o.area = twice / 2.0;
         if (sourced) {
             for (const QPolygonF& wall : sources[i].lostWalls) {
                 for (const QPointF& q : wall) {
@@ -427,8 +492,8 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     }
 
     // Pairs that may meet: boxes within the reach, and different bodies or a joined walk.
-    std::vector<int> order;
-    order.reserve(std::size_t(n));
+    std::vector<int>& order = scratch.order;
+    order.clear();
     for (int i = 0; i < n; ++i) {
         if (info[std::size_t(i)].count >= 2)
             order.push_back(i);
@@ -460,11 +525,19 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
 
     // The segments of the outlines involved, on a grid.
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    std::vector<QPointF> from, to;
-    std::vector<quint32> owner, index;    // index kNone: a stretch of a wall the cutter cut, not of the outline
-    std::vector<const QPolygonF*> wallOf; // of such a stretch
-    std::vector<double> along;            // of a segment's start, on its outline, mm
-    std::vector<double> perimeter(std::size_t(n), 0.0); // of the outlines involved, mm
+    std::vector<QPointF>&from = scratch.from, &to = scratch.to;
+    std::vector<quint32>&owner = scratch.owner, &index = scratch.index; // index kNone: a stretch of a wall the
+                                                                        // cutter cut, not of the outline
+    std::vector<const QPolygonF*>& wallOf = scratch.wallOf; // of such a stretch
+    std::vector<double>& along = scratch.along;             // of a segment's start, on its outline, mm
+    std::vector<double>& perimeter = scratch.perimeter;     // of the outlines involved, mm
+    for (auto* list : {&from, &to})
+        list->clear();
+    owner.clear();
+    index.clear();
+    wallOf.clear();
+    along.clear();
+    perimeter.assign(std::size_t(n), 0.0);
     for (int i = 0; i < n; ++i) {
         const Outline& o = info[std::size_t(i)];
         if (!o.involved)
@@ -503,13 +576,118 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 }
             }
         }
+        info[std::size_t(i)].endSegment = from.size();
     }
-    SegmentGrid grid(minX - widest, minY - widest, maxX + widest, maxY + widest, from.size(), widest);
-    for (std::size_t s = 0; s < from.size(); ++s)
-        grid.count(from[s], to[s]);
-    grid.endCounting();
-    for (std::size_t s = 0; s < from.size(); ++s)
-        grid.add(from[s], to[s], quint32(s));
+    SegmentGrid& grid = scratch.grid;
+    const auto layOutGrid = [&] {
+        grid.reset(minX - widest, minY - widest, maxX + widest, maxY + widest, from.size(), widest);
+    };
+    layOutGrid();
+    // An outline that closed on itself can be left out of the grid where it would form no pair
+    // that counts: no segment of another body (or of a joined walk) shares a cell with it, but
+    // those of outlines whose boxes lie farther apart than the reach, which the pairs pass over
+    // anyway (their segments' boxes lie as far apart). A support standing in a model's box, away
+    // from the model's wall, costs nothing then. Small outlines are judged by their boxes; the
+    // segments of large ones (a model's wall round the supports) mark the cells they take.
+    std::vector<quint64>& occupant = scratch.occupant; // 0: none, kMixed: several bodies, else body + 1
+    constexpr quint64 kMixed = ~quint64(0);
+    std::vector<std::pair<std::size_t, quint32>>& held = scratch.held;
+    std::vector<std::size_t>& heldFrom = scratch.heldFrom;
+    std::vector<char>& lonely = scratch.lonely;
+    occupant.assign(grid.cellCount(), 0);
+    held.clear();
+    heldFrom.assign(std::size_t(n) + 1, 0);
+    lonely.assign(std::size_t(n), 0);
+    // The cells an outline's segments can take. Where a segment crosses a column rounds to within
+    // an ulp of its ends, far below the margin of the rows.
+    const auto spanOf = [&grid, widest](const Outline& o, int& c0, int& c1, int& r0, int& r1) {
+        c0 = grid.col(o.minX - widest);
+        c1 = grid.col(o.maxX + widest);
+        r0 = grid.row(o.minY - widest - 1e-9);
+        r1 = grid.row(o.maxY + widest + 1e-9);
+    };
+    const auto keyOf = [&kinds](int i) {
+        return kinds[std::size_t(i)].joined ? kMixed : quint64(kinds[std::size_t(i)].body) + 1;
+    };
+    // Small: its box takes not many more cells than its segments would.
+    const auto isSmall = [&](int i) {
+        const Outline& o = info[std::size_t(i)];
+        int c0, c1, r0, r1;
+        spanOf(o, c0, c1, r0, r1);
+        const std::size_t cells = std::size_t(c1 - c0 + 1) * std::size_t(r1 - r0 + 1);
+        return o.involved && !kinds[std::size_t(i)].joined && cells <= 16 + 2 * (o.endSegment - o.firstSegment);
+    };
+    std::vector<char>& small = scratch.small;
+    small.assign(std::size_t(n), 0);
+    bool anyLonely = false;
+    for (int i = 0; i < n; ++i) {
+        const Outline& o = info[std::size_t(i)];
+        heldFrom[std::size_t(i)] = held.size();
+        small[std::size_t(i)] = isSmall(i);
+        lonely[std::size_t(i)] = small[std::size_t(i)];
+        anyLonely = anyLonely || lonely[std::size_t(i)];
+        if (!o.involved || lonely[std::size_t(i)])
+            continue;
+        const quint64 key = keyOf(i);
+        for (std::size_t g = o.firstSegment; g < o.endSegment; ++g)
+            grid.cellsOf(from[g], to[g], [&](std::size_t cell) {
+                quint64& there = occupant[cell];
+                there = there == 0 || there == key ? key : kMixed;
+                held.emplace_back(cell, quint32(g));
+            });
+    }
+    heldFrom[std::size_t(n)] = held.size();
+    if (anyLonely) {
+        // Small outlines of other bodies whose boxes come within the reach of each other stay.
+        for (std::size_t u = 0; u < order.size(); ++u) {
+            const int x = order[u];
+            if (!small[std::size_t(x)])
+                continue;
+            const Outline& first = info[std::size_t(x)];
+            for (std::size_t v = u + 1;
+                 v < order.size() && info[std::size_t(order[v])].minX <= first.maxX + widest + 1e-9; ++v) {
+                const int y = order[v];
+                if (!small[std::size_t(y)] || keyOf(x) == keyOf(y))
+                    continue;
+                const Outline& second = info[std::size_t(y)];
+                const double near = reachOf(sourceOf(x), sourceOf(y)) + 1e-9;
+                if (second.minX > first.maxX + near || second.minY > first.maxY + near ||
+                    first.minY > second.maxY + near)
+                    continue;
+                lonely[std::size_t(x)] = lonely[std::size_t(y)] = 0;
+            }
+        }
+        // And so do those in a cell a large outline of another body takes.
+        anyLonely = false;
+        for (int i = 0; i < n; ++i) {
+            if (!lonely[std::size_t(i)])
+                continue;
+            int c0, c1, r0, r1;
+            spanOf(info[std::size_t(i)], c0, c1, r0, r1);
+            const quint64 key = keyOf(i);
+            bool alone = true;
+            for (int r = r0; r <= r1 && alone; ++r)
+                for (int c = c0; c <= c1 && alone; ++c) {
+                    const quint64 there = occupant[grid.cellAt(c, r)];
+                    alone = there == 0 || there == key;
+                }
+            lonely[std::size_t(i)] = alone;
+            anyLonely = anyLonely || alone;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const Outline& o = info[std::size_t(i)];
+        if (!o.involved || lonely[std::size_t(i)])
+            continue;
+        if (heldFrom[std::size_t(i) + 1] != heldFrom[std::size_t(i)]) {
+            for (std::size_t h = heldFrom[std::size_t(i)]; h < heldFrom[std::size_t(i) + 1]; ++h)
+                grid.addAt(held[h].first, held[h].second);
+        } else {
+            for (std::size_t g = o.firstSegment; g < o.endSegment; ++g)
+                grid.add(from[g], to[g], quint32(g));
+        }
+    }
+    grid.endAdding();
 
     // The segment `step` (-1, 0 or 1) places from s along its outline, or along the cut wall s
     // belongs to; kNone past the ends of a wall.
@@ -548,11 +726,23 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
         const quint32* first = grid.begin(cell);
         const quint32* last = grid.end(cell);
+        // A cell lists its segments in ascending order, and an outline's segments (its cut walls
+        // with them) follow one another: the segments of an outline that closed on itself, never
+        // compared with themselves, are a run that each of them passes over at once.
+        const quint32* runEnd = first;
         for (const quint32* x = first; x != last; ++x) {
-            for (const quint32* y = x + 1; y != last; ++y) {
-                const quint32 a = *x, b = *y;
-                const int oa = int(owner[a]), ob = int(owner[b]);
-                const Kind &sa = sourceOf(oa), &sb = sourceOf(ob);
+            const quint32 a = *x;
+            const int oa = int(owner[a]);
+            const Kind& sa = sourceOf(oa);
+            if (x >= runEnd) {
+                const std::size_t end = info[std::size_t(oa)].endSegment;
+                for (runEnd = x + 1; runEnd != last && *runEnd < end;)
+                    ++runEnd;
+            }
+            for (const quint32* y = sa.joined ? x + 1 : runEnd; y != last; ++y) {
+                const quint32 b = *y;
+                const int ob = int(owner[b]);
+                const Kind& sb = sourceOf(ob);
                 const double near = reachOf(sa, sb);
                 if (oa == ob) {
                     if (index[a] == kNone || index[b] == kNone)
@@ -570,22 +760,22 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 } else if (sa.body == sb.body && !sa.joined && !sb.joined) {
                     continue;
                 }
-                const bool crosses = crossing(from[a], to[a], from[b], to[b]);
                 // Segments whose boxes lie clearly farther apart than the reach are farther apart
-                // too: most pairs of a cell, spared four roots. The margin is far above the
-                // rounding of the distance, so no pair the distance would keep is dropped.
-                if (!crosses) {
-                    const double apartX = std::max(std::min(from[b].x(), to[b].x()) - std::max(from[a].x(), to[a].x()),
-                                                   std::min(from[a].x(), to[a].x()) - std::max(from[b].x(), to[b].x()));
-                    const double apartY = std::max(std::min(from[b].y(), to[b].y()) - std::max(from[a].y(), to[a].y()),
-                                                   std::min(from[a].y(), to[a].y()) - std::max(from[b].y(), to[b].y()));
-                    if (std::max(apartX, apartY) > near + 1e-9)
-                        continue;
-                }
-                const double distance =
-                    std::min({distanceToSegment(from[a], from[b], to[b]), distanceToSegment(to[a], from[b], to[b]),
-                              distanceToSegment(from[b], from[a], to[a]), distanceToSegment(to[b], from[a], to[a])});
-                if (!crosses && distance > near)
+                // too, and cannot cross: most pairs of a cell, spared the rest. The margin is far
+                // above the rounding of the distance and of the crossing's products, so no pair
+                // they would keep is dropped.
+                const double apartX = std::max(std::min(from[b].x(), to[b].x()) - std::max(from[a].x(), to[a].x()),
+                                               std::min(from[a].x(), to[a].x()) - std::max(from[b].x(), to[b].x()));
+                const double apartY = std::max(std::min(from[b].y(), to[b].y()) - std::max(from[a].y(), to[a].y()),
+                                               std::min(from[a].y(), to[a].y()) - std::max(from[b].y(), to[b].y()));
+                if (std::max(apartX, apartY) > near + 1e-9)
+                    continue;
+                const bool crosses = crossing(from[a], to[a], from[b], to[b]);
+                // The root of the least square is the least of the roots, to the bit.
+                if (!crosses && std::sqrt(std::min({squaredDistanceToSegment(from[a], from[b], to[b]),
+                                                    squaredDistanceToSegment(to[a], from[b], to[b]),
+                                                    squaredDistanceToSegment(from[b], from[a], to[a]),
+                                                    squaredDistanceToSegment(to[b], from[a], to[a])})) > near)
                     continue;
                 result.meet = true;
                 if (!wantSeams)
@@ -599,6 +789,8 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 const bool along = !crosses && dot(to[a] - from[a], to[b] - from[b]) < 0.0 && !crossingNear(a, b);
                 if (along)
                     info[std::size_t(oa)].alongside = info[std::size_t(ob)].alongside = true;
+                else if (onlyAlongside)
+                    continue;
                 const QPointF at = meetingPoint(from[a], to[a], from[b], to[b], crosses);
                 if (grid.cellAt(grid.col(at.x()), grid.row(at.y())) != cell)
                     continue;
@@ -640,6 +832,13 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     // An outline near another body's but touching none lies apart, in a hole, or wholly inside
     // the other's solid: the winding of the other bodies around one of its points tells.
     if (!result.meet) {
+        // Which counts every outline's walls, those left out of the pairs too.
+        if (anyLonely) {
+            layOutGrid();
+            for (std::size_t g = 0; g < from.size(); ++g)
+                grid.add(from[g], to[g], quint32(g));
+            grid.endAdding();
+        }
         for (int i = 0; i < n && !result.meet; ++i) {
             const Outline& o = info[std::size_t(i)];
             if (!o.nearOther || o.touched)
@@ -671,7 +870,13 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                     winding += up ? 1 : -1;
                 }
             }
-            if (winding != 0 && (winding > 0) == (o.area > 0))
+            if (winding == 0)
+                continue;
+            const QPolygonF& q = outlines[i];
+            double twice = 0.0;
+            for (int k = 0; k < o.count; ++k)
+                twice += q[k].x() * q[(k + 1) % o.count].y() - q[(k + 1) % o.count].x() * q[k].y();
+            if ((winding > 0) == (twice / 2.0 > 0))
                 result.meet = true;
         }
         // Which outline holds it is not known: every outline near another body's counts as touching.

@@ -45,8 +45,10 @@ public:
     // A whole
     // outline inside another body's solid (no boundary near) overlaps it when both turn the same
     // way; inside a hole it is apart.
+    // With onlyAlongside, the seams are those of walls that run along each other only (what a
+    // layer without a shrink closes); the flags per outline are the same.
     static Result find(const QVector<QPolygonF>& outlines, const QVector<Source>& sources, double reachMm,
-                       double wallReachMm, bool wantSeams);
+                       double wallReachMm, bool wantSeams, bool onlyAlongside = false);
 
     // Whether closed outlines of one body may overlap: their boxes cross without one holding the
     // other, or one lies inside the solid of the body's other walks and turns the same way (an arm

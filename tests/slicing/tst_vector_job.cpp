@@ -89,6 +89,8 @@ private slots:
     void wholeJobFromPlateOutlines();
     void outlinesThatMeet_data();
     void outlinesThatMeet();
+    void supportsInAModelsBoxMeetWhereTheyTouch_data();
+    void supportsInAModelsBoxMeetWhereTheyTouch();
     void layersWhoseOutlinesKeepApartAreStoredAsGiven();
     void aShellThroughItselfIsUnited_data();
     void aShellThroughItselfIsUnited();
@@ -522,6 +524,53 @@ void TestVectorJob::outlinesThatMeet()
     QFETCH(Sources, sources);
     QFETCH(bool, meet);
     QCOMPARE(TevkOutlineContacts::find(outlines, sources, 0.005, 0.005, false).meet, meet);
+}
+
+// A model's wall of many segments round supports of a few: supports that stand in the model's box
+// touch it, each other or nothing, as they lie, and one inside the model's solid overlaps it.
+void TestVectorJob::supportsInAModelsBoxMeetWhereTheyTouch_data()
+{
+    QTest::addColumn<QVector<QPointF>>("supports");
+    QTest::addColumn<bool>("meet");
+    QTest::addColumn<QVector<bool>>("touching"); // the model first
+
+    const QPointF corners[] = {{9, 9}, {-9, 9}, {9, -9}, {-9, -9}};
+    QTest::newRow("in the corners of its box, away from its wall")
+        << QVector<QPointF>(std::begin(corners), std::end(corners)) << false
+        << QVector<bool>{false, false, false, false, false};
+    QTest::newRow("one across its wall") << QVector<QPointF>{corners[0], corners[1], {10, 0}, corners[2]} << true
+                                         << QVector<bool>{true, false, false, true, false};
+    QTest::newRow("one 0.01 mm off its wall") << QVector<QPointF>{corners[0], {10.51, 0}, corners[3]} << false
+                                              << QVector<bool>{false, false, false, false};
+    QTest::newRow("two 0.003 mm apart in a corner, away from its wall")
+        << QVector<QPointF>{corners[1], corners[0], {10.003, 9}, corners[2]} << true
+        << QVector<bool>{false, false, true, true, false};
+    // Which outline holds another is not known: all that stand in another's box count as touching.
+    QTest::newRow("one inside its solid, away from its wall")
+        << QVector<QPointF>{{0, 0}} << true << QVector<bool>{true, true};
+    QTest::newRow("one inside its solid, others in the corners")
+        << QVector<QPointF>{corners[0], {2, 3}, corners[3]} << true << QVector<bool>{true, true, true, true};
+}
+
+void TestVectorJob::supportsInAModelsBoxMeetWhereTheyTouch()
+{
+    QFETCH(QVector<QPointF>, supports);
+    QFETCH(bool, meet);
+    QFETCH(QVector<bool>, touching);
+    QPolygonF model;
+    for (int k = 0; k < 200; ++k)
+        model << 10.0 * QPointF(std::cos(2.0 * M_PI * k / 200), std::sin(2.0 * M_PI * k / 200));
+    model << model.first();
+    QVector<QPolygonF> outlines{model};
+    Sources sources{{0, 0, false}};
+    for (const QPointF& centre : supports) {
+        outlines << disc(centre, 0.5);
+        sources << TevkSliceCutter::Source{quint32(outlines.size()), 0, false};
+    }
+    QCOMPARE(TevkOutlineContacts::find(outlines, sources, 0.005, 0.04, false).meet, meet);
+    const TevkOutlineContacts::Result result = TevkOutlineContacts::find(outlines, sources, 0.005, 0.04, true);
+    QCOMPARE(result.meet, meet);
+    QCOMPARE(QVector<bool>(result.touching.begin(), result.touching.end()), touching);
 }
 
 // A layer the slicer knows to be free of outlines that meet is stored as given without a union;
