@@ -329,8 +329,8 @@ QPolygonF TevkLayerFilter::filterRedundancePoint(const QPolygonF& polygon)
         const float x1 = float(here.x() - before.x()), y1 = float(here.y() - before.y());
         const float x2 = float(after.x() - here.x()), y2 = float(after.y() - here.y());
         const double turn = double(x1) * double(y2) - double(y1) * double(x2);
-        const double lengths = (double(x1) * double(x1) + double(y1) * double(y1)) *
-                               (double(x2) * double(x2) + double(y2) * double(y2));
+        const double lengths =
+            (double(x1) * double(x1) + double(y1) * double(y1)) * (double(x2) * double(x2) + double(y2) * double(y2));
         const double turn2 = turn * turn;
         if (turn2 > 1.21e-10 * lengths)
             return false;
@@ -648,7 +648,7 @@ inline cInt roundedUnit(double v)
 {
     if (!(std::fabs(v) < 4503599627370496.0)) // 2^52: beyond it, or not a number
         return cInt(std::llround(v));
-    const cInt whole = cInt(v); // towards zero
+    const cInt whole = cInt(v);            // towards zero
     const double part = v - double(whole); // exact below 2^52
     return whole + (part >= 0.5 ? 1 : part <= -0.5 ? -1 : 0);
 }

@@ -310,6 +310,15 @@ struct Kind
     bool joined;
 };
 
+// A segment of an outline, or of a wall the cutter cut off it (index kNone, wall set).
+struct Segment
+{
+    QPointF from, to;
+    quint32 owner, index;
+    const QPolygonF* wall;
+    double along; // of its start, on its outline, mm
+};
+
 // The search's working memory, kept by each thread from one layer to the next: a layer of a model
 // and its supports lists thousands of segments, and growing every list anew for each layer cost
 // as much as the search.
@@ -318,15 +327,13 @@ struct Scratch
     std::vector<Kind> kinds;
     std::vector<Outline> info;
     std::vector<int> order;
-    std::vector<QPointF> from, to;
-    std::vector<quint32> owner, index;
-    std::vector<const QPolygonF*> wallOf;
-    std::vector<double> along, perimeter;
+    std::vector<Segment> segments;
+    std::vector<double> perimeter;
     SegmentGrid grid;
-    std::vector<quint64> occupant;                       // per cell
-    std::vector<std::pair<std::size_t, quint32>> held;   // cells of a large outline's segments
-    std::vector<std::size_t> heldFrom;                   // per outline, into held
-    std::vector<char> small, lonely;                     // per outline
+    std::vector<quint64> occupant;                     // per cell
+    std::vector<std::pair<std::size_t, quint32>> held; // cells of a large outline's segments
+    std::vector<std::size_t> heldFrom;                 // per outline, into held
+    std::vector<char> small, lonely;                   // per outline
 };
 
 } // namespace
@@ -432,7 +439,8 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
         Scratch& scratch;
         ~Release()
         {
-            if (scratch.from.capacity() > (std::size_t(1) << 16) || scratch.grid.cellsHeld() > (std::size_t(1) << 17))
+            if (scratch.segments.capacity() > (std::size_t(1) << 16) ||
+                scratch.grid.cellsHeld() > (std::size_t(1) << 17))
                 scratch = Scratch{};
         }
     } release{scratch};
@@ -525,18 +533,9 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
 
     // The segments of the outlines involved, on a grid.
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    std::vector<QPointF>&from = scratch.from, &to = scratch.to;
-    std::vector<quint32>&owner = scratch.owner, &index = scratch.index; // index kNone: a stretch of a wall the
-                                                                        // cutter cut, not of the outline
-    std::vector<const QPolygonF*>& wallOf = scratch.wallOf; // of such a stretch
-    std::vector<double>& along = scratch.along;             // of a segment's start, on its outline, mm
-    std::vector<double>& perimeter = scratch.perimeter;     // of the outlines involved, mm
-    for (auto* list : {&from, &to})
-        list->clear();
-    owner.clear();
-    index.clear();
-    wallOf.clear();
-    along.clear();
+    std::vector<Segment>& segs = scratch.segments;
+    std::vector<double>& perimeter = scratch.perimeter; // of the outlines involved, mm
+    segs.clear();
     perimeter.assign(std::size_t(n), 0.0);
     for (int i = 0; i < n; ++i) {
         const Outline& o = info[std::size_t(i)];
@@ -547,19 +546,15 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
         maxX = std::max(maxX, o.maxX);
         maxY = std::max(maxY, o.maxY);
         const QPolygonF& p = outlines[i];
-        info[std::size_t(i)].firstSegment = from.size();
+        info[std::size_t(i)].firstSegment = segs.size();
         // Lengths along it only matter for a joined outline, which may run along its own wall.
         const bool measured = kinds[std::size_t(i)].joined;
         double length = 0.0;
         for (int k = 0; k < o.count; ++k) {
-            from.push_back(p[k]);
-            to.push_back(p[(k + 1) % o.count]);
-            owner.push_back(quint32(i));
-            index.push_back(quint32(k));
-            wallOf.push_back(nullptr);
-            along.push_back(length);
+            segs.push_back({p[k], p[k + 1 < o.count ? k + 1 : 0], quint32(i), quint32(k), nullptr, length});
             if (measured) {
-                const double dx = to.back().x() - from.back().x(), dy = to.back().y() - from.back().y();
+                const double dx = segs.back().to.x() - segs.back().from.x(),
+                             dy = segs.back().to.y() - segs.back().from.y();
                 length += std::sqrt(dx * dx + dy * dy);
             }
         }
@@ -567,20 +562,15 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
         if (sourced) {
             for (const QPolygonF& wall : sources[i].lostWalls) {
                 for (int k = 0; k + 1 < wall.size(); ++k) {
-                    from.push_back(wall[k]);
-                    to.push_back(wall[k + 1]);
-                    owner.push_back(quint32(i));
-                    index.push_back(kNone);
-                    wallOf.push_back(&wall);
-                    along.push_back(0.0);
+                    segs.push_back({wall[k], wall[k + 1], quint32(i), kNone, &wall, 0.0});
                 }
             }
         }
-        info[std::size_t(i)].endSegment = from.size();
+        info[std::size_t(i)].endSegment = segs.size();
     }
     SegmentGrid& grid = scratch.grid;
     const auto layOutGrid = [&] {
-        grid.reset(minX - widest, minY - widest, maxX + widest, maxY + widest, from.size(), widest);
+        grid.reset(minX - widest, minY - widest, maxX + widest, maxY + widest, segs.size(), widest);
     };
     layOutGrid();
     // An outline that closed on itself can be left out of the grid where it would form no pair
@@ -630,7 +620,7 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             continue;
         const quint64 key = keyOf(i);
         for (std::size_t g = o.firstSegment; g < o.endSegment; ++g)
-            grid.cellsOf(from[g], to[g], [&](std::size_t cell) {
+            grid.cellsOf(segs[g].from, segs[g].to, [&](std::size_t cell) {
                 quint64& there = occupant[cell];
                 there = there == 0 || there == key ? key : kMixed;
                 held.emplace_back(cell, quint32(g));
@@ -684,7 +674,7 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 grid.addAt(held[h].first, held[h].second);
         } else {
             for (std::size_t g = o.firstSegment; g < o.endSegment; ++g)
-                grid.add(from[g], to[g], quint32(g));
+                grid.add(segs[g].from, segs[g].to, quint32(g));
         }
     }
     grid.endAdding();
@@ -694,13 +684,13 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     const auto beside = [&](quint32 s, int step) -> quint32 {
         if (step == 0)
             return s;
-        if (index[s] == kNone) {
+        if (segs[s].index == kNone) {
             const std::size_t t = std::size_t(qint64(s) + step);
-            return t < from.size() && wallOf[t] == wallOf[s] ? quint32(t) : kNone;
+            return t < segs.size() && segs[t].wall == segs[s].wall ? quint32(t) : kNone;
         }
-        const Outline& o = info[owner[s]];
+        const Outline& o = info[segs[s].owner];
         const std::size_t count = std::size_t(o.count);
-        const std::size_t k = step > 0 ? (index[s] + 1) % count : (index[s] + count - 1) % count;
+        const std::size_t k = step > 0 ? (segs[s].index + 1) % count : (segs[s].index + count - 1) % count;
         return quint32(o.firstSegment + k);
     };
     // Whether segments next to s and t (or they themselves) cross: s and t then meet where their
@@ -712,7 +702,7 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 continue;
             for (int k = -1; k <= 1; ++k) {
                 const quint32 v = beside(t, k);
-                if (v != kNone && crossing(from[u], to[u], from[v], to[v]))
+                if (v != kNone && crossing(segs[u].from, segs[u].to, segs[v].from, segs[v].to))
                     return true;
             }
         }
@@ -732,7 +722,8 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
         const quint32* runEnd = first;
         for (const quint32* x = first; x != last; ++x) {
             const quint32 a = *x;
-            const int oa = int(owner[a]);
+            const Segment& p = segs[a];
+            const int oa = int(p.owner);
             const Kind& sa = sourceOf(oa);
             if (x >= runEnd) {
                 const std::size_t end = info[std::size_t(oa)].endSegment;
@@ -741,19 +732,20 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
             }
             for (const quint32* y = sa.joined ? x + 1 : runEnd; y != last; ++y) {
                 const quint32 b = *y;
-                const int ob = int(owner[b]);
+                const Segment& q = segs[b];
+                const int ob = int(q.owner);
                 const Kind& sb = sourceOf(ob);
                 const double near = reachOf(sa, sb);
                 if (oa == ob) {
-                    if (index[a] == kNone || index[b] == kNone)
+                    if (p.index == kNone || q.index == kNone)
                         continue;
                     const int count = info[std::size_t(oa)].count;
-                    const int apart = std::abs(int(index[a]) - int(index[b]));
+                    const int apart = std::abs(int(p.index) - int(q.index));
                     if (!sa.joined || apart <= 1 || apart >= count - 1)
                         continue;
                     // Along the outline, the stretch between them must be longer than a turn
                     // within the reach: a walk back along a wall, not a bend.
-                    const double first = std::min(along[a], along[b]), second = std::max(along[a], along[b]);
+                    const double first = std::min(p.along, q.along), second = std::max(p.along, q.along);
                     const double between = std::min(second - first, perimeter[std::size_t(oa)] - (second - first));
                     if (between <= 8.0 * near)
                         continue;
@@ -764,18 +756,18 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 // too, and cannot cross: most pairs of a cell, spared the rest. The margin is far
                 // above the rounding of the distance and of the crossing's products, so no pair
                 // they would keep is dropped.
-                const double apartX = std::max(std::min(from[b].x(), to[b].x()) - std::max(from[a].x(), to[a].x()),
-                                               std::min(from[a].x(), to[a].x()) - std::max(from[b].x(), to[b].x()));
-                const double apartY = std::max(std::min(from[b].y(), to[b].y()) - std::max(from[a].y(), to[a].y()),
-                                               std::min(from[a].y(), to[a].y()) - std::max(from[b].y(), to[b].y()));
+                const double apartX = std::max(std::min(q.from.x(), q.to.x()) - std::max(p.from.x(), p.to.x()),
+                                               std::min(p.from.x(), p.to.x()) - std::max(q.from.x(), q.to.x()));
+                const double apartY = std::max(std::min(q.from.y(), q.to.y()) - std::max(p.from.y(), p.to.y()),
+                                               std::min(p.from.y(), p.to.y()) - std::max(q.from.y(), q.to.y()));
                 if (std::max(apartX, apartY) > near + 1e-9)
                     continue;
-                const bool crosses = crossing(from[a], to[a], from[b], to[b]);
+                const bool crosses = crossing(p.from, p.to, q.from, q.to);
                 // The root of the least square is the least of the roots, to the bit.
-                if (!crosses && std::sqrt(std::min({squaredDistanceToSegment(from[a], from[b], to[b]),
-                                                    squaredDistanceToSegment(to[a], from[b], to[b]),
-                                                    squaredDistanceToSegment(from[b], from[a], to[a]),
-                                                    squaredDistanceToSegment(to[b], from[a], to[a])})) > near)
+                if (!crosses && std::sqrt(std::min({squaredDistanceToSegment(p.from, q.from, q.to),
+                                                    squaredDistanceToSegment(p.to, q.from, q.to),
+                                                    squaredDistanceToSegment(q.from, p.from, p.to),
+                                                    squaredDistanceToSegment(q.to, p.from, p.to)})) > near)
                     continue;
                 result.meet = true;
                 if (!wantSeams)
@@ -786,12 +778,12 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 // overlap (a support sunk into a model, a part inside another) do not: a segment
                 // near one that its neighbour crosses belongs to the crossing, and walls that run
                 // the same way near each other bound solids that overlap there.
-                const bool along = !crosses && dot(to[a] - from[a], to[b] - from[b]) < 0.0 && !crossingNear(a, b);
+                const bool along = !crosses && dot(p.to - p.from, q.to - q.from) < 0.0 && !crossingNear(a, b);
                 if (along)
                     info[std::size_t(oa)].alongside = info[std::size_t(ob)].alongside = true;
                 else if (onlyAlongside)
                     continue;
-                const QPointF at = meetingPoint(from[a], to[a], from[b], to[b], crosses);
+                const QPointF at = meetingPoint(p.from, p.to, q.from, q.to, crosses);
                 if (grid.cellAt(grid.col(at.x()), grid.row(at.y())) != cell)
                     continue;
                 // Only where the two run close: the hull of both whole segments, where long edges
@@ -799,20 +791,20 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 // parts inside it.
                 const double within = near + kSliverMm;
                 double loA, hiA, loB, hiB;
-                if (stretchNear(from[a], to[a], from[b], to[b], within, loA, hiA) &&
-                    stretchNear(from[b], to[b], from[a], to[a], within, loB, hiB)) {
-                    const QPointF va = to[a] - from[a], vb = to[b] - from[b];
+                if (stretchNear(p.from, p.to, q.from, q.to, within, loA, hiA) &&
+                    stretchNear(q.from, q.to, p.from, p.to, within, loB, hiB)) {
+                    const QPointF va = p.to - p.from, vb = q.to - q.from;
                     result.seams.push_back(
-                        hullOf({from[a] + loA * va, from[a] + hiA * va, from[b] + loB * vb, from[b] + hiB * vb}));
+                        hullOf({p.from + loA * va, p.from + hiA * va, q.from + loB * vb, q.from + hiB * vb}));
                 } else {
-                    result.seams.push_back(hullOf({from[a], to[a], from[b], to[b]}));
+                    result.seams.push_back(hullOf({p.from, p.to, q.from, q.to}));
                 }
                 result.seamsAlongside.push_back(along);
                 // Where the wall of a cut corner touches, the sliver is the wedge between that wall
                 // and the chord the outline kept.
                 for (const quint32 s : {a, b}) {
-                    if (wallOf[s]) {
-                        result.seams.push_back(hullOfWall(*wallOf[s]));
+                    if (segs[s].wall) {
+                        result.seams.push_back(hullOfWall(*segs[s].wall));
                         result.seamsAlongside.push_back(along);
                     }
                 }
@@ -835,8 +827,8 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
         // Which counts every outline's walls, those left out of the pairs too.
         if (anyLonely) {
             layOutGrid();
-            for (std::size_t g = 0; g < from.size(); ++g)
-                grid.add(from[g], to[g], quint32(g));
+            for (std::size_t g = 0; g < segs.size(); ++g)
+                grid.add(segs[g].from, segs[g].to, quint32(g));
             grid.endAdding();
         }
         for (int i = 0; i < n && !result.meet; ++i) {
@@ -852,14 +844,14 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
                 const std::size_t cell = grid.cellAt(c, r);
                 const double left = grid.cellLeft(c), right = c + 1 < grid.cols() ? grid.cellLeft(c + 1) : 1e300;
                 for (const quint32* s = grid.begin(cell); s != grid.end(cell); ++s) {
-                    const int os = int(owner[*s]);
-                    if (os == i || index[*s] == kNone)
+                    const int os = int(segs[*s].owner);
+                    if (os == i || segs[*s].index == kNone)
                         continue;
                     const Kind& so = sourceOf(os);
                     if (so.body == si.body && !so.joined && !si.joined)
                         continue;
-                    const QPointF& a = from[*s];
-                    const QPointF& b = to[*s];
+                    const QPointF& a = segs[*s].from;
+                    const QPointF& b = segs[*s].to;
                     const bool up = a.y() <= p.y() && p.y() < b.y();
                     const bool down = b.y() <= p.y() && p.y() < a.y();
                     if (!up && !down)

@@ -540,8 +540,8 @@ void TestVectorJob::supportsInAModelsBoxMeetWhereTheyTouch_data()
         << QVector<bool>{false, false, false, false, false};
     QTest::newRow("one across its wall") << QVector<QPointF>{corners[0], corners[1], {10, 0}, corners[2]} << true
                                          << QVector<bool>{true, false, false, true, false};
-    QTest::newRow("one 0.01 mm off its wall") << QVector<QPointF>{corners[0], {10.51, 0}, corners[3]} << false
-                                              << QVector<bool>{false, false, false, false};
+    QTest::newRow("one 0.01 mm off its wall")
+        << QVector<QPointF>{corners[0], {10.51, 0}, corners[3]} << false << QVector<bool>{false, false, false, false};
     QTest::newRow("two 0.003 mm apart in a corner, away from its wall")
         << QVector<QPointF>{corners[1], corners[0], {10.003, 9}, corners[2]} << true
         << QVector<bool>{false, false, true, true, false};
