@@ -11,7 +11,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -292,6 +295,36 @@ void TestTwoInstances::stuckFirstInstance()
     QVERIFY2(b.output.contains(said), qPrintable(b.output));
 }
 
+namespace {
+
+// Where each window lies in the X server's stacking order of the screen's top-level windows, from
+// the bottom; -1 when it is not one of them. Asked on a connection of its own: tests running beside
+// this one show their windows on the same display, so what lies at a point may be theirs.
+QVector<int> stackingOf(const QVector<WId>& windows)
+{
+    QVector<int> places(windows.size(), -1);
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return places;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int k = 0, n = xcb_query_tree_children_length(tree); k < n; ++k) {
+            const int i = windows.indexOf(WId(children[k]));
+            if (i >= 0)
+                places[i] = k;
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(connection);
+    return places;
+}
+
+} // namespace
+
 // A later start brings the running window forward while one of its dialogs is open: the dialog
 // stays in front of it (the X server is asked which window is on top).
 void TestTwoInstances::activationKeepsAnOpenDialogInFront()
@@ -304,8 +337,8 @@ void TestTwoInstances::activationKeepsAnOpenDialogInFront()
     dialog.resize(200, 150);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const QPoint middle = dialog.frameGeometry().center();
-    QTRY_COMPARE(QApplication::topLevelAt(middle), &dialog);
+    const QVector<WId> ours{window.winId(), dialog.winId()};
+    QTRY_VERIFY(stackingOf(ours)[0] >= 0 && stackingOf(ours)[1] > stackingOf(ours)[0]);
 
     TevkSingleInstance running("dialog-in-front");
     QVERIFY(!running.isRunning());
@@ -319,7 +352,9 @@ void TestTwoInstances::activationKeepsAnOpenDialogInFront()
     sender.join();
     QVERIFY(sent);
     QTest::qWait(200); // the window's raise has reached the X server
-    QCOMPARE(QApplication::topLevelAt(middle), &dialog);
+    const QVector<int> places = stackingOf(ours);
+    QVERIFY2(places[0] >= 0 && places[1] > places[0],
+             qPrintable(QString("window at %1, dialog at %2 from the bottom").arg(places[0]).arg(places[1])));
     QVERIFY(dialog.isVisible());
 }
 
