@@ -320,8 +320,7 @@ struct Segment
 };
 
 // The search's working memory, kept by each thread from one layer to the next: a layer of a model
-// and its supports lists thousands of segments, and growing every list anew for each layer cost
-// as much as the search.
+// and its supports lists thousands of segments, and its lists need not be grown anew for each.
 struct Scratch
 {
     std::vector<Kind> kinds;
