@@ -338,7 +338,11 @@ void TestTwoInstances::activationKeepsAnOpenDialogInFront()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QVector<WId> ours{window.winId(), dialog.winId()};
-    QTRY_VERIFY(stackingOf(ours)[0] >= 0 && stackingOf(ours)[1] > stackingOf(ours)[0]);
+    const auto dialogInFront = [&ours] {
+        const QVector<int> places = stackingOf(ours);
+        return places[0] >= 0 && places[1] > places[0];
+    };
+    QTRY_VERIFY(dialogInFront());
 
     TevkSingleInstance running("dialog-in-front");
     QVERIFY(!running.isRunning());
