@@ -536,6 +536,19 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     std::vector<double>& perimeter = scratch.perimeter; // of the outlines involved, mm
     segs.clear();
     perimeter.assign(std::size_t(n), 0.0);
+    // Counted first: the list is written in place, without a check for room at every segment.
+    std::size_t segmentCount = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!info[std::size_t(i)].involved)
+            continue;
+        segmentCount += std::size_t(info[std::size_t(i)].count);
+        if (sourced) {
+            for (const QPolygonF& wall : sources[i].lostWalls)
+                segmentCount += std::size_t(std::max(0, wall.size() - 1));
+        }
+    }
+    segs.resize(segmentCount);
+    std::size_t written = 0;
     for (int i = 0; i < n; ++i) {
         const Outline& o = info[std::size_t(i)];
         if (!o.involved)
@@ -545,27 +558,27 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
         maxX = std::max(maxX, o.maxX);
         maxY = std::max(maxY, o.maxY);
         const QPolygonF& p = outlines[i];
-        info[std::size_t(i)].firstSegment = segs.size();
+        info[std::size_t(i)].firstSegment = written;
         // Lengths along it only matter for a joined outline, which may run along its own wall.
         const bool measured = kinds[std::size_t(i)].joined;
         double length = 0.0;
+        const QPointF* points = p.constData();
         for (int k = 0; k < o.count; ++k) {
-            segs.push_back({p[k], p[k + 1 < o.count ? k + 1 : 0], quint32(i), quint32(k), nullptr, length});
+            Segment& segment = segs[written++];
+            segment = {points[k], points[k + 1 < o.count ? k + 1 : 0], quint32(i), quint32(k), nullptr, length};
             if (measured) {
-                const double dx = segs.back().to.x() - segs.back().from.x(),
-                             dy = segs.back().to.y() - segs.back().from.y();
+                const double dx = segment.to.x() - segment.from.x(), dy = segment.to.y() - segment.from.y();
                 length += std::sqrt(dx * dx + dy * dy);
             }
         }
         perimeter[std::size_t(i)] = length;
         if (sourced) {
             for (const QPolygonF& wall : sources[i].lostWalls) {
-                for (int k = 0; k + 1 < wall.size(); ++k) {
-                    segs.push_back({wall[k], wall[k + 1], quint32(i), kNone, &wall, 0.0});
-                }
+                for (int k = 0; k + 1 < wall.size(); ++k)
+                    segs[written++] = {wall[k], wall[k + 1], quint32(i), kNone, &wall, 0.0};
             }
         }
-        info[std::size_t(i)].endSegment = segs.size();
+        info[std::size_t(i)].endSegment = written;
     }
     SegmentGrid& grid = scratch.grid;
     const auto layOutGrid = [&] {
