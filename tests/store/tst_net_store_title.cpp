@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -122,17 +123,27 @@ void TestNetStoreTitle::cleanup()
     TevkStore::User::getInstance().clear();
 }
 
+// The requests expected are waited for as long as a loaded machine may take to deliver them; one
+// too many would go out with them, so a short look after they came catches it.
 QList<Fields> TestNetStoreTitle::requestsTo(const QByteArray& path, int expected)
 {
     QList<Fields> out;
-    for (int waited = 0; waited <= 300; waited += 10) {
+    const auto collect = [&] {
         out.clear();
         for (const auto& request : m_service.requests())
             if (request.path == path)
                 out << TevkFakeHttpService::formMap(request.body);
-        if (out.size() > expected)
-            break;
+    };
+    collect();
+    QElapsedTimer clock;
+    clock.start();
+    while (out.size() < expected && clock.elapsed() < 10000) {
         QTest::qWait(10);
+        collect();
+    }
+    for (int waited = 0; waited < 300 && out.size() <= expected; waited += 10) {
+        QTest::qWait(10);
+        collect();
     }
     return out;
 }
