@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,13 +133,13 @@ QList<Fields> TestNetStoreTitle::requestsTo(const QByteArray& path, int expected
             if (request.path == path)
                 out << TevkFakeHttpService::formMap(request.body);
     };
-    collect();
-    QElapsedTimer clock;
-    clock.start();
-    while (out.size() < expected && clock.elapsed() < 10000) {
-        QTest::qWait(10);
-        collect();
-    }
+    // What it returns tells whether it waited in vain: the caller checks the list.
+    (void)QTest::qWaitFor(
+        [&] {
+            collect();
+            return out.size() >= expected;
+        },
+        10000);
     for (int waited = 0; waited < 300 && out.size() <= expected; waited += 10) {
         QTest::qWait(10);
         collect();
