@@ -532,7 +532,7 @@ bool unitesToItselfRemembered(const Path& path)
         hash = (hash ^ std::uint64_t(p.Y)) * 1099511628211ull;
     }
     Remembered& slot = remembered[(hash ^ (hash >> 29)) % remembered.size()];
-    if (slot.path.empty() || slot.path != path) {
+    if (slot.path != path) {
         slot.path = path;
         slot.unites = unitesToItself(path);
     }
