@@ -534,9 +534,9 @@ TevkOutlineContacts::Result TevkOutlineContacts::find(const QVector<QPolygonF>& 
     double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
     std::vector<Segment>& segs = scratch.segments;
     std::vector<double>& perimeter = scratch.perimeter; // of the outlines involved, mm
-    segs.clear();
     perimeter.assign(std::size_t(n), 0.0);
-    // Counted first: the list is written in place, without a check for room at every segment.
+    // Counted first: the list is written in place, without a check for room at every segment, and
+    // every place of it is written, so what it held from the last layer is not cleared first.
     std::size_t segmentCount = 0;
     for (int i = 0; i < n; ++i) {
         if (!info[std::size_t(i)].involved)
