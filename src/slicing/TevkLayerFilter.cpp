@@ -69,6 +69,10 @@ struct Box
     cInt minX, minY, maxX, maxY;
 };
 
+// Coordinates up to this far from the origin (2.6 m at 0.01 mm) keep the areas below in whole
+// half-units, whatever order they are summed in.
+constexpr cInt kFarUnits = cInt(1) << 18;
+
 Box boxOf(const Path& path)
 {
     Box box{path.front().X, path.front().Y, path.front().X, path.front().Y};
@@ -556,8 +560,8 @@ bool unitesToItself(const Path& path)
     if (m < 3 || m > kMostPoints)
         return false;
     // Far inside the range where the products below and the area's sums of up to kMostPoints
-    // terms stay exact (2.6 m at 0.01 mm).
-    constexpr cInt kFar = cInt(1) << 18;
+    // terms stay exact.
+    constexpr cInt kFar = kFarUnits;
     for (std::size_t i = 0; i < m; ++i) {
         if (std::abs(points[i].X) > kFar || std::abs(points[i].Y) > kFar || points[i].Y == points[(i + 1) % m].Y)
             return false;
@@ -653,6 +657,111 @@ inline cInt roundedUnit(double v)
     return whole + (part >= 0.5 ? 1 : part <= -0.5 ? -1 : 0);
 }
 
+double unitedArea(const Paths& paths)
+{
+    Clipper clipper;
+    clipper.AddPaths(paths, ptSubject, true);
+    Paths merged;
+    clipper.Execute(ctUnion, merged, pftNonZero, pftNonZero);
+    return TevkOutlineContacts::areaOf(merged);
+}
+
+bool boxesMeet(const Box& a, const Box& b)
+{
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+// Whether an edge of the path lies (by its box) within the box.
+bool pathReaches(const Path& path, const Box& box)
+{
+    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
+        if (std::min(a.X, b.X) <= box.maxX && box.minX <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= box.maxY &&
+            box.minY <= std::max(a.Y, b.Y))
+            return true;
+    }
+    return false;
+}
+
+// The winding number of the closed path about a point on none of its edges.
+int windingAbout(const Path& path, const IntPoint& p)
+{
+    int winding = 0;
+    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
+        const cInt side = (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y);
+        if (a.Y <= p.Y) {
+            if (b.Y > p.Y && side > 0)
+                ++winding;
+        } else if (b.Y <= p.Y && side < 0) {
+            --winding;
+        }
+    }
+    return winding;
+}
+
+// The corners of a closed path that Clipper keeps when the path is added: a corner on the next
+// one, or in line with its neighbours, is dropped, as often as that leaves another to drop. None
+// where Clipper would take nothing of the path.
+Path keptCorners(const Path& path)
+{
+    std::size_t n = path.size();
+    while (n > 1 && path[n - 1] == path[0])
+        --n;
+    while (n > 1 && path[n - 1] == path[n - 2])
+        --n;
+    if (n < 3)
+        return {};
+    thread_local std::vector<std::size_t> next, prev;
+    next.resize(n);
+    prev.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        next[i] = (i + 1) % n;
+        prev[i] = (i + n - 1) % n;
+    }
+    std::size_t left = n;
+    const auto remove = [&](std::size_t e) {
+        next[prev[e]] = next[e];
+        prev[next[e]] = prev[e];
+        --left;
+        return next[e];
+    };
+    std::size_t e = 0, start = 0, stop = 0;
+    for (;;) {
+        if (path[e] == path[next[e]]) {
+            if (left == 1)
+                return {};
+            if (e == start)
+                start = next[e];
+            e = remove(e);
+            stop = e;
+            continue;
+        }
+        if (prev[e] == next[e])
+            return {};
+        const IntPoint& a = path[prev[e]];
+        const IntPoint& b = path[e];
+        const IntPoint& c = path[next[e]];
+        if ((a.Y - b.Y) * (b.X - c.X) == (a.X - b.X) * (b.Y - c.Y)) {
+            if (e == start)
+                start = next[e];
+            e = prev[remove(e)];
+            stop = e;
+            continue;
+        }
+        e = next[e];
+        if (e == stop)
+            break;
+    }
+    Path kept;
+    kept.reserve(left);
+    for (std::size_t k = start, i = 0; i < left; ++i, k = next[k])
+        kept.push_back(path[k]);
+    return kept;
+}
+
 } // namespace
 
 double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
@@ -661,6 +770,7 @@ double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
     std::vector<Box> boxes(paths.size());
     std::vector<std::size_t> order;
     order.reserve(paths.size());
+    bool nearOrigin = true;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const QPolygonF& polygon = polygons[int(i)];
         Path& path = paths[i];
@@ -668,43 +778,170 @@ double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
         for (const QPointF& p : polygon)
             path.emplace_back(roundedUnit(p.x() * 100.0), roundedUnit(p.y() * 100.0));
         if (!path.empty()) {
-            boxes[i] = boxOf(path);
+            const Box& box = boxes[i] = boxOf(path);
             order.push_back(i);
+            nearOrigin = nearOrigin && std::max({-box.minX, box.maxX, -box.minY, box.maxY}) <= kFarUnits;
         }
     }
-    // Outlines whose boxes keep apart (supports standing free, parts side by side) each cover
-    // what they cover alone; where each of them also unites to itself the union's area is the sum
-    // of theirs to the last bit (sums of whole half-units), and the layer needs no union.
+    if (!nearOrigin)
+        return unitedArea(paths) / 10000.0;
+    // The pairs of outlines whose boxes meet. Each pair's edges are looked at below, a few times
+    // over: where that would cost more than the union (small outlines crowding the box of a
+    // large one), the layer is united whole.
     std::sort(order.begin(), order.end(),
               [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
-    bool apart = true;
-    for (std::size_t u = 0; u < order.size() && apart; ++u) {
+    std::size_t points = 0;
+    for (std::size_t i : order)
+        points += paths[i].size();
+    const std::size_t budget = 32 * points + 65536;
+    std::vector<std::pair<std::size_t, std::size_t>> meeting;
+    std::size_t work = 0;
+    for (std::size_t u = 0; u < order.size() && work <= budget; ++u) {
         const Box& a = boxes[order[u]];
         for (std::size_t v = u + 1; v < order.size() && boxes[order[v]].minX <= a.maxX; ++v) {
-            const Box& b = boxes[order[v]];
-            if (b.minY <= a.maxY && a.minY <= b.maxY) {
-                apart = false;
-                break;
+            ++work;
+            if (boxesMeet(a, boxes[order[v]])) {
+                meeting.emplace_back(order[u], order[v]);
+                work += 2 * (paths[order[u]].size() + paths[order[v]].size());
             }
         }
     }
-    if (apart) {
+    if (work > budget)
+        return unitedArea(paths) / 10000.0;
+    // An outline that unites to itself, whose box no edge of another outline enters and which no
+    // other outline holds, covers what it covers alone (supports standing free, parts side by
+    // side, a pillar in the corner of a round's box): its area adds to the union's to the last bit
+    // (sums of whole half-units).
+    std::vector<bool> loose(paths.size(), false);
+    for (std::size_t i : order)
+        loose[i] = true;
+    for (const auto& [u, v] : meeting) {
+        if (loose[u] && pathReaches(paths[v], boxes[u]))
+            loose[u] = false;
+        if (loose[v] && pathReaches(paths[u], boxes[v]))
+            loose[v] = false;
+    }
+    thread_local std::vector<int> held;
+    held.assign(paths.size(), 0);
+    for (const auto& [u, v] : meeting) {
+        if (loose[u])
+            held[u] += windingAbout(paths[v], paths[u].front());
+        if (loose[v])
+            held[v] += windingAbout(paths[u], paths[v].front());
+    }
+    std::vector<std::size_t> apart;
+    for (std::size_t i : order) {
+        if (loose[i] && held[i] == 0 && unitesToItselfRemembered(paths[i]))
+            apart.push_back(i);
+    }
+    if (apart.size() == order.size()) {
         double area = 0.0;
-        for (std::size_t i : order) {
-            if (!unitesToItselfRemembered(paths[i])) {
-                apart = false;
-                break;
-            }
+        for (std::size_t i : apart)
             area += std::fabs(ClipperLib::Area(paths[i]));
-        }
-        if (apart)
-            return area / 10000.0;
+        return area / 10000.0;
     }
-    Clipper clipper;
-    clipper.AddPaths(paths, ptSubject, true);
-    Paths merged;
-    clipper.Execute(ctUnion, merged, pftNonZero, pftNonZero);
-    return TevkOutlineContacts::areaOf(merged) / 10000.0;
+    // The union of the rest. Clipper rounds where edges cross to the heights its scan stops at, and
+    // it stops at every corner of every outline; it takes the outlines' first corners (by its scan,
+    // their greatest y) in an order that all of them decide. So an outline set apart still counts in
+    // the union of the others. In its place goes a stand-in beside them all that meets nothing, has
+    // one first corner at the same height, and whose corners, with those of the other stand-ins,
+    // stop the scan at the same heights: a triangle on three of the outline's heights, and for the
+    // outline that reaches furthest a comb through all heights left over.
+    struct StandIn
+    {
+        std::size_t outline;
+        std::vector<cInt> heights; // of its corners that Clipper keeps, ascending, each once
+    };
+    std::vector<StandIn> standIns;
+    std::size_t furthest = 0;
+    for (std::size_t i : apart) {
+        const Path kept = keptCorners(paths[i]);
+        std::size_t firsts = 0;
+        std::vector<cInt> heights;
+        heights.reserve(kept.size());
+        for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
+            firsts += kept[k].Y > kept[(k + n - 1) % n].Y && kept[k].Y > kept[(k + 1) % n].Y;
+            heights.push_back(kept[k].Y);
+        }
+        std::sort(heights.begin(), heights.end());
+        heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+        if (firsts != 1 || heights.size() < 3)
+            continue; // it stays in the union as it is
+        if (!standIns.empty() && heights.back() > standIns[furthest].heights.back())
+            furthest = standIns.size();
+        standIns.push_back({i, std::move(heights)});
+    }
+    if (standIns.empty())
+        return unitedArea(paths) / 10000.0;
+    std::vector<bool> replaced(paths.size(), false);
+    for (const StandIn& standIn : standIns)
+        replaced[standIn.outline] = true;
+    cInt at = -kFarUnits;
+    for (std::size_t i : order) {
+        if (!replaced[i])
+            at = std::max(at, boxes[i].maxX);
+    }
+    at += 2;
+    std::vector<cInt> heights;
+    for (const StandIn& standIn : standIns)
+        heights.insert(heights.end(), standIn.heights.begin(), standIn.heights.end());
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    // The triangles rise to the next two heights below their first corner, so that the scan
+    // carries them only that far.
+    std::vector<Path> placed(standIns.size());
+    for (std::size_t k = 0; k < standIns.size(); ++k) {
+        if (k == furthest)
+            continue;
+        // Wide enough that no rounding of the scan brings its edges within two units.
+        const cInt first = standIns[k].heights.back();
+        const auto above = std::lower_bound(heights.begin(), heights.end(), first);
+        const cInt before = *(above - 1), top = *(above - 2);
+        const cInt reach = 2 * (first - before) + 2;
+        placed[k] = Path{{at, top}, {at + reach, before}, {at, first}};
+        at += reach + 3;
+    }
+    // The comb stops the scan at every height where outlines are united; beyond them a stop
+    // changes nothing. It ends at the first corner of all, its own.
+    cInt low = kFarUnits, high = -kFarUnits;
+    for (std::size_t i : order) {
+        if (!replaced[i]) {
+            low = std::min(low, boxes[i].minY);
+            high = std::max(high, boxes[i].maxY);
+        }
+    }
+    std::vector<cInt> combHeights;
+    combHeights.reserve(heights.size());
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+        if ((low <= heights[k] && heights[k] <= high) || k + 3 >= heights.size())
+            combHeights.push_back(heights[k]);
+    }
+    // Teeth alternating by a unit, so that no three corners lie in line, on an upright back; no
+    // rounding of the scan brings two of its edges within two units.
+    const cInt reach = 2 * (combHeights.back() - combHeights[combHeights.size() - 2]) + 4;
+    Path& comb = placed[furthest];
+    comb.reserve(combHeights.size());
+    comb.emplace_back(at, combHeights.front());
+    for (std::size_t k = 1; k + 1 < combHeights.size(); ++k)
+        comb.emplace_back(at + reach + cInt(k % 2), combHeights[k]);
+    comb.emplace_back(at, combHeights.back());
+    bool sound = at + reach + 1 <= kFarUnits;
+    for (std::size_t k = 0, n = comb.size(); k < n && sound; ++k) {
+        const IntPoint& a = comb[(k + n - 1) % n];
+        const IntPoint& b = comb[k];
+        const IntPoint& c = comb[(k + 1) % n];
+        sound = (a.Y - b.Y) * (b.X - c.X) != (a.X - b.X) * (b.Y - c.Y);
+    }
+    if (!sound)
+        return unitedArea(paths) / 10000.0;
+    double replacedArea = 0.0, standInArea = 0.0;
+    for (std::size_t k = 0; k < standIns.size(); ++k) {
+        Path& outline = paths[standIns[k].outline];
+        replacedArea += std::fabs(ClipperLib::Area(outline));
+        standInArea += std::fabs(ClipperLib::Area(placed[k]));
+        outline = std::move(placed[k]);
+    }
+    return (unitedArea(paths) - standInArea + replacedArea) / 10000.0;
 }
 
 QVector<QPolygonF> TevkLayerFilter::transformToScreen(const QVector<QPolygonF>& polygons)

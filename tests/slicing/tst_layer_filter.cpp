@@ -767,6 +767,62 @@ void TestLayerFilter::outlinesApartMeasureAsTheirUnion_data()
         }
         QTest::addRow("small random walks %d", row) << layer;
     }
+    // Three pillars overlapping, two of them first met at one height, among others standing free
+    // before and after them: the union's result depends on the order in which it takes the
+    // pillars that share a height, and that order on every pillar of the layer.
+    {
+        Polygons layer;
+        for (const auto& corners : std::vector<std::vector<QPointF>>{
+                 {{2.94, 0.67}, {2.99, 0.73}, {2.94, 0.76}, {2.88, 0.72}},
+                 {{0.54, 2.1}, {0.6, 2.15}, {0.56, 2.17}, {0.49, 2.15}},
+                 {{0.52, 1.06}, {0.56, 1.11}, {0.51, 1.15}, {0.45, 1.13}},
+                 {{3.8, 0.88}, {3.84, 0.94}, {3.82, 0.96}, {3.74, 0.94}},
+                 {{1.63, 0.37}, {1.71, 0.39}, {1.75, 0.36}, {1.7, 0.32}},
+                 {{1.74, 0.29}, {1.76, 0.33}, {1.72, 0.35}, {1.66, 0.34}},
+                 {{1.72, 0.27}, {1.76, 0.33}, {1.72, 0.35}, {1.65, 0.32}},
+                 {{1.99, 0.62}, {2.04, 0.67}, {1.99, 0.7}, {1.92, 0.68}},
+                 {{1.52, 0.32}, {1.56, 0.38}, {1.53, 0.4}, {1.45, 0.39}},
+                 {{4.1, 2.14}, {4.14, 2.19}, {4.11, 2.23}, {4.05, 2.19}},
+                 {{2.7, 1.35}, {2.74, 1.41}, {2.71, 1.43}, {2.65, 1.41}},
+                 {{0.6, 1.65}, {0.63, 1.68}, {0.6, 1.72}, {0.53, 1.68}},
+                 {{1.5, 0.57}, {1.56, 0.63}, {1.51, 0.65}, {1.44, 0.64}},
+                 {{4.31, 0.58}, {4.34, 0.62}, {4.3, 0.66}, {4.24, 0.62}},
+                 {{1.97, 0.04}, {2.01, 0.08}, {1.97, 0.11}, {1.9, 0.08}},
+                 {{4.25, 1.77}, {4.29, 1.83}, {4.24, 1.85}, {4.18, 1.82}},
+                 {{1.94, 1.8}, {1.99, 1.84}, {1.93, 1.87}, {1.88, 1.86}},
+             })
+            layer << closed(QPolygonF(QVector<QPointF>(corners.begin(), corners.end())));
+        QTest::newRow("overlapping pillars among free ones") << layer;
+    }
+    // Walks that cross each other among small pillars: beside them, in their box, on their walls
+    // and inside them, one way and the other. Every corner of a pillar is a height the union's scan
+    // stops at, and where the walks cross is rounded to those heights.
+    // Every other row on heights a tenth of a millimetre apart, where walks and pillars share
+    // heights and the union's order of taking them counts.
+    for (int row = 0; row < 300; ++row) {
+        Polygons layer;
+        const auto height = [&random, row]() {
+            return row % 2 ? 0.1 * random.bounded(30) + 0.01 * random.bounded(2) : 0.01 * random.bounded(300);
+        };
+        for (int k = 0; k < 5; ++k) {
+            QPolygonF walk;
+            const int n = 3 + int(random.bounded(6));
+            for (int i = 0; i < n; ++i)
+                walk << QPointF(0.01 * random.bounded(300), height());
+            layer << closed(walk, random.bounded(2) == 1);
+        }
+        for (int k = 0; k < 60; ++k) {
+            const QPointF at = k % 3 ? QPointF(0.01 * random.bounded(300), height())
+                                     : QPointF(3.5 + 0.01 * random.bounded(100), height());
+            QPolygonF pillar;
+            pillar << at + QPointF(0.001 * random.bounded(20), -0.03 - 0.01 * random.bounded(3))
+                   << at + QPointF(0.04 + 0.01 * random.bounded(3), 0.001 * random.bounded(20))
+                   << at + QPointF(0.001 * random.bounded(20), 0.03 + 0.01 * random.bounded(3))
+                   << at + QPointF(-0.04 - 0.01 * random.bounded(3), 0.001 * random.bounded(20));
+            layer << closed(pillar, random.bounded(4) == 0);
+        }
+        QTest::addRow("crossing walks among pillars %d", row) << layer;
+    }
 }
 
 void TestLayerFilter::outlinesApartMeasureAsTheirUnion()
