@@ -175,6 +175,15 @@ Paths offsetOf(const Paths& paths, double delta)
     return solution;
 }
 
+Paths unionOf(const Paths& subject)
+{
+    Clipper clipper;
+    clipper.AddPaths(subject, ptSubject, true);
+    Paths out;
+    clipper.Execute(ctUnion, out, pftNonZero, pftNonZero);
+    return out;
+}
+
 } // namespace
 
 QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outlines, const std::vector<QPolygonF>& seams,
@@ -189,13 +198,6 @@ QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outline
                               cInt(qint32(std::floor(polygon.constLast().y() * 100.0))));
         paths.push_back(std::move(path));
     }
-    const auto unionOf = [](const Paths& subject) {
-        Clipper clipper;
-        clipper.AddPaths(subject, ptSubject, true);
-        Paths out;
-        clipper.Execute(ctUnion, out, pftNonZero, pftNonZero);
-        return out;
-    };
     Paths united = unionOf(paths);
     // What the cutter can lose where walls meet is a sliver: a corner it cut by up to its tolerance
     // leaves a wedge between the chord and the wall, and where that wall is shared the wedge runs
@@ -659,11 +661,7 @@ inline cInt roundedUnit(double v)
 
 double unitedArea(const Paths& paths)
 {
-    Clipper clipper;
-    clipper.AddPaths(paths, ptSubject, true);
-    Paths merged;
-    clipper.Execute(ctUnion, merged, pftNonZero, pftNonZero);
-    return TevkOutlineContacts::areaOf(merged);
+    return TevkOutlineContacts::areaOf(unionOf(paths));
 }
 
 bool boxesMeet(const Box& a, const Box& b)
@@ -1076,7 +1074,7 @@ int TevkLayerFilter::comparePaths(Path first, Path second)
         return -1;
     const Box a = boxOf(first);
     const Box b = boxOf(second);
-    if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY)
+    if (!boxesMeet(a, b))
         return -1;
     const std::size_t m = second.size();
     std::size_t off = 0;
