@@ -20,7 +20,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
 
 void tevkShowMainWindow(TevkMainWindow& window)
 {
@@ -38,29 +37,24 @@ void tevkShowMainWindow(TevkMainWindow& window)
 
 namespace {
 
-bool asksForHelp(int argc, char* argv[])
+void printUsage(std::FILE* to)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-            return true;
-    }
-    return false;
-}
-
-void printUsage()
-{
-    std::printf("Usage: TevkDesktop [file]\n"
-                "       TevkDesktop files printerType resin thickness [flag]\n"
-                "\n"
-                "  file         a model (STL, OBJ, AMF, 3MF) or a project (.tevk) to open\n"
-                "  files        the model files to print, joined with ';'\n"
-                "  printerType  the printer model, as the title bar's printer selector names it\n"
-                "  resin        the resin, as the Slice panel names it\n"
-                "  thickness    the layer thickness in mm\n"
-                "  flag         accepted and without effect\n"
-                "\n"
-                "The print fields slice the files and send them to an idle printer of that model.\n"
-                "While the program runs, a later start hands its file or print over to it.\n");
+    std::fprintf(to, "Usage: TevkDesktop [file]\n"
+                     "       TevkDesktop files printerType resin thickness [flag]\n"
+                     "       TevkDesktop --help | --version\n"
+                     "\n"
+                     "  file         a model (STL, OBJ, AMF, 3MF) or a project (.tevk) to open\n"
+                     "  files        the model files to print, joined with ';'\n"
+                     "  printerType  the printer model, as the title bar's printer selector names it\n"
+                     "  resin        the resin, as the Slice panel names it\n"
+                     "  thickness    the layer thickness in mm\n"
+                     "  flag         accepted and without effect\n"
+                     "\n"
+                     "The print fields slice the files and send them to an idle printer of that model.\n"
+                     "While the program runs, a later start hands its file or print over to it.\n"
+                     "\n"
+                     "  -h, --help   print this and end\n"
+                     "  --version    print the version and end\n");
 }
 
 } // namespace
@@ -68,9 +62,20 @@ void printUsage()
 int main_impl(int argc, char* argv[])
 {
     // Answered before anything starts: no window, no display needed, nothing handed over.
-    if (asksForHelp(argc, argv)) {
-        printUsage();
+    const TevkStartup::CommandLine line = TevkStartup::readCommandLine(argc, argv);
+    switch (line.action) {
+    case TevkStartup::CommandLine::Help:
+        printUsage(stdout);
         return 0;
+    case TevkStartup::CommandLine::Version:
+        std::printf("Tevk Desktop %s\n", TEVK_VERSION_NUMBER);
+        return 0;
+    case TevkStartup::CommandLine::UnknownOption:
+        std::fprintf(stderr, "TevkDesktop: unknown option %s\n\n", line.option.toLocal8Bit().constData());
+        printUsage(stderr);
+        return 2;
+    case TevkStartup::CommandLine::Run:
+        break;
     }
     TevkStartupTrace& trace = TevkStartupTrace::instance();
     trace.mark("main");
@@ -109,11 +114,17 @@ int main_impl(int argc, char* argv[])
                          int(arguments.size()));
             return 2;
         }
-        if (!instance.sendMessage(TevkInstanceMessage::encode(fields), 5000)) {
-            std::fprintf(stderr, "Tevk Desktop is running but did not take the command line within 5 s.\n");
+        switch (instance.sendMessage(TevkInstanceMessage::encode(fields), 5000)) {
+        case TevkSingleInstance::Answer::Taken:
+            return 0;
+        case TevkSingleInstance::Answer::Refused:
+            std::fprintf(stderr, "Tevk Desktop is running and refused the command line: nothing was opened.\n");
             return 1;
+        case TevkSingleInstance::Answer::None:
+            break;
         }
-        return 0;
+        std::fprintf(stderr, "Tevk Desktop is running but did not take the command line within 5 s.\n");
+        return 1;
     }
 
     // Long tasks report to the status bar through the widgets' handler.
@@ -130,6 +141,12 @@ int main_impl(int argc, char* argv[])
     tevkShowMainWindow(window);
     trace.mark("window-shown");
 
+    // The second start waits for the answer: it is decided without a question to the user, and the
+    // window says why it refused once the second start has its answer.
+    instance.setAcceptor([&window](const QString& message) {
+        QStringList received;
+        return TevkInstanceMessage::decode(message, &received) && window.takesFields(received);
+    });
     QObject::connect(&instance, &TevkSingleInstance::messageReceived, &window, [&window](const QString& message) {
         QStringList received;
         if (!TevkInstanceMessage::decode(message, &received)) {

@@ -684,10 +684,34 @@ bool TevkMainWindow::isPrintableModelSuffix(const QString& suffix)
 
 bool TevkMainWindow::isOpenableFile(const QString& path)
 {
+    return whyNotOpenable(path).isEmpty();
+}
+
+QString TevkMainWindow::whyNotOpenable(const QString& path)
+{
+    // Paths arrive absolute; a relative one would be looked for in this process's own folder,
+    // which is not where the user named it.
     const QFileInfo info(path);
-    if (!info.isAbsolute() || !info.exists() || !info.isFile())
-        return false;
-    return TevkFileTypes::isOpenableSuffix(info.suffix());
+    if (!info.isAbsolute() || !info.exists())
+        return tr("no such file");
+    if (!TevkFileTypes::isOpenableSuffix(info.suffix()))
+        return tr("not a model or project");
+    // A folder or a pipe named like a model is not read: a pipe would hold the loader forever.
+    if (!info.isFile() || !info.isReadable())
+        return tr("cannot be read");
+    return QString();
+}
+
+bool TevkMainWindow::opensFiles() const
+{
+    return m_executeFlag > 0 && !TevkPrinterTypeMgr::getInstance()->getPrinterType().isNull();
+}
+
+bool TevkMainWindow::takesFields(const QStringList& fields) const
+{
+    if (fields.size() == 4 || fields.size() == 5)
+        return true;
+    return fields.size() == 1 && opensFiles() && isOpenableFile(fields.first());
 }
 
 void TevkMainWindow::handleMessage(const QString& message)
@@ -695,7 +719,7 @@ void TevkMainWindow::handleMessage(const QString& message)
     handleFields({message});
 }
 
-void TevkMainWindow::handleFields(const QStringList& fields)
+bool TevkMainWindow::handleFields(const QStringList& fields)
 {
     if (fields.size() == 4 || fields.size() == 5) {
         const bool flag = fields.size() == 5 && fields.at(4) != QLatin1String("0");
@@ -703,26 +727,29 @@ void TevkMainWindow::handleFields(const QStringList& fields)
         setPrintParameters(fields.at(0), fields.at(1), fields.at(2), fields.at(3), flag);
         // The request keeps what it came with: a later one changes the stored fields, not these.
         passPrint(storedPrintRequest(), kPrintWaitMs);
-        return;
+        return true;
     }
     if (fields.size() != 1) {
         qWarning() << "Single instance: dropped a message of" << fields.size() << "fields";
-        return;
+        return false;
     }
-    if (m_executeFlag <= 0 || TevkPrinterTypeMgr::getInstance()->getPrinterType().isNull()) {
+    if (!opensFiles()) {
         qInfo() << "Single instance: not opening files in this start mode:" << fields.first();
-        return;
+        return false;
     }
     const QString path = fields.first();
-    if (!isOpenableFile(path)) {
-        qWarning() << "Single instance: not an openable file:" << path;
-        return;
+    const QString why = whyNotOpenable(path);
+    if (!why.isEmpty()) {
+        qWarning().noquote() << "Not opening" << path + ":" << why;
+        plateGate()->tell(tr("Cannot open %1: %2.").arg(path, why));
+        return false;
     }
     activateWindow();
     emit needToShow();
     qInfo().noquote() << "Opening" << path;
     plateGate()->pass(tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop,
                       [this, path] { loadIntoWorkspace({path}, false, QString(), QString(), false, false); });
+    return true;
 }
 
 TevkPlateGate* TevkMainWindow::plateGate() const

@@ -100,7 +100,11 @@ public:
 
     // A second start's fields (TevkInstanceMessage): one file path, or four or five print fields.
     // A print request reaches the plate's gate at once, and runs 1000 ms after it is let through.
-    void handleFields(const QStringList& fields);
+    // False when the fields are refused; a file that cannot be opened is said in the status bar.
+    bool handleFields(const QStringList& fields);
+    // Whether handleFields takes the fields now, decided without asking the user anything: a
+    // second start waits for the answer. A print is taken and checked when it runs.
+    bool takesFields(const QStringList& fields) const;
     // The print road of this process's own command line, with the stored fields: through the gate
     // at once, run 1000 ms after it is let through, by when the printer list is filled.
     void requestPrint();
@@ -124,6 +128,8 @@ public:
     // Model files the print road accepts, and what a file message may open besides.
     static bool isPrintableModelSuffix(const QString& suffix);
     static bool isOpenableFile(const QString& path);
+    // Why a file message cannot open the path, for the user ("no such file"); empty when it can.
+    static QString whyNotOpenable(const QString& path);
 
 signals:
     void showMaxSignal();
@@ -171,6 +177,8 @@ private:
     void startUpdateCheck();
     void emitWorkspaceState(int which);
     void failPrint(const QString& title, const QString& text, bool warning);
+    // A file message opens files only in a start mode that has a printer type.
+    bool opensFiles() const;
     void onSaveSceneFinished();
     void onSaveSceneFailed();
     PrintRequest storedPrintRequest() const;

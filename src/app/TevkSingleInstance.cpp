@@ -15,8 +15,9 @@
 
 namespace {
 
-// One byte back to the sender once the whole text has arrived.
+// One byte back to the sender once the whole text has arrived: it was taken, or refused.
 constexpr char kReceipt = 'K';
+constexpr char kRefusal = 'R';
 
 QString runtimeFolder()
 {
@@ -75,31 +76,35 @@ bool TevkSingleInstance::isRunning()
     return false;
 }
 
-bool TevkSingleInstance::sendMessage(const QString& message, int timeoutMs)
+TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& message, int timeoutMs)
 {
     const QByteArray text = message.toUtf8();
     if (text.size() > kMaxMessageBytes || !isRunning())
-        return false;
+        return Answer::None;
     QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
+        return Answer::None;
     QByteArray frame(4, '\0');
     qToBigEndian<quint32>(quint32(text.size()), frame.data());
     frame += text;
     socket.write(frame);
     while (socket.bytesToWrite() > 0) {
         if (deadline.hasExpired() || !socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
+            return Answer::None;
     }
     // Delivered only when the running instance says it has the whole text.
     while (socket.bytesAvailable() < 1) {
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
+            return Answer::None;
     }
-    char receipt = 0;
-    return socket.getChar(&receipt) && receipt == kReceipt;
+    char answer = 0;
+    if (!socket.getChar(&answer))
+        return Answer::None;
+    if (answer == kReceipt)
+        return Answer::Taken;
+    return answer == kRefusal ? Answer::Refused : Answer::None;
 }
 
 void TevkSingleInstance::onNewConnection()
@@ -130,7 +135,8 @@ void TevkSingleInstance::readFrom(QLocalSocket* socket)
     socket->read(4);
     const QString message = QString::fromUtf8(socket->read(length));
     socket->setProperty("tevkDone", true);
-    socket->putChar(kReceipt);
+    const bool taken = message.isEmpty() || !m_acceptor || m_acceptor(message);
+    socket->putChar(taken ? kReceipt : kRefusal);
     socket->flush();
     socket->disconnectFromServer();
     if (message.isEmpty()) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -15,7 +16,9 @@ class QWidget;
 // beside it (both in the user's runtime folder); a later process finds the lock held and hands its
 // text to the first one. A lock left by a process that died is taken over. An empty text is no
 // command line but a request to show the running instance's window: a start with nothing to hand
-// over asks for that.
+// over asks for that. The running instance answers each text with one byte: 'K' when it takes
+// it, 'R' when it refuses it. A sender of an older version knows only 'K' and counts anything
+// else as a failure, as a refusal is.
 class TevkSingleInstance : public QObject
 {
     Q_OBJECT
@@ -30,12 +33,24 @@ public:
     // True when another live process is the running instance. The first call decides: the
     // process that gets the lock starts listening and stays the running instance.
     bool isRunning();
-    // Delivers the text to the running instance and waits for its receipt; false when nothing
-    // runs, the text is too long, or no receipt comes within timeoutMs.
-    bool sendMessage(const QString& message, int timeoutMs);
+    // What the running instance said to a text.
+    enum class Answer
+    {
+        None,    // nothing runs, the text is too long, or no answer came in time
+        Taken,   // it has the whole text and goes on with it
+        Refused, // it has the whole text and will not go on with it
+    };
+
+    // Delivers the text to the running instance and waits for its answer for up to timeoutMs.
+    Answer sendMessage(const QString& message, int timeoutMs);
     // Asks the running instance to bring its window to the front (an empty text); true once it
     // has the request. The window may still be on its way up when this returns.
-    bool sendActivation(int timeoutMs) { return sendMessage(QString(), timeoutMs); }
+    bool sendActivation(int timeoutMs) { return sendMessage(QString(), timeoutMs) == Answer::Taken; }
+
+    // Whether the running instance takes a text, asked before the sender is answered; unset, every
+    // text is taken. The sender waits meanwhile, so it decides without asking the user. A request
+    // for the window is always taken.
+    void setAcceptor(std::function<bool(const QString& message)> acceptor) { m_acceptor = std::move(acceptor); }
 
     // The window raised and activated after each message received when `activateOnMessage`, and
     // after every request to show it in any case.
@@ -51,7 +66,8 @@ public slots:
     void activateWindow();
 
 signals:
-    // A non-empty text only.
+    // A non-empty text, after its sender was answered: a refused one too, so that the receiver
+    // can say why it refused it.
     void messageReceived(const QString& message);
     // Another start asked for the window, after it was brought up.
     void activationRequested();
@@ -66,4 +82,5 @@ private:
     int m_decided = -1; // -1 not asked yet, 0 this is the running instance, 1 another one is
     QPointer<QWidget> m_window;
     bool m_activateOnMessage = false;
+    std::function<bool(const QString&)> m_acceptor;
 };

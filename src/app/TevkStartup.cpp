@@ -13,6 +13,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstring>
 
 namespace TevkStartup {
 
@@ -31,7 +32,66 @@ void logAndPassOn(QtMsgType type, const QMessageLogContext& context, const QStri
     std::fprintf(stderr, "%s\n", text.constData());
 }
 
+// The options the Qt application object takes from the command line, with whether each takes the
+// next argument as its value.
+struct QtOption
+{
+    const char* name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = {
+    {"platform", true},        {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},        {"qwindowtitle", true},  {"session", true},
+    {"style", true},           {"stylesheet", true},         {"display", true},       {"geometry", true},
+    {"qmljsdebugger", false},  {"reverse", false},           {"widgetcount", false},
+};
+
+const QtOption* qtOption(const char* argument)
+{
+    // Qt takes "--platform" as "-platform", and some options as "-style=fusion".
+    QByteArray name(argument + (std::strncmp(argument, "--", 2) == 0 ? 2 : 1));
+    const int equals = name.indexOf('=');
+    if (equals >= 0)
+        name.truncate(equals);
+    for (const QtOption& option : kQtOptions) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+CommandLine readCommandLine(int argc, const char* const argv[])
+{
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+            line.action = CommandLine::Help;
+            return line;
+        }
+        if (std::strcmp(argument, "--version") == 0) {
+            line.action = CommandLine::Version;
+            return line;
+        }
+        if (argument[0] != '-' || argument[1] == '\0')
+            continue;
+        bool number = false;
+        QByteArray(argument).toDouble(&number);
+        if (number)
+            continue;
+        if (const QtOption* option = qtOption(argument)) {
+            if (option->takesValue && !std::strchr(argument, '='))
+                ++i;
+            continue;
+        }
+        line.action = CommandLine::UnknownOption;
+        line.option = QString::fromLocal8Bit(argument);
+        return line;
+    }
+    return line;
+}
 
 void prepareBeforeApplication()
 {

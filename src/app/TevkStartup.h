@@ -1,9 +1,30 @@
 #pragma once
 
+#include <QString>
+
 class QApplication;
 
 // The start-up steps that do not need the main window, shared by main_impl() and its tests.
 namespace TevkStartup {
+// What the command line asks of the program, read before the application object exists: the
+// answers to --help and --version, and the refusal of an option it does not know, need no display.
+struct CommandLine
+{
+    enum Action
+    {
+        Run,
+        Help,
+        Version,
+        UnknownOption,
+    };
+    Action action = Run;
+    QString option; // the option not known, for UnknownOption
+};
+// The first of --help (-h), --version or an unknown option decides. Qt's own options (-platform
+// xcb, -style fusion, ...) are left to the application object; an argument that is a number (a
+// print's fifth field may be one) is a value, not an option.
+CommandLine readCommandLine(int argc, const char* const argv[]);
+
 // Before the application object exists: OpenGL attributes, locale codec, the names that key the
 // settings store, and the default surface.
 void prepareBeforeApplication();

@@ -103,14 +103,16 @@ struct Second
 {
     int exitCode = -1;
     qint64 elapsedMs = 0;
-    QString output;
+    QString out;
+    QString err;
+    QString output; // both
 };
 
-Second startSecond(const QStringList& arguments, const QString& workingDir = QString(), int timeoutMs = 15000)
+Second startSecond(const QStringList& arguments, const QString& workingDir = QString(), int timeoutMs = 15000,
+                   const QProcessEnvironment& env = programEnvironment())
 {
     QProcess b;
-    b.setProcessEnvironment(programEnvironment());
-    b.setProcessChannelMode(QProcess::MergedChannels);
+    b.setProcessEnvironment(env);
     if (!workingDir.isEmpty())
         b.setWorkingDirectory(workingDir);
     QElapsedTimer clock;
@@ -120,8 +122,19 @@ Second startSecond(const QStringList& arguments, const QString& workingDir = QSt
     Second result;
     result.elapsedMs = clock.elapsed();
     result.exitCode = b.exitStatus() == QProcess::NormalExit ? b.exitCode() : -1;
-    result.output = QString::fromLocal8Bit(b.readAll());
+    result.out = QString::fromLocal8Bit(b.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(b.readAllStandardError());
+    result.output = result.out + result.err;
     return result;
+}
+
+// As on a machine without a display: nothing to connect a window to.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = programEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    return env;
 }
 
 } // namespace
@@ -133,13 +146,18 @@ private slots:
     void initTestCase();
     void fileHandedOver_data();
     void fileHandedOver();
+    void refusedFile_data();
+    void refusedFile();
     void emptyStartBringsFirstForward();
     void otherCountsSendNothing_data();
     void otherCountsSendNothing();
     void helpPrintsUsage_data();
     void helpPrintsUsage();
+    void answeredWithoutDisplay_data();
+    void answeredWithoutDisplay();
     void firstStartedWithTwoIgnoresFiles();
     void firstStartOpensCallersFile();
+    void firstStartSaysWhyNot();
     void stuckFirstInstance_data();
     void stuckFirstInstance();
     void activationKeepsAnOpenDialogInFront();
@@ -181,6 +199,36 @@ void TestTwoInstances::fileHandedOver()
     QVERIFY2(a.waitFor("Opening " + opened, 10000), qPrintable(a.output()));
     // The model is on the plate of the running instance.
     QVERIFY2(a.waitFor("files-placed", 20000), qPrintable(a.output()));
+}
+
+void TestTwoInstances::refusedFile_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("workingDir");
+    QTest::addColumn<QString>("said");
+    const QString dir = m_dir.path();
+    QDir(dir).mkdir("caller");
+    touch(dir + "/caller/script.py");
+    QTest::newRow("missing") << dir + "/missing.stl" << QString() << dir + "/missing.stl: no such file";
+    QTest::newRow("missing, relative to the caller")
+        << "missing.stl" << dir + "/caller" << dir + "/caller/missing.stl: no such file";
+    QTest::newRow("script") << "script.py" << dir + "/caller" << dir + "/caller/script.py: not a model or project";
+}
+
+// The running copy refuses what it cannot open, names it with the reason, and the second start
+// fails.
+void TestTwoInstances::refusedFile()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, workingDir);
+    QFETCH(QString, said);
+    Running a;
+    QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
+    const Second b = startSecond({argument}, workingDir);
+    QVERIFY2(b.exitCode > 0, qPrintable(b.output));
+    QVERIFY2(b.err.contains("refused the command line"), qPrintable(b.output));
+    QVERIFY2(a.waitFor("Not opening " + said, 10000), qPrintable(a.output()));
+    QVERIFY(!a.output().contains("Opening"));
 }
 
 // A start with nothing to open while the program runs: the running window comes to the front and
@@ -243,12 +291,58 @@ void TestTwoInstances::helpPrintsUsage()
     }
     const Second b = startSecond({option});
     QCOMPARE(b.exitCode, 0);
-    QVERIFY2(b.output.startsWith("Usage: TevkDesktop [file]\n"), qPrintable(b.output));
+    QVERIFY2(b.out.startsWith("Usage: TevkDesktop [file]\n"), qPrintable(b.output));
     QVERIFY2(b.output.contains("TevkDesktop files printerType resin thickness [flag]"), qPrintable(b.output));
     QVERIFY2(!b.output.contains("window-built") && !b.output.contains("first-frame"), qPrintable(b.output));
     if (copyRuns) {
         QVERIFY(!a->waitFor("Single instance", 700));
         QVERIFY(!a->output().contains("another start asked for the window"));
+        QVERIFY(!a->output().contains("Opening"));
+    }
+}
+
+void TestTwoInstances::answeredWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("copyRuns");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // what standard output starts with
+    QTest::addColumn<QString>("err"); // what standard error starts with
+    const QString version = QString("Tevk Desktop %1\n").arg(TEVK_VERSION_NUMBER);
+    const QString usage = "Usage: TevkDesktop [file]\n";
+    for (bool copyRuns : {false, true}) {
+        const char* copy = copyRuns ? "a copy runs" : "no copy runs";
+        QTest::addRow("--version, %s", copy) << QStringList{"--version"} << copyRuns << 0 << version << QString();
+        QTest::addRow("--help, %s", copy) << QStringList{"--help"} << copyRuns << 0 << usage << QString();
+        QTest::addRow("unknown option, %s", copy) << QStringList{"--bogus"} << copyRuns << 2 << QString()
+                                                  << "TevkDesktop: unknown option --bogus\n\n" + usage;
+        QTest::addRow("unknown option after a file, %s", copy)
+            << QStringList{m_dir.path() + "/part.stl", "-x"} << copyRuns << 2 << QString()
+            << "TevkDesktop: unknown option -x\n\n" + usage;
+    }
+}
+
+// Answered before anything starts, so that no display is needed: no window of its own, nothing
+// handed to a copy that runs.
+void TestTwoInstances::answeredWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, copyRuns);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    touch(m_dir.path() + "/part.stl");
+    std::unique_ptr<Running> a;
+    if (copyRuns) {
+        a = std::make_unique<Running>();
+        QVERIFY2(a->waitFor("first-frame", 30000), qPrintable(a->output()));
+    }
+    const Second b = startSecond(arguments, QString(), 15000, withoutDisplay());
+    QCOMPARE(b.exitCode, exitCode);
+    QVERIFY2(out.isEmpty() ? b.out.isEmpty() : b.out.startsWith(out), qPrintable(b.out));
+    QVERIFY2(err.isEmpty() ? b.err.isEmpty() : b.err.startsWith(err), qPrintable(b.err));
+    if (copyRuns) {
+        QVERIFY(!a->waitFor("Single instance", 700));
         QVERIFY(!a->output().contains("Opening"));
     }
 }
@@ -259,7 +353,8 @@ void TestTwoInstances::firstStartedWithTwoIgnoresFiles()
     Running a({"x", "y"});
     QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
     const Second b = startSecond({model});
-    QCOMPARE(b.exitCode, 0);
+    QVERIFY2(b.exitCode > 0, qPrintable(b.output));
+    QVERIFY2(b.err.contains("refused the command line"), qPrintable(b.output));
     QVERIFY2(a.waitFor("not opening files in this start mode", 10000), qPrintable(a.output()));
     QVERIFY(!a.output().contains("Opening"));
 }
@@ -271,6 +366,15 @@ void TestTwoInstances::firstStartOpensCallersFile()
     // The program changes its working folder to its own during start-up.
     Running a({"rel.stl"}, m_dir.path() + "/caller");
     QVERIFY2(a.waitFor("Opening " + model, 30000), qPrintable(a.output()));
+}
+
+void TestTwoInstances::firstStartSaysWhyNot()
+{
+    QDir(m_dir.path()).mkpath("caller");
+    Running a({"missing.stl"}, m_dir.path() + "/caller");
+    QVERIFY2(a.waitFor("Not opening " + m_dir.path() + "/caller/missing.stl: no such file", 30000),
+             qPrintable(a.output()));
+    QVERIFY(!a.output().contains("Opening"));
 }
 
 void TestTwoInstances::stuckFirstInstance_data()

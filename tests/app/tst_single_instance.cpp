@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QWidget>
+#include <QtEndian>
 
 #include <atomic>
 #include <thread>
@@ -29,6 +30,9 @@ private slots:
     void firstTakesLockLaterFinds();
     void deadOwnersLockIsTakenOver();
     void deliversWholeMessageWithReceipt();
+    void answersWhatTheAcceptorSays_data();
+    void answersWhatTheAcceptorSays();
+    void olderSenderCountsRefusalAsFailure();
     void unansweredMessageFails();
     void refusesOversizedMessage();
     void nothingRunningSendsNothing();
@@ -137,7 +141,7 @@ void TestSingleInstance::deadOwnersLockIsTakenOver()
     QVERIFY(later.isRunning());
     std::atomic_bool sent{false};
     QSignalSpy received(&probe, &TevkSingleInstance::messageReceived);
-    std::thread sender([&] { sent = later.sendMessage("after takeover", 5000); });
+    std::thread sender([&] { sent = later.sendMessage("after takeover", 5000) == TevkSingleInstance::Answer::Taken; });
     QVERIFY(received.wait(5000));
     sender.join();
     QVERIFY(sent);
@@ -153,12 +157,91 @@ void TestSingleInstance::deliversWholeMessageWithReceipt()
     // Big enough to arrive in several reads.
     const QString text = TevkInstanceMessage::encode({QString(100000, 'x') + "?.stl"});
     std::atomic_bool sent{false};
-    std::thread sender([&] { sent = starter.sendMessage(text, 5000); });
+    std::thread sender([&] { sent = starter.sendMessage(text, 5000) == TevkSingleInstance::Answer::Taken; });
     QVERIFY(received.wait(5000));
     sender.join();
     QVERIFY(sent);
     QCOMPARE(received.size(), 1);
     QCOMPARE(received.first().first().toString(), text);
+}
+
+void TestSingleInstance::answersWhatTheAcceptorSays_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("takes"); // what the acceptor says, when one is set
+    QTest::addColumn<bool>("acceptorSet");
+    QTest::addColumn<int>("answer");
+    const int taken = int(TevkSingleInstance::Answer::Taken);
+    const int refused = int(TevkSingleInstance::Answer::Refused);
+    QTest::newRow("taken") << "/a.stl" << true << true << taken;
+    QTest::newRow("refused") << "/gone.stl" << false << true << refused;
+    QTest::newRow("no acceptor takes all") << "/gone.stl" << false << false << taken;
+    QTest::newRow("the window is always shown") << QString() << false << true << taken;
+}
+
+// The sender learns whether its text was taken, and the receiver still gets a refused text, to
+// say why it refused it.
+void TestSingleInstance::answersWhatTheAcceptorSays()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, takes);
+    QFETCH(bool, acceptorSet);
+    QFETCH(int, answer);
+    TevkSingleInstance running("answer");
+    QVERIFY(!running.isRunning());
+    QStringList asked;
+    if (acceptorSet)
+        running.setAcceptor([&](const QString& text) {
+            asked << text;
+            return takes;
+        });
+    TevkSingleInstance starter("answer");
+    QVERIFY(starter.isRunning());
+    QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
+    QSignalSpy activation(&running, &TevkSingleInstance::activationRequested);
+    std::atomic_int said{-1};
+    std::thread sender([&] { said = int(starter.sendMessage(message, 5000)); });
+    QVERIFY(message.isEmpty() ? activation.wait(5000) : received.wait(5000));
+    sender.join();
+    QCOMPARE(int(said), answer);
+    if (message.isEmpty()) {
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(received.size(), 0);
+    } else {
+        QCOMPARE(asked, acceptorSet ? QStringList{message} : QStringList{});
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toString(), message);
+    }
+}
+
+// A sender that knows only the receipt byte: a refusal reads as a failed delivery.
+void TestSingleInstance::olderSenderCountsRefusalAsFailure()
+{
+    TevkSingleInstance running("older-sender");
+    QVERIFY(!running.isRunning());
+    running.setAcceptor([](const QString&) { return false; });
+    QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
+    std::atomic_char answer{0};
+    std::thread older([&] {
+        QLocalSocket socket;
+        socket.connectToServer(running.serverName());
+        if (!socket.waitForConnected(2000))
+            return;
+        const QByteArray text = "/a.stl";
+        QByteArray frame(4, '\0');
+        qToBigEndian<quint32>(quint32(text.size()), frame.data());
+        socket.write(frame + text);
+        socket.waitForBytesWritten(2000);
+        if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(2000))
+            return;
+        char byte = 0;
+        if (socket.getChar(&byte))
+            answer = byte;
+    });
+    QVERIFY(received.wait(5000));
+    older.join();
+    QVERIFY(answer != 0);
+    QVERIFY(answer != 'K');
 }
 
 void TestSingleInstance::unansweredMessageFails()
@@ -171,7 +254,7 @@ void TestSingleInstance::unansweredMessageFails()
     // The running side's thread is this one, blocked in the send: nobody answers.
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(!starter.sendMessage("/a.stl", 300));
+    QCOMPARE(starter.sendMessage("/a.stl", 300), TevkSingleInstance::Answer::None);
     QVERIFY(clock.elapsed() >= 290);
     QVERIFY(clock.elapsed() < 3000);
 }
@@ -182,7 +265,8 @@ void TestSingleInstance::refusesOversizedMessage()
     QVERIFY(!running.isRunning());
     TevkSingleInstance starter("oversized");
     QVERIFY(starter.isRunning());
-    QVERIFY(!starter.sendMessage(QString(TevkSingleInstance::kMaxMessageBytes + 1, 'a'), 1000));
+    QCOMPARE(starter.sendMessage(QString(TevkSingleInstance::kMaxMessageBytes + 1, 'a'), 1000),
+             TevkSingleInstance::Answer::None);
 
     // A sender that is not ours announcing more than the limit is cut off without a message.
     QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
@@ -205,7 +289,7 @@ void TestSingleInstance::nothingRunningSendsNothing()
     TevkSingleInstance alone("alone");
     QVERIFY(!alone.isRunning());
     // The running instance itself has nobody to send to but itself, which it does not do.
-    QVERIFY(!alone.sendMessage("x", 200));
+    QCOMPARE(alone.sendMessage("x", 200), TevkSingleInstance::Answer::None);
 }
 
 void TestSingleInstance::activationBringsWindowForward_data()

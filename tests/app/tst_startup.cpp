@@ -29,6 +29,8 @@ private slots:
     void restoresSavedPrinterType_data();
     void restoresSavedPrinterType();
     void appliesTheme();
+    void readsCommandLine_data();
+    void readsCommandLine();
 };
 
 void TestStartup::defaultSurfaceFormat()
@@ -101,6 +103,56 @@ void TestStartup::appliesTheme()
     qApp->setStyleSheet(QString());
     TevkStartup::prepareApplication(*qApp);
     QVERIFY(qApp->styleSheet().contains("#555555"));
+}
+
+void TestStartup::readsCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("option");
+    const int run = TevkStartup::CommandLine::Run;
+    const int help = TevkStartup::CommandLine::Help;
+    const int version = TevkStartup::CommandLine::Version;
+    const int unknown = TevkStartup::CommandLine::UnknownOption;
+    QTest::newRow("nothing") << QStringList{} << run << QString();
+    QTest::newRow("a file") << QStringList{"/m/a.stl"} << run << QString();
+    QTest::newRow("a print") << QStringList{"a.stl;b.obj", "TORVU PRO", "Standard Grey", "0.05", "1"} << run
+                             << QString();
+    QTest::newRow("a print with a negative flag")
+        << QStringList{"a.stl", "TORVU PRO", "Standard Grey", "0.05", "-1"} << run << QString();
+    QTest::newRow("a lone dash is a name") << QStringList{"-"} << run << QString();
+    QTest::newRow("--help") << QStringList{"--help"} << help << QString();
+    QTest::newRow("-h after a file") << QStringList{"a.stl", "-h"} << help << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << version << QString();
+    QTest::newRow("unknown long") << QStringList{"--verbose"} << unknown << "--verbose";
+    QTest::newRow("unknown short before a file") << QStringList{"-x", "a.stl"} << unknown << "-x";
+    QTest::newRow("--version=2 is not --version") << QStringList{"--version=2"} << unknown << "--version=2";
+    QTest::newRow("-help is not Qt's nor ours") << QStringList{"-help"} << unknown << "-help";
+    QTest::newRow("the first decides: unknown") << QStringList{"--bogus", "--help"} << unknown << "--bogus";
+    QTest::newRow("the first decides: help") << QStringList{"--help", "--bogus"} << help << QString();
+    // Qt's own options stay the application object's, their values with them.
+    QTest::newRow("Qt platform") << QStringList{"-platform", "offscreen", "a.stl"} << run << QString();
+    QTest::newRow("Qt platform, two dashes") << QStringList{"--platform", "offscreen"} << run << QString();
+    QTest::newRow("Qt style with =") << QStringList{"-style=fusion", "a.stl"} << run << QString();
+    QTest::newRow("Qt option's value that looks like one")
+        << QStringList{"-qwindowtitle", "-x", "a.stl"} << run << QString();
+    QTest::newRow("Qt flag takes no value") << QStringList{"-reverse", "-x"} << unknown << "-x";
+}
+
+void TestStartup::readsCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(QString, option);
+    QList<QByteArray> bytes{"TevkDesktop"};
+    for (const QString& argument : arguments)
+        bytes << argument.toLocal8Bit();
+    QVector<const char*> argv;
+    for (const QByteArray& b : bytes)
+        argv << b.constData();
+    const TevkStartup::CommandLine line = TevkStartup::readCommandLine(argv.size(), argv.data());
+    QCOMPARE(int(line.action), action);
+    QCOMPARE(line.option, option);
 }
 
 TEVK_TEST_MAIN(TestStartup)

@@ -1,0 +1,189 @@
+// A file that a later start hands over, or that the program was started with, and that cannot be
+// opened: the window names the path and the reason in its status bar, and the plate stays as it
+// was.
+#include "helper_mainwin.h"
+
+#include "TevkCloudAddress.h"
+#include "TevkLayout.h"
+#include "TevkMainDisplayWidget.h"
+#include "TevkMessageBox.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkTestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<RecordingMainWindow> makeWindow()
+{
+    auto window = std::make_unique<RecordingMainWindow>();
+    window->setMinimumSize(1200, 830);
+    return window;
+}
+
+QLabel* notice(TevkMainWindow& window)
+{
+    return window.displayWidget()->workspace()->findChild<QLabel*>("plateGateNotice");
+}
+
+QString touch(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("solid x\nendsolid x\n");
+    return f.fileName();
+}
+
+} // namespace
+
+class TestFileRefused : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void handedOverFile_data();
+    void handedOverFile();
+    void firstStartSaysWhy();
+
+private:
+    QString m_startFolder;
+};
+
+void TestFileRefused::initTestCase()
+{
+    TevkMainWindow::setBackgroundServicesEnabled(false);
+    TevkCloudAddress::setBase("http://127.0.0.1:9");
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType("TORVU");
+    m_startFolder = QDir::currentPath();
+}
+
+void TestFileRefused::init()
+{
+    // The store page reports that nothing listens on port 9 in a box: no case waits on one.
+    TevkMessageBox::setAnswerHook([](TevkMessageBox&) { return int(TevkMessageBox::Closed); });
+    QSettings().remove("USERLAYOUT");
+}
+
+void TestFileRefused::cleanup()
+{
+    TevkMessageBox::setAnswerHook(nullptr);
+    QDir::setCurrent(m_startFolder);
+}
+
+void TestFileRefused::handedOverFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");   // in the case's temporary folder
+    QTest::addColumn<QString>("reason"); // empty: opened
+    QTest::newRow("model") << "file"
+                           << "part.stl" << QString();
+    QTest::newRow("model, capital suffix") << "file"
+                                           << "PART.OBJ" << QString();
+    QTest::newRow("project") << "file"
+                             << "plate.tevk" << QString();
+    QTest::newRow("missing") << "none"
+                             << "gone.stl"
+                             << "no such file";
+    QTest::newRow("link to nothing") << "dangling link"
+                                     << "link.stl"
+                                     << "no such file";
+    QTest::newRow("relative") << "relative"
+                              << "part.stl"
+                              << "no such file";
+    QTest::newRow("script") << "file"
+                            << "run.py"
+                            << "not a model or project";
+    QTest::newRow("no suffix") << "file"
+                               << "part"
+                               << "not a model or project";
+    QTest::newRow("missing script") << "none"
+                                    << "run.py"
+                                    << "no such file";
+    QTest::newRow("folder named like a model") << "folder"
+                                               << "dir.stl"
+                                               << "cannot be read";
+    // Opening a pipe would wait for a writer that never comes.
+    QTest::newRow("pipe named like a model") << "pipe"
+                                             << "fifo.stl"
+                                             << "cannot be read";
+    // Root reads every file whatever its mode.
+    if (::geteuid() != 0)
+        QTest::newRow("unreadable") << "unreadable"
+                                    << "locked.stl"
+                                    << "cannot be read";
+}
+
+void TestFileRefused::handedOverFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath(name);
+    if (kind == "file" || kind == "unreadable" || kind == "relative")
+        touch(path);
+    if (kind == "unreadable")
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (kind == "folder")
+        QVERIFY(QDir(dir.path()).mkdir(name));
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == "dangling link")
+        QVERIFY(QFile::link(dir.filePath("gone.stl"), path));
+    if (kind == "relative") {
+        // Named from the folder it is in, which is this process's folder too.
+        QDir::setCurrent(dir.path());
+        path = name;
+    }
+
+    auto w = makeWindow();
+    w->setExecuteFlag(1);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const bool opens = reason.isEmpty();
+    QCOMPARE(w->takesFields({path}), opens);
+    QCOMPARE(w->handleFields({path}), opens);
+    QCOMPARE(w->loads.size(), opens ? 1 : 0);
+    QCOMPARE(w->clears, 0);
+    QLabel* label = notice(*w);
+    QVERIFY(label);
+    if (opens) {
+        QVERIFY(label->text().isEmpty());
+        return;
+    }
+    QCOMPARE(label->text(), QString("Cannot open %1: %2.").arg(path, reason));
+    QVERIFY(label->isVisible());
+}
+
+// The program started with one file opens it 100 ms after start-up, from the window's delayed
+// start: a file it cannot open is said there too, over the empty plate.
+void TestFileRefused::firstStartSaysWhy()
+{
+    QTemporaryDir dir;
+    const QString gone = dir.filePath("missing.stl");
+    auto w = makeWindow();
+    w->setExecuteFlag(2);
+    w->setPrintParameters(gone, QString(), QString(), QString(), false);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->onAppStartDelayExec();
+    QVERIFY(w->loads.isEmpty());
+    QLabel* label = notice(*w);
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString("Cannot open %1: no such file.").arg(gone));
+    QVERIFY(label->isVisible());
+}
+
+TEVK_TEST_MAIN(TestFileRefused)
+#include "tst_gl_file_refused.moc"
