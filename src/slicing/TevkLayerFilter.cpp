@@ -1,6 +1,7 @@
 #include "TevkLayerFilter.h"
 
 #include "TevkOutlineContacts.h"
+#include "TevkOutlineMath.h"
 #include "TevkSliceCutter.h"
 
 #include <QTransform>
@@ -32,19 +33,6 @@ Path toFlooredPath(const QPolygonF& polygon)
         path.emplace_back(cInt(qint32(std::floor(polygon[i].x() * 100.0))),
                           cInt(qint32(std::floor(polygon[i].y() * 100.0))));
     return path;
-}
-
-// Half the signed area with every partial sum in single precision, as the job writers count it.
-float signedArea(const QPolygonF& polygon)
-{
-    const int n = polygon.size();
-    float sum = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        const QPointF& a = polygon[i];
-        const QPointF& b = polygon[i + 1 < n ? i + 1 : 0];
-        sum += float(a.x() * b.y() - b.x() * a.y());
-    }
-    return 0.5f * sum;
 }
 
 bool equalCoordinate(double a, double b)
@@ -266,7 +254,7 @@ QVector<QPolygonF> TevkLayerFilter::erodeUnion(const QVector<QPolygonF>& outline
 
 bool TevkLayerFilter::checkPolygonPolygon(const QPolygonF& polygon)
 {
-    return polygon.size() >= 3 && std::fabs(double(signedArea(polygon))) > 1e-5;
+    return polygon.size() >= 3 && std::fabs(double(TevkOutlineMath::signedAreaInSingles(polygon))) > 1e-5;
 }
 
 QVector<QPolygonF> TevkLayerFilter::filterLayerPolygon(const QPolygonF& polygon)
@@ -504,32 +492,29 @@ void TevkLayerFilter::computePolygonArea(const QVector<QPolygonF>& polygons)
 {
     float total = 0.0f;
     for (const QPolygonF& polygon : polygons)
-        total += signedArea(polygon);
+        total += TevkOutlineMath::signedAreaInSingles(polygon);
     layerArea = double(total);
 }
 
 namespace {
 
-// Whether Clipper's union of a closed path (closing point or not) among others whose boxes it
-// does not meet covers exactly what its signed area says: the path bounds one region without
-// touching itself, has no horizontal edge, and wherever two of its edges lie side by side on a
-// scan line they keep at least two units apart (a local minimum aside, where both edges round
-// from the same corner alike). Then no rounding of Clipper's scan can reorder its edges, so the
-// union takes no point that is not a corner of the path. Only small paths are looked at, pair
-// by pair; a larger one, or one in doubt, is left to the union.
-bool unitesToItself(const Path& path);
+// Whether a closed path (closing point or not) bounds one region without touching itself: no two
+// of its edges that share no corner meet, and no edge folds back along the one before. Alone, it
+// then covers what its signed area says. A path of more corners than are looked at, or beyond the
+// range where the products below stay exact, is left to the union.
+bool boundsOneRegion(const Path& path);
 
-// unitesToItself, remembered per thread for small paths: the outlines of a support's shaft or of a
-// model's upright walls come back the same to the unit layer after layer.
-bool unitesToItselfRemembered(const Path& path)
+// boundsOneRegion, remembered per thread for small paths: the outlines of a support's shaft or of
+// a model's upright walls come back the same to the unit layer after layer.
+bool boundsOneRegionRemembered(const Path& path)
 {
     constexpr std::size_t kMostRemembered = 64;
     if (path.size() > kMostRemembered)
-        return unitesToItself(path);
+        return boundsOneRegion(path);
     struct Remembered
     {
         Path path;
-        bool unites = false;
+        bool bounds = false;
     };
     thread_local std::vector<Remembered> remembered(1024);
     std::uint64_t hash = 1469598103934665603ull;
@@ -540,12 +525,12 @@ bool unitesToItselfRemembered(const Path& path)
     Remembered& slot = remembered[(hash ^ (hash >> 29)) % remembered.size()];
     if (slot.path != path) {
         slot.path = path;
-        slot.unites = unitesToItself(path);
+        slot.bounds = boundsOneRegion(path);
     }
-    return slot.unites;
+    return slot.bounds;
 }
 
-bool unitesToItself(const Path& path)
+bool boundsOneRegion(const Path& path)
 {
     constexpr std::size_t kMostPoints = 4096;
     if (path.size() > kMostPoints + 1)
@@ -561,11 +546,8 @@ bool unitesToItself(const Path& path)
     const std::size_t m = points.size();
     if (m < 3 || m > kMostPoints)
         return false;
-    // Far inside the range where the products below and the area's sums of up to kMostPoints
-    // terms stay exact.
-    constexpr cInt kFar = kFarUnits;
-    for (std::size_t i = 0; i < m; ++i) {
-        if (std::abs(points[i].X) > kFar || std::abs(points[i].Y) > kFar || points[i].Y == points[(i + 1) % m].Y)
+    for (const IntPoint& p : points) {
+        if (std::abs(p.X) > kFarUnits || std::abs(p.Y) > kFarUnits)
             return false;
     }
     const auto cross = [](const IntPoint& o, const IntPoint& a, const IntPoint& b) {
@@ -576,23 +558,6 @@ bool unitesToItself(const Path& path)
         return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
                p.Y <= std::max(a.Y, b.Y);
     };
-    // An edge from its lower end up, as Clipper's scan takes it.
-    struct Edge
-    {
-        IntPoint bot, top;
-        double xAt(cInt y) const
-        {
-            return double(bot.X) + double(top.X - bot.X) * double(y - bot.Y) / double(top.Y - bot.Y);
-        }
-    };
-    thread_local std::vector<Edge> edges;
-    edges.resize(m);
-    for (std::size_t i = 0; i < m; ++i) {
-        const IntPoint& a = points[i];
-        const IntPoint& b = points[(i + 1) % m];
-        edges[i] = a.Y < b.Y ? Edge{a, b} : Edge{b, a};
-    }
-    const auto edgeAt = [](std::size_t i) -> const Edge& { return edges[i]; };
     for (std::size_t i = 0; i < m; ++i) {
         const IntPoint& a = points[i];
         const IntPoint& b = points[(i + 1) % m];
@@ -601,53 +566,35 @@ bool unitesToItself(const Path& path)
         if (cross(a, b, c) == 0 && (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y) < 0)
             return false;
     }
-    // Only edges that share a scan line can meet or lie side by side: by their lower ends.
+    // Only edges whose heights overlap can meet: by their lower ends.
     thread_local std::vector<std::size_t> byLow;
     byLow.resize(m);
     for (std::size_t i = 0; i < m; ++i)
         byLow[i] = i;
-    std::sort(byLow.begin(), byLow.end(),
-              [&edgeAt](std::size_t u, std::size_t v) { return edgeAt(u).bot.Y < edgeAt(v).bot.Y; });
+    const auto low = [](std::size_t i) { return std::min(points[i].Y, points[(i + 1) % points.size()].Y); };
+    const auto high = [](std::size_t i) { return std::max(points[i].Y, points[(i + 1) % points.size()].Y); };
+    std::sort(byLow.begin(), byLow.end(), [&low](std::size_t u, std::size_t v) { return low(u) < low(v); });
     for (std::size_t u = 0; u < m; ++u) {
         const std::size_t i = byLow[u];
-        const Edge e = edgeAt(i);
         const IntPoint& a = points[i];
         const IntPoint& b = points[(i + 1) % m];
-        for (std::size_t v = u + 1; v < m && edgeAt(byLow[v]).bot.Y <= e.top.Y; ++v) {
+        const cInt top = high(i);
+        for (std::size_t v = u + 1; v < m && low(byLow[v]) <= top; ++v) {
             const std::size_t j = byLow[v];
+            if ((i + 1) % m == j || (j + 1) % m == i)
+                continue; // edges in turn meet at their corner, and the spike test saw them fold
             const IntPoint& p = points[j];
             const IntPoint& q = points[(j + 1) % m];
-            const bool adjacent = (i + 1) % m == j || (j + 1) % m == i;
-            // Edges that share no corner must not meet at all.
-            if (!adjacent) {
-                const int d1 = cross(a, b, p), d2 = cross(a, b, q), d3 = cross(p, q, a), d4 = cross(p, q, b);
-                if (d1 * d2 < 0 && d3 * d4 < 0)
-                    return false;
-                if ((d1 == 0 && within(a, b, p)) || (d2 == 0 && within(a, b, q)) || (d3 == 0 && within(p, q, a)) ||
-                    (d4 == 0 && within(p, q, b)))
-                    return false;
-            }
-            const Edge f = edgeAt(j);
-            if (e.bot == f.bot)
-                continue; // a local minimum: both round from the same corner
-            cInt low = std::max(e.bot.Y, f.bot.Y);
-            cInt high = std::min(e.top.Y, f.top.Y);
-            if (e.top == f.top)
-                --high; // a local maximum: the last scan line below the corner
-            if (low >= high && (low > high || e.top == f.bot || f.top == e.bot))
-                continue; // one follows the other, or they never share a scan line
-            const double gapLow = e.xAt(low) - f.xAt(low);
-            const double gapHigh = e.xAt(high) - f.xAt(high);
-            if (std::fabs(gapLow) < 2.0 || std::fabs(gapHigh) < 2.0 || (gapLow < 0.0) != (gapHigh < 0.0))
+            const int d1 = cross(a, b, p), d2 = cross(a, b, q), d3 = cross(p, q, a), d4 = cross(p, q, b);
+            if (d1 * d2 < 0 && d3 * d4 < 0)
+                return false;
+            if ((d1 == 0 && within(a, b, p)) || (d2 == 0 && within(a, b, q)) || (d3 == 0 && within(p, q, a)) ||
+                (d4 == 0 && within(p, q, b)))
                 return false;
         }
     }
     return true;
 }
-
-} // namespace
-
-namespace {
 
 // std::llround, without a call per coordinate: half away from zero.
 inline cInt roundedUnit(double v)
@@ -661,7 +608,7 @@ inline cInt roundedUnit(double v)
 
 double unitedArea(const Paths& paths)
 {
-    return TevkOutlineContacts::areaOf(unionOf(paths));
+    return TevkOutlineMath::signedArea(unionOf(paths));
 }
 
 bool boxesMeet(const Box& a, const Box& b)
@@ -682,110 +629,11 @@ bool pathReaches(const Path& path, const Box& box)
     return false;
 }
 
-// The winding number of the closed path about a point on none of its edges.
-int windingAbout(const Path& path, const IntPoint& p)
+// Which outlines stand free: each bounds one region, no edge of another outline enters its box and
+// no other outline holds it. Empty where looking at each pair of outlines whose boxes meet would
+// cost more than the union (small outlines crowding the box of a large one).
+std::vector<bool> freeOutlines(const Paths& paths, const std::vector<Box>& boxes, std::vector<std::size_t> order)
 {
-    int winding = 0;
-    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
-        const IntPoint& a = path[i];
-        const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
-        const cInt side = (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y);
-        if (a.Y <= p.Y) {
-            if (b.Y > p.Y && side > 0)
-                ++winding;
-        } else if (b.Y <= p.Y && side < 0) {
-            --winding;
-        }
-    }
-    return winding;
-}
-
-// The corners of a closed path that Clipper keeps when the path is added: a corner on the next
-// one, or in line with its neighbours, is dropped, as often as that leaves another to drop. None
-// where Clipper would take nothing of the path.
-Path keptCorners(const Path& path)
-{
-    std::size_t n = path.size();
-    while (n > 1 && path[n - 1] == path[0])
-        --n;
-    while (n > 1 && path[n - 1] == path[n - 2])
-        --n;
-    if (n < 3)
-        return {};
-    thread_local std::vector<std::size_t> next, prev;
-    next.resize(n);
-    prev.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        next[i] = (i + 1) % n;
-        prev[i] = (i + n - 1) % n;
-    }
-    std::size_t left = n;
-    const auto remove = [&](std::size_t e) {
-        next[prev[e]] = next[e];
-        prev[next[e]] = prev[e];
-        --left;
-        return next[e];
-    };
-    std::size_t e = 0, start = 0, stop = 0;
-    for (;;) {
-        if (path[e] == path[next[e]]) {
-            if (left == 1)
-                return {};
-            if (e == start)
-                start = next[e];
-            e = remove(e);
-            stop = e;
-            continue;
-        }
-        if (prev[e] == next[e])
-            return {};
-        const IntPoint& a = path[prev[e]];
-        const IntPoint& b = path[e];
-        const IntPoint& c = path[next[e]];
-        if ((a.Y - b.Y) * (b.X - c.X) == (a.X - b.X) * (b.Y - c.Y)) {
-            if (e == start)
-                start = next[e];
-            e = prev[remove(e)];
-            stop = e;
-            continue;
-        }
-        e = next[e];
-        if (e == stop)
-            break;
-    }
-    Path kept;
-    kept.reserve(left);
-    for (std::size_t k = start, i = 0; i < left; ++i, k = next[k])
-        kept.push_back(path[k]);
-    return kept;
-}
-
-} // namespace
-
-double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
-{
-    Paths paths(std::size_t(polygons.size()));
-    std::vector<Box> boxes(paths.size());
-    std::vector<std::size_t> order;
-    order.reserve(paths.size());
-    bool nearOrigin = true;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const QPolygonF& polygon = polygons[int(i)];
-        Path& path = paths[i];
-        path.reserve(std::size_t(polygon.size()));
-        for (const QPointF& p : polygon)
-            path.emplace_back(roundedUnit(p.x() * 100.0), roundedUnit(p.y() * 100.0));
-        if (!path.empty()) {
-            const Box& box = boxes[i] = boxOf(path);
-            order.push_back(i);
-            nearOrigin = nearOrigin && std::max({-box.minX, box.maxX, -box.minY, box.maxY}) <= kFarUnits;
-        }
-    }
-    if (!nearOrigin)
-        return unitedArea(paths) / 10000.0;
-    // The pairs of outlines whose boxes meet. Each pair's edges are looked at below, a few times
-    // over: where that would cost more than the union (small outlines crowding the box of a
-    // large one), the layer is united whole.
     std::sort(order.begin(), order.end(),
               [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
     std::size_t points = 0;
@@ -805,11 +653,7 @@ double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
         }
     }
     if (work > budget)
-        return unitedArea(paths) / 10000.0;
-    // An outline that unites to itself, whose box no edge of another outline enters and which no
-    // other outline holds, covers what it covers alone (supports standing free, parts side by
-    // side, a pillar in the corner of a round's box): its area adds to the union's to the last bit
-    // (sums of whole half-units).
+        return {};
     std::vector<bool> loose(paths.size(), false);
     for (std::size_t i : order)
         loose[i] = true;
@@ -819,127 +663,71 @@ double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
         if (loose[v] && pathReaches(paths[u], boxes[v]))
             loose[v] = false;
     }
-    thread_local std::vector<int> held;
-    held.assign(paths.size(), 0);
+    // With no edge of the others in its box, their winding is the same all over it: its first
+    // corner's tells whether they hold it.
+    std::vector<int> held(paths.size(), 0);
     for (const auto& [u, v] : meeting) {
         if (loose[u])
-            held[u] += windingAbout(paths[v], paths[u].front());
+            held[u] += TevkOutlineMath::windingAbout(paths[v], paths[u].front());
         if (loose[v])
-            held[v] += windingAbout(paths[u], paths[v].front());
+            held[v] += TevkOutlineMath::windingAbout(paths[u], paths[v].front());
     }
-    std::vector<std::size_t> apart;
-    for (std::size_t i : order) {
-        if (loose[i] && held[i] == 0 && unitesToItselfRemembered(paths[i]))
-            apart.push_back(i);
+    std::vector<bool> free(paths.size(), false);
+    for (std::size_t i : order)
+        free[i] = loose[i] && held[i] == 0 && boundsOneRegionRemembered(paths[i]);
+    return free;
+}
+
+} // namespace
+
+TevkLayerFilter::LayerCover TevkLayerFilter::measureCover(const QVector<QPolygonF>& polygons)
+{
+    Paths paths(std::size_t(polygons.size()));
+    std::vector<Box> boxes(paths.size());
+    std::vector<std::size_t> order;
+    order.reserve(paths.size());
+    bool nearOrigin = true;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const QPolygonF& polygon = polygons[int(i)];
+        Path& path = paths[i];
+        path.reserve(std::size_t(polygon.size()));
+        for (const QPointF& p : polygon)
+            path.emplace_back(roundedUnit(p.x() * 100.0), roundedUnit(p.y() * 100.0));
+        if (!path.empty()) {
+            const Box& box = boxes[i] = boxOf(path);
+            order.push_back(i);
+            nearOrigin = nearOrigin && std::max({-box.minX, box.maxX, -box.minY, box.maxY}) <= kFarUnits;
+        }
     }
-    if (apart.size() == order.size()) {
-        double area = 0.0;
-        for (std::size_t i : apart)
-            area += std::fabs(ClipperLib::Area(paths[i]));
-        return area / 10000.0;
-    }
-    // The union of the rest. Clipper rounds where edges cross to the heights its scan stops at, and
-    // it stops at every corner of every outline; it takes the outlines' first corners (by its scan,
-    // their greatest y) in an order that all of them decide. So an outline set apart still counts in
-    // the union of the others. In its place goes a stand-in beside them all that meets nothing, has
-    // one first corner at the same height, and whose corners, with those of the other stand-ins,
-    // stop the scan at the same heights: a triangle on three of the outline's heights, and for the
-    // outline that reaches furthest a comb through all heights left over.
-    struct StandIn
-    {
-        std::size_t outline;
-        std::vector<cInt> heights; // of its corners that Clipper keeps, ascending, each once
+    // Square units. Where every place is covered once, the union has no corner that the outlines
+    // lack (edges that cross make a place covered twice, or not at all beside one covered once), so
+    // both sides are the same sum of whole half-units; any other layer differs by at least one.
+    const double signedSum = TevkOutlineMath::signedArea(paths);
+    const auto cover = [signedSum](double united) {
+        return LayerCover{united / 10000.0, std::fabs(united - signedSum) < 0.25};
     };
-    std::vector<StandIn> standIns;
-    std::size_t furthest = 0;
-    for (std::size_t i : apart) {
-        const Path kept = keptCorners(paths[i]);
-        std::size_t firsts = 0;
-        std::vector<cInt> heights;
-        heights.reserve(kept.size());
-        for (std::size_t k = 0, n = kept.size(); k < n; ++k) {
-            firsts += kept[k].Y > kept[(k + n - 1) % n].Y && kept[k].Y > kept[(k + 1) % n].Y;
-            heights.push_back(kept[k].Y);
-        }
-        std::sort(heights.begin(), heights.end());
-        heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
-        if (firsts != 1 || heights.size() < 3)
-            continue; // it stays in the union as it is
-        if (!standIns.empty() && heights.back() > standIns[furthest].heights.back())
-            furthest = standIns.size();
-        standIns.push_back({i, std::move(heights)});
-    }
-    if (standIns.empty())
-        return unitedArea(paths) / 10000.0;
-    std::vector<bool> replaced(paths.size(), false);
-    for (const StandIn& standIn : standIns)
-        replaced[standIn.outline] = true;
-    cInt at = -kFarUnits;
+    if (!nearOrigin)
+        return cover(unitedArea(paths));
+    // An outline that stands free covers what it covers alone (supports standing apart, parts side
+    // by side, a pillar in the corner of a round's box): its area is added to the union of the
+    // rest, which is all the union needs to be taken of.
+    const std::vector<bool> free = freeOutlines(paths, boxes, order);
+    if (free.empty())
+        return cover(unitedArea(paths));
+    double freeArea = 0.0;
+    Paths rest;
     for (std::size_t i : order) {
-        if (!replaced[i])
-            at = std::max(at, boxes[i].maxX);
+        if (free[i])
+            freeArea += std::fabs(ClipperLib::Area(paths[i]));
+        else
+            rest.push_back(std::move(paths[i]));
     }
-    at += 2;
-    std::vector<cInt> heights;
-    for (const StandIn& standIn : standIns)
-        heights.insert(heights.end(), standIn.heights.begin(), standIn.heights.end());
-    std::sort(heights.begin(), heights.end());
-    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
-    // The triangles rise to the next two heights below their first corner, so that the scan
-    // carries them only that far.
-    std::vector<Path> placed(standIns.size());
-    for (std::size_t k = 0; k < standIns.size(); ++k) {
-        if (k == furthest)
-            continue;
-        // Wide enough that no rounding of the scan brings its edges within two units.
-        const cInt first = standIns[k].heights.back();
-        const auto above = std::lower_bound(heights.begin(), heights.end(), first);
-        const cInt before = *(above - 1), top = *(above - 2);
-        const cInt reach = 2 * (first - before) + 2;
-        placed[k] = Path{{at, top}, {at + reach, before}, {at, first}};
-        at += reach + 3;
-    }
-    // The comb stops the scan at every height where outlines are united; beyond them a stop
-    // changes nothing. It ends at the first corner of all, its own.
-    cInt low = kFarUnits, high = -kFarUnits;
-    for (std::size_t i : order) {
-        if (!replaced[i]) {
-            low = std::min(low, boxes[i].minY);
-            high = std::max(high, boxes[i].maxY);
-        }
-    }
-    std::vector<cInt> combHeights;
-    combHeights.reserve(heights.size());
-    for (std::size_t k = 0; k < heights.size(); ++k) {
-        if ((low <= heights[k] && heights[k] <= high) || k + 3 >= heights.size())
-            combHeights.push_back(heights[k]);
-    }
-    // Teeth alternating by a unit, so that no three corners lie in line, on an upright back; no
-    // rounding of the scan brings two of its edges within two units.
-    const cInt reach = 2 * (combHeights.back() - combHeights[combHeights.size() - 2]) + 4;
-    Path& comb = placed[furthest];
-    comb.reserve(combHeights.size());
-    comb.emplace_back(at, combHeights.front());
-    for (std::size_t k = 1; k + 1 < combHeights.size(); ++k)
-        comb.emplace_back(at + reach + cInt(k % 2), combHeights[k]);
-    comb.emplace_back(at, combHeights.back());
-    bool sound = at + reach + 1 <= kFarUnits;
-    for (std::size_t k = 0, n = comb.size(); k < n && sound; ++k) {
-        const IntPoint& a = comb[(k + n - 1) % n];
-        const IntPoint& b = comb[k];
-        const IntPoint& c = comb[(k + 1) % n];
-        sound = (a.Y - b.Y) * (b.X - c.X) != (a.X - b.X) * (b.Y - c.Y);
-    }
-    if (!sound)
-        return unitedArea(paths) / 10000.0;
-    double replacedArea = 0.0, standInArea = 0.0;
-    for (std::size_t k = 0; k < standIns.size(); ++k) {
-        Path& outline = paths[standIns[k].outline];
-        replacedArea += std::fabs(ClipperLib::Area(outline));
-        standInArea += std::fabs(ClipperLib::Area(placed[k]));
-        outline = std::move(placed[k]);
-    }
-    return (unitedArea(paths) - standInArea + replacedArea) / 10000.0;
+    return cover(freeArea + (rest.empty() ? 0.0 : unitedArea(rest)));
+}
+
+double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
+{
+    return measureCover(polygons).areaMm2;
 }
 
 QVector<QPolygonF> TevkLayerFilter::transformToScreen(const QVector<QPolygonF>& polygons)

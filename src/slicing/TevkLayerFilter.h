@@ -39,9 +39,20 @@ public:
     QVector<QPolygonF> transformToScreen(const QVector<QPolygonF>& polygons);
     QVector<QPolygonF> scissorToScreen(const QVector<QPolygonF>& polygons);
 
-    // The area covered by the outlines under the non-zero rule, mm²: outlines that overlap
-    // count once and are not taken for holes, unlike the signed sum of computePolygonArea. The
-    // slicer measures a layer's model and support outlines together with it.
+    // What the outlines of a layer cover under the non-zero rule, as the slicer measures a layer's
+    // model and support outlines together.
+    struct LayerCover
+    {
+        double areaMm2 = 0.0; // outlines that overlap count once and are not taken for holes
+        // Every place is covered by winding 0 or 1: no outlines overlap, none runs through itself
+        // or another, none turns the wrong way round outside a solid. Only then does a printer that
+        // fills by the even-odd rule light what the non-zero rule does, with the outlines as they
+        // are. Decided from the outlines' signed areas against their union, so where a walk starts
+        // or which outline comes first does not count.
+        bool coveredOnce = true;
+    };
+    static LayerCover measureCover(const QVector<QPolygonF>& polygons);
+    // measureCover's area, mm².
     static double unionArea(const QVector<QPolygonF>& polygons);
 
     // Hollowing.

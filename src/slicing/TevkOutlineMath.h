@@ -32,6 +32,20 @@ inline double signedArea(const QPolygonF& outline)
     return twiceSignedArea(outline.constData(), outline.size()) / 2.0;
 }
 
+// Half the signed area with every partial sum in single precision, as the job writers count a
+// layer's area and as its lift values and volume have always been reckoned from it.
+inline float signedAreaInSingles(const QPolygonF& outline)
+{
+    const int n = outline.size();
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const QPointF& a = outline[i];
+        const QPointF& b = outline[i + 1 < n ? i + 1 : 0];
+        sum += float(a.x() * b.y() - b.x() * a.y());
+    }
+    return 0.5f * sum;
+}
+
 // The signed area of paths in square units; whole half-units, exact while coordinates stay within
 // 2^18 of the origin and a path has no more than some millions of corners.
 inline double signedArea(const ClipperLib::Paths& paths)

@@ -1,5 +1,7 @@
 #include "TevkSlcReader.h"
 
+#include "TevkOutlineMath.h"
+
 #include <QBuffer>
 #include <QIODevice>
 #include <QtEndian>
@@ -187,14 +189,7 @@ bool TevkSlcReader::samplingThickness(const QMap<float, float>& table, float hei
 
 double TevkSlcReader::contourArea(const QPolygonF& contour)
 {
-    const int n = contour.size();
-    float sum = 0.0f;
-    for (int k = 0; k < n; ++k) {
-        const QPointF& a = contour[k];
-        const QPointF& b = contour[(k + 1) % n];
-        sum += float(a.x() * b.y() - b.x() * a.y());
-    }
-    return double(sum) / 2.0;
+    return double(TevkOutlineMath::signedAreaInSingles(contour));
 }
 
 bool TevkSlcReader::readAll(const QByteArray& bytes, int* layerCount, QString* error)

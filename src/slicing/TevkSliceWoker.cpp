@@ -6,7 +6,6 @@
 #include "TevkInfillLattice.h"
 #include "TevkLayerFilter.h"
 #include "TevkOSWrapperFunctions.h"
-#include "TevkOutlineContacts.h"
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressHandler.h"
@@ -33,8 +32,6 @@ namespace {
 // A layer below this area (mm²) has no material: it is a gap, and a task of only such layers has
 // nothing to print.
 constexpr double kEmptyArea = 1e-5;
-// Outlines closer than this touch, for the vector job: the rounding of the cutter's crossings.
-constexpr double kMeetingReachMm = 0.005;
 } // namespace
 
 TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent), m_layerFilter(new TevkLayerFilter)
@@ -222,7 +219,6 @@ void TevkSliceWoker::spawnPreprocessLayers(TevkProgressHandler* handler)
     m_modelOutlines.clear();
     m_supportOutlines.clear();
     m_modelSources.clear();
-    m_supportSources.clear();
     m_filteredOutlines.clear();
     m_filteredMayMeet.clear();
     m_modelBox = QRectF();
@@ -289,8 +285,9 @@ void TevkSliceWoker::spawnPreprocessLayers(TevkProgressHandler* handler)
     for (int i = 0; i < supports.size(); ++i) {
         handler->stepUpdate(float(i) / float(supports.size()));
         m_cutter.preprocessHalfEdge(supports[i], {}, i, supports.size());
-        if (m_cutter.spawnPolygons(m_supportOutlines, supports[i], {}, i, supports.size(), canceled,
-                                   &m_supportSources) == TevkSliceCutter::Status::Canceled)
+        // Support outlines are neither eroded nor united in the filter: nothing asks whence they came.
+        if (m_cutter.spawnPolygons(m_supportOutlines, supports[i], {}, i, supports.size(), canceled) ==
+            TevkSliceCutter::Status::Canceled)
             throw WorkCanceled;
     }
 }
@@ -374,10 +371,6 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
     const QVector<QVector<QPolygonF>>& models = m_modelOutlines;
     const QVector<QVector<QPolygonF>>& supports = m_supportOutlines;
     const TevkSliceCutter::Sources& modelSources = m_modelSources;
-    const TevkSliceCutter::Sources& supportSources = m_supportSources;
-    // Only the vector job stores outlines as they are; an image job fills them by winding.
-    const bool vectorJob =
-        TevkPrinterTypeMgr::isSeriesOne(m_taskPrinterType) || !TevkPrinterTypeMgr::isSeriesTORVUC(m_taskPrinterType);
     const QVector<SliceSegment>& segments = m_segments;
     int nextReport = 1;
     const auto work = [&](bool reports) {
@@ -393,39 +386,18 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
             own.sources = modelSources.value(i);
             QVector<QPolygonF> outlines = own.filterLayer(models.value(i), 0, 0);
             own.sources.clear();
-            const bool modelsSearched = own.contactsSearched;
-            const bool modelsMeet = own.contactsMeet;
-            const bool supported = i < supports.size() && !supports.at(i).isEmpty();
-            if (supported) {
+            if (i < supports.size() && !supports.at(i).isEmpty()) {
                 own.supportLayer = true;
                 outlines += own.filterLayer(supports.at(i), p.z, 0);
             }
-            // Whether the vector job has to unite the layer: where outlines as cut touch or overlap,
-            // cross themselves, or come close enough for a negative shrink, which grows each of them by its size, to
-            // make them overlap.
-            if (vectorJob) {
-                const double reach = kMeetingReachMm + 2.0 * std::max(0.0, -double(segment.pixelShrink));
-                // The filter searched the model's outlines at this reach already (at a wider one
-                // only between walks joined at walls that bodies share, which it unites, so the
-                // writer finds nothing to unite there): where they meet, so does the layer, and a
-                // layer without support outlines needs no second search.
-                const bool searched = modelsSearched && reach <= TevkLayerFilter::kContactReachMm;
-                if (searched && modelsMeet) {
-                    result.mayMeet[i] = true;
-                } else {
-                    const QVector<QPolygonF> cut = supported ? models.value(i) + supports.at(i) : models.value(i);
-                    const QVector<TevkSliceCutter::Source> from =
-                        supported ? modelSources.value(i) + supportSources.value(i) : modelSources.value(i);
-                    // A shell that runs through itself overlaps its own walks: the contacts take
-                    // them as apart, the job must not.
-                    result.mayMeet[i] =
-                        (!(searched && !supported) && TevkOutlineContacts::find(cut, from, reach, reach, false).meet) ||
-                        TevkOutlineContacts::oneBodyMayCrossItself(cut, from);
-                }
-            }
-            // Model and support outlines overlap where supports touch the model: the area
-            // counts what is covered, once.
-            result.areas[std::size_t(i)] = TevkLayerFilter::unionArea(outlines);
+            // Model and support outlines overlap where supports touch the model: the area counts
+            // what is covered, once. The same measure tells whether the layer, as filtered, covers
+            // any place twice (overlapping parts, a shell through itself, outlines a negative
+            // shrink grew into each other): only then must the vector job, which the printer fills
+            // by the even-odd rule, look at uniting it.
+            const TevkLayerFilter::LayerCover cover = TevkLayerFilter::measureCover(outlines);
+            result.areas[std::size_t(i)] = cover.areaMm2;
+            result.mayMeet[i] = !cover.coveredOnce;
             result.outlines[std::size_t(i)] = std::move(outlines);
             const int finished = ++done;
             if (isCanceled())

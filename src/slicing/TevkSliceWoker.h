@@ -162,7 +162,7 @@ private:
     {
         std::vector<QVector<QPolygonF>> outlines; // per layer, model then support outlines
         std::vector<double> areas;                // per layer, mm²
-        QVector<bool> mayMeet;                    // per layer: some outlines may touch or overlap
+        QVector<bool> mayMeet;                    // per layer: some place is covered twice, or the wrong way round
     };
     struct LayerTotals
     {
@@ -197,9 +197,8 @@ private:
     TevkSliceCutter::Outlines m_modelOutlines;
     TevkSliceCutter::Outlines m_supportOutlines;
     TevkSliceCutter::Sources m_modelSources; // the cutter's word on each outline above
-    TevkSliceCutter::Sources m_supportSources;
     QVector<QVector<QPolygonF>> m_filteredOutlines; // model then support outlines, per layer
-    QVector<bool> m_filteredMayMeet;                // per layer, for the vector job
+    QVector<bool> m_filteredMayMeet;                // per layer, LayerCover::coveredOnce negated
     QRectF m_modelBox;                              // plate X and Y of the model meshes cut last
 
     // Written by the GUI thread, copied into the task when it starts.

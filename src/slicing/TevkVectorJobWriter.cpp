@@ -1,6 +1,6 @@
 #include "TevkVectorJobWriter.h"
 
-#include "TevkOutlineContacts.h"
+#include "TevkOutlineMath.h"
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -59,8 +59,8 @@ QVector<QPolygonF> TevkVectorJobWriter::unambiguousOutlines(const QVector<QPolyg
     // there the even-odd rule leaves a hole. A difference below a quarter of a pixel is rounding
     // along walls that bodies share.
     const double pixelArea = double(m_pixelSizeUm) * double(m_pixelSizeUm); // square units
-    const double evenOddArea = TevkOutlineContacts::areaOf(unite(ClipperLib::pftEvenOdd));
-    if (TevkOutlineContacts::areaOf(nonZero) - evenOddArea <= pixelArea / 4.0)
+    const double evenOddArea = TevkOutlineMath::signedArea(unite(ClipperLib::pftEvenOdd));
+    if (TevkOutlineMath::signedArea(nonZero) - evenOddArea <= pixelArea / 4.0)
         return outlines;
     QVector<QPolygonF> out;
     out.reserve(int(nonZero.size()));

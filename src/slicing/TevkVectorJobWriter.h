@@ -59,8 +59,9 @@ public:
     // winding (non-zero); the slicer means the non-zero fill, the union of the bodies. Where the
     // two rules would differ (outlines that overlap with the same turn, as bodies that overlap on
     // the plate give), the outlines of the union are stored instead; any other layer is stored as
-    // given, byte for byte. `mayMeet` false says that no two outlines touch or overlap (the
-    // slicer knows it from the cutter for most layers): the layer is stored as given, unchecked.
+    // given, byte for byte. `mayMeet` false says that every place of the layer is covered once
+    // (TevkLayerFilter::LayerCover, which the slicer measures for every layer): the layer is
+    // stored as given, unchecked.
     QVector<QPolygonF> unambiguousOutlines(const QVector<QPolygonF>& outlines, bool mayMeet = true) const;
     QPointF transformToScreen(const QPointF& pointMm, int sliceScale) const;
     // A first-series coordinate: rounded, kept to 16 bits, moved off the marker words.

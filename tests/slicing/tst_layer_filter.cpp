@@ -2,6 +2,7 @@
 #include "TevkInfillLattice.h"
 #include "TevkLayerFilter.h"
 #include "TevkOutlineContacts.h"
+#include "TevkOutlineMath.h"
 #include "TevkTestEnv.h"
 #include "helper_slice_meshes.h"
 
@@ -59,20 +60,29 @@ double gapBetween(const QRectF& a, const QRectF& b)
     return std::max({b.left() - a.right(), a.left() - b.right(), b.top() - a.bottom(), a.top() - b.bottom()});
 }
 
-// The covered area as Clipper's union gives it, in the filter's units and fill, mm².
-double clipperUnionArea(const QVector<QPolygonF>& polygons)
+// The outlines in the filter's units.
+ClipperLib::Paths unitPaths(const QVector<QPolygonF>& polygons)
 {
-    ClipperLib::Clipper clipper;
+    ClipperLib::Paths paths;
     for (const QPolygonF& polygon : polygons) {
         ClipperLib::Path path;
         for (const QPointF& p : polygon)
             path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 100.0)),
                               ClipperLib::cInt(std::llround(p.y() * 100.0)));
-        clipper.AddPath(path, ClipperLib::ptSubject, true);
+        paths.push_back(path);
     }
+    return paths;
+}
+
+// The covered area as Clipper's union of the whole layer gives it, in the filter's units and
+// fill, mm².
+double clipperUnionArea(const QVector<QPolygonF>& polygons)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(unitPaths(polygons), ClipperLib::ptSubject, true);
     ClipperLib::Paths merged;
     clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return TevkOutlineContacts::areaOf(merged) / 10000.0;
+    return TevkOutlineMath::signedArea(merged) / 10000.0;
 }
 
 QPolygonF closed(QPolygonF p, bool clockwise = false)
@@ -828,11 +838,28 @@ void TestLayerFilter::outlinesApartMeasureAsTheirUnion_data()
 void TestLayerFilter::outlinesApartMeasureAsTheirUnion()
 {
     QFETCH(Polygons, outlines);
-    // Bit for bit: QCOMPARE would forgive doubles their last digits.
-    const double measured = TevkLayerFilter::unionArea(outlines);
+    // Free outlines are measured alone and the rest united without them, so where walks cross,
+    // Clipper's scan rounds their crossings at other heights than in the union of the whole layer.
+    // In these rows of walks crossing everywhere a few millimetres across, the two differ by up to
+    // 0.0041 mm², while both lie up to 0.025 mm² off the exact union (one at a thousandth of the
+    // unit), and the measure no farther off it than the whole union summed over the rows. Where
+    // nothing crosses, both are exact.
+    constexpr double kToleranceMm2 = 0.005;
+    const TevkLayerFilter::LayerCover cover = TevkLayerFilter::measureCover(outlines);
     const double united = clipperUnionArea(outlines);
-    QVERIFY2(measured == united,
-             qPrintable(QStringLiteral("%1 mm², the union %2 mm²").arg(measured, 0, 'g', 17).arg(united, 0, 'g', 17)));
+    QVERIFY2(std::fabs(cover.areaMm2 - united) <= kToleranceMm2,
+             qPrintable(
+                 QStringLiteral("%1 mm², the union %2 mm²").arg(cover.areaMm2, 0, 'g', 17).arg(united, 0, 'g', 17)));
+    QCOMPARE(TevkLayerFilter::unionArea(outlines), cover.areaMm2);
+    // Covered once exactly where the signed areas sum to the union's area: outlines that meet only
+    // along their walls, or not at all, leave no difference; any place covered twice or the wrong
+    // way round leaves one of at least a half-unit, unless it is that small itself.
+    const double signedSum = TevkOutlineMath::signedArea(unitPaths(outlines)) / 10000.0;
+    const double difference = std::fabs(signedSum - united);
+    if (difference == 0.0)
+        QVERIFY(cover.coveredOnce);
+    else if (difference > kToleranceMm2)
+        QVERIFY2(!cover.coveredOnce, qPrintable(QStringLiteral("signed sum %1 mm²").arg(signedSum, 0, 'g', 17)));
 }
 
 void TestLayerFilter::screenMapping()

@@ -3,16 +3,21 @@
 #include "TevkParseKcode.h"
 #include "TevkTestEnv.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <quazip.h>
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
+#include <random>
 
 namespace {
 
@@ -146,6 +151,40 @@ double coveredArea(const QVector<QPolygonF>& polygons, ClipperLib::PolyFillType 
     for (const ClipperLib::Path& path : united)
         area += ClipperLib::Area(path);
     return area;
+}
+
+// A binary STL with its faces in another order: 1 reversed, 2 turned by a third, 3 every other
+// face first, 4 shuffled; each face's corners turned by one place on every second face.
+bool facesInOrder(const QString& from, const QString& to, int order)
+{
+    const QByteArray in = contentOf(from);
+    if (in.size() < 84)
+        return false;
+    const int count = int(qFromLittleEndian<quint32>(in.constData() + 80));
+    if (in.size() != 84 + 50 * count)
+        return false;
+    std::vector<int> faces(static_cast<std::size_t>(count));
+    std::iota(faces.begin(), faces.end(), 0);
+    if (order == 1)
+        std::reverse(faces.begin(), faces.end());
+    else if (order == 2)
+        std::rotate(faces.begin(), faces.begin() + count / 3, faces.end());
+    else if (order == 3)
+        std::stable_partition(faces.begin(), faces.end(), [](int f) { return f % 2 == 1; });
+    else
+        std::shuffle(faces.begin(), faces.end(), std::mt19937(87));
+    QByteArray out = in.left(84);
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+        const QByteArray face = in.mid(84 + 50 * faces[k], 50);
+        if (k % 2 == 0) {
+            out += face;
+            continue;
+        }
+        // Normal, then corners b, c, a: the same face, walked from another corner.
+        out += face.mid(0, 12) + face.mid(24, 24) + face.mid(12, 12) + face.mid(48, 2);
+    }
+    QFile file(to);
+    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }
 
 } // namespace
@@ -414,14 +453,20 @@ void TestSliceDriver::firstSeriesVectorLayers_data()
     QTest::addColumn<QString>("fixture"); // under tests/fixtures/slicing
     QTest::addColumn<int>("polygons");    // per layer; -1: as many as it takes
     QTest::addColumn<int>("layers");
+    QTest::addColumn<int>("faceOrder"); // 0 as written, else as facesInOrder() writes them
 
     QTest::newRow("boxes 0.05 mm apart, a corner cut 10 mm from the gap on each")
-        << "chamfered_pair_apart.stl" << 2 << 100;
-    QTest::newRow("boxes 0.03 mm apart, a corner cut on one") << "one_chamfer_apart.stl" << 2 << 100;
-    QTest::newRow("a box 0.02 mm beside two that touch") << "beside_a_touching_pair.stl" << 2 << 100;
-    QTest::newRow("a box 0.03 mm beside two that touch, corners cut") << "beside_a_contact.stl" << 2 << 100;
-    // The leg runs inside the box from 2 to 8 mm: 120 layers.
-    QTest::newRow("a shell whose leg comes back down through its own top") << "arm_through_top.stl" << -1 << 240;
+        << "chamfered_pair_apart.stl" << 2 << 100 << 0;
+    QTest::newRow("boxes 0.03 mm apart, a corner cut on one") << "one_chamfer_apart.stl" << 2 << 100 << 0;
+    QTest::newRow("a box 0.02 mm beside two that touch") << "beside_a_touching_pair.stl" << 2 << 100 << 0;
+    QTest::newRow("a box 0.03 mm beside two that touch, corners cut") << "beside_a_contact.stl" << 2 << 100 << 0;
+    // The leg runs inside the box from 2 to 8 mm: 120 layers. Where the cutter starts each walk, and
+    // which walk comes first, follows the order of the faces in the file.
+    for (const char* fixture : {"arm_through_top.stl", "arm_through_notched_top.stl"}) {
+        for (const int order : {0, 1, 2, 3, 4})
+            QTest::addRow("a shell whose leg comes back down through its own top, %s, face order %d", fixture, order)
+                << fixture << -1 << 240 << order;
+    }
 }
 
 // The vector job of the first series at 0.05 mm, as a user slices the fixtures: parts a gap apart
@@ -432,11 +477,18 @@ void TestSliceDriver::firstSeriesVectorLayers()
     QFETCH(QString, fixture);
     QFETCH(int, polygons);
     QFETCH(int, layers);
+    QFETCH(int, faceOrder);
     QTemporaryDir jobs;
     const QString job = jobs.filePath("job.kstl");
+    QString mesh = QStringLiteral(TEVK_FIXTURES_DIR "/slicing/") + fixture;
+    if (faceOrder != 0) {
+        const QString reordered = jobs.filePath(fixture);
+        QVERIFY(facesInOrder(mesh, reordered, faceOrder));
+        mesh = reordered;
+    }
     // As written: the pair that touches stays two shells that share edges.
     const Run run = runDriver({"--printer", "TORVU", "--thickness", "0.05", "--no-repair", "--output", job,
-                               QStringLiteral(TEVK_FIXTURES_DIR "/slicing/") + fixture});
+                               mesh});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QVector<QVector<QPolygonF>> read = firstSeriesLayers(contentOf(job));
     QCOMPARE(read.size(), layers);

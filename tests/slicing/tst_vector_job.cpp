@@ -1,5 +1,6 @@
 // The vector job of the first and second series, byte for byte, and one golden job per series.
 #include "TevkJobOutput.h"
+#include "TevkLayerFilter.h"
 #include "TevkOutlineContacts.h"
 #include "TevkSliceWoker.h"
 #include "TevkTestEnv.h"
@@ -7,6 +8,9 @@
 #include "helper_slice_meshes.h"
 
 #include <QBuffer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 QByteArray hex(const char* text)
@@ -437,6 +441,27 @@ QPolygonF disc(const QPointF& centre, double radius, bool clockwise = false)
     return p;
 }
 
+// The area the outlines cover under a fill rule, mm², to a micrometre.
+double coveredArea(const QVector<QPolygonF>& outlines, ClipperLib::PolyFillType rule)
+{
+    ClipperLib::Paths paths;
+    for (const QPolygonF& outline : outlines) {
+        ClipperLib::Path path;
+        for (const QPointF& p : outline)
+            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 1000.0)),
+                              ClipperLib::cInt(std::llround(p.y() * 1000.0)));
+        paths.push_back(path);
+    }
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths united;
+    clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
+    double area = 0.0;
+    for (const ClipperLib::Path& path : united)
+        area += ClipperLib::Area(path);
+    return area / 1e6;
+}
+
 // One layer of a fixture of tests/fixtures/slicing as the cutter hands it over, with its sources.
 void cutFixtureAt(const QString& name, double height, QVector<QPolygonF>& outlines,
                   QVector<TevkSliceCutter::Source>& sources)
@@ -592,61 +617,81 @@ void TestVectorJob::layersWhoseOutlinesKeepApartAreStoredAsGiven()
 void TestVectorJob::aShellThroughItselfIsUnited_data()
 {
     QTest::addColumn<QVector<QPolygonF>>("outlines");
-    QTest::addColumn<Sources>("sources");
-    QTest::addColumn<bool>("crosses");
-    QTest::addColumn<int>("stored"); // polygons the writer stores where they do
-    const Sources oneBody{{1, 0, false}, {1, 0, false}};
-    QTest::newRow("two walks of one body overlapping")
-        << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << oneBody << true << 1;
-    QTest::newRow("two walks of one body, one lying across the other")
-        << QVector<QPolygonF>{disc({0, 0}, 5), QPolygonF(QRectF(-8, -1, 16, 2))} << oneBody << true << 1;
-    QTest::newRow("an outline and its hole")
-        << QVector<QPolygonF>{disc({0, 0}, 5), disc({0, 0}, 2, true)} << oneBody << false << 0;
-    QTest::newRow("two islands apart") << QVector<QPolygonF>{disc({0, 0}, 2), disc({10, 0}, 2)} << oneBody << false
-                                       << 0;
-    QTest::newRow("an island in a hole") << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 2)}
-                                         << Sources{{1, 0, false}, {1, 0, false}, {1, 0, false}} << false << 0;
-    // Turning the same way as the walk around it: inside its solid, not in a hole of it.
-    QTest::newRow("a walk of one body inside another, turning the same way")
-        << QVector<QPolygonF>{disc({0, 0}, 8), disc({2, 0}, 2)} << oneBody << true << 1;
-    QTest::newRow("a walk inside an island in a hole, all of one body")
-        << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 3), disc({0, 0}, 1)}
-        << Sources{{1, 0, false}, {1, 0, false}, {1, 0, false}, {1, 0, false}} << true << 3;
+    QTest::addColumn<bool>("coveredOnce");
+    QTest::addColumn<int>("stored"); // polygons the writer stores when asked to look
+    const QPolygonF box = polygonOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+    QTest::newRow("two walks overlapping") << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << false << 1;
+    QTest::newRow("one walk lying across another")
+        << QVector<QPolygonF>{disc({0, 0}, 5), QPolygonF(QRectF(-8, -1, 16, 2))} << false << 1;
+    // Half of it in the solid and half beside it: where the walk starts must not count.
+    QTest::newRow("a walk partly inside another, starting inside")
+        << QVector<QPolygonF>{box, polygonOf({{8, 4}, {12, 4}, {12, 6}, {8, 6}, {8, 4}})} << false << 1;
+    QTest::newRow("a walk partly inside another, starting outside")
+        << QVector<QPolygonF>{box, polygonOf({{12, 4}, {12, 6}, {8, 6}, {8, 4}, {12, 4}})} << false << 1;
+    QTest::newRow("a walk inside another, turning the same way")
+        << QVector<QPolygonF>{disc({0, 0}, 8), disc({2, 0}, 2)} << false << 1;
+    QTest::newRow("a walk inside an island in a hole")
+        << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 3), disc({0, 0}, 1)} << false << 3;
+    QTest::newRow("a shell turned inside out") << QVector<QPolygonF>{disc({0, 0}, 5, true)} << false << 1;
+    QTest::newRow("an outline and its hole") << QVector<QPolygonF>{disc({0, 0}, 5), disc({0, 0}, 2, true)} << true
+                                             << 2;
+    QTest::newRow("two islands apart") << QVector<QPolygonF>{disc({0, 0}, 2), disc({10, 0}, 2)} << true << 2;
+    QTest::newRow("an island in a hole")
+        << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 2)} << true << 3;
+    QTest::newRow("nesting three deep") << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 6, true),
+                                                              disc({0, 0}, 4), disc({0, 0}, 2, true)}
+                                        << true << 4;
     QTest::newRow("an island in the mouth of a C")
         << QVector<QPolygonF>{polygonOf({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 8}, {10, 8}, {10, 10}, {0, 10}, {0, 0}}),
                               disc({6, 5}, 1)}
-        << oneBody << false << 0;
-    {
+        << true << 2;
+    QTest::newRow("two boxes sharing a wall")
+        << QVector<QPolygonF>{box, polygonOf({{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 0}})} << true << 2;
+    for (const QString name : {"arm_through_top.stl", "arm_through_notched_top.stl"}) {
         // The leg of an arm that rises from the top of a box and comes back down through it.
         QVector<QPolygonF> outlines;
-        Sources from;
-        cutFixtureAt("arm_through_top.stl", 5.0, outlines, from);
-        QTest::newRow("a leg of the shell coming down through its own top") << outlines << from << true << 1;
+        QVector<TevkSliceCutter::Source> from;
+        cutFixtureAt(name, 5.0, outlines, from);
+        QTest::addRow("the leg of %s", qPrintable(name)) << outlines << false << 1;
     }
-    // Other bodies are the contacts' own business.
-    QTest::newRow("two bodies overlapping")
-        << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << Sources{{1, 0, false}, {2, 0, false}} << false << 0;
 }
 
-// A shell that runs through itself (common in meshes from other programs) cuts into walks of one
-// body that overlap: the contacts take them as apart, so the slicer asks this too before it lets a
-// vector job store a layer as given, and the overlap is stored lit, not as a hole.
+// A shell that runs through itself (common in meshes from other programs) cuts into walks that
+// overlap. The printer fills a vector job's layer by the even-odd rule, so such a layer must be
+// stored united, and the answer must not hang on where the cutter started a walk or which walk
+// came first: both follow the order of the faces in the file.
 void TestVectorJob::aShellThroughItselfIsUnited()
 {
     QFETCH(QVector<QPolygonF>, outlines);
-    QFETCH(Sources, sources);
-    QFETCH(bool, crosses);
+    QFETCH(bool, coveredOnce);
     QFETCH(int, stored);
-    QCOMPARE(TevkOutlineContacts::oneBodyMayCrossItself(outlines, sources), crosses);
-    if (!crosses)
-        return;
-    QVERIFY(!TevkOutlineContacts::find(outlines, sources, 0.005, 0.005, false).meet);
+    const auto startingAt = [](const QPolygonF& closedOutline, int k) {
+        QPolygonF turned;
+        const int n = closedOutline.size() - 1;
+        for (int i = 0; i <= n; ++i)
+            turned << closedOutline[(k + i) % n];
+        return turned;
+    };
+    for (int start = 0; start < 4; ++start) {
+        for (const bool reversed : {false, true}) {
+            QVector<QPolygonF> layer;
+            for (const QPolygonF& outline : outlines)
+                layer << startingAt(outline, start * (outline.size() - 1) / 4);
+            if (reversed)
+                std::reverse(layer.begin(), layer.end());
+            QCOMPARE(TevkLayerFilter::measureCover(layer).coveredOnce, coveredOnce);
+        }
+    }
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
     TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
-    const bool mayMeet = TevkOutlineContacts::find(outlines, sources, 0.005, 0.005, false).meet ||
-                         TevkOutlineContacts::oneBodyMayCrossItself(outlines, sources);
-    QCOMPARE(writer.unambiguousOutlines(outlines, mayMeet).size(), stored);
+    const QVector<QPolygonF> written = writer.unambiguousOutlines(outlines, !coveredOnce);
+    QCOMPARE(written.size(), stored);
+    // Lit by the printer's rule as the slicer means it (the union's corners are stored half a
+    // micrometre in, which moves a wall by less than that).
+    const double meant = coveredArea(outlines, ClipperLib::pftNonZero);
+    const double lit = coveredArea(written, ClipperLib::pftEvenOdd);
+    QVERIFY2(std::fabs(lit - meant) < 1e-3 * meant, qPrintable(QStringLiteral("%1 of %2 mm² lit").arg(lit).arg(meant)));
 }
 
 #include "tst_vector_job.moc"
