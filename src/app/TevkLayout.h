@@ -273,6 +273,8 @@ private:
     void setBusyButtonsEnabled(bool on);
     void setModelToolsEnabled(bool on);
     void placeItems(const TevkModelLoader::ModelInfo& items, bool withLocation, bool adapt);
+    // Clears the plate and puts the project's items, printer, name and ranges in its place.
+    void placeProject(const TevkModelLoader::SceneInfo& scene, const TevkModelLoader::ModelInfo& items);
     void showLoadNotices(const TevkModelLoader::ModelInfo& items, bool damaged, bool dropped, const QString& scenePath);
     void startAutomaticSlice();
     void applyProjectSegments(QVector<SliceSegment> segments, int selected);
@@ -342,9 +344,8 @@ private:
     TevkModelLayout* m_pModelLayout = nullptr;
 
     TevkModelLoader::ModelInfo m_pendingItems; // good items waiting for a repair of the others
-    QVector<SliceSegment> m_pendingSegments;
-    int m_pendingSelectedSegment = -1;
-    bool m_segmentsPending = false;
+    // The project whose repair runs, without its models: applied only once they are placed.
+    TevkModelLoader::SceneInfo m_pendingScene;
     // The notices of the load a repair interrupted, shown once the repaired items are placed.
     TevkModelLoader::ModelInfo m_pendingNoticeItems;
     QSharedPointer<TevkLayoutUIDelegate> m_uiDelegate;

@@ -293,21 +293,18 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
 {
     const TaskEnd end(this);
     setProgress(tr("Ready"), 100);
-    // Read whole: the project takes the plate's place.
-    clearPlate();
-    if (!sceneInfo.printerType.isEmpty())
-        emit setPrinterType(sceneInfo.printerType);
-    getModelInstanceManager()->setSceneName(sceneInfo.scenePath);
     TevkModelLoader::ModelInfo good, defective;
     for (const TevkModelLoader::LoadItem& item : sceneInfo.modelInfo)
         (item.closed ? good : defective) << item;
     if (!defective.isEmpty()) {
         if (repairAccepted(this, defective)) {
+            // The plate stays until the repair brings the project's models: a repair given up
+            // (Ctrl+Q) leaves the plate with its selection, undo history and name, the printer and
+            // the layer ranges as they were.
             m_pendingItems = good;
             m_pendingNoticeItems.clear();
-            m_segmentsPending = true;
-            m_pendingSegments = sceneInfo.segments;
-            m_pendingSelectedSegment = sceneInfo.selectedSegment;
+            m_pendingScene = sceneInfo;
+            m_pendingScene.modelInfo.clear();
             beginTask(TevkPlateGate::Repairing);
             emit setModelInstance(repairRequest(defective, true, m_pModelRepair->makeCancelToken()));
             emit repair();
@@ -315,11 +312,22 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
         }
         good << defective;
     }
-    placeItems(good, false, false);
-    applyProjectSegments(sceneInfo.segments, sceneInfo.selectedSegment);
-    TevkSceneInfoManager::getInstance()->doLoadSceneFinished();
+    placeProject(sceneInfo, good);
     showLoadNotices(sceneInfo.modelInfo, sceneInfo.damaged, sceneInfo.dropped, sceneInfo.scenePath);
     emit filesPlaced(good.size());
+}
+
+void TevkLayout::placeProject(const TevkModelLoader::SceneInfo& scene, const TevkModelLoader::ModelInfo& items)
+{
+    // Only now does the project take the plate's place, with its printer first: the printer
+    // decides how its ranges are applied.
+    clearPlate();
+    if (!scene.printerType.isEmpty())
+        emit setPrinterType(scene.printerType);
+    getModelInstanceManager()->setSceneName(scene.scenePath);
+    placeItems(items, false, false);
+    applyProjectSegments(scene.segments, scene.selectedSegment);
+    TevkSceneInfoManager::getInstance()->doLoadSceneFinished();
 }
 
 void TevkLayout::applyProjectSegments(QVector<SliceSegment> segments, int selected)
@@ -343,15 +351,14 @@ void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
     TevkModelLoader::ModelInfo combined = m_pendingItems;
     combined << repairedItems.items;
     m_pendingItems.clear();
-    placeItems(combined, !repairedItems.fromScene, !repairedItems.fromScene);
-    setProgress(tr("Ready"), 100);
-    if (m_segmentsPending) {
-        applyProjectSegments(m_pendingSegments, m_pendingSelectedSegment);
-        m_segmentsPending = false;
-    }
-    // Only a project is unchanged after its repair; repaired model files are new on the plate.
+    // A project takes the plate's place as it was saved, and is unchanged after its repair;
+    // repaired model files join the plate as new ones.
     if (repairedItems.fromScene)
-        TevkSceneInfoManager::getInstance()->doLoadSceneFinished();
+        placeProject(m_pendingScene, combined);
+    else
+        placeItems(combined, true, true);
+    m_pendingScene = TevkModelLoader::SceneInfo();
+    setProgress(tr("Ready"), 100);
     bool open = false;
     for (const TevkModelLoader::LoadItem& item : repairedItems.items)
         open = open || !item.closed;
@@ -372,10 +379,11 @@ void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
 void TevkLayout::repairFailed()
 {
     const TaskEnd end(this);
-    // Ctrl+Q during the repair gives the whole opening up: nothing of it is placed.
+    // Ctrl+Q during the repair gives the whole opening up: nothing of it is placed, and a project
+    // has not yet touched the plate.
     m_pendingItems.clear();
     m_pendingNoticeItems.clear();
-    m_segmentsPending = false;
+    m_pendingScene = TevkModelLoader::SceneInfo();
     m_startPrint = false;
     setProgress(tr("Ready"), 100);
 }
