@@ -4,18 +4,20 @@
 // split along the other diagonal from those that look down it), so that the two sides of a shared
 // face never split alike and only a union of the volumes closes the model.
 //
-//   bench_union_grids [--max-triangles N] [--no-cancel] [--write DIR] [--only TEXT]
+//   bench_union_grids [--max-triangles N] [--no-cancel] [--cancel-at F,...] [--write DIR] [--only TEXT]
 //
 // Cases: flat grids of 16 x 16 to 289 x 289 boxes (3,072 to 1,002,252 triangles), a 3D voxel
 // cluster of 4,000 cubes grown at random (fixed seed) from one cube through face neighbours,
-// blocks of cubes turned off the axes and rounded to float, and a slab of 100,000 triangles with
-// 100 to 3,000 small cubes sunk into its top; --only runs the cases whose name holds TEXT. Each
-// is written as one binary STL, loaded by the model loading task (which welds equal positions)
-// and repaired by the repair task, in this process. Printed per case: load and repair time, the
-// longest stretch of the repair without a progress report (and the fraction reported where it
-// began), whether the result is closed, unless --no-cancel how long a cancel pressed halfway
-// through a second repair takes to end it, the result's volume less the union's, and the bodies
-// the notice counts as not united against those of the model.
+// blocks of cubes turned off the axes and rounded to float, a slab of 100,000 triangles with
+// 100 to 3,000 small cubes sunk into its top, and one of a million triangles with 1,000; --only
+// runs the cases whose name holds TEXT. Each is written as one binary STL, loaded by the model
+// loading task (which welds equal positions) and repaired by the repair task, in this process.
+// Printed per case: load and repair time, the longest stretch of the repair without a progress
+// report (and the fraction reported where it began), whether the result is closed, unless
+// --no-cancel how long a cancel pressed halfway through a second repair takes to end it (with
+// --cancel-at, the longest of the cancels pressed at those fractions of the repair's time, one
+// repair each), the result's volume less the union's, and the bodies the notice counts as not
+// united against those of the model.
 
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
@@ -210,11 +212,11 @@ std::vector<Facet> turnedBlock(int nx, int ny, int nz, float size)
     return out;
 }
 
-// A slab of about 100,000 triangles (100 x 100 x 2 mm, its top and bottom in a grid of
-// 158 x 158 squares) with `cubes` cubes of 0.7 mm sunk 0.14 mm into its top, spread evenly.
-std::vector<Facet> sunkCubes(int cubes, double* volume)
+// A slab of 100 x 100 x 2 mm, its top and bottom in a grid of n x n squares (158: about 100,000
+// triangles, 500: about a million), with `cubes` cubes of 0.7 mm sunk 0.14 mm into its top, spread
+// evenly.
+std::vector<Facet> sunkCubes(int cubes, double* volume, int n = 158)
 {
-    const int n = 158;
     const float side = 100.0f, height = 2.0f;
     auto at = [&](int i) { return side * float(i) / float(n); };
     std::vector<Facet> out;
@@ -386,13 +388,18 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     std::size_t maxTriangles = 2000000;
     bool withCancel = true;
+    QList<double> cancelAt = {0.5};
     QString writeTo, only;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--max-triangles" && i + 1 < args.size())
             maxTriangles = args[++i].toULongLong();
         else if (args[i] == "--no-cancel")
             withCancel = false;
-        else if (args[i] == "--write" && i + 1 < args.size())
+        else if (args[i] == "--cancel-at" && i + 1 < args.size()) {
+            cancelAt.clear();
+            for (const QString& at : args[++i].split(','))
+                cancelAt << at.toDouble();
+        } else if (args[i] == "--write" && i + 1 < args.size())
             writeTo = args[++i];
         else if (args[i] == "--only" && i + 1 < args.size())
             only = args[++i];
@@ -409,7 +416,7 @@ int main(int argc, char** argv)
         int bodies = 0;
     };
     constexpr double kTogether = -100;
-    double sunkVolume[3] = {0, 0, 0};
+    double sunkVolume[4] = {0, 0, 0, 0};
     const std::vector<Case> cases = {
         {"flat grid 16 x 16", [] { return flatGrid(16); }},
         {"flat grid 32 x 32", [] { return flatGrid(32); }},
@@ -424,6 +431,7 @@ int main(int argc, char** argv)
         {"slab, 100 sunk cubes", [&] { return sunkCubes(100, &sunkVolume[0]); }, -1, 101},
         {"slab, 1000 sunk cubes", [&] { return sunkCubes(1000, &sunkVolume[1]); }, -2, 1001},
         {"slab, 3000 sunk cubes", [&] { return sunkCubes(3000, &sunkVolume[2]); }, -3, 3001},
+        {"large slab, 1000 sunk cubes", [&] { return sunkCubes(1000, &sunkVolume[3], 500); }, -4, 1001},
     };
     std::printf("%-28s %10s %9s %10s %13s %9s %7s %10s %11s %14s %12s\n", "case", "triangles", "load ms", "repair s",
                 "longest gap s", "gap from", "closed", "after", "cancel ms", "volume error", "apart/bodies");
@@ -456,15 +464,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
             return 1;
         }
-        Outcome canceled;
-        if (withCancel)
-            canceled = run(path, o.repairMs / 2);
+        double cancelMs = -1;
+        for (double at : withCancel ? cancelAt : QList<double>())
+            cancelMs = std::max(cancelMs, run(path, o.repairMs * at).cancelMs);
         const QString volumeError = expected != 0 ? QString::number(o.volumeAfter - expected, 'g', 3) : "-";
         const QString apart = c.bodies > 0 ? QString("%1/%2").arg(o.bodiesApart).arg(c.bodies) : "-";
         std::printf("%-28s %10zu %9.0f %10.2f %13.2f %9.2f %7s %10d %11s %14s %12s\n", c.name, facets.size(), o.loadMs,
                     o.repairMs / 1000, o.longestGapMs / 1000, double(o.gapAfter), o.closed ? "yes" : "no",
-                    o.trianglesAfter,
-                    canceled.cancelMs >= 0 ? qPrintable(QString::number(canceled.cancelMs, 'f', 0)) : "-",
+                    o.trianglesAfter, cancelMs >= 0 ? qPrintable(QString::number(cancelMs, 'f', 0)) : "-",
                     qPrintable(volumeError), qPrintable(apart));
         std::fflush(stdout);
     }

@@ -1,18 +1,25 @@
 #include "TevkVolumeUnion.h"
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
-#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/boost/graph/helpers.h>
 #include <CGAL/boost/graph/iterator.h>
+#include <CGAL/box_intersection_d.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -57,6 +64,7 @@ public:
         if (*m_progress && Clock::now() - m_reported >= std::chrono::milliseconds(100))
             report(m_at);
     }
+    void reportAgain() const { report(m_at); }
     // The fraction that a long corefinement repeats while it works.
     void report(float at) const
     {
@@ -73,15 +81,266 @@ private:
     mutable Clock::time_point m_reported = Clock::now();
 };
 
+// Whether two faces cross, decided as CGAL's self-intersection test decides it: faces that share an
+// edge cross only where they fold onto each other, faces that share a corner only where the edge
+// of one opposite it meets the other. The volumes' points are doubles, so the filtered predicates
+// of the inexact-constructions kernel give the exact kernel's answers, without building a lazy
+// exact number for every triangle they look at.
+using Fast = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Triangle = std::array<unsigned int, 3>;
+
+bool facesCross(const Triangle& a, const Triangle& b, const std::vector<Fast::Point_3>& p)
+{
+    for (int i = 0; i < 3; ++i) {
+        // a's edge from a[i + 2] to a[i]: in a manifold b holds it the other way round if at all.
+        const unsigned int from = a[(i + 2) % 3], to = a[i], apexA = a[(i + 1) % 3];
+        for (int j = 0; j < 3; ++j) {
+            if (b[j] == to && b[(j + 1) % 3] == from) {
+                const Fast::Point_3& apexB = p[b[(j + 2) % 3]];
+                return CGAL::coplanar(p[to], p[apexA], p[from], apexB) &&
+                       CGAL::coplanar_orientation(p[from], p[to], p[apexA], apexB) == CGAL::POSITIVE;
+            }
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (a[i] != b[j])
+                continue;
+            const Fast::Triangle_3 ta(p[a[0]], p[a[1]], p[a[2]]), tb(p[b[0]], p[b[1]], p[b[2]]);
+            return CGAL::do_intersect(ta, Fast::Segment_3(p[b[(j + 1) % 3]], p[b[(j + 2) % 3]])) ||
+                   CGAL::do_intersect(tb, Fast::Segment_3(p[a[(i + 1) % 3]], p[a[(i + 2) % 3]]));
+        }
+    }
+    return CGAL::do_intersect(Fast::Triangle_3(p[a[0]], p[a[1]], p[a[2]]), Fast::Triangle_3(p[b[0]], p[b[1]], p[b[2]]));
+}
+
+struct Crossed
+{
+};
+
+// The exact tests of the pairs of faces whose boxes meet, on helper threads while the calling
+// thread finds more pairs: on a large body they are most of the work. Helpers start only once a
+// batch fills, so that the thousands of small volumes of a model never start a thread.
+class PairTests
+{
+public:
+    using Pair = std::pair<unsigned int, unsigned int>;
+    static constexpr std::size_t kBatch = 1 << 15;
+
+    PairTests(const std::vector<Triangle>& triangles, const std::vector<Fast::Point_3>& points,
+              const CancelVisitor& visitor)
+        : m_triangles(triangles), m_points(points), m_visitor(visitor)
+    {
+        m_batch.reserve(kBatch);
+    }
+    ~PairTests()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_stop = true;
+            m_closed = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& helper : m_helpers)
+            helper.join();
+    }
+
+    void add(unsigned int a, unsigned int b)
+    {
+        m_batch.emplace_back(a, b);
+        if ((m_batch.size() & 4095) == 0) {
+            if (m_crossed)
+                throw Crossed();
+            if (m_stop) {
+                std::lock_guard<std::mutex> guard(m_lock);
+                std::rethrow_exception(m_error); // a helper's
+            }
+            m_visitor.check();
+        }
+        if (m_batch.size() == kBatch) {
+            m_visitor.reportAgain(); // besides the clock: reports that follow the work
+            hand(std::move(m_batch));
+        }
+    }
+
+    // True when some pair crosses; throws Canceled when a cancel comes first.
+    bool finish()
+    {
+        if (m_helpers.empty()) {
+            test(m_batch, true);
+            return m_crossed;
+        }
+        hand(std::move(m_batch));
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_closed = true;
+        m_wake.notify_all();
+        while ((m_busy > 0 || !m_waiting.empty()) && !m_crossed && !m_error) {
+            m_done.wait_for(guard, std::chrono::milliseconds(50));
+            guard.unlock();
+            m_visitor.check();
+            guard.lock();
+        }
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return m_crossed;
+    }
+
+private:
+    // On the calling thread (calling) the clock and the cancel are polled; helpers only stop when
+    // told to.
+    void test(const std::vector<Pair>& pairs, bool calling)
+    {
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if ((i & 1023) == 0) {
+                if (m_stop || m_crossed)
+                    return;
+                if (calling)
+                    m_visitor.check();
+            }
+            if (facesCross(m_triangles[pairs[i].first], m_triangles[pairs[i].second], m_points)) {
+                m_crossed = true;
+                return;
+            }
+        }
+    }
+
+    void hand(std::vector<Pair> batch)
+    {
+        m_batch.clear();
+        m_batch.reserve(kBatch);
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (m_helpers.empty()) {
+            const unsigned int cores = std::max(2u, std::thread::hardware_concurrency());
+            for (unsigned int k = 0; k + 1 < cores; ++k)
+                m_helpers.emplace_back([this] { help(); });
+        }
+        m_waiting.push_back(std::move(batch));
+        m_wake.notify_one();
+        // Pairs come faster than one helper tests them: the queue is held short.
+        while (m_waiting.size() > 2 * m_helpers.size() && !m_crossed && !m_error) {
+            m_done.wait_for(guard, std::chrono::milliseconds(50));
+            guard.unlock();
+            m_visitor.check();
+            guard.lock();
+        }
+    }
+
+    void help()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] { return m_stop || m_closed || !m_waiting.empty(); });
+            if (m_stop || m_waiting.empty())
+                return;
+            std::vector<Pair> pairs = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            ++m_busy;
+            guard.unlock();
+            std::exception_ptr error;
+            try {
+                test(pairs, false);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            guard.lock();
+            if (error && !m_error) {
+                m_error = error; // the union fails as if the calling thread had thrown it
+                m_stop = true;
+            }
+            --m_busy;
+            m_done.notify_all();
+        }
+    }
+
+    const std::vector<Triangle>& m_triangles;
+    const std::vector<Fast::Point_3>& m_points;
+    const CancelVisitor& m_visitor;
+    std::vector<Pair> m_batch;
+    std::vector<std::thread> m_helpers;
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_done;
+    std::deque<std::vector<Pair>> m_waiting;
+    int m_busy = 0;
+    bool m_closed = false;
+    std::exception_ptr m_error;
+    std::atomic_bool m_stop{false};
+    std::atomic_bool m_crossed{false};
+};
+
+// CGAL's does_self_intersect, with the visitor's cancel and reports: a closed surface of a million
+// triangles took it 14 s without either. The faces are those of the mesh made from `in`, one for
+// each of its triangles, over the same points.
+bool selfIntersects(const TevkVolumeUnion::Surface& in, const CancelVisitor& visitor)
+{
+    std::vector<Fast::Point_3> points;
+    points.reserve(in.points.size());
+    for (const auto& p : in.points)
+        points.emplace_back(p[0], p[1], p[2]);
+    // box_intersection_d splits along its last dimension and scans along its first: a plane of
+    // thousands of faces across either (the flat top of a slab) leaves it almost nothing to split
+    // by, and took it six times as long. The body's flattest axis goes in the middle.
+    double extent[3] = {0, 0, 0};
+    for (int a = 0; a < 3; ++a) {
+        const auto [low, high] = std::minmax_element(in.points.begin(), in.points.end(),
+                                                     [a](const auto& p, const auto& q) { return p[a] < q[a]; });
+        if (low != in.points.end())
+            extent[a] = (*high)[a] - (*low)[a];
+    }
+    int axis[3] = {0, 1, 2};
+    std::sort(axis, axis + 3, [&extent](int a, int b) { return extent[a] < extent[b]; });
+    std::swap(axis[0], axis[1]); // middle, flattest, widest
+
+    using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, unsigned int,
+                                                          CGAL::Box_intersection_d::ID_FROM_BOX_ADDRESS>;
+    std::vector<Box> boxes;
+    boxes.reserve(in.triangles.size());
+    for (std::size_t f = 0; f < in.triangles.size(); ++f) {
+        if ((f & 4095) == 0)
+            visitor.check();
+        const Triangle& t = in.triangles[f];
+        // A face without area crosses itself, for CGAL as here.
+        if (CGAL::collinear(points[t[0]], points[t[1]], points[t[2]]))
+            return true;
+        double low[3], high[3];
+        for (int d = 0; d < 3; ++d) {
+            const int a = axis[d];
+            low[d] = std::min({in.points[t[0]][a], in.points[t[1]][a], in.points[t[2]][a]});
+            high[d] = std::max({in.points[t[0]][a], in.points[t[1]][a], in.points[t[2]][a]});
+        }
+        boxes.emplace_back(low, high, unsigned(f));
+    }
+    std::vector<const Box*> order;
+    order.reserve(boxes.size());
+    for (const Box& b : boxes)
+        order.push_back(&b);
+    PairTests tests(in.triangles, points, visitor);
+    try {
+        CGAL::box_self_intersection_d<CGAL::Sequential_tag>(
+            order.begin(), order.end(), [&tests](const Box* a, const Box* b) { tests.add(a->info(), b->info()); },
+            std::ptrdiff_t(2000));
+    } catch (const Crossed&) {
+        return true;
+    }
+    return tests.finish();
+}
+
 // False when the triangles do not make a closed, outward, self-intersection-free manifold: the
 // corefinement's preconditions, which it does not check itself.
-bool toSurfaceMesh(const TevkVolumeUnion::Surface& in, SurfaceMesh& mesh)
+bool toSurfaceMesh(const TevkVolumeUnion::Surface& in, SurfaceMesh& mesh, const CancelVisitor& visitor)
 {
     std::vector<SurfaceMesh::Vertex_index> vertices;
     vertices.reserve(in.points.size());
-    for (const auto& p : in.points)
-        vertices.push_back(mesh.add_vertex(Point(p[0], p[1], p[2])));
-    for (const auto& t : in.triangles) {
+    mesh.reserve(in.points.size(), in.triangles.size() * 3 / 2, in.triangles.size());
+    // A body of a million triangles takes seconds to build.
+    for (std::size_t i = 0; i < in.points.size(); ++i) {
+        if ((i & 4095) == 0)
+            visitor.check();
+        vertices.push_back(mesh.add_vertex(Point(in.points[i][0], in.points[i][1], in.points[i][2])));
+    }
+    for (std::size_t f = 0; f < in.triangles.size(); ++f) {
+        if ((f & 4095) == 0)
+            visitor.check();
+        const auto& t = in.triangles[f];
         if (t[0] >= vertices.size() || t[1] >= vertices.size() || t[2] >= vertices.size())
             return false;
         if (mesh.add_face(vertices[t[0]], vertices[t[1]], vertices[t[2]]) == SurfaceMesh::null_face())
@@ -93,8 +352,8 @@ bool toSurfaceMesh(const TevkVolumeUnion::Surface& in, SurfaceMesh& mesh)
             mesh.remove_vertex(v);
     }
     mesh.collect_garbage();
-    return !mesh.is_empty() && CGAL::is_closed(mesh) && CGAL::is_triangle_mesh(mesh) &&
-           !PMP::does_self_intersect(mesh) && PMP::does_bound_a_volume(mesh);
+    return !mesh.is_empty() && CGAL::is_closed(mesh) && CGAL::is_triangle_mesh(mesh) && !selfIntersects(in, visitor) &&
+           PMP::does_bound_a_volume(mesh);
 }
 
 } // namespace
@@ -188,7 +447,7 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
     try {
         CancelVisitor visitor(isCanceled, progress);
         SurfaceMesh whole;
-        if (!toSurfaceMesh(volumes[first], whole))
+        if (!toSurfaceMesh(volumes[first], whole, visitor))
             return Result::Failed;
         std::vector<Box> boxes(volumes.size());
         for (std::size_t v = 0; v < volumes.size(); ++v)
@@ -223,7 +482,7 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
             for (unsigned int v : batch) {
                 visitor.check();
                 SurfaceMesh one;
-                if (!toSurfaceMesh(volumes[v], one))
+                if (!toSurfaceMesh(volumes[v], one, visitor))
                     return Tried::NotAVolume;
                 next.join(one);
             }

@@ -27,7 +27,7 @@ public:
                  // union is no manifold surface: out is left empty
         Canceled // out is left empty
     };
-    using IsCanceled = std::function<bool()>; // polled through the corefinement's steps
+    using IsCanceled = std::function<bool()>; // polled through the volumes' checks and the corefinement's steps
 
     using Progress = std::function<void(float)>; // fraction of the walk, 0..1
 
