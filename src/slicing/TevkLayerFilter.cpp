@@ -18,11 +18,6 @@ using namespace ClipperLib;
 
 namespace {
 
-// Where the cutter joined walks of a mesh at edges that its bodies share, the walls of those
-// bodies meet in the mesh, yet their outlines can lie apart by up to its point tolerance along
-// the whole wall (both corners of a wall cut in the same layer).
-constexpr double kWallReachMm = TevkSliceCutter::kPointTolerance + 0.005;
-
 // One polygon as a Clipper path without its closing point, each coordinate floored to 0.01 mm.
 Path toFlooredPath(const QPolygonF& polygon)
 {
@@ -116,7 +111,8 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
     // would each move away from the wall they share and open a gap through the part along it:
     // their union is what gets eroded. Outlines apart, and a part alone, keep their own erosion.
     const TevkOutlineContacts::Result contacts =
-        TevkOutlineContacts::find(cleaned, cleanedSources, kContactReachMm, kWallReachMm, true, !shrinks);
+        TevkOutlineContacts::find(cleaned, cleanedSources, TevkOutlineContacts::kContactReachMm,
+                                  TevkOutlineContacts::kJoinedWallReachMm, true, !shrinks);
     contactsSearched = sourced;
     contactsMeet = contacts.meet;
     if (contacts.meet && !shrinks && contacts.alongside.size() == std::size_t(cleaned.size())) {

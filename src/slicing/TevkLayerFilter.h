@@ -2,6 +2,7 @@
 
 #include "ITevkLayerFilter.h"
 #include "PolygonsPart.h"
+#include "TevkOutlineContacts.h"
 #include "TevkSliceCutter.h"
 
 #include <QRectF>
@@ -71,9 +72,8 @@ public:
 
     using Source = TevkSliceCutter::Source;
 
-    // Boundaries closer than this touch: the rounding of the cutter's single-precision crossings
-    // along a wall that two bodies share, far below any gap a model has on purpose.
-    static constexpr double kContactReachMm = 0.005;
+    // Boundaries closer than this touch (TevkOutlineContacts' table says where each reach holds).
+    static constexpr double kContactReachMm = TevkOutlineContacts::kContactReachMm;
 
     bool supportLayer = false; // support outlines are neither eroded nor hollowed
     // The cutter's word on the next layer's outlines, one per outline; empty when unknown, and then

@@ -3,6 +3,7 @@
 #include "TevkLayerPlan.h"
 
 #include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
@@ -105,6 +106,9 @@ struct OpenWalk
     quint32 exit;     // the half-edge it left its last triangle by; kNone if none
     float lostMm;     // farthest a dropped point lay off the points kept
     QVector<QPolygonF> lostWalls;
+    QPointF end;       // its last crossing, kept or dropped
+    bool brokeAtStart; // it began at a crossing without twin, not beside an earlier walk
+    bool brokeAtEnd;   // it ended where the twins gave out, not at an earlier walk's crossing
     quint32 next = kNone;
     bool joined = false; // some walk continues into this one
     bool taken = false;  // already part of an outline
@@ -301,14 +305,27 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (best != kNone)
             link(i, best);
     }
-    // Chains first (from a walk nothing continues into), then the cycles that are left.
+    // Chains first (from a walk nothing continues into), then the cycles that are left. Where a
+    // walk broke off is kept: only there may the walls of one mesh lie apart by up to the
+    // tolerance (the edge it broke off at is one wall of bodies that share it, and its last
+    // crossings may have been dropped). Where a walk merely ran into one that started earlier on
+    // the same surface, its crossings go on without a gap.
     const auto finish = [&](quint32 first) {
+        QVector<QPointF> joins;
+        const auto addEnds = [&joins](const OpenWalk& walk) {
+            if (walk.brokeAtStart)
+                joins.append(walk.points.constFirst());
+            if (walk.brokeAtEnd && (joins.isEmpty() || joins.constLast() != walk.end))
+                joins.append(walk.end);
+        };
+        addEnds(open[first]);
         QPolygonF outline = std::move(open[first].points);
         float lost = open[first].lostMm;
         QVector<QPolygonF> lostWalls = std::move(open[first].lostWalls);
         open[first].taken = true;
         for (quint32 j = open[first].next; j != kNone && !open[j].taken; j = open[j].next) {
             open[j].taken = true;
+            addEnds(open[j]);
             lost = std::max(lost, open[j].lostMm);
             lostWalls += open[j].lostWalls;
             const QPolygonF& more = open[j].points;
@@ -323,7 +340,7 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (mirrored)
             std::reverse(outline.begin(), outline.end());
         outlines.append(outline);
-        walked.append(TevkSliceCutter::Walked{kNone, lost, false, std::move(lostWalls)});
+        walked.append(TevkSliceCutter::Walked{kNone, lost, false, std::move(lostWalls), std::move(joins)});
     };
     for (quint32 i = 0; i < count; ++i) {
         if (!open[i].joined && !open[i].taken)
@@ -408,33 +425,32 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             // point in front and comparing it with the front.
             QPolygonF outline;
             outline.append(crossing(b, a, hf));
-            // Points dropped since the last kept (past eight, the last of them takes the eighth
-            // place), how far the farthest lay off the outline, and the walls where they did.
-            QPointF dropped[8];
-            int droppedCount = 0;
-            bool overflowed = false;
+            // Points dropped since the last kept, every one of them (a finely faceted corner drops
+            // dozens), how far the farthest lay off the outline, and the walls where they did.
+            QVarLengthArray<QPointF, 8> dropped;
             float lost = 0.0f;
             QVector<QPolygonF> lostWalls;
             const auto measureDropped = [&](const QPointF& from, const QPointF& to) {
-                float off = overflowed ? float(tolerance * M_SQRT2) : 0.0f; // within the tolerance of the last kept
-                for (int d = 0; d < droppedCount; ++d)
-                    off = std::max(off, float(offSegment(dropped[d], from, to)));
+                float off = 0.0f;
+                for (const QPointF& d : dropped)
+                    off = std::max(off, float(offSegment(d, from, to)));
                 if (off > 0.0f) {
                     QPolygonF wall;
-                    wall.reserve(droppedCount + 2);
+                    wall.reserve(dropped.size() + 2);
                     wall << from;
-                    for (int d = 0; d < droppedCount; ++d)
-                        wall << dropped[d];
+                    for (const QPointF& d : dropped)
+                        wall << d;
                     wall << to;
                     lostWalls.append(wall);
                     lost = std::max(lost, off);
                 }
-                droppedCount = 0;
-                overflowed = false;
+                dropped.clear();
             };
             quint32 c = start;
             quint32 exit = kNone; // the last half-edge the walk left through
+            QPointF end = outline.constFirst();
             bool closed = false;
+            bool brokeOff = true; // not ended at a crossing an earlier walk took
             for (;;) {
                 const quint32 n1 = m.next(c);
                 if (n1 == kNone || n1 >= m.count)
@@ -445,31 +461,32 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                     up = n1;
                 else if (n2 < m.count && crossesUp(n2))
                     up = n2;
-                if (up == kNone || marks[up])
+                if (up == kNone || marks[up]) {
+                    brokeOff = up == kNone;
                     break;
+                }
                 const QPointF q = crossing(*m.end(up), *m.origin(up), hf);
+                end = q;
                 const QPointF& last = outline.constLast();
                 if (std::fabs(q.x() - last.x()) > tolerance || std::fabs(q.y() - last.y()) > tolerance) {
-                    if (droppedCount > 0)
+                    if (!dropped.isEmpty())
                         measureDropped(last, q);
                     outline.append(q);
-                } else if (droppedCount < 8) {
-                    dropped[droppedCount++] = q;
                 } else {
-                    dropped[7] = q;
-                    overflowed = true;
+                    dropped.append(q);
                 }
                 mark(up);
                 exit = up;
                 const quint32 t = m.twin(up);
                 if (t >= m.count || marks[t]) {
                     closed = t == start;
+                    brokeOff = t >= m.count;
                     break;
                 }
                 mark(t);
                 c = t;
             }
-            if (droppedCount > 0)
+            if (!dropped.isEmpty())
                 measureDropped(outline.constLast(), outline.constFirst());
             if (closed) {
                 if (mesh.mirrored)
@@ -485,7 +502,8 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             } else {
                 // Ends where the twins give out: at a wall edge that several bodies share, at a
                 // border, or at the start of an earlier walk. Joined below.
-                scratch.open.walks.push_back(OpenWalk{std::move(outline), start, exit, lost, std::move(lostWalls)});
+                scratch.open.walks.push_back(OpenWalk{std::move(outline), start, exit, lost, std::move(lostWalls), end,
+                                                      m.twin(start) >= m.count, brokeOff});
             }
         }
         if (!scratch.open.walks.empty())
@@ -548,6 +566,7 @@ void TevkSliceCutter::appendSources(const Mesh& mesh, std::vector<QVector<Walked
             source.body = first + (!source.joined && walk.start / 3 < parent.size() ? parent[walk.start / 3] : 0);
             source.lostMm = walk.lostMm;
             source.lostWalls = walk.lostWalls;
+            source.joins = walk.joins;
             layer.append(source);
         }
         QVector<Walked>().swap(layerWalks[w]);

@@ -37,8 +37,8 @@ public:
     // on themselves are disjoint curves of a closed surface: they can neither touch nor overlap
     // one another, so a layer of one body needs no union. Outlines of different bodies may, and
     // so may a walk joined from pieces (along a wall that bodies share, or of an open mesh), with
-    // itself too; beside a walk so joined, the walls of one mesh may lie up to the point tolerance
-    // apart where they are one wall in the mesh.
+    // itself too; where walks so joined broke off, the walls of one mesh may lie up to the point
+    // tolerance apart where they are one wall in the mesh.
     struct Source
     {
         quint32 body = 0;    // unique among the meshes cut since setLayers()
@@ -50,6 +50,11 @@ public:
         // after). A wall that touches another outline only at a corner that was cut touches it
         // there, and nowhere else along the outline. Empty for almost every outline.
         QVector<QPolygonF> lostWalls = {};
+        // Of a joined outline: where its walks broke off, at a crossing whose twin gave out (the
+        // last crossing of a walk, kept or dropped, or the first). Only near these may walls that
+        // are one wall in the mesh lie apart by up to the point tolerance. Empty for an outline
+        // that closed on its own.
+        QVector<QPointF> joins = {};
     };
     using Sources = QVector<QVector<Source>>; // per layer index, one per outline of Outlines
     // Of one outline as cut: the half-edge its walk started at (all bits set when joined) and what
@@ -60,6 +65,7 @@ public:
         float lostMm;
         bool solid; // a closed walk around material (counter-clockwise), not around a hole
         QVector<QPolygonF> lostWalls = {};
+        QVector<QPointF> joins = {};
     };
     using Progress = std::function<void(float)>; // fraction of the current progress step
     using IsCanceled = std::function<bool()>;    // polled once per slab, from any cutting thread

@@ -63,6 +63,8 @@ private slots:
     void mirroredBoxKeepsItsArea();
     void openMeshGivesOpenOutlines();
     void nearPointsAreDropped();
+    void aLostWallKeepsEveryDroppedPoint_data();
+    void aLostWallKeepsEveryDroppedPoint();
     void facesLyingInAPlane();
     void meshesAppendInOrder();
     void threadsGiveTheSequentialResult();
@@ -375,6 +377,84 @@ void TestSliceCutter::nearPointsAreDropped()
     }
 }
 
+void TestSliceCutter::aLostWallKeepsEveryDroppedPoint_data()
+{
+    QTest::addColumn<int>("corners"); // of the rounded corner, its ends included
+    QTest::addColumn<bool>("mirrored");
+    // A walk crosses a facet at its upright edge and at its diagonal: 2 (corners - 1) crossings
+    // dropped, from 6 to 46.
+    for (const int corners : {4, 5, 6, 24}) {
+        QTest::addRow("%d corners", corners) << corners << false;
+        QTest::addRow("%d corners, mirrored", corners) << corners << true;
+    }
+}
+
+// A corner of a square rounded by facets within 0.015 mm: every crossing after the one the walk
+// keeps at the corner lies within the tolerance of it and is dropped, up to the first beyond. The
+// wall handed over is the wall as cut, with all of the dropped crossings in walk order, and how
+// far the outline lost is how far the farthest of them lies off the chord kept.
+void TestSliceCutter::aLostWallKeepsEveryDroppedPoint()
+{
+    QFETCH(int, corners);
+    QFETCH(bool, mirrored);
+    const double radius = 0.015;
+    const QPointF centre(5.0 - radius, 5.0 - radius);
+    QVector<QPointF> arc; // from the +X wall round to the +Y wall
+    for (int k = 0; k < corners; ++k) {
+        const double a = M_PI / 2.0 * k / (corners - 1);
+        arc << centre + radius * QPointF(std::cos(a), std::sin(a));
+    }
+    QPolygonF outline = polygonOf({{-5, -5}, {5, -5}});
+    outline << arc << QPointF(-5, 5);
+    TestMesh mesh = SliceMeshes::prism(outline, 0.0f, 2.0f);
+    if (mirrored) {
+        // Its walk runs clockwise, so it meets the corner from the same wall.
+        mesh = SliceMeshes::mirroredInX(mesh);
+        for (QPointF& p : arc)
+            p.setX(-p.x());
+    }
+
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.5}}), 0.05, 2.0),
+                     TevkSliceCutter::slabStarts(0.05, 2.0));
+    Outlines out;
+    TevkSliceCutter::Sources sources;
+    QCOMPARE(cutter.cutMeshes({mesh.view()}, out, {}, {}, &sources), TevkSliceCutter::Status::Done);
+    QCOMPARE(out.size(), 4);
+    for (int w = 0; w < out.size(); ++w) {
+        QCOMPARE(out[w].size(), 1);
+        const TevkSliceCutter::Source& source = sources[w][0];
+        QCOMPARE(source.lostWalls.size(), 1);
+        const QPolygonF& wall = source.lostWalls[0];
+        // The facets' edges stand upright: each corner is a crossing, the first one kept.
+        const auto indexOf = [&wall](const QPointF& p) {
+            for (int i = 0; i < wall.size(); ++i) {
+                if (std::fabs(wall[i].x() - p.x()) < 1e-5 && std::fabs(wall[i].y() - p.y()) < 1e-5)
+                    return i;
+            }
+            return -1;
+        };
+        QCOMPARE(indexOf(arc.first()), 0);
+        QCOMPARE(wall.size(), 2 * corners);
+        for (int k = 1, previous = 0; k < corners; ++k) {
+            const int i = indexOf(arc[k]);
+            QVERIFY2(i > previous && i + 1 < wall.size(), qPrintable(QStringLiteral("corner %1 at %2").arg(k).arg(i)));
+            previous = i;
+        }
+        // Kept beyond the corner: a crossing on the next wall.
+        QVERIFY(QLineF(wall.last(), arc.last()).length() > 0.1);
+        const QPointF a = wall.first(), d = wall.last() - a;
+        double farthest = 0.0;
+        for (int i = 1; i + 1 < wall.size(); ++i) {
+            const QPointF e = wall[i] - a;
+            farthest = std::max(farthest, std::fabs(d.x() * e.y() - d.y() * e.x()) / std::hypot(d.x(), d.y()));
+        }
+        QVERIFY(farthest > 0.002);
+        QVERIFY(std::fabs(double(source.lostMm) - farthest) < 1e-6);
+    }
+}
+
 void TestSliceCutter::facesLyingInAPlane()
 {
     // Bottom face in the plane at 0: cut along its border. Top face in the plane at 5: no outline.
@@ -484,6 +564,12 @@ void TestSliceCutter::sourcesNameBodiesAndJoinedWalks()
         QVERIFY(!layer[2].joined);
         QCOMPARE(layer[3].mesh, 2u);
         QVERIFY(layer[3].joined);
+        // The open box's walk broke off at both borders of its opening, and only there.
+        QVERIFY(layer[0].joins.isEmpty() && layer[2].joins.isEmpty());
+        QCOMPARE(layer[3].joins.size(), 2);
+        for (const QPointF& p : layer[3].joins)
+            QVERIFY(std::fabs(p.y()) < 1e-5 && (std::fabs(p.x() - 30.0) < 1e-5 || std::fabs(p.x() - 34.0) < 1e-5));
+        QVERIFY(layer[3].joins[0] != layer[3].joins[1]);
         for (const TevkSliceCutter::Source& s : layer)
             QVERIFY(s.lostMm >= 0.0f && s.lostMm <= float(TevkSliceCutter::kPointTolerance * 1.5));
     }

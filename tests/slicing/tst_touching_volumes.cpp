@@ -11,9 +11,11 @@
 #include "TevkModelInstance.h"
 #include "TevkModelLoader.h"
 #include "TevkModelRepair.h"
+#include "TevkOutlineMath.h"
 #include "TevkSliceCutter.h"
 #include "TevkTestEnv.h"
 #include "TevkVectorJobWriter.h"
+#include "helper_slice_meshes.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -150,6 +152,31 @@ Triangles cylinderTriangles(const QPointF& centre, double radius, double z0, dou
         t << bottom << at(k + 1, z0) << at(k, z0) << top << at(k, z1) << at(k + 1, z1);
     }
     return t;
+}
+
+// An upright prism over an outline that is counter-clockwise and star-shaped from its first corner,
+// its caps fanned from there, each wall split along its own diagonal.
+Triangles prismTriangles(const QPolygonF& outline, double z0, double z1)
+{
+    Triangles t;
+    const int n = outline.size();
+    const auto at = [&](int k, double z) {
+        return QVector3D(float(outline[k % n].x()), float(outline[k % n].y()), float(z));
+    };
+    for (int k = 0; k < n; ++k)
+        t << at(k, z0) << at(k + 1, z0) << at(k + 1, z1) << at(k, z0) << at(k + 1, z1) << at(k, z1);
+    for (int k = 1; k + 1 < n; ++k)
+        t << at(0, z0) << at(k + 1, z0) << at(k, z0) << at(0, z1) << at(k, z1) << at(k + 1, z1);
+    return t;
+}
+
+// Whether the outlines light p by the non-zero rule, as the image job fills a layer.
+bool lights(const QVector<QPolygonF>& outlines, const QPointF& p)
+{
+    int winding = 0;
+    for (const QPolygonF& outline : outlines)
+        winding += TevkOutlineMath::windingAbout(outline, p);
+    return winding != 0;
 }
 
 // The solids moved so that their lowest corner is the origin, as load() places a model.
@@ -402,6 +429,8 @@ class TestTouchingVolumes : public QObject
 private slots:
     void everyLayerIsTheUnion_data();
     void everyLayerIsTheUnion();
+    void realGapsBetweenJoinedWallsStayOpen_data();
+    void realGapsBetweenJoinedWallsStayOpen();
 
 private:
     // Writes the solids as one STL of shells; the path to place it by.
@@ -651,6 +680,129 @@ void TestTouchingVolumes::everyLayerIsTheUnion()
                                 .arg(w + 1)
                                 .arg(z, 0, 'f', 3)
                                 .arg(wrongEvenOdd)));
+    }
+}
+
+void TestTouchingVolumes::realGapsBetweenJoinedWallsStayOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QVector<QPointF>>("dark"); // plate mm, from the model's lowest corner
+    QTest::addColumn<QVector<QPointF>>("lit");
+    QTest::addColumn<double>("shrinkMm");
+    QTest::addColumn<int>("joined"); // joined outlines in a layer at least: the walks broke off
+
+    constexpr double kHeight = 2.0;
+    // Along a slot between x0 and x1 from y0 to y1, away from its ends: dark across the slot and
+    // the shrink on both sides of it, lit beyond. Clipper's 0.01 mm floors a wall by up to that.
+    const auto slotProbes = [](double x0, double x1, double y0, double y1, double shrink, QVector<QPointF>& dark,
+                               QVector<QPointF>& lit) {
+        for (double y = y0 + 0.5; y < y1 - 0.25; y += 0.5) {
+            dark << QPointF(x0 + 0.005, y) << QPointF((x0 + x1) / 2, y);
+            lit << QPointF(x0 - shrink - 0.03, y) << QPointF(x1 + shrink + 0.03, y);
+            if (shrink > 0)
+                dark << QPointF(x0 - shrink + 0.02, y) << QPointF(x1 + shrink - 0.03, y);
+        }
+    };
+
+    // Two bodies that share the face x = 10 from y = 0 to 1 and face each other across a gap above
+    // it. B's step at the foot of the gap comes first in the file, so that the first half-edges to
+    // claim the shared edge at (10, 1) are B's step and A's wall above it: the walks of both break
+    // off at the shared edges and are joined into one outline, which runs up one side of the gap
+    // and down the other. The step is narrower than the cutter's tolerance, so the walk cuts the
+    // corner from it to the next crossing up A's wall: an upright edge of A at y = 1.2 keeps that
+    // corner at the foot.
+    for (const double gap : {0.02, 0.03, 0.035}) {
+        const QPolygonF a = polygonOf({{0, 0}, {10, 0}, {10, 1}, {10, 1.2}, {10, 10}, {0, 10}});
+        const QPolygonF b = polygonOf({{10 + gap, 1}, {10, 1}, {10, 0}, {20, 0}, {20, 10}, {10 + gap, 10}});
+        const Triangles bodyB = prismTriangles(b, 0, kHeight);
+        const QString file = generated(QStringLiteral("pair_%1.stl").arg(gap),
+                                       {bodyB.mid(0, 6), prismTriangles(a, 0, kHeight), bodyB.mid(6)});
+        for (const double shrink : {0.0, 0.1}) {
+            QVector<QPointF> dark, lit;
+            slotProbes(10, 10 + gap, 1, 10, shrink, dark, lit);
+            // Where they share the face they are one: no gap of both shrinks opens there.
+            if (shrink > 0)
+                lit << QPointF(10, 0.5);
+            QTest::addRow("two bodies sharing a face at one end, %.3f mm apart above it%s", gap,
+                          shrink > 0 ? ", shrink" : "")
+                << file << dark << lit << shrink << 1;
+        }
+    }
+
+    // A U of three shells: a bar and two arms standing on it, which share its corners at their
+    // feet, with a slot of 0.03 mm between the arms. The bar's walks close; the arms' break off at
+    // the corners they share and are joined.
+    {
+        const QPolygonF bar = polygonOf({{0, 0}, {10.03, 0}, {10.03, 3}, {5.03, 3}, {5, 3}, {0, 3}});
+        const QPolygonF left = polygonOf({{0, 3}, {5, 3}, {5, 10}, {0, 10}});
+        const QPolygonF right = polygonOf({{5.03, 3}, {10.03, 3}, {10.03, 10}, {5.03, 10}});
+        const QString file =
+            generated("u_of_three.stl", {prismTriangles(bar, 0, kHeight), prismTriangles(left, 0, kHeight),
+                                         prismTriangles(right, 0, kHeight)});
+        for (const double shrink : {0.0, 0.1}) {
+            QVector<QPointF> dark, lit;
+            slotProbes(5, 5.03, 3, 10, shrink, dark, lit);
+            if (shrink > 0)
+                lit << QPointF(2.5, 3) << QPointF(7.5, 3);
+            QTest::addRow("a U of three shells sharing corners, a 0.03 mm slot%s", shrink > 0 ? ", shrink" : "")
+                << file << dark << lit << shrink << 2;
+        }
+    }
+}
+
+// Where the cutter joined the walks of bodies that share edges, their walls may lie up to its
+// point tolerance apart near where the walks broke off, and only there: a real gap of a few
+// hundredths of a millimetre between such walls elsewhere stays open in every layer, with or
+// without a shrink (which widens it by the shrink on both sides), while the walls they share
+// are still united.
+void TestTouchingVolumes::realGapsBetweenJoinedWallsStayOpen()
+{
+    QFETCH(QString, file);
+    QFETCH(QVector<QPointF>, dark);
+    QFETCH(QVector<QPointF>, lit);
+    QFETCH(double, shrinkMm);
+    QFETCH(int, joined);
+
+    LoadedMesh mesh;
+    QVERIFY(load({file}, false, mesh));
+    SliceSegment segment;
+    segment.upRatio = 1.0;
+    segment.thickness = kThickness;
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(TevkSliceCutter::layerHeights({segment}, kThickness / 2, 2.0),
+                     TevkSliceCutter::slabStarts(kThickness / 2, 2.0));
+    TevkSliceCutter::Outlines cut;
+    TevkSliceCutter::Sources sources;
+    QCOMPARE(cutter.cutMeshes({TevkSliceCutter::Mesh{&mesh.vertices, &mesh.halfEdges, false}}, cut, {}, {}, &sources),
+             TevkSliceCutter::Status::Done);
+    QCOMPARE(cut.size(), 40);
+
+    TevkLayerFilter filter;
+    filter.pixelSize = int(kPixelUm);
+    filter.resolutionX = 3840;
+    filter.resolutionY = 2400;
+    filter.infill = 10;
+    filter.pixelShrink = float(shrinkMm);
+    for (int w = 0; w < cut.size(); ++w) {
+        const QVector<TevkSliceCutter::Source>& from = sources.value(w);
+        QVERIFY(std::count_if(from.begin(), from.end(), [](const TevkSliceCutter::Source& s) { return s.joined; }) >=
+                joined);
+        filter.layerZ = cutter.heights()[std::size_t(w)];
+        filter.sources = from;
+        const QVector<QPolygonF> layer = filter.filterLayer(cut[w], 0, 0);
+        // The walls the bodies share were found and united.
+        QVERIFY(filter.contactsMeet);
+        for (const QPointF& p : dark)
+            QVERIFY2(
+                !lights(layer, p),
+                qPrintable(
+                    QStringLiteral("layer %1: (%2, %3) lit").arg(w + 1).arg(p.x(), 0, 'f', 3).arg(p.y(), 0, 'f', 3)));
+        for (const QPointF& p : lit)
+            QVERIFY2(
+                lights(layer, p),
+                qPrintable(
+                    QStringLiteral("layer %1: (%2, %3) dark").arg(w + 1).arg(p.x(), 0, 'f', 3).arg(p.y(), 0, 'f', 3)));
     }
 }
 
