@@ -83,7 +83,6 @@ QVector<QPolygonF> TevkLayerFilter::filterLayer(const QVector<QPolygonF>& polygo
 
 QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& polygons)
 {
-    contactsSearched = false;
     contactsMeet = false;
     QVector<QPolygonF> result;
     const bool shrinks = std::fabs(pixelShrink) >= 1e-5f;
@@ -113,7 +112,6 @@ QVector<QPolygonF> TevkLayerFilter::filterPolygonList(const QVector<QPolygonF>& 
     const TevkOutlineContacts::Result contacts =
         TevkOutlineContacts::find(cleaned, cleanedSources, TevkOutlineContacts::kContactReachMm,
                                   TevkOutlineContacts::kJoinedWallReachMm, true, !shrinks);
-    contactsSearched = sourced;
     contactsMeet = contacts.meet;
     if (contacts.meet && !shrinks && contacts.alongside.size() == std::size_t(cleaned.size())) {
         // Without a shrink a layer is drawn as cut: only the outlines that run along each other,

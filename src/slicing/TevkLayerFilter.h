@@ -79,11 +79,9 @@ public:
     // The cutter's word on the next layer's outlines, one per outline; empty when unknown, and then
     // any outline may touch any other or itself.
     QVector<Source> sources;
-    // Of the last layer filtered: whether its outlines were searched for contacts (they had their
-    // sources) and whether some touch, cross or overlap (at the reach of the contacts, closer
-    // where the cutter joined walks of one mesh). A caller that needs the same answer of the
-    // outlines as cut need not search them again.
-    bool contactsSearched = false;
+    // Of the last layer filtered: whether some of its outlines touch, cross or overlap as cut (at
+    // the reach of the contacts, closer where the cutter joined walks of one mesh), so that the
+    // filter united them.
     bool contactsMeet = false;
 
 private:

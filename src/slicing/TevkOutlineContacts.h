@@ -67,15 +67,4 @@ public:
     // layer without a shrink closes); the flags per outline are the same.
     static Result find(const QVector<QPolygonF>& outlines, const QVector<Source>& sources, double reachMm,
                        double wallReachMm, bool wantSeams, bool onlyAlongside = false);
-
-    // Whether closed outlines of one body may overlap: their boxes cross without one holding the
-    // other, or one lies inside the solid of the body's other walks and turns the same way (an arm
-    // pushed into the body, a leg that comes back down through the top). What the walks of a
-    // shell that runs through itself do, and those of a sound shell never (an island lies in a
-    // hole, the holes of an outline turn the other way). find() takes such outlines as apart; a
-    // caller that must not miss an overlap asks this too.
-    static bool oneBodyMayCrossItself(const QVector<QPolygonF>& outlines, const QVector<Source>& sources);
-
-    // The signed area of the paths in square units of theirs: counter-clockwise counts positive.
-    static double areaOf(const ClipperLib::Paths& paths);
 };
