@@ -106,8 +106,9 @@ public:
     // the plate goes only once the project has been read.
     void openProjectReplacingPlate(const QString& project);
     // Starts writing the project under its file (asking for one when it has none) for a request
-    // that will hear saveSceneFinished or saveSceneFailed; false when no write started.
-    bool saveProjectNow();
+    // that will hear saveSceneFinished or saveSceneFailed under the ticket returned; 0 when no
+    // write started.
+    quint64 saveProjectNow();
     bool isOnePrintMode() const override { return m_onePrintMode; }
     QWidget* sliceMessageParent() override { return this; }
     TevkSupportManager* sliceSupportManager() const override { return getSupportManager(); }
@@ -166,7 +167,7 @@ public slots:
                       QString thickness = QString(), bool jvx = false, bool useparam = false);
     void onChangeOperationMode(int mode);
     void cancelAllStuff();
-    void onSaveScene();
+    void onSaveScene(quint64 ticket);
     // Clears the plate through the gate: false when it was refused (a task holds the plate).
     bool sceneClear();
     bool sceneCreate(bool isReadNew = false);
@@ -280,6 +281,9 @@ private:
     void applyProjectSegments(QVector<SliceSegment> segments, int selected);
     bool buildWriteInfo(const QString& name, TevkDB::TevkSceneWriteInfo& info);
     void endWriteWithoutSave();
+    // Saves as the menu does, for the save request of ticket: false when no write started, whose
+    // end is then told at once.
+    bool saveProjectFor(quint64 ticket);
     bool toggleTool(QPushButton* button);
     // What a finished generation tells of the models it made no supports for; empty when it made
     // supports for every one.
@@ -372,6 +376,7 @@ private:
     int m_generationRequested = 0;      // models in the last generation request
     QVector<int> m_generationEmpty;     // why each model of it got no supports (EmptyReason)
     bool m_writing = false;             // a project write or prepare is under way
+    quint64 m_writeTicket = 0;          // the save request that write is for; 0: the menu's own
     // The last New Project question was closed, or its save never started: a project waiting to
     // be opened is not opened onto the unsaved plate.
     bool m_createAborted = false;

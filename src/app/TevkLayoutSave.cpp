@@ -25,6 +25,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 void setProgress(const QString& text, int percent)
@@ -186,7 +188,7 @@ void TevkLayout::writeSceneFinished()
         m_afterWriteAction = 3;
         clearPlate();
     }
-    TevkSceneInfoManager::getInstance()->doSaveStuffFinished();
+    TevkSceneInfoManager::getInstance()->endSave(std::exchange(m_writeTicket, 0), true);
 }
 
 void TevkLayout::endWriteWithoutSave()
@@ -196,7 +198,7 @@ void TevkLayout::endWriteWithoutSave()
     m_afterWriteAction = 3;
     m_sceneToOpen.clear();
     setProgress(tr("Ready"), 100);
-    TevkSceneInfoManager::getInstance()->doSaveStuffFailed();
+    TevkSceneInfoManager::getInstance()->endSave(std::exchange(m_writeTicket, 0), false);
 }
 
 void TevkLayout::writeSceneCanceled()
@@ -354,25 +356,28 @@ void TevkLayout::onPrepareSceneFileFailed(const QString& reason)
     emit prepareSceneFileFailed(reason);
 }
 
-bool TevkLayout::saveProjectNow()
+quint64 TevkLayout::saveProjectNow()
 {
-    TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
-    scene->noteSaveRequested();
-    sceneSave();
-    // A file dialog given up, or an empty plate, starts no write: no end of it would ever come.
-    if (!m_writing)
-        scene->doSaveStuffFailed();
-    return m_writing;
+    const quint64 ticket = TevkSceneInfoManager::getInstance()->noteSaveRequested();
+    return saveProjectFor(ticket) ? ticket : 0;
 }
 
-void TevkLayout::onSaveScene()
+bool TevkLayout::saveProjectFor(quint64 ticket)
+{
+    sceneSave();
+    // A file dialog given up, or an empty plate, starts no write: no end of it would ever come.
+    if (!m_writing) {
+        TevkSceneInfoManager::getInstance()->endSave(ticket, false);
+        return false;
+    }
+    // The write's end comes from the worker, after this returns.
+    m_writeTicket = ticket;
+    return true;
+}
+
+void TevkLayout::onSaveScene(quint64 ticket)
 {
     // Asked for from outside the page (the close prompt, the Library, a print request): the save
     // follows a running task, whose end would otherwise unlock the page under the write.
-    m_pGate->pass(tr("save the project"), tr("Save"), TevkPlateGate::Wait, [this] {
-        sceneSave();
-        // A file dialog given up, or an empty plate, starts no write: no end of it would ever come.
-        if (!m_writing)
-            TevkSceneInfoManager::getInstance()->doSaveStuffFailed();
-    });
+    m_pGate->pass(tr("save the project"), tr("Save"), TevkPlateGate::Wait, [this, ticket] { saveProjectFor(ticket); });
 }

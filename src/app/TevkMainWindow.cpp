@@ -215,7 +215,6 @@ void TevkMainWindow::init()
                               handleMessage(path);
                           });
     });
-    m_closingAfterSave = false;
     {
         QMutexLocker lock(&probar_lock);
         if (probar_wid)
@@ -565,32 +564,49 @@ void TevkMainWindow::onLoginBtnClicked()
 
 void TevkMainWindow::closeEvent(QCloseEvent* event)
 {
-    // The close a finished close-save asks for goes through; any other close with the flag still
-    // set means that save failed or never started, so the question comes again.
-    m_closingAfterSave = false;
-    if (m_printAfterSave) {
+    // The close a finished close-save asks for goes through; any other close while that save is
+    // outstanding asks again, and the earlier save's end no longer closes the window.
+    m_closeSave = 0;
+    if (m_printSave) {
         // The print that waited for its save is given up with the window; the save goes on.
-        m_printAfterSave = false;
+        m_printSave = 0;
         plateGate()->tell(tr("Not done: %1.").arg(printWhat(m_savedFor)));
         endPrintHold();
     }
+    // Prints that have not run yet go with the window, and the question says so; a cancelled
+    // close leaves them waiting, as they wait for any open question.
+    const QStringList waiting = printsNotRun();
+    const QString stops = waiting.isEmpty()
+                              ? QString()
+                              : tr("Closing stops what has not run yet: %1.").arg(waiting.join(QStringLiteral("; ")));
     if (TevkSceneInfoManager::getInstance()->needSave()) {
+        QString question = tr("The project has been changed. Do you want to save changes before closing? ");
+        if (!stops.isEmpty())
+            question += QLatin1Char('\n') + stops;
         const int answer =
-            TevkMessageBox::choise(this, QPoint(), tr("Warning"),
-                                   tr("The project has been changed. Do you want to save changes before closing? "),
-                                   tr("Yes"), tr("Cancel"), nullptr, tr("No"));
+            TevkMessageBox::choise(this, QPoint(), tr("Warning"), question, tr("Yes"), tr("Cancel"), nullptr, tr("No"));
         if (answer == TevkMessageBox::Yes) {
             event->ignore();
-            m_closingAfterSave = true;
-            if (!startProjectSave())
-                m_closingAfterSave = false;
+            // Stopped before the save is asked for: a print would run ahead of it at the gate, and
+            // its own save question, save or plate change would come between the close and its save.
+            stopPrintsNotRun();
+            m_closeSave = startProjectSave();
             return;
         }
         if (answer != TevkMessageBox::No) {
             event->ignore();
             return;
         }
+    } else if (!waiting.isEmpty()) {
+        const int answer = TevkMessageBox::choise(this, QPoint(), tr("Warning"),
+                                                  stops + QLatin1Char(' ') + tr("Close the window anyway?"),
+                                                  tr("Close"), tr("Cancel"));
+        if (answer != TevkMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
     }
+    stopPrintsNotRun();
     saveWindowPosition();
     TevkOverrideCursor::release();
     emit m_display->workspace()->SysCloseButtonPushdown();
@@ -598,43 +614,52 @@ void TevkMainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TevkMainWindow::startProjectSave()
+quint64 TevkMainWindow::startProjectSave()
 {
     // A print that holds the plate saves as its own step; through the gate it would wait for its
     // own hold. Any other save (the close prompt's) waits at the gate for what runs.
     if (m_savingForPrint)
         return m_display->workspace()->saveProjectNow();
-    TevkSceneInfoManager::getInstance()->doSaveStuff();
-    // The write runs on the workspace's worker; without a chosen file nothing started.
-    return m_display->workspace()->isBusy();
+    TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
+    const quint64 ticket = scene->doSaveStuff();
+    // On a free plate the save is asked at once: without a chosen file it has ended already.
+    return scene->saveAsked(ticket) ? ticket : 0;
 }
 
-void TevkMainWindow::onSaveSceneFinished()
+void TevkMainWindow::onSaveSceneFinished(quint64 ticket)
 {
-    if (m_closingAfterSave) {
+    if (ticket == 0)
+        return;
+    if (ticket == m_closeSave) {
+        m_closeSave = 0;
         // Queued: the save may finish inside the close prompt's own close event.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    if (m_printAfterSave) {
+    if (ticket == m_printSave) {
         // Still inside the save's end, which holds the plate, and under the print's own hold:
         // nothing has reached the plate since the print asked for the save. It goes on now, or,
         // when the save ended inside another dialog's loop, once that dialog is answered.
-        m_printAfterSave = false;
+        m_printSave = 0;
         m_printDue = m_savedFor;
         m_printDueSaved = true;
         onPrintStepDue();
     }
 }
 
-void TevkMainWindow::onSaveSceneFailed()
+void TevkMainWindow::onSaveSceneFailed(quint64 ticket)
 {
-    // The close prompt's save has ended without a file (failed, given up or refused): the window
-    // stays, and a later save is not taken for it.
-    m_closingAfterSave = false;
-    if (!m_printAfterSave)
+    if (ticket == 0)
         return;
-    m_printAfterSave = false;
+    if (ticket == m_closeSave) {
+        // The close prompt's save has ended without a file (failed, given up or refused): the
+        // window stays.
+        m_closeSave = 0;
+        return;
+    }
+    if (ticket != m_printSave)
+        return;
+    m_printSave = 0;
     qWarning() << "Print from the command line: the project was not saved; the print is dropped";
     plateGate()->tell(tr("Not done: %1, since the project was not saved.").arg(printWhat(m_savedFor)));
     endPrintHold();
@@ -788,9 +813,9 @@ bool TevkMainWindow::offerSaveBeforePrint(const PrintRequest& request)
         // The print goes on once the project is on disk.
         m_savedFor = request;
         m_savingForPrint = true;
-        m_printAfterSave = startProjectSave();
+        m_printSave = startProjectSave();
         m_savingForPrint = false;
-        if (!m_printAfterSave && m_printHold) {
+        if (!m_printSave && m_printHold) {
             qWarning() << "Print from the command line: the project was not saved; the print is dropped";
             plateGate()->tell(tr("Not done: %1, since the project was not saved.").arg(printWhat(request)));
         }
@@ -821,19 +846,59 @@ void TevkMainWindow::requestPrint()
     passPrint(storedPrintRequest(), kPrintWaitMs);
 }
 
-QString TevkMainWindow::printWhat(const PrintRequest& request)
+QString TevkMainWindow::fileNames(const PrintRequest& request)
 {
     QStringList names;
     for (const QString& file : request.files.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         names << QFileInfo(file).fileName();
-    return tr("print %1").arg(names.join(QStringLiteral(", ")));
+    return names.join(QStringLiteral(", "));
+}
+
+QString TevkMainWindow::printWhat(const PrintRequest& request)
+{
+    return tr("print %1").arg(fileNames(request));
+}
+
+QStringList TevkMainWindow::printsNotRun() const
+{
+    QStringList names;
+    // The held one has come further than any at the gate.
+    if (m_printHold && m_printStep->isActive())
+        names << printWhat(m_printDue);
+    for (const PrintRequest& request : m_printsAtGate)
+        names << printWhat(request);
+    return names;
+}
+
+void TevkMainWindow::stopPrintsNotRun()
+{
+    const QStringList stopped = printsNotRun();
+    if (stopped.isEmpty())
+        return;
+    if (m_printHold && m_printStep->isActive()) {
+        m_printStep->stop();
+        endPrintHold();
+    }
+    const QList<PrintRequest> atGate = m_printsAtGate.values();
+    m_printsAtGate.clear();
+    for (const PrintRequest& request : atGate)
+        plateGate()->withdraw(printWhat(request));
+    qInfo().noquote() << "Print from the command line: stopped by the window's close:"
+                      << stopped.join(QStringLiteral("; "));
+    plateGate()->tell(tr("Not done: %1.").arg(stopped.join(QStringLiteral("; "))));
 }
 
 void TevkMainWindow::passPrint(const PrintRequest& request, int waitMs)
 {
     // The request waits its turn at the gate from its arrival: the plate it clears and fills may
     // be read by a task now, and whatever comes after it waits for it.
-    plateGate()->pass(printWhat(request), tr("Print"), TevkPlateGate::Wait, [this, request, waitMs] {
+    const quint64 id = ++m_lastPrintId;
+    m_printsAtGate.insert(id, request);
+    plateGate()->pass(printWhat(request), tr("Print"), TevkPlateGate::Wait, [this, id, waitMs] {
+        // Gone when the window's close stopped it while it waited.
+        if (!m_printsAtGate.contains(id))
+            return;
+        const PrintRequest request = m_printsAtGate.take(id);
         // Held from here, its wait included, until its load has taken the plate.
         m_printHold = m_display->workspace()->holdPlate(TevkPlateGate::Printing);
         m_printDue = request;
@@ -874,7 +939,7 @@ void TevkMainWindow::onHotKey(QKeyEvent* event)
 
 void TevkMainWindow::endPrintHold()
 {
-    if (m_printAfterSave || !m_printHold)
+    if (m_printSave || !m_printHold)
         return;
     const TevkLayout::HoldId hold = m_printHold;
     m_printHold = 0;
@@ -918,8 +983,11 @@ void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
         const int state = panel->getPrinterStatus();
         return state == TevkPrintProcessWid::kStateUnknown || state == TevkPrintProcessWid::kStateFinished;
     };
+    // The user hands the print over again later: the box says which one was not sent.
+    const QString busy =
+        tr("Printer is busy. Please try again later.") + QLatin1Char('\n') + tr("Not sent: %1").arg(fileNames(request));
     if (!isReady(ofType.first())) {
-        failPrint(tr("Warning"), tr("Printer is busy. Please try again later."), true);
+        failPrint(tr("Warning"), busy, true);
         return;
     }
 
@@ -941,7 +1009,7 @@ void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
         return;
     }
     if (!isReady(selected)) {
-        failPrint(tr("Warning"), tr("Printer is busy. Please try again later."), true);
+        failPrint(tr("Warning"), busy, true);
         return;
     }
     clearWorkspaceScene();

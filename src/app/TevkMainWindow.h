@@ -4,6 +4,7 @@
 #include "TevkPrinterTypeUpdater.h"
 
 #include <QMainWindow>
+#include <QMap>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -118,7 +119,7 @@ public:
     QString resinType() const { return m_resinType; }
     QString thickness() const { return m_thickness; }
     bool fifthFlag() const { return m_flag; }
-    bool isClosingAfterSave() const { return m_closingAfterSave; }
+    bool isClosingAfterSave() const { return m_closeSave != 0; }
     bool isLeftPressDown() const { return m_leftPressDown; }
     int resizeEdge() const { return m_edge; }
 
@@ -168,9 +169,10 @@ protected:
     virtual void loadIntoWorkspace(const QStringList& files, bool printRequest, const QString& resinType,
                                    const QString& thickness, bool flag, bool delayed);
     virtual void clearWorkspaceScene();
-    // Starts saving the project for the close prompt or before a print; false when no save
-    // started (nothing to save, or the user gave up the file dialog).
-    virtual bool startProjectSave();
+    // Starts saving the project for the close prompt or before a print: the save's ticket, which
+    // its end carries (TevkSceneInfoManager); 0 when no save started (nothing to save, or the user
+    // gave up the file dialog).
+    virtual quint64 startProjectSave();
 
 private:
     void init();
@@ -179,11 +181,18 @@ private:
     void failPrint(const QString& title, const QString& text, bool warning);
     // A file message opens files only in a start mode that has a printer type.
     bool opensFiles() const;
-    void onSaveSceneFinished();
-    void onSaveSceneFailed();
+    void onSaveSceneFinished(quint64 ticket);
+    void onSaveSceneFailed(quint64 ticket);
     PrintRequest storedPrintRequest() const;
     // "print a.stl, b.stl": how the user is told of the request.
     static QString printWhat(const PrintRequest& request);
+    // "a.stl, b.stl": the request's model files by name.
+    static QString fileNames(const PrintRequest& request);
+    // The print requests that have not run yet, as printWhat names them: the held one in its wait
+    // (or waiting for an open dialog), then those waiting at the gate.
+    QStringList printsNotRun() const;
+    // The window's close gives them up, with a word in the status bar.
+    void stopPrintsNotRun();
     // Takes the request to the gate; once let through it holds the plate, waits waitMs and runs.
     void passPrint(const PrintRequest& request, int waitMs);
     // The print request under its hold of the plate; saved: the project was saved for it already.
@@ -216,8 +225,8 @@ private:
     bool m_flag = false;
     int m_executeFlag = -1; // -1 not set, 1 no arguments, 2 one, 3 four, 4 five
 
-    bool m_closingAfterSave = false;                        // a save asked for by the close prompt is running
-    bool m_printAfterSave = false;                          // a save asked for before a print is running
+    quint64 m_closeSave = 0;                                // the ticket of the save the close prompt started
+    quint64 m_printSave = 0;                                // the ticket of the save a print asked for
     PrintRequest m_savedFor;                                // the print that waits for that save
     quint64 m_printHold = 0;                                // the print's hold of the plate while it runs
     QTimer* m_printStep = nullptr;                          // the held print's wait for its next step
@@ -225,5 +234,7 @@ private:
     bool m_printDueSaved = false;                           // its project was saved for it already
     bool m_savingForPrint = false;                          // the save being started is the print's own
     bool m_printHandedOver = false;                         // a later start handed a print request over
+    QMap<quint64, PrintRequest> m_printsAtGate;             // passed to the gate, not let through yet
+    quint64 m_lastPrintId = 0;                              // the last id given to a print there
     QVector<MainWindowSizeChangeDelegate*> m_sizeDelegates; // not owned
 };

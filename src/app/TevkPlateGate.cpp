@@ -160,6 +160,24 @@ void TevkPlateGate::enqueue(const QString& what, std::function<void()> change)
         m_poll.start();
 }
 
+void TevkPlateGate::withdraw(const QString& what)
+{
+    int taken = 0;
+    for (auto at = m_waiting.begin(); at != m_waiting.end();) {
+        if (at->what == what) {
+            at = m_waiting.erase(at);
+            ++taken;
+        } else {
+            ++at;
+        }
+    }
+    if (m_waiting.empty())
+        m_poll.stop();
+    updateNotice();
+    for (int i = 0; i < taken; ++i)
+        emit requestDropped(what);
+}
+
 void TevkPlateGate::plateMayBeFree()
 {
     if (m_waiting.empty())

@@ -64,6 +64,9 @@ public:
     // for the user in the middle of a sentence ("open cube.tevk"), verb names it on a button
     // ("Open"). True when the change ran at once.
     bool pass(const QString& what, const QString& verb, Policy policy, std::function<void()> change);
+    // Takes back the waiting requests named what, unrun, as their asker gave them up (the window's
+    // close stops a print): said dropped, and no longer named in the status bar.
+    void withdraw(const QString& what);
 
     bool taskRuns() const { return m_host.busy(); }
     // The plate may have become free: the waiting requests run soon, from the window's event loop.

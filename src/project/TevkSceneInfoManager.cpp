@@ -1,5 +1,7 @@
 #include "TevkSceneInfoManager.h"
 
+#include <utility>
+
 TevkSceneInfoManager::TevkSceneInfoManager() = default;
 
 // The instance manager may be gone by the time the program ends; it is not touched here.
@@ -31,27 +33,45 @@ bool TevkSceneInfoManager::needSave() const
     return m_dirty && m_instanceManager && m_instanceManager->hasInstance();
 }
 
-void TevkSceneInfoManager::doSaveStuff()
+quint64 TevkSceneInfoManager::doSaveStuff()
 {
-    m_saveRequested = true;
-    emit saveScene();
+    const quint64 ticket = noteSaveRequested();
+    emit saveScene(ticket);
+    return ticket;
+}
+
+quint64 TevkSceneInfoManager::noteSaveRequested()
+{
+    m_asked << ++m_lastTicket;
+    return m_lastTicket;
+}
+
+void TevkSceneInfoManager::endSave(quint64 ticket, bool written)
+{
+    if (written)
+        m_dirty = false;
+    if (ticket == 0 || !m_asked.removeOne(ticket))
+        return;
+    if (written)
+        emit saveSceneFinished(ticket);
+    else
+        emit saveSceneFailed(ticket);
 }
 
 void TevkSceneInfoManager::doSaveStuffFinished()
 {
+    // Taken before anyone is told: a save asked for from inside the announcement is a new one.
+    const QList<quint64> asked = std::exchange(m_asked, {});
     m_dirty = false;
-    if (m_saveRequested) {
-        m_saveRequested = false;
-        emit saveSceneFinished();
-    }
+    if (!asked.isEmpty())
+        emit saveSceneFinished(asked.last());
 }
 
 void TevkSceneInfoManager::doSaveStuffFailed()
 {
-    if (m_saveRequested) {
-        m_saveRequested = false;
-        emit saveSceneFailed();
-    }
+    const QList<quint64> asked = std::exchange(m_asked, {});
+    if (!asked.isEmpty())
+        emit saveSceneFailed(asked.last());
 }
 
 void TevkSceneInfoManager::doLoadSceneFinished()

@@ -16,10 +16,10 @@ void RecordingMainWindow::clearWorkspaceScene()
     ++clears;
 }
 
-bool RecordingMainWindow::startProjectSave()
+quint64 RecordingMainWindow::startProjectSave()
 {
     ++saveStarts;
-    return onSave ? onSave() : false;
+    return onSave ? onSave() : 0;
 }
 
 BoxAnswers::BoxAnswers(QList<int> scripted) : answers(std::move(scripted))

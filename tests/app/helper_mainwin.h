@@ -29,14 +29,14 @@ public:
     QList<Load> loads;
     int clears = 0;
     int saveStarts = 0;
-    // Returns whether the save started; unset: it does not.
-    std::function<bool()> onSave;
+    // Returns the ticket of the save it stands for, 0 when none started; unset: none starts.
+    std::function<quint64()> onSave;
 
 protected:
     void loadIntoWorkspace(const QStringList& files, bool printRequest, const QString& resinType,
                            const QString& thickness, bool flag, bool delayed) override;
     void clearWorkspaceScene() override;
-    bool startProjectSave() override;
+    quint64 startProjectSave() override;
 };
 
 // Answers every message box with the next scripted answer (Closed when none is left) and keeps

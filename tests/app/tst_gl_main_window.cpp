@@ -85,11 +85,11 @@ struct ChangedPlate
 };
 
 // A save requested of the scene manager that the test itself stands for: the workspace's own plate
-// is empty and would report the save failed at once.
-void requestStartedSave()
+// is empty and would report the save failed at once. Its ticket.
+quint64 requestStartedSave()
 {
     const QSignalBlocker workspaceAway(TevkSceneInfoManager::getInstance());
-    TevkSceneInfoManager::getInstance()->doSaveStuff();
+    return TevkSceneInfoManager::getInstance()->doSaveStuff();
 }
 
 const QString kCloseQuestion = "The project has been changed. Do you want to save changes before closing? ";
@@ -459,10 +459,7 @@ void TestMainWindow::closePrompt()
     auto w = makeWindow();
     w->show();
     ChangedPlate plate;
-    w->onSave = [] {
-        requestStartedSave();
-        return true;
-    };
+    w->onSave = [] { return requestStartedSave(); };
     BoxAnswers answers({answer});
     w->close();
     QCOMPARE(answers.seen.size(), 1);
@@ -484,10 +481,7 @@ void TestMainWindow::failedCloseSaveAsksAgain()
     auto w = makeWindow();
     w->show();
     ChangedPlate plate;
-    w->onSave = [] {
-        requestStartedSave();
-        return true;
-    };
+    w->onSave = [] { return requestStartedSave(); };
     BoxAnswers answers({TevkMessageBox::Yes, TevkMessageBox::Cancel});
     w->close();
     QVERIFY(w->isClosingAfterSave());
@@ -507,7 +501,7 @@ void TestMainWindow::unstartedCloseSaveLeavesNoCloseBehind()
     // The save is asked for but the user gives up the file dialog: nothing starts.
     w->onSave = [] {
         TevkSceneInfoManager::getInstance()->doSaveStuff();
-        return false;
+        return quint64(0);
     };
     BoxAnswers answers({TevkMessageBox::Yes});
     w->close();
@@ -542,7 +536,7 @@ void TestMainWindow::printRoad_data()
     QTest::newRow("none of the type") << QStringList{"a.stl"} << "TORVU PRO" << QStringList{"SN1:TORVU:5"} << QString()
                                       << "Error|Please connect your printer with a USB cable and try again." << false;
     QTest::newRow("busy") << QStringList{"a.stl"} << "TORVU PRO" << QStringList{"SN2:TORVU PRO:6", "SN3:TORVU PRO:32"}
-                          << QString() << "Warning|Printer is busy. Please try again later." << false;
+                          << QString() << "Warning|Printer is busy. Please try again later.\nNot sent: a.stl" << false;
     QTest::newRow("idle, capital suffix")
         << QStringList{"A.STL", "b.obj"} << "TORVU PRO" << QStringList{"SN1:TORVU:6", "SN2:TORVU PRO:5"} << QString()
         << QString() << false;
@@ -699,10 +693,7 @@ void TestMainWindow::printAsksBeforeClearingChangedPlate()
     w->show();
     w->displayWidget()->deviceBar()->addDevice("SN1", "TORVU");
     ChangedPlate plate;
-    w->onSave = [] {
-        requestStartedSave();
-        return true;
-    };
+    w->onSave = [] { return requestStartedSave(); };
     BoxAnswers answers({answer});
     w->setPrintParameters(model, "TORVU", "r", "0.05", false);
     w->startPrint();

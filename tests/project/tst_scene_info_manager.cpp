@@ -18,6 +18,7 @@ private slots:
     void stateTable();
     void needSaveAsksForInstances();
     void closingWaitsForTheSave();
+    void eachSaveEndsUnderItsOwnTicket();
 };
 
 static TevkSceneInfoManager* tracker()
@@ -154,6 +155,42 @@ void TestSceneInfoManager::closingWaitsForTheSave()
     QCOMPARE(closed.count(), 1);
     QVERIFY(!t->isDirty());
     disconnect(c);
+}
+
+// Two saves asked for at once, a close's and a print's: each end carries its own ticket and ends
+// only that save, once; a save nobody asked for (the menu's) marks the plate clean and ends none.
+void TestSceneInfoManager::eachSaveEndsUnderItsOwnTicket()
+{
+    TevkSceneInfoManager* t = tracker();
+    QSignalSpy asked(t, &TevkSceneInfoManager::saveScene);
+    QSignalSpy finished(t, &TevkSceneInfoManager::saveSceneFinished);
+    QSignalSpy failed(t, &TevkSceneInfoManager::saveSceneFailed);
+    t->sceneDirtied();
+    const quint64 close = t->doSaveStuff();
+    const quint64 print = t->noteSaveRequested(); // the print writes by itself
+    QVERIFY(close != 0 && print != 0 && close != print);
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(asked.first().first().toULongLong(), close);
+
+    t->endSave(0, true);
+    QVERIFY(!t->isDirty());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(t->saveAsked(close) && t->saveAsked(print));
+
+    t->sceneDirtied();
+    t->endSave(print, false);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toULongLong(), print);
+    QVERIFY(t->isDirty());
+    QVERIFY(!t->saveAsked(print) && t->saveAsked(close));
+    t->endSave(print, true);
+    QCOMPARE(finished.count(), 0);
+
+    t->endSave(close, true);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toULongLong(), close);
+    QVERIFY(!t->saveAsked(close));
+    QCOMPARE(failed.count(), 1);
 }
 
 TEVK_TEST_MAIN(TestSceneInfoManager)
