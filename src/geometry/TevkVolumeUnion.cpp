@@ -2,12 +2,18 @@
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+// GCC 12 takes the empty functors that the corefinement's self-intersection test passes on by
+// reference for uninitialized, once reading a point is a call of its own (the polling map below).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#pragma GCC diagnostic pop
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/boost/graph/helpers.h>
 #include <CGAL/boost/graph/iterator.h>
 #include <CGAL/box_intersection_d.h>
+#include <boost/property_map/property_map.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -131,7 +137,6 @@ public:
               const CancelVisitor& visitor)
         : m_triangles(triangles), m_points(points), m_visitor(visitor)
     {
-        m_batch.reserve(kBatch);
     }
     ~PairTests()
     {
@@ -418,14 +423,56 @@ Box boxOf(const TevkVolumeUnion::Surface& s)
     return b;
 }
 
+// A mesh's points as the corefinement reads and writes them, polling the visitor every 4,096
+// reads: finding the faces and edges that meet and building the result call no hook, and took
+// seconds each when one side was a body of a million triangles.
+class PollingPoints
+{
+public:
+    using key_type = SurfaceMesh::Vertex_index;
+    using value_type = Point;
+    using reference = const Point&;
+    using category = boost::read_write_property_map_tag;
+
+    PollingPoints() = default; // CGAL's triangle-face maps hold one
+    PollingPoints(SurfaceMesh& mesh, const CancelVisitor& visitor, std::size_t& reads)
+        : m_points(mesh.points()), m_visitor(&visitor), m_reads(&reads)
+    {
+    }
+    friend reference get(const PollingPoints& map, key_type v)
+    {
+        map.poll();
+        return map.m_points[v];
+    }
+    friend void put(const PollingPoints& map, key_type v, const Point& p)
+    {
+        map.poll();
+        map.m_points[v] = p;
+    }
+
+private:
+    void poll() const
+    {
+        if ((++*m_reads & 4095) == 0)
+            m_visitor->check();
+    }
+
+    SurfaceMesh::Property_map<key_type, Point> m_points;
+    const CancelVisitor* m_visitor = nullptr;
+    std::size_t* m_reads = nullptr; // shared by the copies the corefinement makes
+};
+
 // The union of a and b into result; false where it cannot be made (a self-intersection found on
 // the way, a failed CGAL precondition, a result that is no manifold).
 bool uniteTwo(SurfaceMesh& a, SurfaceMesh& b, SurfaceMesh& result, CancelVisitor& visitor)
 {
+    std::size_t reads = 0;
     try {
-        return PMP::corefine_and_compute_union(a, b, result,
-                                               PMP::parameters::visitor(visitor).throw_on_self_intersection(true),
-                                               PMP::parameters::throw_on_self_intersection(true));
+        return PMP::corefine_and_compute_union(
+            a, b, result,
+            PMP::parameters::visitor(visitor).throw_on_self_intersection(true).vertex_point_map(
+                PollingPoints(a, visitor, reads)),
+            PMP::parameters::throw_on_self_intersection(true).vertex_point_map(PollingPoints(b, visitor, reads)));
     } catch (const Canceled&) {
         throw;
     } catch (const std::exception&) {
