@@ -915,10 +915,13 @@ bool uniteCorefined(const Work& w, const std::vector<unsigned int>& members, con
     for (std::size_t i = 0; i < members.size(); ++i)
         memberOf.emplace(members[i], unsigned(i));
     std::vector<std::vector<unsigned int>> neighbours(members.size());
+    // A body of a million triangles takes a second or more to copy: the copy reports and polls too.
+    std::size_t copied = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
         std::unordered_map<unsigned int, unsigned int> local;
         TevkVolumeUnion::Surface& s = surfaces[i];
         for (const Triangle& t : w.volumes[members[i]]) {
+            poller.keepAlive(copied++, from);
             Triangle corners;
             for (int k = 0; k < 3; ++k) {
                 const auto found = local.emplace(t[k], unsigned(s.points.size()));
