@@ -1,6 +1,6 @@
-// What the slicer pays per layer for outlines that might touch: the layer filter with a pixel
-// shrink on a closed torus of a million triangles, and the vector job's outlines of layers with one
-// model and 500 supports, apart from the model or some of them sunk into it.
+// What the slicer pays per layer for making it: the layer filter with a pixel shrink on a closed
+// torus of a million triangles, and the layers of one model and 500 supports, apart from the model
+// or some of them sunk into it, each made as the union of its outlines.
 //
 //   bench_slice_layers [--triangles N] [--runs R]
 //
@@ -13,7 +13,6 @@
 #include "TevkModelLoader.h"
 #include "TevkSliceCutter.h"
 #include "TevkTorusStl.h"
-#include "TevkVectorJobWriter.h"
 #include "helper_slice_meshes.h"
 
 #if __has_include("TevkOutlineContacts.h")
@@ -21,7 +20,6 @@
 #define TEVK_CUTTER_SOURCES 1
 #endif
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -139,47 +137,33 @@ QPolygonF circle(const QPointF& centre, double radius, int sides)
     return p;
 }
 
-struct WriterTimes
+struct LayerTimes
 {
-    double unitedMs = 0.0;  // every layer of two or more outlines united, as the writer did
-    double sourcedMs = 0.0; // the cutter's sources asked first
-    double findMs = 0.0;    // of which asking them
+    double madeMs = 0.0; // each layer made as the union of what was cut in it
     int layers = 0;
-    int flagged = 0;
 };
 
-// The vector job's polygon lists of the cut layers between z0 and z1.
-WriterTimes writerTimes(const Cut& cut, double z0, double z1, int runs)
+// The layers between z0 and z1 made as the slicer makes them, models and supports together.
+LayerTimes layerTimes(const Cut& cut, double z0, double z1, int runs)
 {
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 3840, 2400, 50.0f);
-    WriterTimes best;
+    TevkLayerFilter filter = makeFilter(0.0f);
+    LayerTimes best;
     for (int r = 0; r < runs; ++r) {
-        WriterTimes t;
+        LayerTimes t;
         QElapsedTimer clock;
-        qint64 bytes = 0;
         for (std::size_t w = 0; w < cut.heights.size(); ++w) {
             if (cut.heights[w] < z0 || cut.heights[w] > z1)
                 continue;
-            const QVector<QPolygonF>& layer = cut.outlines[int(w)];
             ++t.layers;
             clock.start();
-            bytes += writer.polygonList(layer, 1).size();
-            t.unitedMs += clock.nsecsElapsed() / 1e6;
 #ifdef TEVK_CUTTER_SOURCES
-            clock.start();
-            const bool meet = TevkOutlineContacts::find(layer, cut.sources.value(int(w)), 0.005, 0.005, false).meet;
-            t.findMs += clock.nsecsElapsed() / 1e6;
-            bytes += writer.polygonList(layer, 1, meet).size();
-            t.sourcedMs += clock.nsecsElapsed() / 1e6;
-            t.flagged += meet;
+            filter.sources = cut.sources.value(int(w));
 #endif
+            filter.filterLayer(cut.outlines[int(w)], 0, 0);
+            t.madeMs += clock.nsecsElapsed() / 1e6;
         }
-        if (r == 0 || t.unitedMs + t.sourcedMs < best.unitedMs + best.sourcedMs)
+        if (r == 0 || t.madeMs < best.madeMs)
             best = t;
-        if (bytes == 0)
-            std::printf("(nothing written)\n");
     }
     return best;
 }
@@ -255,14 +239,9 @@ int main(int argc, char** argv)
                     meshes << s.view();
             }
             const Cut cut = cutAll(meshes, 24.0, 0.05);
-            const WriterTimes t = writerTimes(cut, 10.0, 14.0, runs);
-            std::printf("model and %d supports%s: %d layers, vector job outlines: every layer united %.2f ms/layer",
-                        meshes.size() - 1, touching ? ", 20 sunk into it" : ", apart", t.layers,
-                        t.unitedMs / std::max(1, t.layers));
-#ifdef TEVK_CUTTER_SOURCES
-            std::printf(", by the cutter's sources %.2f ms/layer, of which %.2f ms asking them (%d layers united)",
-                        t.sourcedMs / std::max(1, t.layers), t.findMs / std::max(1, t.layers), t.flagged);
-#endif
+            const LayerTimes t = layerTimes(cut, 10.0, 14.0, runs);
+            std::printf("model and %d supports%s: %d layers, each made as its union: %.2f ms/layer", meshes.size() - 1,
+                        touching ? ", 20 sunk into it" : ", apart", t.layers, t.madeMs / std::max(1, t.layers));
             std::printf("\n");
         }
     }

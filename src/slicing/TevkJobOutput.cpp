@@ -158,7 +158,7 @@ bool TevkJobOutput::writeVectorJob(const Job& job, bool seriesOne, const std::fu
             outlines << offset.map(polygon);
         qint64 at = 0;
         bool repeated = false;
-        writer.writeLayer(outlines, layers[i], &at, &repeated, job.outlinesMayMeet.value(i, true));
+        writer.writeLayer(outlines, layers[i], &at, &repeated);
         layers[i].fileOffset = int(at);
         layers[i].sameAsPrevious = repeated;
     }

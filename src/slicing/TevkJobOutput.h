@@ -23,10 +23,8 @@ public:
         TevkPrinterProperty property;
         QVector<TevkJobSegment> segments;       // slider ranges as set (for the description)
         QVector<TevkSliceLayerInfo> layers;     // one per layer, bottom first
-        QVector<QVector<QPolygonF>> outlinesMm; // one entry per layer
-        // Per layer, false where no two outlines touch or overlap (the vector job then stores them
-        // unchecked); a layer without an entry may have some that do.
-        QVector<bool> outlinesMayMeet;
+        // One entry per layer: the layer as the filter made it, simple polygons that never overlap.
+        QVector<QVector<QPolygonF>> outlinesMm;
         double startHeightMm = 0.0; // half the first range's thickness
         TevkJobSummary summary;
         double volumeMm3 = 0.0;  // vector summary

@@ -4,6 +4,7 @@
 #include "TevkExportSlice.h"
 #include "TevkImageSave.h"
 #include "TevkJobRecords.h"
+#include "TevkLayerFilter.h"
 #include "TevkLayerImage.h"
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
@@ -288,10 +289,11 @@ bool TevkSlc2Slice::writeImageLayer(Run& run, const TevkSlcReader::Layer& layer,
 
 bool TevkSlc2Slice::writeVectorLayer(Run& run, const TevkSlcReader::Layer& layer)
 {
-    QVector<QPolygonF> contours;
-    contours.reserve(layer.contours.size());
-    for (const QPolygonF& contour : layer.contours)
-        contours << run.offset.map(contour);
+    // Another program's contours may overlap or run through each other; a printer that fills by
+    // counting crossings lights their union only when they are stored as it.
+    QVector<QPolygonF> contours = TevkLayerFilter::unite(layer.contours);
+    for (QPolygonF& contour : contours)
+        contour = run.offset.map(contour);
     // Only layers 1 and 4 carry their parameters; every other layer repeats the last ones.
     const int i = run.layers;
     QByteArray bytes = (i == 0 || i == 3) ? run.vector->parameterBytes(run.last, i) : run.vector->header(0x1A);

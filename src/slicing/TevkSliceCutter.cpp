@@ -1,6 +1,8 @@
 #include "TevkSliceCutter.h"
 
+#include "TevkDisjointSets.h"
 #include "TevkLayerPlan.h"
+#include "TevkOutlineMath.h"
 
 #include <QThread>
 #include <QVarLengthArray>
@@ -491,12 +493,7 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             if (closed) {
                 if (mesh.mirrored)
                     std::reverse(outline.begin(), outline.end());
-                double twice = 0.0;
-                for (int p = 0, n = outline.size(); p < n; ++p) {
-                    const QPointF& a = outline[p];
-                    const QPointF& b = outline[(p + 1) % n];
-                    twice += a.x() * b.y() - b.x() * a.y();
-                }
+                const double twice = TevkOutlineMath::twiceSignedArea(outline.constData(), outline.size());
                 outlines.append(outline);
                 walked.append(Walked{start, lost, twice > 0.0, std::move(lostWalls)});
             } else {
@@ -532,26 +529,15 @@ void TevkSliceCutter::appendSources(const Mesh& mesh, std::vector<QVector<Walked
         // The triangles joined by twins, each set named by one of its triangles.
         const std::vector<HalfEdge>& he = *mesh.halfEdges;
         const quint32 faces = quint32(he.size() / 3);
-        parent.resize(faces);
-        for (quint32 f = 0; f < faces; ++f)
-            parent[f] = f;
-        const auto find = [&parent](quint32 f) {
-            while (parent[f] != f) {
-                parent[f] = parent[parent[f]];
-                f = parent[f];
-            }
-            return f;
-        };
+        TevkDisjointSets<quint32> sets(faces);
         for (quint32 h = 0; h < faces * 3; ++h) {
             const quint32 t = he[h].twin;
-            if (t <= h || t >= faces * 3)
-                continue;
-            const quint32 a = find(h / 3), b = find(t / 3);
-            if (a != b)
-                parent[std::max(a, b)] = std::min(a, b);
+            if (t > h && t < faces * 3)
+                sets.unite(h / 3, t / 3);
         }
+        parent.resize(faces);
         for (quint32 f = 0; f < faces; ++f)
-            parent[f] = find(f);
+            parent[f] = sets.find(f);
         bodies = std::max<quint32>(1, faces);
     }
     const quint32 first = m_nextBody;

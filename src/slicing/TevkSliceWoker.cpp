@@ -220,7 +220,6 @@ void TevkSliceWoker::spawnPreprocessLayers(TevkProgressHandler* handler)
     m_supportOutlines.clear();
     m_modelSources.clear();
     m_filteredOutlines.clear();
-    m_filteredMayMeet.clear();
     m_modelBox = QRectF();
     if (!m_instanceManager || !m_instanceManager->hasInstance())
         throw WorkNothingToSlice;
@@ -362,7 +361,6 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
     FilteredLayers result;
     result.outlines.resize(std::size_t(count));
     result.areas.assign(std::size_t(count), 0.0);
-    result.mayMeet.fill(true, count);
     std::atomic<int> next{0};
     std::atomic<int> done{0};
     std::atomic_bool canceled{false};
@@ -382,22 +380,12 @@ TevkSliceWoker::FilteredLayers TevkSliceWoker::filterLayers(const std::vector<Pl
             own.infillPattern = patterns[std::size_t(p.segment)];
             own.pixelShrink = segment.pixelShrink;
             own.layerZ = p.z;
-            own.supportLayer = false;
             own.sources = modelSources.value(i);
-            QVector<QPolygonF> outlines = own.filterLayer(models.value(i), 0, 0);
+            const QVector<QPolygonF> noSupports;
+            QVector<QPolygonF> outlines =
+                own.makeLayer(models.value(i), i < supports.size() ? supports.at(i) : noSupports);
             own.sources.clear();
-            if (i < supports.size() && !supports.at(i).isEmpty()) {
-                own.supportLayer = true;
-                outlines += own.filterLayer(supports.at(i), p.z, 0);
-            }
-            // Model and support outlines overlap where supports touch the model: the area counts
-            // what is covered, once. The same measure tells whether the layer, as filtered, covers
-            // any place twice (overlapping parts, a shell through itself, outlines a negative
-            // shrink grew into each other): only then must the vector job, which the printer fills
-            // by the even-odd rule, look at uniting it.
-            const TevkLayerFilter::LayerCover cover = TevkLayerFilter::measureCover(outlines);
-            result.areas[std::size_t(i)] = cover.areaMm2;
-            result.mayMeet[i] = !cover.coveredOnce;
+            result.areas[std::size_t(i)] = own.layerArea;
             result.outlines[std::size_t(i)] = std::move(outlines);
             const int finished = ++done;
             if (isCanceled())
@@ -493,7 +481,6 @@ std::vector<TevkSliceWoker::LayerInfo> TevkSliceWoker::resolveLayers(const std::
         entry.offsetY = segment.offsetY;
         layers.push_back(entry);
         m_filteredOutlines.append(std::move(filtered.outlines[layer]));
-        m_filteredMayMeet.append(filtered.mayMeet.value(int(layer), true));
         m_previous = current;
     }
     return layers;
@@ -525,7 +512,6 @@ void TevkSliceWoker::writeJob(SliceTaskInfo& info, const QString& jobPath, const
     }
     job.layers = layers;
     job.outlinesMm = m_filteredOutlines;
-    job.outlinesMayMeet = m_filteredMayMeet;
     job.startHeightMm = m_startHeight;
     job.summary.fileName = jobPath;
     job.summary.layerCount = info.layerCount;

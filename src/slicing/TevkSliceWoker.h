@@ -127,8 +127,6 @@ public:
     const TevkSliceCutter::Outlines& modelOutlines() const { return m_modelOutlines; }
     const TevkSliceCutter::Outlines& supportOutlines() const { return m_supportOutlines; }
     const QVector<QVector<QPolygonF>>& filteredOutlines() const { return m_filteredOutlines; }
-    // Per layer of filteredOutlines(): whether the vector job unites them where they meet.
-    const QVector<bool>& filteredMayMeet() const { return m_filteredMayMeet; }
     const std::vector<double>& layerHeights() const { return m_cutter.heights(); }
     // Of the last task; read on the worker's thread or after its result signal arrived.
     const StageTimes& lastStageTimes() const { return m_stageTimes; }
@@ -160,9 +158,8 @@ private:
     using PlannedLayer = TevkLayerPlan::Layer;
     struct FilteredLayers
     {
-        std::vector<QVector<QPolygonF>> outlines; // per layer, model then support outlines
+        std::vector<QVector<QPolygonF>> outlines; // per layer, the union of model and support outlines
         std::vector<double> areas;                // per layer, mm²
-        QVector<bool> mayMeet;                    // per layer: some place is covered twice, or the wrong way round
     };
     struct LayerTotals
     {
@@ -197,8 +194,7 @@ private:
     TevkSliceCutter::Outlines m_modelOutlines;
     TevkSliceCutter::Outlines m_supportOutlines;
     TevkSliceCutter::Sources m_modelSources; // the cutter's word on each outline above
-    QVector<QVector<QPolygonF>> m_filteredOutlines; // model then support outlines, per layer
-    QVector<bool> m_filteredMayMeet;                // per layer, LayerCover::coveredOnce negated
+    QVector<QVector<QPolygonF>> m_filteredOutlines; // per layer, the union of models and supports
     QRectF m_modelBox;                              // plate X and Y of the model meshes cut last
 
     // Written by the GUI thread, copied into the task when it starts.

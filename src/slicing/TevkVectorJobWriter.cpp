@@ -1,11 +1,7 @@
 #include "TevkVectorJobWriter.h"
 
-#include "TevkOutlineMath.h"
-
 #include <QFileDevice>
 #include <QIODevice>
-
-#include <polyclipping/clipper.hpp>
 
 #include <cmath>
 
@@ -20,63 +16,7 @@ void put32(QByteArray& b, qint32 v)
     const quint32 u = quint32(v);
     b.append(char(u >> 24)).append(char((u >> 16) & 0xFF)).append(char((u >> 8) & 0xFF)).append(char(u & 0xFF));
 }
-// Whole micrometres, the unit the second series stores.
-constexpr double kUnitsPerMm = 1000.0;
-
-ClipperLib::Paths pathsOf(const QVector<QPolygonF>& outlines)
-{
-    ClipperLib::Paths paths;
-    paths.reserve(std::size_t(outlines.size()));
-    for (const QPolygonF& polygon : outlines) {
-        ClipperLib::Path path;
-        path.reserve(std::size_t(polygon.size()));
-        for (const QPointF& p : polygon) {
-            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-                continue;
-            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * kUnitsPerMm)),
-                              ClipperLib::cInt(std::llround(p.y() * kUnitsPerMm)));
-        }
-        paths.push_back(std::move(path));
-    }
-    return paths;
-}
 } // namespace
-
-QVector<QPolygonF> TevkVectorJobWriter::unambiguousOutlines(const QVector<QPolygonF>& outlines, bool mayMeet) const
-{
-    if (outlines.size() < 2 || !mayMeet)
-        return outlines;
-    const ClipperLib::Paths paths = pathsOf(outlines);
-    const auto unite = [&paths](ClipperLib::PolyFillType rule) {
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-        ClipperLib::Paths united;
-        clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
-        return united;
-    };
-    const ClipperLib::Paths nonZero = unite(ClipperLib::pftNonZero);
-    // The rules differ only where outlines overlap with the same turn (bodies that overlap):
-    // there the even-odd rule leaves a hole. A difference below a quarter of a pixel is rounding
-    // along walls that bodies share.
-    const double pixelArea = double(m_pixelSizeUm) * double(m_pixelSizeUm); // square units
-    const double evenOddArea = TevkOutlineMath::signedArea(unite(ClipperLib::pftEvenOdd));
-    if (TevkOutlineMath::signedArea(nonZero) - evenOddArea <= pixelArea / 4.0)
-        return outlines;
-    QVector<QPolygonF> out;
-    out.reserve(int(nonZero.size()));
-    for (const ClipperLib::Path& path : nonZero) {
-        if (path.empty())
-            continue;
-        QPolygonF polygon;
-        polygon.reserve(int(path.size()) + 1);
-        // Half a unit in, so that the writer's flooring gives back the very unit.
-        for (const ClipperLib::IntPoint& p : path)
-            polygon.append(QPointF((double(p.X) + 0.5) / kUnitsPerMm, (double(p.Y) + 0.5) / kUnitsPerMm));
-        polygon.append(polygon.constFirst()); // closed, as the layer filter leaves its outlines
-        out.append(polygon);
-    }
-    return out;
-}
 
 TevkVectorJobWriter::TevkVectorJobWriter(QIODevice& out, Series series, int resolutionX, int resolutionY,
                                          float pixelSizeUm, std::function<int(double)> thicknessUnits)
@@ -151,10 +91,10 @@ quint16 TevkVectorJobWriter::firstSeriesWord(double v)
     return word;
 }
 
-QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutlines, int sliceScale, bool mayMeet) const
+QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutlines, int sliceScale) const
 {
     QByteArray b;
-    for (const QPolygonF& polygon : unambiguousOutlines(layerOutlines, mayMeet)) {
+    for (const QPolygonF& polygon : layerOutlines) {
         if (m_series == Series::One) {
             put16(b, 0xFFFF);
             for (const QPointF& p : polygon) {
@@ -197,14 +137,14 @@ bool TevkVectorJobWriter::writeVersion(float version)
 }
 
 bool TevkVectorJobWriter::writeLayer(const QVector<QPolygonF>& outlines, const TevkSliceLayerInfo& info, qint64* offset,
-                                     bool* repeated, bool mayMeet)
+                                     bool* repeated)
 {
     if (offset)
         *offset = m_out.pos();
     const QByteArray parameters = parameterBytes(info, m_layerIndex);
     const bool repeat = info.sameAsPrevious && !m_lastFullParameters.isEmpty() && parameters == m_lastFullParameters;
     QByteArray b = repeat ? header(0x1A) : parameters;
-    b += polygonList(outlines, info.sliceScale, mayMeet);
+    b += polygonList(outlines, info.sliceScale);
     b += m_series == Series::One ? QByteArray::fromHex("FEFF") : QByteArray::fromHex("EEFFFFFF");
     if (!repeat)
         m_lastFullParameters = parameters;

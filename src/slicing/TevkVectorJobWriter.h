@@ -42,9 +42,11 @@ public:
     bool writeVersion(float version = 2.0f);
     // Writes one layer record, full or repeat as above; the first record is always full.
     // `offset` (if given) gets the record's position in the file, `repeated` (if given) whether
-    // a repeat record was written. `mayMeet` as unambiguousOutlines() takes it.
+    // a repeat record was written. The outlines are stored as given: the slicer hands over each
+    // layer as simple polygons that never overlap, which a printer lights alike whether it fills by
+    // counting crossings (even-odd) or by winding (non-zero).
     bool writeLayer(const QVector<QPolygonF>& outlines, const TevkSliceLayerInfo& info, qint64* offset = nullptr,
-                    bool* repeated = nullptr, bool mayMeet = true);
+                    bool* repeated = nullptr);
     bool writeSummary(double printTimeS, double volumeMm3, int layerCount);
 
     bool failed() const { return m_failed; }
@@ -53,16 +55,7 @@ public:
     // Byte forms, for the writer and its readers' tests.
     QByteArray header(quint8 tag) const;
     QByteArray parameterBytes(const TevkSliceLayerInfo& info, int layerIndex);
-    // The layer's outlines as unambiguousOutlines() gives them.
-    QByteArray polygonList(const QVector<QPolygonF>& outlines, int sliceScale, bool mayMeet = true) const;
-    // The outlines as stored. A printer may fill a layer by counting crossings (even-odd) or by
-    // winding (non-zero); the slicer means the non-zero fill, the union of the bodies. Where the
-    // two rules would differ (outlines that overlap with the same turn, as bodies that overlap on
-    // the plate give), the outlines of the union are stored instead; any other layer is stored as
-    // given, byte for byte. `mayMeet` false says that every place of the layer is covered once
-    // (TevkLayerFilter::LayerCover, which the slicer measures for every layer): the layer is
-    // stored as given, unchecked.
-    QVector<QPolygonF> unambiguousOutlines(const QVector<QPolygonF>& outlines, bool mayMeet = true) const;
+    QByteArray polygonList(const QVector<QPolygonF>& outlines, int sliceScale) const;
     QPointF transformToScreen(const QPointF& pointMm, int sliceScale) const;
     // A first-series coordinate: rounded, kept to 16 bits, moved off the marker words.
     static quint16 firstSeriesWord(double screenUnits);

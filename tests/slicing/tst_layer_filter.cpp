@@ -60,29 +60,23 @@ double gapBetween(const QRectF& a, const QRectF& b)
     return std::max({b.left() - a.right(), a.left() - b.right(), b.top() - a.bottom(), a.top() - b.bottom()});
 }
 
-// The outlines in the filter's units.
-ClipperLib::Paths unitPaths(const QVector<QPolygonF>& polygons)
+// The covered area as Clipper's union of the whole layer gives it, in micrometres and the
+// non-zero fill, mm².
+double clipperUnionArea(const QVector<QPolygonF>& polygons)
 {
     ClipperLib::Paths paths;
     for (const QPolygonF& polygon : polygons) {
         ClipperLib::Path path;
         for (const QPointF& p : polygon)
-            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 100.0)),
-                              ClipperLib::cInt(std::llround(p.y() * 100.0)));
+            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 1000.0)),
+                              ClipperLib::cInt(std::llround(p.y() * 1000.0)));
         paths.push_back(path);
     }
-    return paths;
-}
-
-// The covered area as Clipper's union of the whole layer gives it, in the filter's units and
-// fill, mm².
-double clipperUnionArea(const QVector<QPolygonF>& polygons)
-{
     ClipperLib::Clipper clipper;
-    clipper.AddPaths(unitPaths(polygons), ClipperLib::ptSubject, true);
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
     ClipperLib::Paths merged;
     clipper.Execute(ClipperLib::ctUnion, merged, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return TevkOutlineMath::signedArea(merged) / 10000.0;
+    return TevkOutlineMath::signedArea(merged) / 1e6;
 }
 
 QPolygonF closed(QPolygonF p, bool clockwise = false)
@@ -138,6 +132,8 @@ class TestLayerFilter : public QObject
 private slots:
     void squareKeepsItsSignedArea();
     void shrinkMovesOutlinesInward();
+    void shrinkErodesTheWholeRegion_data();
+    void shrinkErodesTheWholeRegion();
     void touchingOutlinesShrinkAsTheirUnion_data();
     void touchingOutlinesShrinkAsTheirUnion();
     void partsApartKeepTheirOwnErosion_data();
@@ -182,8 +178,11 @@ void TestLayerFilter::squareKeepsItsSignedArea()
     QCOMPARE(ccw.size(), 1);
     QCOMPARE(boundsOf(ccw[0]), QRectF(-5, -5, 10, 10));
     QCOMPARE(filter.layerArea, 100.0);
-    filter.filterLayer({square(10, QPointF(), true)}, 0, 0);
-    QCOMPARE(filter.layerArea, -100.0);
+    // On its own an outline turned the other way round is solid too, as the non-zero rule lights it.
+    const Polygons cw = filter.filterLayer({square(10, QPointF(), true)}, 0, 0);
+    QCOMPARE(cw.size(), 1);
+    QVERIFY(signedAreaOf(cw[0]) > 0);
+    QCOMPARE(filter.layerArea, 100.0);
     filter.filterLayer({}, 0, 0);
     QCOMPARE(filter.layerArea, 0.0);
 }
@@ -210,6 +209,97 @@ void TestLayerFilter::shrinkMovesOutlinesInward()
     filter.pixelShrink = 0.3f;
     QVERIFY(filter.filterLayer({square(0.5)}, 0, 0).isEmpty());
     QCOMPARE(filter.layerArea, 0.0);
+}
+
+void TestLayerFilter::shrinkErodesTheWholeRegion_data()
+{
+    QTest::addColumn<Polygons>("outlines");
+    QTest::addColumn<double>("shrink"); // mm; negative grows
+
+    const auto rect = [](double x0, double y0, double x1, double y1, bool clockwise = false) {
+        return closed(polygonOf({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}), clockwise);
+    };
+    // A 4.6 mm square with a 2 mm hole near its right border: a wall of 0.3 mm there.
+    const Polygons thinWallHole{rect(0, 0, 4.6, 4.6), rect(2.3, 1.3, 4.3, 3.3, true)};
+    // A 20 mm plate with four 2.5 mm holes 0.5 mm from its borders.
+    Polygons plate{rect(0, 0, 20, 20)};
+    for (const QPointF& at : {QPointF(0.5, 0.5), QPointF(17, 0.5), QPointF(0.5, 17), QPointF(17, 17)})
+        plate << rect(at.x(), at.y(), at.x() + 2.5, at.y() + 2.5, true);
+    // A ring whose wall is 0.5 mm, an island standing in its hole.
+    const Polygons ringAndIsland{rect(0, 0, 10, 10), rect(0.5, 0.5, 9.5, 9.5, true), rect(3, 3, 7, 7)};
+    // Two walks overlapping, and one turned inside out on its own beside them.
+    const Polygons overlapping{rect(0, 0, 6, 6), rect(4, 1, 10, 5), rect(13, 0, 17, 4, true)};
+    for (const double shrink : {0.2, 0.5, 1.5, 3.0, -0.2, -1.0}) {
+        QTest::addRow("a hole 0.3 mm from the border, shrink %.1f", shrink) << thinWallHole << shrink;
+        QTest::addRow("a plate with holes near its borders, shrink %.1f", shrink) << plate << shrink;
+        QTest::addRow("a thin ring with an island, shrink %.1f", shrink) << ringAndIsland << shrink;
+        QTest::addRow("overlapping and inside-out, shrink %.1f", shrink) << overlapping << shrink;
+    }
+}
+
+// The shrink moves the region's border: the layer is lit exactly where the region lies farther than
+// the shrink from its border (nearer, where it grows). Judged point by point against the outlines as
+// cut, by looking around each point at the shrink's distance; the offset's mitred corners reach up
+// to twice the shrink, which the looks allow for.
+void TestLayerFilter::shrinkErodesTheWholeRegion()
+{
+    QFETCH(Polygons, outlines);
+    QFETCH(double, shrink);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = float(shrink);
+    const Polygons layer = filter.filterLayer(outlines, 0, 0);
+    const auto windingOf = [](const Polygons& polygons, const QPointF& p) {
+        int winding = 0;
+        for (const QPolygonF& polygon : polygons)
+            winding += TevkOutlineMath::windingAbout(polygon, p);
+        return winding;
+    };
+    const auto inRegion = [&](const QPointF& p) { return windingOf(outlines, p) != 0; };
+    // Whether every look at the distance (on circles of it and of half of it) lands in the region,
+    // or, with `any`, whether some look does.
+    const auto looksAround = [&](const QPointF& p, double distance, bool any) {
+        for (const double r : {distance, distance / 2.0}) {
+            for (int k = 0; k < 48; ++k) {
+                const double a = 2.0 * M_PI * k / 48;
+                const bool in = inRegion(p + r * QPointF(std::cos(a), std::sin(a)));
+                if (in == any)
+                    return any;
+            }
+        }
+        return !any;
+    };
+    const double margin = 0.02; // the micrometre grid and the rounding of the offset, with room
+    const double grow = std::max(0.0, -shrink);
+    QRectF box;
+    for (const QPolygonF& polygon : outlines)
+        box = box.united(polygon.boundingRect());
+    box.adjust(-2 * grow - 0.5, -2 * grow - 0.5, 2 * grow + 0.5, 2 * grow + 0.5);
+    QStringList wrong;
+    for (double y = box.top() + 0.013; y < box.bottom(); y += 0.1) {
+        for (double x = box.left() + 0.017; x < box.right(); x += 0.1) {
+            const QPointF p(x, y);
+            const bool lit = windingOf(layer, p) != 0;
+            bool mustLight, mayLight;
+            if (shrink > 0) {
+                mayLight = inRegion(p) && looksAround(p, shrink - margin, false);
+                mustLight = inRegion(p) && looksAround(p, 2.0 * shrink + margin, false);
+            } else {
+                mayLight = inRegion(p) || looksAround(p, 2.0 * grow + margin, true);
+                mustLight = inRegion(p) || looksAround(p, grow - margin, true);
+            }
+            if ((lit && !mayLight) || (!lit && mustLight))
+                wrong << QStringLiteral("(%1, %2) %3").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3).arg(lit ? "lit" : "dark");
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 points: ").arg(wrong.size()) +
+                                         QStringList(wrong.mid(0, 8)).join(QStringLiteral("; "))));
+    // And the layer lights alike under either rule.
+    double signedSum = 0.0;
+    for (const QPolygonF& polygon : layer)
+        signedSum += signedAreaOf(polygon);
+    QVERIFY(std::fabs(signedSum - clipperUnionArea(layer)) < 1e-6);
+    QVERIFY(std::fabs(signedSum - filter.layerArea) < 1e-6);
 }
 
 void TestLayerFilter::touchingOutlinesShrinkAsTheirUnion_data()
@@ -321,8 +411,10 @@ void TestLayerFilter::partsApartKeepTheirOwnErosion()
     filter.pixelShrink = float(shrink);
     if (sourced)
         filter.sources = {TevkLayerFilter::Source{1, false}, TevkLayerFilter::Source{2, false}};
-    const Polygons result = filter.filterLayer({square(10, QPointF(-5, 0)), square(10, QPointF(5 + gap, 0))}, 0, 0);
+    Polygons result = filter.filterLayer({square(10, QPointF(-5, 0)), square(10, QPointF(5 + gap, 0))}, 0, 0);
     QCOMPARE(result.size(), 2);
+    std::sort(result.begin(), result.end(),
+              [](const QPolygonF& a, const QPolygonF& b) { return a.boundingRect().left() < b.boundingRect().left(); });
     // Outlines are floored to 0.01 mm before the offset: up to 0.1 mm² along the sides.
     const double each = (10 - 2 * shrink) * (10 - 2 * shrink);
     QVERIFY2(std::fabs(filter.layerArea - 2 * each) < 0.15,
@@ -438,8 +530,9 @@ void TestLayerFilter::cornersCutAwayFromAGapKeepItOpen()
 
 void TestLayerFilter::withoutAShrinkOnlyWallsAlongEachOtherAreUnited_data()
 {
-    QTest::addColumn<Polygons>("outlines"); // a model's outline first, then supports: a body each
-    QTest::addColumn<int>("united");        // outlines that come out as one
+    QTest::addColumn<Polygons>("models");   // a body each
+    QTest::addColumn<Polygons>("supports"); // a body each
+    QTest::addColumn<int>("polygons");      // of the layer as made
     const QPolygonF model = square(10);
     const auto pillar = [](const QPointF& centre) {
         QPolygonF p;
@@ -449,32 +542,42 @@ void TestLayerFilter::withoutAShrinkOnlyWallsAlongEachOtherAreUnited_data()
         return p;
     };
     QTest::newRow("supports sunk into the model across its wall")
-        << Polygons{model, pillar({4.9, 0.1}), pillar({0.1, -5.2}), pillar({-4.8, 1.1})} << 0;
-    QTest::newRow("a support wholly inside the model") << Polygons{model, pillar({1, 1})} << 0;
-    QTest::newRow("a part against the model's wall") << Polygons{model, square(4, QPointF(7, 0))} << 2;
+        << Polygons{model} << Polygons{pillar({4.9, 0.1}), pillar({0.1, -5.2}), pillar({-4.8, 1.1})} << 1;
+    QTest::newRow("a support wholly inside the model") << Polygons{model} << Polygons{pillar({1, 1})} << 1;
+    QTest::newRow("supports beside the model") << Polygons{model} << Polygons{pillar({7, 0}), pillar({-7, 3})} << 3;
+    QTest::newRow("a support in a hole of the model")
+        << Polygons{square(20), square(10, QPointF(), true)} << Polygons{pillar({0, 0})} << 3;
+    QTest::newRow("a support across the border of a hole")
+        << Polygons{square(20), square(10, QPointF(), true)} << Polygons{pillar({5, 0})} << 2;
+    QTest::newRow("a part against the model's wall") << Polygons{model, square(4, QPointF(7, 0))} << Polygons{} << 1;
     QTest::newRow("a part against the wall and a support across it")
-        << Polygons{model, square(4, QPointF(7, 0)), pillar({0.1, 4.9})} << 2;
+        << Polygons{model, square(4, QPointF(7, 0))} << Polygons{pillar({0.1, 4.9})} << 1;
 }
 
-// A layer without a shrink is drawn as cut: where supports only cross the model or lie in it,
-// nothing is united or closed (an image job's fill and the vector job's union take them as one);
-// where walls of two parts run along each other, the slivers the cutter may leave between them
-// are closed, so those parts come out united.
+// A layer is made once, as the union of the models and the supports cut in it: supports sunk into a
+// model are one part with it, supports in the model's solid add nothing, and where walls of two
+// parts run along each other the slivers the cutter may leave between them are closed.
 void TestLayerFilter::withoutAShrinkOnlyWallsAlongEachOtherAreUnited()
 {
-    QFETCH(Polygons, outlines);
-    QFETCH(int, united);
+    QFETCH(Polygons, models);
+    QFETCH(Polygons, supports);
+    QFETCH(int, polygons);
     TevkLayerFilter filter;
     setUp(filter);
-    filter.sources.clear();
-    for (int i = 0; i < outlines.size(); ++i)
+    for (int i = 0; i < models.size(); ++i)
         filter.sources << TevkLayerFilter::Source{quint32(i + 1), 0, false};
-    const Polygons result = filter.filterLayer(outlines, 0, 0);
-    QCOMPARE(result.size(), outlines.size() - (united > 0 ? united - 1 : 0));
-    int asCut = 0;
-    for (const QPolygonF& polygon : outlines)
-        asCut += result.contains(filter.filterRedundancePoint(filter.filterSamePoint(polygon)));
-    QCOMPARE(asCut, outlines.size() - united);
+    const Polygons layer = filter.makeLayer(models, supports);
+    QCOMPARE(layer.size(), polygons);
+    QVERIFY2(std::fabs(filter.layerArea - clipperUnionArea(models + supports)) < 1e-3,
+             qPrintable(QString::number(filter.layerArea)));
+    // Supports are neither eroded nor hollowed; the model is.
+    filter.pixelShrink = 0.2f;
+    filter.filterLayer(models, 0, 0);
+    const double modelAlone = filter.layerArea;
+    const Polygons shrunk = filter.makeLayer(models, supports);
+    QVERIFY(std::fabs(clipperUnionArea(shrunk + supports) - filter.layerArea) < 1e-3); // supports whole
+    QVERIFY(filter.layerArea >= modelAlone - 1e-6);
+    QVERIFY(filter.layerArea <= modelAlone + clipperUnionArea(supports) + 1e-6);
 }
 
 void TestLayerFilter::gapsBesideCrossingPartsStay_data()
@@ -838,28 +941,27 @@ void TestLayerFilter::outlinesApartMeasureAsTheirUnion_data()
 void TestLayerFilter::outlinesApartMeasureAsTheirUnion()
 {
     QFETCH(Polygons, outlines);
-    // Free outlines are measured alone and the rest united without them, so where walks cross,
-    // Clipper's scan rounds their crossings at other heights than in the union of the whole layer.
-    // In these rows of walks crossing everywhere a few millimetres across, the two differ by up to
-    // 0.0041 mm², while both lie up to 0.025 mm² off the exact union (one at a thousandth of the
-    // unit), and the measure no farther off it than the whole union summed over the rows. Where
-    // nothing crosses, both are exact.
+    // Free outlines are kept as they are and the rest united in groups apart, so where walks cross,
+    // Clipper's scan rounds their crossings at other heights than in the union of the whole layer;
+    // and points within about a micrometre of the one before are dropped first. Where nothing
+    // crosses, both are exact.
     constexpr double kToleranceMm2 = 0.005;
-    const TevkLayerFilter::LayerCover cover = TevkLayerFilter::measureCover(outlines);
+    const double area = TevkLayerFilter::unionArea(outlines);
     const double united = clipperUnionArea(outlines);
-    QVERIFY2(std::fabs(cover.areaMm2 - united) <= kToleranceMm2,
-             qPrintable(
-                 QStringLiteral("%1 mm², the union %2 mm²").arg(cover.areaMm2, 0, 'g', 17).arg(united, 0, 'g', 17)));
-    QCOMPARE(TevkLayerFilter::unionArea(outlines), cover.areaMm2);
-    // Covered once exactly where the signed areas sum to the union's area: outlines that meet only
-    // along their walls, or not at all, leave no difference; any place covered twice or the wrong
-    // way round leaves one of at least a half-unit, unless it is that small itself.
-    const double signedSum = TevkOutlineMath::signedArea(unitPaths(outlines)) / 10000.0;
-    const double difference = std::fabs(signedSum - united);
-    if (difference == 0.0)
-        QVERIFY(cover.coveredOnce);
-    else if (difference > kToleranceMm2)
-        QVERIFY2(!cover.coveredOnce, qPrintable(QStringLiteral("signed sum %1 mm²").arg(signedSum, 0, 'g', 17)));
+    QVERIFY2(std::fabs(area - united) <= kToleranceMm2,
+             qPrintable(QStringLiteral("%1 mm², the union %2 mm²").arg(area, 0, 'g', 17).arg(united, 0, 'g', 17)));
+    // The layer as made lights alike under both rules, but for the rounding of the crossings the
+    // union made to whole micrometres, which can leave slivers of some square micrometres where
+    // they came close.
+    const Polygons layer = TevkLayerFilter::unite(outlines);
+    QVERIFY2(std::fabs(clipperUnionArea(layer) - area) <= 5e-4,
+             qPrintable(QStringLiteral("%1 mm² as made, %2 united again")
+                            .arg(area, 0, 'g', 17)
+                            .arg(clipperUnionArea(layer), 0, 'g', 17)));
+    double signedSum = 0.0;
+    for (const QPolygonF& polygon : layer)
+        signedSum += signedAreaOf(polygon);
+    QVERIFY2(std::fabs(signedSum - area) <= 1e-9, qPrintable(QString::number(signedSum)));
 }
 
 void TestLayerFilter::screenMapping()
@@ -904,11 +1006,12 @@ void TestLayerFilter::hollowing()
     filter.infill = 0;
     filter.wallThickness = wall;
     const Polygons result = filter.filterLayer(input, 0, 0);
+    // The region less its cavity: the input's contours and the cavity's, the cavity turned the
+    // other way round, in any order and from any corner.
     QCOMPARE(result.size(), input.size() + added.size());
-    QCOMPARE(result.mid(0, input.size()), input);
-    for (const QPolygonF& expected : added) {
+    for (const QPolygonF& expected : input + added) {
         bool found = false;
-        for (const QPolygonF& contour : result.mid(input.size()))
+        for (const QPolygonF& contour : result)
             found = found || (contour.boundingRect() == expected.boundingRect() &&
                               std::fabs(signedAreaOf(contour) - signedAreaOf(expected)) < 1e-6);
         QVERIFY2(found, qPrintable(QString("contour of area %1").arg(signedAreaOf(expected))));
@@ -926,20 +1029,28 @@ void TestLayerFilter::overlappingOutlinesAreMergedBeforeHollowing()
     // Two overlapping squares: one union outline and its cavity. Side by side, the corners of
     // both lie on the union's border, yet neither is the union: both are replaced, so the
     // overlap is not drawn solid inside the cavity.
+    const auto outer = [](const Polygons& polygons) {
+        QPolygonF largest;
+        for (const QPolygonF& polygon : polygons) {
+            if (signedAreaOf(polygon) > signedAreaOf(largest))
+                largest = polygon;
+        }
+        return largest;
+    };
     Polygons result = filter.filterLayer({square(10), square(10, QPointF(5, 0))}, 0, 0);
     QCOMPARE(result.size(), 2);
-    QCOMPARE(result[0].boundingRect(), QRectF(-5, -5, 15, 10));
+    QCOMPARE(outer(result).boundingRect(), QRectF(-5, -5, 15, 10));
     QVERIFY(std::fabs(filter.layerArea - (150.0 - 13 * 8)) < 1e-3);
     QVERIFY(std::fabs(TevkLayerFilter::unionArea(result) - (150.0 - 13 * 8)) < 1e-3);
     result = filter.filterLayer({square(10), square(10, QPointF(5, 5))}, 0, 0);
     QCOMPARE(result.size(), 2);
-    QCOMPARE(result[0].boundingRect(), QRectF(-5, -5, 15, 15));
+    QCOMPARE(outer(result).boundingRect(), QRectF(-5, -5, 15, 15));
     QVERIFY(std::fabs(filter.layerArea - (175.0 - 119.0)) < 1e-3);
 
     // A counter-clockwise square inside another is swallowed by the union.
     result = filter.filterLayer({square(20), square(6)}, 0, 0);
     QCOMPARE(result.size(), 2);
-    QCOMPARE(result[0], square(20));
+    QCOMPARE(outer(result).boundingRect(), QRectF(-10, -10, 20, 20));
     QVERIFY(std::fabs(filter.layerArea - (400.0 - 18 * 18)) < 1e-3);
 
     // A clockwise one stays as its hole.

@@ -399,18 +399,26 @@ void TestSlcConversion::firstSeriesPointsAvoidMarkers()
     const double halfWidth = double(float(p.resolutionX() * p.pixelSize() * 0.001) * 0.5f);
     const double x = 6911.0 / 4.0 * pitchMm - halfWidth; // slice scale 4 on VK5
     TevkSlcFile slc;
-    slc.layer(0.05f, {QPolygonF({{x, 0.0}})});
+    slc.layer(0.05f, {QPolygonF({{x, 0.0}, {x + 1.0, 0.0}, {x + 1.0, 1.0}, {x, 1.0}, {x, 0.0}})});
     slc.end(0.1f);
     QString job;
     QVERIFY(convert("VK5", slc.bytes(), "job", -1, &job).ok);
     QFile f(job);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    // Full record of the first series: 0A FF, 16-bit LED, 1B FF and 10 parameter bytes.
+    // Full record of the first series: 0A FF, 16-bit LED, 1B FF and 10 parameter bytes; then one
+    // polygon of four corners and the first again, two of them at that x, from whichever corner
+    // the layer's union starts.
     const int at = 4 + 12;
     QCOMPARE(bytes.mid(at, 2).toHex(' '), hex("FF FF").toHex(' '));
-    QCOMPARE(bytes.mid(at + 2, 2).toHex(' '), hex("1B 00").toHex(' '));
-    QCOMPARE(bytes.mid(at + 6, 2).toHex(' '), hex("FE FF").toHex(' '));
+    QCOMPARE(bytes.mid(at + 2 + 5 * 4, 2).toHex(' '), hex("FE FF").toHex(' '));
+    int moved = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const QByteArray word = bytes.mid(at + 2 + 4 * corner, 2);
+        QVERIFY(word != hex("1A FF"));
+        moved += word == hex("1B 00");
+    }
+    QCOMPARE(moved, 2);
 }
 
 void TestSlcConversion::imageJob()

@@ -2,6 +2,8 @@
 // and a vector job, and every way a run can fail without leaving a job behind.
 #include "TevkParseKcode.h"
 #include "TevkTestEnv.h"
+#include "helper_slice_meshes.h"
+#include "helper_vector_jobs.h"
 
 #include <QFile>
 #include <QProcess>
@@ -94,63 +96,42 @@ QStringList zipEntries(const QString& path)
     return zip.getFileNameList();
 }
 
-// The polygons of each layer of a first-series vector job, in its screen units; empty when the
-// bytes do not read as one.
-QVector<QVector<QPolygonF>> firstSeriesLayers(const QByteArray& bytes)
+// Meshes as one binary STL, each moved by its offset; `inverted` ones with every face turned
+// inward (a shell inside out).
+struct Placed
 {
-    const auto word = [&bytes](int at) { return quint16(uchar(bytes[at]) << 8 | uchar(bytes[at + 1])); };
-    QVector<QVector<QPolygonF>> layers;
-    int i = 0;
-    while (i + 1 < bytes.size()) {
-        const quint16 tag = word(i);
-        if (tag == 0x2AFF) // the summary
-            return layers;
-        if (tag == 0x0AFF)
-            i += 16; // a full record: the parameters
-        else if (tag == 0x1AFF)
-            i += 2; // a repeat record
-        else
-            return {};
-        QVector<QPolygonF> layer;
-        for (;;) {
-            if (i + 1 >= bytes.size())
-                return {};
-            const quint16 w = word(i);
-            if (w == 0xFEFF) {
-                i += 2;
-                break;
-            }
-            if (w == 0xFFFF) {
-                layer << QPolygonF();
-                i += 2;
-                continue;
-            }
-            if (layer.isEmpty() || i + 3 >= bytes.size())
-                return {};
-            layer.last() << QPointF(w, word(i + 2));
-            i += 4;
-        }
-        layers << layer;
-    }
-    return {};
-}
+    TestMesh mesh;
+    QVector3D offset;
+    bool inverted = false;
+};
 
-// The area the polygons cover under a fill rule, in square screen units.
-double coveredArea(const QVector<QPolygonF>& polygons, ClipperLib::PolyFillType rule)
+bool writeMeshes(const QString& path, const QVector<Placed>& meshes)
 {
-    ClipperLib::Clipper clipper;
-    for (const QPolygonF& polygon : polygons) {
-        ClipperLib::Path path;
-        for (const QPointF& p : polygon)
-            path.emplace_back(ClipperLib::cInt(p.x()), ClipperLib::cInt(p.y()));
-        clipper.AddPath(path, ClipperLib::ptSubject, true);
+    QByteArray faces;
+    quint32 count = 0;
+    for (const Placed& placed : meshes) {
+        const QVector<unsigned int>& indices = placed.mesh.indices;
+        for (int t = 0; t + 2 < indices.size(); t += 3) {
+            float record[12] = {0, 0, 0};
+            for (int c = 0; c < 3; ++c) {
+                const int corner = placed.inverted ? (c == 0 ? 0 : 3 - c) : c;
+                const QVector3D v = placed.mesh.vertices->at(int(indices[t + corner])) + placed.offset;
+                record[3 + 3 * c] = v.x();
+                record[4 + 3 * c] = v.y();
+                record[5 + 3 * c] = v.z();
+            }
+            faces.append(reinterpret_cast<const char*>(record), sizeof record);
+            faces.append("\0\0", 2);
+            ++count;
+        }
     }
-    ClipperLib::Paths united;
-    clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
-    double area = 0.0;
-    for (const ClipperLib::Path& path : united)
-        area += ClipperLib::Area(path);
-    return area;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray(80, '\0'));
+    file.write(reinterpret_cast<const char*>(&count), 4);
+    file.write(faces);
+    return file.error() == QFileDevice::NoError;
 }
 
 // A binary STL with its faces in another order: 1 reversed, 2 turned by a third, 3 every other
@@ -190,6 +171,7 @@ bool facesInOrder(const QString& from, const QString& to, int order)
 } // namespace
 
 Q_DECLARE_METATYPE(Triangle)
+Q_DECLARE_METATYPE(Placed)
 
 class TestSliceDriver : public QObject
 {
@@ -207,6 +189,8 @@ private slots:
     void repair();
     void firstSeriesVectorLayers_data();
     void firstSeriesVectorLayers();
+    void layersAreTheirUnion_data();
+    void layersAreTheirUnion();
 
 private:
     QTemporaryDir m_dir;
@@ -264,9 +248,10 @@ void TestSliceDriver::cubeVectorJob()
     const Run run = runDriver({"--printer", "TORVU 2", "--thickness", "0.1", "--output", job, m_cube});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY(run.out.contains(QRegularExpression("^layers: 200$", QRegularExpression::MultilineOption)));
-    QFile file(job);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().startsWith(QByteArray::fromHex("0BFFFFFF00000014")));
+    const QByteArray written = contentOf(job);
+    QVERIFY(written.startsWith(QByteArray::fromHex("0BFFFFFF00000014")));
+    const QString litApart = VectorJobs::litAlike(written, false);
+    QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
     QCOMPARE(QDir(jobs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"cube.kstl"});
 }
@@ -445,6 +430,8 @@ void TestSliceDriver::repair()
     QVERIFY(run.out.contains(QRegularExpression("^layers: 200$", QRegularExpression::MultilineOption)));
     // 20 mm x 20 mm x 20 mm, solid.
     QVERIFY2(run.out.contains("volume: 8.00 mL") == whole, qPrintable(run.out));
+    const QString litApart = VectorJobs::litAlike(contentOf(job), false);
+    QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
 }
 
 TEVK_TEST_MAIN(TestSliceDriver)
@@ -490,17 +477,91 @@ void TestSliceDriver::firstSeriesVectorLayers()
     const Run run = runDriver({"--printer", "TORVU", "--thickness", "0.05", "--no-repair", "--output", job,
                                mesh});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    const QVector<QVector<QPolygonF>> read = firstSeriesLayers(contentOf(job));
+    const QByteArray written = contentOf(job);
+    const QVector<QVector<QPolygonF>> read = VectorJobs::layersOf(written, true);
     QCOMPARE(read.size(), layers);
     for (int w = 0; w < read.size(); ++w) {
         if (polygons >= 0)
             QVERIFY2(read[w].size() == polygons,
                      qPrintable(QStringLiteral("layer %1: %2 polygons").arg(w).arg(read[w].size())));
-        const double nonZero = coveredArea(read[w], ClipperLib::pftNonZero);
-        const double evenOdd = coveredArea(read[w], ClipperLib::pftEvenOdd);
-        QVERIFY(nonZero > 0.0);
-        QVERIFY2(evenOdd >= nonZero * 0.999,
-                 qPrintable(QStringLiteral("layer %1: %2 of %3 lit").arg(w).arg(evenOdd).arg(nonZero)));
+        QVERIFY(!read[w].isEmpty());
+    }
+    const QString litApart = VectorJobs::litAlike(written, true);
+    QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
+}
+
+void TestSliceDriver::layersAreTheirUnion_data()
+{
+    QTest::addColumn<QVector<Placed>>("meshes");
+    QTest::addColumn<int>("polygons"); // per layer; -1: as many as it takes
+
+    const TestMesh arm = SliceMeshes::fromStl(QStringLiteral(TEVK_FIXTURES_DIR "/slicing/arm_through_top.stl"));
+    const TestMesh notched =
+        SliceMeshes::fromStl(QStringLiteral(TEVK_FIXTURES_DIR "/slicing/arm_through_notched_top.stl"));
+    QTest::newRow("one walk through itself") << QVector<Placed>{{arm, {}}} << -1;
+    // The leg's 2 x 2 mm covered twice beside boxes turned inside out of a quarter to four times it.
+    QVector<Placed> beside{{notched, {}}};
+    double x = 14.0;
+    for (const double ratio : {0.25, 0.5, 1.0, 2.0, 4.0}) {
+        const float side = float(2.0 * std::sqrt(ratio));
+        beside.append(Placed{SliceMeshes::box(side, 8.0f, QPointF(x, 5.0)), {}, true});
+        x += double(side) + 3.0;
+    }
+    QTest::newRow("a shell through itself beside shells inside out") << beside << -1;
+    // Pairs of 5 mm boxes overlapping by 0.004 to 0.009 mm, each pair a hundredth of a millimetre
+    // further along the pixels than the one before: every pair is one part in every layer.
+    QVector<Placed> pairs;
+    int pair = 0;
+    for (const double overlap : {0.004, 0.005, 0.006, 0.007, 0.008, 0.009}) {
+        for (int step = 0; step < 5; ++step, ++pair) {
+            const double left = 11.0 * (pair % 5) + 0.01 * step;
+            const double y = 6.0 * (pair / 5);
+            pairs.append(Placed{SliceMeshes::box(5.0f, 1.0f, QPointF(left + 2.5, y)), {}});
+            pairs.append(Placed{SliceMeshes::box(5.0f, 1.0f, QPointF(left + 7.5 - overlap, y)), {}});
+        }
+    }
+    QTest::newRow("boxes overlapping by 0.004 to 0.009 mm") << pairs << pair;
+    QTest::newRow("islands in holes, three deep") << QVector<Placed>{{SliceMeshes::frame(20.0f, 16.0f, 2.0f), {}},
+                                                                     {SliceMeshes::frame(12.0f, 8.0f, 2.0f), {}},
+                                                                     {SliceMeshes::box(4.0f, 2.0f), {}}}
+                                                  << 5;
+}
+
+// Every layer of the job is the union of what was cut in it, whatever the order of the faces in the
+// file, repaired or not, in both series: a printer lights it alike by either fill rule, and parts
+// that overlap come out as one.
+void TestSliceDriver::layersAreTheirUnion()
+{
+    QFETCH(QVector<Placed>, meshes);
+    QFETCH(int, polygons);
+    QTemporaryDir jobs;
+    const QString written = jobs.filePath("plate.stl");
+    QVERIFY(writeMeshes(written, meshes));
+    for (const int order : {1, 2, 3, 4}) {
+        const QString mesh = jobs.filePath(QStringLiteral("plate%1.stl").arg(order));
+        QVERIFY(facesInOrder(written, mesh, order));
+        for (const bool repair : {false, true}) {
+            const bool seriesOne = order % 2 == 1;
+            const QString job = jobs.filePath("job.kstl");
+            QStringList arguments{"--printer", seriesOne ? "TORVU" : "TORVU 2", "--thickness", "0.05", "--output", job,
+                                  mesh};
+            if (!repair)
+                arguments.prepend("--no-repair");
+            const Run run = runDriver(arguments);
+            const QString what = QStringLiteral("face order %1%2").arg(order).arg(repair ? ", repaired" : "");
+            QVERIFY2(run.exitCode == 0, qPrintable(what + ": " + run.err));
+            const QByteArray bytes = contentOf(job);
+            const QString litApart = VectorJobs::litAlike(bytes, seriesOne);
+            QVERIFY2(litApart.isEmpty(), qPrintable(what + ": " + litApart));
+            const QVector<QVector<QPolygonF>> read = VectorJobs::layersOf(bytes, seriesOne);
+            QVERIFY(!read.isEmpty());
+            for (int w = 0; w < read.size(); ++w) {
+                QVERIFY2(!read[w].isEmpty(), qPrintable(what + QStringLiteral(": layer %1 empty").arg(w)));
+                if (polygons >= 0)
+                    QVERIFY2(read[w].size() == polygons,
+                             qPrintable(what + QStringLiteral(": layer %1: %2 polygons").arg(w).arg(read[w].size())));
+            }
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "TevkTestEnv.h"
 #include "TevkVectorJobWriter.h"
 #include "helper_slice_meshes.h"
+#include "helper_vector_jobs.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -438,6 +439,8 @@ void TestSliceWorker::vectorJob()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith(head));
+    const QString litApart = VectorJobs::litAlike(bytes, TevkPrinterTypeMgr::isSeriesOne(type));
+    QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
     // Every layer's record sits where its offset says: full for the first, a repeat after.
     QCOMPARE(info.layers->size(), 20);
     QCOMPARE(info.layers->at(0).sameAsPrevious, false);
@@ -838,24 +841,15 @@ void TestSliceWorker::negativeShrinkJoinsNearParts()
     SliderInfo slider = sliderOf(0.1, 1.0);
     slider.segments[0].pixelShrink = -0.1f;
     QVector<QVector<QPolygonF>> layers;
-    QVector<bool> mayMeet;
     connect(
         worker, &TevkSliceWoker::sliceWorkFinished, worker,
-        [worker, &layers, &mayMeet](const TevkSliceWoker::SliceTaskInfo&) {
-            layers = worker->filteredOutlines();
-            mayMeet = worker->filteredMayMeet();
-        },
+        [worker, &layers](const TevkSliceWoker::SliceTaskInfo&) { layers = worker->filteredOutlines(); },
         Qt::DirectConnection);
     const TaskRun run = runTask(worker, slider, this);
     QCOMPARE(run.finished.size(), 1);
     QCOMPARE(layers.size(), 10);
-    QCOMPARE(mayMeet.size(), layers.size());
-    QBuffer sink;
-    QVERIFY(sink.open(QIODevice::WriteOnly));
-    const TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
     for (int i = 0; i < layers.size(); ++i) {
-        const QVector<QPair<double, double>> spans =
-            litSpans(writer.unambiguousOutlines(layers[i], mayMeet[i]), ClipperLib::pftEvenOdd);
+        const QVector<QPair<double, double>> spans = litSpans(layers[i], ClipperLib::pftEvenOdd);
         QString seen;
         for (const auto& span : spans)
             seen += QStringLiteral(" %1..%2").arg(span.first, 0, 'f', 3).arg(span.second, 0, 'f', 3);
@@ -863,6 +857,10 @@ void TestSliceWorker::negativeShrinkJoinsNearParts()
         QVERIFY2(spans.size() == 1 && near(spans[0].first, x0 - 0.1) && near(spans[0].second, x0 + 20.2),
                  qPrintable(QStringLiteral("layer %1, lit:%2").arg(i + 1).arg(seen)));
     }
+    QFile job(run.finished.at(0).fileName);
+    QVERIFY(job.open(QIODevice::ReadOnly));
+    const QString litApart = VectorJobs::litAlike(job.readAll(), type == QLatin1String("TORVU"));
+    QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
 }
 
 namespace {

@@ -6,8 +6,10 @@
 #include "TevkTestEnv.h"
 #include "TevkVectorJobWriter.h"
 #include "helper_slice_meshes.h"
+#include "helper_vector_jobs.h"
 
 #include <QBuffer>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +97,6 @@ private slots:
     void outlinesThatMeet();
     void supportsInAModelsBoxMeetWhereTheyTouch_data();
     void supportsInAModelsBoxMeetWhereTheyTouch();
-    void layersWhoseOutlinesKeepApartAreStoredAsGiven();
     void aShellThroughItselfIsUnited_data();
     void aShellThroughItselfIsUnited();
 };
@@ -598,72 +599,83 @@ void TestVectorJob::supportsInAModelsBoxMeetWhereTheyTouch()
     QCOMPARE(QVector<bool>(result.touching.begin(), result.touching.end()), touching);
 }
 
-// A layer the slicer knows to be free of outlines that meet is stored as given without a union;
-// one that may have some is stored as the union where the rules differ.
-void TestVectorJob::layersWhoseOutlinesKeepApartAreStoredAsGiven()
-{
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
-    const QVector<QPolygonF> apart{disc({0, 0}, 1), disc({5, 0}, 1)};
-    QCOMPARE(writer.unambiguousOutlines(apart, false), apart);
-    QCOMPARE(writer.unambiguousOutlines(apart, true), apart);
-    const QVector<QPolygonF> overlapping{disc({0, 0}, 1), disc({1, 0}, 1)};
-    QCOMPARE(writer.unambiguousOutlines(overlapping, true).size(), 1);
-    QCOMPARE(writer.polygonList(overlapping, 1, false).count(QByteArray::fromHex("EFFFFFFF")), 2);
-    QCOMPARE(writer.polygonList(overlapping, 1, true).count(QByteArray::fromHex("EFFFFFFF")), 1);
-}
-
 void TestVectorJob::aShellThroughItselfIsUnited_data()
 {
     QTest::addColumn<QVector<QPolygonF>>("outlines");
-    QTest::addColumn<bool>("coveredOnce");
-    QTest::addColumn<int>("stored"); // polygons the writer stores when asked to look
+    QTest::addColumn<int>("stored"); // polygons of the layer as made
     const QPolygonF box = polygonOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
-    QTest::newRow("two walks overlapping") << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << false << 1;
+    QTest::newRow("two walks overlapping") << QVector<QPolygonF>{disc({0, 0}, 5), disc({6, 0}, 5)} << 1;
     QTest::newRow("one walk lying across another")
-        << QVector<QPolygonF>{disc({0, 0}, 5), QPolygonF(QRectF(-8, -1, 16, 2))} << false << 1;
+        << QVector<QPolygonF>{disc({0, 0}, 5), QPolygonF(QRectF(-8, -1, 16, 2))} << 1;
     // Half of it in the solid and half beside it: where the walk starts must not count.
     QTest::newRow("a walk partly inside another, starting inside")
-        << QVector<QPolygonF>{box, polygonOf({{8, 4}, {12, 4}, {12, 6}, {8, 6}, {8, 4}})} << false << 1;
+        << QVector<QPolygonF>{box, polygonOf({{8, 4}, {12, 4}, {12, 6}, {8, 6}, {8, 4}})} << 1;
     QTest::newRow("a walk partly inside another, starting outside")
-        << QVector<QPolygonF>{box, polygonOf({{12, 4}, {12, 6}, {8, 6}, {8, 4}, {12, 4}})} << false << 1;
+        << QVector<QPolygonF>{box, polygonOf({{12, 4}, {12, 6}, {8, 6}, {8, 4}, {12, 4}})} << 1;
     QTest::newRow("a walk inside another, turning the same way")
-        << QVector<QPolygonF>{disc({0, 0}, 8), disc({2, 0}, 2)} << false << 1;
+        << QVector<QPolygonF>{disc({0, 0}, 8), disc({2, 0}, 2)} << 1;
     QTest::newRow("a walk inside an island in a hole")
-        << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 3), disc({0, 0}, 1)} << false << 3;
-    QTest::newRow("a shell turned inside out") << QVector<QPolygonF>{disc({0, 0}, 5, true)} << false << 1;
-    QTest::newRow("an outline and its hole") << QVector<QPolygonF>{disc({0, 0}, 5), disc({0, 0}, 2, true)} << true
-                                             << 2;
-    QTest::newRow("two islands apart") << QVector<QPolygonF>{disc({0, 0}, 2), disc({10, 0}, 2)} << true << 2;
-    QTest::newRow("an island in a hole")
-        << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 2)} << true << 3;
-    QTest::newRow("nesting three deep") << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 6, true),
-                                                              disc({0, 0}, 4), disc({0, 0}, 2, true)}
-                                        << true << 4;
+        << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 3), disc({0, 0}, 1)} << 3;
+    // On its own a shell turned inside out is solid, as the image job's fill takes it.
+    QTest::newRow("a shell turned inside out") << QVector<QPolygonF>{disc({0, 0}, 5, true)} << 1;
+    QTest::newRow("an outline and its hole") << QVector<QPolygonF>{disc({0, 0}, 5), disc({0, 0}, 2, true)} << 2;
+    QTest::newRow("two islands apart") << QVector<QPolygonF>{disc({0, 0}, 2), disc({10, 0}, 2)} << 2;
+    QTest::newRow("an island in a hole") << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 2)}
+                                         << 3;
+    QTest::newRow("nesting three deep") << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 6, true), disc({0, 0}, 4),
+                                                              disc({0, 0}, 2, true)}
+                                        << 4;
     QTest::newRow("an island in the mouth of a C")
         << QVector<QPolygonF>{polygonOf({{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 8}, {10, 8}, {10, 10}, {0, 10}, {0, 0}}),
                               disc({6, 5}, 1)}
-        << true << 2;
+        << 2;
     QTest::newRow("two boxes sharing a wall")
-        << QVector<QPolygonF>{box, polygonOf({{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 0}})} << true << 2;
+        << QVector<QPolygonF>{box, polygonOf({{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 0}})} << 1;
+    // One walk whose arm leaves the body and comes back into it: the arm's end is covered twice.
+    const QPolygonF armBackIn = polygonOf({{0, 0},
+                                           {10, 0},
+                                           {10, 10},
+                                           {8, 10},
+                                           {8, 14},
+                                           {2, 14},
+                                           {2, 4},
+                                           {4, 4},
+                                           {4, 12},
+                                           {6, 12},
+                                           {6, 10},
+                                           {0, 10},
+                                           {0, 0}});
+    QTest::newRow("one walk through itself") << QVector<QPolygonF>{armBackIn} << -1;
+    // A doubly covered place beside a closed shell turned inside out: summed, the two can cancel
+    // out, but each is solid.
+    for (const double ratio : {0.25, 0.5, 1.0, 2.0, 4.0}) {
+        const double side = 4.0 * std::sqrt(ratio); // the inside-out box against the 4 x 4 overlap
+        const QPolygonF insideOut = polygonOf({{30, 0}, {30, side}, {30 + side, side}, {30 + side, 0}, {30, 0}});
+        QTest::addRow("two shells overlapping beside an inside-out one of %.2f times the overlap", ratio)
+            << QVector<QPolygonF>{box, polygonOf({{6, 6}, {16, 6}, {16, 16}, {6, 16}, {6, 6}}), insideOut} << 2;
+        QTest::addRow("one walk through itself beside an inside-out one of %.2f times the overlap", ratio)
+            << QVector<QPolygonF>{armBackIn, insideOut} << -1;
+        QTest::addRow("a ring with islands beside an inside-out one of %.2f times the overlap", ratio)
+            << QVector<QPolygonF>{disc({0, 0}, 8), disc({0, 0}, 5, true), disc({0, 0}, 2), disc({0, 3.5}, 1.5),
+                                  insideOut}
+            << -1;
+    }
     for (const QString name : {"arm_through_top.stl", "arm_through_notched_top.stl"}) {
         // The leg of an arm that rises from the top of a box and comes back down through it.
         QVector<QPolygonF> outlines;
         QVector<TevkSliceCutter::Source> from;
         cutFixtureAt(name, 5.0, outlines, from);
-        QTest::addRow("the leg of %s", qPrintable(name)) << outlines << false << 1;
+        QTest::addRow("the leg of %s", qPrintable(name)) << outlines << 1;
     }
 }
 
 // A shell that runs through itself (common in meshes from other programs) cuts into walks that
-// overlap. The printer fills a vector job's layer by the even-odd rule, so such a layer must be
-// stored united, and the answer must not hang on where the cutter started a walk or which walk
-// came first: both follow the order of the faces in the file.
+// overlap. The printer fills a vector job's layer by the even-odd rule, so a layer is made once as
+// the union of its outlines, which both rules light alike; where the cutter started a walk, or
+// which walk came first (both follow the order of the faces in the file), must not count.
 void TestVectorJob::aShellThroughItselfIsUnited()
 {
     QFETCH(QVector<QPolygonF>, outlines);
-    QFETCH(bool, coveredOnce);
     QFETCH(int, stored);
     const auto startingAt = [](const QPolygonF& closedOutline, int k) {
         QPolygonF turned;
@@ -672,26 +684,49 @@ void TestVectorJob::aShellThroughItselfIsUnited()
             turned << closedOutline[(k + i) % n];
         return turned;
     };
+    const auto inMicrometres = [](const QVector<QPolygonF>& polygons) {
+        QVector<QPolygonF> scaled;
+        for (const QPolygonF& polygon : polygons)
+            scaled << QTransform::fromScale(1000.0, 1000.0).map(polygon);
+        return scaled;
+    };
+    const double meant = coveredArea(outlines, ClipperLib::pftNonZero);
     for (int start = 0; start < 4; ++start) {
         for (const bool reversed : {false, true}) {
-            QVector<QPolygonF> layer;
+            QVector<QPolygonF> cut;
             for (const QPolygonF& outline : outlines)
-                layer << startingAt(outline, start * (outline.size() - 1) / 4);
+                cut << startingAt(outline, start * (outline.size() - 1) / 4);
             if (reversed)
-                std::reverse(layer.begin(), layer.end());
-            QCOMPARE(TevkLayerFilter::measureCover(layer).coveredOnce, coveredOnce);
+                std::reverse(cut.begin(), cut.end());
+            TevkLayerFilter filter;
+            filter.pixelSize = 50;
+            filter.resolutionX = 2560;
+            filter.resolutionY = 1600;
+            filter.infill = 10;
+            const QVector<QPolygonF> layer = filter.filterLayer(cut, 0, 0);
+            if (stored >= 0)
+                QCOMPARE(layer.size(), stored);
+            QVERIFY2(std::fabs(filter.layerArea - meant) < 1e-3 * meant,
+                     qPrintable(QStringLiteral("%1 of %2 mm²").arg(filter.layerArea).arg(meant)));
+            // Each rule lights the layer as made what the non-zero rule lights of the outlines as cut,
+            // to the micrometre the layer is made in.
+            for (const ClipperLib::PolyFillType rule : {ClipperLib::pftEvenOdd, ClipperLib::pftNonZero}) {
+                const double differs =
+                    VectorJobs::differingArea(inMicrometres(layer), rule, inMicrometres(cut), ClipperLib::pftNonZero) /
+                    1e6;
+                QVERIFY2(differs < 1e-3 * meant, qPrintable(QStringLiteral("start %1%2: %3 mm² lit apart")
+                                                                .arg(start)
+                                                                .arg(reversed ? ", reversed" : "")
+                                                                .arg(differs)));
+            }
+            // And the writer stores it as it is.
+            QByteArray bytes;
+            QBuffer sink(&bytes);
+            sink.open(QIODevice::WriteOnly);
+            TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
+            QCOMPARE(writer.polygonList(layer, 1).count(QByteArray::fromHex("EFFFFFFF")), layer.size());
         }
     }
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::Two, 2560, 1600, 50.0f);
-    const QVector<QPolygonF> written = writer.unambiguousOutlines(outlines, !coveredOnce);
-    QCOMPARE(written.size(), stored);
-    // Lit by the printer's rule as the slicer means it (the union's corners are stored half a
-    // micrometre in, which moves a wall by less than that).
-    const double meant = coveredArea(outlines, ClipperLib::pftNonZero);
-    const double lit = coveredArea(written, ClipperLib::pftEvenOdd);
-    QVERIFY2(std::fabs(lit - meant) < 1e-3 * meant, qPrintable(QStringLiteral("%1 of %2 mm² lit").arg(lit).arg(meant)));
 }
 
 #include "tst_vector_job.moc"

@@ -1,0 +1,297 @@
+#include "TevkLayerUnion.h"
+
+#include "TevkDisjointSets.h"
+#include "TevkOutlineMath.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+using namespace ClipperLib;
+
+namespace {
+
+struct Box
+{
+    cInt minX, minY, maxX, maxY;
+};
+
+Box boxOf(const Path& path)
+{
+    Box box{path.front().X, path.front().Y, path.front().X, path.front().Y};
+    for (const IntPoint& p : path) {
+        box.minX = std::min(box.minX, p.X);
+        box.maxX = std::max(box.maxX, p.X);
+        box.minY = std::min(box.minY, p.Y);
+        box.maxY = std::max(box.maxY, p.Y);
+    }
+    return box;
+}
+
+bool boxesMeet(const Box& a, const Box& b)
+{
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+// Whether an edge of the path lies (by its box) within the box.
+bool pathReaches(const Path& path, const Box& box)
+{
+    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
+        if (std::min(a.X, b.X) <= box.maxX && box.minX <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= box.maxY &&
+            box.minY <= std::max(a.Y, b.Y))
+            return true;
+    }
+    return false;
+}
+
+// The products of boundsOneRegion stay within 64 bits up to this far from the origin.
+constexpr cInt kFarUnits = cInt(1) << 29;
+
+// boundsOneRegion, remembered per thread for small paths: the outlines of a support's shaft or of
+// a model's upright walls come back the same to the unit layer after layer.
+bool boundsOneRegionRemembered(const Path& path)
+{
+    constexpr std::size_t kMostRemembered = 64;
+    if (path.size() > kMostRemembered)
+        return TevkLayerUnion::boundsOneRegion(path);
+    struct Remembered
+    {
+        Path path;
+        bool bounds = false;
+    };
+    thread_local std::vector<Remembered> remembered(1024);
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const IntPoint& p : path) {
+        hash = (hash ^ std::uint64_t(p.X)) * 1099511628211ull;
+        hash = (hash ^ std::uint64_t(p.Y)) * 1099511628211ull;
+    }
+    Remembered& slot = remembered[(hash ^ (hash >> 29)) % remembered.size()];
+    if (slot.path != path) {
+        slot.path = path;
+        slot.bounds = TevkLayerUnion::boundsOneRegion(path);
+    }
+    return slot.bounds;
+}
+
+// Corners that repeat the one before, or lie within a unit of it in both directions, go, and so
+// does the closing corner: they add nothing a printer can show, but a damaged mesh's walks are full
+// of them, and Clipper's sweep slows down on every crossing their tiny edges make. A corner is
+// compared with the last one kept, so a run of them moves the outline by a unit at most.
+void dropRepeatedCorners(Path& path)
+{
+    const auto near = [](const IntPoint& a, const IntPoint& b) {
+        return std::abs(a.X - b.X) <= 1 && std::abs(a.Y - b.Y) <= 1;
+    };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (kept == 0 || !near(path[i], path[kept - 1]))
+            path[kept++] = path[i];
+    }
+    while (kept > 1 && near(path[kept - 1], path[0]))
+        --kept;
+    path.resize(kept);
+}
+
+// What each path is to the union, as decided by what lies around it.
+enum class Role : std::uint8_t
+{
+    Unite, // given to Clipper with the paths whose boxes meet its own
+    Keep,  // stands free: kept as it is, counter-clockwise
+    Drop,  // lies in covered solid, or in covered solid its own turn leaves covered: changes nothing
+};
+
+// With no edge of any other path in a path's box, the other paths wind the same number of times
+// about every place of that box (W, read at its first corner). A path that bounds one region and
+// turns s (+1 or -1) then lights its inside where W + s is not zero, and leaves the outside as the
+// others light it. Where W is 0 it is all that lights its inside: kept. Where both W and W + s are
+// not zero its inside is lit either way: dropped. Two such paths can hold no place in common (each
+// would have the other's edges in its box), so the decisions hold together. Where looking at every
+// pair of paths whose boxes meet would cost more than the union (small outlines crowding the box of
+// a large one), everything is united.
+std::vector<Role> rolesOf(const Paths& paths, const std::vector<Box>& boxes, const std::vector<std::size_t>& byMinX)
+{
+    std::size_t points = 0;
+    for (const Path& path : paths)
+        points += path.size();
+    const std::size_t budget = 32 * points + 65536;
+    std::vector<std::pair<std::size_t, std::size_t>> meeting;
+    std::size_t work = 0;
+    for (std::size_t u = 0; u < byMinX.size() && work <= budget; ++u) {
+        const Box& a = boxes[byMinX[u]];
+        for (std::size_t v = u + 1; v < byMinX.size() && boxes[byMinX[v]].minX <= a.maxX; ++v) {
+            ++work;
+            if (boxesMeet(a, boxes[byMinX[v]])) {
+                meeting.emplace_back(byMinX[u], byMinX[v]);
+                work += 2 * (paths[byMinX[u]].size() + paths[byMinX[v]].size());
+            }
+        }
+    }
+    std::vector<Role> roles(paths.size(), Role::Unite);
+    if (work > budget)
+        return roles;
+    std::vector<bool> entered(paths.size(), false);
+    for (const auto& [u, v] : meeting) {
+        if (!entered[u] && pathReaches(paths[v], boxes[u]))
+            entered[u] = true;
+        if (!entered[v] && pathReaches(paths[u], boxes[v]))
+            entered[v] = true;
+    }
+    std::vector<int> held(paths.size(), 0);
+    for (const auto& [u, v] : meeting) {
+        if (!entered[u])
+            held[u] += TevkOutlineMath::windingAbout(paths[v], paths[u].front());
+        if (!entered[v])
+            held[v] += TevkOutlineMath::windingAbout(paths[u], paths[v].front());
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (entered[i] || !boundsOneRegionRemembered(paths[i]))
+            continue;
+        const int turn = Area(paths[i]) > 0.0 ? 1 : -1;
+        if (held[i] == 0)
+            roles[i] = Role::Keep;
+        else if (held[i] + turn != 0)
+            roles[i] = Role::Drop;
+    }
+    return roles;
+}
+
+Paths unionOf(const Paths& group)
+{
+    Clipper clipper;
+    clipper.AddPaths(group, ptSubject, true);
+    Paths out;
+    clipper.Execute(ctUnion, out, pftNonZero, pftNonZero);
+    return out;
+}
+
+} // namespace
+
+namespace TevkLayerUnion {
+
+Paths unite(Paths paths)
+{
+    for (Path& path : paths)
+        dropRepeatedCorners(path);
+    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const Path& path) { return path.size() < 3; }),
+                paths.end());
+    if (paths.empty())
+        return {};
+    std::vector<Box> boxes(paths.size());
+    std::vector<std::size_t> byMinX(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        boxes[i] = boxOf(paths[i]);
+        byMinX[i] = i;
+    }
+    std::sort(byMinX.begin(), byMinX.end(),
+              [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
+    const std::vector<Role> roles = rolesOf(paths, boxes, byMinX);
+
+    // The paths to unite, in groups of boxes that meet, found by a sweep along x.
+    TevkDisjointSets<std::size_t> groups(paths.size());
+    std::vector<std::size_t> open; // of the paths swept so far, those whose boxes reach the sweep
+    for (std::size_t i : byMinX) {
+        if (roles[i] != Role::Unite)
+            continue;
+        const Box& box = boxes[i];
+        std::size_t kept = 0;
+        for (std::size_t o : open) {
+            if (boxes[o].maxX < box.minX)
+                continue;
+            open[kept++] = o;
+            if (boxes[o].minY <= box.maxY && box.minY <= boxes[o].maxY)
+                groups.unite(o, i);
+        }
+        open.resize(kept);
+        open.push_back(i);
+    }
+
+    Paths result;
+    std::vector<Paths> members(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (roles[i] == Role::Unite)
+            members[groups.find(i)].push_back(std::move(paths[i]));
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (roles[i] == Role::Keep) {
+            if (Area(paths[i]) < 0.0)
+                ReversePath(paths[i]);
+            result.push_back(std::move(paths[i]));
+        } else if (!members[i].empty()) {
+            for (Path& path : unionOf(members[i]))
+                result.push_back(std::move(path));
+        }
+    }
+    return result;
+}
+
+bool boundsOneRegion(const Path& path)
+{
+    constexpr std::size_t kMostPoints = 4096;
+    if (path.size() > kMostPoints + 1)
+        return false;
+    thread_local std::vector<IntPoint> points;
+    points.clear();
+    for (const IntPoint& p : path) {
+        if (points.empty() || !(p == points.back()))
+            points.push_back(p);
+    }
+    while (points.size() > 1 && points.back() == points.front())
+        points.pop_back();
+    const std::size_t m = points.size();
+    if (m < 3 || m > kMostPoints)
+        return false;
+    for (const IntPoint& p : points) {
+        if (std::abs(p.X) > kFarUnits || std::abs(p.Y) > kFarUnits)
+            return false;
+    }
+    const auto cross = [](const IntPoint& o, const IntPoint& a, const IntPoint& b) {
+        const cInt v = (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    const auto within = [](const IntPoint& a, const IntPoint& b, const IntPoint& p) {
+        return std::min(a.X, b.X) <= p.X && p.X <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= p.Y &&
+               p.Y <= std::max(a.Y, b.Y);
+    };
+    for (std::size_t i = 0; i < m; ++i) {
+        const IntPoint& a = points[i];
+        const IntPoint& b = points[(i + 1) % m];
+        // The next edge must not fold back along this one (a spike).
+        const IntPoint& c = points[(i + 2) % m];
+        if (cross(a, b, c) == 0 && (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y) < 0)
+            return false;
+    }
+    // Only edges whose heights overlap can meet: by their lower ends.
+    thread_local std::vector<std::size_t> byLow;
+    byLow.resize(m);
+    for (std::size_t i = 0; i < m; ++i)
+        byLow[i] = i;
+    const auto low = [](std::size_t i) { return std::min(points[i].Y, points[(i + 1) % points.size()].Y); };
+    const auto high = [](std::size_t i) { return std::max(points[i].Y, points[(i + 1) % points.size()].Y); };
+    std::sort(byLow.begin(), byLow.end(), [&low](std::size_t u, std::size_t v) { return low(u) < low(v); });
+    for (std::size_t u = 0; u < m; ++u) {
+        const std::size_t i = byLow[u];
+        const IntPoint& a = points[i];
+        const IntPoint& b = points[(i + 1) % m];
+        const cInt top = high(i);
+        for (std::size_t v = u + 1; v < m && low(byLow[v]) <= top; ++v) {
+            const std::size_t j = byLow[v];
+            if ((i + 1) % m == j || (j + 1) % m == i)
+                continue; // edges in turn meet at their corner, and the spike test saw them fold
+            const IntPoint& p = points[j];
+            const IntPoint& q = points[(j + 1) % m];
+            const int d1 = cross(a, b, p), d2 = cross(a, b, q), d3 = cross(p, q, a), d4 = cross(p, q, b);
+            if (d1 * d2 < 0 && d3 * d4 < 0)
+                return false;
+            if ((d1 == 0 && within(a, b, p)) || (d2 == 0 && within(a, b, q)) || (d3 == 0 && within(p, q, a)) ||
+                (d4 == 0 && within(p, q, b)))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace TevkLayerUnion

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <polyclipping/clipper.hpp>
+
+// The region that closed paths cover under the non-zero rule, as simple polygons that never
+// overlap: outer borders counter-clockwise, holes clockwise (Y up), so that any fill rule lights
+// the same. This is what a layer is made of once, before anything reads it.
+//
+// Outlines that cannot change what the others light are not given to Clipper: one that stands
+// free (no edge of another enters its box, nothing else covers it, and it does not touch itself)
+// is kept as it is, turned counter-clockwise; one lying wholly inside covered solid is dropped.
+// The rest is united in groups whose boxes meet, so parts apart do not pay for each other, and
+// each path is cleaned of points repeated or nearly repeated before Clipper sees it.
+namespace TevkLayerUnion {
+
+// Paths with or without a closing point; any orientation.
+ClipperLib::Paths unite(ClipperLib::Paths paths);
+
+// Whether a closed path (closing point or not) bounds one region without touching itself: no two
+// of its edges that share no corner meet, and no edge folds back along the one before. A path of
+// more corners than are looked at, or with coordinates beyond 2^29 units, counts as not.
+bool boundsOneRegion(const ClipperLib::Path& path);
+
+} // namespace TevkLayerUnion

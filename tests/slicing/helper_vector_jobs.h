@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPolygonF>
+#include <QString>
+#include <QVector>
+
+#include <polyclipping/clipper.hpp>
+
+// Vector jobs as a printer reads them, for the tests that write them.
+namespace VectorJobs {
+
+// The polygons of each layer as stored: the first series in its screen units, the second in
+// micrometres from the plate centre. Empty when the bytes do not read as a job of that series.
+QVector<QVector<QPolygonF>> layersOf(const QByteArray& job, bool seriesOne);
+
+// The area lit by one set of outlines under one rule and not by the other under its rule, or the
+// other way round, in the square units of the coordinates (rounded to whole units).
+double differingArea(const QVector<QPolygonF>& a, ClipperLib::PolyFillType ruleA, const QVector<QPolygonF>& b,
+                     ClipperLib::PolyFillType ruleB);
+
+// The one check of a job the slicer wrote: in every layer a printer that fills by counting
+// crossings (even-odd) lights what one that fills by winding (non-zero) lights, to within a
+// quarter of a pixel. Empty when it holds, else what differs where.
+QString litAlike(const QByteArray& job, bool seriesOne, double pixelUm = 50.0, int sliceScale = 1);
+
+} // namespace VectorJobs
