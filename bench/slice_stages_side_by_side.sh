@@ -4,19 +4,26 @@
 #
 #   bench/slice_stages_side_by_side.sh <mesh.stl> <rounds> <tevk_slice>...
 #
-# Environment: PRINTER (default "TORVU", the first series' vector job), THICKNESS (default 0.05).
+# Environment: PRINTER (default "TORVU", the first series' vector job), THICKNESS (default 0.05),
+# COPIES (default 1: the mesh placed that many times, side by side as opened files are), REPAIR
+# ("no" slices the mesh as it was read, as "Ignore" on "Defective Model" places it).
 # The jobs of the last round are compared byte for byte with the first build's.
 set -euo pipefail
 mesh=$1 rounds=$2
 shift 2
 exes=("$@")
 printer=${PRINTER:-TORVU} thickness=${THICKNESS:-0.05}
+meshes=()
+for ((c = 0; c < ${COPIES:-1}; ++c)); do meshes+=("$mesh"); done
+options=()
+[ "${REPAIR:-yes}" = no ] && options+=(--no-repair)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 declare -a layers total
 for ((r = 1; r <= rounds; ++r)); do
   for i in "${!exes[@]}"; do
-    out=$("${exes[$i]}" --printer "$printer" --thickness "$thickness" --output "$dir/$i.job" "$mesh")
+    out=$("${exes[$i]}" --printer "$printer" --thickness "$thickness" "${options[@]}" --output "$dir/$i.job" \
+      "${meshes[@]}")
     l=$(sed -n 's/^stage layers: \(.*\) ms$/\1/p' <<<"$out")
     t=$(sed -n 's/^total: \(.*\) ms$/\1/p' <<<"$out")
     layers[$i]+="$l "

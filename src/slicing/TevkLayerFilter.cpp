@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -110,33 +111,101 @@ constexpr double kClosingMm = 0.04;
 constexpr double kSeamMarginMm = 0.02;
 static_assert(kClosingMm >= TevkSliceCutter::kPointTolerance, "the closing spans the cutter's tolerance");
 
+struct UnitBox
+{
+    cInt minX, minY, maxX, maxY;
+    bool meets(const UnitBox& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
+};
+
+UnitBox unitBoxOf(const Path& path, cInt margin = 0)
+{
+    UnitBox box{path.front().X, path.front().Y, path.front().X, path.front().Y};
+    for (const IntPoint& p : path) {
+        box.minX = std::min(box.minX, p.X);
+        box.maxX = std::max(box.maxX, p.X);
+        box.minY = std::min(box.minY, p.Y);
+        box.maxY = std::max(box.maxY, p.Y);
+    }
+    return UnitBox{box.minX - margin, box.minY - margin, box.maxX + margin, box.maxY + margin};
+}
+
+// A seam's hull widened by the margin: the hull of its corners moved to the corners of a square
+// of the margin's half side around each (at least the margin away, at most the square's diagonal).
+Path widened(const QPolygonF& seam, cInt margin)
+{
+    std::vector<QPointF> corners;
+    corners.reserve(std::size_t(seam.size()) * 4);
+    for (const QPointF& p : seam) {
+        const double x = double(unitsOf(p.x())), y = double(unitsOf(p.y())), m = double(margin);
+        corners.insert(corners.end(), {{x - m, y - m}, {x + m, y - m}, {x + m, y + m}, {x - m, y + m}});
+    }
+    Path path;
+    for (const QPointF& p : TevkOutlineMath::convexHull(std::move(corners)))
+        path.emplace_back(cInt(p.x()), cInt(p.y()));
+    return path;
+}
+
+// The union of convex pieces that overlap in long runs (the seams along a shared wall), two halves
+// at a time: each union then meets few crossings at once, where one union of all of them would
+// meet every crossing of every piece with every other in the same sweep.
+Paths unitedInHalves(const std::vector<Path>& pieces, std::size_t from, std::size_t to)
+{
+    if (to - from == 1)
+        return Paths{pieces[from]};
+    const std::size_t middle = from + (to - from) / 2;
+    Paths both = unitedInHalves(pieces, from, middle);
+    Paths other = unitedInHalves(pieces, middle, to);
+    both.insert(both.end(), std::make_move_iterator(other.begin()), std::make_move_iterator(other.end()));
+    Clipper clipper;
+    clipper.AddPaths(both, ptSubject, true);
+    Paths out;
+    clipper.Execute(ctUnion, out, pftNonZero, pftNonZero);
+    return out;
+}
+
 // The region closed over gaps narrower than twice the closing, but only within the seams (the
 // hulls of the stretches where touching segments run close): a gap anywhere else (parts placed
 // apart, a slot or hole of the model) is the model's own and stays. Closed over the outlines that
 // touch only, so that a part that touches none keeps every gap it has to them, also where it
-// passes close to their seams.
+// passes close to their seams. Most layers have nothing to close: the seams are looked at only
+// near what the closing would add.
 Paths closedAtSeams(Paths region, const Paths& touched, bool allTouch, const std::vector<QPolygonF>& seams)
 {
-    Paths hulls;
-    hulls.reserve(seams.size());
-    for (const QPolygonF& seam : seams) {
-        Path hull = pathOf(seam);
-        if (hull.empty())
-            continue;
-        if (hull.size() < 3) { // a point, or segments in line: their line
-            const IntPoint a = hull.front(), b = hull.back();
-            hull = Path{a, b, a};
-        }
-        hulls.push_back(std::move(hull));
-    }
-    const Paths near = offsetOf(hulls, kSeamMarginMm * kUnitsPerMm, jtSquare);
     const Paths closing =
         offsetOf(offsetOf(allTouch ? region : TevkLayerUnion::unite(touched), kClosingMm * kUnitsPerMm),
                  -kClosingMm * kUnitsPerMm);
-    const Paths filled = clipped(closing, near, ctIntersection);
+    const Paths gaps = clipped(closing, region, ctDifference);
+    if (gaps.empty())
+        return region;
+    const cInt margin = unitsOf(kSeamMarginMm);
+    std::vector<UnitBox> gapBoxes;
+    for (const Path& gap : gaps) {
+        if (!gap.empty())
+            gapBoxes.push_back(unitBoxOf(gap, 2 * margin + 1));
+    }
+    std::vector<Path> near;
+    for (const QPolygonF& seam : seams) {
+        if (seam.isEmpty())
+            continue;
+        Path piece = widened(seam, margin);
+        if (piece.size() < 3)
+            continue;
+        const UnitBox box = unitBoxOf(piece);
+        if (std::any_of(gapBoxes.begin(), gapBoxes.end(), [&box](const UnitBox& g) { return g.meets(box); }))
+            near.push_back(std::move(piece));
+    }
+    if (near.empty())
+        return region;
+    std::sort(near.begin(), near.end(), [](const Path& a, const Path& b) {
+        return a.front().X < b.front().X || (a.front().X == b.front().X && a.front().Y < b.front().Y);
+    });
+    Paths filled = clipped(gaps, unitedInHalves(near, 0, near.size()), ctIntersection);
     if (filled.empty())
         return region;
-    return clipped(region, filled, ctUnion);
+    // What was filled joins the region where it lies; the rest of the region, parts apart from any
+    // seam, passes through the union as it is.
+    region.insert(region.end(), std::make_move_iterator(filled.begin()), std::make_move_iterator(filled.end()));
+    return TevkLayerUnion::unite(std::move(region));
 }
 
 } // namespace
