@@ -110,13 +110,13 @@ ClipperLib::Paths lit(const QVector<QPolygonF>& polygons)
 }
 
 // What one layer lights and the other does not.
-double litDifference(const QVector<QPolygonF>& a, const QVector<QPolygonF>& b)
+double litOnlyBy(const QVector<QPolygonF>& a, const QVector<QPolygonF>& b)
 {
     ClipperLib::Clipper clipper;
     clipper.AddPaths(lit(a), ClipperLib::ptSubject, true);
     clipper.AddPaths(lit(b), ClipperLib::ptClip, true);
     ClipperLib::Paths out;
-    clipper.Execute(ClipperLib::ctXor, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    clipper.Execute(ClipperLib::ctDifference, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     return areaOf(out);
 }
 
@@ -137,14 +137,18 @@ int main(int argc, char* argv[])
     }
     const double pixelMm = args.size() > 3 ? args[3].toDouble() : 0.0;
     int bytesDiffer = 0, litDiffers = 0;
-    double largest = 0.0, sum = 0.0, litA = 0.0;
+    double largest = 0.0, sum = 0.0, litA = 0.0, onlyA = 0.0, onlyB = 0.0;
     int largestAt = -1;
     const int common = std::min(a.layers.size(), b.layers.size());
     for (int k = 0; k < common; ++k) {
         if (a.layers[k].bytes == b.layers[k].bytes)
             continue;
         ++bytesDiffer;
-        const double difference = litDifference(a.layers[k].polygons, b.layers[k].polygons);
+        const double first = litOnlyBy(a.layers[k].polygons, b.layers[k].polygons);
+        const double second = litOnlyBy(b.layers[k].polygons, a.layers[k].polygons);
+        onlyA += first;
+        onlyB += second;
+        const double difference = first + second;
         if (difference > 0.0)
             ++litDiffers;
         sum += difference;
@@ -161,6 +165,7 @@ int main(int argc, char* argv[])
                 largestAt + 1, sum, litA);
     if (pixelMm > 0.0)
         std::printf("in mm²: largest %.6f, summed %.6f\n", largest * pixelMm * pixelMm, sum * pixelMm * pixelMm);
+    std::printf("lit only by the first: %.1f units², only by the second: %.1f units²\n", onlyA, onlyB);
     std::printf("summaries: %s and %s\n", a.summary.toHex().constData(), b.summary.toHex().constData());
     return 0;
 }

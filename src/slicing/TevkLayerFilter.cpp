@@ -174,7 +174,19 @@ Paths closedAtSeams(Paths region, const Paths& touched, bool allTouch, const std
     const Paths closing =
         offsetOf(offsetOf(allTouch ? region : TevkLayerUnion::unite(touched), kClosingMm * kUnitsPerMm),
                  -kClosingMm * kUnitsPerMm);
-    const Paths gaps = clipped(closing, region, ctDifference);
+    // Only the parts of the region that reach the closing can cover any of it.
+    std::vector<UnitBox> closingBoxes;
+    for (const Path& path : closing) {
+        if (!path.empty())
+            closingBoxes.push_back(unitBoxOf(path));
+    }
+    Paths reaching;
+    for (const Path& path : region) {
+        const UnitBox box = unitBoxOf(path);
+        if (std::any_of(closingBoxes.begin(), closingBoxes.end(), [&box](const UnitBox& c) { return c.meets(box); }))
+            reaching.push_back(path);
+    }
+    const Paths gaps = clipped(closing, reaching, ctDifference);
     if (gaps.empty())
         return region;
     const cInt margin = unitsOf(kSeamMarginMm);
