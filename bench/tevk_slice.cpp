@@ -14,7 +14,7 @@
 // renamed to it at the end, so a file already there stays until the new job replaces it; an
 // output that names one of the meshes is refused. Prints the layer count and the time of each
 // stage; exits 0 on success, otherwise 1 with a one-line message on standard error and no new
-// job at --output.
+// job at --output. --help prints the usage and exits 0.
 
 #include "SliderInfo.h"
 #include "TevkDefaultRanges.h"
@@ -72,6 +72,20 @@ QString usage()
                           "<mesh>...");
 }
 
+void printHelp()
+{
+    std::printf("Usage: %s\n"
+                "\n"
+                "Slices the meshes into one print job for the printer type, without a window.\n"
+                "\n"
+                "  --printer <type>     the printer type, as the device table names it\n"
+                "  --thickness <mm>     the layer thickness, from %g to %g mm\n"
+                "  --no-repair          slice a mesh that is not closed as it was read\n"
+                "  --output <job file>  the job to write; a file there is replaced once the job is done\n"
+                "  -h, --help           print this and end\n",
+                qPrintable(usage()), TevkLayerPlan::kMinThicknessMm, TevkLayerPlan::kMaxThicknessMm);
+}
+
 // The mesh a path names, links followed; empty when there is none.
 QString canonical(const QString& path)
 {
@@ -118,6 +132,9 @@ int main(int argc, char** argv)
             output = args[++i];
         } else if (a == QLatin1String("--no-repair")) {
             repair = false;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            printHelp();
+            return 0;
         } else if (a.startsWith(QLatin1String("--"))) {
             fail(QStringLiteral("unknown or incomplete option %1 (usage: %2)").arg(a, usage()));
         } else {

@@ -1,10 +1,12 @@
 #include "TevkMainImpl.h"
 
 #include "TevkDefaltProgressHandler.h"
+#include "TevkHandOverCheck.h"
 #include "TevkInstanceMessage.h"
 #include "TevkLayout.h"
 #include "TevkMainDisplayWidget.h"
 #include "TevkMainWindow.h"
+#include "TevkPlateGate.h"
 #include "TevkSceneImporter.h"
 #include "TevkSingleInstance.h"
 #include "TevkStartup.h"
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <vector>
 
 void tevkShowMainWindow(TevkMainWindow& window)
 {
@@ -36,6 +39,9 @@ void tevkShowMainWindow(TevkMainWindow& window)
 }
 
 namespace {
+
+// How long a second start waits for the running copy to read the model file it hands over.
+constexpr int kVerdictWaitMs = 10 * 60 * 1000;
 
 void printUsage(std::FILE* to)
 {
@@ -54,7 +60,8 @@ void printUsage(std::FILE* to)
                      "While the program runs, a later start hands its file or print over to it.\n"
                      "\n"
                      "  -h, --help   print this and end\n"
-                     "  --version    print the version and end\n");
+                     "  --version    print the version and end\n"
+                     "  --           end the options: every argument after it is a file\n");
 }
 
 } // namespace
@@ -80,9 +87,16 @@ int main_impl(int argc, char* argv[])
     TevkStartupTrace& trace = TevkStartupTrace::instance();
     trace.mark("main");
     TevkStartup::prepareBeforeApplication();
-    QApplication app(argc, argv);
+    // The application object sees Qt's options only: a file named like one of them, or one after
+    // "--", stays a file.
+    std::vector<char*> qtArgv{argv[0]};
+    for (const int i : line.qtOptions)
+        qtArgv.push_back(argv[i]);
+    int qtArgc = int(qtArgv.size());
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     trace.mark("application");
-    const QStringList arguments = app.arguments().mid(1);
+    const QStringList arguments = line.files;
     // Relative paths name files in the folder the program was started from, which the start-up
     // leaves below.
     const QString startFolder = QDir::currentPath();
@@ -114,7 +128,8 @@ int main_impl(int argc, char* argv[])
                          int(arguments.size()));
             return 2;
         }
-        switch (instance.sendMessage(TevkInstanceMessage::encode(fields), 5000)) {
+        // A model file is read by the running copy before it answers; a large one takes a while.
+        switch (instance.sendMessage(TevkInstanceMessage::encode(fields), 5000, kVerdictWaitMs)) {
         case TevkSingleInstance::Answer::Taken:
             return 0;
         case TevkSingleInstance::Answer::Refused:
@@ -123,7 +138,7 @@ int main_impl(int argc, char* argv[])
         case TevkSingleInstance::Answer::None:
             break;
         }
-        std::fprintf(stderr, "Tevk Desktop is running but did not take the command line within 5 s.\n");
+        std::fprintf(stderr, "Tevk Desktop is running but did not take the command line in time.\n");
         return 1;
     }
 
@@ -146,6 +161,26 @@ int main_impl(int argc, char* argv[])
     instance.setAcceptor([&window](const QString& message) {
         QStringList received;
         return TevkInstanceMessage::decode(message, &received) && window.takesFields(received);
+    });
+    // A model file that the loader would refuse is refused before the second start is answered,
+    // so that it fails as the load would.
+    TevkHandOverCheck handOverCheck;
+    instance.setChecker([&window, &handOverCheck](const QString& message, TevkSingleInstance::Done done) {
+        QStringList received;
+        if (!TevkInstanceMessage::decode(message, &received) || received.size() != 1 ||
+            !TevkHandOverCheck::checks(received.first()))
+            return false;
+        const QString path = received.first();
+        handOverCheck.check(path, [&window, path, done](bool readable) {
+            if (!readable) {
+                const QString why = QCoreApplication::translate("TevkMainImpl", "it cannot be read as a model");
+                qWarning().noquote() << "Not opening" << path + ":" << why;
+                window.displayWidget()->workspace()->plateGate()->tell(
+                    QCoreApplication::translate("TevkMainImpl", "Cannot open %1: %2.").arg(path, why));
+            }
+            done(readable);
+        });
+        return true;
     });
     QObject::connect(&instance, &TevkSingleInstance::messageReceived, &window, [&window](const QString& message) {
         QStringList received;
@@ -177,6 +212,13 @@ int main_impl(int argc, char* argv[])
         window.requestPrint();
         break;
     default:
+        // Nothing to open or print: the window runs as if started without arguments, and takes
+        // what later starts hand over.
+        window.setExecuteFlag(1);
+        std::fprintf(stderr,
+                     "Tevk Desktop takes one file or the four or five fields of a print, not %d arguments: they "
+                     "were not used.\n",
+                     int(arguments.size()));
         break;
     }
     return app.exec();

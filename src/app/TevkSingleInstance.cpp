@@ -13,11 +13,15 @@
 #include <QWidget>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
-// One byte back to the sender once the whole text has arrived: it was taken, or refused.
+// One byte back to the sender once the whole text has arrived: it was taken, or refused; after a
+// receipt, that a verdict follows.
 constexpr char kReceipt = 'K';
 constexpr char kRefusal = 'R';
+constexpr char kVerdictFollows = 'W';
 
 QString runtimeFolder()
 {
@@ -76,7 +80,7 @@ bool TevkSingleInstance::isRunning()
     return false;
 }
 
-TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& message, int timeoutMs)
+TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& message, int timeoutMs, int verdictTimeoutMs)
 {
     const QByteArray text = message.toUtf8();
     if (text.size() > kMaxMessageBytes || !isRunning())
@@ -95,16 +99,31 @@ TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& messag
             return Answer::None;
     }
     // Delivered only when the running instance says it has the whole text.
-    while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return Answer::None;
-    }
+    const auto nextByte = [&socket](QDeadlineTimer until, char* byte) {
+        while (socket.bytesAvailable() < 1) {
+            if (until.hasExpired() || !socket.waitForReadyRead(int(until.remainingTime())))
+                return false;
+        }
+        return socket.getChar(byte);
+    };
     char answer = 0;
-    if (!socket.getChar(&answer))
+    if (!nextByte(deadline, &answer))
         return Answer::None;
-    if (answer == kReceipt)
+    if (answer == kRefusal)
+        return Answer::Refused;
+    if (answer != kReceipt)
+        return Answer::None;
+    // An instance that checks the text says so with the receipt; one that does not (an older
+    // one too) closes the connection.
+    char more = 0;
+    if (!nextByte(deadline, &more) || more != kVerdictFollows)
         return Answer::Taken;
-    return answer == kRefusal ? Answer::Refused : Answer::None;
+    char verdict = 0;
+    if (!nextByte(QDeadlineTimer(std::max(verdictTimeoutMs, 0)), &verdict))
+        return Answer::None;
+    if (verdict == kReceipt)
+        return Answer::Taken;
+    return verdict == kRefusal ? Answer::Refused : Answer::None;
 }
 
 void TevkSingleInstance::onNewConnection()
@@ -137,6 +156,29 @@ void TevkSingleInstance::readFrom(QLocalSocket* socket)
     socket->setProperty("tevkDone", true);
     const bool taken = message.isEmpty() || !m_acceptor || m_acceptor(message);
     socket->putChar(taken ? kReceipt : kRefusal);
+    if (taken && !message.isEmpty() && m_checker) {
+        const QPointer<QLocalSocket> sender(socket);
+        const QPointer<TevkSingleInstance> self(this);
+        const bool checking = m_checker(message, [sender, self, message](bool passed) {
+            // The sender may have given up meanwhile; the text is still the program's.
+            if (sender && sender->state() == QLocalSocket::ConnectedState) {
+                sender->putChar(passed ? kReceipt : kRefusal);
+                sender->flush();
+                sender->disconnectFromServer();
+            }
+            if (!self)
+                return;
+            if (passed)
+                self->deliver(message);
+            else if (self->m_activateOnMessage)
+                self->activateWindow(); // the window says why
+        });
+        if (checking) {
+            socket->putChar(kVerdictFollows);
+            socket->flush();
+            return;
+        }
+    }
     socket->flush();
     socket->disconnectFromServer();
     if (message.isEmpty()) {
@@ -145,6 +187,11 @@ void TevkSingleInstance::readFrom(QLocalSocket* socket)
         emit activationRequested();
         return;
     }
+    deliver(message);
+}
+
+void TevkSingleInstance::deliver(const QString& message)
+{
     emit messageReceived(message);
     if (m_activateOnMessage)
         activateWindow();

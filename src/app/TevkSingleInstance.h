@@ -18,7 +18,10 @@ class QWidget;
 // command line but a request to show the running instance's window: a start with nothing to hand
 // over asks for that. The running instance answers each text with one byte: 'K' when it takes
 // it, 'R' when it refuses it. A sender of an older version knows only 'K' and counts anything
-// else as a failure, as a refusal is.
+// else as a failure, as a refusal is. A text taken that still has to pass a check that takes a
+// while (a model file is read first) is answered 'K' and 'W' at once and its verdict, 'K' or 'R',
+// once the check is done: an older sender stops reading after the first byte, and a newer one
+// that meets an older instance sees the connection close after 'K'.
 class TevkSingleInstance : public QObject
 {
     Q_OBJECT
@@ -41,8 +44,9 @@ public:
         Refused, // it has the whole text and will not go on with it
     };
 
-    // Delivers the text to the running instance and waits for its answer for up to timeoutMs.
-    Answer sendMessage(const QString& message, int timeoutMs);
+    // Delivers the text to the running instance and waits for its answer for up to timeoutMs; when
+    // the instance checks the text first, for its verdict up to verdictTimeoutMs longer.
+    Answer sendMessage(const QString& message, int timeoutMs, int verdictTimeoutMs = 0);
     // Asks the running instance to bring its window to the front (an empty text); true once it
     // has the request. The window may still be on its way up when this returns.
     bool sendActivation(int timeoutMs) { return sendMessage(QString(), timeoutMs) == Answer::Taken; }
@@ -51,6 +55,13 @@ public:
     // text is taken. The sender waits meanwhile, so it decides without asking the user. A request
     // for the window is always taken.
     void setAcceptor(std::function<bool(const QString& message)> acceptor) { m_acceptor = std::move(acceptor); }
+
+    // Asked next for each text the acceptor takes: false when the text needs no further check.
+    // True when the checker has started one and will call done with its verdict, once, later and
+    // on this object's thread; the sender waits for it meanwhile. A text that fails the check is
+    // not received: the checker says why.
+    using Done = std::function<void(bool taken)>;
+    void setChecker(std::function<bool(const QString& message, Done done)> checker) { m_checker = std::move(checker); }
 
     // The window raised and activated after each message received when `activateOnMessage`, and
     // after every request to show it in any case.
@@ -67,7 +78,7 @@ public slots:
 
 signals:
     // A non-empty text, after its sender was answered: a refused one too, so that the receiver
-    // can say why it refused it.
+    // can say why it refused it, but not one that failed the checker's check, which says why.
     void messageReceived(const QString& message);
     // Another start asked for the window, after it was brought up.
     void activationRequested();
@@ -75,6 +86,8 @@ signals:
 private:
     void onNewConnection();
     void readFrom(QLocalSocket* socket);
+    // The program gets the text, and the window comes up for it when it should.
+    void deliver(const QString& message);
 
     QString m_id;
     std::unique_ptr<QLockFile> m_lock;
@@ -83,4 +96,5 @@ private:
     QPointer<QWidget> m_window;
     bool m_activateOnMessage = false;
     std::function<bool(const QString&)> m_acceptor;
+    std::function<bool(const QString&, Done)> m_checker;
 };

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSurfaceFormat>
 #include <QTextCodec>
@@ -33,17 +34,37 @@ void logAndPassOn(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 
 // The options the Qt application object takes from the command line, with whether each takes the
-// next argument as its value.
+// next argument as its value. The X11 ones (display, geometry, title, icon, name, visual, sync,
+// nograb, dograb) are read on xcb; elsewhere Qt passes them over.
 struct QtOption
 {
     const char* name;
     bool takesValue;
 };
 constexpr QtOption kQtOptions[] = {
-    {"platform", true},        {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
-    {"qwindowgeometry", true}, {"qwindowicon", true},        {"qwindowtitle", true},  {"session", true},
-    {"style", true},           {"stylesheet", true},         {"display", true},       {"geometry", true},
-    {"qmljsdebugger", false},  {"reverse", false},           {"widgetcount", false},
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"session", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"display", true},
+    {"geometry", true},
+    {"title", true},
+    {"icon", true},
+    {"name", true},
+    {"visual", true},
+    {"qmljsdebugger", false},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"testability", false},
+    {"sync", false},
+    {"nograb", false},
+    {"dograb", false},
 };
 
 const QtOption* qtOption(const char* argument)
@@ -65,8 +86,17 @@ const QtOption* qtOption(const char* argument)
 CommandLine readCommandLine(int argc, const char* const argv[])
 {
     CommandLine line;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
+        if (optionsEnded) {
+            line.files << QString::fromLocal8Bit(argument);
+            continue;
+        }
+        if (std::strcmp(argument, "--") == 0) {
+            optionsEnded = true;
+            continue;
+        }
         if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
             line.action = CommandLine::Help;
             return line;
@@ -75,19 +105,26 @@ CommandLine readCommandLine(int argc, const char* const argv[])
             line.action = CommandLine::Version;
             return line;
         }
-        if (argument[0] != '-' || argument[1] == '\0')
-            continue;
         bool number = false;
         QByteArray(argument).toDouble(&number);
-        if (number)
+        if (argument[0] != '-' || argument[1] == '\0' || number) {
+            line.files << QString::fromLocal8Bit(argument);
             continue;
+        }
         if (const QtOption* option = qtOption(argument)) {
-            if (option->takesValue && !std::strchr(argument, '='))
-                ++i;
+            line.qtOptions << i;
+            if (option->takesValue && !std::strchr(argument, '=') && i + 1 < argc)
+                line.qtOptions << ++i;
+            continue;
+        }
+        // A file whose name begins with a dash, as a file manager hands it over.
+        const QString name = QString::fromLocal8Bit(argument);
+        if (QFileInfo::exists(name)) {
+            line.files << name;
             continue;
         }
         line.action = CommandLine::UnknownOption;
-        line.option = QString::fromLocal8Bit(argument);
+        line.option = name;
         return line;
     }
     return line;

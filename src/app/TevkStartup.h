@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 class QApplication;
 
@@ -18,11 +20,15 @@ struct CommandLine
         UnknownOption,
     };
     Action action = Run;
-    QString option; // the option not known, for UnknownOption
+    QString option;         // the option not known, for UnknownOption
+    QStringList files;      // the arguments that are no options: a file, or the fields of a print
+    QVector<int> qtOptions; // indices into argv of Qt's own options and their values, in order
 };
 // The first of --help (-h), --version or an unknown option decides. Qt's own options (-platform
-// xcb, -style fusion, ...) are left to the application object; an argument that is a number (a
-// print's fifth field may be one) is a value, not an option.
+// xcb, -style fusion, -title on X11, ...) are the application object's, and only they reach it;
+// an argument that is a number (a print's fifth field may be one) is a value, not an option.
+// After "--" every argument is a file, and so is one that names an existing file where it would
+// otherwise be an unknown option.
 CommandLine readCommandLine(int argc, const char* const argv[]);
 
 // Before the application object exists: OpenGL attributes, locale codec, the names that key the

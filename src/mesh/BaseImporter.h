@@ -88,3 +88,8 @@ private:
 // Appends one new importer of each format, in the order the loading task consults them: STL, OBJ,
 // 3MF, AMF. The caller owns them.
 void registerImporterList(std::vector<BaseImporter*>& list);
+
+// Reads the model file at path with the importer of its suffix, as the loading task does, and
+// keeps nothing: whether that read succeeds. False when no importer takes the suffix, when the
+// read fails (the importer has logged why) and when cancel is set meanwhile.
+bool importerReadsFile(const QString& path, const std::atomic_bool* cancel = nullptr);

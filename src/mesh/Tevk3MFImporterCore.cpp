@@ -15,8 +15,6 @@
 
 namespace {
 const QString kRelationshipsEntry = QStringLiteral("_rels/.rels");
-// A triangle corner that is missing or not a number names no vertex.
-constexpr quint32 kNoIndex = 0xFFFFFFFF;
 } // namespace
 
 const char* const Tevk3MFImporterCore::kModelRelationshipType =
@@ -174,16 +172,32 @@ quint32 Tevk3MFImporterCore::readUInt(const QString& attribute) const
     return ok ? value : 0;
 }
 
-quint32 Tevk3MFImporterCore::readIndex(const QString& attribute) const
+quint32 Tevk3MFImporterCore::readIndex(const QString& attribute)
 {
+    const QStringRef text = m_reader.attributes().value(attribute);
     bool ok = false;
-    const quint32 value = m_reader.attributes().value(attribute).trimmed().toUInt(&ok, 10);
-    return ok ? value : kNoIndex;
+    const quint32 value = text.trimmed().toUInt(&ok, 10);
+    if (!ok)
+        fail(QStringLiteral("line %1: the corner %2 of a triangle is %3, not a vertex index.")
+                 .arg(m_reader.lineNumber())
+                 .arg(attribute, TevkMeshInputRules::quoted(text.toString())));
+    return value;
 }
 
-float Tevk3MFImporterCore::readFloat(const QString& attribute) const
+float Tevk3MFImporterCore::readFloat(const QString& attribute)
 {
-    return TevkMeshInputRules::parseCoordinate(m_reader.attributes().value(attribute));
+    // A coordinate left out reads as 0, as in the other formats, so that the vertex keeps its
+    // place; one written that does not parse refuses the file.
+    const QXmlStreamAttributes attributes = m_reader.attributes();
+    if (!attributes.hasAttribute(attribute))
+        return 0.0f;
+    const QStringRef text = attributes.value(attribute);
+    float value = 0.0f;
+    if (!TevkMeshInputRules::readCoordinate(text, &value))
+        fail(QStringLiteral("line %1: the %2 of a vertex is %3, not a number.")
+                 .arg(m_reader.lineNumber())
+                 .arg(attribute, TevkMeshInputRules::quoted(text.toString())));
+    return value;
 }
 
 void Tevk3MFImporterCore::parseObject()
@@ -207,6 +221,8 @@ void Tevk3MFImporterCore::parseObject()
 Tevk3MFImporterCore::Mesh Tevk3MFImporterCore::parseMesh()
 {
     Mesh mesh;
+    m_highestCorner = 0;
+    m_highestCornerLine = 0;
     while (m_walk.next(QStringLiteral("mesh"))) {
         const QStringRef element = m_reader.name();
         if (element == QLatin1String("vertices"))
@@ -214,12 +230,10 @@ Tevk3MFImporterCore::Mesh Tevk3MFImporterCore::parseMesh()
         else if (element == QLatin1String("triangles"))
             mesh.indices = parseTriangles();
     }
-    // Every corner must name a vertex of its own mesh; the triangles may come first.
-    const unsigned int count = unsigned(mesh.vertices->size());
-    for (unsigned int index : *mesh.indices) {
-        if (index >= count)
-            fail(QStringLiteral("has a triangle whose corner names no vertex of its mesh."));
-    }
+    // Every corner must name a vertex of its own mesh; the triangles may come first. A model part
+    // that broke off is refused for that at its end instead.
+    if (m_highestCornerLine > 0 && m_highestCorner >= unsigned(mesh.vertices->size()) && !m_reader.hasError())
+        fail(QStringLiteral("line %1: a triangle corner names no vertex of its mesh.").arg(m_highestCornerLine));
     return mesh;
 }
 
@@ -250,9 +264,14 @@ QSharedPointer<QVector<unsigned int>> Tevk3MFImporterCore::parseTriangles()
             continue;
         if (indices->size() + 3 > m_control.maxIndices)
             fail(QStringLiteral("is too large to load."));
-        // A corner left out names no vertex, and the mesh check refuses the triangle.
-        *indices << readIndex(QStringLiteral("v1")) << readIndex(QStringLiteral("v2"))
-                 << readIndex(QStringLiteral("v3"));
+        const unsigned int corners[3] = {readIndex(QStringLiteral("v1")), readIndex(QStringLiteral("v2")),
+                                         readIndex(QStringLiteral("v3"))};
+        const unsigned int highest = std::max({corners[0], corners[1], corners[2]});
+        if (m_highestCornerLine == 0 || highest > m_highestCorner) {
+            m_highestCorner = highest;
+            m_highestCornerLine = m_reader.lineNumber();
+        }
+        *indices << corners[0] << corners[1] << corners[2];
         checkCancel("task is canceled");
     }
     return indices;
@@ -303,7 +322,9 @@ QMatrix4x4 Tevk3MFImporterCore::readTransform()
     QMatrix4x4 matrix;
     const QString text = attributes.value(QLatin1String("transform")).toString();
     if (!parseTransform(text, &matrix))
-        fail(QStringLiteral("has a transform that is not twelve numbers: \"%1\".").arg(text.left(200)));
+        fail(QStringLiteral("line %1: a transform that is not twelve numbers: \"%2\".")
+                 .arg(m_reader.lineNumber())
+                 .arg(text.left(200)));
     return matrix;
 }
 
@@ -315,8 +336,10 @@ bool Tevk3MFImporterCore::parseTransform(const QString& text, QMatrix4x4* matrix
     if (pieces.size() != 12)
         return false;
     float m[12];
-    for (int i = 0; i < 12; ++i)
-        m[i] = TevkMeshInputRules::parseCoordinate(pieces.at(i));
+    for (int i = 0; i < 12; ++i) {
+        if (!TevkMeshInputRules::readCoordinate(pieces.at(i), &m[i]))
+            return false;
+    }
     // The format writes the matrix for row vectors; ours act on column vectors.
     *matrix = QMatrix4x4(m[0], m[3], m[6], m[9],  //
                          m[1], m[4], m[7], m[10], //

@@ -21,6 +21,8 @@ class TevkInflateGuard;
 // The 3MF reader below the importer: finds the model part through the package relationships,
 // reads its objects and flattens its build into one triangle list in build coordinates. Works on
 // any device (a file or a byte buffer); the package's parts are read in memory, never extracted.
+// A model part that cannot be read as written (not well-formed, a coordinate, corner or transform
+// that does not parse, a corner that names no vertex) is refused, with its line in the log.
 class Tevk3MFImporterCore
 {
 public:
@@ -77,8 +79,10 @@ private:
     void parseItem(QVector<QVector3D>* vertices, QVector<unsigned int>* indices);
     QMatrix4x4 readTransform();
     quint32 readUInt(const QString& attribute) const;
-    quint32 readIndex(const QString& attribute) const; // 0xFFFFFFFF when missing or not a number
-    float readFloat(const QString& attribute) const;
+    // A corner that is missing or not a number refuses the file, and so does a coordinate
+    // that is not a number; a coordinate left out reads as 0.
+    quint32 readIndex(const QString& attribute);
+    float readFloat(const QString& attribute);
     void loadObject(quint32 id, const QMatrix4x4& m, QVector<QVector3D>* vertices, QVector<unsigned int>* indices,
                     std::vector<quint32>& path);
     void checkCancel(const char* message);
@@ -95,4 +99,7 @@ private:
     std::set<quint32> m_cycleIds;
     bool m_depthWarned = false;
     std::map<quint32, Object> m_objects;
+    // The highest corner of the mesh being read and the line of its triangle; 0: no triangle yet.
+    unsigned int m_highestCorner = 0;
+    qint64 m_highestCornerLine = 0;
 };

@@ -116,13 +116,17 @@ void TevkAMFImporterCore::parseAMFFile(QIODevice* device, qint64 documentBytes, 
             }
         }
     }
-    m_walk.stop();
     if (guard && guard->exceeded())
         bomb();
-    // A document that is cut off keeps what was read before the cut; one that never opened an
-    // amf element is no AMF document at all.
+    // One that never opened an amf element is no AMF document at all; one that is cut off or not
+    // well-formed may have lost any of its objects, so nothing of it is trusted.
     if (!sawRoot)
         fail(QStringLiteral("is not an AMF document."));
+    if (m_reader.hasError())
+        fail(QStringLiteral("line %1: the document is not well-formed: %2.")
+                 .arg(m_reader.lineNumber())
+                 .arg(m_reader.errorString()));
+    m_walk.stop();
 
     QVector<QVector3D> vertices;
     QVector<unsigned int> indices;
@@ -156,6 +160,8 @@ TevkAMFImporterCore::Model TevkAMFImporterCore::parseObject()
 TevkAMFImporterCore::Mesh TevkAMFImporterCore::parseMesh()
 {
     Mesh mesh;
+    m_highestCorner = 0;
+    m_highestCornerLine = 0;
     while (m_walk.next(QStringLiteral("mesh"))) {
         const QStringRef name = m_reader.name();
         if (name == QLatin1String("vertices"))
@@ -164,13 +170,9 @@ TevkAMFImporterCore::Mesh TevkAMFImporterCore::parseMesh()
             mesh.volumes.append(parseVolume());
     }
     // Every corner must name a vertex of its own mesh; the vertices may come after the volumes.
-    const quint32 count = quint32(mesh.vertices->size());
-    for (const auto& volume : mesh.volumes) {
-        for (const Triangle& t : *volume) {
-            if (t[0] >= count || t[1] >= count || t[2] >= count)
-                fail(QStringLiteral("has a triangle whose corner names no vertex of its mesh."));
-        }
-    }
+    // A document that broke off is refused for that at its end instead.
+    if (m_highestCornerLine > 0 && m_highestCorner >= quint32(mesh.vertices->size()) && !m_reader.hasError())
+        fail(QStringLiteral("line %1: a triangle corner names no vertex of its mesh.").arg(m_highestCornerLine));
     return mesh;
 }
 
@@ -234,6 +236,7 @@ TevkAMFImporterCore::Triangle TevkAMFImporterCore::parseTriangle()
 {
     // A corner left out names no vertex, and the mesh check refuses the triangle.
     Triangle t = {kNoIndex, kNoIndex, kNoIndex};
+    const qint64 line = m_reader.lineNumber();
     while (m_walk.next(QStringLiteral("triangle"))) {
         const QStringRef name = m_reader.name();
         if (name == QLatin1String("v1"))
@@ -242,6 +245,11 @@ TevkAMFImporterCore::Triangle TevkAMFImporterCore::parseTriangle()
             t[1] = parseIndex();
         else if (name == QLatin1String("v3"))
             t[2] = parseIndex();
+    }
+    const quint32 highest = std::max({t[0], t[1], t[2]});
+    if (m_highestCornerLine == 0 || highest > m_highestCorner) {
+        m_highestCorner = highest;
+        m_highestCornerLine = line;
     }
     return t;
 }
@@ -289,14 +297,29 @@ TevkAMFImporterCore::Instance TevkAMFImporterCore::parseInstance()
 
 float TevkAMFImporterCore::parseNumber()
 {
-    return TevkMeshInputRules::parseCoordinate(m_reader.readElementText(QXmlStreamReader::SkipChildElements));
+    const QString element = m_reader.name().toString();
+    const qint64 line = m_reader.lineNumber();
+    const QString text = m_reader.readElementText(QXmlStreamReader::SkipChildElements);
+    float value = 0.0f;
+    // Text cut off by the end of a broken document is refused for that at its end.
+    if (!TevkMeshInputRules::readCoordinate(text, &value) && !m_reader.hasError())
+        fail(QStringLiteral("line %1: <%2> holds %3, not a number.")
+                 .arg(line)
+                 .arg(element, TevkMeshInputRules::quoted(text)));
+    return value;
 }
 
 quint32 TevkAMFImporterCore::parseIndex()
 {
+    const QString element = m_reader.name().toString();
+    const qint64 line = m_reader.lineNumber();
+    const QString text = m_reader.readElementText(QXmlStreamReader::SkipChildElements);
     bool ok = false;
-    const quint32 value = m_reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toUInt(&ok, 10);
-    // Text that is not an index names no vertex, as a corner left out does.
+    const quint32 value = text.trimmed().toUInt(&ok, 10);
+    if (!ok && !m_reader.hasError())
+        fail(QStringLiteral("line %1: <%2> holds %3, not a vertex index.")
+                 .arg(line)
+                 .arg(element, TevkMeshInputRules::quoted(text)));
     return ok ? value : kNoIndex;
 }
 

@@ -20,7 +20,9 @@ class TevkInflateGuard;
 
 // The AMF reader below the importer: the document (plain or as the first entry of a zip archive)
 // to a table of objects and constellations, and the table to one triangle list. Works on any
-// device (a file or a byte buffer); zip entries are read in memory, never extracted.
+// device (a file or a byte buffer); zip entries are read in memory, never extracted. A document
+// that cannot be read as written (not well-formed, a number or index that does not parse, a
+// corner that names no vertex) is refused, with its line in the log.
 class TevkAMFImporterCore
 {
 public:
@@ -97,4 +99,7 @@ private:
     std::set<quint32> m_cycleIds;
     bool m_depthWarned = false;
     std::map<quint32, Model> m_models;
+    // The highest corner of the mesh being read and the line of its triangle; 0: no triangle yet.
+    quint32 m_highestCorner = 0;
+    qint64 m_highestCornerLine = 0;
 };

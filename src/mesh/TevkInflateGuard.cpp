@@ -10,6 +10,9 @@ constexpr qint64 kScratchBytes = 64 * 1024;
 // run of more stretches than this (only a hostile file mixes spaces, tabs and line ends so) is
 // handed on as it is, so that holding never costs more than a few kilobytes.
 constexpr std::size_t kMaxHeldStretches = 1024;
+// Line ends of a run that go on in its place, at most: the reader's line numbers, which the log
+// lines of a refused file name, stay those of the file unless it holds more blank lines in a row.
+constexpr qint64 kMaxKeptLineEnds = 64;
 constexpr qint64 kUnlimited = std::numeric_limits<qint64>::max();
 
 inline bool isXmlSpace(char c)
@@ -130,8 +133,21 @@ void TevkInflateGuard::release(bool whole)
 {
     if (m_held.empty())
         return;
-    if (whole)
+    if (whole) {
         m_pending.insert(m_pending.end(), m_held.cbegin(), m_held.cend());
+        m_held.clear();
+        return;
+    }
+    // A line end is "\n", "\r\n" or a lone "\r", as the XML reader counts them.
+    qint64 lineEnds = 0;
+    for (std::size_t i = 0; i < m_held.size(); ++i) {
+        if (m_held[i].first == '\n')
+            lineEnds += m_held[i].second;
+        else if (m_held[i].first == '\r')
+            lineEnds += m_held[i].second - (i + 1 < m_held.size() && m_held[i + 1].first == '\n' ? 1 : 0);
+    }
+    if (lineEnds > 0)
+        m_pending.emplace_back('\n', std::min(lineEnds, kMaxKeptLineEnds));
     else
         m_pending.emplace_back(m_held.front().first, 1);
     m_held.clear();
@@ -306,9 +322,15 @@ bool TevkInflateGuard::markupStep(char c)
     }
     m_last[0] = m_last[1];
     m_last[1] = c;
-    if (collapsible && m_lastWasSpace)
-        return false;
+    if (collapsible && m_lastWasSpace) {
+        // Its line ends still go on, a few in a row, as between markup.
+        if (c != '\n' || m_keptLineEnds >= kMaxKeptLineEnds)
+            return false;
+        ++m_keptLineEnds;
+        return true;
+    }
     m_lastWasSpace = collapsible;
+    m_keptLineEnds = collapsible && c == '\n' ? 1 : 0;
     return true;
 }
 

@@ -18,8 +18,9 @@
 // space, comments, unknown elements) is.
 //
 // White space that only separates markup from markup (between elements, inside a tag, in a
-// comment) reaches the reader as the first character of its run, so that no such run, however
-// long, becomes one token of the XML reader. White space inside an attribute value or inside
+// comment) reaches the reader as the first character of its run, or as its line ends when it
+// holds some (up to a few dozen, so that the reader's line numbers stay the file's), so that no
+// such run, however long, becomes one token of the XML reader. White space inside an attribute value or inside
 // text with content is handed on exactly: a name keeps its runs of spaces. (A document in UTF-16
 // or UTF-32, which no writer of these formats makes, is handed on untouched.)
 //
@@ -103,6 +104,7 @@ private:
     Place m_place = Place::Text;
     bool m_textHasContent = false; // the current text has something besides white space
     bool m_lastWasSpace = false;   // inside markup: the last byte handed on was white space
+    qint64 m_keptLineEnds = 0;     // inside markup: line ends handed on in the current run
     Run m_held;                    // white space at the start of the current text, not handed on
     Run m_pending;                 // handed on at the next read, before anything else
     std::size_t m_pendingAt = 0;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringRef>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -22,7 +23,7 @@ bool isFinite(const QVector3D& v)
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
-float parseUtf16(const QChar* data, int size)
+bool readUtf16(const QChar* data, int size, float* value)
 {
     char shortText[kMaxNumberChars];
     // Surrounding white space belongs to the layout of the file, not to the number.
@@ -41,11 +42,13 @@ float parseUtf16(const QChar* data, int size)
     }
     for (int i = 0; i < size; ++i) {
         const ushort c = data[i].unicode();
-        if (c > 0x7F)
-            return 0.0f;
+        if (c > 0x7F) {
+            *value = 0.0f;
+            return false;
+        }
         text[i] = char(c);
     }
-    return TevkMeshInputRules::parseCoordinate(std::string_view(text, std::size_t(size)));
+    return TevkMeshInputRules::readCoordinate(std::string_view(text, std::size_t(size)), value);
 }
 } // namespace
 
@@ -66,19 +69,44 @@ QString TevkMeshInputRules::pickingNotice(const QString& path, qint64 triangles)
 
 float TevkMeshInputRules::parseCoordinate(std::string_view text)
 {
+    float value = 0.0f;
+    return readCoordinate(text, &value) ? value : 0.0f;
+}
+
+float TevkMeshInputRules::parseCoordinate(const QStringRef& text)
+{
+    float value = 0.0f;
+    return readUtf16(text.unicode(), text.size(), &value) ? value : 0.0f;
+}
+
+float TevkMeshInputRules::parseCoordinate(const QString& text)
+{
+    float value = 0.0f;
+    return readUtf16(text.unicode(), text.size(), &value) ? value : 0.0f;
+}
+
+bool TevkMeshInputRules::readCoordinate(std::string_view text, float* value)
+{
+    *value = 0.0f;
     const char* begin = text.data();
     const char* end = begin + text.size();
     const bool negative = begin != end && *begin == '-';
-    if (begin != end && *begin == '+')
+    if (begin != end && *begin == '+') {
         ++begin;
-    float value = 0.0f;
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ptr != end)
-        return 0.0f;
-    if (result.ec == std::errc())
-        return value;
+        // from_chars takes a sign of its own: "+-1" would read as -1.
+        if (begin != end && *begin == '-')
+            return false;
+    }
+    float parsed = 0.0f;
+    const auto result = std::from_chars(begin, end, parsed);
+    if (begin == end || result.ptr != end)
+        return false;
+    if (result.ec == std::errc()) {
+        *value = parsed;
+        return true;
+    }
     if (result.ec != std::errc::result_out_of_range)
-        return 0.0f;
+        return false;
     // Beyond the float range: an overflow is an infinity, an underflow zero. The magnitude decides
     // which; a number beyond even the double range is told by the sign of its exponent.
     double wide = 0.0;
@@ -91,20 +119,42 @@ float TevkMeshInputRules::parseCoordinate(std::string_view text)
         const std::size_t e = digits.find_first_of("eE");
         overflow = e == std::string_view::npos || e + 1 >= digits.size() || digits[e + 1] != '-';
     }
-    if (!overflow)
-        return negative ? -0.0f : 0.0f;
     const float inf = std::numeric_limits<float>::infinity();
-    return negative ? -inf : inf;
+    if (!overflow)
+        *value = negative ? -0.0f : 0.0f;
+    else
+        *value = negative ? -inf : inf;
+    return true;
 }
 
-float TevkMeshInputRules::parseCoordinate(const QStringRef& text)
+bool TevkMeshInputRules::readCoordinate(const QStringRef& text, float* value)
 {
-    return parseUtf16(text.unicode(), text.size());
+    return readUtf16(text.unicode(), text.size(), value);
 }
 
-float TevkMeshInputRules::parseCoordinate(const QString& text)
+bool TevkMeshInputRules::readCoordinate(const QString& text, float* value)
 {
-    return parseUtf16(text.unicode(), text.size());
+    return readUtf16(text.unicode(), text.size(), value);
+}
+
+QString TevkMeshInputRules::quoted(std::string_view word)
+{
+    // Enough to recognise the word by; a broken file may hand over a very long one.
+    constexpr std::size_t kShown = 40;
+    QString text;
+    for (std::size_t i = 0; i < std::min(word.size(), kShown); ++i) {
+        const char c = word[i];
+        text += c >= 0x20 && c < 0x7F ? QChar::fromLatin1(c) : QLatin1Char('?');
+    }
+    if (word.size() > kShown)
+        text += QStringLiteral("...");
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString TevkMeshInputRules::quoted(const QString& word)
+{
+    const QByteArray bytes = word.toUtf8();
+    return quoted(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 qint64 TevkMeshInputRules::dropNonFinite(QVector<QVector3D>& vertices, QVector<unsigned int>& indices)

@@ -30,6 +30,16 @@ public:
     static float parseCoordinate(std::string_view text);
     static float parseCoordinate(const QStringRef& text);
     static float parseCoordinate(const QString& text);
+    // The same reading for a file that must be refused when a number does not parse: false for
+    // text that is not a number (empty text included), which a reader reports with its place in
+    // the file. "nan" and "inf" are numbers here; the rule below deals with them.
+    static bool readCoordinate(std::string_view text, float* value);
+    static bool readCoordinate(const QStringRef& text, float* value);
+    static bool readCoordinate(const QString& text, float* value);
+    // A word of a file as a log line quotes it: cut to a readable length, bytes that are not
+    // printable ASCII shown as '?'.
+    static QString quoted(std::string_view word);
+    static QString quoted(const QString& word);
 
     // Drops the triangles that use a vertex with a coordinate that is not finite, and the
     // vertices themselves, renumbering the rest. Returns the number of triangles dropped.

@@ -126,10 +126,18 @@ bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& 
             return false;
         }
         // Missing coordinates read as 0, so that a short statement still takes its place in the
-        // numbering of the vertices that follow.
+        // numbering of the vertices that follow; a coordinate written that is not a number
+        // refuses the file, as no value read in its place would be the one meant.
         float xyz[3] = {0.0f, 0.0f, 0.0f};
-        for (int i = 0; i < 3 && i + 1 < words.size(); ++i)
-            xyz[i] = TevkMeshInputRules::parseCoordinate(words.at(i + 1));
+        for (int i = 0; i < 3 && i + 1 < words.size(); ++i) {
+            if (!TevkMeshInputRules::readCoordinate(words.at(i + 1), &xyz[i])) {
+                qCritical().noquote() << "Loading Error:" << name
+                                      << QStringLiteral("line %1: the vertex coordinate %2 is not a number.")
+                                             .arg(state.line)
+                                             .arg(TevkMeshInputRules::quoted(words.at(i + 1)));
+                return false;
+            }
+        }
         state.vertices->append(QVector3D(xyz[0], xyz[1], xyz[2]));
     } else if (keyword == QLatin1String("f")) {
         const qint64 vertexCount = state.vertices->size();

@@ -11,6 +11,7 @@
 #include <QVector3D>
 #include <QVector>
 #include <QtEndian>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -49,17 +50,22 @@ inline bool isSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f';
 }
 
-bool isFacetWord(std::string_view word)
+// Keywords are compared without regard to case: some exporters write them in capitals.
+bool isWord(std::string_view word, std::string_view keyword)
 {
-    static const char kFacet[] = "facet";
-    if (word.size() != 5)
+    if (word.size() != keyword.size())
         return false;
-    for (int i = 0; i < 5; ++i) {
-        const char c = word[std::size_t(i)];
-        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != kFacet[i])
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != keyword[i])
             return false;
     }
     return true;
+}
+
+bool isFacetWord(std::string_view word)
+{
+    return isWord(word, "facet");
 }
 
 // White-space separated words of a device, read in large blocks.
@@ -77,13 +83,17 @@ public:
     bool next(std::string_view& word)
     {
         for (;;) {
-            while (m_pos < m_end && isSpace(m_block[m_pos]))
+            while (m_pos < m_end && isSpace(m_block[m_pos])) {
+                if (m_block[m_pos] == '\n')
+                    ++m_line;
                 ++m_pos;
+            }
             if (m_pos < m_end)
                 break;
             if (!fill())
                 return false;
         }
+        m_wordLine = m_line;
         const std::size_t start = m_pos;
         while (m_pos < m_end && !isSpace(m_block[m_pos]))
             ++m_pos;
@@ -116,14 +126,24 @@ public:
         return true;
     }
 
-    bool number(float& value)
+    // Passes over the rest of the current line, its line end included.
+    void skipLine()
     {
-        std::string_view word;
-        if (!next(word))
-            return false;
-        value = TevkMeshInputRules::parseCoordinate(word);
-        return true;
+        for (;;) {
+            while (m_pos < m_end && m_block[m_pos] != '\n')
+                ++m_pos;
+            if (m_pos < m_end) {
+                ++m_pos;
+                ++m_line;
+                return;
+            }
+            if (!fill())
+                return;
+        }
     }
+
+    // The line, from 1, on which the last word returned begins.
+    qint64 line() const { return m_wordLine; }
 
 private:
     static std::size_t blockSize(QIODevice* device, qint64 byteLimit)
@@ -161,6 +181,8 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     std::string m_long;
+    qint64 m_line = 1;
+    qint64 m_wordLine = 1;
 };
 
 float readFloat(const char* bytes)
@@ -233,9 +255,60 @@ void TevkSTLImporter::readInput(TevkModelData* model)
     } else if (isASCII()) {
         loadASCIIFile(model);
     } else {
+        readMiscountedBinary(model);
+    }
+}
+
+void TevkSTLImporter::readMiscountedBinary(TevkModelData* model)
+{
+    if (m_fileSize < quint64(kHeaderBytes)) {
         qCritical().noquote() << "Loading Error:" << m_name << " is not ASCII or Binary.";
         throw BaseImporter::Failed;
     }
+    quint32 counted = 0;
+    bool text = false;
+    if (openInput()) {
+        char count[4];
+        if (m_input->seek(80) && m_input->read(count, 4) == 4)
+            counted = qFromLittleEndian<quint32>(count);
+        // Records of floats hold control bytes (a 0.0, a small whole number, the attribute word);
+        // a text that names no facet holds none, and is no model at all.
+        const QByteArray records = m_input->read(kTestBytes);
+        text = !records.isEmpty() && std::all_of(records.begin(), records.end(), [](char c) {
+            return isSpace(c) || (c >= 0x20 && c != 0x7F) || (c & 0x80);
+        });
+        m_input->close();
+    }
+    if (text) {
+        qCritical().noquote() << "Loading Error:" << m_name << " is not ASCII or Binary.";
+        throw BaseImporter::Failed;
+    }
+    const quint64 records = (m_fileSize - quint64(kHeaderBytes)) / quint64(kRecordBytes);
+    const quint64 rest = (m_fileSize - quint64(kHeaderBytes)) % quint64(kRecordBytes);
+    // Some exporters write the count before they know it, or never write it; whole records are
+    // read for what they are. A record cut off means the file is not what was written.
+    if (rest != 0) {
+        qCritical().noquote() << "Loading Error:" << m_name
+                              << QStringLiteral(" is not ASCII, and as binary its facet %1 is cut off after %2 of %3 "
+                                                "bytes (the header counts %4 facets).")
+                                     .arg(records + 1)
+                                     .arg(rest)
+                                     .arg(kRecordBytes)
+                                     .arg(counted);
+        throw BaseImporter::Failed;
+    }
+    if (records == 0) {
+        qCritical().noquote() << "Loading Error:" << m_name
+                              << QStringLiteral(" is not ASCII, and as binary it holds no facet where its header "
+                                                "counts %1.")
+                                     .arg(counted);
+        throw BaseImporter::Failed;
+    }
+    qWarning().noquote() << "Loading:" << m_name
+                         << QStringLiteral("- the header counts %1 facets, the file holds %2; the %2 are read.")
+                                .arg(counted)
+                                .arg(records);
+    loadBinaryFile(model);
 }
 
 bool TevkSTLImporter::openInput()
@@ -255,6 +328,14 @@ void TevkSTLImporter::fail(const char* reason)
     if (m_input && m_input->isOpen())
         m_input->close();
     qCritical().noquote() << "Loading Error:" << m_name << reason;
+    throw BaseImporter::Failed;
+}
+
+void TevkSTLImporter::failAt(qint64 line, const QString& reason)
+{
+    if (m_input && m_input->isOpen())
+        m_input->close();
+    qCritical().noquote() << "Loading Error:" << m_name << QStringLiteral("line %1: %2.").arg(line).arg(reason);
     throw BaseImporter::Failed;
 }
 
@@ -319,31 +400,83 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
     std::string_view word;
     int sinceReport = 0;
     qint64 facets = 0;
-    // A facet is the word "facet" and the twenty words after it: the normal keyword and three
-    // numbers, the two loop keywords, three times a vertex keyword and three numbers, and the two
-    // closing keywords. Only "facet" is compared; anything between facets (the solid's opening
-    // and closing lines, a second solid) is passed over until the next "facet".
+    qint64 facetLine = 0;
+    const auto next = [&] {
+        if (!words.next(word))
+            failAt(facetLine, QStringLiteral("the file ends inside the facet that begins here"));
+    };
+    const auto expect = [&](std::string_view keyword) {
+        next();
+        if (!isWord(word, keyword))
+            failAt(words.line(), QStringLiteral("%1 where \"%2\" should be")
+                                     .arg(TevkMeshInputRules::quoted(word),
+                                          QString::fromLatin1(keyword.data(), int(keyword.size()))));
+    };
+    // A facet is read keyword by keyword: "facet normal" and three words, "outer loop", three
+    // times "vertex" and three numbers, "endloop", "endfacet". Between facets only the lines that
+    // open and close a solid may stand; their names run to the end of the line.
+    bool first = true;
     while (words.next(word)) {
-        if (!isFacetWord(word))
+        // A byte order mark before the first word, as some editors save text.
+        if (first && word.substr(0, 3) == "\xEF\xBB\xBF")
+            word.remove_prefix(3);
+        first = false;
+        if (isWord(word, "solid") || isWord(word, "endsolid")) {
+            words.skipLine();
             continue;
+        }
+        if (!isFacetWord(word))
+            failAt(words.line(), QStringLiteral("%1 where a facet or the end of a solid should be")
+                                     .arg(TevkMeshInputRules::quoted(word)));
+        facetLine = words.line();
         if (isCanceled()) {
             qDebug() << "task is canceled";
             throw BaseImporter::Canceled;
         }
-        QVector3D corner[3];
-        bool whole = words.skip(6);
-        for (int k = 0; k < 3 && whole; ++k) {
-            float x = 0, y = 0, z = 0;
-            whole = words.skip(1) && words.number(x) && words.number(y) && words.number(z);
-            corner[k] = QVector3D(x, y, z);
+        // The normal is never used (the loader derives its own), so what stands there is passed
+        // over: exporters write "nan" or fewer numbers when they had none.
+        next();
+        if (isWord(word, "normal")) {
+            for (int i = 0; i < 4; ++i) {
+                next();
+                if (isWord(word, "outer") || isWord(word, "outerloop"))
+                    break;
+            }
         }
-        whole = whole && words.skip(2);
+        if (isWord(word, "outer"))
+            expect("loop");
+        else if (!isWord(word, "outerloop"))
+            failAt(words.line(),
+                   QStringLiteral("%1 where \"outer loop\" should be").arg(TevkMeshInputRules::quoted(word)));
+        QVector3D corner[3];
+        for (int k = 0; k < 3; ++k) {
+            next();
+            if (!isWord(word, "vertex"))
+                failAt(words.line(),
+                       isWord(word, "endloop")
+                           ? QStringLiteral("a facet with %1 vertices instead of three").arg(k)
+                           : QStringLiteral("%1 where a vertex should be").arg(TevkMeshInputRules::quoted(word)));
+            float xyz[3];
+            for (float& value : xyz) {
+                next();
+                if (!TevkMeshInputRules::readCoordinate(word, &value))
+                    failAt(words.line(), QStringLiteral("the vertex coordinate %1 is not a number")
+                                             .arg(TevkMeshInputRules::quoted(word)));
+            }
+            corner[k] = QVector3D(xyz[0], xyz[1], xyz[2]);
+        }
+        next();
+        // Slicing the first three corners of a larger polygon would make a shape the file never held.
+        if (isWord(word, "vertex"))
+            failAt(words.line(), QStringLiteral("a facet with more than three vertices"));
+        if (!isWord(word, "endloop"))
+            failAt(words.line(),
+                   QStringLiteral("%1 where \"endloop\" should be").arg(TevkMeshInputRules::quoted(word)));
+        expect("endfacet");
         if (++sinceReport > kFacetsPerReport) {
             sinceReport = 0;
             reportProgress(m_fileSize ? float(m_input->pos()) / float(m_fileSize) : 1.0f);
         }
-        if (!whole)
-            break; // the text ended inside the facet: it is dropped
         if (++facets > limit)
             fail("  is too large.");
         for (const QVector3D& v : corner) {
@@ -401,7 +534,7 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
                 reportProgress(m_fileSize ? float(position) / float(m_fileSize) : 1.0f);
             }
             if (got - at < kRecordGeometryBytes)
-                fail("  format is wrong.");
+                fail(qPrintable(QStringLiteral("  format is wrong: facet %1 is cut off.").arg(facets + 1)));
             const char* record = block.get() + at + 12; // past the facet normal
             position += std::min<qint64>(kRecordBytes, got - at);
             if (++facets > limit)

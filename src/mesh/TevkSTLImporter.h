@@ -16,6 +16,9 @@ class QIODevice;
 //
 // A file whose size is exactly 84 + 50 bytes times the facet count of its header is binary,
 // whatever its header says; any other file with the word "facet" among its first 50 words is text.
+// A text file is read strictly: a coordinate that is not a number, a facet of more or fewer than
+// three vertices or a word out of place refuses the file, with its line in the log. A binary file
+// whose header miscounts its whole records is read for what it holds, with a warning.
 class TevkSTLImporter : public BaseImporter
 {
 public:
@@ -35,6 +38,9 @@ protected:
 
 private:
     void readInput(TevkModelData* model);
+    // A file that is neither: read as binary when its records are whole and only the header's
+    // count is wrong (with a warning), refused otherwise.
+    void readMiscountedBinary(TevkModelData* model);
     // Facets above this are refused: the size limits every reader shares, as three vertices and
     // three indices a facet.
     qint64 maxFacets() const;
@@ -43,6 +49,8 @@ private:
     bool openInput();
     void failOpen() const;
     [[noreturn]] void fail(const char* reason);
+    // A text file that cannot be read as written: the line, from 1, and what is wrong there.
+    [[noreturn]] void failAt(qint64 line, const QString& reason);
 
     QFile m_file;
     QBuffer m_buffer;

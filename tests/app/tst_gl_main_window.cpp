@@ -718,7 +718,7 @@ void TestMainWindow::fileMessages_data()
     QTest::newRow("model") << 1 << "part.stl" << true;
     QTest::newRow("project") << 2 << "plate.tevk" << true;
     QTest::newRow("path with question mark") << 1 << "why?.obj" << true;
-    QTest::newRow("started with two arguments") << -1 << "part.stl" << false;
+    QTest::newRow("start mode not set") << -1 << "part.stl" << false;
     QTest::newRow("missing") << 1 << "-gone.stl" << false;
     QTest::newRow("other suffix") << 1 << "notes.txt" << false;
     QTest::newRow("folder named like a model") << 1 << "/dir.stl" << false;

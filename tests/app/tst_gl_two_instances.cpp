@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -146,6 +147,8 @@ private slots:
     void initTestCase();
     void fileHandedOver_data();
     void fileHandedOver();
+    void optionsBesideTheFile_data();
+    void optionsBesideTheFile();
     void refusedFile_data();
     void refusedFile();
     void emptyStartBringsFirstForward();
@@ -155,7 +158,7 @@ private slots:
     void helpPrintsUsage();
     void answeredWithoutDisplay_data();
     void answeredWithoutDisplay();
-    void firstStartedWithTwoIgnoresFiles();
+    void firstStartedWithTwoTakesFiles();
     void firstStartOpensCallersFile();
     void firstStartSaysWhyNot();
     void stuckFirstInstance_data();
@@ -201,6 +204,33 @@ void TestTwoInstances::fileHandedOver()
     QVERIFY2(a.waitFor("files-placed", 20000), qPrintable(a.output()));
 }
 
+void TestTwoInstances::optionsBesideTheFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("opened"); // in the case's folder
+    QTest::newRow("-- before a name like an option") << QStringList{"--", "-x.stl"} << "-x.stl";
+    QTest::newRow("an existing file named like an option") << QStringList{"-x.stl"} << "-x.stl";
+    // Qt's own X11 options, which the application object reads.
+    QTest::newRow("-title") << QStringList{"-title", "Plate", "part.stl"} << "part.stl";
+    QTest::newRow("-sync") << QStringList{"-sync", "part.stl"} << "part.stl";
+}
+
+// Run in the folder of the file: the usual conventions of a command line, and Qt's options as Qt
+// takes them.
+void TestTwoInstances::optionsBesideTheFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, opened);
+    const QString dir = m_dir.path();
+    touch(dir + "/-x.stl");
+    touch(dir + "/part.stl");
+    Running a;
+    QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
+    const Second b = startSecond(arguments, dir);
+    QVERIFY2(b.exitCode == 0, qPrintable(b.output));
+    QVERIFY2(a.waitFor("Opening " + dir + "/" + opened, 10000), qPrintable(a.output()));
+}
+
 void TestTwoInstances::refusedFile_data()
 {
     QTest::addColumn<QString>("argument");
@@ -213,6 +243,25 @@ void TestTwoInstances::refusedFile_data()
     QTest::newRow("missing, relative to the caller")
         << "missing.stl" << dir + "/caller" << dir + "/caller/missing.stl: no such file";
     QTest::newRow("script") << "script.py" << dir + "/caller" << dir + "/caller/script.py: not a model or project";
+    // Files the loader would refuse: the running copy reads them before it answers.
+    QFile(dir + "/empty.stl").open(QIODevice::WriteOnly);
+    QByteArray noise(3000, '\0');
+    QRandomGenerator random(5);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    QFile noisy(dir + "/noise.stl");
+    noisy.open(QIODevice::WriteOnly);
+    noisy.write(noise);
+    noisy.close();
+    QFile blah(dir + "/blah.stl");
+    blah.open(QIODevice::WriteOnly);
+    blah.write("solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 blah\nendloop\n"
+               "endfacet\nendsolid x\n");
+    blah.close();
+    const QString unreadable = ": it cannot be read as a model";
+    QTest::newRow("zero bytes") << dir + "/empty.stl" << QString() << dir + "/empty.stl" + unreadable;
+    QTest::newRow("random bytes") << dir + "/noise.stl" << QString() << dir + "/noise.stl" + unreadable;
+    QTest::newRow("a word for a coordinate") << dir + "/blah.stl" << QString() << dir + "/blah.stl" + unreadable;
 }
 
 // The running copy refuses what it cannot open, names it with the reason, and the second start
@@ -347,16 +396,18 @@ void TestTwoInstances::answeredWithoutDisplay()
     }
 }
 
-void TestTwoInstances::firstStartedWithTwoIgnoresFiles()
+// Two arguments are neither a file nor a print: the copy runs as if started without any, says so,
+// and takes what later starts hand over.
+void TestTwoInstances::firstStartedWithTwoTakesFiles()
 {
     const QString model = touch(m_dir.path() + "/part.stl");
     Running a({"x", "y"});
     QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
+    QVERIFY2(a.output().contains("not 2 arguments: they were not used"), qPrintable(a.output()));
     const Second b = startSecond({model});
-    QVERIFY2(b.exitCode > 0, qPrintable(b.output));
-    QVERIFY2(b.err.contains("refused the command line"), qPrintable(b.output));
-    QVERIFY2(a.waitFor("not opening files in this start mode", 10000), qPrintable(a.output()));
-    QVERIFY(!a.output().contains("Opening"));
+    QVERIFY2(b.exitCode == 0, qPrintable(b.output));
+    QVERIFY2(a.waitFor("Opening " + model, 10000), qPrintable(a.output()));
+    QVERIFY2(a.waitFor("files-placed", 20000), qPrintable(a.output()));
 }
 
 void TestTwoInstances::firstStartOpensCallersFile()

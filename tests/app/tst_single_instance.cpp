@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 class TestSingleInstance : public QObject
@@ -33,6 +34,9 @@ private slots:
     void answersWhatTheAcceptorSays_data();
     void answersWhatTheAcceptorSays();
     void olderSenderCountsRefusalAsFailure();
+    void checkedTextWaitsForTheVerdict_data();
+    void checkedTextWaitsForTheVerdict();
+    void olderSenderOfACheckedText();
     void unansweredMessageFails();
     void refusesOversizedMessage();
     void nothingRunningSendsNothing();
@@ -242,6 +246,99 @@ void TestSingleInstance::olderSenderCountsRefusalAsFailure()
     older.join();
     QVERIFY(answer != 0);
     QVERIFY(answer != 'K');
+}
+
+void TestSingleInstance::checkedTextWaitsForTheVerdict_data()
+{
+    QTest::addColumn<int>("verdict"); // -1 the checker takes no part, 0 it refuses, 1 it takes, 2 the copy ends first
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("received");
+    const int none = int(TevkSingleInstance::Answer::None);
+    const int taken = int(TevkSingleInstance::Answer::Taken);
+    const int refused = int(TevkSingleInstance::Answer::Refused);
+    QTest::newRow("not checked") << -1 << taken << 1;
+    QTest::newRow("refused after the check") << 0 << refused << 0;
+    QTest::newRow("taken after the check") << 1 << taken << 1;
+    QTest::newRow("the running copy ends first") << 2 << none << 0;
+}
+
+// A text that the running copy still checks after taking it: the sender waits for the verdict,
+// and the program gets the text only when it passes.
+void TestSingleInstance::checkedTextWaitsForTheVerdict()
+{
+    QFETCH(int, verdict);
+    QFETCH(int, answer);
+    QFETCH(int, received);
+    auto running = std::make_unique<TevkSingleInstance>("checked");
+    QVERIFY(!running->isRunning());
+    QStringList checked;
+    TevkSingleInstance::Done done;
+    running->setChecker([&](const QString& text, TevkSingleInstance::Done verdictLater) {
+        if (verdict < 0)
+            return false;
+        checked << text;
+        done = std::move(verdictLater);
+        return true;
+    });
+    QSignalSpy receivedSpy(running.get(), &TevkSingleInstance::messageReceived);
+    TevkSingleInstance starter("checked");
+    QVERIFY(starter.isRunning());
+    std::atomic_int said{-1};
+    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", 5000, 5000)); });
+    if (verdict >= 0) {
+        QTRY_VERIFY(bool(done));
+        QCOMPARE(checked, QStringList{"/a.stl"});
+        // Longer than the sender would wait for a byte that no verdict follows.
+        QTest::qWait(300);
+        QCOMPARE(said.load(), -1);
+        QCOMPARE(receivedSpy.size(), 0);
+        if (verdict == 2)
+            running.reset();
+        else
+            done(verdict == 1);
+    }
+    QTRY_VERIFY(said.load() != -1);
+    sender.join();
+    QCOMPARE(said.load(), answer);
+    QCOMPARE(receivedSpy.size(), received);
+}
+
+// A sender that knows only the receipt byte stops after it; the verdict still decides whether
+// the program gets the text.
+void TestSingleInstance::olderSenderOfACheckedText()
+{
+    TevkSingleInstance running("older-checked");
+    QVERIFY(!running.isRunning());
+    TevkSingleInstance::Done done;
+    running.setChecker([&](const QString&, TevkSingleInstance::Done verdictLater) {
+        done = std::move(verdictLater);
+        return true;
+    });
+    QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
+    std::atomic_char answer{0};
+    std::thread older([&] {
+        QLocalSocket socket;
+        socket.connectToServer(running.serverName());
+        if (!socket.waitForConnected(2000))
+            return;
+        const QByteArray text = "/a.stl";
+        QByteArray frame(4, '\0');
+        qToBigEndian<quint32>(quint32(text.size()), frame.data());
+        socket.write(frame + text);
+        socket.waitForBytesWritten(2000);
+        if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(2000))
+            return;
+        char byte = 0;
+        if (socket.getChar(&byte))
+            answer = byte;
+    });
+    QTRY_VERIFY(bool(done));
+    older.join();
+    QCOMPARE(answer.load(), 'K');
+    QCOMPARE(received.size(), 0);
+    done(true);
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().first().toString(), QString("/a.stl"));
 }
 
 void TestSingleInstance::unansweredMessageFails()

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QSurfaceFormat>
+#include <QTemporaryDir>
 
 namespace {
 struct RecordingUpdater : TevkPrinterTypeUpdater
@@ -110,33 +111,62 @@ void TestStartup::readsCommandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("files"); // what the program takes as files or print fields
+    QTest::addColumn<QStringList>("qt");    // what the application object is given
     const int run = TevkStartup::CommandLine::Run;
     const int help = TevkStartup::CommandLine::Help;
     const int version = TevkStartup::CommandLine::Version;
     const int unknown = TevkStartup::CommandLine::UnknownOption;
-    QTest::newRow("nothing") << QStringList{} << run << QString();
-    QTest::newRow("a file") << QStringList{"/m/a.stl"} << run << QString();
-    QTest::newRow("a print") << QStringList{"a.stl;b.obj", "TORVU PRO", "Standard Grey", "0.05", "1"} << run
-                             << QString();
-    QTest::newRow("a print with a negative flag")
-        << QStringList{"a.stl", "TORVU PRO", "Standard Grey", "0.05", "-1"} << run << QString();
-    QTest::newRow("a lone dash is a name") << QStringList{"-"} << run << QString();
-    QTest::newRow("--help") << QStringList{"--help"} << help << QString();
-    QTest::newRow("-h after a file") << QStringList{"a.stl", "-h"} << help << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << version << QString();
-    QTest::newRow("unknown long") << QStringList{"--verbose"} << unknown << "--verbose";
-    QTest::newRow("unknown short before a file") << QStringList{"-x", "a.stl"} << unknown << "-x";
-    QTest::newRow("--version=2 is not --version") << QStringList{"--version=2"} << unknown << "--version=2";
-    QTest::newRow("-help is not Qt's nor ours") << QStringList{"-help"} << unknown << "-help";
-    QTest::newRow("the first decides: unknown") << QStringList{"--bogus", "--help"} << unknown << "--bogus";
-    QTest::newRow("the first decides: help") << QStringList{"--help", "--bogus"} << help << QString();
+    const QStringList none;
+    QTest::newRow("nothing") << none << run << QString() << none << none;
+    QTest::newRow("a file") << QStringList{"/m/a.stl"} << run << QString() << QStringList{"/m/a.stl"} << none;
+    const QStringList print{"a.stl;b.obj", "TORVU PRO", "Standard Grey", "0.05", "1"};
+    QTest::newRow("a print") << print << run << QString() << print << none;
+    const QStringList negative{"a.stl", "TORVU PRO", "Standard Grey", "0.05", "-1"};
+    QTest::newRow("a print with a negative flag") << negative << run << QString() << negative << none;
+    QTest::newRow("a lone dash is a name") << QStringList{"-"} << run << QString() << QStringList{"-"} << none;
+    QTest::newRow("--help") << QStringList{"--help"} << help << QString() << none << none;
+    QTest::newRow("-h after a file") << QStringList{"a.stl", "-h"} << help << QString() << QStringList{"a.stl"} << none;
+    QTest::newRow("--version") << QStringList{"--version"} << version << QString() << none << none;
+    QTest::newRow("unknown long") << QStringList{"--verbose"} << unknown << "--verbose" << none << none;
+    QTest::newRow("unknown short before a file") << QStringList{"-x", "a.stl"} << unknown << "-x" << none << none;
+    QTest::newRow("--version=2 is not --version")
+        << QStringList{"--version=2"} << unknown << "--version=2" << none << none;
+    QTest::newRow("-help is not Qt's nor ours") << QStringList{"-help"} << unknown << "-help" << none << none;
+    QTest::newRow("the first decides: unknown")
+        << QStringList{"--bogus", "--help"} << unknown << "--bogus" << none << none;
+    QTest::newRow("the first decides: help") << QStringList{"--help", "--bogus"} << help << QString() << none << none;
     // Qt's own options stay the application object's, their values with them.
-    QTest::newRow("Qt platform") << QStringList{"-platform", "offscreen", "a.stl"} << run << QString();
-    QTest::newRow("Qt platform, two dashes") << QStringList{"--platform", "offscreen"} << run << QString();
-    QTest::newRow("Qt style with =") << QStringList{"-style=fusion", "a.stl"} << run << QString();
+    QTest::newRow("Qt platform") << QStringList{"-platform", "offscreen", "a.stl"} << run << QString()
+                                 << QStringList{"a.stl"} << QStringList{"-platform", "offscreen"};
+    QTest::newRow("Qt platform, two dashes")
+        << QStringList{"--platform", "offscreen"} << run << QString() << none << QStringList{"--platform", "offscreen"};
+    QTest::newRow("Qt style with =") << QStringList{"-style=fusion", "a.stl"} << run << QString()
+                                     << QStringList{"a.stl"} << QStringList{"-style=fusion"};
     QTest::newRow("Qt option's value that looks like one")
-        << QStringList{"-qwindowtitle", "-x", "a.stl"} << run << QString();
-    QTest::newRow("Qt flag takes no value") << QStringList{"-reverse", "-x"} << unknown << "-x";
+        << QStringList{"-qwindowtitle", "-x", "a.stl"} << run << QString() << QStringList{"a.stl"}
+        << QStringList{"-qwindowtitle", "-x"};
+    QTest::newRow("Qt flag takes no value") << QStringList{"-reverse", "-x"} << unknown << "-x" << none << none;
+    // Read by Qt on X11.
+    QTest::newRow("X11 title") << QStringList{"-title", "Plate", "a.stl"} << run << QString() << QStringList{"a.stl"}
+                               << QStringList{"-title", "Plate"};
+    QTest::newRow("X11 sync") << QStringList{"-sync", "a.stl"} << run << QString() << QStringList{"a.stl"}
+                              << QStringList{"-sync"};
+    QTest::newRow("X11 options, two dashes") << QStringList{"--display", ":1", "--sync"} << run << QString() << none
+                                             << QStringList{"--display", ":1", "--sync"};
+    QTest::newRow("a value left out at the end")
+        << QStringList{"a.stl", "-title"} << run << QString() << QStringList{"a.stl"} << QStringList{"-title"};
+    // The case runs in a folder that holds a file named "-x.stl".
+    QTest::newRow("an existing file named like an option")
+        << QStringList{"-x.stl"} << run << QString() << QStringList{"-x.stl"} << none;
+    QTest::newRow("a missing file named like an option")
+        << QStringList{"-y.stl"} << unknown << "-y.stl" << none << none;
+    QTest::newRow("-- ends the options") << QStringList{"--", "-y.stl"} << run << QString() << QStringList{"-y.stl"}
+                                         << none;
+    QTest::newRow("after --, options are files too")
+        << QStringList{"-style", "fusion", "--", "--help", "-title", "--"} << run << QString()
+        << QStringList{"--help", "-title", "--"} << QStringList{"-style", "fusion"};
+    QTest::newRow("-- after a file") << QStringList{"a.stl", "--"} << run << QString() << QStringList{"a.stl"} << none;
 }
 
 void TestStartup::readsCommandLine()
@@ -144,6 +174,14 @@ void TestStartup::readsCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(int, action);
     QFETCH(QString, option);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, qt);
+    QTemporaryDir dir;
+    QFile named(dir.filePath("-x.stl"));
+    QVERIFY(named.open(QIODevice::WriteOnly));
+    named.close();
+    const QString folder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
     QList<QByteArray> bytes{"TevkDesktop"};
     for (const QString& argument : arguments)
         bytes << argument.toLocal8Bit();
@@ -151,8 +189,16 @@ void TestStartup::readsCommandLine()
     for (const QByteArray& b : bytes)
         argv << b.constData();
     const TevkStartup::CommandLine line = TevkStartup::readCommandLine(argv.size(), argv.data());
+    QDir::setCurrent(folder);
     QCOMPARE(int(line.action), action);
     QCOMPARE(line.option, option);
+    if (line.action != TevkStartup::CommandLine::Run)
+        return; // the rest of the line is not read
+    QCOMPARE(line.files, files);
+    QStringList given;
+    for (const int i : line.qtOptions)
+        given << arguments.at(i - 1);
+    QCOMPARE(given, qt);
 }
 
 TEVK_TEST_MAIN(TestStartup)

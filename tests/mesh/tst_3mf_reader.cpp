@@ -266,11 +266,12 @@ void Test3mfReader::objectsAndItems()
 void Test3mfReader::meshParts()
 {
     // Triangles before vertices, a second vertices element replacing the first, a vertex
-    // without z, an object of two meshes, and a later build element replacing an earlier one.
+    // without z (read as 0), an object of two meshes, and a later build element replacing an
+    // earlier one.
     const QByteArray resources =
         "<object id=\"1\"><mesh><triangles><triangle v1=\"2\" v2=\"1\" v3=\"0\"/></triangles>"
         "<vertices><vertex x=\"9\" y=\"9\" z=\"9\"/></vertices>"
-        "<vertices><vertex x=\"1\" y=\"2\"/><vertex x=\"a\" y=\"\" z=\" 1e-50 \"/><vertex x=\"0\" y=\"0\" z=\"1\"/>"
+        "<vertices><vertex x=\"1\" y=\"2\"/><vertex x=\"0\" y=\"-0\" z=\" 1e-50 \"/><vertex x=\"0\" y=\"0\" z=\"1\"/>"
         "</vertices></mesh>"
         "<mesh><vertices><vertex x=\"5\" y=\"0\" z=\"0\"/><vertex x=\"6\" y=\"0\" z=\"0\"/>"
         "<vertex x=\"5\" y=\"1\" z=\"0\"/></vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"2\"/></triangles>"
@@ -307,29 +308,48 @@ void Test3mfReader::brokenPackagesFail_data()
                                      << "that is not well-formed";
     QTest::newRow("not XML at all") << package("\x01\x02 binary") << "that is not well-formed";
     QTest::newRow("no model element") << package("<?xml version=\"1.0\"?><other/>") << "holds no model element.";
-    // A corner left out names no vertex; it never stands for vertex 0.
+    // A corner left out or that is no number names no vertex; it never stands for vertex 0.
     QTest::newRow("triangle without v2")
         << package(modelXml("<object id=\"1\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" "
                             "z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles><triangle v1=\"1\" "
                             "v3=\"2\"/></triangles></mesh></object>",
                             item(1)))
-        << "has a triangle whose corner names no vertex of its mesh.";
+        << "line 1: the corner v2 of a triangle is \"\", not a vertex index.";
     QTest::newRow("corner that is no number")
         << package(modelXml("<object id=\"1\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" "
                             "z=\"0\"/><vertex x=\"0\" y=\"1\" z=\"0\"/></vertices><triangles><triangle v1=\"1\" "
                             "v2=\"x\" v3=\"2\"/></triangles></mesh></object>",
                             item(1)))
-        << "has a triangle whose corner names no vertex of its mesh.";
+        << "line 1: the corner v2 of a triangle is \"x\", not a vertex index.";
     QTest::newRow("triangle beyond its mesh")
         << package(modelXml("<object id=\"1\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/></vertices>"
                             "<triangles><triangle v1=\"0\" v2=\"0\" v3=\"1\"/></triangles></mesh></object>",
                             item(1)))
-        << "has a triangle whose corner names no vertex of its mesh.";
+        << "line 1: a triangle corner names no vertex of its mesh.";
     QTest::newRow("unused object beyond its mesh")
         << package(modelXml(triangleObject(1) + "<object id=\"2\"><mesh><triangles><triangle v1=\"0\" v2=\"1\" "
                                                 "v3=\"2\"/></triangles></mesh></object>",
                             item(1)))
-        << "has a triangle whose corner names no vertex of its mesh.";
+        << "line 1: a triangle corner names no vertex of its mesh.";
+    // Nor is a coordinate that is no number 0, or anything else.
+    const QByteArray object = triangleObject(1);
+    QTest::newRow("coordinate that is no number")
+        << package(modelXml(QByteArray(object).replace("y=\"1\"", "y=\"a\""), item(1)))
+        << "line 1: the y of a vertex is \"a\", not a number.";
+    QTest::newRow("coordinate empty") << package(modelXml(QByteArray(object).replace(" z=\"1\"", " z=\"\""), item(1)))
+                                      << "line 1: the z of a vertex is \"\", not a number.";
+    QTest::newRow("comma as the decimal point")
+        << package(modelXml(QByteArray(object).replace("x=\"1\"", "x=\"1,5\""), item(1)))
+        << "line 1: the x of a vertex is \"1,5\", not a number.";
+    QTest::newRow("the line of the coordinate")
+        << package(modelXml(QByteArray(object).replace("y=\"1\"", "y=\"a\"").replace("<vertex", "\n<vertex"), item(1)))
+        << "line 3: the y of a vertex is \"a\", not a number.";
+    QTest::newRow("the line of the triangle")
+        << package(modelXml(QByteArray(object).replace("v3=\"2\"", "v3=\"3\"").replace("<triangle ", "\n\n<triangle "),
+                            item(1)))
+        << "line 3: a triangle corner names no vertex of its mesh.";
+    QTest::newRow("transform with a word") << package(modelXml(triangleObject(1), item(1, "1 0 0 0 1 0 0 0 1 a 0 0")))
+                                           << "line 1: a transform that is not twelve numbers";
     QTest::newRow("transform of eleven numbers")
         << package(modelXml(triangleObject(1), item(1, "1 0 0 0 1 0 0 0 1 0 0"))) << "is not twelve numbers";
     QTest::newRow("transform of thirteen numbers")

@@ -87,9 +87,8 @@ private slots:
     void instancePlacement();
     void objectsInIdOrderFirstIdWins();
     void secondMeshIndicesAreItsOwn();
-    void missingCoordinatesAndBadNumbers();
+    void missingCoordinatesAndNonFiniteNumbers();
     void zippedInflationIsCapped();
-    void truncatedDocumentKeepsWhatWasRead();
     void brokenFilesFail_data();
     void brokenFilesFail();
     void selfReferenceIsSkipped();
@@ -228,17 +227,16 @@ void TestAmfReader::secondMeshIndicesAreItsOwn()
     QCOMPARE(mesh.indices, (Indices{0, 1, 2, 0, 2, 3, 6, 5, 4}));
 }
 
-void TestAmfReader::missingCoordinatesAndBadNumbers()
+void TestAmfReader::missingCoordinatesAndNonFiniteNumbers()
 {
-    // A missing coordinate and one that is no number read as 0, so that the vertex keeps its
-    // place; a point that is not finite (NaN, or beyond the float range) takes its triangles out,
-    // with one warning.
+    // A missing coordinate reads as 0, so that the vertex keeps its place; a point that is not
+    // finite (NaN, or beyond the float range) takes its triangles out, with one warning.
     MeshTest::LogCapture log;
     TevkRawMesh mesh;
     const QByteArray doc = amf("<object id=\"0\"><mesh><vertices>"
                                "<vertex><coordinates><x>1</x><z>3</z></coordinates></vertex>"
                                "<vertex><metadata>no coordinates</metadata></vertex>"
-                               "<vertex><coordinates><x>abc</x><y>5</y><z>6</z></coordinates></vertex>"
+                               "<vertex><coordinates><x>0</x><y>5</y><z>6</z></coordinates></vertex>"
                                "<vertex><coordinates><x>4</x><y>nan</y><z>6</z></coordinates></vertex>"
                                "<vertex><coordinates><x>-1e39</x><y>5</y><z>6</z></coordinates></vertex>"
                                "<vertex><coordinates><x> 4 </x><y>5</y><z>6</z></coordinates></vertex>"
@@ -283,20 +281,6 @@ void TestAmfReader::zippedInflationIsCapped()
     QCOMPARE(small.indices.size(), 6);
 }
 
-void TestAmfReader::truncatedDocumentKeepsWhatWasRead()
-{
-    const QByteArray whole = amf(triangleObject(1) + triangleObject(2, {5, 0, 0}));
-    // Cut inside the second object's second vertex.
-    const QByteArray cut = whole.left(whole.lastIndexOf("<vertex>") - 3);
-    TevkRawMesh mesh;
-    QCOMPARE(read(cut, &mesh), Status::Ok);
-    // The first object whole, and the second object's vertices read before the cut; its
-    // triangles were never reached.
-    QCOMPARE(mesh.indices, (Indices{0, 1, 2}));
-    QCOMPARE(mesh.vertices.size(), 5);
-    QCOMPARE(mesh.vertices[3], QVector3D(5, 0, 0));
-}
-
 void TestAmfReader::brokenFilesFail_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -304,19 +288,40 @@ void TestAmfReader::brokenFilesFail_data()
 
     const QByteArray tri = "<object id=\"0\"><mesh><vertices>" + vertexXml(0, 0, 0) + vertexXml(1, 0, 0) +
                            vertexXml(0, 1, 0) + "</vertices><volume>";
+    const QString noVertex = "line 1: a triangle corner names no vertex of its mesh.";
     QTest::newRow("index beyond its mesh")
-        << amf(tri + "<triangle><v1>0</v1><v2>1</v2><v3>3</v3></triangle></volume></mesh></object>")
-        << "has a triangle whose corner names no vertex of its mesh.";
+        << amf(tri + "<triangle><v1>0</v1><v2>1</v2><v3>3</v3></triangle></volume></mesh></object>") << noVertex;
     QTest::newRow("index of another mesh")
         << amf(tri + "</volume></mesh><mesh><vertices>" + vertexXml(0, 0, 0) +
                "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle></volume></mesh></object>")
-        << "has a triangle whose corner names no vertex of its mesh.";
+        << noVertex;
     QTest::newRow("corner left out") << amf(tri + "<triangle><v1>0</v1><v2>1</v2></triangle></volume></mesh></object>")
-                                     << "has a triangle whose corner names no vertex of its mesh.";
+                                     << noVertex;
     // A corner that is no number names no vertex either; it never stands for vertex 0.
     QTest::newRow("corner that is no number")
         << amf(tri + "<triangle><v1>x</v1><v2>1</v2><v3>2</v3></triangle></volume></mesh></object>")
-        << "has a triangle whose corner names no vertex of its mesh.";
+        << "line 1: <v1> holds \"x\", not a vertex index.";
+    // Nor is a coordinate or a placement that is no number 0, or anything else.
+    const QByteArray triangle = "<triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle></volume></mesh></object>";
+    QTest::newRow("coordinate that is no number")
+        << amf(QByteArray(tri).replace("<y>1</y>", "<y>a</y>") + triangle) << "line 1: <y> holds \"a\", not a number.";
+    QTest::newRow("empty coordinate") << amf(QByteArray(tri).replace("<z>0</z>", "<z></z>") + triangle)
+                                      << "line 1: <z> holds \"\", not a number.";
+    QTest::newRow("comma as the decimal point") << amf(QByteArray(tri).replace("<x>1</x>", "<x>1,5</x>") + triangle)
+                                                << "line 1: <x> holds \"1,5\", not a number.";
+    QTest::newRow("placement that is no number")
+        << amf(triangleObject(1) + "<constellation id=\"2\"><instance objectid=\"1\"><deltax>one</deltax>"
+                                   "</instance></constellation>")
+        << "line 1: <deltax> holds \"one\", not a number.";
+    QTest::newRow("the line of the coordinate")
+        << amf(QByteArray(tri).replace("<y>1</y>", "<y>a</y>").replace("<vertex>", "\n<vertex>") + triangle)
+        << "line 4: <y> holds \"a\", not a number.";
+    // A document that breaks off may have lost any of its objects.
+    const QByteArray whole = amf(triangleObject(1) + triangleObject(2, {5, 0, 0}));
+    QTest::newRow("cut inside the second object")
+        << whole.left(whole.lastIndexOf("<vertex>") - 3) << "line 1: the document is not well-formed";
+    QTest::newRow("not well-formed") << QByteArray(whole).replace("</vertices>", "</vertex>")
+                                     << "line 1: the document is not well-formed";
     QTest::newRow("not XML") << QByteArray("solid cube\nfacet normal 0 0 1\n") << "is not an AMF document.";
     QTest::newRow("other XML") << QByteArray("<?xml version=\"1.0\"?><svg><object id=\"1\"/></svg>")
                                << "is not an AMF document.";

@@ -64,9 +64,13 @@ void TestInflateGuard::whiteSpace_data()
 {
     QTest::addColumn<QByteArray>("in");
     QTest::addColumn<QByteArray>("out");
-    QTest::newRow("between elements") << QByteArray("<a>\n\n    <b/>\t \n</a>\n\n") << QByteArray("<a>\n<b/>\t</a>\n");
+    // A run that holds line ends goes on as them, so that the reader counts the file's lines.
+    QTest::newRow("between elements") << QByteArray("<a>\n\n    <b/>\t <c/>\t \n</a>\n\n")
+                                      << QByteArray("<a>\n\n<b/>\t<c/>\n</a>\n\n");
+    QTest::newRow("CRLF and lone CR") << QByteArray("<a>\r\n  \r\n<b/>\r  \r<c/></a>")
+                                      << QByteArray("<a>\n\n<b/>\n\n<c/></a>");
     QTest::newRow("inside a tag") << QByteArray("<m   name=\"x\"\n\n  z=\"1\"   />")
-                                  << QByteArray("<m name=\"x\"\nz=\"1\" />");
+                                  << QByteArray("<m name=\"x\"\n\nz=\"1\" />");
     QTest::newRow("attribute values") << QByteArray("<m name=\"  a   b \t\" o='c  d'/>")
                                       << QByteArray("<m name=\"  a   b \t\" o='c  d'/>");
     QTest::newRow("markup characters in a value")
@@ -81,7 +85,7 @@ void TestInflateGuard::whiteSpace_data()
     QTest::newRow("declaration with a subset") << QByteArray("<!DOCTYPE a [ <!ENTITY e \"  >  \"> ]>  <a/>")
                                                << QByteArray("<!DOCTYPE a [ <!ENTITY e \"  >  \"> ]> <a/>");
     QTest::newRow("processing instruction")
-        << QByteArray("<?xml   version=\"1.0\"?>\n\n<a/>") << QByteArray("<?xml version=\"1.0\"?>\n<a/>");
+        << QByteArray("<?xml   version=\"1.0\"?>\n\n<a/>") << QByteArray("<?xml version=\"1.0\"?>\n\n<a/>");
     const QByteArray utf16 = QByteArray("\xff\xfe<\0a\0 \0 \0/\0>\0", 14);
     QTest::newRow("UTF-16, untouched") << utf16 << utf16;
 }
@@ -98,7 +102,10 @@ void TestInflateGuard::whiteSpace()
 void TestInflateGuard::longRunsBetweenMarkupStaySmall()
 {
     const QByteArray in = "<a>" + QByteArray(8 << 20, ' ') + "<b/>" + QByteArray(8 << 20, '\n') + "</a>";
-    QCOMPARE(through(in, 4096, qint64(1) << 30), QByteArray("<a> <b/>\n</a>"));
+    QCOMPARE(through(in, 4096, qint64(1) << 30), "<a> <b/>" + QByteArray(64, '\n') + "</a>");
+    // Inside a tag too.
+    QCOMPARE(through("<a" + QByteArray(8 << 20, '\n') + "/>", 4096, qint64(1) << 30),
+             "<a" + QByteArray(64, '\n') + "/>");
     // A run of mixed white space that could not be held in a few pieces is handed on as it is.
     QByteArray mixed;
     for (int i = 0; i < 5000; ++i)

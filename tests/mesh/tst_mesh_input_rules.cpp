@@ -26,47 +26,60 @@ void TestMeshInputRules::coordinates_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<float>("expected");
+    QTest::addColumn<bool>("number"); // false: a reader that must refuse the file does
     const float inf = std::numeric_limits<float>::infinity();
-    QTest::newRow("plain") << "12.5" << 12.5f;
-    QTest::newRow("leading plus") << "+2" << 2.0f;
-    QTest::newRow("exponent") << "-1.5e2" << -150.0f;
-    QTest::newRow("white space around") << " \t3\n" << 3.0f;
-    QTest::newRow("largest float") << "3.4028235e38" << std::numeric_limits<float>::max();
-    QTest::newRow("just past the largest float") << "3.5e38" << inf;
-    QTest::newRow("beyond the float range") << "1e39" << inf;
-    QTest::newRow("beyond it, negative") << "-1e39" << -inf;
-    QTest::newRow("beyond the double range") << "1e400" << inf;
-    QTest::newRow("beyond the double range, negative") << "-1e400" << -inf;
-    QTest::newRow("too small for a float") << "1e-50" << 0.0f;
-    QTest::newRow("too small for a double") << "-1e-400" << 0.0f;
-    QTest::newRow("infinity") << "inf" << inf;
-    QTest::newRow("empty") << "" << 0.0f;
-    QTest::newRow("not a number at all") << "abc" << 0.0f;
-    QTest::newRow("trailing letters") << "6abc" << 0.0f;
-    QTest::newRow("comma decimal") << "1,5" << 0.0f;
-    QTest::newRow("not ASCII") << QString::fromUtf8("\xd9\xa3") << 0.0f; // an Arabic-Indic three
+    QTest::newRow("plain") << "12.5" << 12.5f << true;
+    QTest::newRow("leading plus") << "+2" << 2.0f << true;
+    QTest::newRow("exponent") << "-1.5e2" << -150.0f << true;
+    QTest::newRow("exponent with its sign") << "1.5E+01" << 15.0f << true;
+    QTest::newRow("negative zero") << "-0" << 0.0f << true;
+    QTest::newRow("white space around") << " \t3\n" << 3.0f << true;
+    QTest::newRow("largest float") << "3.4028235e38" << std::numeric_limits<float>::max() << true;
+    QTest::newRow("just past the largest float") << "3.5e38" << inf << true;
+    QTest::newRow("beyond the float range") << "1e39" << inf << true;
+    QTest::newRow("beyond it, negative") << "-1e39" << -inf << true;
+    QTest::newRow("beyond the double range") << "1e400" << inf << true;
+    QTest::newRow("beyond the double range, negative") << "-1e400" << -inf << true;
+    QTest::newRow("too small for a float") << "1e-50" << 0.0f << true;
+    QTest::newRow("too small for a double") << "-1e-400" << 0.0f << true;
+    QTest::newRow("infinity") << "inf" << inf << true;
+    QTest::newRow("empty") << "" << 0.0f << false;
+    QTest::newRow("not a number at all") << "abc" << 0.0f << false;
+    QTest::newRow("trailing letters") << "6abc" << 0.0f << false;
+    QTest::newRow("comma decimal") << "1,5" << 0.0f << false;
+    QTest::newRow("plus and minus") << "+-2" << 0.0f << false;
+    QTest::newRow("a sign alone") << "-" << 0.0f << false;
+    QTest::newRow("not ASCII") << QString::fromUtf8("\xd9\xa3") << 0.0f << false; // an Arabic-Indic three
     // A number of many digits is still a number, here beyond the float range.
-    QTest::newRow("very long") << QString(300, QLatin1Char('1')) << std::numeric_limits<float>::infinity();
+    QTest::newRow("very long") << QString(300, QLatin1Char('1')) << std::numeric_limits<float>::infinity() << true;
 }
 
 void TestMeshInputRules::coordinates()
 {
     QFETCH(QString, text);
     QFETCH(float, expected);
-    // The three entry points of the readers agree.
+    QFETCH(bool, number);
+    // The entry points of the readers agree.
     const QByteArray latin = text.toUtf8();
-    const float values[] = {
-        TevkMeshInputRules::parseCoordinate(text), TevkMeshInputRules::parseCoordinate(QStringRef(&text)),
-        TevkMeshInputRules::parseCoordinate(std::string_view(latin.constData(), size_t(latin.size())))};
-    for (const float value : values) {
-        if (QByteArray(QTest::currentDataTag()).startsWith("not ASCII") ||
-            QByteArray(QTest::currentDataTag()).startsWith("white space"))
+    const std::string_view bytes(latin.constData(), size_t(latin.size()));
+    const float values[] = {TevkMeshInputRules::parseCoordinate(text),
+                            TevkMeshInputRules::parseCoordinate(QStringRef(&text)),
+                            TevkMeshInputRules::parseCoordinate(bytes)};
+    float read[3] = {-1.0f, -1.0f, -1.0f};
+    const bool numbers[] = {TevkMeshInputRules::readCoordinate(text, &read[0]),
+                            TevkMeshInputRules::readCoordinate(QStringRef(&text), &read[1]),
+                            TevkMeshInputRules::readCoordinate(bytes, &read[2])};
+    for (int i = 0; i < 3; ++i) {
+        if (i == 2 && (QByteArray(QTest::currentDataTag()).startsWith("not ASCII") ||
+                       QByteArray(QTest::currentDataTag()).startsWith("white space")))
             continue; // the byte form is handed words without surrounding space, in ASCII
-        QCOMPARE(value, expected);
+        QCOMPARE(values[i], expected);
+        QCOMPARE(numbers[i], number);
+        QCOMPARE(read[i], expected);
     }
-    QCOMPARE(values[0], expected);
-    QCOMPARE(values[1], expected);
     QVERIFY(std::isnan(TevkMeshInputRules::parseCoordinate(QStringLiteral("nan"))));
+    float nan = 0.0f;
+    QVERIFY(TevkMeshInputRules::readCoordinate(QStringLiteral("nan"), &nan) && std::isnan(nan));
 }
 
 void TestMeshInputRules::dropNonFiniteRenumbers()

@@ -377,8 +377,9 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("unsupported suffix") << QStringList{"model.txt"} << QString();
         QTest::newRow("empty binary") << QStringList{"empty_binary.stl"} << " has no triangles.";
-        QTest::newRow("truncated binary") << QStringList{"truncated_binary.stl"} << " is not ASCII or Binary.";
-        QTest::newRow("size fits no format") << QStringList{"bad_size.stl"} << " is not ASCII or Binary.";
+        QTest::newRow("truncated binary")
+            << QStringList{"truncated_binary.stl"} << "facet 5 is cut off after 20 of 50 bytes";
+        QTest::newRow("size fits no format") << QStringList{"bad_size.stl"} << "facet 3 is cut off after 7 of 50 bytes";
         QTest::newRow("missing") << QStringList{"missing.stl"} << "  cannot be opened.";
     }
     void filesThatDoNotLoad()

@@ -83,6 +83,8 @@ private slots:
     void brokenCornersFail_data();
     void brokenCornersFail();
     void shortVertexKeepsNumbering();
+    void coordinateThatIsNoNumberFails_data();
+    void coordinateThatIsNoNumberFails();
     void nonFiniteCoordinatesDropTheirTriangles_data();
     void nonFiniteCoordinatesDropTheirTriangles();
     void tinyNumbersReadAsZero();
@@ -172,12 +174,42 @@ void TestObjReader::brokenCornersFail()
 void TestObjReader::shortVertexKeepsNumbering()
 {
     // A vertex statement with fewer than three numbers still takes its place in the numbering;
-    // the missing coordinates and words that are not numbers read as 0.
+    // the missing coordinates read as 0.
     TevkRawMesh mesh;
-    QCOMPARE(load("v 1\nv 2 x\nv 3 4\nv 5 6 7\nf 2 3 4\n", &mesh), Status::Ok);
+    QCOMPARE(load("v 1\nv 2\nv 3 4\nv 5 6 7\nf 2 3 4\n", &mesh), Status::Ok);
     QCOMPARE(mesh.vertices,
              (QVector<QVector3D>{QVector3D(1, 0, 0), QVector3D(2, 0, 0), QVector3D(3, 4, 0), QVector3D(5, 6, 7)}));
     QCOMPARE(mesh.indices, (Indices{1, 2, 3}));
+}
+
+void TestObjReader::coordinateThatIsNoNumberFails_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("error"); // after the name
+    const QByteArray three = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    QTest::newRow("a word") << three + "v 2 x 0\nf 1 2 4\n"
+                            << "line 4: the vertex coordinate \"x\" is not a number.";
+    QTest::newRow("trailing letters") << "v 0 0 0abc\n" + three
+                                      << "line 1: the vertex coordinate \"0abc\" is not a number.";
+    QTest::newRow("comma as the decimal point") << three + "v 1,5 0 0\n"
+                                                << "line 4: the vertex coordinate \"1,5\" is not a number.";
+    QTest::newRow("CRLF lines") << QByteArray("v 0 0 0\r\nv 1 0 0\r\nv 0 1 y\r\nf 1 2 3\r\n")
+                                << "line 3: the vertex coordinate \"y\" is not a number.";
+    QTest::newRow("on a continued line") << three + "v 2 \\\n 2 z\n"
+                                         << "line 5: the vertex coordinate \"z\" is not a number.";
+}
+
+// A coordinate written that does not parse names no point: the file is refused, with the line.
+void TestObjReader::coordinateThatIsNoNumberFails()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, error);
+    MeshTest::LogCapture log;
+    TevkRawMesh mesh;
+    mesh.vertices << QVector3D(9, 9, 9);
+    QCOMPARE(read(text, &mesh), Status::Failed);
+    QCOMPARE(mesh.vertices.size(), 1);
+    QCOMPARE(log.lines(QtCriticalMsg), QStringList{"Loading Error: <buffer> " + error});
 }
 
 void TestObjReader::nonFiniteCoordinatesDropTheirTriangles_data()

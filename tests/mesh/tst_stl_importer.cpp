@@ -140,9 +140,9 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("errors");
         QTest::newRow("truncated binary")
-            << MeshTest::fixture("truncated_binary.stl") << QStringList{" is not ASCII or Binary."};
+            << MeshTest::fixture("truncated_binary.stl") << QStringList{"facet 5 is cut off after 20 of 50 bytes"};
         QTest::newRow("size fits no format")
-            << MeshTest::fixture("bad_size.stl") << QStringList{" is not ASCII or Binary."};
+            << MeshTest::fixture("bad_size.stl") << QStringList{"facet 3 is cut off after 7 of 50 bytes"};
         QTest::newRow("missing file") << MeshTest::fixture("no_such_file.stl") << QStringList{"  cannot be opened."};
         QTest::newRow("a folder") << QString(TEVK_FIXTURES_DIR "/mesh.stl") << QStringList{"  cannot be opened."};
     }
@@ -178,12 +178,28 @@ private slots:
         const QByteArray one = MeshTest::textStl(strip(1));
         const QByteArray three = MeshTest::textStl(strip(3));
         QTest::newRow("mixed-case keywords") << QByteArray(one).replace("facet normal", "FaCeT normal") << 1;
+        // As other programs write them.
+        QTest::newRow("exponents, signs, -0")
+            << QByteArray(three).replace("vertex 2 0 0.5", "vertex 2.0e+00 -0 +5E-01") << 3;
+        QTest::newRow("normals that are no numbers")
+            << QByteArray(three).replace("normal 0 0 1", "normal nan -nan(ind) 1.#QNAN") << 3;
+        QTest::newRow("no normal") << QByteArray(three).replace("facet normal 0 0 1", "facet") << 3;
+        QTest::newRow("outer loop spaced, or one word")
+            << QByteArray(three)
+                   .replace("outer loop", "outer \t  loop")
+                   .replace("    outer \t  loop\n      vertex 2", "outerloop vertex 2")
+            << 3;
+        QTest::newRow("trailing white space") << QByteArray(three).replace("\n", " \t\n") << 3;
+        QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + three << 3;
+        QTest::newRow("names of many words") << QByteArray(three)
+                                                    .replace("solid test", "solid part 7 facet of vertex")
+                                                    .replace("endsolid test", "endsolid part 7 endloop")
+                                             << 3;
         QTest::newRow("closing line without name") << QByteArray(three).replace("endsolid test\n", "endsolid\n") << 3;
         QTest::newRow("closing line without line end") << three.left(three.size() - 1) << 3;
         QTest::newRow("closing line without name or line end")
             << QByteArray(three).replace("endsolid test\n", "endsolid") << 3;
         QTest::newRow("no closing line") << three.left(three.indexOf("endsolid")) << 3;
-        QTest::newRow("cut inside the last facet") << three.left(three.lastIndexOf("vertex")) << 2;
         QTest::newRow("tabs and CRLF") << QByteArray(three).replace("\n", "\r\n").replace("  ", "\t") << 3;
         QTest::newRow("two solids in one file") << one + three << 4;
         QTest::newRow("the first facet as the 50th word")
@@ -222,14 +238,99 @@ private slots:
         QVERIFY(log.has(QtCriticalMsg, {"Loading Error:", "buffer.stl", " is not ASCII or Binary."}));
     }
 
-    void numbersThatDoNotParseReadAsZero()
+    void refusesTextThatCannotBeRead_data()
     {
-        const QByteArray bytes = "solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 1.5e1 +2 -x\n"
-                                 "vertex 4 5 6abc\nendloop\nendfacet\nendsolid x\n";
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error"); // after the file's name: the line and what is wrong there
+        const QByteArray three = MeshTest::textStl(strip(3));
+        // The second facet's last corner, alone on line 13.
+        const QByteArray corner = "vertex 1 1 0.25\n";
+        auto with = [&three, &corner](const QByteArray& replacement) {
+            return QByteArray(three).replace(corner, replacement);
+        };
+        QTest::newRow("a word for a coordinate")
+            << with("vertex 1 1 blah\n") << "line 13: the vertex coordinate \"blah\" is not a number.";
+        QTest::newRow("the same, CRLF lines") << with("vertex 1 1 blah\n").replace("\n", "\r\n")
+                                              << "line 13: the vertex coordinate \"blah\" is not a number.";
+        QTest::newRow("trailing letters")
+            << with("vertex 1 1 0.25abc\n") << "line 13: the vertex coordinate \"0.25abc\" is not a number.";
+        QTest::newRow("comma as the decimal point")
+            << with("vertex 1 1 0,25\n") << "line 13: the vertex coordinate \"0,25\" is not a number.";
+        QTest::newRow("two signs") << with("vertex 1 1 +-0.25\n")
+                                   << "line 13: the vertex coordinate \"+-0.25\" is not a number.";
+        QTest::newRow("a coordinate missing")
+            << with("vertex 1 1\n") << "line 14: the vertex coordinate \"endloop\" is not a number.";
+        QTest::newRow("four vertices") << with(corner + "      vertex 5 5 5\n")
+                                       << "line 14: a facet with more than three vertices.";
+        QTest::newRow("two vertices") << with("") << "line 13: a facet with 2 vertices instead of three.";
+        QTest::newRow("a word between facets") << QByteArray(three).replace("endfacet\n", "endfacet\n  color\n")
+                                               << "line 9: \"color\" where a facet or the end of a solid should be.";
+        QTest::newRow("loop missing") << QByteArray(three).replace("outer loop", "outer")
+                                      << "line 4: \"vertex\" where \"loop\" should be.";
+        QTest::newRow("endfacet misspelt") << QByteArray(three).replace("endfacet", "endfacets")
+                                           << "line 8: \"endfacets\" where \"endfacet\" should be.";
+        QTest::newRow("cut inside the last facet")
+            << three.left(three.lastIndexOf("vertex")) << "line 16: the file ends inside the facet that begins here.";
+    }
+    void refusesTextThatCannotBeRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        MeshTest::LogCapture log;
         TevkModelData model;
+        QCOMPARE(readBytes(bytes, &model), int(BaseImporter::Failed));
+        QCOMPARE(log.lines(QtCriticalMsg), QStringList{"Loading Error: buffer.stl " + error});
+        QVERIFY(log.lines(QtInfoMsg).filter("Loading model:").isEmpty());
+        QVERIFY(!model.getVertexArray() && !model.getIndexArray());
+    }
+
+    void miscountedBinary_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("facets");      // read; -1: refused
+        QTest::addColumn<QString>("message"); // the warning, or the error after the name
+        auto counting = [](QByteArray bytes, quint32 count) {
+            const quint32 little = qToLittleEndian(count);
+            return bytes.replace(80, 4, QByteArray(reinterpret_cast<const char*>(&little), 4));
+        };
+        const QByteArray four = MeshTest::binaryStl(strip(4));
+        QTest::newRow("counts 66, holds 4")
+            << counting(four, 66) << 4 << "the header counts 66 facets, the file holds 4; the 4 are read.";
+        QTest::newRow("counts none, holds 4")
+            << counting(four, 0) << 4 << "the header counts 0 facets, the file holds 4; the 4 are read.";
+        QTest::newRow("a header starting with solid")
+            << counting(MeshTest::binaryStl(strip(4), "solid part"), 9) << 4
+            << "the header counts 9 facets, the file holds 4; the 4 are read.";
+        QTest::newRow("the third record cut off")
+            << four.left(84 + 2 * 50 + 30) << -1
+            << " is not ASCII, and as binary its facet 3 is cut off after 30 of 50 bytes (the header counts 4 facets).";
+        QTest::newRow("a header and no record")
+            << counting(four.left(84), 3) << -1
+            << " is not ASCII, and as binary it holds no facet where its header counts 3.";
+        // Text of a binary file's size that names no facet is no model, not one facet of letters.
+        QTest::newRow("text of 134 bytes")
+            << QByteArray("solid nothing\n").leftJustified(134, 'x') << -1 << " is not ASCII or Binary.";
+    }
+    void miscountedBinary()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, facets);
+        QFETCH(QString, message);
+        MeshTest::LogCapture log;
+        TevkModelData model;
+        if (facets < 0) {
+            QCOMPARE(readBytes(bytes, &model), int(BaseImporter::Failed));
+            QCOMPARE(log.lines(QtCriticalMsg), QStringList{"Loading Error: buffer.stl " + message});
+            return;
+        }
         QCOMPARE(readBytes(bytes, &model), -1);
-        QCOMPARE(*model.getVertexArray(),
-                 (QVector<QVector3D>{QVector3D(1, 2, 3), QVector3D(15, 2, 0), QVector3D(4, 5, 0)}));
+        QCOMPARE(log.lines(QtWarningMsg), QStringList{"Loading: buffer.stl - " + message});
+        const QVector<Facet> expected = strip(facets);
+        QCOMPARE(model.getVertexArray()->size(), 3 * facets);
+        for (int f = 0; f < facets; ++f) {
+            for (int k = 0; k < 3; ++k)
+                QCOMPARE(model.getVertexArray()->at(3 * f + k), expected[f][size_t(k)]);
+        }
     }
 
     void nonFiniteFacetsAreLeftOut()

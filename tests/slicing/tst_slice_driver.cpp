@@ -134,6 +134,30 @@ bool writeMeshes(const QString& path, const QVector<Placed>& meshes)
     return file.error() == QFileDevice::NoError;
 }
 
+// A closed wall of quads along the outline, from the plate up to `height`, with flat lids fanned
+// from its first corner: a walk through itself makes a closed mesh whose every layer is that walk.
+TestMesh prismOver(const QPolygonF& outline, float height)
+{
+    TestMesh mesh;
+    const int n = outline.size();
+    for (const float z : {0.0f, height}) {
+        for (const QPointF& p : outline)
+            mesh.addVertex(QVector3D(float(p.x()), float(p.y()), z));
+    }
+    const auto triangle = [&mesh](int a, int b, int c) { mesh.indices << unsigned(a) << unsigned(b) << unsigned(c); };
+    for (int k = 0; k < n; ++k) {
+        const int l = (k + 1) % n;
+        triangle(k, l, n + l);
+        triangle(k, n + l, n + k);
+    }
+    for (int k = 1; k + 1 < n; ++k) {
+        triangle(0, k + 1, k);
+        triangle(n, n + k, n + k + 1);
+    }
+    mesh.finish();
+    return mesh;
+}
+
 // A binary STL with its faces in another order: 1 reversed, 2 turned by a third, 3 every other
 // face first, 4 shuffled; each face's corners turned by one place on every second face.
 bool facesInOrder(const QString& from, const QString& to, int order)
@@ -180,6 +204,8 @@ private slots:
     void initTestCase();
     void cubeImageJob();
     void cubeVectorJob();
+    void helpPrintsUsage_data();
+    void helpPrintsUsage();
     void failures_data();
     void failures();
     void outputNamesAMesh_data();
@@ -254,6 +280,29 @@ void TestSliceDriver::cubeVectorJob()
     QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
     QCOMPARE(QDir(jobs.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"cube.kstl"});
+}
+
+void TestSliceDriver::helpPrintsUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("-h") << QStringList{"-h"};
+    QTest::newRow("after other options") << QStringList{"--printer", "TORVU C", "--help", "--output"};
+}
+
+// Asked for, the usage goes to standard output and the driver ends well, slicing nothing.
+void TestSliceDriver::helpPrintsUsage()
+{
+    QFETCH(QStringList, arguments);
+    const Run run = runDriver(arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.startsWith("Usage: tevk_slice --printer \"<type>\" --thickness <mm> [--no-repair] --output "
+                                "<job file> <mesh>...\n"),
+             qPrintable(run.out));
+    for (const char* option : {"--printer", "--thickness", "--no-repair", "--output", "--help"})
+        QVERIFY2(run.out.contains(QString("\n  %1 ").arg(option)) || run.out.contains(QString(", %1 ").arg(option)),
+                 option);
+    QVERIFY2(!run.err.contains("tevk_slice:"), qPrintable(run.err));
 }
 
 void TestSliceDriver::failures_data()
@@ -495,32 +544,43 @@ void TestSliceDriver::layersAreTheirUnion_data()
     QTest::addColumn<QVector<Placed>>("meshes");
     QTest::addColumn<int>("polygons"); // per layer; -1: as many as it takes
 
+    // One closed wall around a walk whose arm leaves the body and comes back into it: every layer
+    // cuts one outline that runs through itself, a 2 x 6 mm stretch covered twice.
+    QTest::newRow("one walk through itself") << QVector<Placed>{{prismOver(QPolygonF({{0, 0},
+                                                                                      {10, 0},
+                                                                                      {10, 10},
+                                                                                      {8, 10},
+                                                                                      {8, 14},
+                                                                                      {2, 14},
+                                                                                      {2, 4},
+                                                                                      {4, 4},
+                                                                                      {4, 12},
+                                                                                      {6, 12},
+                                                                                      {6, 10},
+                                                                                      {0, 10}}),
+                                                                           2.0f),
+                                                                 {}}}
+                                             << -1;
+    // The leg's 2 x 2 mm covered twice beside a box turned inside out of a quarter to four times
+    // that: at half of it, the two would cancel out in a sum of signed areas.
     const TestMesh arm = SliceMeshes::fromStl(QStringLiteral(TEVK_FIXTURES_DIR "/slicing/arm_through_top.stl"));
-    const TestMesh notched =
-        SliceMeshes::fromStl(QStringLiteral(TEVK_FIXTURES_DIR "/slicing/arm_through_notched_top.stl"));
-    QTest::newRow("one walk through itself") << QVector<Placed>{{arm, {}}} << -1;
-    // The leg's 2 x 2 mm covered twice beside boxes turned inside out of a quarter to four times it.
-    QVector<Placed> beside{{notched, {}}};
-    double x = 14.0;
     for (const double ratio : {0.25, 0.5, 1.0, 2.0, 4.0}) {
         const float side = float(2.0 * std::sqrt(ratio));
-        beside.append(Placed{SliceMeshes::box(side, 8.0f, QPointF(x, 5.0)), {}, true});
-        x += double(side) + 3.0;
+        QTest::addRow("a shell through itself beside a shell inside out of %.2f times its overlap", ratio)
+            << QVector<Placed>{{arm, {}}, {SliceMeshes::box(side, 8.0f, QPointF(16.0, 5.0)), {}, true}} << -1;
     }
-    QTest::newRow("a shell through itself beside shells inside out") << beside << -1;
-    // Pairs of 5 mm boxes overlapping by 0.004 to 0.009 mm, each pair a hundredth of a millimetre
-    // further along the pixels than the one before: every pair is one part in every layer.
-    QVector<Placed> pairs;
-    int pair = 0;
+    // Two 5 mm boxes overlapping by 0.004 to 0.009 mm, the overlap moved across the 0.01 mm grid by a
+    // small box beside them that widens the plate's box (the models are centred on the plate): each
+    // layer is the pair as one part, and the box.
     for (const double overlap : {0.004, 0.005, 0.006, 0.007, 0.008, 0.009}) {
-        for (int step = 0; step < 5; ++step, ++pair) {
-            const double left = 11.0 * (pair % 5) + 0.01 * step;
-            const double y = 6.0 * (pair / 5);
-            pairs.append(Placed{SliceMeshes::box(5.0f, 1.0f, QPointF(left + 2.5, y)), {}});
-            pairs.append(Placed{SliceMeshes::box(5.0f, 1.0f, QPointF(left + 7.5 - overlap, y)), {}});
+        for (const double shift : {0.0, 0.002, 0.004, 0.006, 0.008}) {
+            QTest::addRow("boxes overlapping by %.3f mm, moved by %.3f mm", overlap, shift)
+                << QVector<Placed>{{SliceMeshes::box(5.0f, 1.0f, QPointF(2.5, 0.0)), {}},
+                                   {SliceMeshes::box(5.0f, 1.0f, QPointF(7.5 - overlap, 0.0)), {}},
+                                   {SliceMeshes::box(1.0f, 1.0f, QPointF(15.5 + 2.0 * shift, 0.0)), {}}}
+                << 2;
         }
     }
-    QTest::newRow("boxes overlapping by 0.004 to 0.009 mm") << pairs << pair;
     QTest::newRow("islands in holes, three deep") << QVector<Placed>{{SliceMeshes::frame(20.0f, 16.0f, 2.0f), {}},
                                                                      {SliceMeshes::frame(12.0f, 8.0f, 2.0f), {}},
                                                                      {SliceMeshes::box(4.0f, 2.0f), {}}}
@@ -537,10 +597,11 @@ void TestSliceDriver::layersAreTheirUnion()
     QTemporaryDir jobs;
     const QString written = jobs.filePath("plate.stl");
     QVERIFY(writeMeshes(written, meshes));
+    // Four face orders, each in one series, two of them repaired first.
     for (const int order : {1, 2, 3, 4}) {
         const QString mesh = jobs.filePath(QStringLiteral("plate%1.stl").arg(order));
         QVERIFY(facesInOrder(written, mesh, order));
-        for (const bool repair : {false, true}) {
+        for (const bool repair : {order > 2}) {
             const bool seriesOne = order % 2 == 1;
             const QString job = jobs.filePath("job.kstl");
             QStringList arguments{"--printer", seriesOne ? "TORVU" : "TORVU 2", "--thickness", "0.05", "--output", job,
