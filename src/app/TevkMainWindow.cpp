@@ -42,6 +42,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The wait of a print request before it runs: a start's command line is carried out once the
@@ -564,15 +566,11 @@ void TevkMainWindow::onLoginBtnClicked()
 
 void TevkMainWindow::closeEvent(QCloseEvent* event)
 {
-    // The close a finished close-save asks for goes through; any other close while that save is
-    // outstanding asks again, and the earlier save's end no longer closes the window.
+    // The close a finished close-save asks for goes through, unless the plate changed since; any
+    // other close while that save is outstanding asks again, and the earlier save's end no longer
+    // closes the window.
+    const bool closeSaved = std::exchange(m_closeSaveWritten, false);
     m_closeSave = 0;
-    if (m_printSave) {
-        // The print that waited for its save is given up with the window; the save goes on.
-        m_printSave = 0;
-        plateGate()->tell(tr("Not done: %1.").arg(printWhat(m_savedFor)));
-        endPrintHold();
-    }
     // Prints that have not run yet go with the window, and the question says so; a cancelled
     // close leaves them waiting, as they wait for any open question.
     const QStringList waiting = printsNotRun();
@@ -587,26 +585,39 @@ void TevkMainWindow::closeEvent(QCloseEvent* event)
             TevkMessageBox::choise(this, QPoint(), tr("Warning"), question, tr("Yes"), tr("Cancel"), nullptr, tr("No"));
         if (answer == TevkMessageBox::Yes) {
             event->ignore();
-            // Stopped before the save is asked for: a print would run ahead of it at the gate, and
-            // its own save question, save or plate change would come between the close and its save.
-            stopPrintsNotRun();
-            m_closeSave = startProjectSave();
+            // The close's save goes ahead of every request, and they wait for the close, stopped
+            // only once the window closes: a print would otherwise bring its own save question,
+            // save or plate change between the close and its save. The print in its wait gives
+            // the plate back for it.
+            if (m_printHold && m_printStep->isActive()) {
+                const int leftMs = qMax(0, m_printStep->remainingTime());
+                m_printStep->stop();
+                putPrintBack(m_printDue, leftMs);
+            }
+            plateGate()->beginClose([this] { m_closeSave = startProjectSave(); });
+            // Without a save under way (its file dialog given up) the window stays.
+            if (!m_closeSave)
+                plateGate()->endClose(false);
             return;
         }
         if (answer != TevkMessageBox::No) {
             event->ignore();
+            // Given up, also a close whose save an earlier close started: what waits runs again.
+            plateGate()->endClose(false);
             return;
         }
-    } else if (!waiting.isEmpty()) {
+    } else if (!waiting.isEmpty() && !closeSaved) {
         const int answer = TevkMessageBox::choise(this, QPoint(), tr("Warning"),
                                                   stops + QLatin1Char(' ') + tr("Close the window anyway?"),
                                                   tr("Close"), tr("Cancel"));
         if (answer != TevkMessageBox::Yes) {
             event->ignore();
+            plateGate()->endClose(false);
             return;
         }
     }
     stopPrintsNotRun();
+    plateGate()->endClose(true);
     saveWindowPosition();
     TevkOverrideCursor::release();
     emit m_display->workspace()->SysCloseButtonPushdown();
@@ -617,7 +628,8 @@ void TevkMainWindow::closeEvent(QCloseEvent* event)
 quint64 TevkMainWindow::startProjectSave()
 {
     // A print that holds the plate saves as its own step; through the gate it would wait for its
-    // own hold. Any other save (the close prompt's) waits at the gate for what runs.
+    // own hold. Any other save (the close prompt's) waits at the gate for the task that runs,
+    // ahead of the requests there (TevkPlateGate::beginClose).
     if (m_savingForPrint)
         return m_display->workspace()->saveProjectNow();
     TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
@@ -632,15 +644,22 @@ void TevkMainWindow::onSaveSceneFinished(quint64 ticket)
         return;
     if (ticket == m_closeSave) {
         m_closeSave = 0;
+        m_closeSaveWritten = true;
         // Queued: the save may finish inside the close prompt's own close event.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
     if (ticket == m_printSave) {
+        m_printSave = 0;
+        if (plateGate()->closing()) {
+            // The close's save, asked for meanwhile, comes first: the print waits for the close,
+            // and asks again whether to save should the plate change before it runs.
+            putPrintBack(m_savedFor, 0);
+            return;
+        }
         // Still inside the save's end, which holds the plate, and under the print's own hold:
         // nothing has reached the plate since the print asked for the save. It goes on now, or,
         // when the save ended inside another dialog's loop, once that dialog is answered.
-        m_printSave = 0;
         m_printDue = m_savedFor;
         m_printDueSaved = true;
         onPrintStepDue();
@@ -655,6 +674,7 @@ void TevkMainWindow::onSaveSceneFailed(quint64 ticket)
         // The close prompt's save has ended without a file (failed, given up or refused): the
         // window stays.
         m_closeSave = 0;
+        plateGate()->endClose(false);
         return;
     }
     if (ticket != m_printSave)
@@ -863,7 +883,9 @@ QStringList TevkMainWindow::printsNotRun() const
 {
     QStringList names;
     // The held one has come further than any at the gate.
-    if (m_printHold && m_printStep->isActive())
+    if (m_printSave)
+        names << printWhat(m_savedFor);
+    else if (m_printHold && m_printStep->isActive())
         names << printWhat(m_printDue);
     for (const PrintRequest& request : m_printsAtGate)
         names << printWhat(request);
@@ -875,6 +897,11 @@ void TevkMainWindow::stopPrintsNotRun()
     const QStringList stopped = printsNotRun();
     if (stopped.isEmpty())
         return;
+    if (m_printSave) {
+        // Its save goes on; its end no longer runs the print.
+        m_printSave = 0;
+        endPrintHold();
+    }
     if (m_printHold && m_printStep->isActive()) {
         m_printStep->stop();
         endPrintHold();
@@ -894,7 +921,12 @@ void TevkMainWindow::passPrint(const PrintRequest& request, int waitMs)
     // be read by a task now, and whatever comes after it waits for it.
     const quint64 id = ++m_lastPrintId;
     m_printsAtGate.insert(id, request);
-    plateGate()->pass(printWhat(request), tr("Print"), TevkPlateGate::Wait, [this, id, waitMs] {
+    plateGate()->pass(printWhat(request), tr("Print"), TevkPlateGate::Wait, printTurn(id, waitMs));
+}
+
+std::function<void()> TevkMainWindow::printTurn(quint64 id, int waitMs)
+{
+    return [this, id, waitMs] {
         // Gone when the window's close stopped it while it waited.
         if (!m_printsAtGate.contains(id))
             return;
@@ -908,7 +940,15 @@ void TevkMainWindow::passPrint(const PrintRequest& request, int waitMs)
             onPrintStepDue();
         else
             m_printStep->start(waitMs);
-    });
+    };
+}
+
+void TevkMainWindow::putPrintBack(const PrintRequest& request, int waitMs)
+{
+    endPrintHold();
+    const quint64 id = ++m_lastPrintId;
+    m_printsAtGate.insert(id, request);
+    plateGate()->putBack(printWhat(request), printTurn(id, waitMs));
 }
 
 void TevkMainWindow::onPrintStepDue()

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QKeyEvent;
 class QTimer;
 class QWidget;
@@ -188,13 +190,18 @@ private:
     static QString printWhat(const PrintRequest& request);
     // "a.stl, b.stl": the request's model files by name.
     static QString fileNames(const PrintRequest& request);
-    // The print requests that have not run yet, as printWhat names them: the held one in its wait
-    // (or waiting for an open dialog), then those waiting at the gate.
+    // The print requests that have not run yet, as printWhat names them: the held one waiting for
+    // its save, or in its wait (or waiting for an open dialog), then those waiting at the gate.
     QStringList printsNotRun() const;
     // The window's close gives them up, with a word in the status bar.
     void stopPrintsNotRun();
     // Takes the request to the gate; once let through it holds the plate, waits waitMs and runs.
     void passPrint(const PrintRequest& request, int waitMs);
+    // What the gate runs when it lets the print of id through.
+    std::function<void()> printTurn(quint64 id, int waitMs);
+    // The held print gives the plate back before it has changed it and waits at the gate again,
+    // ahead of what came after it: the window's close saves first.
+    void putPrintBack(const PrintRequest& request, int waitMs);
     // The print request under its hold of the plate; saved: the project was saved for it already.
     void runPrint(const PrintRequest& request, bool saved);
     // The held print's next step (m_printStep's end), from the window's own event loop once no box
@@ -226,6 +233,7 @@ private:
     int m_executeFlag = -1; // -1 not set, 1 no arguments, 2 one, 3 four, 4 five
 
     quint64 m_closeSave = 0;                                // the ticket of the save the close prompt started
+    bool m_closeSaveWritten = false;                        // that save's end asked for the close now due
     quint64 m_printSave = 0;                                // the ticket of the save a print asked for
     PrintRequest m_savedFor;                                // the print that waits for that save
     quint64 m_printHold = 0;                                // the print's hold of the plate while it runs

@@ -5,11 +5,12 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 
-namespace {
+#include <utility>
 
-constexpr int kSayMs = 8000;
+namespace {
 
 QString capitalised(QString text)
 {
@@ -25,11 +26,6 @@ TevkPlateGate::TevkPlateGate(Host host, QLabel* notice, QObject* parent)
 {
     m_poll.setInterval(kLookMs);
     connect(&m_poll, &QTimer::timeout, this, &TevkPlateGate::runWaiting);
-    m_sayTimer.setSingleShot(true);
-    connect(&m_sayTimer, &QTimer::timeout, this, [this] {
-        m_said.clear();
-        updateNotice();
-    });
     updateNotice();
 }
 
@@ -108,18 +104,25 @@ bool TevkPlateGate::plateFree() const
 
 bool TevkPlateGate::pass(const QString& what, const QString& verb, Policy policy, std::function<void()> change)
 {
+    // Taken first: whatever the save's own steps pass is not the close's save.
+    const bool closeSave = std::exchange(m_closeSaveNext, false);
+    // During the window's close only its save goes on; the rest waits to learn whether the
+    // window stays, and asks nothing meanwhile.
+    const bool heldForClose = m_closing && !closeSave;
     // With the plate free a change goes on at once, even with requests waiting: they wait for
     // the plate, not for each other, and the callers inside the workspace count on it (a clear
     // before the project it opens).
-    if (plateFree()) {
+    if (!heldForClose && plateFree()) {
         change();
         return true;
     }
     const Task task = m_host.busy() ? m_host.task() : NoTask;
     if (policy == Refuse) {
         qInfo().noquote() << "Plate: refused while a task runs:" << what;
-        const QString reason = task == NoTask ? tr("while a question is open") : tr("while %1").arg(taskPhrase(task));
-        say(tr("Not done: %1, %2.").arg(what, reason), kSayMs);
+        const QString reason = task != NoTask   ? tr("while %1").arg(taskPhrase(task))
+                               : questionOpen() ? tr("while a question is open")
+                                                : tr("while the window closes");
+        say(tr("Not done: %1, %2.").arg(what, reason));
         emit requestDropped(what);
         return false;
     }
@@ -127,8 +130,8 @@ bool TevkPlateGate::pass(const QString& what, const QString& verb, Policy policy
     // questions, placing its result) finishes first, and a box open over an idle plate is only
     // waited for.
     const quint64 hold = task == NoTask ? 0 : m_host.hold();
-    if (policy == Wait || !stoppable(task) || hold == 0) {
-        enqueue(what, std::move(change));
+    if (heldForClose || closeSave || policy == Wait || !stoppable(task) || hold == 0) {
+        enqueue(what, std::move(change), closeSave);
         return false;
     }
     const int answer =
@@ -146,18 +149,62 @@ bool TevkPlateGate::pass(const QString& what, const QString& verb, Policy policy
         return false;
     }
     qInfo().noquote() << "Plate: given up while a task ran:" << what;
-    say(tr("Not done: %1.").arg(what), kSayMs);
+    say(tr("Not done: %1.").arg(what));
     emit requestDropped(what);
     return false;
 }
 
-void TevkPlateGate::enqueue(const QString& what, std::function<void()> change)
+void TevkPlateGate::enqueue(const QString& what, std::function<void()> change, bool closeSave)
 {
     qInfo().noquote() << "Plate: waits for the running task:" << what;
-    m_waiting.push_back(Request{what, std::move(change)});
+    m_waiting.insert(closeSave ? behindCloseSave() : m_waiting.end(), Request{what, std::move(change), closeSave});
     updateNotice();
     if (!m_poll.isActive())
         m_poll.start();
+}
+
+std::list<TevkPlateGate::Request>::iterator TevkPlateGate::behindCloseSave()
+{
+    auto at = m_waiting.begin();
+    while (at != m_waiting.end() && at->closeSave)
+        ++at;
+    return at;
+}
+
+void TevkPlateGate::putBack(const QString& what, std::function<void()> change)
+{
+    qInfo().noquote() << "Plate: waits again:" << what;
+    m_waiting.insert(behindCloseSave(), Request{what, std::move(change)});
+    updateNotice();
+    if (!m_poll.isActive())
+        m_poll.start();
+}
+
+void TevkPlateGate::beginClose(const std::function<void()>& startSave)
+{
+    m_closing = true;
+    m_closeSaveNext = true;
+    startSave();
+    // A save that never reached the gate leaves no mark for a later request.
+    m_closeSaveNext = false;
+}
+
+void TevkPlateGate::endClose(bool windowClosed)
+{
+    if (windowClosed) {
+        // A closed window changes no plate: what still waits is said in the log when it goes.
+        m_closing = true;
+        m_windowClosed = true;
+        m_poll.stop();
+        return;
+    }
+    if (!m_closing || m_windowClosed)
+        return;
+    m_closing = false;
+    if (m_waiting.empty())
+        return;
+    m_poll.start();
+    plateMayBeFree();
 }
 
 void TevkPlateGate::withdraw(const QString& what)
@@ -193,7 +240,8 @@ void TevkPlateGate::runWaiting()
     // waits for that change to end, not only for the plate; and none runs inside a box's loop.
     if (m_running || !plateFree())
         return;
-    if (m_waiting.empty()) {
+    // Held for the window's close, only its save runs; endClose lets the others go.
+    if (m_waiting.empty() || m_windowClosed || (m_closing && !m_waiting.front().closeSave)) {
         m_poll.stop();
         return;
     }
@@ -211,20 +259,51 @@ void TevkPlateGate::runWaiting()
 
 void TevkPlateGate::tell(const QString& text)
 {
-    say(text, kSayMs);
+    say(text);
 }
 
-void TevkPlateGate::say(const QString& text, int forMs)
+void TevkPlateGate::say(const QString& text)
 {
     m_said = text;
-    m_sayTimer.start(forMs);
-    updateNotice();
+    if (m_host.say)
+        m_host.say(text);
+    // Installed again, a filter is still called once.
+    qApp->installEventFilter(this);
+}
+
+void TevkPlateGate::plateTaken()
+{
+    unsay();
+}
+
+void TevkPlateGate::unsay()
+{
+    qApp->removeEventFilter(this);
+    if (m_said.isEmpty())
+        return;
+    m_said.clear();
+    if (m_host.say)
+        m_host.say(QString());
+}
+
+bool TevkPlateGate::eventFilter(QObject* watched, QEvent* event)
+{
+    // A press from the window system reaches its window before any widget, whose handler may say
+    // something new: only that first arrival is the user going on. A key held down repeats
+    // itself, which is not a new action.
+    const QEvent::Type type = event->type();
+    if (!watched->isWindowType() || (type != QEvent::MouseButtonPress && type != QEvent::KeyPress))
+        return false;
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        return false;
+    unsay();
+    return false;
 }
 
 QString TevkPlateGate::notice() const
 {
     if (m_waiting.empty())
-        return m_said;
+        return QString();
     const QString first = tr("Will %1 when the running task ends").arg(m_waiting.front().what);
     if (m_waiting.size() == 1)
         return first;

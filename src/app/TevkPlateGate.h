@@ -52,11 +52,13 @@ public:
         std::function<Task()> task;    // the task that holds it now
         std::function<quint64()> hold; // that task's hold: 0 when its worker has ended and its end runs
         std::function<void(quint64)> cancel; // asks the task of that hold to stop, if it still runs
-        QWidget* boxParent = nullptr;        // over which the question opens
+        // Puts what became of a request in the status bar's main place; an empty text takes it away.
+        std::function<void(const QString&)> say;
+        QWidget* boxParent = nullptr; // over which the question opens
     };
 
-    // notice: a label in the status bar that the gate fills while requests wait and to say what
-    // it refused; the gate shows and hides it.
+    // notice: a label in the status bar that the gate fills while requests wait; the gate shows
+    // and hides it.
     TevkPlateGate(Host host, QLabel* notice, QObject* parent = nullptr);
     ~TevkPlateGate() override;
 
@@ -67,6 +69,18 @@ public:
     // Takes back the waiting requests named what, unrun, as their asker gave them up (the window's
     // close stops a print): said dropped, and no longer named in the status bar.
     void withdraw(const QString& what);
+    // A request that was let through gives its turn back before it changed the plate (a print in
+    // its wait, for the window's close): it waits again, ahead of those that came after it.
+    void putBack(const QString& what, std::function<void()> change);
+
+    // The window's close. From beginClose on, the requests that wait and each one that comes wait
+    // for the close; only the save that startSave asks for (the first request to reach the gate
+    // inside it) goes ahead of them, so that nothing comes between the close and its save.
+    // endClose: given up (the window stays), they run as before, in order; the window closed, none
+    // runs any more.
+    void beginClose(const std::function<void()>& startSave);
+    void endClose(bool windowClosed);
+    bool closing() const { return m_closing; }
 
     bool taskRuns() const { return m_host.busy(); }
     // The plate may have become free: the waiting requests run soon, from the window's event loop.
@@ -78,16 +92,25 @@ public:
     // a closed box says nothing.
     static constexpr int kLookMs = 50;
     int waiting() const { return int(m_waiting.size()); }
-    // Says in the status bar, for a while, what became of a request that left the gate (a print
-    // that could not go on, say).
+    // Says in the status bar what became of a request that left the gate (a print that could not
+    // go on, a file that cannot be opened), until the user's next click or key or the next task.
     void tell(const QString& text);
-    // The status bar's word on the requests: empty while nothing waits and nothing was refused.
+    // The next task took the plate: what was said of the requests before is old news.
+    void plateTaken();
+    // The status bar's word on the waiting requests: empty while nothing waits.
     QString notice() const;
+    // What became of the last request that was refused, dropped or told of; empty once the user
+    // has gone on.
+    QString said() const { return m_said; }
 
     // How a running task is told in a sentence ("supports are being generated"), and whether it
     // may be stopped for a request (a save is not: stopping it would lose the user's file).
     static QString taskPhrase(Task task);
     static bool stoppable(Task task);
+
+protected:
+    // Watches for the user's next click or key while something is said.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // A waiting request ran, or one was dropped (refused, or the user chose not to go on).
@@ -99,13 +122,18 @@ private:
     {
         QString what;
         std::function<void()> change;
+        bool closeSave = false; // the window's close's own save
     };
 
-    void enqueue(const QString& what, std::function<void()> change);
+    void enqueue(const QString& what, std::function<void()> change, bool closeSave = false);
+    // Where a request goes that waits ahead of all but the close's save.
+    std::list<Request>::iterator behindCloseSave();
     void runWaiting();
     // Whether a request may run now: no task holds the plate and no box is open.
     bool plateFree() const;
-    void say(const QString& text, int forMs);
+    void say(const QString& text);
+    // The user has gone on: the word said goes.
+    void unsay();
     void updateNotice();
 
     Host m_host;
@@ -114,7 +142,9 @@ private:
     // Told when the last hold goes (plateMayBeFree); the pictures a slice asks for afterwards and
     // the boxes that are closed end without a word, so the gate also looks while something waits.
     QTimer m_poll;
-    QTimer m_sayTimer;
-    QString m_said; // the last refusal or drop, shown for a while
+    QString m_said; // the last refusal, drop or word told, shown until the user goes on
     bool m_running = false;
+    bool m_closing = false;       // the requests wait for the window's close
+    bool m_closeSaveNext = false; // the next request passed is the close's own save
+    bool m_windowClosed = false;  // nothing runs any more
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // What opening an example needs of the application shell: whether the scene holds unsaved work
 // and the save of it, whether a project can open now, and the opening itself (clear the scene,
@@ -13,9 +14,10 @@ public:
     virtual ~TevkExampleShell() = default;
 
     virtual bool sceneNeedsSave() const = 0;
-    // Starts saving the scene as a save requested of the scene manager (doSaveStuff): the example
-    // opens when the manager reports that save finished, and is dropped when it reports a failure.
-    virtual void saveScene() = 0;
+    // Starts saving the scene as a save requested of the scene manager (doSaveStuff) and returns
+    // that save's ticket: the example opens when the manager reports that save finished, and is
+    // dropped when it reports its failure.
+    virtual quint64 saveScene() = 0;
     // False when the workspace would open nothing (no printer type chosen yet).
     virtual bool canOpenProject() const = 0;
     virtual void openProject(const QString& path) = 0;

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <utility>
+
 const char* const TevkExamplesPage::kNormalFolder = ":/PartLibrary/Normal Printing Mode";
 const char* const TevkExamplesPage::kJvxFolder = ":/PartLibrary/JVX Printing Mode";
 
@@ -20,16 +22,21 @@ TevkExamplesPage::TevkExamplesPage(LibraryUI* library)
 {
     connect(m_table, &QTableWidget::cellDoubleClicked, this,
             &TevkExamplesPage::on_m_exampleTableWidget_cellDoubleClicked);
-    // An example waiting for the scene's save opens once the project is on disk, and not at all
-    // when the save fails or never starts: the unsaved work stays on the plate.
+    // An example waiting for the scene's save opens once that save has put the project on disk,
+    // and not at all when it fails: the unsaved work stays on the plate. Only its own save counts.
     TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
-    connect(scene, &TevkSceneInfoManager::saveSceneFinished, this, [this] {
-        const QString path = m_exampleAfterSave;
-        m_exampleAfterSave.clear();
-        if (!path.isEmpty())
-            openExample(path);
+    connect(scene, &TevkSceneInfoManager::saveSceneFinished, this, [this](quint64 ticket) {
+        if (ticket == 0 || ticket != m_exampleSave)
+            return;
+        m_exampleSave = 0;
+        openExample(std::exchange(m_exampleAfterSave, QString()));
     });
-    connect(scene, &TevkSceneInfoManager::saveSceneFailed, this, [this] { m_exampleAfterSave.clear(); });
+    connect(scene, &TevkSceneInfoManager::saveSceneFailed, this, [this](quint64 ticket) {
+        if (ticket == 0 || ticket != m_exampleSave)
+            return;
+        m_exampleSave = 0;
+        m_exampleAfterSave.clear();
+    });
 }
 
 TevkExamplesPage::~TevkExamplesPage()
@@ -126,12 +133,14 @@ void TevkExamplesPage::on_m_exampleTableWidget_cellDoubleClicked(int row, int)
             tr("The project has been changed. Do you want to save changes before opening the example? "), tr("Yes"),
             tr("Cancel"), nullptr, tr("No"));
         if (answer == TevkMessageBox::Yes) {
-            // Noted first: a save that cannot start says so before the call returns.
-            m_exampleAfterSave = path;
-            if (shell)
-                shell->saveScene();
-            else
-                TevkSceneInfoManager::getInstance()->doSaveStuff();
+            TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
+            const quint64 ticket = shell ? shell->saveScene() : scene->doSaveStuff();
+            // A save that has ended before the call returned never started (its file dialog given
+            // up): a write's end comes later, from the workspace's worker.
+            if (scene->saveAsked(ticket)) {
+                m_exampleSave = ticket;
+                m_exampleAfterSave = path;
+            }
             return;
         }
         if (answer != TevkMessageBox::No)

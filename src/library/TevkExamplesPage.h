@@ -41,4 +41,5 @@ private:
     QTableWidget* m_table = nullptr;
     QList<ExampleItem*> m_items;
     QString m_exampleAfterSave; // the project to open when the save the user chose is done
+    quint64 m_exampleSave = 0;  // that save's ticket: other saves end too, the close's or a print's
 };

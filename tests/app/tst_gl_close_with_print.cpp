@@ -1,7 +1,11 @@
-// The window's close while a print handed over by a later start has not run yet, in its wait or
-// waiting for an open dialog: the close names the print and stops it only when the close goes
-// ahead, and the close's save and a print's own save are never taken for each other. A print
-// that a busy printer refuses is named, so that the user knows what to hand over again.
+// The window's close while a request has not run yet: a print handed over by a later start in
+// its wait, waiting for an open dialog or for its own save, and an open or a print waiting at the
+// plate's gate or coming during the close. The close names the prints and stops what waits only
+// once the window really closes; its save runs ahead of every request, on the plate as the user
+// left it, and nothing comes between the close and its save. A close given up (cancelled, or its
+// Save dialog given up) leaves what waited to run as before. The close's save and a print's own
+// save are never taken for each other. A print that a busy printer refuses is named, so that the
+// user knows what to hand over again.
 #include "TevkCloudAddress.h"
 #include "TevkDeviceInformationBar.h"
 #include "TevkLayout.h"
@@ -20,6 +24,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -57,6 +62,7 @@ private:
 
 const QString kPrintQuestion = QStringLiteral("before printing the new models");
 const QString kStops = QStringLiteral("Closing stops what has not run yet: print a.stl.");
+const QString kOpenProjectQuestion = QStringLiteral("Would you like to save current project?");
 
 } // namespace
 
@@ -72,11 +78,14 @@ private:
     // A new file for every save dialog: one that exists would be asked about replacing.
     QString newProject() { return path(QStringLiteral("project%1.tevk").arg(m_projects++)); }
     static TevkLayout* page(TevkMainWindow& w) { return w.displayWidget()->workspace(); }
+    // What waits at the gate.
     static QString notice(TevkMainWindow& w)
     {
         const auto* label = page(w)->findChild<QLabel*>(QStringLiteral("plateGateNotice"));
         return label ? label->text() : QString();
     }
+    // What became of a request: "Not done: ...".
+    static QString said(TevkMainWindow& w) { return page(w)->plateGate()->said(); }
     // The window on the workspace, with box and cube on the plate when changed (an empty plate
     // has nothing to save).
     void showWindow(TevkMainWindow& w, bool changed)
@@ -101,38 +110,45 @@ private slots:
         writeBoxStl(path("cube.stl"), QVector3D(8, 8, 8));
         writeBoxStl(path("a.stl"), QVector3D(10, 10, 10));
         writeBoxStl(path("b.stl"), QVector3D(12, 12, 12));
+        writeManyCubesStl(path("long.stl"), 2500, 2500);
+        writeProjectOf(path("b.stl"), path("b.tevk"));
     }
 
     void cleanup() { CROSS_OS_SetSaveFileDialogAnswer(nullptr); }
 
     // The close comes while the print waits its second before it runs, or, once that second is
     // over, while it waits for a modal dialog to be answered. The close asks, naming the print;
-    // going ahead stops it (Yes saves the plate as it is, under the one file the user chooses,
-    // and closes), cancelling leaves it to run. The print's own question would ask to save the
-    // same plate: answered Yes its save ended the close for it, answered No the plate was cleared
-    // and the close's save asked for a new file.
+    // once the window closes the print is stopped (Yes saves the plate as it is, under the one
+    // file the user chooses, and closes), a close given up (cancelled, or its Save dialog given
+    // up) leaves it to run. The print's own question would ask to save the same plate: answered
+    // Yes its save ended the close for it, answered No the plate was cleared and the close's save
+    // asked for a new file.
     void closeWhileAPrintWaits_data()
     {
         QTest::addColumn<bool>("changed");    // the plate holds unsaved models
         QTest::addColumn<bool>("atDialog");   // closed from inside a dialog the print waits for
         QTest::addColumn<int>("askedForMs");  // how long the close question stays open
         QTest::addColumn<int>("closeAnswer"); // Yes is Close when there is nothing to save
+        QTest::addColumn<bool>("giveUpSave"); // the close's Save dialog is given up
         QTest::addColumn<int>("printAnswer"); // to the print's own save question, if it comes
         QTest::addColumn<bool>("closes");
 
         const int yes = TevkMessageBox::Yes;
         const int no = TevkMessageBox::No;
         const int cancel = TevkMessageBox::Cancel;
-        QTest::newRow("in its wait, Yes, the print would save") << true << false << 0 << yes << yes << true;
-        QTest::newRow("in its wait, Yes, the print would not save") << true << false << 0 << yes << no << true;
-        QTest::newRow("in its wait, Yes answered after it") << true << false << kPastTheWaitMs << yes << yes << true;
-        QTest::newRow("in its wait, No") << true << false << 0 << no << no << true;
-        QTest::newRow("in its wait, Cancel") << true << false << 0 << cancel << no << false;
-        QTest::newRow("in its wait, nothing to save, Close") << false << false << 0 << yes << no << true;
-        QTest::newRow("in its wait, nothing to save, Cancel") << false << false << 0 << cancel << no << false;
-        QTest::newRow("at a dialog, Yes") << true << true << 0 << yes << yes << true;
-        QTest::newRow("at a dialog, nothing to save, Close") << false << true << 0 << yes << no << true;
-        QTest::newRow("at a dialog, Cancel") << true << true << 0 << cancel << no << false;
+        QTest::newRow("in its wait, Yes, the print would save") << true << false << 0 << yes << false << yes << true;
+        QTest::newRow("in its wait, Yes, the print would not save") << true << false << 0 << yes << false << no << true;
+        QTest::newRow("in its wait, Yes answered after it")
+            << true << false << kPastTheWaitMs << yes << false << yes << true;
+        QTest::newRow("in its wait, Yes, Save dialog given up") << true << false << 0 << yes << true << no << false;
+        QTest::newRow("in its wait, No") << true << false << 0 << no << false << no << true;
+        QTest::newRow("in its wait, Cancel") << true << false << 0 << cancel << false << no << false;
+        QTest::newRow("in its wait, nothing to save, Close") << false << false << 0 << yes << false << no << true;
+        QTest::newRow("in its wait, nothing to save, Cancel") << false << false << 0 << cancel << false << no << false;
+        QTest::newRow("at a dialog, Yes") << true << true << 0 << yes << false << yes << true;
+        QTest::newRow("at a dialog, Yes, Save dialog given up") << true << true << 0 << yes << true << no << false;
+        QTest::newRow("at a dialog, nothing to save, Close") << false << true << 0 << yes << false << no << true;
+        QTest::newRow("at a dialog, Cancel") << true << true << 0 << cancel << false << no << false;
     }
 
     void closeWhileAPrintWaits()
@@ -141,6 +157,7 @@ private slots:
         QFETCH(bool, atDialog);
         QFETCH(int, askedForMs);
         QFETCH(int, closeAnswer);
+        QFETCH(bool, giveUpSave);
         QFETCH(int, printAnswer);
         QFETCH(bool, closes);
 
@@ -152,9 +169,11 @@ private slots:
         TevkModelInstanceManager* models = p->getModelInstanceManager();
         w.displayWidget()->deviceBar()->addDevice("SN1", m_type);
         const QStringList before = modelFiles(models);
-        QStringList dialogs; // the file each save dialog was answered with
+        QStringList dialogs;      // the file each save dialog was answered with; empty: given up
+        QStringList saidAtDialog; // what had become of the print when it opened
         CROSS_OS_SetSaveFileDialogAnswer([&] {
-            dialogs << newProject();
+            saidAtDialog << said(w);
+            dialogs << (giveUpSave ? QString() : newProject());
             return dialogs.last();
         });
         QElapsedTimer asked;
@@ -192,14 +211,18 @@ private slots:
         const QString question = boxes.shown.first();
         QVERIFY2(question.contains(changed ? "before closing" : "Close the window anyway?"), qPrintable(question));
         QVERIFY2(question.contains(kStops), qPrintable(question));
+        // The print is stopped only once the window closes: not while the close saves.
+        for (const QString& text : saidAtDialog)
+            QVERIFY2(!text.contains("Not done"), qPrintable(text));
 
         if (!closes) {
-            // The print goes on once the question is answered, as after any other.
+            // The print goes on once the close is given up, as after any other question.
             QVERIFY2(QTest::qWaitFor([&] { return modelFiles(models) == QStringList{"a.stl"} && !p->isBusy(); }, 30000),
-                     qPrintable(boxes.shown.join('\n')));
+                     qPrintable(boxes.shown.join('\n') + '\n' + said(w)));
             QVERIFY(w.isVisible());
             QCOMPARE(boxes.shown.filter(kPrintQuestion).size(), changed ? 1 : 0);
             QCOMPARE(boxes.shown.filter("before closing").size() + boxes.shown.filter("anyway?").size(), 1);
+            QCOMPARE(dialogs, giveUpSave ? QStringList{QString()} : QStringList());
             return;
         }
 
@@ -210,7 +233,7 @@ private slots:
         QCOMPARE(modelFiles(models), before);
         QCOMPARE(loads.count(), 0);
         QVERIFY(!p->isBusy());
-        QVERIFY2(notice(w).startsWith("Not done: print a.stl"), qPrintable(notice(w)));
+        QVERIFY2(said(w).startsWith("Not done: print a.stl"), qPrintable(said(w)));
         if (changed && closeAnswer == TevkMessageBox::Yes) {
             // One save, the close's, of the plate as it was, under the file chosen for it.
             QCOMPARE(dialogs.size(), 1);
@@ -222,21 +245,39 @@ private slots:
         }
     }
 
-    // The close comes while the save a print asked for is being written: the print is given up,
-    // and its save's end, written or failed, is not taken for the close's. The close's own save
-    // follows it and closes the window; a failed one had dropped the close, a written one had
-    // closed the window before the close's save ran.
+    // The close comes while the save a print asked for is being written: the close names the
+    // print, and its save's end, written or failed, is not taken for the close's. Once the window
+    // closes the print is stopped: the close's own save follows the print's and closes the window
+    // (a failed one had dropped the close, a written one had closed the window before the close's
+    // save ran). A close given up (cancelled, or its Save dialog given up) leaves the print to go
+    // on once its save is written.
     void closeWhileThePrintsSaveRuns_data()
     {
         QTest::addColumn<bool>("printSaveFails");
+        QTest::addColumn<int>("closeAnswer");
+        QTest::addColumn<bool>("giveUpSave"); // the close's Save dialog, once the print's file is gone
+        QTest::addColumn<bool>("closes");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("the print's save written") << false << QStringList{"write", "saved", "write", "saved", "closed"};
-        QTest::newRow("the print's save failed") << true << QStringList{"write", "failed", "write", "saved", "closed"};
+        QTest::addColumn<int>("dialogs");
+        const int yes = TevkMessageBox::Yes;
+        QTest::newRow("the print's save written, Yes")
+            << false << yes << false << true << QStringList{"write", "saved", "write", "saved", "closed"} << 1;
+        QTest::newRow("the print's save failed, Yes")
+            << true << yes << false << true << QStringList{"write", "failed", "write", "saved", "closed"} << 2;
+        QTest::newRow("the print's save written, Yes, Save dialog given up")
+            << false << yes << true << false << QStringList{"write", "saved", "failed"} << 2;
+        QTest::newRow("the print's save written, Cancel")
+            << false << int(TevkMessageBox::Cancel) << false << false << QStringList{"write", "saved"} << 1;
+        QTest::newRow("the print's save written, No")
+            << false << int(TevkMessageBox::No) << false << true << QStringList{"write", "closed", "saved"} << 1;
     }
 
     void closeWhileThePrintsSaveRuns()
     {
         QFETCH(bool, printSaveFails);
+        QFETCH(int, closeAnswer);
+        QFETCH(bool, giveUpSave);
+        QFETCH(bool, closes);
         QFETCH(QStringList, expected);
         TevkMainWindow w;
         showWindow(w, true);
@@ -246,9 +287,14 @@ private slots:
         TevkModelInstanceManager* models = p->getModelInstanceManager();
         w.displayWidget()->deviceBar()->addDevice("SN1", m_type);
         // The print's file cannot be written where its folder is missing; the close's can.
-        int dialogs = 0;
-        CROSS_OS_SetSaveFileDialogAnswer(
-            [&] { return dialogs++ == 0 && printSaveFails ? path("missing/print.tevk") : newProject(); });
+        QStringList dialogs; // each save dialog's answer; empty: given up
+        CROSS_OS_SetSaveFileDialogAnswer([&] {
+            if (dialogs.isEmpty())
+                dialogs << (printSaveFails ? path("missing/print.tevk") : newProject());
+            else
+                dialogs << (giveUpSave ? QString() : newProject());
+            return dialogs.last();
+        });
         // The workspace's worker is kept busy from the print's Yes until the close has been asked:
         // the print's save waits behind it, however fast it would write or fail.
         std::atomic_bool workerFree{false};
@@ -264,35 +310,95 @@ private slots:
                 Qt::QueuedConnection);
             return true;
         });
-        boxes.on("before closing", TevkMessageBox::Yes);
+        boxes.on("before closing", closeAnswer);
         QStringList events;
         TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
         connect(p, &TevkLayout::writeSceneFile, &w, [&] { events << "write"; });
-        connect(scene, &TevkSceneInfoManager::saveSceneFinished, &w, [&] { events << "saved"; });
-        connect(scene, &TevkSceneInfoManager::saveSceneFailed, &w, [&] { events << "failed"; });
+        connect(scene, &TevkSceneInfoManager::saveSceneFinished, &w, [&] {
+            events << "saved";
+            // Without the print's file the close's save asks for one.
+            if (giveUpSave && events.count("saved") == 1)
+                QFile::remove(dialogs.first());
+        });
+        QString told; // what became of the print, as said when its save failed or the window closed
+        connect(scene, &TevkSceneInfoManager::saveSceneFailed, &w, [&] {
+            events << "failed";
+            told = said(w);
+        });
         HideWatch hidden(&w, events);
 
         w.handleFields({path("a.stl"), m_type, "Resin", "0.05"});
         QVERIFY(QTest::qWaitFor([&] { return events.contains("write"); }, 10000));
         w.close();
-        QCOMPARE(boxes.shown.filter("before closing").size(), 1);
+        const QStringList asked = boxes.shown.filter("before closing");
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(kStops), qPrintable(asked.first()));
+        if (!closes)
+            QVERIFY2(!said(w).contains("Not done"), qPrintable(said(w)));
         workerFree = true;
 
-        QVERIFY2(QTest::qWaitFor([&] { return events.contains("closed") && !p->isBusy(); }, 30000),
-                 qPrintable(events.join(' ') + '\n' + boxes.shown.join('\n')));
+        const auto done = [&] {
+            if (p->isBusy() || !boxes.open.isEmpty())
+                return false;
+            return closes ? events.contains("closed") && events.contains("saved")
+                          : modelFiles(models) == QStringList{"a.stl"};
+        };
+        QVERIFY2(QTest::qWaitFor(done, 30000), qPrintable(events.join(' ') + '\n' + boxes.shown.join('\n')));
         QTest::qWait(kWatchMs); // a save left behind would run by now
         QCOMPARE(events, expected);
-        QCOMPARE(dialogs, printSaveFails ? 2 : 1);
+        QTEST(int(dialogs.size()), "dialogs");
+        QCOMPARE(boxes.shown.filter(kPrintQuestion).size(), 1);
+        if (!closes) {
+            // The print went on once its save was written, and asked nothing more.
+            QVERIFY(w.isVisible());
+            QCOMPARE(modelFiles(models), QStringList{"a.stl"});
+            return;
+        }
         QCOMPARE(modelFiles(models), QStringList({"box.stl", "cube.stl"}));
         QVERIFY(!TevkSceneInfoManager::getInstance()->needSave());
-        QVERIFY2(notice(w).startsWith("Not done: print a.stl"), qPrintable(notice(w)));
+        // A print whose save failed was said not done then; the close's save has come since.
+        if (!printSaveFails)
+            told = said(w);
+        QVERIFY2(told.startsWith("Not done: print a.stl"), qPrintable(told));
     }
 
-    // A print waiting at the gate behind a task is stopped by a close that goes ahead as the held
-    // one is: the close's save, asked after it, runs first once the task has ended, and the gate
-    // no longer names the print.
-    void closeStopsAPrintWaitingAtTheGate()
+    // A request handed over by a later start that waits at the gate behind a task when the close
+    // comes, or that comes while the close's Save dialog is open, waits for the close: the close's
+    // save runs first, on the plate as the user left it, and the request asks nothing in the
+    // middle of the close (a project's own save question, a print's). Once the window has closed
+    // the request never runs (a print is said not done); once the close is given up (cancelled,
+    // or its Save dialog given up) it runs as before.
+    void closeWithARequestWaiting_data()
     {
+        QTest::addColumn<QString>("request"); // print a.stl, open a.stl, open b.tevk (a project of b.stl)
+        QTest::addColumn<bool>("duringSave"); // comes while the close's Save dialog is open
+        QTest::addColumn<int>("closeAnswer");
+        QTest::addColumn<bool>("giveUpSave"); // the close's Save dialog
+
+        const int yes = TevkMessageBox::Yes;
+        for (const char* request : {"print a.stl", "open a.stl", "open b.tevk"}) {
+            const QByteArray at = QByteArray(request) + " at the gate, ";
+            QTest::newRow((at + "Cancel").constData())
+                << QString(request) << false << int(TevkMessageBox::Cancel) << false;
+            QTest::newRow((at + "No").constData()) << QString(request) << false << int(TevkMessageBox::No) << false;
+            QTest::newRow((at + "Yes, saved").constData()) << QString(request) << false << yes << false;
+            QTest::newRow((at + "Yes, Save dialog given up").constData()) << QString(request) << false << yes << true;
+        }
+        QTest::newRow("open a.stl during the Save dialog, saved") << QString("open a.stl") << true << yes << false;
+        QTest::newRow("open a.stl during the Save dialog, given up") << QString("open a.stl") << true << yes << true;
+        QTest::newRow("print a.stl during the Save dialog, saved") << QString("print a.stl") << true << yes << false;
+    }
+
+    void closeWithARequestWaiting()
+    {
+        QFETCH(QString, request);
+        QFETCH(bool, duringSave);
+        QFETCH(int, closeAnswer);
+        QFETCH(bool, giveUpSave);
+        const bool closes = closeAnswer == TevkMessageBox::No || (closeAnswer == TevkMessageBox::Yes && !giveUpSave);
+        const bool print = request.startsWith("print");
+        const QString file = path(request.section(' ', 1));
+
         TevkMainWindow w;
         showWindow(w, true);
         if (QTest::currentTestFailed())
@@ -300,39 +406,96 @@ private slots:
         TevkLayout* p = page(w);
         TevkModelInstanceManager* models = p->getModelInstanceManager();
         w.displayWidget()->deviceBar()->addDevice("SN1", m_type);
-        QStringList dialogs;
+        const auto handOver = [&] {
+            if (print)
+                w.handleFields({file, m_type, "Resin", "0.05"});
+            else
+                w.handleFields({file});
+        };
+        QStringList dialogs;               // each save dialog's answer; empty: given up
+        QList<QStringList> platesAtDialog; // the plate each one would have saved
+        QStringList saidAtDialog;
         CROSS_OS_SetSaveFileDialogAnswer([&] {
-            dialogs << newProject();
+            platesAtDialog << modelFiles(models);
+            saidAtDialog << said(w);
+            if (duringSave && dialogs.isEmpty())
+                handOver();
+            dialogs << (giveUpSave ? QString() : newProject());
             return dialogs.last();
         });
         LaterBoxes boxes;
-        boxes.on("before closing", TevkMessageBox::Yes);
-        boxes.on(kPrintQuestion, TevkMessageBox::Yes);
+        boxes.on("before closing", closeAnswer);
+        boxes.on("Stop opening them", TevkMessageBox::No); // open afterwards
+        boxes.on(kPrintQuestion, TevkMessageBox::No);
         boxes.on("would you like to shrink it", TevkMessageBox::No);
-        boxes.on("Would you like to save current project?", TevkMessageBox::Cancel);
+        boxes.on(kOpenProjectQuestion, TevkMessageBox::Cancel); // its "No"
 
-        // A long load holds the plate: the print waits at the gate.
-        writeManyCubesStl(path("long.stl"), 2500, 2500);
+        // The plate the user leaves: with the long load's model once it has ended.
+        QStringList left{"box.stl", "cube.stl"};
         TaskHold hold("Loading");
-        p->loadingFiles({path("long.stl")});
-        QVERIFY(QTest::qWaitFor([&] { return hold.held(); }, 30000));
-        w.handleFields({path("a.stl"), m_type, "Resin", "0.05"});
-        QVERIFY2(notice(w).startsWith("Will print a.stl"), qPrintable(notice(w)));
+        if (duringSave) {
+            hold.release();
+        } else {
+            // A long load holds the plate: the request waits at the gate.
+            p->loadingFiles({path("long.stl")});
+            QVERIFY(QTest::qWaitFor([&] { return hold.held(); }, 30000));
+            handOver();
+            QVERIFY2(notice(w).startsWith("Will " + request), qPrintable(notice(w)));
+            left << "long.stl";
+        }
 
         w.close();
-        QCOMPARE(boxes.shown.size(), 1);
-        QVERIFY2(boxes.shown.first().contains(kStops), qPrintable(boxes.shown.first()));
-        QVERIFY2(notice(w).startsWith("Will save the project"), qPrintable(notice(w)));
+        const QStringList asked = boxes.shown.filter("before closing");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().contains(kStops), print && !duringSave);
+        // The close's save goes first; checked once the load has ended, as a test that stopped
+        // here would leave it running.
+        const QString waitingAtClose = notice(w);
+        const bool saveFirst = closeAnswer == TevkMessageBox::Yes && !duringSave;
         hold.release();
 
-        QVERIFY2(QTest::qWaitFor([&] { return !w.isVisible() && !p->isBusy(); }, 60000),
+        if (!closes) {
+            // The request runs once the close is given up: a print clears the plate for its model,
+            // a project takes the plate's place once its own question is answered.
+            const QStringList after = print                       ? QStringList{"a.stl"}
+                                      : request.endsWith(".tevk") ? QStringList{"b.stl"}
+                                                                  : left + QStringList{"a.stl"};
+            QVERIFY2(QTest::qWaitFor(
+                         [&] { return modelFiles(models) == after && !p->isBusy() && boxes.open.isEmpty(); }, 60000),
+                     qPrintable(modelFiles(models).join(' ') + '\n' + boxes.shown.join('\n')));
+            if (saveFirst)
+                QVERIFY2(waitingAtClose.startsWith("Will save the project"), qPrintable(waitingAtClose));
+            QVERIFY(w.isVisible());
+            QCOMPARE(boxes.shown.filter(kPrintQuestion).size(), print ? 1 : 0);
+            QCOMPARE(boxes.shown.filter(kOpenProjectQuestion).size(), request.endsWith(".tevk") ? 1 : 0);
+            // The close's Save dialog, given up, was asked of the plate the user left.
+            QCOMPARE(platesAtDialog, giveUpSave ? QList<QStringList>{left} : QList<QStringList>());
+            for (const QString& text : saidAtDialog)
+                QVERIFY2(!text.contains("Not done"), qPrintable(text));
+            return;
+        }
+
+        QVERIFY2(QTest::qWaitFor([&] { return !w.isVisible() && !p->isBusy() && boxes.open.isEmpty(); }, 60000),
                  qPrintable(boxes.shown.join('\n')));
+        if (saveFirst)
+            QVERIFY2(waitingAtClose.startsWith("Will save the project"), qPrintable(waitingAtClose));
         QTest::qWait(kWatchMs);
+        // Nothing of the request followed: no question of its own, the plate as the user left it.
         QCOMPARE(boxes.shown.filter(kPrintQuestion), QStringList());
-        QCOMPARE(dialogs.size(), 1);
-        QVERIFY(QFileInfo(dialogs.first()).size() > 0);
-        QVERIFY(!modelFiles(models).contains("a.stl"));
-        QVERIFY2(notice(w).startsWith("Not done: print a.stl"), qPrintable(notice(w)));
+        QCOMPARE(boxes.shown.filter(kOpenProjectQuestion), QStringList());
+        QCOMPARE(modelFiles(models), left);
+        if (closeAnswer == TevkMessageBox::Yes) {
+            // One save, the close's, of that plate, under the file chosen for it.
+            QCOMPARE(platesAtDialog, QList<QStringList>{left});
+            QCOMPARE(dialogs.size(), 1);
+            QVERIFY(QFileInfo(dialogs.first()).size() > 0);
+            QCOMPARE(models->getSceneName(), dialogs.first());
+            QVERIFY(!TevkSceneInfoManager::getInstance()->needSave());
+        } else {
+            QCOMPARE(dialogs, QStringList());
+        }
+        if (print)
+            QVERIFY2(said(w).startsWith("Not done: print a.stl"), qPrintable(said(w)));
     }
 
     // A printer that is busy when the print looks for it, or once the user has answered the

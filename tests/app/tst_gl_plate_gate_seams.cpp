@@ -14,6 +14,7 @@
 #include "TevkPlateGate.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
 #include "TevkSaveFileDialog.h"
 #include "TevkSceneInfoManager.h"
 #include "TevkSliceModelWidget.h"
@@ -125,10 +126,14 @@ private:
     const QString m_type = QStringLiteral("TORVU");
 
     static TevkLayout* page(TevkMainWindow& w) { return w.displayWidget()->workspace(); }
+    // The gate's word in the status bar: what waits (at its right end), else what became of the
+    // last request (in its main place).
     static QString notice(TevkMainWindow& w)
     {
         const auto* label = page(w)->findChild<QLabel*>(QStringLiteral("plateGateNotice"));
-        return label ? label->text() : QString();
+        if (label && !label->text().isEmpty())
+            return label->text();
+        return page(w)->progressBar()->message();
     }
 
 private slots:
@@ -407,10 +412,9 @@ private slots:
         QCOMPARE(modelFiles(models), QStringList{"project_model.stl"});
     }
 
-    // A print that waits for the save it asked for is given up when the window's close is asked
-    // for meanwhile, even if the close is then cancelled: once the save ends the page is free and
-    // nothing is printed.
-    void closeGivesUpAPrintWaitingForItsSave()
+    // A print that waits for the save it asked for is not given up by a close asked for
+    // meanwhile and then cancelled: once the save ends the print goes on.
+    void cancelledCloseKeepsAPrintWaitingForItsSave()
     {
         TevkMainWindow w;
         preparePlate(w, path("box.stl"), path("cube.stl"));
@@ -432,11 +436,14 @@ private slots:
         w.handleFields({path("a.stl"), m_type, "Resin", "0.05"});
         QVERIFY(QTest::qWaitFor([&] { return !boxes.shown.filter("before closing").isEmpty(); }, 10000));
         QCOMPARE(saving.count(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 10000));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return modelFiles(models) == QStringList{"a.stl"} && !p->isBusy() && boxes.open.isEmpty(); },
+                     30000),
+                 qPrintable(boxes.shown.join('\n')));
         CROSS_OS_SetSaveFileDialogAnswer(nullptr);
         QVERIFY(QFileInfo(path("before_print.tevk")).size() > 0);
-        QCOMPARE(modelFiles(models), QStringList({"box.stl", "cube.stl"}));
-        QVERIFY2(notice(w).startsWith("Not done: print a.stl"), qPrintable(notice(w)));
+        QVERIFY(w.isVisible());
+        QCOMPARE(boxes.shown.filter("before closing").size(), 1);
     }
 
     // A close whose save has ended without a file (asked while a task ran, its file dialog given

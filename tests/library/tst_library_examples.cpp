@@ -27,12 +27,14 @@ public:
     bool changed = false;
     bool printerType = true;
     int saves = 0;
+    quint64 ticket = 0; // of the last save asked for
     QStringList opened;
     bool sceneNeedsSave() const override { return changed; }
-    void saveScene() override
+    quint64 saveScene() override
     {
         ++saves;
-        TevkSceneInfoManager::getInstance()->doSaveStuff();
+        ticket = TevkSceneInfoManager::getInstance()->doSaveStuff();
+        return ticket;
     }
     bool canOpenProject() const override { return printerType; }
     void openProject(const QString& path) override { opened << path; }
@@ -164,6 +166,37 @@ private slots:
         TevkSceneInfoManager::getInstance()->doSaveStuff();
         TevkSceneInfoManager::getInstance()->doSaveStuffFinished();
         QCOMPARE(m_shell.opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+    }
+
+    // Another save (the window's close's, a print's) may end while the example waits for its
+    // own: only the end of the save the example asked for opens it or drops it.
+    void onlyItsOwnSaveCounts_data()
+    {
+        QTest::addColumn<bool>("otherWritten");
+        QTest::addColumn<bool>("ownWritten");
+        QTest::newRow("another written first, its own written") << true << true;
+        QTest::newRow("another failed first, its own written") << false << true;
+        QTest::newRow("another written first, its own failed") << true << false;
+    }
+    void onlyItsOwnSaveCounts()
+    {
+        QFETCH(bool, otherWritten);
+        QFETCH(bool, ownWritten);
+        const QString egg = ":/PartLibrary/Normal Printing Mode/Egg.tevk";
+        TevkSceneInfoManager* scene = TevkSceneInfoManager::getInstance();
+        m_shell.changed = true;
+        LibModels::recordBoxes(TevkMessageBox::Yes);
+        LibraryUI page;
+        click(page, LibraryUI::kNaturalPeel);
+        // Asked for before the example's, and still being written.
+        const quint64 other = scene->noteSaveRequested();
+        emit page.exampleTable()->cellDoubleClicked(1, 1);
+        QCOMPARE(m_shell.saves, 1);
+        QVERIFY(m_shell.ticket != other);
+        scene->endSave(other, otherWritten);
+        QCOMPARE(m_shell.opened, QStringList());
+        scene->endSave(m_shell.ticket, ownWritten);
+        QCOMPARE(m_shell.opened, ownWritten ? QStringList{egg} : QStringList());
     }
 
     void nothingOpensWithoutAPrinterType()
