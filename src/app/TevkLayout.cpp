@@ -154,8 +154,16 @@ TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
     // The workspace hears the hot keys first, then the layer slider.
     connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, this, &TevkLayout::onHotKeyPressed);
     connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, m_pColorSlider, &TevkColorSlider::onHotKeyPressed);
-    // Focus inside the page (a panel's field, the model list) must not keep the page's keys from it.
-    new TevkPageKeys(this, [this](QKeyEvent* event) { return onHotKeyPressed(event); });
+    // Focus anywhere in the window (a panel's field, the model list, the title bar, the printer
+    // bar) must not keep the page's keys from it. Ctrl+Q also ends what the window itself waits
+    // for (a print before its load), so every listener of the hub hears it.
+    new TevkPageKeys(this, [this](QKeyEvent* event) {
+        if (event->key() == Qt::Key_Q && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            TevkEventHub::getInstance()->dispatchKeyEvent(event);
+            return true;
+        }
+        return onHotKeyPressed(event);
+    });
     connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveScene, this, &TevkLayout::onSaveScene);
     TevkSceneInfoManager::getInstance()->setModelInstanceManager(getModelInstanceManager());
 
@@ -280,8 +288,8 @@ void TevkLayout::connectWorkers()
 
 void TevkLayout::initPlateGate()
 {
-    // The gate's word stands at the status bar's right end: the running task keeps writing its
-    // progress into the caption, which would cover anything said there.
+    // What waits stands at the status bar's right end, beside the running task's progress; what
+    // became of a request is said in the bar's main place, where the eye goes.
     auto* notice = new QLabel(m_pProgressBar);
     notice->setObjectName(QStringLiteral("plateGateNotice"));
     notice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -295,6 +303,7 @@ void TevkLayout::initPlateGate()
     host.task = [this] { return m_holds.isEmpty() ? TevkPlateGate::Slicing : m_holds.last().task; };
     host.hold = [this] { return taskRuns() ? m_taskHold : HoldId(0); };
     host.cancel = [this](HoldId id) { cancelHold(id); };
+    host.say = [this](const QString& text) { m_pProgressBar->setMessage(text); };
     host.boxParent = this;
     m_pGate = new TevkPlateGate(std::move(host), notice, this);
 }
@@ -302,6 +311,7 @@ void TevkLayout::initPlateGate()
 TevkLayout::HoldId TevkLayout::holdPlate(TevkPlateGate::Task task)
 {
     const bool wasFree = m_holds.isEmpty();
+    m_pGate->plateTaken();
     m_holds.append(Hold{++m_lastHold, task, false});
     if (wasFree)
         lockPage();

@@ -66,12 +66,13 @@ bool TevkPageKeys::mayTake(const QWidget* focus, const QKeyEvent* event)
     return !isTextField(focus) && !isTypeAhead(focus, event);
 }
 
-bool TevkPageKeys::inPage(const QWidget* focus) const
+bool TevkPageKeys::inPageWindow(const QWidget* receiver) const
 {
     // The page's floating panels (the model list) are windows of their own; dialogs and popups
-    // are not part of the page even when the page is their parent.
-    for (const QWidget* w = focus; w; w = w->parentWidget()) {
-        if (w == m_page)
+    // are not part of the page's window even when it is their parent.
+    const QWidget* window = m_page->window();
+    for (const QWidget* w = receiver; w; w = w->parentWidget()) {
+        if (w == m_page || w == window)
             return true;
         if (w->isWindow() && (qobject_cast<const QDialog*>(w) || w->isModal() || w->windowType() == Qt::Popup))
             return false;
@@ -81,16 +82,20 @@ bool TevkPageKeys::inPage(const QWidget* focus) const
 
 bool TevkPageKeys::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !m_page || !m_handler)
+    if (event->type() != QEvent::KeyPress || !m_page || !m_handler || !m_page->isVisible() || !watched->isWidgetType())
         return false;
-    // A press travels from the focused widget up through its parents; only its first delivery counts.
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || watched != focus || !m_page->isVisible())
+    // A press goes to its window's focus widget (the window itself when nothing there has the
+    // focus) and travels up through its parents; only its first delivery counts. The window's
+    // own focus widget, not the application's: the window system may hand a key to a window that
+    // is not the active one.
+    auto* receiver = static_cast<QWidget*>(watched);
+    QWidget* focus = receiver->window()->focusWidget();
+    if (receiver != (focus ? focus : receiver->window()))
         return false;
-    if (!inPage(focus))
+    if (!inPageWindow(receiver))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (!mayTake(focus, key))
+    if (focus && !mayTake(focus, key))
         return false;
     return m_handler(key);
 }

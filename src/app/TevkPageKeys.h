@@ -8,12 +8,14 @@
 class QKeyEvent;
 class QWidget;
 
-// Gives a page's shortcuts the first word on key presses while focus is anywhere inside the page
-// or its floating panels, before the focused widget can use the key for itself (a list's
-// type-ahead search takes Delete, a number field erases itself on Ctrl+D). Text fields keep every
-// key; number fields keep the keys that edit them and give up only Ctrl with a letter other than
-// the editing ones; a list box keeps the letters of its type-ahead. Presses the page does not act
-// on go on to the focused widget as before.
+// Gives a page's shortcuts the first word on key presses while the page is shown and the focus is
+// anywhere in its window (the page, its floating panels, the title bar, the printer bar) or
+// nowhere, before the focused widget can use the key for itself (a list's type-ahead search takes
+// Delete, a list box takes Ctrl+O as a search for a control character, a number field erases
+// itself on Ctrl+D). Text fields keep every key; number fields keep the keys that edit them and
+// give up only Ctrl with a letter other than the editing ones; a list box keeps the letters of
+// its type-ahead. Dialogs and popups keep their keys. Presses the page does not act on go on to
+// the focused widget as before.
 // Installed on the application.
 class TevkPageKeys : public QObject
 {
@@ -30,7 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool inPage(const QWidget* focus) const;
+    // Whether a press that reaches this widget first is the page's to look at.
+    bool inPageWindow(const QWidget* receiver) const;
 
     QPointer<QWidget> m_page;
     Handler m_handler;

@@ -160,10 +160,29 @@ bool TevkSliceModelWidget::confirmPlateFits()
            TevkMessageBox::Yes;
 }
 
+void TevkSliceModelWidget::sliceForPrintRequest()
+{
+    if (!m_printRequest)
+        m_userAutoPrint = m_printWhenFinished->isChecked();
+    m_printRequest = true;
+    m_printWhenFinished->setChecked(true);
+    onSliceButtonClicked();
+}
+
+void TevkSliceModelWidget::endPrintRequest()
+{
+    if (!m_printRequest)
+        return;
+    m_printRequest = false;
+    m_printWhenFinished->setChecked(m_userAutoPrint);
+}
+
 void TevkSliceModelWidget::onSliceButtonClicked()
 {
-    if (!confirmPlateFits())
+    if (!confirmPlateFits()) {
+        endPrintRequest();
         return;
+    }
     setControlsEnabled(false);
     emit beforeSlicingModel();
     emit slicingModel();
@@ -200,6 +219,7 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
         emit startPrint(1);
     else if (m_printWhenFinished->isChecked())
         emit startPrint(0);
+    endPrintRequest();
 
     emit afterSlicingModel();
     setControlsEnabled(true);
@@ -215,6 +235,7 @@ void TevkSliceModelWidget::onSliceWorkFailed(int code)
     }
     // Every other failure has said what it had to (the workspace shows the slicer's warnings) or
     // needs no word (nothing to slice, cancelled). The last good job stays.
+    endPrintRequest();
     showStatus(tr("Ready"));
     emit afterSlicingModel();
     setControlsEnabled(true);

@@ -35,6 +35,10 @@ public:
     void setModelInstanceManager(TevkModelInstanceManager* manager);
     void setAutoPrint(bool on);
     bool autoPrint() const;
+    // Slices the plate for a print request from outside the panel (the command line, a later
+    // start): "Print When Finished" is ticked for this one slice and goes back to what the user had
+    // chosen once the slice has ended, whether it printed, failed or was stopped.
+    void sliceForPrintRequest();
     // False only between a finished slice and the next change of the plate or the ranges.
     bool isSliceDirty() const { return m_dirty; }
     // The last finished slice; empty file name before the first. A failed slice keeps it.
@@ -70,6 +74,8 @@ private:
     void showStatus(const QString& text);
     // The job no longer matches the plate: its figures leave the status bar.
     void markStale();
+    // The print request's slice has ended: the box is the user's again.
+    void endPrintRequest();
 
     TevkSliceModelHost* m_host = nullptr; // not owned
     QString m_printerType;
@@ -85,4 +91,6 @@ private:
     // The last job's figures as the status bar shows them, while they still describe the plate.
     QString m_summary;
     bool m_dirty = true;
+    bool m_printRequest = false;  // a print request ticked the box for the running slice
+    bool m_userAutoPrint = false; // the box as the user had it before that
 };

@@ -77,6 +77,14 @@ void TevkProgressBar::setinfo(QString text, int percent)
     repaint();
 }
 
+void TevkProgressBar::setMessage(const QString& text)
+{
+    if (text == m_message)
+        return;
+    m_message = text;
+    update();
+}
+
 void TevkProgressBar::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
@@ -93,5 +101,10 @@ void TevkProgressBar::paintEvent(QPaintEvent* event)
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(16);
     painter.setFont(font);
-    painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter, m_caption);
+    QString text = m_caption;
+    if (!m_message.isEmpty())
+        text = m_percent < 100 ? m_caption + QStringLiteral("     ") + m_message : m_message;
+    // A long path in a message keeps both its ends.
+    text = painter.fontMetrics().elidedText(text, Qt::ElideMiddle, w);
+    painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter, text);
 }

@@ -22,6 +22,10 @@ public:
 
     int getPercent() const { return m_percent; }
     QString getCaption() const { return m_caption; }
+    // A word for the user that stands in the caption's place until it is cleared (set empty): in
+    // place of the caption of an idle bar ("Ready", a job's figures), after a running task's.
+    void setMessage(const QString& text);
+    QString message() const { return m_message; }
 
     // Tests drive the refresh throttle with a clock of their own; the default is a monotonic one.
     void setClock(Clock clock);
@@ -40,6 +44,7 @@ private:
 
     int m_percent = 100;
     QString m_caption = QStringLiteral("Ready");
+    QString m_message;
     Clock m_clock;
     qint64 m_clockStartMs = 0;
     int m_lastRefreshMs = 0; // clock reading at the last update taken

@@ -1,6 +1,6 @@
 // A file that a later start hands over, or that the program was started with, and that cannot be
-// opened: the window names the path and the reason in its status bar, and the plate stays as it
-// was.
+// opened: the window names the path and the reason in its status bar's main place until the user
+// goes on, and the plate stays as it was.
 #include "helper_mainwin.h"
 
 #include "TevkCloudAddress.h"
@@ -8,7 +8,10 @@
 #include "TevkMainDisplayWidget.h"
 #include "TevkMessageBox.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
 #include "TevkTestEnv.h"
+#include "TevkWorldView.h"
+#include "helper_workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,9 +33,15 @@ std::unique_ptr<RecordingMainWindow> makeWindow()
     return window;
 }
 
+// The status bar's corner, which names what waits for the plate.
 QLabel* notice(TevkMainWindow& window)
 {
     return window.displayWidget()->workspace()->findChild<QLabel*>("plateGateNotice");
+}
+
+TevkProgressBar* statusBar(TevkMainWindow& window)
+{
+    return window.displayWidget()->workspace()->progressBar();
 }
 
 QString touch(const QString& path)
@@ -55,6 +64,8 @@ private slots:
     void handedOverFile_data();
     void handedOverFile();
     void firstStartSaysWhy();
+    void reasonStaysUntilTheUserGoesOn_data();
+    void reasonStaysUntilTheUserGoesOn();
 
 private:
     QString m_startFolder;
@@ -158,12 +169,12 @@ void TestFileRefused::handedOverFile()
     QCOMPARE(w->clears, 0);
     QLabel* label = notice(*w);
     QVERIFY(label);
+    QVERIFY(label->text().isEmpty());
     if (opens) {
-        QVERIFY(label->text().isEmpty());
+        QVERIFY(statusBar(*w)->message().isEmpty());
         return;
     }
-    QCOMPARE(label->text(), QString("Cannot open %1: %2.").arg(path, reason));
-    QVERIFY(label->isVisible());
+    QCOMPARE(statusBar(*w)->message(), QString("Cannot open %1: %2.").arg(path, reason));
 }
 
 // The program started with one file opens it 100 ms after start-up, from the window's delayed
@@ -179,10 +190,71 @@ void TestFileRefused::firstStartSaysWhy()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->onAppStartDelayExec();
     QVERIFY(w->loads.isEmpty());
-    QLabel* label = notice(*w);
-    QVERIFY(label);
-    QCOMPARE(label->text(), QString("Cannot open %1: no such file.").arg(gone));
-    QVERIFY(label->isVisible());
+    QCOMPARE(statusBar(*w)->message(), QString("Cannot open %1: no such file.").arg(gone));
+}
+
+void TestFileRefused::reasonStaysUntilTheUserGoesOn_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<QString>("next");
+    // As it was seen: the window left alone for 9 s after the refusal.
+    QTest::newRow("handed-over file, 9 s, a click") << "file" << 9000 << "click";
+    QTest::newRow("handed-over file, a key") << "file" << 0 << "key";
+    QTest::newRow("handed-over file, a new task") << "file" << 0 << "task";
+    // The press that was refused is not the next action that takes its word away.
+    QTest::newRow("Ctrl+O while the plate is held, a click") << "Ctrl+O" << 0 << "click";
+}
+
+// What became of the request stands in the status bar's main place, in place of "Ready", until
+// the user's next click or key in the window or the next task.
+void TestFileRefused::reasonStaysUntilTheUserGoesOn()
+{
+    QFETCH(QString, cause);
+    QFETCH(int, waitMs);
+    QFETCH(QString, next);
+    QTemporaryDir dir;
+    const QString gone = dir.filePath("gone.stl");
+    const QString part = dir.filePath("part.stl");
+    WorkspaceTesting::writeBoxStl(part, QVector3D(10, 10, 10));
+    TevkMainWindow w;
+    w.setMinimumSize(1200, 830);
+    w.setExecuteFlag(1);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TevkLayout* page = w.displayWidget()->workspace();
+    TevkProgressBar* bar = statusBar(w);
+
+    QString said;
+    if (cause == "file") {
+        QVERIFY(!w.handleFields({gone}));
+        said = QString("Cannot open %1: no such file.").arg(gone);
+    } else {
+        page->updateUIBeforeLoading();
+        QTest::keyClick(w.windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        page->updateUIAfterLoading();
+        said = bar->message();
+        QVERIFY2(said.startsWith("Not done: open, while "), qPrintable(said));
+    }
+    QCOMPARE(bar->message(), said);
+    QCOMPARE(bar->getCaption(), QString("Ready"));
+    QVERIFY(!notice(w)->isVisible());
+    if (waitMs > 0) {
+        QTest::qWait(waitMs);
+        QCOMPARE(bar->message(), said);
+    }
+
+    if (next == "click") {
+        QWidget* view = page->worldView();
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, view->mapTo(&w, QPoint(40, 40)));
+    } else if (next == "key") {
+        QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+    } else {
+        QVERIFY(w.handleFields({part}));
+        QVERIFY(page->isBusy());
+    }
+    QCOMPARE(bar->message(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
 }
 
 TEVK_TEST_MAIN(TestFileRefused)

@@ -26,9 +26,11 @@
 #include "helper_plate.h"
 #include "helper_workspace.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -135,6 +137,8 @@ private slots:
     void initTestCase();
     void printFollowedToItsEnd();
     void printsHandedOverWithThePanelOpen();
+    void handedOverPrintLeavesTheBoxAsItWas_data();
+    void handedOverPrintLeavesTheBoxAsItWas();
     // Last: it generates supports, whose parts keep their OpenGL buffers for the process.
     void oneClickPrintSearchesTheNetwork();
 };
@@ -328,6 +332,98 @@ void TestMainWindowPrint::printsHandedOverWithThePanelOpen()
     }
     QSqlDatabase::removeDatabase("handed-over-peer");
     QCOMPARE(rows, QStringList({"tall|kABS WHITE|60", "flat|kPMMA CLEAR|20"}));
+}
+
+void TestMainWindowPrint::handedOverPrintLeavesTheBoxAsItWas_data()
+{
+    QTest::addColumn<bool>("userTicked");
+    QTest::addColumn<QString>("end");
+    for (const bool ticked : {false, true})
+        for (const char* end : {"printed", "cancelled at the tank question", "stopped while slicing"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, box %2").arg(end, ticked ? "ticked" : "clear")))
+                << ticked << QString(end);
+}
+
+// A handed-over print ticks "Print When Finished" for its own slice only: once it has printed,
+// been cancelled at the tank question or been stopped while slicing, the box is as the user had
+// it, and the user's next plain slice starts a print only if the user ticked it.
+void TestMainWindowPrint::handedOverPrintLeavesTheBoxAsItWas()
+{
+    QFETCH(bool, userTicked);
+    QFETCH(QString, end);
+    Printer printer;
+    QVERIFY(printer.start(1));
+    QTemporaryDir dir;
+    const QString model = dir.filePath("handed.stl");
+    writeBoxStl(model, QVector3D(8, 8, 2));
+
+    TevkMainWindow w;
+    showWorkspace(w);
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    printer.aimAt(bar);
+    bar->findButton()->click();
+    QTRY_VERIFY(bar->getDevicePanel(kSerial));
+    TevkPrintProcessWid* panel = bar->getDevicePanel(kSerial);
+    panel->setIntervals(50, 100000);
+    bar->printerButtons().value(kSerial)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished), 10000);
+
+    TevkLayout* page = w.displayWidget()->workspace();
+    TevkSliceModelWidget* slicePanel = page->sliceModelWidget();
+    auto* box = slicePanel->findChild<QCheckBox*>("printWhenFinished");
+    QVERIFY(box);
+    if (box->isChecked() != userTicked)
+        box->click();
+    BoxLog boxes;
+    int asked = 0;
+    bool cancelJob = end != "printed";
+    TevkAlertClearDialog::setAnswerHook([&](TevkAlertClearDialog& dialog) {
+        ++asked;
+        QTest::mouseClick(dialog.findChild<QPushButton*>(cancelJob ? "m_pMessageboxBtnCancel" : "About_OK"),
+                          Qt::LeftButton);
+        return dialog.result();
+    });
+    QMetaObject::Connection hold, stop;
+    QSemaphore keyPressed;
+    if (end == "stopped while slicing") {
+        // Ctrl+Q as the user presses it once the slice has been asked for, while the worker holds
+        // on until the key is in: a small job would be sliced before the key arrives.
+        hold = connect(slicePanel, &TevkSliceModelWidget::beforeSlicingModel, &w, [&] {
+            QMetaObject::invokeMethod(
+                page->sliceWorker(), [&] { keyPressed.acquire(); }, Qt::QueuedConnection);
+        });
+        stop = connect(slicePanel, &TevkSliceModelWidget::slicingModel, &w, [&] {
+            QTest::keyClick(w.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+            keyPressed.release();
+        });
+    }
+    QSignalSpy starts(page, &TevkLayout::startPrint);
+    QSignalSpy sliced(slicePanel, &TevkSliceModelWidget::afterSlicingModel);
+
+    w.handleFields({model, kType, "kABS WHITE", "0.05"});
+    QVERIFY2(QTest::qWaitFor([&] { return sliced.count() == 1 && !page->isBusy(); }, 120000),
+             qPrintable(boxes.shown().join('\n')));
+    disconnect(hold);
+    disconnect(stop);
+    if (end == "printed") {
+        QVERIFY(QTest::qWaitFor([&] { return printer.engine.printsFinished() == 1; }, 60000));
+        QCOMPARE(asked, 1);
+    } else {
+        QCOMPARE(asked, end == "stopped while slicing" ? 0 : 1);
+        QCOMPARE(printer.engine.state(), TevkPrinterSimulator::State::Idle);
+    }
+    QCOMPARE(starts.count(), end == "stopped while slicing" ? 0 : 1);
+    QCOMPARE(box->isChecked(), userTicked);
+
+    // The user's own slice: a print only when the user asked for one (cancelled at its question).
+    cancelJob = true;
+    starts.clear();
+    slicePanel->findChild<QPushButton*>("sliceButton")->click();
+    QVERIFY(QTest::qWaitFor([&] { return sliced.count() == 2 && !page->isBusy(); }, 120000));
+    QCOMPARE(starts.count(), userTicked ? 1 : 0);
+    QCOMPARE(box->isChecked(), userTicked);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
+    TevkAlertClearDialog::setAnswerHook(nullptr);
 }
 
 void TestMainWindowPrint::oneClickPrintSearchesTheNetwork()

@@ -17,6 +17,7 @@
 #include "TevkModelInstanceManager.h"
 #include "TevkModelLoader.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
 #include "TevkProgressHandler.h"
 #include "TevkSaveFileDialog.h"
 #include "TevkSliceWoker.h"
@@ -115,10 +116,14 @@ private:
     {
         return page(w)->findChild<QPushButton*>(QLatin1String(name));
     }
+    // The gate's word in the status bar: what waits (at its right end), else what became of the
+    // last request (in its main place).
     static QString notice(TevkMainWindow& w)
     {
         const auto* label = page(w)->findChild<QLabel*>(QStringLiteral("plateGateNotice"));
-        return label ? label->text() : QStringLiteral("<no word in the status bar>");
+        if (label && !label->text().isEmpty())
+            return label->text();
+        return page(w)->progressBar()->message();
     }
 
     // The window on the workspace, with box.stl and cube.stl on the plate, box.stl selected, and

@@ -1129,9 +1129,8 @@ private slots:
         });
         w.layout()->updateUIBeforeLoading();
         QTest::keyClick(w.window(), Qt::Key(key), Qt::ControlModifier);
-        const auto* notice = w.layout()->findChild<QLabel*>(QStringLiteral("plateGateNotice"));
-        QVERIFY(notice);
-        QVERIFY2(notice->text().startsWith(said), qPrintable(notice->text()));
+        const QString told = w.layout()->progressBar()->message();
+        QVERIFY2(told.startsWith(said), qPrintable(told));
         QCOMPARE(stack->index(), step);
         QCOMPARE(manager(w)->getAllInstances().size(), 1);
         QVERIFY(!dialogOpened);

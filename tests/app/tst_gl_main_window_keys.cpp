@@ -1,0 +1,316 @@
+// The workspace's keys, every one the Keyboard Shortcuts list names, pressed through the window
+// system wherever the focus is in the main window: right after the start (the title bar's printer
+// selector has it), after a click on the printer bar, in the 3D view. Text fields keep the keys
+// they edit with.
+#include "TevkCloudAddress.h"
+#include "TevkDeviceInformationBar.h"
+#include "TevkLayout.h"
+#include "TevkMainDisplayWidget.h"
+#include "TevkMainImpl.h"
+#include "TevkMainWindow.h"
+#include "TevkMessageBox.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkPrintProcessWid.h"
+#include "TevkPrinterFinder.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkSaveFileDialog.h"
+#include "TevkTestEnv.h"
+#include "TevkTitleWidget.h"
+#include "TevkUndoStack.h"
+#include "TevkWorldView.h"
+#include "helper_workspace.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace WorkspaceTesting;
+
+namespace {
+
+const QString kType = QStringLiteral("TORVU");
+
+struct Press
+{
+    int key;
+    Qt::KeyboardModifiers mods;
+};
+
+// The key as the window system delivers it: to the window, which hands it to the focus.
+void press(TevkMainWindow& w, const Press& p)
+{
+    QTest::keyClick(w.windowHandle(), Qt::Key(p.key), p.mods);
+}
+
+void clickAt(TevkMainWindow& w, QWidget* widget)
+{
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(&w, widget->rect().center()));
+}
+
+// The window as the program's start shows it, active: the first control that takes the focus
+// by the Tab key has it. Made active by Qt alone, since other tests' windows share the display;
+// the keys below go to this window whichever the window system thinks is active.
+void start(TevkMainWindow& w)
+{
+    tevkShowMainWindow(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
+    QTRY_VERIFY(w.focusWidget());
+    w.setExecuteFlag(1);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(kType);
+    // The bar's search stays on this machine.
+    TevkPrinterFinder* finder = w.displayWidget()->deviceBar()->printerFinder();
+    finder->setLocalAddresses({QHostAddress::LocalHost});
+    finder->setBroadcastAddress(QHostAddress::LocalHost);
+    finder->setPorts(0, 9);
+}
+
+} // namespace
+
+class TestMainWindowKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void openRightAfterStart_data();
+    void openRightAfterStart();
+    void shortcutsWhereverTheFocusIs_data();
+    void shortcutsWhereverTheFocusIs();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_cube;
+};
+
+void TestMainWindowKeys::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    TevkMainWindow::setBackgroundServicesEnabled(false);
+    TevkCloudAddress::setBase("http://127.0.0.1:9");
+    m_cube = m_dir.filePath("cube.stl");
+    writeBoxStl(m_cube, QVector3D(10, 10, 10));
+}
+
+void TestMainWindowKeys::cleanup()
+{
+    TevkLayout::setOpenFileDialogAnswer(nullptr);
+    CROSS_OS_SetSaveFileDialogAnswer(nullptr);
+}
+
+void TestMainWindowKeys::openRightAfterStart_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::newRow("nothing") << QString();
+    // Its background: no control there takes the focus.
+    QTest::newRow("a click on the printer bar") << "printer bar";
+    // The README's first step.
+    QTest::newRow("the printer model picked in the title bar") << "printer model";
+}
+
+// The README's first steps: the window is up, Ctrl+O asks for the files to open.
+void TestMainWindowKeys::openRightAfterStart()
+{
+    QFETCH(QString, first);
+    BoxLog boxes;
+    TevkMainWindow w;
+    start(w);
+    if (QTest::currentTestFailed())
+        return;
+    if (first == "printer bar") {
+        TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+        const QPoint below = bar->findButton()->geometry().bottomLeft() + QPoint(0, 80);
+        QVERIFY(!bar->childAt(below));
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, bar->mapTo(&w, below));
+    } else if (first == "printer model") {
+        QComboBox* models = w.titleWidget()->printerModelCombo();
+        const int pick = models->findText(QStringLiteral("TORVU C"));
+        QVERIFY(pick >= 0);
+        clickAt(w, models);
+        QTRY_VERIFY(models->view()->isVisible());
+        // Chosen in the list that dropped down, as from the keyboard.
+        QAbstractItemView* list = models->view();
+        list->setCurrentIndex(list->model()->index(pick, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!models->view()->isVisible());
+        QCOMPARE(TevkPrinterTypeMgr::getInstance()->getPrinterType(), QStringLiteral("TORVU C"));
+    }
+    int asked = 0;
+    TevkLayout::setOpenFileDialogAnswer([&] {
+        ++asked;
+        return QStringList();
+    });
+    press(w, {Qt::Key_O, Qt::ControlModifier});
+    QCOMPARE(asked, 1);
+}
+
+void TestMainWindowKeys::shortcutsWhereverTheFocusIs_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    const int ctrl = Qt::ControlModifier;
+    const struct
+    {
+        const char* name;
+        int key;
+        int mods;
+    } keys[] = {
+        {"Ctrl+N", Qt::Key_N, ctrl},
+        {"Ctrl+O", Qt::Key_O, ctrl},
+        {"Ctrl+S", Qt::Key_S, ctrl},
+        {"Ctrl+A", Qt::Key_A, ctrl},
+        {"Ctrl+Shift+A", Qt::Key_A, ctrl | Qt::ShiftModifier},
+        {"Ctrl+Q", Qt::Key_Q, ctrl},
+        {"Ctrl+D", Qt::Key_D, ctrl},
+        {"Ctrl+Z", Qt::Key_Z, ctrl},
+        {"Ctrl+Y", Qt::Key_Y, ctrl},
+        {"Delete", Qt::Key_Delete, 0},
+        {"M", Qt::Key_M, 0},
+        {"R", Qt::Key_R, 0},
+        {"S", Qt::Key_S, 0},
+        {"G", Qt::Key_G, 0},
+        {"L", Qt::Key_L, 0},
+        {"U", Qt::Key_U, 0},
+    };
+    for (const char* place : {"printer button", "printer selector", "3D view"}) {
+        for (const auto& k : keys) {
+            // A list box searches its entries for the letters typed into it.
+            if (QLatin1String(place) == QLatin1String("printer selector") && k.mods == 0 && k.key != Qt::Key_Delete)
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(k.name, place)))
+                << QString(place) << QString(k.name) << k.key << k.mods;
+        }
+    }
+    // A text field keeps the keys it edits with (Ctrl+A selects its text, Delete deletes a letter,
+    // the models stay as they are) and gives up the ones it has no use for.
+    const char* field = "printer's name field";
+    QTest::newRow("Ctrl+A, printer's name field") << field << "Ctrl+A" << int(Qt::Key_A) << ctrl;
+    QTest::newRow("Delete, printer's name field") << field << "Delete" << int(Qt::Key_Delete) << 0;
+    QTest::newRow("Ctrl+O, printer's name field") << field << "Ctrl+O" << int(Qt::Key_O) << ctrl;
+}
+
+void TestMainWindowKeys::shortcutsWhereverTheFocusIs()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    BoxLog boxes;
+    TevkMainWindow w;
+    start(w);
+    if (QTest::currentTestFailed())
+        return;
+    TevkLayout* page = w.displayWidget()->workspace();
+    TevkModelInstanceManager* models = page->getModelInstanceManager();
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    TevkPrintProcessWid* printerPanel = bar->addDevice("SN1", kType);
+    auto* nameField = printerPanel->findChild<QLineEdit*>("printerAlias_edit");
+    QVERIFY(nameField);
+
+    // One cube on the plate, selected.
+    QSignalSpy placed(page, &TevkLayout::filesPlaced);
+    page->loadingFiles({m_cube});
+    QVERIFY(QTest::qWaitFor([&] { return placed.count() > 0 && !page->isBusy(); }, 20000));
+    QCOMPARE(models->getAllInstances().size(), 1);
+
+    // The focus goes where the user clicked.
+    QWidget* target = nullptr;
+    if (place == "printer button")
+        target = bar->printerButtons().value("SN1");
+    else if (place == "printer selector")
+        target = w.titleWidget()->printerModelCombo();
+    else if (place == "3D view")
+        target = page->worldView();
+    else
+        target = nameField;
+    if (target == nameField) {
+        // The printer's panel open, its name being edited.
+        bar->printerButtons().value("SN1")->click();
+        QTRY_VERIFY(printerPanel->isVisible());
+        nameField->setReadOnly(false);
+        nameField->setText("Bench");
+    }
+    QVERIFY(target && target->isVisible());
+    clickAt(w, target);
+    if (place == "printer selector") {
+        // The click drops the list down; Escape folds it up again, the focus stays on the box.
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+    QTRY_VERIFY2(w.focusWidget() == target,
+                 qPrintable(w.focusWidget() ? w.focusWidget()->metaObject()->className() : QString("no focus")));
+    QVERIFY(page->isVisible());
+    models->selectAllInstances();
+    boxes.clear();
+
+    const Press p{key, Qt::KeyboardModifiers(mods)};
+    if (target == nameField && name != "Ctrl+O") {
+        nameField->setCursorPosition(0);
+        models->deselectAllInstances();
+        press(w, p);
+        QCOMPARE(nameField->text(), QString(name == "Delete" ? "ench" : "Bench"));
+        QCOMPARE(nameField->selectedText(), QString(name == "Delete" ? "" : "Bench"));
+        QVERIFY(models->hasInstance());
+        QVERIFY(models->getSelectedInstance().isEmpty());
+    } else if (name == "Ctrl+N") {
+        press(w, p);
+        QCOMPARE(boxes.shown(), QStringList{"New Project|Would you like to save current project?"});
+    } else if (name == "Ctrl+O" || name == "Ctrl+S") {
+        int asked = 0;
+        TevkLayout::setOpenFileDialogAnswer([&] {
+            ++asked;
+            return QStringList();
+        });
+        CROSS_OS_SetSaveFileDialogAnswer([&] {
+            ++asked;
+            return QString();
+        });
+        press(w, p);
+        QCOMPARE(asked, 1);
+    } else if (name == "Ctrl+A") {
+        models->deselectAllInstances();
+        press(w, p);
+        QCOMPARE(models->getSelectedInstance().size(), 1);
+    } else if (name == "Ctrl+Shift+A") {
+        press(w, p);
+        QVERIFY(models->getSelectedInstance().isEmpty());
+    } else if (name == "Ctrl+Q") {
+        // A handed-over print waits for the printer list before it runs: the key ends the wait.
+        w.handleFields({m_cube, kType, "Resin", "0.05"});
+        QVERIFY(page->isBusy());
+        press(w, p);
+        QVERIFY(!page->isBusy());
+    } else if (name == "Ctrl+D") {
+        press(w, p);
+        QVERIFY(QTest::qWaitFor([&] { return models->getAllInstances().size() == 2 && !page->isBusy(); }, 20000));
+    } else if (name == "Ctrl+Z" || name == "Ctrl+Y") {
+        models->removeSelectedInstanceEntryList();
+        QVERIFY(!models->hasInstance());
+        if (name == "Ctrl+Y")
+            page->undoStack()->undo();
+        QCOMPARE(models->hasInstance(), name == "Ctrl+Y");
+        press(w, p);
+        QCOMPARE(models->hasInstance(), name == "Ctrl+Z");
+    } else if (name == "Delete") {
+        press(w, p);
+        QVERIFY(!models->hasInstance());
+    } else if (name == "U") {
+        press(w, p);
+        QCOMPARE(boxes.shown(), QStringList{"Warning|Slice not found, please slice a model first."});
+    } else {
+        const QMap<QString, int> modes{{"M", 2}, {"R", 3}, {"S", 4}, {"G", 5}, {"L", 7}};
+        QCOMPARE(page->operationMode(), 0);
+        press(w, p);
+        QTRY_COMPARE(page->operationMode(), modes.value(name));
+    }
+}
+
+TEVK_TEST_MAIN(TestMainWindowKeys)
+#include "tst_gl_main_window_keys.moc"
