@@ -111,23 +111,8 @@ constexpr double kClosingMm = 0.04;
 constexpr double kSeamMarginMm = 0.02;
 static_assert(kClosingMm >= TevkSliceCutter::kPointTolerance, "the closing spans the cutter's tolerance");
 
-struct UnitBox
-{
-    cInt minX, minY, maxX, maxY;
-    bool meets(const UnitBox& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
-};
-
-UnitBox unitBoxOf(const Path& path, cInt margin = 0)
-{
-    UnitBox box{path.front().X, path.front().Y, path.front().X, path.front().Y};
-    for (const IntPoint& p : path) {
-        box.minX = std::min(box.minX, p.X);
-        box.maxX = std::max(box.maxX, p.X);
-        box.minY = std::min(box.minY, p.Y);
-        box.maxY = std::max(box.maxY, p.Y);
-    }
-    return UnitBox{box.minX - margin, box.minY - margin, box.maxX + margin, box.maxY + margin};
-}
+using TevkLayerUnion::Box;
+using TevkLayerUnion::boxOf;
 
 // A seam's hull widened by the margin: the hull of its corners moved to the corners of a square
 // of the margin's half side around each (at least the margin away, at most the square's diagonal).
@@ -175,25 +160,25 @@ Paths closedAtSeams(Paths region, const Paths& touched, bool allTouch, const std
         offsetOf(offsetOf(allTouch ? region : TevkLayerUnion::unite(touched), kClosingMm * kUnitsPerMm),
                  -kClosingMm * kUnitsPerMm);
     // Only the parts of the region that reach the closing can cover any of it.
-    std::vector<UnitBox> closingBoxes;
+    std::vector<Box> closingBoxes;
     for (const Path& path : closing) {
         if (!path.empty())
-            closingBoxes.push_back(unitBoxOf(path));
+            closingBoxes.push_back(boxOf(path));
     }
     Paths reaching;
     for (const Path& path : region) {
-        const UnitBox box = unitBoxOf(path);
-        if (std::any_of(closingBoxes.begin(), closingBoxes.end(), [&box](const UnitBox& c) { return c.meets(box); }))
+        const Box box = boxOf(path);
+        if (std::any_of(closingBoxes.begin(), closingBoxes.end(), [&box](const Box& c) { return c.meets(box); }))
             reaching.push_back(path);
     }
     const Paths gaps = clipped(closing, reaching, ctDifference);
     if (gaps.empty())
         return region;
     const cInt margin = unitsOf(kSeamMarginMm);
-    std::vector<UnitBox> gapBoxes;
+    std::vector<Box> gapBoxes;
     for (const Path& gap : gaps) {
         if (!gap.empty())
-            gapBoxes.push_back(unitBoxOf(gap, 2 * margin + 1));
+            gapBoxes.push_back(boxOf(gap, 2 * margin + 1));
     }
     std::vector<Path> near;
     for (const QPolygonF& seam : seams) {
@@ -202,8 +187,8 @@ Paths closedAtSeams(Paths region, const Paths& touched, bool allTouch, const std
         Path piece = widened(seam, margin);
         if (piece.size() < 3)
             continue;
-        const UnitBox box = unitBoxOf(piece);
-        if (std::any_of(gapBoxes.begin(), gapBoxes.end(), [&box](const UnitBox& g) { return g.meets(box); }))
+        const Box box = boxOf(piece);
+        if (std::any_of(gapBoxes.begin(), gapBoxes.end(), [&box](const Box& g) { return g.meets(box); }))
             near.push_back(std::move(piece));
     }
     if (near.empty())
@@ -532,28 +517,6 @@ QVector<QPolygonF> TevkLayerFilter::scissorToScreen(const QVector<QPolygonF>& po
 
 namespace {
 
-struct Box
-{
-    cInt minX, minY, maxX, maxY;
-};
-
-Box boxOf(const Path& path)
-{
-    Box box{path.front().X, path.front().Y, path.front().X, path.front().Y};
-    for (const IntPoint& p : path) {
-        box.minX = std::min(box.minX, p.X);
-        box.maxX = std::max(box.maxX, p.X);
-        box.minY = std::min(box.minY, p.Y);
-        box.maxY = std::max(box.maxY, p.Y);
-    }
-    return box;
-}
-
-bool boxesMeet(const Box& a, const Box& b)
-{
-    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
-}
-
 // One polygon as a Clipper path of 0.01 mm without its closing point, each coordinate floored.
 Path toFlooredPath(const QPolygonF& polygon)
 {
@@ -577,7 +540,7 @@ int TevkLayerFilter::comparePaths(Path first, Path second)
         return -1;
     const Box a = boxOf(first);
     const Box b = boxOf(second);
-    if (!boxesMeet(a, b))
+    if (!a.meets(b))
         return -1;
     const std::size_t m = second.size();
     std::size_t off = 0;

@@ -13,27 +13,8 @@ using namespace ClipperLib;
 
 namespace {
 
-struct Box
-{
-    cInt minX, minY, maxX, maxY;
-};
-
-Box boxOf(const Path& path)
-{
-    Box box{path.front().X, path.front().Y, path.front().X, path.front().Y};
-    for (const IntPoint& p : path) {
-        box.minX = std::min(box.minX, p.X);
-        box.maxX = std::max(box.maxX, p.X);
-        box.minY = std::min(box.minY, p.Y);
-        box.maxY = std::max(box.maxY, p.Y);
-    }
-    return box;
-}
-
-bool boxesMeet(const Box& a, const Box& b)
-{
-    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
-}
+using TevkLayerUnion::Box;
+using TevkLayerUnion::boxOf;
 
 // Whether an edge of the path lies (by its box) within the box.
 bool pathReaches(const Path& path, const Box& box)
@@ -124,7 +105,7 @@ std::vector<Role> rolesOf(const Paths& paths, const std::vector<Box>& boxes, con
         const Box& a = boxes[byMinX[u]];
         for (std::size_t v = u + 1; v < byMinX.size() && boxes[byMinX[v]].minX <= a.maxX; ++v) {
             ++work;
-            if (boxesMeet(a, boxes[byMinX[v]])) {
+            if (a.meets(boxes[byMinX[v]])) {
                 meeting.emplace_back(byMinX[u], byMinX[v]);
                 work += 2 * (paths[byMinX[u]].size() + paths[byMinX[v]].size());
             }
@@ -171,6 +152,18 @@ Paths unionOf(const Paths& group)
 } // namespace
 
 namespace TevkLayerUnion {
+
+Box boxOf(const Path& path, cInt margin)
+{
+    Box box{path.front().X, path.front().Y, path.front().X, path.front().Y};
+    for (const IntPoint& p : path) {
+        box.minX = std::min(box.minX, p.X);
+        box.maxX = std::max(box.maxX, p.X);
+        box.minY = std::min(box.minY, p.Y);
+        box.maxY = std::max(box.maxY, p.Y);
+    }
+    return Box{box.minX - margin, box.minY - margin, box.maxX + margin, box.maxY + margin};
+}
 
 Paths unite(Paths paths)
 {

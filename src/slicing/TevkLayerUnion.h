@@ -13,6 +13,18 @@
 // each path is cleaned of points repeated or nearly repeated before Clipper sees it.
 namespace TevkLayerUnion {
 
+// The box of a path in its units, grown on every side by a margin.
+struct Box
+{
+    ClipperLib::cInt minX, minY, maxX, maxY;
+    bool meets(const Box& other) const
+    {
+        return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
+    }
+};
+// Of a path with at least one point.
+Box boxOf(const ClipperLib::Path& path, ClipperLib::cInt margin = 0);
+
 // Paths with or without a closing point; any orientation.
 ClipperLib::Paths unite(ClipperLib::Paths paths);
 

@@ -71,6 +71,34 @@ TestMesh prism(const QPolygonF& outline, float z0, float z1, int rows, int openW
     return mesh;
 }
 
+TestMesh prismOver(const QPolygonF& outline, float height)
+{
+    TestMesh mesh;
+    const int n = outline.size();
+    for (const float z : {0.0f, height}) {
+        for (const QPointF& p : outline)
+            mesh.addVertex(QVector3D(float(p.x()), float(p.y()), z));
+    }
+    const auto triangle = [&mesh](int a, int b, int c) { mesh.indices << unsigned(a) << unsigned(b) << unsigned(c); };
+    for (int k = 0; k < n; ++k) {
+        const int l = (k + 1) % n;
+        triangle(k, l, n + l);
+        triangle(k, n + l, n + k);
+    }
+    for (int k = 1; k + 1 < n; ++k) {
+        triangle(0, k + 1, k);
+        triangle(n, n + k, n + k + 1);
+    }
+    mesh.finish();
+    return mesh;
+}
+
+QPolygonF walkThroughItself()
+{
+    return polygonOf(
+        {{0, 0}, {10, 0}, {10, 10}, {8, 10}, {8, 14}, {2, 14}, {2, 4}, {4, 4}, {4, 12}, {6, 12}, {6, 10}, {0, 10}});
+}
+
 TestMesh box(float side, float height, const QPointF& centre)
 {
     const double h = side / 2.0;

@@ -38,6 +38,13 @@ TestMesh box(float side, float height, const QPointF& centre = QPointF());
 TestMesh frame(float outer, float inner, float height);
 // A closed wavy tube of many triangles, so that the cutter uses its threads.
 TestMesh wavyTube(int columns, int rows, float height);
+// A closed wall of quads along the outline (no closing point), from the plate up to `height`, with
+// flat lids fanned from its first corner: a walk through itself makes a closed mesh whose every
+// layer is that walk.
+TestMesh prismOver(const QPolygonF& outline, float height);
+// One walk (no closing point) whose arm leaves a 10 mm square body at its top and comes back down
+// into it: a 2 x 6 mm stretch of the body is covered twice.
+QPolygonF walkThroughItself();
 // Every vertex mirrored in X; the faces then turn inward, as on a mirrored instance.
 TestMesh mirroredInX(const TestMesh& mesh);
 // The triangles of a binary STL as they stand, corners at the same position welded into one

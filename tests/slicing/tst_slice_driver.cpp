@@ -134,30 +134,6 @@ bool writeMeshes(const QString& path, const QVector<Placed>& meshes)
     return file.error() == QFileDevice::NoError;
 }
 
-// A closed wall of quads along the outline, from the plate up to `height`, with flat lids fanned
-// from its first corner: a walk through itself makes a closed mesh whose every layer is that walk.
-TestMesh prismOver(const QPolygonF& outline, float height)
-{
-    TestMesh mesh;
-    const int n = outline.size();
-    for (const float z : {0.0f, height}) {
-        for (const QPointF& p : outline)
-            mesh.addVertex(QVector3D(float(p.x()), float(p.y()), z));
-    }
-    const auto triangle = [&mesh](int a, int b, int c) { mesh.indices << unsigned(a) << unsigned(b) << unsigned(c); };
-    for (int k = 0; k < n; ++k) {
-        const int l = (k + 1) % n;
-        triangle(k, l, n + l);
-        triangle(k, n + l, n + k);
-    }
-    for (int k = 1; k + 1 < n; ++k) {
-        triangle(0, k + 1, k);
-        triangle(n, n + k, n + k + 1);
-    }
-    mesh.finish();
-    return mesh;
-}
-
 // A binary STL with its faces in another order: 1 reversed, 2 turned by a third, 3 every other
 // face first, 4 shuffled; each face's corners turned by one place on every second face.
 bool facesInOrder(const QString& from, const QString& to, int order)
@@ -546,21 +522,8 @@ void TestSliceDriver::layersAreTheirUnion_data()
 
     // One closed wall around a walk whose arm leaves the body and comes back into it: every layer
     // cuts one outline that runs through itself, a 2 x 6 mm stretch covered twice.
-    QTest::newRow("one walk through itself") << QVector<Placed>{{prismOver(QPolygonF({{0, 0},
-                                                                                      {10, 0},
-                                                                                      {10, 10},
-                                                                                      {8, 10},
-                                                                                      {8, 14},
-                                                                                      {2, 14},
-                                                                                      {2, 4},
-                                                                                      {4, 4},
-                                                                                      {4, 12},
-                                                                                      {6, 12},
-                                                                                      {6, 10},
-                                                                                      {0, 10}}),
-                                                                           2.0f),
-                                                                 {}}}
-                                             << -1;
+    QTest::newRow("one walk through itself")
+        << QVector<Placed>{{SliceMeshes::prismOver(SliceMeshes::walkThroughItself(), 2.0f), {}}} << -1;
     // The leg's 2 x 2 mm covered twice beside a box turned inside out of a quarter to four times
     // that: at half of it, the two would cancel out in a sum of signed areas.
     const TestMesh arm = SliceMeshes::fromStl(QStringLiteral(TEVK_FIXTURES_DIR "/slicing/arm_through_top.stl"));

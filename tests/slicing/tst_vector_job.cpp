@@ -632,19 +632,8 @@ void TestVectorJob::aShellThroughItselfIsUnited_data()
     QTest::newRow("two boxes sharing a wall")
         << QVector<QPolygonF>{box, polygonOf({{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 0}})} << 1;
     // One walk whose arm leaves the body and comes back into it: the arm's end is covered twice.
-    const QPolygonF armBackIn = polygonOf({{0, 0},
-                                           {10, 0},
-                                           {10, 10},
-                                           {8, 10},
-                                           {8, 14},
-                                           {2, 14},
-                                           {2, 4},
-                                           {4, 4},
-                                           {4, 12},
-                                           {6, 12},
-                                           {6, 10},
-                                           {0, 10},
-                                           {0, 0}});
+    QPolygonF armBackIn = SliceMeshes::walkThroughItself();
+    armBackIn << armBackIn.first();
     QTest::newRow("one walk through itself") << QVector<QPolygonF>{armBackIn} << -1;
     // A doubly covered place beside a closed shell turned inside out: summed, the two can cancel
     // out, but each is solid.
