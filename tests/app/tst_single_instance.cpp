@@ -17,6 +17,29 @@
 #include <memory>
 #include <thread>
 
+namespace {
+
+// A start of an older build: the framed text, then the one answer byte it reads before it hangs up.
+void sendAsAnOlderStart(const QString& server, std::atomic_char& answer)
+{
+    QLocalSocket socket;
+    socket.connectToServer(server);
+    if (!socket.waitForConnected(2000))
+        return;
+    const QByteArray text = "/a.stl";
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(text.size()), frame.data());
+    socket.write(frame + text);
+    socket.waitForBytesWritten(2000);
+    if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(2000))
+        return;
+    char byte = 0;
+    if (socket.getChar(&byte))
+        answer = byte;
+}
+
+} // namespace
+
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -226,22 +249,7 @@ void TestSingleInstance::olderSenderCountsRefusalAsFailure()
     running.setAcceptor([](const QString&) { return false; });
     QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
     std::atomic_char answer{0};
-    std::thread older([&] {
-        QLocalSocket socket;
-        socket.connectToServer(running.serverName());
-        if (!socket.waitForConnected(2000))
-            return;
-        const QByteArray text = "/a.stl";
-        QByteArray frame(4, '\0');
-        qToBigEndian<quint32>(quint32(text.size()), frame.data());
-        socket.write(frame + text);
-        socket.waitForBytesWritten(2000);
-        if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(2000))
-            return;
-        char byte = 0;
-        if (socket.getChar(&byte))
-            answer = byte;
-    });
+    std::thread older([&] { sendAsAnOlderStart(running.serverName(), answer); });
     QVERIFY(received.wait(5000));
     older.join();
     QVERIFY(answer != 0);
@@ -316,22 +324,7 @@ void TestSingleInstance::olderSenderOfACheckedText()
     });
     QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
     std::atomic_char answer{0};
-    std::thread older([&] {
-        QLocalSocket socket;
-        socket.connectToServer(running.serverName());
-        if (!socket.waitForConnected(2000))
-            return;
-        const QByteArray text = "/a.stl";
-        QByteArray frame(4, '\0');
-        qToBigEndian<quint32>(quint32(text.size()), frame.data());
-        socket.write(frame + text);
-        socket.waitForBytesWritten(2000);
-        if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(2000))
-            return;
-        char byte = 0;
-        if (socket.getChar(&byte))
-            answer = byte;
-    });
+    std::thread older([&] { sendAsAnOlderStart(running.serverName(), answer); });
     QTRY_VERIFY(bool(done));
     older.join();
     QCOMPARE(answer.load(), 'K');
