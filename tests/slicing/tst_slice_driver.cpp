@@ -560,11 +560,11 @@ void TestSliceDriver::layersAreTheirUnion()
     QTemporaryDir jobs;
     const QString written = jobs.filePath("plate.stl");
     QVERIFY(writeMeshes(written, meshes));
-    // Four face orders, each in one series, two of them repaired first.
+    // Four face orders, each in one series, as read and repaired first.
     for (const int order : {1, 2, 3, 4}) {
         const QString mesh = jobs.filePath(QStringLiteral("plate%1.stl").arg(order));
         QVERIFY(facesInOrder(written, mesh, order));
-        for (const bool repair : {order > 2}) {
+        for (const bool repair : {false, true}) {
             const bool seriesOne = order % 2 == 1;
             const QString job = jobs.filePath("job.kstl");
             QStringList arguments{"--printer", seriesOne ? "TORVU" : "TORVU 2", "--thickness", "0.05", "--output", job,
