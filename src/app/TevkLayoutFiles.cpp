@@ -17,13 +17,16 @@
 #include "TevkThicknessConfigWidget.h"
 #include "TevkWorldView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -63,14 +66,55 @@ QString joinedPaths(const TevkModelLoader::ModelInfo& items)
     return paths.join(QLatin1Char(','));
 }
 
-// Whether the user lets the built-in repair mend the defective models before they are placed.
-bool repairAccepted(QWidget* parent, const TevkModelLoader::ModelInfo& defective)
+// The question about defective models is the last step of their load, and Ctrl+Q stops the
+// running task: while the question is open the key closes it as its title bar's button would.
+// The box keeps every key for itself, so the key is taken from the application's events.
+class StopKeyClosesBox : public QObject
 {
+public:
+    StopKeyClosesBox() { qApp->installEventFilter(this); }
+    ~StopKeyClosesBox() override { qApp->removeEventFilter(this); }
+    StopKeyClosesBox(const StopKeyClosesBox&) = delete;
+    StopKeyClosesBox& operator=(const StopKeyClosesBox&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The question is the first box to show once the filter is in.
+        if (event->type() == QEvent::Show && !m_box)
+            m_box = qobject_cast<TevkMessageBox*>(watched);
+        if (event->type() != QEvent::KeyPress || !m_box || !m_box->isVisible())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Q || (key->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier)
+            return false;
+        m_box->reject(); // answers Closed
+        return true;
+    }
+
+private:
+    QPointer<TevkMessageBox> m_box;
+};
+
+enum class DefectiveAnswer
+{
+    Repair,
+    Place,  // Ignore: placed as they are
+    GiveUp, // the title bar's button, Escape or Ctrl+Q: the whole open is given up
+};
+
+// What the user makes of the defective models before anything of the load is placed. Only the
+// Ignore button places them unrepaired; closing the question leaves the plate as it was.
+DefectiveAnswer askAboutDefective(QWidget* parent, const TevkModelLoader::ModelInfo& defective)
+{
+    const StopKeyClosesBox stopKey;
     const int answer = TevkMessageBox::choise(parent, QPoint(), TevkLayout::tr("Defective Model"),
                                               joinedPaths(defective) +
                                                   TevkLayout::tr(" is defective, repair with built-in auto-repair?"),
                                               TevkLayout::tr("Repair"), TevkLayout::tr("Ignore"));
-    return answer == TevkMessageBox::Yes;
+    if (answer == TevkMessageBox::Yes)
+        return DefectiveAnswer::Repair;
+    return answer == TevkMessageBox::Cancel ? DefectiveAnswer::Place : DefectiveAnswer::GiveUp;
 }
 
 TevkModelRepair::ModelInfo repairRequest(const TevkModelLoader::ModelInfo& defective, bool fromScene,
@@ -211,7 +255,6 @@ void TevkLayout::startDelayedLoad()
         m_delayedLoad->start(TevkPlateGate::kLookMs);
         return;
     }
-    m_pSliceModelWidget->setAutoPrint(true);
     emit readModelFiles(m_delayedFiles, m_pModelLoader->makeCancelToken());
 }
 
@@ -233,12 +276,17 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         TevkMessageBox::error(this, QPoint(), tr("Information"), joinedPaths(failed) + QStringLiteral(" is error!"),
                               tr("OK"));
     if (!defective.isEmpty()) {
-        if (repairAccepted(this, defective)) {
+        const DefectiveAnswer answer = askAboutDefective(this, defective);
+        if (answer == DefectiveAnswer::Repair) {
             m_pendingItems = good;
             m_pendingNoticeItems = modelInfo;
             beginTask(TevkPlateGate::Repairing);
             emit setModelInstance(repairRequest(defective, false, m_pModelRepair->makeCancelToken()));
             emit repair();
+            return;
+        }
+        if (answer == DefectiveAnswer::GiveUp) {
+            m_startPrint = false;
             return;
         }
         good << defective;
@@ -297,7 +345,8 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
     for (const TevkModelLoader::LoadItem& item : sceneInfo.modelInfo)
         (item.closed ? good : defective) << item;
     if (!defective.isEmpty()) {
-        if (repairAccepted(this, defective)) {
+        const DefectiveAnswer answer = askAboutDefective(this, defective);
+        if (answer == DefectiveAnswer::Repair) {
             // The plate stays until the repair brings the project's models: a repair given up
             // (Ctrl+Q) leaves the plate with its selection, undo history and name, the printer and
             // the layer ranges as they were.
@@ -310,6 +359,9 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
             emit repair();
             return;
         }
+        // The project has not touched the plate yet.
+        if (answer == DefectiveAnswer::GiveUp)
+            return;
         good << defective;
     }
     placeProject(sceneInfo, good);
@@ -348,6 +400,9 @@ void TevkLayout::applyProjectSegments(QVector<SliceSegment> segments, int select
 void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
 {
     const TaskEnd end(this);
+    // The repair has ended: placing a large model takes a while, under the bar's word that the
+    // repair is done, as after a load.
+    setProgress(tr("Ready"), 100);
     TevkModelLoader::ModelInfo combined = m_pendingItems;
     combined << repairedItems.items;
     m_pendingItems.clear();
@@ -358,7 +413,6 @@ void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
     else
         placeItems(combined, true, true);
     m_pendingScene = TevkModelLoader::SceneInfo();
-    setProgress(tr("Ready"), 100);
     bool open = false;
     for (const TevkModelLoader::LoadItem& item : repairedItems.items)
         open = open || !item.closed;
@@ -380,12 +434,23 @@ void TevkLayout::repairFailed()
 {
     const TaskEnd end(this);
     // Ctrl+Q during the repair gives the whole opening up: nothing of it is placed, and a project
-    // has not yet touched the plate.
+    // has not yet touched the plate. The files are named, so that the user knows what is missing.
+    QStringList files;
+    if (!m_pendingScene.scenePath.isEmpty()) {
+        files << m_pendingScene.scenePath;
+    } else {
+        for (const TevkModelLoader::LoadItem& item : m_pendingNoticeItems) {
+            if (item.loaded && item.instance)
+                files << item.path;
+        }
+    }
     m_pendingItems.clear();
     m_pendingNoticeItems.clear();
     m_pendingScene = TevkModelLoader::SceneInfo();
     m_startPrint = false;
     setProgress(tr("Ready"), 100);
+    if (!files.isEmpty())
+        m_pGate->tell(tr("Not opened %1: its repair was stopped.").arg(files.join(QStringLiteral(", "))));
 }
 
 void TevkLayout::onLoadingCanceled()
@@ -430,7 +495,9 @@ void TevkLayout::startAutomaticSlice()
     // The request's resin and thickness hold for the whole height, not only for the ranges the
     // two panels show.
     m_pColorSlider->changeThickness(m_pUpThicknessWidget->currentInfo().resinType, m_thickness.toDouble());
-    m_pSliceModelWidget->onSliceButtonClicked();
+    // "Print When Finished" is ticked for this slice only: the user's own next slice prints only
+    // if the user ticked it.
+    m_pSliceModelWidget->sliceForPrintRequest();
 }
 
 void TevkLayout::autoAdjustValueUnit(const TevkModelLoader::ModelInfo& info)

@@ -1339,11 +1339,15 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
     }
     TevkTouchingUnion::Output united;
     const Progress progress = m_progress;
+    // The union, then its shells read back into the mesh, then the other steps on the result. Read
+    // back, a body of a million triangles takes about half a second: the search for the triangles
+    // the union kept is most of it, the new half-edges the rest.
+    constexpr float kUnited = 0.68f, kReadBack = 0.7f, kKept = 0.6f;
     const auto uniting = TevkTouchingUnion::unite(
         input, united,
         [&progress](float f) {
             if (progress)
-                progress(0.2f + 0.5f * f);
+                progress(0.2f + (kUnited - 0.2f) * f);
         },
         m_isCanceled);
     if (uniting == TevkTouchingUnion::Status::Canceled)
@@ -1361,12 +1365,21 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
         std::rotate(v.begin(), std::min_element(v.begin(), v.end()), v.end());
         return v;
     };
+    std::size_t replacing = 0, seen = 0;
+    for (const TevkTouchingUnion::Group& group : united.groups) {
+        for (unsigned int i : group.volumes)
+            replacing += shells[volumes[i]].triangles.size();
+    }
     for (const TevkTouchingUnion::Group& group : united.groups) {
         poll();
         // Which of the members' triangles the union keeps as they were: the rest lay inside it.
         std::set<std::array<unsigned int, 3>> before;
         for (unsigned int i : group.volumes) {
             for (unsigned int t : shells[volumes[i]].triangles) {
+                if ((++seen & 4095) == 0) {
+                    poll();
+                    report(kUnited + (kReadBack - kUnited) * kKept * float(seen) / float(replacing));
+                }
                 replaced[t] = 1;
                 before.insert(cycle({he[3 * t].vertex, he[3 * t + 1].vertex, he[3 * t + 2].vertex}));
             }
@@ -1392,8 +1405,13 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
     std::vector<HalfEdge> halfEdges;
     OverlapMap overlap;
     bool closed = false;
-    const auto built = TevkHalfEdgeBuilder::build(indices.constData(), indices.size(), unsigned(grown.size()),
-                                                  halfEdges, &overlap, closed, {}, m_isCanceled);
+    const auto built = TevkHalfEdgeBuilder::build(
+        indices.constData(), indices.size(), unsigned(grown.size()), halfEdges, &overlap, closed,
+        [&progress](float f) {
+            if (progress)
+                progress(kUnited + (kReadBack - kUnited) * (kKept + (1 - kKept) * f));
+        },
+        m_isCanceled);
     if (built == TevkHalfEdgeBuilder::Status::Canceled)
         throw Canceled();
     if (built != TevkHalfEdgeBuilder::Status::Done || halfEdges.size() != std::size_t(indices.size()))
@@ -1430,7 +1448,7 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
         next,
         [&progress](float f) {
             if (progress)
-                progress(0.7f + 0.3f * f);
+                progress(kReadBack + (1 - kReadBack) * f);
         },
         m_isCanceled);
     if (status == Status::Canceled)

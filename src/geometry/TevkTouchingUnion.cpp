@@ -36,6 +36,10 @@ struct NotPlanar // the planar union cannot be made: the group goes to the coref
 {
 };
 
+// The union's shares: the points made one where they are equal, the search for contacts, then the
+// groups that meet, each by its triangles.
+constexpr float kWelded = 0.1f, kContacts = 0.3f;
+
 class Poller
 {
 public:
@@ -496,7 +500,7 @@ Contacts findContacts(const Work& w, const Poller& poller)
     for (std::size_t i = 0; i < n; ++i) {
         poller.poll(i);
         if ((i & 1023) == 0)
-            poller.report(0.3f * float(i) / float(n));
+            poller.report(kWelded + (kContacts - kWelded) * float(i) / float(n));
         const unsigned int a = byLow[i];
         const Box& boxA = w.volumeBox[a];
         // A volume may meet thousands (a slab under its parts): between the reports by count,
@@ -505,7 +509,8 @@ Contacts findContacts(const Work& w, const Poller& poller)
         while (i + 1 + candidates < n && w.volumeBox[byLow[i + 1 + candidates]].low[0] <= boxA.high[0])
             ++candidates;
         for (std::size_t j = i + 1; j < n && w.volumeBox[byLow[j]].low[0] <= boxA.high[0]; ++j) {
-            const float at = 0.3f * (float(i) + float(j - i - 1) / float(candidates)) / float(n);
+            const float at =
+                kWelded + (kContacts - kWelded) * (float(i) + float(j - i - 1) / float(candidates)) / float(n);
             poller.keepAlive(j, at);
             const unsigned int b = byLow[j];
             const Box& boxB = w.volumeBox[b];
@@ -915,13 +920,18 @@ bool uniteCorefined(const Work& w, const std::vector<unsigned int>& members, con
     for (std::size_t i = 0; i < members.size(); ++i)
         memberOf.emplace(members[i], unsigned(i));
     std::vector<std::vector<unsigned int>> neighbours(members.size());
-    // A body of a million triangles takes a second or more to copy: the copy reports and polls too.
-    std::size_t copied = 0;
+    // A body of a million triangles takes a second or more to copy, and its union's points a good
+    // part of one to take back: the group's share begins and ends with them.
+    const float walkFrom = from + 0.03f * (to - from), walkTo = from + 0.97f * (to - from);
+    std::size_t copied = 0, triangles = 0;
+    for (unsigned int v : members)
+        triangles += w.volumes[v].size();
     for (std::size_t i = 0; i < members.size(); ++i) {
         std::unordered_map<unsigned int, unsigned int> local;
         TevkVolumeUnion::Surface& s = surfaces[i];
         for (const Triangle& t : w.volumes[members[i]]) {
-            poller.keepAlive(copied++, from);
+            ++copied;
+            poller.keepAlive(copied, from + (walkFrom - from) * float(copied) / float(triangles));
             Triangle corners;
             for (int k = 0; k < 3; ++k) {
                 const auto found = local.emplace(t[k], unsigned(s.points.size()));
@@ -960,13 +970,14 @@ bool uniteCorefined(const Work& w, const std::vector<unsigned int>& members, con
     std::vector<unsigned int> taken;
     const TevkVolumeUnion::Result result =
         TevkVolumeUnion::uniteAlong(surfaces, neighbours, rank.front(), united, taken, poller.isCanceled(),
-                                    [&](float f) { poller.report(from + (to - from) * f); });
+                                    [&](float f) { poller.report(walkFrom + (walkTo - walkFrom) * f); });
     if (result == TevkVolumeUnion::Result::Canceled)
         throw Canceled();
     if (result != TevkVolumeUnion::Result::United || taken.size() < 2)
         return false;
     std::vector<unsigned int> number(united.points.size());
     for (std::size_t i = 0; i < united.points.size(); ++i) {
+        poller.keepAlive(i + 1, walkTo + (to - walkTo) * float(i) / float(united.points.size()));
         const float p[3] = {float(united.points[i][0]), float(united.points[i][1]), float(united.points[i][2])};
         const auto found = known.emplace(keyOf(p), unsigned(pointCount + out.addedPoints.size()));
         if (found.second)
@@ -1000,10 +1011,16 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
         std::unordered_map<PositionKey, unsigned int, PositionHash> known;
         std::vector<unsigned int> canonical(in.pointCount, 0xFFFFFFFFu);
         w.volumes.resize(in.volumes.size());
+        // A body of a million triangles takes a good part of a second.
+        std::size_t triangles = 0, welded = 0;
+        for (const auto& volume : in.volumes)
+            triangles += volume.size();
         for (std::size_t v = 0; v < in.volumes.size(); ++v) {
             poller.poll(v);
             w.volumes[v].reserve(in.volumes[v].size());
             for (const Triangle& t : in.volumes[v]) {
+                ++welded;
+                poller.keepAlive(welded, kWelded * float(welded) / float(triangles));
                 Triangle c;
                 for (int k = 0; k < 3; ++k) {
                     if (t[k] >= in.pointCount)
@@ -1078,8 +1095,8 @@ TevkTouchingUnion::Status TevkTouchingUnion::unite(const Input& in, Output& out,
                 size += w.volumes[v].size();
                 overlapping = overlapping || contacts.overlapping[v];
             }
-            const float from = 0.3f + 0.7f * float(done) / float(total);
-            const float to = 0.3f + 0.7f * float(done + size) / float(total);
+            const float from = kContacts + (1 - kContacts) * float(done) / float(total);
+            const float to = kContacts + (1 - kContacts) * float(done + size) / float(total);
             done += size;
             Group group;
             if (!overlapping) {

@@ -38,53 +38,218 @@ struct Canceled
 {
 };
 
-// The corefinement's progress hooks, used to stop it (it has no cancel of its own) and to show
-// that a long one still moves.
+// Where the walk stands, for its reports. Work is counted in units of about a microsecond on the
+// machine the weights were taken on (the slab of a million triangles of bench_union_grids), so that
+// the steps of a walk weigh as their time does: a volume's check, the union of a batch with the
+// union so far, the rounding of the result. A step's share follows from the sizes it works on and is
+// filled by its own counts (points and faces built, pairs of faces found and tested, the
+// corefinement's points read, edges split, faces made and points copied); what lies beyond it is
+// estimated as it begins, from what is left to do. The fraction is the work done over the work done
+// and ahead.
+class Meter
+{
+public:
+    // Per triangle of the volume checked, of both sides of a union, of the result.
+    static constexpr double kCheck = 3.5, kUnite = 8.0, kRound = 0.45;
+
+    // A step of `units` begins, `ahead` estimated to follow it.
+    void begin(double units, double ahead)
+    {
+        m_units = units;
+        m_ahead = std::max(0.0, ahead);
+        m_at = 0;
+        segment(0, 1);
+    }
+    void end()
+    {
+        m_done += m_units;
+        m_units = 0;
+        m_at = 0;
+    }
+    // The part of the step, and then the part of that, that the next counts fill.
+    void segment(double from, double to)
+    {
+        m_segmentFrom = from;
+        m_segmentTo = to;
+        phase(0, 1);
+    }
+    void phase(double from, double to)
+    {
+        m_from = from;
+        m_to = to;
+        at(0);
+    }
+    // How much of the phase is done, 0..1.
+    void at(double part)
+    {
+        part = std::min(1.0, std::max(0.0, part));
+        const double inSegment = m_from + (m_to - m_from) * part;
+        m_at = std::max(m_at, m_segmentFrom + (m_segmentTo - m_segmentFrom) * inSegment);
+    }
+    double fraction() const
+    {
+        const double whole = m_done + m_units + m_ahead;
+        return whole > 0 ? (m_done + m_units * m_at) / whole : 1;
+    }
+    // A count against an expectation that may be off: in step with it up to 90 %, then ever slower
+    // toward the end, so that a count past its expectation still moves.
+    static double share(double count, double expected)
+    {
+        const double x = expected > 0 ? count / expected : 1;
+        return x < 0.9 ? x : 1 - 0.01 / (x - 0.8);
+    }
+
+private:
+    double m_done = 0, m_units = 0, m_ahead = 0;
+    double m_segmentFrom = 0, m_segmentTo = 1, m_from = 0, m_to = 1;
+    double m_at = 0; // of the step
+};
+
+// What the walk shares between the copies of its visitor that the corefinement makes.
+struct Walk
+{
+    using Clock = std::chrono::steady_clock;
+    Meter meter;
+    float reported = 0; // the fractions reported only grow
+    Clock::time_point reportedAt = Clock::now();
+    // The corefinement under way: the sizes of both sides, the points where they cross, and what
+    // the phase under way counts.
+    double faces = 0, points = 0, crossings = 0;
+    int edgeFaceRuns = 0; // the edges of each side are met with the other's faces in turn
+    std::size_t reads = 0, readsFrom = 0;
+    double readsExpected = 0; // 0: the phase does not count reads
+    std::size_t counted = 0;
+    double countExpected = 0; // 0: the phase does not count its elements
+};
+
+// The corefinement's hooks, used to stop it (it has no cancel of its own) and to report how far it
+// is. The phases' shares of a union are those of the slab with a thousand parts sunk into it: the
+// filtering of the faces that may meet takes a third, measured by the points it reads; splitting
+// the edges where the sides cross and cutting the faces they cross take a third, measured by the
+// edges split and the faces made (about three for each crossing besides one for each face cut); and
+// building the result takes a third, measured by the points copied into it.
 class CancelVisitor : public PMP::Corefinement::Default_visitor<SurfaceMesh>
 {
 public:
-    using Clock = std::chrono::steady_clock;
-    CancelVisitor(const TevkVolumeUnion::IsCanceled& isCanceled, const TevkVolumeUnion::Progress& progress)
-        : m_isCanceled(&isCanceled), m_progress(&progress)
+    using Clock = Walk::Clock;
+    using Halfedge = boost::graph_traits<SurfaceMesh>::halfedge_descriptor;
+    using Vertex = boost::graph_traits<SurfaceMesh>::vertex_descriptor;
+    using Face = boost::graph_traits<SurfaceMesh>::face_descriptor;
+    // The filtering reads each face's points for its box, each edge's for its own, and more for the
+    // pairs whose boxes meet.
+    static constexpr double kReadsPerFace = 9;
+
+    CancelVisitor(const TevkVolumeUnion::IsCanceled& isCanceled, const TevkVolumeUnion::Progress& progress, Walk& walk)
+        : m_isCanceled(&isCanceled), m_progress(&progress), m_walk(&walk)
     {
     }
-    void start_filtering_intersections() const { check(); }
+    // A union of sides of these sizes begins, its copy of the union so far first.
+    void beginUnion(double faces, double points) const
+    {
+        m_walk->faces = faces;
+        m_walk->points = points;
+        m_walk->crossings = 0;
+        m_walk->edgeFaceRuns = 0;
+        m_walk->meter.phase(0, 0.05);
+    }
+    void start_filtering_intersections() const
+    {
+        m_walk->meter.phase(0.05, 0.33);
+        m_walk->readsFrom = m_walk->reads;
+        m_walk->readsExpected = kReadsPerFace * m_walk->faces;
+        check();
+    }
     void progress_filtering_intersections(double) const { check(); }
-    void end_filtering_intersections() const { check(); }
-    void start_handling_edge_face_intersections(std::size_t) const { check(); }
-    void edge_face_intersections_step() const { check(); }
-    void end_handling_edge_face_intersections() const { check(); }
-    void start_triangulating_faces(std::size_t) const { check(); }
+    void end_filtering_intersections() const
+    {
+        m_walk->readsExpected = 0;
+        check();
+    }
+    void start_handling_intersection_of_coplanar_faces(std::size_t n) const { count(0.33, 0.34, double(n)); }
+    void intersection_of_coplanar_faces_step() const { counted(); }
+    void end_handling_intersection_of_coplanar_faces() const { check(); }
+    void start_handling_edge_face_intersections(std::size_t n) const
+    {
+        const double from = m_walk->edgeFaceRuns++ == 0 ? 0.34 : 0.35;
+        count(from, from + 0.01, double(n));
+    }
+    void edge_face_intersections_step() const { counted(); }
+    void intersection_point_detected(std::size_t, int, Halfedge, Halfedge, const SurfaceMesh&, const SurfaceMesh&, bool,
+                                     bool) const
+    {
+        m_walk->crossings += 1;
+    }
+    void end_handling_edge_face_intersections() const
+    {
+        // Then each edge is split at the points where it crosses the other side.
+        if (m_walk->edgeFaceRuns == 2)
+            count(0.36, 0.43, m_walk->crossings);
+        check();
+    }
+    void edge_split(Halfedge, SurfaceMesh&) const { counted(); }
+    void start_triangulating_faces(std::size_t n) const { count(0.43, 0.65, double(n) + 3 * m_walk->crossings); }
+    void after_subface_created(Face, SurfaceMesh&) const { counted(); }
     void triangulating_faces_step() const { check(); }
     void end_triangulating_faces() const { check(); }
-    void start_handling_intersection_of_coplanar_faces(std::size_t) const { check(); }
-    void intersection_of_coplanar_faces_step() const { check(); }
-    void end_handling_intersection_of_coplanar_faces() const { check(); }
-    void start_building_output() const { check(); }
+    void start_building_output() const { count(0.65, 0.98, m_walk->points + m_walk->crossings); }
+    void after_vertex_copy(Vertex, const SurfaceMesh&, Vertex, SurfaceMesh&) const { counted(); }
     void build_output_step() const { check(); }
-    void end_building_output() const { check(); }
+    void end_building_output() const
+    {
+        m_walk->countExpected = 0;
+        m_walk->meter.phase(0.98, 1);
+        check();
+    }
+
+    // Every 4,096 points the corefinement reads.
+    void pointsRead(std::size_t reads) const
+    {
+        m_walk->reads += reads;
+        if (m_walk->readsExpected > 0)
+            m_walk->meter.at(Meter::share(double(m_walk->reads - m_walk->readsFrom), m_walk->readsExpected));
+        check();
+    }
+    Meter& meter() const { return m_walk->meter; }
+
     void check() const
     {
         if (*m_isCanceled && (*m_isCanceled)())
             throw Canceled();
-        if (*m_progress && Clock::now() - m_reported >= std::chrono::milliseconds(100))
-            report(m_at);
+        // Reported as it moves: each hundredth of the walk at once, less at most ten times a second.
+        const float at = float(m_walk->meter.fraction());
+        if (at > m_walk->reported &&
+            (at >= m_walk->reported + 0.01f || Clock::now() - m_walk->reportedAt >= std::chrono::milliseconds(100)))
+            report(at);
     }
-    void reportAgain() const { report(m_at); }
-    // The fraction that a long corefinement repeats while it works.
     void report(float at) const
     {
-        m_at = at;
-        m_reported = Clock::now();
+        m_walk->reported = at;
+        m_walk->reportedAt = Clock::now();
         if (*m_progress)
             (*m_progress)(at);
     }
 
 private:
+    void count(double from, double to, double expected) const
+    {
+        m_walk->meter.phase(from, to);
+        m_walk->counted = 0;
+        m_walk->countExpected = expected;
+        check();
+    }
+    // One element of the phase under way; looked at every 64, as they may be small.
+    void counted() const
+    {
+        if ((++m_walk->counted & 63) != 0)
+            return;
+        if (m_walk->countExpected > 0)
+            m_walk->meter.at(Meter::share(double(m_walk->counted), m_walk->countExpected));
+        check();
+    }
+
     const TevkVolumeUnion::IsCanceled* m_isCanceled;
     const TevkVolumeUnion::Progress* m_progress;
-    mutable float m_at = 0;
-    mutable Clock::time_point m_reported = Clock::now();
+    Walk* m_walk;
 };
 
 // Whether two faces cross, decided as CGAL's self-intersection test decides it: faces that share an
@@ -127,11 +292,18 @@ struct Crossed
 // The exact tests of the pairs of faces whose boxes meet, on helper threads while the calling
 // thread finds more pairs: on a large body they are most of the work. Helpers start only once a
 // batch fills, so that the thousands of small volumes of a model never start a thread.
+//
+// The search for the pairs is measured by the share of the boxes it has swept (CGAL's own count,
+// which a large body gives often) or by the pairs found against those a closed surface usually has,
+// whichever is further (a small body is swept in one go); the tests that are still running when the
+// search ends fill the rest.
 class PairTests
 {
 public:
     using Pair = std::pair<unsigned int, unsigned int>;
     static constexpr std::size_t kBatch = 1 << 15;
+    // A face's box meets those of the faces around it: 8 pairs a face in a grid of squares.
+    static constexpr double kPairsPerFace = 8;
 
     PairTests(const std::vector<Triangle>& triangles, const std::vector<Fast::Point_3>& points,
               const CancelVisitor& visitor)
@@ -153,6 +325,7 @@ public:
     void add(unsigned int a, unsigned int b)
     {
         m_batch.emplace_back(a, b);
+        ++m_found;
         if ((m_batch.size() & 4095) == 0) {
             if (m_crossed)
                 throw Crossed();
@@ -160,12 +333,16 @@ public:
                 std::lock_guard<std::mutex> guard(m_lock);
                 std::rethrow_exception(m_error); // a helper's
             }
-            m_visitor.check();
+            searched();
         }
-        if (m_batch.size() == kBatch) {
-            m_visitor.reportAgain(); // besides the clock: reports that follow the work
+        if (m_batch.size() == kBatch)
             hand(std::move(m_batch));
-        }
+    }
+    // The share of the boxes swept since the last call.
+    void swept(double share)
+    {
+        m_swept += share;
+        searched();
     }
 
     // True when some pair crosses; throws Canceled when a cancel comes first.
@@ -182,6 +359,8 @@ public:
         while ((m_busy > 0 || !m_waiting.empty()) && !m_crossed && !m_error) {
             m_done.wait_for(guard, std::chrono::milliseconds(50));
             guard.unlock();
+            m_visitor.meter().at(kSearch +
+                                 (1 - kSearch) * double(m_tested) / double(std::max<std::size_t>(m_found, 1)));
             m_visitor.check();
             guard.lock();
         }
@@ -191,6 +370,15 @@ public:
     }
 
 private:
+    static constexpr double kSearch = 0.9; // of the phase, the rest for the tests left at its end
+
+    void searched() const
+    {
+        const double found = Meter::share(double(m_found), kPairsPerFace * double(m_triangles.size()));
+        m_visitor.meter().at(kSearch * std::max(m_swept, found));
+        m_visitor.check();
+    }
+
     // On the calling thread (calling) the clock and the cancel are polled; helpers only stop when
     // told to.
     void test(const std::vector<Pair>& pairs, bool calling)
@@ -207,6 +395,7 @@ private:
                 return;
             }
         }
+        m_tested += pairs.size();
     }
 
     void hand(std::vector<Pair> batch)
@@ -270,6 +459,20 @@ private:
     std::exception_ptr m_error;
     std::atomic_bool m_stop{false};
     std::atomic_bool m_crossed{false};
+    std::size_t m_found = 0;
+    std::atomic<std::size_t> m_tested{0};
+    double m_swept = 0;
+};
+
+// CGAL's box search calls back with the pairs it finds and, where the callback asks for it, with
+// the share of the boxes it has swept: the leaves of its split along the last dimension, where it
+// begins, add up to the whole.
+template <class Box> struct FoundPairs
+{
+    PairTests* tests;
+    void operator()(const Box* a, const Box* b) const { tests->add(a->info(), b->info()); }
+    bool report(int dimension) const { return dimension == Box::dimension() - 1; }
+    void progress(double share) const { tests->swept(share); }
 };
 
 // CGAL's does_self_intersect, with the visitor's cancel and reports: a closed surface of a million
@@ -299,9 +502,12 @@ bool selfIntersects(const TevkVolumeUnion::Surface& in, const CancelVisitor& vis
                                                           CGAL::Box_intersection_d::ID_FROM_BOX_ADDRESS>;
     std::vector<Box> boxes;
     boxes.reserve(in.triangles.size());
+    visitor.meter().phase(0.5, 0.6);
     for (std::size_t f = 0; f < in.triangles.size(); ++f) {
-        if ((f & 4095) == 0)
+        if ((f & 4095) == 0) {
+            visitor.meter().at(double(f) / double(in.triangles.size()));
             visitor.check();
+        }
         const Triangle& t = in.triangles[f];
         // A face without area crosses itself, for CGAL as here.
         if (CGAL::collinear(points[t[0]], points[t[1]], points[t[2]]))
@@ -319,10 +525,10 @@ bool selfIntersects(const TevkVolumeUnion::Surface& in, const CancelVisitor& vis
     for (const Box& b : boxes)
         order.push_back(&b);
     PairTests tests(in.triangles, points, visitor);
+    visitor.meter().phase(0.6, 0.95);
     try {
-        CGAL::box_self_intersection_d<CGAL::Sequential_tag>(
-            order.begin(), order.end(), [&tests](const Box* a, const Box* b) { tests.add(a->info(), b->info()); },
-            std::ptrdiff_t(2000));
+        CGAL::box_self_intersection_d<CGAL::Sequential_tag>(order.begin(), order.end(), FoundPairs<Box>{&tests},
+                                                            std::ptrdiff_t(2000));
     } catch (const Crossed&) {
         return true;
     }
@@ -336,15 +542,21 @@ bool toSurfaceMesh(const TevkVolumeUnion::Surface& in, SurfaceMesh& mesh, const 
     std::vector<SurfaceMesh::Vertex_index> vertices;
     vertices.reserve(in.points.size());
     mesh.reserve(in.points.size(), in.triangles.size() * 3 / 2, in.triangles.size());
-    // A body of a million triangles takes seconds to build.
+    // A body of a million triangles takes seconds to build: half of its check.
+    visitor.meter().phase(0, 0.5);
+    const double parts = double(in.points.size() + in.triangles.size());
     for (std::size_t i = 0; i < in.points.size(); ++i) {
-        if ((i & 4095) == 0)
+        if ((i & 4095) == 0) {
+            visitor.meter().at(double(i) / parts);
             visitor.check();
+        }
         vertices.push_back(mesh.add_vertex(Point(in.points[i][0], in.points[i][1], in.points[i][2])));
     }
     for (std::size_t f = 0; f < in.triangles.size(); ++f) {
-        if ((f & 4095) == 0)
+        if ((f & 4095) == 0) {
+            visitor.meter().at(double(in.points.size() + f) / parts);
             visitor.check();
+        }
         const auto& t = in.triangles[f];
         if (t[0] >= vertices.size() || t[1] >= vertices.size() || t[2] >= vertices.size())
             return false;
@@ -357,8 +569,10 @@ bool toSurfaceMesh(const TevkVolumeUnion::Surface& in, SurfaceMesh& mesh, const 
             mesh.remove_vertex(v);
     }
     mesh.collect_garbage();
-    return !mesh.is_empty() && CGAL::is_closed(mesh) && CGAL::is_triangle_mesh(mesh) && !selfIntersects(in, visitor) &&
-           PMP::does_bound_a_volume(mesh);
+    if (mesh.is_empty() || !CGAL::is_closed(mesh) || !CGAL::is_triangle_mesh(mesh) || selfIntersects(in, visitor))
+        return false;
+    visitor.meter().phase(0.95, 1);
+    return PMP::does_bound_a_volume(mesh);
 }
 
 } // namespace
@@ -371,8 +585,11 @@ bool toSurface(SurfaceMesh& united, TevkVolumeUnion::Surface& out, const CancelV
     united.collect_garbage();
     std::unordered_map<std::size_t, unsigned int> number;
     for (SurfaceMesh::Vertex_index v : united.vertices()) {
-        if ((out.points.size() & 1023) == 0)
-            visitor.check(); // rounding exact points costs: a large union takes a while
+        // Rounding exact points costs: a large union takes a while.
+        if ((out.points.size() & 1023) == 0) {
+            visitor.meter().at(double(out.points.size()) / double(united.number_of_vertices()));
+            visitor.check();
+        }
         const Point& p = united.point(v);
         number.emplace(std::size_t(v), unsigned(out.points.size()));
         out.points.push_back({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
@@ -454,7 +671,7 @@ private:
     void poll() const
     {
         if ((++*m_reads & 4095) == 0)
-            m_visitor->check();
+            m_visitor->pointsRead(4096);
     }
 
     SurfaceMesh::Property_map<key_type, Point> m_points;
@@ -492,10 +709,34 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
     if (first >= volumes.size() || neighbours.size() != volumes.size())
         return Result::Failed;
     try {
-        CancelVisitor visitor(isCanceled, progress);
+        Walk walk;
+        CancelVisitor visitor(isCanceled, progress, walk);
+        Meter& meter = walk.meter;
+        // Triangles of each volume, and of those that may still go in.
+        std::vector<double> size(volumes.size());
+        double left = 0;
+        for (std::size_t v = 0; v < volumes.size(); ++v) {
+            size[v] = double(volumes[v].triangles.size());
+            left += v == first ? 0 : size[v];
+        }
+        // The batches of the pass under way that have not begun, and their triangles.
+        double batchesAhead = 0, inPassAhead = 0;
+        // What follows a step after which the union holds `whole` triangles and `leftAfter` may
+        // still go in: the batches of the pass under way, each checked and united with the union
+        // as it grows, the volumes beyond them in one more union, and the rounding of the result.
+        auto ahead = [&](double whole, double leftAfter) {
+            double units = Meter::kCheck * leftAfter +
+                           Meter::kUnite * (batchesAhead * whole + inPassAhead * (batchesAhead + 1) / 2);
+            const double beyond = leftAfter - inPassAhead;
+            if (beyond > 0)
+                units += Meter::kUnite * (whole + inPassAhead + beyond);
+            return units + Meter::kRound * (whole + leftAfter);
+        };
+        meter.begin(Meter::kCheck * size[first], ahead(size[first], left));
         SurfaceMesh whole;
         if (!toSurfaceMesh(volumes[first], whole, visitor))
             return Result::Failed;
+        meter.end();
         std::vector<Box> boxes(volumes.size());
         for (std::size_t v = 0; v < volumes.size(); ++v)
             boxes[v] = boxOf(volumes[v]);
@@ -524,15 +765,30 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
         };
         auto tryBatch = [&](const std::vector<unsigned int>& batch) {
             visitor.check();
-            visitor.report(float(united.size()) / float(volumes.size()));
+            const double before = double(whole.number_of_faces());
+            double joining = 0;
+            for (unsigned int v : batch)
+                joining += size[v];
+            const double units = Meter::kCheck * joining + Meter::kUnite * (before + joining);
+            meter.begin(units, ahead(before + joining, left - joining));
+            struct EndStep
+            {
+                Meter& meter;
+                ~EndStep() { meter.end(); }
+            } endStep{meter};
             SurfaceMesh next;
+            double checked = 0;
             for (unsigned int v : batch) {
+                meter.segment(checked / units, (checked + Meter::kCheck * size[v]) / units);
+                checked += Meter::kCheck * size[v];
                 visitor.check();
                 SurfaceMesh one;
                 if (!toSurfaceMesh(volumes[v], one, visitor))
                     return Tried::NotAVolume;
                 next.join(one);
             }
+            meter.segment(checked / units, 1);
+            visitor.beginUnion(before + joining, double(whole.number_of_vertices() + next.number_of_vertices()));
             // The corefinement changes its inputs even where it fails: it works on a copy.
             SurfaceMesh tried = whole;
             SurfaceMesh result;
@@ -548,16 +804,19 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
                 for (unsigned int v : batch) {
                     state[v] = 2;
                     united.push_back(v);
+                    left -= size[v];
                 }
                 for (unsigned int v : batch)
                     reach(v);
                 return true;
             }
             if (batch.size() == 1) {
-                if (tried == Tried::NotAVolume)
+                if (tried == Tried::NotAVolume) {
                     state[batch[0]] = 3;
-                else
+                    left -= size[batch[0]];
+                } else {
                     failed.push_back(batch[0]);
+                }
                 return false;
             }
             const auto half = batch.begin() + std::ptrdiff_t(batch.size() / 2);
@@ -587,16 +846,32 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
                     else
                         fits->push_back(v);
                 }
-                for (const auto& batch : batches)
+                batchesAhead = double(batches.size());
+                inPassAhead = 0;
+                for (unsigned int v : pending)
+                    inPassAhead += size[v];
+                for (const auto& batch : batches) {
+                    batchesAhead -= 1;
+                    for (unsigned int v : batch)
+                        inPassAhead -= size[v];
                     progressed = take(batch) || progressed;
+                }
             }
             waiting.swap(failed);
         }
+        // Freeing the exact points takes a quarter of the rounding's time: it is done before the
+        // walk's end is reported.
+        meter.begin(Meter::kRound * double(whole.number_of_faces()), 0);
+        meter.phase(0, 0.75);
         if (!toSurface(whole, out, visitor)) {
             out = Surface();
             united.clear();
             return Result::Failed;
         }
+        whole = SurfaceMesh();
+        meter.end();
+        if (walk.reported < 1)
+            visitor.report(1);
     } catch (const Canceled&) {
         out = Surface();
         united.clear();

@@ -29,7 +29,9 @@ public:
     };
     using IsCanceled = std::function<bool()>; // polled through the volumes' checks and the corefinement's steps
 
-    using Progress = std::function<void(float)>; // fraction of the walk, 0..1
+    // Fraction of the walk, 0..1, each report above the last, as the work goes: 1 once a walk has
+    // united.
+    using Progress = std::function<void(float)>;
 
     // Unites the volumes along their contacts (neighbours[i]: the volumes that volume i meets, in
     // the order to take them): from `first`, each next volume is one that meets a volume already

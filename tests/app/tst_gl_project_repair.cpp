@@ -1,8 +1,10 @@
 // A project whose model needs repair, opened over a plate through the program's own window: the
 // project takes the plate's place only once its models are placed. Ctrl+Q during the repair gives
 // the opening up and leaves the plate, its selection, its undo history, its name, its printer,
-// its layer ranges and its unsaved mark as they were; a repair run to its end, or the repair
-// declined, puts the whole project in the plate's place.
+// its layer ranges and its unsaved mark as they were, and the status bar names the file that was
+// not opened; so does a model file's. Closing the question about the repair (its title bar's
+// button, Escape, Ctrl+Q) gives the opening up as well. A repair run to its end, or the repair
+// declined with Ignore, puts the whole project in the plate's place.
 #include "TevkCloudAddress.h"
 #include "TevkColorSlider.h"
 #include "TevkLayout.h"
@@ -13,6 +15,7 @@
 #include "TevkModelRepair.h"
 #include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
 #include "TevkSaveFileDialog.h"
 #include "TevkSceneInfoManager.h"
 #include "TevkTestEnv.h"
@@ -20,7 +23,9 @@
 #include "helper_plate.h"
 #include "helper_workspace.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +46,27 @@ Ranges rangesOf(TevkLayout* page)
     for (const SliceSegment& segment : page->colorSlider()->getSegmentList())
         ranges << QStringLiteral("%1-%2").arg(segment.downRatio, 0, 'f', 4).arg(segment.upRatio, 0, 'f', 4);
     return ranges;
+}
+
+// Answers the question about the repair as the user would with the title bar's button or a key,
+// once it is open: true once done, false until then. A box that stays open is answered Repair after
+// a while, so that a key the box ignores shows as a fault instead of a hang.
+bool closeQuestion(const QString& how, QElapsedTimer& since)
+{
+    if (since.isValid())
+        return since.elapsed() > 2000;
+    auto* box = qobject_cast<TevkMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return false;
+    since.start();
+    QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+    if (how == "close button")
+        box->findChild<QPushButton*>(QStringLiteral("m_pMessageboxBtnClose"))->click();
+    else if (how == "Escape")
+        QTest::keyClick(focus, Qt::Key_Escape);
+    else if (how == "Ctrl+Q")
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+    return false;
 }
 
 } // namespace
@@ -97,20 +123,36 @@ private slots:
 
     void projectWithARepair_data()
     {
-        QTest::addColumn<int>("repairAnswer"); // to "repair with built-in auto-repair?"
-        QTest::addColumn<bool>("ctrlQ");       // pressed while the repair runs
-        QTest::addColumn<bool>("replaced");    // the project took the plate's place
-        QTest::newRow("repair given up with Ctrl+Q") << int(TevkMessageBox::Yes) << true << false;
-        QTest::newRow("repaired to the end") << int(TevkMessageBox::Yes) << false << true;
-        QTest::newRow("repair declined") << int(TevkMessageBox::Cancel) << false << true;
+        QTest::addColumn<QString>("file");   // opened over the plate
+        QTest::addColumn<QString>("answer"); // to "repair with built-in auto-repair?"
+        QTest::addColumn<bool>("ctrlQ");     // pressed while the repair runs
+        QTest::addColumn<bool>("replaced");  // the project took the plate's place
+        QTest::newRow("repair given up with Ctrl+Q") << "open.tevk"
+                                                     << "Repair" << true << false;
+        QTest::newRow("repaired to the end") << "open.tevk"
+                                             << "Repair" << false << true;
+        QTest::newRow("repair declined") << "open.tevk"
+                                         << "Ignore" << false << true;
+        QTest::newRow("question closed with its close button") << "open.tevk"
+                                                               << "close button" << false << false;
+        QTest::newRow("question closed with Escape") << "open.tevk"
+                                                     << "Escape" << false << false;
+        QTest::newRow("question closed with Ctrl+Q") << "open.tevk"
+                                                     << "Ctrl+Q" << false << false;
+        QTest::newRow("model file, repair given up with Ctrl+Q") << "open_box.stl"
+                                                                 << "Repair" << true << false;
+        QTest::newRow("model file, question closed with its close button") << "open_box.stl"
+                                                                           << "close button" << false << false;
     }
 
     void projectWithARepair()
     {
-        QFETCH(int, repairAnswer);
+        QFETCH(QString, file);
+        QFETCH(QString, answer);
         QFETCH(bool, ctrlQ);
         QFETCH(bool, replaced);
-        const QString project = path("open.tevk");
+        const QString opened = path(file);
+        const bool isProject = file.endsWith(".tevk");
 
         TevkMainWindow w;
         preparePlate(w, path("box.stl"), path("cube.stl"));
@@ -138,8 +180,12 @@ private slots:
         TaskHold hold(ctrlQ ? QStringLiteral("Repairing") : QStringLiteral("<none>"));
         LaterBoxes boxes;
         boxes.on("save current project?", TevkMessageBox::Cancel); // No: the plate is not saved
-        boxes.on("is defective", repairAnswer);
-        TevkLayout::setOpenFileDialogAnswer([&] { return QStringList{project}; });
+        QElapsedTimer closedAt;
+        if (answer == "Repair" || answer == "Ignore")
+            boxes.on("is defective", answer == "Repair" ? TevkMessageBox::Yes : TevkMessageBox::Cancel);
+        else
+            boxes.on("is defective", TevkMessageBox::Yes, [&] { return closeQuestion(answer, closedAt); });
+        TevkLayout::setOpenFileDialogAnswer([&] { return QStringList{opened}; });
         button(w, "ToolOpen")->click();
         TevkLayout::setOpenFileDialogAnswer(nullptr);
         Plate whileRepairing = before;
@@ -149,15 +195,28 @@ private slots:
             QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
             hold.release();
         }
-        QVERIFY2(
-            QTest::qWaitFor([&] { return placed.count() + gaveUp.count() > 0 && !p->isBusy() && boxes.open.isEmpty(); },
-                            60000),
-            qPrintable(boxes.shown.join('\n')));
-        // The two questions and nothing else: a repair run to its end closed the box.
-        QCOMPARE(boxes.shown.size(), 2);
+        // A question closed ends the opening without a signal of its own.
+        const bool closing = answer != "Repair" && answer != "Ignore";
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return (closing ? boxes.shown.filter("is defective").size() == 1
+                                         : placed.count() + gaveUp.count() > 0) &&
+                                !p->isBusy() && boxes.open.isEmpty();
+                     },
+                     60000),
+                 qPrintable(boxes.shown.join('\n')));
+        // The questions and nothing else (a model file asks no question about the plate): a
+        // repair run to its end closed the box.
+        QCOMPARE(boxes.shown.size(), isProject ? 2 : 1);
         QCOMPARE(boxes.shown.filter("is defective").size(), 1);
-        QCOMPARE(gaveUp.count(), replaced ? 0 : 1);
+        QCOMPARE(gaveUp.count(), ctrlQ ? 1 : 0);
         QCOMPARE(placed.count(), replaced ? 1 : 0);
+        // A repair that was stopped names what it gave up; a question the user closed needs no word.
+        const QString said = p->progressBar()->message();
+        if (ctrlQ)
+            QCOMPARE(said, QString("Not opened %1: its repair was stopped.").arg(opened));
+        else
+            QVERIFY2(!said.contains("Not opened"), qPrintable(said));
 
         if (!replaced) {
             // Untouched while the repair ran, and after it was given up.
@@ -180,7 +239,7 @@ private slots:
         }
         QCOMPARE(models->getAllInstances().size(), 1);
         QCOMPARE(modelFiles(models), QStringList({"open_box.stl"}));
-        QCOMPARE(models->getSceneName(), project);
+        QCOMPARE(models->getSceneName(), opened);
         // The old plate's history went with it: the project's arrival is the only step.
         QCOMPARE(p->undoStack()->count(), 1);
         QCOMPARE(TevkPrinterTypeMgr::getInstance()->getPrinterType(), m_projectType);

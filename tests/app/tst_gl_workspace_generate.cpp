@@ -6,6 +6,7 @@
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkModelItemWidget.h"
+#include "TevkMessageBox.h"
 #include "TevkModelManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
@@ -260,6 +261,9 @@ private slots:
         QStringList files;
         for (const QString& model : models)
             files << path(model + ".stl");
+        // The roof is open underneath: "Defective Model" asks, and Ignore places it as it is.
+        if (models.contains(QStringLiteral("roof")))
+            boxes.answer(TevkMessageBox::Cancel);
         QVERIFY(w.open(files));
         const QVector<TevkModelInstance*> instances = manager(w)->getAllInstances();
         QCOMPARE(instances.size(), models.size());

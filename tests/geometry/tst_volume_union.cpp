@@ -1,6 +1,7 @@
 // The union's test that a volume is closed, outward and free of self-intersections before it goes
 // to the corefinement: the answers of CGAL's own test (faces that share an edge or a corner cross
-// only as CGAL counts it), and while a large body is tested, reports and a cancel that ends it.
+// only as CGAL counts it), and while a large body is tested, reports and a cancel that ends it. The
+// walk's reports follow its work: each larger than the last, from near the start to the end.
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
@@ -159,6 +160,22 @@ bool cgalTakes(const Surface& in)
            !PMP::does_self_intersect(mesh) && PMP::does_bound_a_volume(mesh);
 }
 
+// A slab of k x k unit squares on top and bottom, k / 10 high.
+Surface slab(int k)
+{
+    Surface s = gridBox(k);
+    for (auto& p : s.points)
+        p[2] *= 0.1;
+    return s;
+}
+
+Surface scaled(Surface s, double factor)
+{
+    for (auto& p : s.points)
+        p = {p[0] * factor, p[1] * factor, p[2] * factor};
+    return s;
+}
+
 Result uniteAlone(const Surface& s, const TevkVolumeUnion::IsCanceled& isCanceled = {},
                   const TevkVolumeUnion::Progress& progress = {})
 {
@@ -169,7 +186,11 @@ Result uniteAlone(const Surface& s, const TevkVolumeUnion::IsCanceled& isCancele
 
 } // namespace
 
+using Volumes = std::vector<Surface>;
+using Neighbours = std::vector<std::vector<unsigned int>>;
 Q_DECLARE_METATYPE(Surface)
+Q_DECLARE_METATYPE(Volumes)
+Q_DECLARE_METATYPE(Neighbours)
 
 class TestVolumeUnion : public QObject
 {
@@ -180,6 +201,8 @@ private slots:
     void takesWhatCgalTakesOnBentBoxes();
     void reportsWhileTestingALargeBody();
     void cancelEndsTheTestOfALargeBody();
+    void reportsFollowTheWork_data();
+    void reportsFollowTheWork();
 };
 
 void TestVolumeUnion::takesWhatCgalTakes_data()
@@ -276,8 +299,8 @@ void TestVolumeUnion::reportsWhileTestingALargeBody()
     QVERIFY2(reports >= 3, qPrintable(QString::number(reports)));
 }
 
-// Cancel pressed at the first report, which comes while the body's faces are tested: the test
-// looks at the flag once more and ends the union there, without another report.
+// Cancel pressed at the first report, which comes while the body is checked: the check looks at the
+// flag once more and ends the union there, without another report.
 void TestVolumeUnion::cancelEndsTheTestOfALargeBody()
 {
     bool canceled = false;
@@ -295,6 +318,64 @@ void TestVolumeUnion::cancelEndsTheTestOfALargeBody()
     QCOMPARE(result, Result::Canceled);
     QCOMPARE(pollsAfter, 1);
     QCOMPARE(reportsAfter, 0);
+}
+
+void TestVolumeUnion::reportsFollowTheWork_data()
+{
+    QTest::addColumn<Volumes>("volumes"); // the walk starts at the first
+    QTest::addColumn<Neighbours>("neighbours");
+    {
+        // Most of the walk is one corefinement of the slab with all the cubes, which took the
+        // fraction the walk had reached before it and reported that until it ended.
+        Volumes volumes{slab(40)};
+        Neighbours neighbours(1);
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                neighbours[0].push_back(unsigned(volumes.size()));
+                neighbours.push_back({0});
+                volumes.push_back(shifted(scaled(gridBox(1), 0.7), 2 + 10 * i, 2 + 10 * j, 4 - 0.14));
+            }
+        }
+        QTest::newRow("slab of 19,200 faces with 16 cubes sunk into it") << volumes << neighbours;
+    }
+    {
+        // Each box goes in on a pass of its own, more than the walk expects at its start.
+        Volumes volumes;
+        Neighbours neighbours(6);
+        for (int i = 0; i < 6; ++i) {
+            volumes.push_back(shifted(gridBox(4), 3 * i, 0.3 * i, 0.2 * i));
+            if (i > 0) {
+                neighbours[std::size_t(i)].push_back(unsigned(i - 1));
+                neighbours[std::size_t(i - 1)].push_back(unsigned(i));
+            }
+        }
+        QTest::newRow("chain of six boxes, each overlapping the next") << volumes << neighbours;
+    }
+    QTest::newRow("one large body") << Volumes{gridBox(40)} << Neighbours(1);
+}
+
+void TestVolumeUnion::reportsFollowTheWork()
+{
+    QFETCH(Volumes, volumes);
+    QFETCH(Neighbours, neighbours);
+    QVector<float> reports;
+    Surface out;
+    std::vector<unsigned int> united;
+    QCOMPARE(
+        TevkVolumeUnion::uniteAlong(volumes, neighbours, 0, out, united, {}, [&reports](float f) { reports << f; }),
+        Result::United);
+    QCOMPARE(united.size(), volumes.size());
+    QVERIFY2(reports.size() >= 5, qPrintable(QString::number(reports.size())));
+    float last = 0;
+    for (int i = 0; i < reports.size(); ++i) {
+        const QString where =
+            QString("report %1 of %2: %3 after %4").arg(i).arg(reports.size()).arg(reports[i]).arg(last);
+        QVERIFY2(reports[i] > last, qPrintable(where));
+        // No step of the walk goes by unreported: a tenth of it at most between two reports.
+        QVERIFY2(reports[i] - last <= 0.1f, qPrintable(where));
+        last = reports[i];
+    }
+    QCOMPARE(reports.last(), 1.0f);
 }
 
 TEVK_TEST_MAIN(TestVolumeUnion)
