@@ -528,9 +528,10 @@ void TestSliceDriver::layersAreTheirUnion_data()
     // that: at half of it, the two would cancel out in a sum of signed areas.
     const TestMesh arm = SliceMeshes::fromStl(QStringLiteral(TEVK_FIXTURES_DIR "/slicing/arm_through_top.stl"));
     for (const double ratio : {0.25, 0.5, 1.0, 2.0, 4.0}) {
-        const float side = float(2.0 * std::sqrt(ratio));
+        const double length = 4.0 * ratio; // mm, of a box 1 mm wide
+        const QPolygonF box({{16, 3}, {17, 3}, {17, 3 + length}, {16, 3 + length}});
         QTest::addRow("a shell through itself beside a shell inside out of %.2f times its overlap", ratio)
-            << QVector<Placed>{{arm, {}}, {SliceMeshes::box(side, 8.0f, QPointF(16.0, 5.0)), {}, true}} << -1;
+            << QVector<Placed>{{arm, {}}, {SliceMeshes::prism(box, 0.0f, 8.0f), {}, true}} << -1;
     }
     // Two 5 mm boxes overlapping by 0.004 to 0.009 mm, the overlap moved across the 0.01 mm grid by a
     // small box beside them that widens the plate's box (the models are centred on the plate): each
