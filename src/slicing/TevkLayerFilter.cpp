@@ -254,7 +254,7 @@ Paths TevkLayerFilter::modelRegion(const QVector<QPolygonF>& polygons)
     // may leave slivers between them: closed there, so that neither the print nor the shrink opens
     // a gap through the part along the wall. Without a shrink only walls that run along each other
     // are closed; outlines that merely cross are whole in their union. Without the cutter's word
-    // and without a shrink, the outlines are taken as cut.
+    // and without a shrink, nothing is closed: the union alone makes the layer.
     if (sourced || shrinks) {
         const TevkOutlineContacts::Result contacts =
             TevkOutlineContacts::find(cleaned, cleanedSources, TevkOutlineContacts::kContactReachMm,
