@@ -75,6 +75,22 @@ struct Printer
         bar->printerFinder()->setBroadcastAddress(QHostAddress::LocalHost);
         bar->printerFinder()->setPorts(0, responder.port());
     }
+
+    // The bar's search lists the printer, and its panel, asking every statusMs, connects and finds
+    // it idle; null when it does not within ten seconds.
+    TevkPrintProcessWid* connect(TevkDeviceInformationBar* bar, int statusMs) const
+    {
+        aimAt(bar);
+        bar->findButton()->click();
+        if (!QTest::qWaitFor([bar] { return bar->getDevicePanel(kSerial) != nullptr; }, 5000))
+            return nullptr;
+        TevkPrintProcessWid* panel = bar->getDevicePanel(kSerial);
+        panel->setIntervals(statusMs, 100000);
+        bar->printerButtons().value(kSerial)->click();
+        const bool idle = QTest::qWaitFor(
+            [panel] { return panel->getPrinterStatus() == int(TevkPrintProcessWid::kStateFinished); }, 10000);
+        return idle ? panel : nullptr;
+    }
 };
 
 // Answers the tank question with "Continue" and counts the questions.
@@ -177,13 +193,8 @@ void TestMainWindowPrint::printFollowedToItsEnd()
 
     // The bar's search lists the printer; its panel connects and finds it idle.
     TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
-    printer.aimAt(bar);
-    bar->findButton()->click();
-    QTRY_VERIFY(bar->getDevicePanel(kSerial));
-    TevkPrintProcessWid* panel = bar->getDevicePanel(kSerial);
-    panel->setIntervals(100, 100000);
-    bar->printerButtons().value(kSerial)->click();
-    QTRY_COMPARE_WITH_TIMEOUT(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished), 10000);
+    TevkPrintProcessWid* panel = printer.connect(bar, 100);
+    QVERIFY(panel);
     QCOMPARE(panel->sliceFilePath(), job.fileName);
 
     // What the panel shows at each progress report.
@@ -271,13 +282,8 @@ void TestMainWindowPrint::printsHandedOverWithThePanelOpen()
     TevkMainWindow w;
     showWorkspace(w);
     TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
-    printer.aimAt(bar);
-    bar->findButton()->click();
-    QTRY_VERIFY(bar->getDevicePanel(kSerial));
-    TevkPrintProcessWid* panel = bar->getDevicePanel(kSerial);
-    panel->setIntervals(50, 100000);
-    bar->printerButtons().value(kSerial)->click();
-    QTRY_COMPARE_WITH_TIMEOUT(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished), 10000);
+    TevkPrintProcessWid* panel = printer.connect(bar, 50);
+    QVERIFY(panel);
     QCOMPARE(printer.server.openConnections(), 1);
     const int links = printer.server.connectionCount();
 
@@ -360,13 +366,8 @@ void TestMainWindowPrint::handedOverPrintLeavesTheBoxAsItWas()
     TevkMainWindow w;
     showWorkspace(w);
     TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
-    printer.aimAt(bar);
-    bar->findButton()->click();
-    QTRY_VERIFY(bar->getDevicePanel(kSerial));
-    TevkPrintProcessWid* panel = bar->getDevicePanel(kSerial);
-    panel->setIntervals(50, 100000);
-    bar->printerButtons().value(kSerial)->click();
-    QTRY_COMPARE_WITH_TIMEOUT(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished), 10000);
+    TevkPrintProcessWid* panel = printer.connect(bar, 50);
+    QVERIFY(panel);
 
     TevkLayout* page = w.displayWidget()->workspace();
     TevkSliceModelWidget* slicePanel = page->sliceModelWidget();
