@@ -346,7 +346,25 @@ double TevkLayerFilter::unionArea(const QVector<QPolygonF>& polygons)
 
 bool TevkLayerFilter::checkPolygonPolygon(const QPolygonF& polygon)
 {
-    return polygon.size() >= 3 && std::fabs(double(TevkOutlineMath::signedAreaInSingles(polygon))) > 1e-5;
+    if (polygon.size() < 3)
+        return false;
+    // A net area means some part is wound and so covers something.
+    if (std::fabs(double(TevkOutlineMath::signedAreaInSingles(polygon))) > 1e-5)
+        return true;
+    // No net area may still be lobes that cancel (a figure eight), each solid under the non-zero
+    // rule: only an outline whose union covers nothing is dropped. Rare, so Clipper is asked only
+    // here.
+    const Path path = pathOf(polygon);
+    if (path.size() < 3)
+        return false;
+    Clipper clipper;
+    clipper.AddPath(path, ptSubject, true);
+    Paths covered;
+    clipper.Execute(ctUnion, covered, pftNonZero, pftNonZero);
+    double area = 0.0;
+    for (const Path& lobe : covered)
+        area += std::fabs(Area(lobe));
+    return area / (kUnitsPerMm * kUnitsPerMm) > 1e-5;
 }
 
 QPolygonF TevkLayerFilter::filterSamePoint(const QPolygonF& polygon)

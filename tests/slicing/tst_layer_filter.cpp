@@ -149,6 +149,8 @@ private slots:
     void aLongSharedWallGivesOneSeamPerPair();
     void outlinesOfOneBodyAreNeverUnited();
     void degeneratePolygonsAreDropped();
+    void lobesThatCancelAreKept_data();
+    void lobesThatCancelAreKept();
     void samePoints_data();
     void samePoints();
     void straightRunsLoseTheirInnerPoints();
@@ -692,6 +694,71 @@ void TestLayerFilter::degeneratePolygonsAreDropped()
     const Polygons kept = filter.filterLayer({twoPoints, collinear, square(2)}, 0, 0);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(filter.layerArea, 4.0);
+}
+
+void TestLayerFilter::lobesThatCancelAreKept_data()
+{
+    QTest::addColumn<QPolygonF>("walk"); // a figure eight: two triangles that meet at the crossing
+    QTest::addColumn<QPolygonF>("left");
+    QTest::addColumn<QPolygonF>("right");
+    QTest::addColumn<float>("shrink");
+    // Lobes of 50 mm² each, turning opposite ways: no net area at all.
+    const QPolygonF equal = polygonOf({{0, -5}, {20, 5}, {20, -5}, {0, 5}, {0, -5}});
+    const QPolygonF equalLeft = polygonOf({{0, -5}, {10, 0}, {0, 5}});
+    const QPolygonF equalRight = polygonOf({{10, 0}, {20, 5}, {20, -5}});
+    // Lobes of 50 and 200 mm².
+    const QPolygonF unequal = polygonOf({{0, -5}, {30, 10}, {30, -10}, {0, 5}, {0, -5}});
+    const QPolygonF unequalLeft = polygonOf({{0, -5}, {10, 0}, {0, 5}});
+    const QPolygonF unequalRight = polygonOf({{10, 0}, {30, 10}, {30, -10}});
+    QPolygonF reversed = equal;
+    std::reverse(reversed.begin(), reversed.end());
+    for (const float shrink : {0.0f, 0.2f, 1.0f}) {
+        QTest::addRow("equal lobes, shrink %.1f", double(shrink)) << equal << equalLeft << equalRight << shrink;
+        QTest::addRow("equal lobes walked the other way, shrink %.1f", double(shrink))
+            << reversed << equalLeft << equalRight << shrink;
+        QTest::addRow("unequal lobes, shrink %.1f", double(shrink))
+            << unequal << unequalLeft << unequalRight << shrink;
+    }
+}
+
+// A walk whose lobes turn opposite ways covers both under the non-zero rule, whatever its net area:
+// each lobe is lit, eroded by the shrink as a triangle alone would be.
+void TestLayerFilter::lobesThatCancelAreKept()
+{
+    QFETCH(QPolygonF, walk);
+    QFETCH(QPolygonF, left);
+    QFETCH(QPolygonF, right);
+    QFETCH(float, shrink);
+    TevkLayerFilter filter;
+    setUp(filter);
+    filter.pixelShrink = shrink;
+    QVERIFY(filter.checkPolygonPolygon(walk));
+    const Polygons layer = filter.filterLayer({walk}, 0, 0);
+    // A triangle moved inward by d keeps its incentre and its shape, its inradius d less. The
+    // layer is made in whole micrometres: its border may lie a micrometre off.
+    double borderMm = 0.0;
+    const auto inset = [shrink, &borderMm](const QPolygonF& triangle) {
+        const double area = std::fabs(signedAreaOf(triangle));
+        double perimeter = 0.0;
+        for (int k = 0; k < 3; ++k)
+            perimeter += QLineF(triangle[k], triangle[(k + 1) % 3]).length();
+        borderMm += perimeter;
+        const double inradius = 2.0 * area / perimeter;
+        return area * std::pow(1.0 - double(shrink) / inradius, 2.0);
+    };
+    const double expected = inset(left) + inset(right);
+    QVERIFY2(std::fabs(filter.layerArea - expected) < 0.001 * borderMm,
+             qPrintable(QStringLiteral("%1 mm² lit, %2 expected").arg(filter.layerArea).arg(expected)));
+    for (const QPolygonF& lobe : {left, right}) {
+        const QPointF centre = (lobe[0] + lobe[1] + lobe[2]) / 3.0;
+        int winding = 0;
+        for (const QPolygonF& polygon : layer)
+            winding += TevkOutlineMath::windingAbout(polygon, centre);
+        QVERIFY2(winding == 1, qPrintable(QStringLiteral("lobe at %1, %2: winding %3")
+                                              .arg(centre.x())
+                                              .arg(centre.y())
+                                              .arg(winding)));
+    }
 }
 
 void TestLayerFilter::samePoints_data()
