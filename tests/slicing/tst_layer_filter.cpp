@@ -716,8 +716,7 @@ void TestLayerFilter::lobesThatCancelAreKept_data()
         QTest::addRow("equal lobes, shrink %.1f", double(shrink)) << equal << equalLeft << equalRight << shrink;
         QTest::addRow("equal lobes walked the other way, shrink %.1f", double(shrink))
             << reversed << equalLeft << equalRight << shrink;
-        QTest::addRow("unequal lobes, shrink %.1f", double(shrink))
-            << unequal << unequalLeft << unequalRight << shrink;
+        QTest::addRow("unequal lobes, shrink %.1f", double(shrink)) << unequal << unequalLeft << unequalRight << shrink;
     }
 }
 
@@ -754,10 +753,8 @@ void TestLayerFilter::lobesThatCancelAreKept()
         int winding = 0;
         for (const QPolygonF& polygon : layer)
             winding += TevkOutlineMath::windingAbout(polygon, centre);
-        QVERIFY2(winding == 1, qPrintable(QStringLiteral("lobe at %1, %2: winding %3")
-                                              .arg(centre.x())
-                                              .arg(centre.y())
-                                              .arg(winding)));
+        QVERIFY2(winding == 1,
+                 qPrintable(QStringLiteral("lobe at %1, %2: winding %3").arg(centre.x()).arg(centre.y()).arg(winding)));
     }
 }
 
