@@ -1,5 +1,9 @@
 #include "TevkDefaultRanges.h"
 
+#include "TevkSliceConfigureModel.h"
+#include "TevkSlicePreferenceModel.h"
+#include "TevkSliceSettingModel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,4 +48,88 @@ QVector<SliceSegment> TevkDefaultRanges::build(const ResinSetting& resin, double
         segments << rest;
     }
     return segments;
+}
+
+void TevkDefaultRanges::fillFromResin(SliceSegment& s, const SliceParameter& p)
+{
+    putPreference(s, p);
+    s.flicker = p.flicker;
+    s.jvx = p.jvx;
+}
+
+void TevkDefaultRanges::putPreference(SliceSegment& s, const SliceParameter& p)
+{
+    s.thickness = p.thickness;
+    s.exposure = p.exposure;
+    s.cooldown = p.cooldown;
+    s.pixelShrink = p.pixelShrink;
+    s.flickerValue = p.flickerValue;
+    s.flickerRatio = p.flickerRatio;
+    s.ledPower = p.ledPower;
+    s.speed = p.speed;
+    s.height = p.liftHeight;
+    s.infill = p.infill;
+    s.offsetX = p.offsetX;
+    s.offsetY = p.offsetY;
+}
+
+SliceParameter TevkDefaultRanges::preferenceOf(const SliceSegment& range, bool bottom,
+                                               const TevkSliceConfigureModel& resins,
+                                               const TevkSlicePreferenceModel* preferences)
+{
+    if (preferences && range.preferenceName != QLatin1String("Default") &&
+        preferences->hasPreferenceName(range.resinType, range.preferenceName))
+        return preferences->getPreferenceById(range.resinType, range.preferenceName).parameter;
+    const ResinSetting resin = resins.getResinSetting(range.resinType);
+    return bottom ? resin.firstThree.parameter : resin.others.parameter;
+}
+
+void TevkDefaultRanges::keepToPrinter(SliceSegment& range, bool bottom, const QString& printerType,
+                                      const TevkSliceConfigureModel& resins,
+                                      const TevkSlicePreferenceModel* preferences)
+{
+    const bool fastModeResin = resins.getResinSetting(range.resinType).jvx;
+    if (range.jvx && !(fastModeResin && TevkSliceSettingModel::isFastModePrinter(printerType))) {
+        // The fast mode fixed thickness, speed, rise height and cool-down; without it the range's
+        // own set holds again.
+        putPreference(range, preferenceOf(range, bottom, resins, preferences));
+        range.jvx = false;
+    }
+    TevkSliceSettingModel::keepToPrinter(range, printerType, fastModeResin);
+}
+
+int TevkDefaultRanges::firstOfferedResin(const QString& printerType, const TevkSliceConfigureModel& resins)
+{
+    for (const auto& entry : resins.getResinNamePairList()) {
+        if (TevkSliceSettingModel::offersResin(printerType, resins.getResinSetting(entry.second)))
+            return entry.second;
+    }
+    return -1;
+}
+
+void TevkDefaultRanges::adaptToPrinter(QVector<SliceSegment>& segments, const QString& fromType, const QString& toType,
+                                       const TevkSliceConfigureModel& resins,
+                                       const TevkSlicePreferenceModel* preferences)
+{
+    using Rules = TevkSliceSettingModel;
+    const int firstResin = Rules::rebuildsResinList(fromType, toType) ? firstOfferedResin(toType, resins) : -1;
+    const ResinSetting first = firstResin >= 0 ? resins.getResinSetting(firstResin) : ResinSetting();
+    for (int i = 0; i < segments.size(); ++i) {
+        SliceSegment& range = segments[i];
+        const bool bottom = i == 0;
+        if (firstResin >= 0) {
+            // The panels choose the list's first resin, which puts its defaults into every range.
+            fillFromResin(range, (bottom ? first.firstThree : first.others).parameter);
+            range.pause = false;
+            range.preferenceName = QStringLiteral("Default");
+            range.resinType = firstResin;
+        } else if (Rules::startsRangesOver(fromType) && !Rules::startsRangesOver(toType) && !range.jvx) {
+            // The speed and infill the last printer started with were its, not the user's.
+            const SliceParameter own = preferenceOf(range, bottom, resins, preferences);
+            range.speed = own.speed;
+            range.infill = own.infill;
+        }
+        keepToPrinter(range, bottom, toType, resins, preferences);
+        Rules::startRange(range, toType);
+    }
 }

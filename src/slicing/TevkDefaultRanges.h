@@ -3,7 +3,11 @@
 #include "SliceSegment.h"
 #include "TevkResinRecords.h"
 
+#include <QString>
 #include <QVector>
+
+class TevkSliceConfigureModel;
+class TevkSlicePreferenceModel;
 
 // The layer ranges a plate starts with when nobody has edited them: the first three layers as
 // the bottom range with the resin's first-three exposure, the rest above with its ordinary one.
@@ -18,4 +22,30 @@ public:
     // The bottom range up to three layers, the rest to the top; one range only when three layers
     // already reach the top (or the height is not positive).
     static QVector<SliceSegment> build(const ResinSetting& resin, double thicknessMm, double modelHeightMm);
+
+    // Every value of a resin's default set, as the layer editor fills a range on a resin change.
+    static void fillFromResin(SliceSegment& range, const SliceParameter& p);
+    // What choosing a set in the panel puts into a range: all but the edge-flickering switch, the
+    // pause and the fast mode.
+    static void putPreference(SliceSegment& range, const SliceParameter& p);
+    // The set a range's values came from: the user's set of that name for its resin, else the
+    // resin's own first-three (bottom) or ordinary set. preferences may be null.
+    static SliceParameter preferenceOf(const SliceSegment& range, bool bottom, const TevkSliceConfigureModel& resins,
+                                       const TevkSlicePreferenceModel* preferences);
+
+    // Keeps a range to what its printer prints: the printer's own values where its panels show
+    // none, and, for a range whose fast mode the printer or resin cannot print, the values of its
+    // set back in place of the fast mode's (as switching the mode off in the panel does).
+    static void keepToPrinter(SliceSegment& range, bool bottom, const QString& printerType,
+                              const TevkSliceConfigureModel& resins, const TevkSlicePreferenceModel* preferences);
+
+    // The ranges after the printer type changes from one type to the other, the same whatever came
+    // before where the panels show the same: a resin list built anew starts every range from its
+    // first resin's defaults; values a printer started the ranges with go back to the ranges' sets
+    // when the new printer leaves them to the user; the new printer's start and own values follow.
+    static void adaptToPrinter(QVector<SliceSegment>& segments, const QString& fromType, const QString& toType,
+                               const TevkSliceConfigureModel& resins, const TevkSlicePreferenceModel* preferences);
+    // The first resin the printer's resin list offers (the one a list built anew chooses); -1 when
+    // none.
+    static int firstOfferedResin(const QString& printerType, const TevkSliceConfigureModel& resins);
 };

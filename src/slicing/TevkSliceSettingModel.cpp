@@ -1,6 +1,8 @@
 #include "TevkSliceSettingModel.h"
 
+#include "SliceSegment.h"
 #include "TevkPrinterType.h"
+#include "TevkResinRecords.h"
 
 const float AREA_BOUND[2] = {2500.0f, 100.0f};
 
@@ -69,4 +71,71 @@ double TevkSliceSettingModel::searchSliceOffsetScaleY(const QString&) const
 bool TevkSliceSettingModel::isAutoIntParameter(int value) const
 {
     return value == -1;
+}
+
+TevkSliceSettingModel::PrinterGroup TevkSliceSettingModel::printerGroup(const QString& printerType)
+{
+    using namespace TevkPrinterType;
+    if (printerType == TORVU_C || printerType == TORVU_B)
+        return PrinterGroup::ImageJob;
+    if (printerType == TORVU_2 || printerType == TORVU_2_PRO || printerType == TORVU_2_PRO_PLUS)
+        return PrinterGroup::SecondGeneration;
+    return PrinterGroup::Other;
+}
+
+bool TevkSliceSettingModel::isFastModePrinter(const QString& printerType)
+{
+    using namespace TevkPrinterType;
+    // The two OL models have no constant of their own in the type list.
+    static const QStringList fastModeTypes{QStringLiteral("TORVU OL"),
+                                           QStringLiteral("TORVU PRO OL"),
+                                           TORVU_PLUS_JVX,
+                                           TORVU_PRO_JVX,
+                                           TORVU_J_JVX,
+                                           KDUNL_15,
+                                           KDUNL_23};
+    return fastModeTypes.contains(printerType);
+}
+
+bool TevkSliceSettingModel::offersResin(const QString& printerType, const ResinSetting& resin)
+{
+    if (printerGroup(printerType) != PrinterGroup::ImageJob)
+        return true;
+    return resin.id >= 1000 || resin.bindPrinter == QLatin1String("C");
+}
+
+bool TevkSliceSettingModel::rebuildsResinList(const QString& fromType, const QString& toType)
+{
+    return printerGroup(toType) == PrinterGroup::ImageJob || printerGroup(fromType) == PrinterGroup::ImageJob;
+}
+
+bool TevkSliceSettingModel::startsRangesOver(const QString& printerType)
+{
+    return printerGroup(printerType) != PrinterGroup::Other;
+}
+
+void TevkSliceSettingModel::startRange(SliceSegment& range, const QString& printerType)
+{
+    if (!startsRangesOver(printerType))
+        return;
+    range.speed = kStartSpeed;
+    range.infill = kSolidInfill;
+    range.pause = false;
+}
+
+void TevkSliceSettingModel::keepToPrinter(SliceSegment& range, const QString& printerType, bool fastModeResin)
+{
+    const PrinterGroup group = printerGroup(printerType);
+    if (group == PrinterGroup::ImageJob) {
+        // Nothing on the panels of these printers shows or sets these: the printer's own values.
+        range.speed = kStartSpeed;
+        range.infill = kSolidInfill;
+        range.pause = false;
+    } else if (group == PrinterGroup::Other) {
+        range.flicker = false;
+        range.flickerValue = 1.0f;
+        range.flickerRatio = 0.0f;
+    }
+    if (!isFastModePrinter(printerType) || !fastModeResin)
+        range.jvx = false;
 }

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+struct ResinSetting;
+struct SliceSegment;
+
 // Area bounds of the "Auto" lookups, mm²: [0] upper, [1] lower.
 extern const float AREA_BOUND[2];
 
@@ -25,6 +28,33 @@ public:
     double searchSliceOffsetScaleY(const QString& printerType) const;
     // -1 and only -1 means "Auto".
     bool isAutoIntParameter(int value) const;
+
+    // What a printer type asks of the ranges it prints. The panels show their rows by these
+    // answers and the layer editor keeps its ranges to them, so that a job carries nothing that
+    // the panels of its printer neither show nor fix.
+    enum class PrinterGroup
+    {
+        ImageJob,         // "TORVU C", "TORVU B": no preference, infill, fast mode, pause or speed rows
+        SecondGeneration, // "TORVU 2", "TORVU 2 PRO", "TORVU 2 PRO PLUS"
+        Other             // every other type: no edge-flickering row
+    };
+    static PrinterGroup printerGroup(const QString& printerType);
+    static bool isFastModePrinter(const QString& printerType);
+    // The image-job printers take only the resins bound to them and the user's own.
+    static bool offersResin(const QString& printerType, const ResinSetting& resin);
+    // The resin list is built anew (its first resin chosen) when the change leads to or from an
+    // image-job printer.
+    static bool rebuildsResinList(const QString& fromType, const QString& toType);
+    // The image-job and second-generation printers start every range at low speed, solid and
+    // without a pause when they are chosen; the other types take over what the ranges hold.
+    static bool startsRangesOver(const QString& printerType);
+    static constexpr int kStartSpeed = 10; // "Low"
+    static constexpr int kSolidInfill = 10;
+    // Puts the values a printer starts its ranges with into one range.
+    static void startRange(SliceSegment& range, const QString& printerType);
+    // Puts the printer's own values into the fields its panels do not show, and takes away the
+    // fast mode where the printer or the resin has none. fastModeResin: the range's resin has it.
+    static void keepToPrinter(SliceSegment& range, const QString& printerType, bool fastModeResin);
 
     // Kept for callers of the setting record; hollowing reads its values from the advanced settings.
     void setWallThickness(int value) { m_wallThickness = value; }

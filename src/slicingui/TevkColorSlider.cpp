@@ -1,11 +1,13 @@
 #include "TevkColorSlider.h"
 
 #include "TevkBoundingBoxf.h"
+#include "TevkDefaultRanges.h"
 #include "TevkLayerPlan.h"
 #include "TevkMessageCollection.h"
 #include "TevkOperationMode.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSliceConfigureModel.h"
+#include "TevkSliceSettingManager.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -31,20 +33,12 @@ constexpr double kEndStopThicknessMm = 0.5;
 
 void fillFromParameter(SliceSegment& s, const SliceParameter& p)
 {
-    s.thickness = p.thickness;
-    s.exposure = p.exposure;
-    s.cooldown = p.cooldown;
-    s.pixelShrink = p.pixelShrink;
-    s.flicker = p.flicker;
-    s.flickerValue = p.flickerValue;
-    s.flickerRatio = p.flickerRatio;
-    s.ledPower = p.ledPower;
-    s.speed = p.speed;
-    s.height = p.liftHeight;
-    s.infill = p.infill;
-    s.jvx = p.jvx;
-    s.offsetX = p.offsetX;
-    s.offsetY = p.offsetY;
+    TevkDefaultRanges::fillFromResin(s, p);
+}
+
+TevkSlicePreferenceModel* userSets()
+{
+    return TevkSliceSettingManager::getInstance()->getSlicePreferenceModel();
 }
 
 // The reason a list cannot be a range list, or an empty text when it can.
@@ -99,16 +93,21 @@ TevkColorSlider::TevkColorSlider(QWidget* parent, TevkSliceConfigureModel* model
     m_layerEditBox->hide();
     connect(m_layerEditBox, &QSpinBox::editingFinished, this, &TevkColorSlider::onEditingLayerFinished);
 
+    m_printerType = TevkPrinterTypeMgr::getInstance()->getPrinterType();
     init();
     registerColorMap();
     m_padding = 5;
     update();
     connect(TevkMessageCollection::getInstance(), &TevkMessageCollection::collectInfo, this,
             &TevkColorSlider::onCollectInfo);
+    // Before the panels register: their own change of lists then finds the ranges already kept
+    // to the new printer and shown.
+    TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
 }
 
 TevkColorSlider::~TevkColorSlider()
 {
+    TevkPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
     // The box finishes its editing when it loses the focus while QWidget deletes the children,
     // after this object's own members are gone: it must not reach onEditingLayerFinished then.
     disconnect(m_layerEditBox, nullptr, this, nullptr);
@@ -117,29 +116,57 @@ TevkColorSlider::~TevkColorSlider()
 void TevkColorSlider::init()
 {
     SliceSegment range;
+    m_firstThree = SliceSegment();
     if (m_configModel) {
         const ResinSetting resin = m_configModel->getFirstResinSettingByType(
             TevkPrinterTypeMgr::isSeriesTORVUC(TevkPrinterTypeMgr::getInstance()->getPrinterType()));
-        m_firstThreeParameters = resin.firstThree.parameter;
+        fillFromParameter(m_firstThree, resin.firstThree.parameter);
+        m_firstThree.resinType = resin.id;
         fillFromParameter(range, resin.others.parameter);
-    } else {
-        // Without resin data the record's own values stand in for both sets.
-        m_firstThreeParameters.thickness = range.thickness;
-        m_firstThreeParameters.exposure = range.exposure;
-        m_firstThreeParameters.cooldown = range.cooldown;
-        m_firstThreeParameters.flickerValue = range.flickerValue;
-        m_firstThreeParameters.ledPower = range.ledPower;
-        m_firstThreeParameters.speed = range.speed;
-        m_firstThreeParameters.liftHeight = range.height;
-        m_firstThreeParameters.offsetX = range.offsetX;
-        m_firstThreeParameters.offsetY = range.offsetY;
+        range.resinType = resin.id;
     }
+    // Without resin data the record's own values stand in for both sets.
     range.upRatio = 1.0;
     range.downRatio = 0.0;
     range.preferenceName = QStringLiteral("Default");
-    range.resinType = 0;
     range.pause = false;
+    m_firstThree.preferenceName = QStringLiteral("Default");
+    m_firstThree.pause = false;
     m_segments = {range};
+    if (m_configModel) {
+        TevkDefaultRanges::keepToPrinter(m_firstThree, true, m_printerType, *m_configModel, userSets());
+        keepToPrinter(0);
+    }
+}
+
+void TevkColorSlider::keepToPrinter(int i)
+{
+    if (!m_configModel || i < 0 || i >= m_segments.size())
+        return;
+    TevkDefaultRanges::keepToPrinter(m_segments[i], i == 0 && m_firstThreeReady, m_printerType, *m_configModel,
+                                     userSets());
+}
+
+void TevkColorSlider::updateType(const QString& type)
+{
+    const QString from = m_printerType;
+    m_printerType = type;
+    if (!m_configModel || m_segments.isEmpty())
+        return;
+    QVector<SliceSegment> ranges = m_segments;
+    if (!m_firstThreeReady)
+        ranges.prepend(m_firstThree);
+    TevkDefaultRanges::adaptToPrinter(ranges, from, type, *m_configModel, userSets());
+    if (!m_firstThreeReady)
+        m_firstThree = ranges.takeFirst();
+    m_segments = ranges;
+    if (m_firstThreeReady)
+        updateFirstThreeRatio();
+    notifySliderInfo();
+    updateHandleLayerNum();
+    updateHandleLimitNum();
+    emitViewParameters();
+    update();
 }
 
 void TevkColorSlider::registerColorMap()
@@ -211,6 +238,12 @@ bool TevkColorSlider::setSegmentList(const QVector<SliceSegment>& segments)
         return false;
     }
     m_segments = segments;
+    // A project saved for another printer carries that printer's values where this one's panels
+    // show none.
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_configModel)
+            TevkDefaultRanges::keepToPrinter(m_segments[i], i == 0, m_printerType, *m_configModel, userSets());
+    }
     // The list's range 0 is its first-three range: a first model height arriving after it must
     // keep that range's top, not put a second first-three range below it.
     m_firstThreeReady = true;
@@ -601,14 +634,10 @@ void TevkColorSlider::initFirstThreeSegment()
 {
     if (m_firstThreeReady || !(m_modelHeight > 0.0) || m_segments.isEmpty())
         return;
-    const double r = 3.0 * m_firstThreeParameters.thickness / m_modelHeight;
-    SliceSegment first;
-    fillFromParameter(first, m_firstThreeParameters);
+    const double r = 3.0 * m_firstThree.thickness / m_modelHeight;
+    SliceSegment first = m_firstThree;
     first.upRatio = r;
     first.downRatio = 0.0;
-    first.preferenceName = QStringLiteral("Default");
-    first.resinType = m_firstThreeResinType;
-    first.pause = false;
     m_segments.first().downRatio = r;
     m_segments.insert(0, first);
     m_firstThreeReady = true;
@@ -652,6 +681,7 @@ void TevkColorSlider::updateUpParameter(SliceInfo info)
     if (target < 0)
         return;
     applyInfo(m_segments[target], info);
+    keepToPrinter(target);
     notifySliderInfo();
     // A new thickness above the handle moves the layer numbers and limits with it.
     updateHandleLayerNum();
@@ -663,6 +693,7 @@ void TevkColorSlider::updateDownParameter(SliceInfo info)
     if (!isSelected())
         return;
     applyInfo(m_segments[m_selected - 1], info);
+    keepToPrinter(m_selected - 1);
     if (m_firstThreeReady)
         updateFirstThreeRatio();
     notifySliderInfo();
@@ -688,8 +719,11 @@ void TevkColorSlider::onResinTypeChanged(int id)
     if (!m_firstThreeReady) {
         // No range changes yet, but the first-three range made with the first model height must
         // be this resin's, not the one the bar started with.
-        m_firstThreeParameters = setting.firstThree.parameter;
-        m_firstThreeResinType = id;
+        fillFromParameter(m_firstThree, setting.firstThree.parameter);
+        m_firstThree.pause = setting.firstThree.parameter.pause;
+        m_firstThree.preferenceName = QStringLiteral("Default");
+        m_firstThree.resinType = id;
+        TevkDefaultRanges::keepToPrinter(m_firstThree, true, m_printerType, *m_configModel, userSets());
         return;
     }
     SliceSegment& first = m_segments.first();
@@ -704,6 +738,8 @@ void TevkColorSlider::onResinTypeChanged(int id)
         s.preferenceName = QStringLiteral("Default");
         s.resinType = id;
     }
+    for (int i = 0; i < m_segments.size(); ++i)
+        keepToPrinter(i);
     // The slicer hears of ranges only through the list sent: a panel's own update came before
     // this change and carried one range of the old resin, so the whole list goes now. Range 0's
     // thickness may differ, which moves its top.

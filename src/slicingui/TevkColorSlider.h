@@ -5,6 +5,7 @@
 #include "SliderInfo.h"
 #include "SliderShowInfo.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkPrinterTypeUpdater.h"
 #include "TevkResinRecords.h"
 
 #include <QColor>
@@ -26,7 +27,14 @@ class TevkSliceConfigureModel;
 // Range 0 always covers the first three layers once a model is on the plate; handle 1 (its top)
 // can be selected but never moved or removed. Layer numbers come from the slicer's own walk
 // (TevkLayerPlan), so the number beside a handle is the layer the slicer will make there.
-class TevkColorSlider : public QWidget, public TevkModelInstanceManager::OnBoundingBoxChangedListener
+//
+// The ranges' records are what the slicer prints. A printer-type change puts the new printer's
+// values into every record (before the panels hear of the change: the editor registers first) and
+// every later step keeps them to that printer, so that a job never carries a value that the
+// panels of its printer neither show nor fix.
+class TevkColorSlider : public QWidget,
+                        public TevkModelInstanceManager::OnBoundingBoxChangedListener,
+                        public TevkPrinterTypeUpdater
 {
     Q_OBJECT
 public:
@@ -102,6 +110,9 @@ public:
 
     // The bounding box of every model on the plate changed.
     void onChanged(const TevkBoundingBoxf& box) override;
+    // Every range, and the first-three range still to come, takes the new printer's values.
+    void updateType(const QString& type) override;
+    QString printerType() const { return m_printerType; }
 
 signals:
     void changeUpViewParameter(SliceInfo sliceInfo, bool isFirstThree);
@@ -157,6 +168,8 @@ private:
     bool moveHandleToLayer(qint64 layer);
     void emitViewParameters();
     void applyInfo(SliceSegment& target, const SliceInfo& info);
+    // Keeps range i to the current printer (the bottom range once the first-three range exists).
+    void keepToPrinter(int i);
 
     double m_modelHeight = 0.0; // mm; 0 until the first valid bounding box
     QSpinBox* m_layerEditBox = nullptr;
@@ -171,8 +184,8 @@ private:
     bool m_firstThreeReady = false;
     bool m_configureViewEnabled = false;
     TevkSliceConfigureModel* m_configModel = nullptr; // not owned
-    // The set the first-three range starts with: the first resin's, or the one chosen before
-    // the first model height.
-    SliceParameter m_firstThreeParameters;
-    int m_firstThreeResinType = 0;
+    // The range the first-three range starts as: the first resin's, or the one chosen before
+    // the first model height, kept to the printer like the others.
+    SliceSegment m_firstThree;
+    QString m_printerType; // the type the records are kept to
 };

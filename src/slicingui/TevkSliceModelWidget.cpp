@@ -101,6 +101,24 @@ void TevkSliceModelWidget::onSliderInfoChanged()
     markStale();
 }
 
+void TevkSliceModelWidget::updateType(const QString& type)
+{
+    if (type == m_printerType)
+        return;
+    m_printerType = type;
+    m_dirty = true;
+    markStale();
+    if (!m_jobOffered)
+        return;
+    // The printers of the last job's model keep no job that the window no longer stands for:
+    // Print asks for a slice, as it does before the first one.
+    m_jobOffered = false;
+    emit sliceFileNameChanged(QString(), type);
+    TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr;
+    if (bar && bar->getCaption() == m_shownText)
+        showStatus(tr("The last slice was for %1: slice again for %2").arg(m_lastPrinterType, type));
+}
+
 void TevkSliceModelWidget::markStale()
 {
     if (m_summary.isEmpty() || !m_dirty)
@@ -131,6 +149,7 @@ QString TevkSliceModelWidget::statusText(int printTimeS, float volumeMl, int lay
 
 void TevkSliceModelWidget::showStatus(const QString& text)
 {
+    m_shownText = text;
     if (TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr)
         bar->setinfo(text, 100);
 }
@@ -205,6 +224,7 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     collection->collectApplicationInfo();
 
     emit sliceFileNameChanged(info.fileName, m_printerType);
+    m_jobOffered = true;
     if (info.gap) {
         QWidget* parent = m_host ? m_host->sliceMessageParent() : nullptr;
         // The two blanks after "mm," are the text as it has always read.

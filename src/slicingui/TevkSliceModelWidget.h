@@ -29,7 +29,9 @@ public:
     ~TevkSliceModelWidget() override;
 
     int getType() override { return 5; }
-    void updateType(const QString& type) override { m_printerType = type; }
+    // A job is made for one printer model: another model makes the last one stale, as a change of
+    // the plate does, and takes it from the printers it was offered to.
+    void updateType(const QString& type) override;
     void sceneDirtied() override;
 
     void setModelInstanceManager(TevkModelInstanceManager* manager);
@@ -90,6 +92,8 @@ private:
     QString m_lastPrinterType;
     // The last job's figures as the status bar shows them, while they still describe the plate.
     QString m_summary;
+    QString m_shownText;       // what this panel last put in the status bar
+    bool m_jobOffered = false; // the last job is with the printers of its model
     bool m_dirty = true;
     bool m_printRequest = false;  // a print request ticked the box for the running slice
     bool m_userAutoPrint = false; // the box as the user had it before that

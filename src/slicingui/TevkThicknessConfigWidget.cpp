@@ -11,6 +11,7 @@
 #include "TevkSliceConfigureModel.h"
 #include "TevkSlicePreferenceModel.h"
 #include "TevkSliceSettingManager.h"
+#include "TevkSliceSettingModel.h"
 #include "TevkTextButton.h"
 
 #include <QCheckBox>
@@ -42,21 +43,11 @@ constexpr int kCooldownTypedMax = 25;
 constexpr int kHeightTypedMin = 1;
 constexpr int kHeightTypedMax = 15;
 
-enum class TypeGroup
-{
-    ImageJob,
-    SecondGeneration,
-    Other
-};
+using TypeGroup = TevkSliceSettingModel::PrinterGroup;
 
 TypeGroup groupOf(const QString& type)
 {
-    using namespace TevkPrinterType;
-    if (type == TORVU_C || type == TORVU_B)
-        return TypeGroup::ImageJob;
-    if (type == TORVU_2 || type == TORVU_2_PRO || type == TORVU_2_PRO_PLUS)
-        return TypeGroup::SecondGeneration;
-    return TypeGroup::Other;
+    return TevkSliceSettingModel::printerGroup(type);
 }
 
 QLabel* mainLabel(const QString& text, QWidget* parent)
@@ -674,11 +665,9 @@ void TevkThicknessConfigWidget::on_editChanged_thickness(const QString& text)
 
 void TevkThicknessConfigWidget::onInfillValueChanged(int value)
 {
-    if (m_applying)
-        return;
-    getValueFromView();
+    // The percentage follows the slider whoever moves it.
     m_infillPercent->setText(QString::number(value * 10) + QLatin1Char('%'));
-    emit updateParameterinMemory(m_info);
+    sendIfEditing();
 }
 
 void TevkThicknessConfigWidget::onPauseChecked(bool)
@@ -695,6 +684,8 @@ void TevkThicknessConfigWidget::onPowerValueChanged(int)
 
 void TevkThicknessConfigWidget::onChangeViewParameter(SliceInfo info, bool isFirstThree)
 {
+    m_shown = info;
+    m_hasShown = true;
     m_applying = true;
     resetConnect(false);
     setResinType(info.resinType);
@@ -776,9 +767,21 @@ void TevkThicknessConfigWidget::initViewStatusByPrinterType()
 
 void TevkThicknessConfigWidget::updateType(const QString& type)
 {
+    // The layer editor has already put the new printer's values into every range and shown the
+    // selected ones here: the panel only builds its lists and rows for the printer, sending
+    // nothing, and shows the range again in them. A panel's own send here would carry one range
+    // of what the panel showed before and miss the ranges not shown.
+    const bool applying = m_applying;
+    m_applying = true;
     resetParameters(type);
     updateJvxState(type);
+    // The range shown may have left the fast mode while its lists stayed.
+    if (m_fastModeLists != m_jvxBox->isChecked())
+        onJVXChecked(m_jvxBox->isChecked());
     updateViewByPrinterType(type);
+    m_applying = applying;
+    if (m_hasShown && !applying)
+        onChangeViewParameter(m_shown, m_firstThree);
 }
 
 void TevkThicknessConfigWidget::slotExtension()
@@ -847,7 +850,7 @@ void TevkThicknessConfigWidget::resetParameters(QString type)
         return;
     m_resinBox->clear();
     for (const auto& resin : resins) {
-        if (imageJob && resin.second < 1000 && m_model->getResinSetting(resin.second).bindPrinter != QLatin1String("C"))
+        if (!TevkSliceSettingModel::offersResin(type, m_model->getResinSetting(resin.second)))
             continue;
         m_resinBox->addItem(resin.first, resin.second);
         m_resinBox->setItemData(m_resinBox->count() - 1, resin.first, Qt::ToolTipRole);
@@ -858,7 +861,8 @@ void TevkThicknessConfigWidget::resetParameters(QString type)
     fillFixedLists();
     m_info.preferenceName = kDefault;
     getValueFromView();
-    emit updateParameterinMemory(m_info);
+    if (!m_applying)
+        emit updateParameterinMemory(m_info);
 }
 
 void TevkThicknessConfigWidget::refillThicknessTexts(const QStringList& texts)
@@ -1068,15 +1072,7 @@ void TevkThicknessConfigWidget::initFrinkStatus(bool on)
 
 bool TevkThicknessConfigWidget::isJvxPrinterType(const QString& type)
 {
-    using namespace TevkPrinterType;
-    static const QStringList jvxTypes{QStringLiteral("TORVU OL"),
-                                      QStringLiteral("TORVU PRO OL"),
-                                      TORVU_PLUS_JVX,
-                                      TORVU_PRO_JVX,
-                                      TORVU_J_JVX,
-                                      KDUNL_15,
-                                      KDUNL_23};
-    return jvxTypes.contains(type);
+    return TevkSliceSettingModel::isFastModePrinter(type);
 }
 
 bool TevkThicknessConfigWidget::isJvxResinType(int resinId) const
@@ -1112,6 +1108,7 @@ void TevkThicknessConfigWidget::onJVXChecked(bool checked)
         setHeight(jvx.defaultParameter.liftHeight);
         m_heightBox->setEnabled(false);
         m_speedBox->setEnabled(false);
+        m_fastModeLists = true;
     } else {
         m_thicknessTable = m_model->getRecommendExposureList(id);
         refillThicknessTexts(m_model->getThicknessList(id));
@@ -1123,6 +1120,7 @@ void TevkThicknessConfigWidget::onJVXChecked(bool checked)
         m_leavingJvx = false;
         m_heightBox->setEnabled(true);
         m_speedBox->setEnabled(!m_speedLabel->isHidden());
+        m_fastModeLists = false;
     }
 }
 
@@ -1133,8 +1131,7 @@ void TevkThicknessConfigWidget::onResinSettingAdded(int resinId)
     if (!m_model)
         return;
     const ResinSetting setting = m_model->getResinSetting(resinId);
-    if (groupOf(TevkPrinterTypeMgr::getInstance()->getPrinterType()) == TypeGroup::ImageJob &&
-        setting.bindPrinter != QLatin1String("C") && resinId < 1000)
+    if (!TevkSliceSettingModel::offersResin(TevkPrinterTypeMgr::getInstance()->getPrinterType(), setting))
         return;
     m_resinBox->addItem(setting.name, resinId);
     m_resinBox->setItemData(m_resinBox->count() - 1, setting.name, Qt::ToolTipRole);

@@ -153,7 +153,11 @@ private:
     bool m_upper = true;
     bool m_applying = false;
     bool m_attached = false;
-    bool m_leavingJvx = false; // the fast mode is being switched off
+    bool m_leavingJvx = false;    // the fast mode is being switched off
+    bool m_fastModeLists = false; // the thickness and rise-height lists are the fast mode's
+    // The range last put in by the layer editor: a printer change shows it again in the new lists.
+    SliceInfo m_shown;
+    bool m_hasShown = false;
 
     QComboBox* m_resinBox = nullptr;
     QPushButton* m_resinButton = nullptr;

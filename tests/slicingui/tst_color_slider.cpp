@@ -343,8 +343,9 @@ private slots:
         QVector<SliceSegment> segments = b.bar.getSegmentList();
         segments[2].preferenceName = QStringLiteral("Fine detail");
         segments[2].exposure = 7.5f;
-        segments[2].jvx = true;
+        segments[2].cooldown = 7;
         b.bar.setSegmentList(segments);
+        segments = b.bar.getSegmentList();
         QSignalSpy sent(&b.bar, &TevkColorSlider::sliderInfoChanged);
         b.bar.addSegment(ratio);
         QCOMPARE(sent.count(), 1);

@@ -355,12 +355,21 @@ void TestSlicePanel::showSlices()
     panel.onSliceWorkFailed(5);
     const ViewerProbe again(panel);
     QVERIFY(again.opened);
-    // Another printer chosen after the slice: the job is still read as the picture job it is.
+    // Another printer chosen after the slice: the job was made for the one before, so it is
+    // stale like a job of another plate, and the printers it went to lose it.
+    QSignalSpy named(&panel, &TevkSliceModelWidget::sliceFileNameChanged);
+    log.clear();
     panel.updateType(QStringLiteral("TORVU 2"));
+    QVERIFY(panel.isSliceDirty());
+    QCOMPARE(named.count(), 1);
+    QCOMPARE(named.first(), (QVariantList{QString(), QStringLiteral("TORVU 2")}));
+    QCOMPARE(host.bar.getCaption(), QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2"));
     const ViewerProbe otherType(panel);
-    QVERIFY(otherType.opened);
-    QCOMPARE(otherType.layers, 3);
-    QCOMPARE(qGray(otherType.picture.pixel(0, 0)), 10);
+    QVERIFY(!otherType.opened);
+    QCOMPARE(log.messages(), QStringList{warning});
+    // The same type told again changes nothing.
+    panel.updateType(QStringLiteral("TORVU 2"));
+    QCOMPARE(named.count(), 1);
 }
 
 void TestSlicePanel::staleFigures_data()

@@ -303,12 +303,15 @@ private slots:
         QCOMPARE(lastSent(sent).pause, true);
         QCOMPARE(lastSent(sent).infill, 4);
 
+        // The layer editor puts the printer's values into the ranges; the panel only shows them.
+        sent.clear();
         setType("TORVU C");
+        QCOMPARE(sent.count(), 0);
         QVERIFY(!child<QCheckBox>(rig.up.get(), "pauseBox")->isChecked());
-        QCOMPARE(lastSent(sent).pause, false);
-        QCOMPARE(lastSent(sent).infill, 10);
+        QCOMPARE(child<QSlider>(rig.up.get(), "infillSlider")->value(), 10);
         QCOMPARE(child<QLabel>(rig.up.get(), "infillPercent")->text(), QString("100%"));
         QCOMPARE(rig.slider->getSegmentList().last().pause, false);
+        QCOMPARE(rig.slider->getSegmentList().last().infill, 10);
     }
 
     void typeWithoutFlickeringTurnsItOffInBothPanels()
