@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -98,6 +99,54 @@ double offSegment(const QPointF& p, const QPointF& a, const QPointF& b)
     const double t =
         length2 > 0.0 ? std::clamp(((p.x() - a.x()) * dx + (p.y() - a.y()) * dy) / length2, 0.0, 1.0) : 0.0;
     return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
+}
+
+// Whether p lies on the straight wall from a to b, to a quarter of a micrometre: a crossing of a flat
+// face's diagonal, no corner. Such a crossing can fall within the tolerance of the wall's corner,
+// and which of the two the walk would keep then depends only on where it started (on the order of
+// the faces): the corner is kept instead, so that the top and bottom layers of a thin wall are cut
+// as its middle is.
+bool onWall(const QPointF& p, const QPointF& a, const QPointF& b)
+{
+    constexpr double kOnWallMm = 0.00025;
+    return offSegment(p, a, b) <= kOnWallMm;
+}
+
+// Of a closed walk whose first point was a crossing on a wall and whose next crossing, the wall's
+// corner, fell within the tolerance of it: the corner takes the first point's place (and the place
+// of the closing repeat of it), as it would have anywhere else along the walk, and is no longer lost.
+void keepCornerAfterFirst(QPolygonF& outline, const QPointF& corner, double tolerance, QVector<QPolygonF>& lostWalls,
+                          float& lost)
+{
+    const QPointF first = outline.constFirst();
+    int before = outline.size() - 1;
+    const auto near = [tolerance](const QPointF& a, const QPointF& b) {
+        return std::fabs(a.x() - b.x()) <= tolerance && std::fabs(a.y() - b.y()) <= tolerance;
+    };
+    const bool repeats = before > 0 && near(outline[before], first);
+    if (repeats)
+        --before;
+    if (before < 1 || !onWall(first, outline[before], corner))
+        return;
+    outline.first() = corner;
+    if (repeats)
+        outline.last() = corner;
+    // The wall recorded as lost from the first point over the corner now starts at the corner: whole
+    // again, unless more was dropped after the corner.
+    for (int w = 0; w < lostWalls.size(); ++w) {
+        QPolygonF& wall = lostWalls[w];
+        if (wall.size() > 2 && wall.constFirst() == first && wall[1] == corner) {
+            wall.removeFirst();
+            if (wall.size() < 3)
+                lostWalls.remove(w);
+            break;
+        }
+    }
+    lost = 0.0f;
+    for (const QPolygonF& wall : lostWalls) {
+        for (int k = 1; k + 1 < wall.size(); ++k)
+            lost = std::max(lost, float(offSegment(wall[k], wall.constFirst(), wall.constLast())));
+    }
 }
 
 // A walk of one layer that did not come back to its own start.
@@ -448,6 +497,9 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                 }
                 dropped.clear();
             };
+            // The first point dropped right after the first point kept, which may be the corner the
+            // first point stood for.
+            std::optional<QPointF> afterFirst;
             quint32 c = start;
             quint32 exit = kNone; // the last half-edge the walk left through
             QPointF end = outline.constFirst();
@@ -474,7 +526,11 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                     if (!dropped.isEmpty())
                         measureDropped(last, q);
                     outline.append(q);
+                } else if (dropped.isEmpty() && outline.size() > 1 && onWall(last, outline[outline.size() - 2], q)) {
+                    outline.last() = q;
                 } else {
+                    if (outline.size() == 1 && dropped.isEmpty())
+                        afterFirst = q;
                     dropped.append(q);
                 }
                 mark(up);
@@ -490,6 +546,8 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             }
             if (!dropped.isEmpty())
                 measureDropped(outline.constLast(), outline.constFirst());
+            if (closed && afterFirst)
+                keepCornerAfterFirst(outline, *afterFirst, tolerance, lostWalls, lost);
             if (closed) {
                 if (mesh.mirrored)
                     std::reverse(outline.begin(), outline.end());
