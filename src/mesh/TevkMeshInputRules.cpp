@@ -23,6 +23,47 @@ bool isFinite(const QVector3D& v)
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
+// Whether a decimal number of valid syntax and not zero is 1 or more in magnitude, told from its
+// text alone: its digits may run far past what a double holds, and its exponent past any integer.
+bool atLeastOne(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    // The power of ten of the first digit that is not zero, before the written exponent.
+    long long power = 0;
+    bool seen = false;
+    bool point = false;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            point = true;
+        } else if (!seen && c != '0') {
+            seen = true;
+            if (point)
+                --power;
+        } else if (!seen && point) {
+            --power;
+        } else if (seen && !point) {
+            ++power;
+        }
+    }
+    if (!seen)
+        return false; // zero, which no reading puts out of range
+    // Far enough past either end of the double range, whatever the digits before it.
+    constexpr long long kFar = 1000000000000LL;
+    long long exponent = 0;
+    bool negative = false;
+    if (i < text.size()) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            negative = text[i++] == '-';
+        for (; i < text.size() && exponent < kFar; ++i)
+            exponent = 10 * exponent + (text[i] - '0');
+    }
+    return power + (negative ? -exponent : exponent) >= 0;
+}
+
 bool readUtf16(const QChar* data, int size, float* value)
 {
     char shortText[kMaxNumberChars];
@@ -107,18 +148,12 @@ bool TevkMeshInputRules::readCoordinate(std::string_view text, float* value)
     }
     if (result.ec != std::errc::result_out_of_range)
         return false;
-    // Beyond the float range: an overflow is an infinity, an underflow zero. The magnitude decides
-    // which; a number beyond even the double range is told by the sign of its exponent.
+    // Beyond the float range: an overflow is an infinity, an underflow zero, as strtof gives them.
+    // The magnitude decides which; beyond even the double range its decimal exponent does.
     double wide = 0.0;
     const auto again = std::from_chars(begin, end, wide);
-    bool overflow;
-    if (again.ec == std::errc())
-        overflow = std::fabs(wide) > 1.0;
-    else {
-        const std::string_view digits(begin, std::size_t(end - begin));
-        const std::size_t e = digits.find_first_of("eE");
-        overflow = e == std::string_view::npos || e + 1 >= digits.size() || digits[e + 1] != '-';
-    }
+    const bool overflow =
+        again.ec == std::errc() ? std::fabs(wide) > 1.0 : atLeastOne(std::string_view(begin, std::size_t(end - begin)));
     const float inf = std::numeric_limits<float>::infinity();
     if (!overflow)
         *value = negative ? -0.0f : 0.0f;

@@ -17,7 +17,7 @@ bool TevkOBJImporter::canRead(const QString& path) const
 void TevkOBJImporter::internalReadFile(const QString& path, TevkModelData* model)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         qCritical().noquote() << "Loading Error:" << path << "  cannot be opened.";
         throw BaseImporter::Failed;
     }
@@ -30,7 +30,7 @@ void TevkOBJImporter::internalReadBuffer(const QByteArray& bytes, const QString&
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    buffer.open(QIODevice::ReadOnly);
     TevkRawMesh mesh;
     throwOnFailure(TevkOBJImporterCore::read(&buffer, name, readControl(), &mesh));
     storeRawMesh(mesh, model);

@@ -17,6 +17,77 @@ namespace {
 // Lines between two progress reports; the cancel flag is read for every line.
 constexpr int kLinesPerReport = 20480;
 
+// Characters decoded from the stream at a time.
+constexpr qint64 kBlockChars = 1 << 20;
+
+// The physical lines of a text stream, whichever way they end: LF, CR LF or CR alone, mixed if
+// need be (QTextStream::readLine knows LF and CR LF only).
+class LineReader
+{
+public:
+    explicit LineReader(QTextStream* stream) : m_stream(stream) {}
+
+    // The next line without its line end; false at the end of the text. Text after the last line
+    // end is a line too.
+    bool next(QString* line)
+    {
+        line->clear();
+        bool started = false;
+        for (;;) {
+            if (m_pos >= m_block.size()) {
+                m_block = m_stream->read(kBlockChars);
+                m_pos = 0;
+                if (m_block.isEmpty())
+                    return started;
+            }
+            // The LF of a CR LF, even when a block ends between the two.
+            if (m_afterCR) {
+                m_afterCR = false;
+                if (m_block.at(m_pos) == QLatin1Char('\n')) {
+                    ++m_pos;
+                    continue;
+                }
+            }
+            started = true;
+            int stop = m_pos;
+            while (stop < m_block.size() && m_block.at(stop) != QLatin1Char('\n') &&
+                   m_block.at(stop) != QLatin1Char('\r'))
+                ++stop;
+            line->append(m_block.midRef(m_pos, stop - m_pos));
+            m_pos = stop;
+            if (stop < m_block.size()) {
+                m_afterCR = m_block.at(stop) == QLatin1Char('\r');
+                ++m_pos;
+                return true;
+            }
+        }
+    }
+
+private:
+    QTextStream* m_stream;
+    QString m_block;
+    int m_pos = 0;
+    bool m_afterCR = false; // the last line ended with a CR
+};
+
+// A text-mode device drops every CR before the reader sees it, and with it the line ends of a
+// file that ends its lines with CR alone: the reader takes the bytes as they stand meanwhile.
+class RawBytes
+{
+public:
+    explicit RawBytes(QIODevice* device) : m_device(device), m_text(device->isTextModeEnabled())
+    {
+        m_device->setTextModeEnabled(false);
+    }
+    ~RawBytes() { m_device->setTextModeEnabled(m_text); }
+    RawBytes(const RawBytes&) = delete;
+    RawBytes& operator=(const RawBytes&) = delete;
+
+private:
+    QIODevice* m_device;
+    bool m_text;
+};
+
 // A sum of unit normals scaled to length 1 in double precision; (0, 0, 0) stays as it is.
 QVector3D unitLength(const QVector3D& v)
 {
@@ -61,7 +132,7 @@ TevkReadControl::Status TevkOBJImporterCore::readBuffer(const QByteArray& bytes,
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    buffer.open(QIODevice::ReadOnly);
     return read(&buffer, QStringLiteral("<buffer>"), control, out);
 }
 
@@ -75,11 +146,14 @@ TevkReadControl::Status TevkOBJImporterCore::loadOBJ(QIODevice* device, const QS
     state.control = &control;
 
     const qint64 size = device->size();
+    const RawBytes raw(device);
     QTextStream stream(device);
     stream.setCodec("UTF-8");
+    LineReader lines(&stream);
+    QString line;
     QStringList pending;
     int counter = 0;
-    while (!stream.atEnd()) {
+    while (lines.next(&line)) {
         if (++counter > kLinesPerReport) {
             control.report(size > 0 ? 0.8f * (float(device->pos()) / float(size)) : 0.0f);
             counter = 0;
@@ -90,7 +164,7 @@ TevkReadControl::Status TevkOBJImporterCore::loadOBJ(QIODevice* device, const QS
         }
         ++state.line;
         // Any run of white space separates two words, tabs included.
-        QStringList words = stream.readLine().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (!words.isEmpty() && words.last() == QLatin1String("\\")) {
             words.removeLast();
             pending.append(words);

@@ -23,7 +23,8 @@ public:
     static TevkReadControl::Status readBuffer(const QByteArray& bytes, const TevkReadControl& control,
                                               TevkRawMesh* out);
 
-    // Statements to vertices and triangles (no orientation yet).
+    // Statements to vertices and triangles (no orientation yet). Lines end in LF, CR LF or CR;
+    // a device open in text mode is read as bytes all the same, so that no CR is lost.
     static TevkReadControl::Status loadOBJ(QIODevice* device, const QString& name, const TevkReadControl& control,
                                            QVector<QVector3D>* vertices, QVector<unsigned int>* indices);
     // One unit normal per vertex: the normalised sum of the unit normals of its triangles.

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,9 +31,9 @@ constexpr int kTestWords = 50;
 // The text test looks no further than this: a binary file may hold no white space for a long way,
 // and 50 words of a real text header never come near it.
 constexpr qint64 kTestBytes = 1 << 20;
-// Longer words are cut here while reading: none of the words a facet is read from comes near it,
-// and a broken file must not grow one word without bound.
-constexpr std::size_t kMaxWordBytes = 256;
+// Longer words are cut here while reading, so that a broken file cannot grow one word without
+// bound. A number may be written with hundreds of digits, and every one of them can count.
+constexpr std::size_t kMaxWordBytes = 1 << 20;
 
 // Closes the input whichever way a test or reader ends.
 struct CloseOnExit
@@ -82,17 +83,22 @@ public:
     // The next word; false at the end of the text.
     bool next(std::string_view& word)
     {
+        if (m_unread) {
+            m_unread = false;
+            m_wordLine = m_unreadLine;
+            word = m_again;
+            return true;
+        }
         for (;;) {
-            while (m_pos < m_end && isSpace(m_block[m_pos])) {
-                if (m_block[m_pos] == '\n')
-                    ++m_line;
-                ++m_pos;
-            }
+            while (m_pos < m_end && isSpace(m_block[m_pos]))
+                passSpace(m_block[m_pos++]);
             if (m_pos < m_end)
                 break;
             if (!fill())
                 return false;
         }
+        m_afterCR = false;
+        m_cut = false;
         m_wordLine = m_line;
         const std::size_t start = m_pos;
         while (m_pos < m_end && !isSpace(m_block[m_pos]))
@@ -102,11 +108,13 @@ public:
             return true;
         }
         // The word runs on into the next block.
+        m_cut = m_pos - start > kMaxWordBytes;
         m_long.assign(&m_block[start], std::min(m_pos - start, kMaxWordBytes));
         while (fill()) {
             const std::size_t from = m_pos;
             while (m_pos < m_end && !isSpace(m_block[m_pos]))
                 ++m_pos;
+            m_cut = m_cut || m_long.size() + (m_pos - from) > kMaxWordBytes;
             if (m_long.size() < kMaxWordBytes)
                 m_long.append(&m_block[from], std::min(m_pos - from, kMaxWordBytes - m_long.size()));
             if (m_pos < m_end)
@@ -116,31 +124,17 @@ public:
         return true;
     }
 
-    bool skip(int words)
+    // Hands the word returned last (given back here) to the next call of next() once more.
+    void unread(std::string_view word)
     {
-        std::string_view word;
-        for (int i = 0; i < words; ++i) {
-            if (!next(word))
-                return false;
-        }
-        return true;
+        if (word.data() != m_again.data())
+            m_again.assign(word.data(), word.size());
+        m_unreadLine = m_wordLine;
+        m_unread = true;
     }
 
-    // Passes over the rest of the current line, its line end included.
-    void skipLine()
-    {
-        for (;;) {
-            while (m_pos < m_end && m_block[m_pos] != '\n')
-                ++m_pos;
-            if (m_pos < m_end) {
-                ++m_pos;
-                ++m_line;
-                return;
-            }
-            if (!fill())
-                return;
-        }
-    }
+    // Whether the last word returned was longer than kMaxWordBytes, and is cut there.
+    bool cut() const { return m_cut; }
 
     // The line, from 1, on which the last word returned begins.
     qint64 line() const { return m_wordLine; }
@@ -155,6 +149,17 @@ private:
         if (byteLimit > 0)
             size = std::min(size, byteLimit);
         return std::size_t(std::max<qint64>(size, 64));
+    }
+
+    static bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+    // Lines end as the file's writer ended them: LF, CR LF or CR alone, mixed if need be. The LF
+    // of a CR LF counts no line of its own, even when a block ends between the two.
+    void passSpace(char c)
+    {
+        if (c == '\r' || (c == '\n' && !m_afterCR))
+            ++m_line;
+        m_afterCR = c == '\r';
     }
 
     bool fill()
@@ -183,7 +188,21 @@ private:
     std::string m_long;
     qint64 m_line = 1;
     qint64 m_wordLine = 1;
+    bool m_afterCR = false; // the last byte passed ended a line with a CR
+    bool m_cut = false;
+    bool m_unread = false; // next() answers m_again, which began on m_unreadLine
+    std::string m_again;
+    qint64 m_unreadLine = 1;
 };
+
+// Records of floats hold control bytes (a 0.0, a small whole number, the attribute word); text
+// holds none.
+bool looksLikeText(const QByteArray& records)
+{
+    return !records.isEmpty() && std::all_of(records.begin(), records.end(), [](char c) {
+        return isSpace(c) || (c >= 0x20 && c != 0x7F) || (c & 0x80);
+    });
+}
 
 float readFloat(const char* bytes)
 {
@@ -252,6 +271,17 @@ void TevkSTLImporter::readInput(TevkModelData* model)
     // text file whose size happens to fit 84 + 50 bytes per facet exactly is vanishingly rare.
     if (isBinary()) {
         loadBinaryFile(model);
+    } else if (const qint64 stray = strayBytes(); stray > 0) {
+        // Some exporters pad the file or end it with a line end; the count says where the
+        // records end, and what follows them is no facet.
+        const qint64 records = qint64((m_fileSize - quint64(stray) - quint64(kHeaderBytes)) / quint64(kRecordBytes));
+        qWarning().noquote() << "Loading:" << m_name
+                             << QStringLiteral("- the header counts %1 facets; what follows them, %2 %3, is left "
+                                               "unread.")
+                                    .arg(records)
+                                    .arg(stray)
+                                    .arg(stray == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
+        readBinary(model, records);
     } else if (isASCII()) {
         loadASCIIFile(model);
     } else {
@@ -271,12 +301,8 @@ void TevkSTLImporter::readMiscountedBinary(TevkModelData* model)
         char count[4];
         if (m_input->seek(80) && m_input->read(count, 4) == 4)
             counted = qFromLittleEndian<quint32>(count);
-        // Records of floats hold control bytes (a 0.0, a small whole number, the attribute word);
-        // a text that names no facet holds none, and is no model at all.
-        const QByteArray records = m_input->read(kTestBytes);
-        text = !records.isEmpty() && std::all_of(records.begin(), records.end(), [](char c) {
-            return isSpace(c) || (c >= 0x20 && c != 0x7F) || (c & 0x80);
-        });
+        // A text that names no facet is no model at all.
+        text = looksLikeText(m_input->read(kTestBytes));
         m_input->close();
     }
     if (text) {
@@ -309,6 +335,25 @@ void TevkSTLImporter::readMiscountedBinary(TevkModelData* model)
                                 .arg(counted)
                                 .arg(records);
     loadBinaryFile(model);
+}
+
+qint64 TevkSTLImporter::strayBytes()
+{
+    if (!m_input || !openInput())
+        return 0;
+    CloseOnExit closer{m_input};
+    m_fileSize = quint64(m_input->size());
+    char count[4];
+    if (m_fileSize <= quint64(kHeaderBytes) || !m_input->seek(80) || m_input->read(count, 4) != 4)
+        return 0;
+    const quint64 counted = quint64(kHeaderBytes) + quint64(kRecordBytes) * qFromLittleEndian<quint32>(count);
+    if (counted >= m_fileSize || m_fileSize - counted >= quint64(kRecordBytes))
+        return 0;
+    // Text whose size falls within a record of what the bytes at 80 would count is rare, but
+    // a text file is no binary one whatever its size.
+    if (looksLikeText(m_input->read(std::min<qint64>(kTestBytes, qint64(counted) - kHeaderBytes))))
+        return 0;
+    return qint64(m_fileSize - counted);
 }
 
 bool TevkSTLImporter::openInput()
@@ -412,23 +457,52 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
                                      .arg(TevkMeshInputRules::quoted(word),
                                           QString::fromLatin1(keyword.data(), int(keyword.size()))));
     };
+    // The name of a solid runs to the end of its line. A solid written on one line has no end
+    // there: its name ends where a facet begins, at a word "facet" followed by what follows it in
+    // a facet. Answers the line of that facet, or 0 when the name ended with its line or the text.
+    const auto passName = [&]() -> qint64 {
+        const qint64 nameLine = words.line();
+        while (words.next(word)) {
+            if (words.line() != nameLine) {
+                words.unread(word);
+                return 0;
+            }
+            if (!isFacetWord(word))
+                continue;
+            const qint64 line = words.line();
+            if (!words.next(word))
+                return 0;
+            words.unread(word);
+            if (isWord(word, "normal") || isWord(word, "outer") || isWord(word, "outerloop"))
+                return line;
+        }
+        return 0;
+    };
     // A facet is read keyword by keyword: "facet normal" and three words, "outer loop", three
     // times "vertex" and three numbers, "endloop", "endfacet". Between facets only the lines that
-    // open and close a solid may stand; their names run to the end of the line.
+    // open and close a solid may stand.
     bool first = true;
-    while (words.next(word)) {
-        // A byte order mark before the first word, as some editors save text.
-        if (first && word.substr(0, 3) == "\xEF\xBB\xBF")
-            word.remove_prefix(3);
-        first = false;
-        if (isWord(word, "solid") || isWord(word, "endsolid")) {
-            words.skipLine();
-            continue;
+    qint64 named = 0; // the line of a facet whose word "facet" ended a solid's name, or 0
+    for (;;) {
+        if (named > 0) {
+            facetLine = named;
+            named = 0;
+        } else {
+            if (!words.next(word))
+                break;
+            // A byte order mark before the first word, as some editors save text.
+            if (first && word.substr(0, 3) == "\xEF\xBB\xBF")
+                word.remove_prefix(3);
+            first = false;
+            if (isWord(word, "solid") || isWord(word, "endsolid")) {
+                named = passName();
+                continue;
+            }
+            if (!isFacetWord(word))
+                failAt(words.line(), QStringLiteral("%1 where a facet or the end of a solid should be")
+                                         .arg(TevkMeshInputRules::quoted(word)));
+            facetLine = words.line();
         }
-        if (!isFacetWord(word))
-            failAt(words.line(), QStringLiteral("%1 where a facet or the end of a solid should be")
-                                     .arg(TevkMeshInputRules::quoted(word)));
-        facetLine = words.line();
         if (isCanceled()) {
             qDebug() << "task is canceled";
             throw BaseImporter::Canceled;
@@ -459,6 +533,10 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
             float xyz[3];
             for (float& value : xyz) {
                 next();
+                if (words.cut())
+                    failAt(words.line(), QStringLiteral("the vertex coordinate %1 runs past %2 characters")
+                                             .arg(TevkMeshInputRules::quoted(word))
+                                             .arg(kMaxWordBytes));
                 if (!TevkMeshInputRules::readCoordinate(word, &value))
                     failAt(words.line(), QStringLiteral("the vertex coordinate %1 is not a number")
                                              .arg(TevkMeshInputRules::quoted(word)));
@@ -489,6 +567,11 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
 
 void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
 {
+    readBinary(model, -1);
+}
+
+void TevkSTLImporter::readBinary(TevkModelData* model, qint64 records)
+{
     if (!m_input || !openInput()) {
         failOpen();
         throw BaseImporter::Failed;
@@ -496,7 +579,8 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
     CloseOnExit closer{m_input};
     if (!m_input->seek(kHeaderBytes))
         fail("  format is wrong.");
-    const qint64 expected = m_fileSize > quint64(kHeaderBytes) ? qint64((m_fileSize - kHeaderBytes) / kRecordBytes) : 0;
+    const qint64 whole = m_fileSize > quint64(kHeaderBytes) ? qint64((m_fileSize - kHeaderBytes) / kRecordBytes) : 0;
+    const qint64 expected = records >= 0 ? std::min(records, whole) : whole;
     const qint64 limit = maxFacets();
     if (expected > limit)
         fail("  is too large.");
@@ -520,8 +604,10 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
     qint64 position = kHeaderBytes;
     qint64 facets = 0;
     int sinceReport = 0;
+    // Bytes still to read: to the end of the input, or of the records counted.
+    qint64 left = records >= 0 ? expected * kRecordBytes : std::numeric_limits<qint64>::max();
     for (;;) {
-        const qint64 got = readFully(m_input, block.get(), blockBytes);
+        const qint64 got = readFully(m_input, block.get(), std::min(blockBytes, left));
         if (got <= 0)
             break;
         for (qint64 at = 0; at < got; at += kRecordBytes) {
@@ -547,7 +633,8 @@ void TevkSTLImporter::loadBinaryFile(TevkModelData* model)
             indices.append(first + 1);
             indices.append(first + 2);
         }
-        if (got < blockBytes)
+        left -= got;
+        if (got < blockBytes || left == 0)
             break;
     }
     warmer.stop(); // the records are all written

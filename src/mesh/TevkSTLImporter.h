@@ -15,7 +15,10 @@ class QIODevice;
 // file are never used; the loader derives its own.
 //
 // A file whose size is exactly 84 + 50 bytes times the facet count of its header is binary,
-// whatever its header says; any other file with the word "facet" among its first 50 words is text.
+// whatever its header says, and so is one that runs fewer than 50 bytes past that size after
+// records that are no text (the bytes past them are left unread, with a warning); any other file
+// with the word "facet" among its first 50 words is text. Text lines may end in LF, CR LF or CR,
+// and a solid may be written on one line.
 // A text file is read strictly: a coordinate that is not a number, a facet of more or fewer than
 // three vertices or a word out of place refuses the file, with its line in the log. A binary file
 // whose header miscounts its whole records is read for what it holds, with a warning.
@@ -41,6 +44,11 @@ private:
     // A file that is neither: read as binary when its records are whole and only the header's
     // count is wrong (with a warning), refused otherwise.
     void readMiscountedBinary(TevkModelData* model);
+    // The bytes a binary file runs past the records its header counts, fewer than a record, after
+    // records that are no text; 0 for any other file.
+    qint64 strayBytes();
+    // Reads this many binary records, or to the end of the input for -1.
+    void readBinary(TevkModelData* model, qint64 records);
     // Facets above this are refused: the size limits every reader shares, as three vertices and
     // three indices a facet.
     qint64 maxFacets() const;

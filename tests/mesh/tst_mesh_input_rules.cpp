@@ -5,8 +5,12 @@
 
 #include <QtTest>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <locale.h>
 
 using Indices = QVector<unsigned int>;
 
@@ -16,6 +20,8 @@ class TestMeshInputRules : public QObject
 private slots:
     void coordinates_data();
     void coordinates();
+    void longDigitsReadAsTheCLibrary_data();
+    void longDigitsReadAsTheCLibrary();
     void dropNonFiniteRenumbers();
     void dropNonFiniteLeavesBrokenIndicesForTheCheck();
     void pickingLimit_data();
@@ -80,6 +86,91 @@ void TestMeshInputRules::coordinates()
     QVERIFY(std::isnan(TevkMeshInputRules::parseCoordinate(QStringLiteral("nan"))));
     float nan = 0.0f;
     QVERIFY(TevkMeshInputRules::readCoordinate(QStringLiteral("nan"), &nan) && std::isnan(nan));
+}
+
+namespace {
+// The C library's reading in the "C" locale, whatever locale the test runs in: strtof, the float
+// form of strtod, rounds the decimal text once, straight to the nearest float.
+float readByTheCLibrary(const QByteArray& text, bool* whole)
+{
+    const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t before = uselocale(c);
+    char* end = nullptr;
+    const float value = std::strtof(text.constData(), &end);
+    uselocale(before);
+    freelocale(c);
+    *whole = end == text.constData() + text.size();
+    return value;
+}
+
+quint32 bitsOf(float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+} // namespace
+
+void TestMeshInputRules::longDigitsReadAsTheCLibrary_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray zeros(400, '0');
+    QTest::newRow("400 zeros after the point, then a digit") << "0." + zeros + "1";
+    QTest::newRow("the same, negative") << "-0." + zeros + "1";
+    QTest::newRow("the same, and an exponent that brings it back") << "0." + zeros + "1e400";
+    QTest::newRow("the same, and an exponent that brings it far") << "0." + zeros + "1e420";
+    QTest::newRow("the same, and an exponent that makes it smaller") << "0." + zeros + "1e-5";
+    QTest::newRow("no digit before the point") << "." + zeros + "1e401";
+    QTest::newRow("a digit and 400 zeros") << "1" + zeros;
+    QTest::newRow("a digit and 400 zeros, small exponent") << "1" + zeros + "e-2";
+    QTest::newRow("the same, negative") << "-1" + zeros + "e-2";
+    QTest::newRow("an exponent that brings it back") << "1" + zeros + "e-400";
+    QTest::newRow("an exponent that makes it small") << "1" + zeros + "e-420";
+    QTest::newRow("400 digits on each side of the point") << "1" + zeros + "." + zeros + "1";
+    QTest::newRow("leading zeros") << QByteArray(300, '0') + "12.5";
+    QTest::newRow("leading zeros on both sides") << QByteArray(300, '0') + "." + QByteArray(300, '0') + "125e303";
+    QTest::newRow("500 nines times 1e-500") << QByteArray(500, '9') + "e-500";
+    QTest::newRow("360 digits times 1e-350") << QByteArray("123456789").repeated(40) + "e-350";
+    QByteArray pi = "3.";
+    for (int i = 0; i < 50; ++i)
+        pi += "1415926535";
+    QTest::newRow("pi to 500 places") << pi;
+    // Halfway between two floats a double holds the text exactly, and strtod followed by a cast
+    // rounds it a second time; only the digits past the double's reach tell which way.
+    QTest::newRow("halfway between 1 and the next float") << "1.000000059604644775390625" + QByteArray(300, '0');
+    QTest::newRow("past halfway by a digit 300 places on") << "1.000000059604644775390625" + QByteArray(300, '0') + "1";
+    QTest::newRow("short of the overflow's halfway point")
+        << "3.40282356779733661637539395458142568447" + QByteArray(300, '9') + "e38";
+    QTest::newRow("past the overflow's halfway point")
+        << "340282356779733661637539395458142568448" + QByteArray(300, '0') + "1e-300";
+    // Half the smallest float rounds to even, which is zero; anything more to the smallest float.
+    const QByteArray halfSmallest = "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300"
+                                    "743319094181060791015625";
+    QTest::newRow("half the smallest float") << halfSmallest + "e-46";
+    QTest::newRow("just past half the smallest float") << halfSmallest + QByteArray(300, '0') + "1e-46";
+    QTest::newRow("below the smallest float, but a float") << "9.99" + QByteArray(300, '9') + "e-41";
+    QTest::newRow("an exponent of 21 digits") << QByteArray("1e999999999999999999999");
+    QTest::newRow("a negative exponent of 21 digits") << QByteArray("-1e-999999999999999999999");
+    QTest::newRow("zero with an exponent of 21 digits") << "0." + zeros + "e999999999999999999999";
+    QTest::newRow("an exponent of 400 digits") << "2.5e+" + QByteArray(400, '9');
+    QTest::newRow("an exponent of 400 zeros") << "1" + zeros + "e-0" + zeros;
+}
+
+void TestMeshInputRules::longDigitsReadAsTheCLibrary()
+{
+    QFETCH(QByteArray, text);
+    bool whole = false;
+    const float expected = readByTheCLibrary(text, &whole);
+    QVERIFY(whole); // the row is a number to the C library
+    const QString wide = QString::fromLatin1(text);
+    float read[3] = {-1.0f, -1.0f, -1.0f};
+    QVERIFY(TevkMeshInputRules::readCoordinate(std::string_view(text.constData(), size_t(text.size())), &read[0]));
+    QVERIFY(TevkMeshInputRules::readCoordinate(wide, &read[1]));
+    QVERIFY(TevkMeshInputRules::readCoordinate(QStringRef(&wide), &read[2]));
+    // Bit for bit: the sign of a zero and of an infinity count.
+    for (const float value : read)
+        QCOMPARE(bitsOf(value), bitsOf(expected));
+    QCOMPARE(bitsOf(TevkMeshInputRules::parseCoordinate(wide)), bitsOf(expected));
 }
 
 void TestMeshInputRules::dropNonFiniteRenumbers()

@@ -88,6 +88,11 @@ private slots:
     void nonFiniteCoordinatesDropTheirTriangles_data();
     void nonFiniteCoordinatesDropTheirTriangles();
     void tinyNumbersReadAsZero();
+    void longNumbersReadAsWritten();
+    void lineEndsAcrossReadBlocks_data();
+    void lineEndsAcrossReadBlocks();
+    void lineEndsOfAFile_data();
+    void lineEndsOfAFile();
     void insideOutCubeIsTurned_data();
     void insideOutCubeIsTurned();
     void outwardCubeIsKept();
@@ -120,6 +125,13 @@ void TestObjReader::statements_data()
     QTest::newRow("runs of spaces") << QByteArray("v   0  0 0\nv 1 0 0\nv 0 1 0\nf  1   2 3  \n") << 3
                                     << Indices{0, 1, 2};
     QTest::newRow("CRLF lines") << QByteArray("v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n") << 3 << Indices{0, 1, 2};
+    QTest::newRow("CR lines") << QByteArray("v 0 0 0\rv 1 0 0\rv 0 1 0\rf 1 2 3\r") << 3 << Indices{0, 1, 2};
+    QTest::newRow("LF, CR LF and CR mixed")
+        << QByteArray("v 0 0 0\nv 1 0 0\r\nv 0 1 0\rf 1 2 3") << 3 << Indices{0, 1, 2};
+    QTest::newRow("continued face, CR lines")
+        << QByteArray(five + "f 1 2 \\\n 5 4\n").replace('\n', '\r') << 5 << Indices{0, 1, 4, 0, 4, 3};
+    QTest::newRow("no line end after the last") << three + "f 1 2 3" << 3 << Indices{0, 1, 2};
+    QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + three + "f 1 2 3\n" << 3 << Indices{0, 1, 2};
     // Any white space separates words, as exporters that write tabs expect.
     QTest::newRow("tabs") << QByteArray("v\t0\t0 0\nv 1\t 0\t0\nv\t0 1 0\nf\t1\t2\t3\t\n") << 3 << Indices{0, 1, 2};
     QTest::newRow("tab separated vertex") << three + "v\t5\t5\t5\nf 1 2 3\n" << 4 << Indices{0, 1, 2};
@@ -197,6 +209,12 @@ void TestObjReader::coordinateThatIsNoNumberFails_data()
                                 << "line 3: the vertex coordinate \"y\" is not a number.";
     QTest::newRow("on a continued line") << three + "v 2 \\\n 2 z\n"
                                          << "line 5: the vertex coordinate \"z\" is not a number.";
+    QTest::newRow("CR lines") << QByteArray("v 0 0 0\rv 1 0 0\rv 0 1 y\rf 1 2 3\r")
+                              << "line 3: the vertex coordinate \"y\" is not a number.";
+    QTest::newRow("LF, CR LF and CR mixed") << QByteArray("v 0 0 0\nv 1 0 0\r\nv 0 1 0\rv 2 q 0\n")
+                                            << "line 4: the vertex coordinate \"q\" is not a number.";
+    QTest::newRow("empty lines of each kind")
+        << QByteArray("\n\r\n\r\r\nv q 0 0\n") << "line 5: the vertex coordinate \"q\" is not a number.";
 }
 
 // A coordinate written that does not parse names no point: the file is refused, with the line.
@@ -247,6 +265,82 @@ void TestObjReader::tinyNumbersReadAsZero()
     QCOMPARE(mesh.vertices.size(), 3);
     QCOMPARE(mesh.vertices.at(0), QVector3D(0, 0, 0));
     QCOMPARE(mesh.vertices.at(1), QVector3D(1, 0, 0));
+}
+
+void TestObjReader::longNumbersReadAsWritten()
+{
+    // Digits past what a double holds still count, with or without an exponent.
+    const QByteArray zeros(400, '0');
+    TevkRawMesh mesh;
+    QCOMPARE(load("v 0." + zeros + "1 1" + zeros + "e-400 -2" + zeros + "e-401\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", &mesh),
+             Status::Ok);
+    QCOMPARE(mesh.vertices.size(), 3);
+    QCOMPARE(mesh.vertices.at(0), QVector3D(0, 1, -0.2f));
+}
+
+void TestObjReader::lineEndsAcrossReadBlocks_data()
+{
+    QTest::addColumn<QByteArray>("breakAtBoundary"); // the line end the reader's block ends inside
+    QTest::addColumn<QByteArray>("newline");         // of the lines after it
+    QTest::newRow("CR LF, then CR lines") << QByteArray("\r\n") << QByteArray("\r");
+    QTest::newRow("CR LF, then LF lines") << QByteArray("\r\n") << QByteArray("\n");
+    QTest::newRow("CR, then CR lines") << QByteArray("\r\r") << QByteArray("\r");
+}
+
+void TestObjReader::lineEndsAcrossReadBlocks()
+{
+    // The text is decoded in blocks of 2^20 characters. The first block ends after the first
+    // character of the line end given; lines after it are counted once each whatever their ends.
+    QFETCH(QByteArray, breakAtBoundary);
+    QFETCH(QByteArray, newline);
+    const QByteArray three = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    QByteArray text = three + "# " + QByteArray((1 << 20) - 1 - three.size() - 2, 'x') + breakAtBoundary;
+    QCOMPARE(text.at((1 << 20) - 1), breakAtBoundary.at(0));
+    text += QByteArray("f 1 2 3\nv 2 x 0\n").replace("\n", newline);
+    // Three vertices, the comment on line 4, an empty line for each further line end at the
+    // boundary, the face, then the vertex.
+    const int line = 4 + (breakAtBoundary.count('\r') - 1) + 2;
+    MeshTest::LogCapture log;
+    TevkRawMesh mesh;
+    QCOMPARE(read(text, &mesh), Status::Failed);
+    QCOMPARE(
+        log.lines(QtCriticalMsg),
+        QStringList{
+            QStringLiteral("Loading Error: <buffer> line %1: the vertex coordinate \"x\" is not a number.").arg(line)});
+}
+
+void TestObjReader::lineEndsOfAFile_data()
+{
+    QTest::addColumn<QByteArray>("newline");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("CR") << QByteArray("\r");
+}
+
+void TestObjReader::lineEndsOfAFile()
+{
+    // The file path of the importer, and a device some caller opened in text mode, read the same
+    // mesh whichever way its lines end.
+    QFETCH(QByteArray, newline);
+    const QByteArray text = fixture("cube_inward.obj").replace("\n", newline);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = MeshTest::writeFile(dir.path(), "cube.obj", text);
+    TevkOBJImporter importer;
+    TevkModelData model;
+    MeshTest::LogCapture log;
+    importer.readFile(path, &model);
+    QVERIFY(model.getVertexArray() && model.getIndexArray());
+    QCOMPARE(model.getVertexArray()->size(), 8);
+    QCOMPARE(model.getIndexArray()->size(), 36);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    TevkRawMesh mesh;
+    QCOMPARE(TevkOBJImporterCore::read(&file, path, TevkReadControl(), &mesh), Status::Ok);
+    QCOMPARE(mesh.vertices, *model.getVertexArray());
+    QCOMPARE(mesh.indices, *model.getIndexArray());
+    QVERIFY(file.isTextModeEnabled()); // handed back as it came
 }
 
 void TestObjReader::insideOutCubeIsTurned_data()

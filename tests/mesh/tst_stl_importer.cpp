@@ -98,6 +98,9 @@ private slots:
         QTest::newRow("text, two triangles") << "two_triangles.stl" << 2;
         QTest::newRow("binary with a header starting with solid") << "binary_solid_header.stl" << 2;
         QTest::newRow("binary, 84 bytes, no facets") << "empty_binary.stl" << 0;
+        QTest::newRow("binary cube, a line end after its records") << "cube_binary_line_end.stl" << 12;
+        QTest::newRow("text cube, CR lines") << "cube_text_cr.stl" << 12;
+        QTest::newRow("text cube on one line") << "cube_text_one_line.stl" << 12;
     }
     void readsFixtures()
     {
@@ -122,7 +125,8 @@ private slots:
 
     void keepsCoordinatesAndCornerOrder()
     {
-        for (const char* name : {"cube_binary.stl", "cube_text_crlf_upper.stl"}) {
+        for (const char* name : {"cube_binary.stl", "cube_text_crlf_upper.stl", "cube_binary_line_end.stl",
+                                 "cube_text_cr.stl", "cube_text_one_line.stl"}) {
             TevkModelData model;
             TevkSTLImporter().readFile(MeshTest::fixture(QString::fromLatin1(name)), &model);
             const QVector<Facet> cube = MeshTest::cube();
@@ -201,6 +205,28 @@ private slots:
             << QByteArray(three).replace("endsolid test\n", "endsolid") << 3;
         QTest::newRow("no closing line") << three.left(three.indexOf("endsolid")) << 3;
         QTest::newRow("tabs and CRLF") << QByteArray(three).replace("\n", "\r\n").replace("  ", "\t") << 3;
+        QTest::newRow("CR lines") << QByteArray(three).replace("\n", "\r") << 3;
+        QTest::newRow("LF, CR LF and CR mixed")
+            << QByteArray(three).replace("loop\n", "loop\r").replace("endloop\r", "endloop\r\n") << 3;
+        QTest::newRow("empty lines of each kind")
+            << QByteArray(three).replace("endfacet\n", "endfacet\n\r\n\r\r\n\n") << 3;
+        QTest::newRow("one line") << QByteArray(three).replace("\n", " ") << 3;
+        QTest::newRow("one line of tabs, no line end")
+            << QByteArray(three).replace("\n", "\t").replace("  ", "\t").chopped(1) << 3;
+        QTest::newRow("one line, a name with the word facet")
+            << QByteArray(three).replace("solid test", "solid part facet of vertex").replace("\n", " ") << 3;
+        QTest::newRow("one line, the name ends in facet")
+            << QByteArray(three).replace("solid test", "solid facet").replace("\n", " ") << 3;
+        QTest::newRow("two solids on one line") << QByteArray(one + three).replace("\n", " ") << 4;
+        QTest::newRow("the first facet on the name's line")
+            << QByteArray(three).replace("solid test\n", "solid test ") << 3;
+        QTest::newRow("the next solid on the closing line")
+            << QByteArray(one).replace("endsolid test\n", "endsolid test ") + three << 4;
+        // Digits past what a double holds still count, with or without an exponent.
+        QTest::newRow("coordinates of hundreds of digits")
+            << QByteArray(three).replace("vertex 2 0 0.5", "vertex 2.0e+00 0." + QByteArray(400, '0') + "1 5" +
+                                                               QByteArray(400, '0') + "e-401")
+            << 3;
         QTest::newRow("two solids in one file") << one + three << 4;
         QTest::newRow("the first facet as the 50th word")
             << QByteArray("solid") + QByteArray(" w").repeated(48) + "\n" + three.mid(three.indexOf("facet")) << 3;
@@ -252,12 +278,24 @@ private slots:
             << with("vertex 1 1 blah\n") << "line 13: the vertex coordinate \"blah\" is not a number.";
         QTest::newRow("the same, CRLF lines") << with("vertex 1 1 blah\n").replace("\n", "\r\n")
                                               << "line 13: the vertex coordinate \"blah\" is not a number.";
+        QTest::newRow("the same, CR lines") << with("vertex 1 1 blah\n").replace("\n", "\r")
+                                            << "line 13: the vertex coordinate \"blah\" is not a number.";
+        QTest::newRow("the same, lines ended three ways")
+            << with("vertex 1 1 blah\n").replace("loop\n", "loop\r").replace("endloop\r", "endloop\r\n")
+            << "line 13: the vertex coordinate \"blah\" is not a number.";
+        QTest::newRow("the same, on one line") << with("vertex 1 1 blah\n").replace("\n", " ")
+                                               << "line 1: the vertex coordinate \"blah\" is not a number.";
         QTest::newRow("trailing letters")
             << with("vertex 1 1 0.25abc\n") << "line 13: the vertex coordinate \"0.25abc\" is not a number.";
         QTest::newRow("comma as the decimal point")
             << with("vertex 1 1 0,25\n") << "line 13: the vertex coordinate \"0,25\" is not a number.";
         QTest::newRow("two signs") << with("vertex 1 1 +-0.25\n")
                                    << "line 13: the vertex coordinate \"+-0.25\" is not a number.";
+        // Cut where the reader stops growing a word, it would read as another number.
+        QTest::newRow("a coordinate of more than 1 MiB")
+            << with("vertex 1 1 1" + QByteArray(1 << 20, '0') + "e-1048576\n")
+            << "line 13: the vertex coordinate \"1000000000000000000000000000000000000000...\" runs past 1048576 "
+               "characters.";
         QTest::newRow("a coordinate missing")
             << with("vertex 1 1\n") << "line 14: the vertex coordinate \"endloop\" is not a number.";
         QTest::newRow("four vertices") << with(corner + "      vertex 5 5 5\n")
@@ -271,6 +309,9 @@ private slots:
                                            << "line 8: \"endfacets\" where \"endfacet\" should be.";
         QTest::newRow("cut inside the last facet")
             << three.left(three.lastIndexOf("vertex")) << "line 16: the file ends inside the facet that begins here.";
+        QTest::newRow("cut inside the last facet, CR lines")
+            << QByteArray(three.left(three.lastIndexOf("vertex"))).replace("\n", "\r")
+            << "line 16: the file ends inside the facet that begins here.";
     }
     void refusesTextThatCannotBeRead()
     {
@@ -392,18 +433,103 @@ private slots:
         }
     }
 
-    void binaryTrailingBytesAreRejected()
+    void binaryTrailingBytes_data()
     {
-        // The size rule is exact: one stray byte after the records is not binary STL.
-        const QByteArray bytes = MeshTest::binaryStl(strip(2)) + QByteArray(1, '\0');
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("facets");      // read; -1: refused
+        QTest::addColumn<QString>("message"); // the warning, or the error after the name
+        const QByteArray two = MeshTest::binaryStl(strip(2));
+        // Some exporters end the file with a line end or pad it; the count says where the
+        // records end.
+        QTest::newRow("one stray byte") << two + QByteArray(1, '\0') << 2
+                                        << "the header counts 2 facets; what follows them, 1 byte, is left unread.";
+        QTest::newRow("a line end") << two + "\r\n"
+                                    << 2 << "the header counts 2 facets; what follows them, 2 bytes, is left unread.";
+        QTest::newRow("49 bytes, one short of a record")
+            << two + QByteArray(49, '\x7f') << 2
+            << "the header counts 2 facets; what follows them, 49 bytes, is left unread.";
+        QTest::newRow("a header starting with solid, naming a facet")
+            << MeshTest::binaryStl(strip(2), "solid x facet normal 0 0 1 outer loop vertex 1 2 3") + "\n"
+            << 2 << "the header counts 2 facets; what follows them, 1 byte, is left unread.";
+        QTest::newRow("no facets and a line end")
+            << MeshTest::binaryStl({}) + "\n"
+            << 0 << "the header counts 0 facets; what follows them, 1 byte, is left unread.";
+        // A count that would wrap round in 32 bits matches nothing: 84 + 50 * count wraps to 184 + 12.
+        QByteArray wrapped = two;
+        const quint32 little = qToLittleEndian(quint32((quint64(1) << 32) / 50 + 2));
+        wrapped.replace(80, 4, QByteArray(reinterpret_cast<const char*>(&little), 4));
+        QTest::newRow("a count that wraps round")
+            << wrapped + QByteArray(12, '\0') << -1
+            << QStringLiteral(" is not ASCII, and as binary its facet 3 is cut off after 12 of 50 bytes (the header "
+                              "counts %1 facets).")
+                   .arg(qFromLittleEndian(little));
+    }
+    void binaryTrailingBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, facets);
+        QFETCH(QString, message);
+        MeshTest::LogCapture log;
+        TevkModelData model;
+        if (facets < 0) {
+            QCOMPARE(readBytes(bytes, &model), int(BaseImporter::Failed));
+            QCOMPARE(log.lines(QtCriticalMsg), QStringList{"Loading Error: buffer.stl " + message});
+            return;
+        }
+        QCOMPARE(readBytes(bytes, &model), -1);
+        QCOMPARE(log.lines(QtWarningMsg), QStringList{"Loading: buffer.stl - " + message});
+        const QVector<Facet> expected = strip(facets);
+        QCOMPARE(model.getVertexArray()->size(), 3 * facets);
+        for (int f = 0; f < facets; ++f) {
+            for (int k = 0; k < 3; ++k)
+                QCOMPARE(model.getVertexArray()->at(3 * f + k), expected[f][size_t(k)]);
+        }
+    }
+
+    void lineEndsAcrossReadBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("breakAtBoundary"); // the line end the reader's block ends inside
+        QTest::addColumn<QByteArray>("newline");         // of the lines after it
+        QTest::newRow("CR LF, then CR lines") << QByteArray("\r\n") << QByteArray("\r");
+        QTest::newRow("CR LF, then LF lines") << QByteArray("\r\n") << QByteArray("\n");
+        QTest::newRow("CR, then CR lines") << QByteArray("\r\r") << QByteArray("\r");
+    }
+    void lineEndsAcrossReadBlocks()
+    {
+        // The reader takes the text in blocks of 1 MiB. The first block ends after the first byte
+        // of the line end given; lines after it are counted once each whatever their line ends.
+        QFETCH(QByteArray, breakAtBoundary);
+        QFETCH(QByteArray, newline);
+        const QByteArray first = MeshTest::textStl(strip(1)).replace("endsolid test\n", "");
+        QByteArray bytes = first + QByteArray((1 << 20) - 1 - first.size(), ' ') + breakAtBoundary;
+        QCOMPARE(bytes.at((1 << 20) - 1), breakAtBoundary.at(0));
+        // "solid" on line 1, the first facet on 2 to 8, the spaces on 9, and as many lines more as
+        // the line end at the boundary ends.
+        const int line = 9 + breakAtBoundary.count('\r') + 3;
+        bytes += QByteArray("facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 blah\n").replace("\n", newline);
+        MeshTest::LogCapture log;
         TevkModelData model;
         QCOMPARE(readBytes(bytes, &model), int(BaseImporter::Failed));
-        // And a facet count that would wrap round in 32 bits is no match either.
-        QByteArray wrapped = MeshTest::binaryStl(strip(2));
-        const quint32 count = quint32((quint64(1) << 32) / 50 + 2); // 84 + 50 * count wraps to 184 + 12
-        const quint32 little = qToLittleEndian(count);
-        wrapped.replace(80, 4, QByteArray(reinterpret_cast<const char*>(&little), 4));
-        QCOMPARE(readBytes(wrapped + QByteArray(12, '\0'), &model), int(BaseImporter::Failed));
+        QCOMPARE(log.lines(QtCriticalMsg),
+                 QStringList{QStringLiteral("Loading Error: buffer.stl line %1: the vertex coordinate \"blah\" is not "
+                                            "a number.")
+                                 .arg(line)});
+    }
+
+    void longNumberAcrossReadBlocks()
+    {
+        // A coordinate of 600 digits that the reader's first block of 1 MiB cuts in two.
+        const QByteArray first = MeshTest::textStl(strip(1)).replace("endsolid test\n", "");
+        const QByteArray number = "1" + QByteArray(600, '0') + "e-600";
+        QByteArray bytes = first + QByteArray((1 << 20) - 300 - first.size(), ' ');
+        bytes += "facet normal 0 0 1\nouter loop\nvertex " + number +
+                 " 0 0\nvertex 1 1 0\nvertex 0 1 0\nendloop\n"
+                 "endfacet\n";
+        QVERIFY(bytes.indexOf(number) < (1 << 20) && bytes.indexOf(number) + number.size() > (1 << 20));
+        TevkModelData model;
+        QCOMPARE(readBytes(bytes, &model), -1);
+        QCOMPARE(model.getVertexArray()->size(), 6);
+        QCOMPARE(model.getVertexArray()->at(3), QVector3D(1, 0, 0));
     }
 
     void cancelLeavesTheRecordUntouched()
