@@ -101,15 +101,20 @@ double offSegment(const QPointF& p, const QPointF& a, const QPointF& b)
     return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
 }
 
-// Whether p lies on the straight wall from a to b, to a quarter of a micrometre: a crossing of a flat
-// face's diagonal, no corner. Such a crossing can fall within the tolerance of the wall's corner,
-// and which of the two the walk would keep then depends only on where it started (on the order of
-// the faces): the corner is kept instead, so that the top and bottom layers of a thin wall are cut
-// as its middle is.
+// Whether p lies on the straight wall from a to b: within a quarter of a micrometre of it, and the
+// wall turning there by less than about half a degree (a facet of a rounded corner turns far more).
+// Such a point is a crossing of a flat face's diagonal, no corner. It can fall within the tolerance
+// of the wall's corner, and which of the two the walk would keep then depends only on where it
+// started (on the order of the faces): the corner is kept instead, so that the top and bottom layers
+// of a thin wall are cut as its middle is.
 bool onWall(const QPointF& p, const QPointF& a, const QPointF& b)
 {
     constexpr double kOnWallMm = 0.00025;
-    return offSegment(p, a, b) <= kOnWallMm;
+    constexpr double kStraightSine = 0.01;
+    const QPointF u = p - a, v = b - p;
+    const double turn = std::fabs(u.x() * v.y() - u.y() * v.x());
+    return turn <= kStraightSine * std::hypot(u.x(), u.y()) * std::hypot(v.x(), v.y()) &&
+           offSegment(p, a, b) <= kOnWallMm;
 }
 
 // Of a closed walk whose first point was a crossing on a wall and whose next crossing, the wall's
