@@ -58,6 +58,9 @@ struct TevkSlc2Slice::Run
     QSaveFile jobFile;
     std::unique_ptr<TevkVectorJobWriter> vector;
 
+    // Makes each layer once, as the slicer does: the union of its contours, clipped to the screen.
+    TevkLayerFilter filter;
+
     int layers = 0;          // converted so far
     double z = 0.0;          // top of the last converted layer, mm
     float printTime = 0.0f;  // s, summed in single precision as the estimates always were
@@ -168,6 +171,11 @@ void TevkSlc2Slice::setUp(Run& run)
     run.offset = QTransform::fromScale(m_settingModel->searchSliceOffsetScaleX(run.type),
                                        m_settingModel->searchSliceOffsetScaleY(run.type));
     run.layerEnd = run.seriesOne ? QByteArray::fromHex("FEFF") : QByteArray::fromHex("EEFFFFFF");
+    run.filter.pixelSize = int(run.property.pixelSize());
+    run.filter.resolutionX = run.property.resolutionX();
+    run.filter.resolutionY = run.property.resolutionY();
+    run.filter.infill = 10; // solid: the file's contours are the part as designed
+    run.filter.pixelShrink = 0.0f;
 }
 
 bool TevkSlc2Slice::openSource(Run& run)
@@ -232,18 +240,23 @@ bool TevkSlc2Slice::convertLayers(Run& run)
         const double t = getSuitableThickness(layer.heightMm);
         if (!(t > 0.0) || !std::isfinite(t))
             return failInput(QStringLiteral("no layer thickness for the height %1").arg(layer.heightMm));
-        m_volume += layer.areaMm2 * t;
-        run.last = nextLayerParameters(run, layer, t);
-        if (!(run.imageJob ? writeImageLayer(run, layer, t) : writeVectorLayer(run, layer)))
+        // Another program's contours may overlap, nest or run the wrong way round: the layer is what
+        // they cover under the non-zero rule, and everything below (area, volume, the automatic
+        // values, the image, the vector record) reads that alone.
+        const QVector<QPolygonF> made = run.filter.makeLayer(layer.contours, {});
+        const double areaMm2 = run.filter.layerArea;
+        m_volume += areaMm2 * t;
+        run.last = nextLayerParameters(run, areaMm2, t);
+        if (!(run.imageJob ? writeImageLayer(run, made, t) : writeVectorLayer(run, made)))
             return false;
         ++run.layers;
     }
 }
 
-TevkSliceLayerInfo TevkSlc2Slice::nextLayerParameters(Run& run, const TevkSlcReader::Layer& layer, double t)
+TevkSliceLayerInfo TevkSlc2Slice::nextLayerParameters(Run& run, double areaMm2, double t)
 {
     procConvertNeedSegments(run.layers);
-    const float area = float(layer.areaMm2);
+    const float area = float(areaMm2);
     if (m_settingModel->isAutoIntParameter(m_liftSpeed))
         m_liftSpeed = m_settingModel->searchMoterSpeed(area, run.type);
     if (m_settingModel->isAutoIntParameter(m_liftHeight))
@@ -266,7 +279,7 @@ TevkSliceLayerInfo TevkSlc2Slice::nextLayerParameters(Run& run, const TevkSlcRea
     return info;
 }
 
-bool TevkSlc2Slice::writeImageLayer(Run& run, const TevkSlcReader::Layer& layer, double t)
+bool TevkSlc2Slice::writeImageLayer(Run& run, const QVector<QPolygonF>& layer, double t)
 {
     TevkCommandLayer c;
     c.layerNr = run.layers + 1;
@@ -280,18 +293,15 @@ bool TevkSlc2Slice::writeImageLayer(Run& run, const TevkSlcReader::Layer& layer,
     if (!run.commands.writeLayer(c))
         return failOutput(run.commands.errorString());
     const TevkPrinterProperty& p = run.property;
-    const QVector<QPolygonF> screen =
-        TevkLayerImage::toScreen(layer.contours, p.resolutionX(), p.resolutionY(), p.pixelSize());
+    const QVector<QPolygonF> screen = TevkLayerImage::toScreen(layer, p.resolutionX(), p.resolutionY(), p.pixelSize());
     if (!TevkImageSave::saveImage(run.folder, run.layers, screen, run.last, p.resolutionX(), p.resolutionY()))
         return failOutput(QStringLiteral("the image of layer %1 could not be written").arg(run.layers + 1));
     return true;
 }
 
-bool TevkSlc2Slice::writeVectorLayer(Run& run, const TevkSlcReader::Layer& layer)
+bool TevkSlc2Slice::writeVectorLayer(Run& run, const QVector<QPolygonF>& layer)
 {
-    // Another program's contours may overlap or run through each other; a printer that fills by
-    // counting crossings lights their union only when they are stored as it.
-    QVector<QPolygonF> contours = TevkLayerFilter::unite(layer.contours);
+    QVector<QPolygonF> contours = layer;
     for (QPolygonF& contour : contours)
         contour = run.offset.map(contour);
     // Only layers 1 and 4 carry their parameters; every other layer repeats the last ones.

@@ -67,10 +67,12 @@ private:
     bool openSource(Run& run);
     bool openOutput(Run& run);
     bool convertLayers(Run& run);
-    // Loads and resolves the parameters of the next layer, adds it to the totals and returns them.
-    TevkSliceLayerInfo nextLayerParameters(Run& run, const TevkSlcReader::Layer& layer, double thicknessMm);
-    bool writeImageLayer(Run& run, const TevkSlcReader::Layer& layer, double thicknessMm);
-    bool writeVectorLayer(Run& run, const TevkSlcReader::Layer& layer);
+    // Loads and resolves the parameters of the next layer from its area (mm²), adds it to the
+    // totals and returns them.
+    TevkSliceLayerInfo nextLayerParameters(Run& run, double areaMm2, double thicknessMm);
+    // The layer as made (mm): the image job draws it, the vector job stores it.
+    bool writeImageLayer(Run& run, const QVector<QPolygonF>& layer, double thicknessMm);
+    bool writeVectorLayer(Run& run, const QVector<QPolygonF>& layer);
     bool finishImageJob(Run& run);
     bool finishVectorJob(Run& run);
 

@@ -1,7 +1,5 @@
 #include "TevkSlcReader.h"
 
-#include "TevkOutlineMath.h"
-
 #include <QBuffer>
 #include <QIODevice>
 #include <QtEndian>
@@ -145,7 +143,6 @@ TevkSlcReader::Status TevkSlcReader::next(Layer* layer)
         layer->heightMm = height;
         layer->contours.clear();
         layer->contours.reserve(int(contours));
-        double area = 0.0;
         for (quint32 c = 0; c < contours; ++c) {
             quint32 vertices = 0;
             quint32 gaps = 0;
@@ -168,10 +165,8 @@ TevkSlcReader::Status TevkSlcReader::next(Layer* layer)
                 }
                 polygon.append(QPointF(x, y));
             }
-            area += contourArea(polygon);
             layer->contours.append(polygon);
         }
-        layer->areaMm2 = area;
         return Status::Layer;
     }
 }
@@ -185,11 +180,6 @@ bool TevkSlcReader::samplingThickness(const QMap<float, float>& table, float hei
         --it;
     *thicknessMm = it.value();
     return true;
-}
-
-double TevkSlcReader::contourArea(const QPolygonF& contour)
-{
-    return double(TevkOutlineMath::signedAreaInSingles(contour));
 }
 
 bool TevkSlcReader::readAll(const QByteArray& bytes, int* layerCount, QString* error)

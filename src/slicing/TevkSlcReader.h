@@ -22,8 +22,7 @@ public:
     struct Layer
     {
         float heightMm = 0.0f;
-        QVector<QPolygonF> contours; // as stored, mm
-        double areaMm2 = 0.0;        // signed: holes cancel their outlines by orientation
+        QVector<QPolygonF> contours; // as stored, mm: they may overlap, nest or turn either way
     };
 
     enum class Status
@@ -55,8 +54,6 @@ public:
     // The thickness of the sampling-table entry with the largest minimum height not above
     // `heightMm`; below every entry, that of the lowest. False for an empty table.
     static bool samplingThickness(const QMap<float, float>& table, float heightMm, float* thicknessMm);
-    // Shoelace area of a closed ring (summed in single precision, as the converter always has).
-    static double contourArea(const QPolygonF& contour);
 
     // The whole file from bytes, for fuzzing: true when it reads to its end record.
     static bool readAll(const QByteArray& bytes, int* layerCount = nullptr, QString* error = nullptr);

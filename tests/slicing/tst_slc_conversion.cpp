@@ -12,12 +12,15 @@
 #include "TevkSliceSettingManager.h"
 #include "TevkSliceSettingModel.h"
 #include "TevkTestEnv.h"
+#include "helper_vector_jobs.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <quazip.h>
@@ -30,6 +33,12 @@ QPolygonF square(double side, double cx = 0.0, double cy = 0.0)
 {
     const double h = side / 2;
     return QPolygonF({{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}, {cx - h, cy - h}});
+}
+
+QPolygonF clockwise(QPolygonF ring)
+{
+    std::reverse(ring.begin(), ring.end());
+    return ring;
 }
 
 QByteArray be32(qint32 v)
@@ -99,6 +108,8 @@ private slots:
     void firstSeriesPointsAvoidMarkers();
     void imageJob();
     void automaticValuesFollowEachLayersArea();
+    void layersAreTheUnionOfTheirContours_data();
+    void layersAreTheUnionOfTheirContours();
     void thicknessFollowsSamplingTableAndResinList_data();
     void thicknessFollowsSamplingTableAndResinList();
     void badInputLeavesNothing_data();
@@ -393,13 +404,14 @@ void TestSlcConversion::vectorJobFullRecordsOnlyForLayersOneAndFour()
 
 void TestSlcConversion::firstSeriesPointsAvoidMarkers()
 {
-    // VK5: a point whose scaled screen x is exactly 6911 must be written as 6912 (not 1A FF).
+    // VK5: a point whose scaled screen y is exactly 6911 must be written as 6912 (not 1A FF). The
+    // screen is 2560 pixels high, 10240 units at the slice scale of 4: the point lies on it.
     const TevkPrinterProperty p = TevkPrinterPropertyManager::getInstance()->getPrinterProperty("VK5");
     const double pitchMm = p.pixelSize() / 1000.0;
-    const double halfWidth = double(float(p.resolutionX() * p.pixelSize() * 0.001) * 0.5f);
-    const double x = 6911.0 / 4.0 * pitchMm - halfWidth; // slice scale 4 on VK5
+    const double halfHeight = double(float(p.resolutionY() * p.pixelSize() * 0.001) * 0.5f);
+    const double y = 6911.0 / 4.0 * pitchMm - halfHeight;
     TevkSlcFile slc;
-    slc.layer(0.05f, {QPolygonF({{x, 0.0}, {x + 1.0, 0.0}, {x + 1.0, 1.0}, {x, 1.0}, {x, 0.0}})});
+    slc.layer(0.05f, {QPolygonF({{0.0, y}, {1.0, y}, {1.0, y + 1.0}, {0.0, y + 1.0}, {0.0, y}})});
     slc.end(0.1f);
     QString job;
     QVERIFY(convert("VK5", slc.bytes(), "job", -1, &job).ok);
@@ -407,14 +419,14 @@ void TestSlcConversion::firstSeriesPointsAvoidMarkers()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     // Full record of the first series: 0A FF, 16-bit LED, 1B FF and 10 parameter bytes; then one
-    // polygon of four corners and the first again, two of them at that x, from whichever corner
+    // polygon of four corners and the first again, two of them at that y, from whichever corner
     // the layer's union starts.
     const int at = 4 + 12;
     QCOMPARE(bytes.mid(at, 2).toHex(' '), hex("FF FF").toHex(' '));
     QCOMPARE(bytes.mid(at + 2 + 5 * 4, 2).toHex(' '), hex("FE FF").toHex(' '));
     int moved = 0;
     for (int corner = 0; corner < 4; ++corner) {
-        const QByteArray word = bytes.mid(at + 2 + 4 * corner, 2);
+        const QByteArray word = bytes.mid(at + 2 + 4 * corner + 2, 2);
         QVERIFY(word != hex("1A FF"));
         moved += word == hex("1B 00");
     }
@@ -510,6 +522,91 @@ void TestSlcConversion::automaticValuesFollowEachLayersArea()
     // The two areas lie on either side of the lookups' bounds, so the layers differ.
     QVERIFY(layers->at(3).liftSpeed != layers->at(4).liftSpeed ||
             layers->at(3).liftHeight != layers->at(4).liftHeight || layers->at(3).cooldown != layers->at(4).cooldown);
+}
+
+void TestSlcConversion::layersAreTheUnionOfTheirContours_data()
+{
+    QTest::addColumn<QVector<QPolygonF>>("contours"); // of every layer
+    QTest::addColumn<double>("unionMm2");             // what they cover under the non-zero rule
+    // Sums of signed areas and the union fall on either side of the automatic values' bounds of
+    // 100 and 2500 mm² where they differ.
+    QTest::newRow("two squares overlapping by half") << QVector<QPolygonF>{square(40, -10), square(40, 10)} << 2400.0;
+    QTest::newRow("a square inside another") << QVector<QPolygonF>{square(60), square(20)} << 3600.0;
+    QTest::newRow("nested islands, holes turned as holes")
+        << QVector<QPolygonF>{square(60), clockwise(square(56)), square(40), clockwise(square(10))} << 1964.0;
+    QTest::newRow("nested islands, every contour the same way")
+        << QVector<QPolygonF>{square(60), square(56), square(40), square(10)} << 3600.0;
+    QTest::newRow("a square inside out") << QVector<QPolygonF>{clockwise(square(20))} << 400.0;
+    QTest::newRow("a ring inside out") << QVector<QPolygonF>{clockwise(square(20)), square(10)} << 300.0;
+    QTest::newRow("a square beside one inside out")
+        << QVector<QPolygonF>{square(20, -20), clockwise(square(20, 20))} << 800.0;
+}
+
+// Another program's contours may overlap, nest without turning their holes or run inside out: the
+// conversion makes each layer once as what they cover, as the slicer does, and its volume, its
+// automatic values, its image and its vector record all read that.
+void TestSlcConversion::layersAreTheUnionOfTheirContours()
+{
+    QFETCH(QVector<QPolygonF>, contours);
+    QFETCH(double, unionMm2);
+    const int layerCount = 5;
+    TevkSlcFile slc;
+    for (int i = 0; i < layerCount; ++i)
+        slc.layer(0.05f * float(i + 1), contours);
+    slc.end(0.3f);
+    const double volumeMm3 = unionMm2 * 0.05 * layerCount;
+
+    // The vector job: every layer lights the union by either fill rule, and the summary holds its
+    // volume.
+    QString job;
+    QVERIFY(convert("TORVU 2", slc.bytes(), "vector", m_resinAuto, &job).ok);
+    QFile vector(job);
+    QVERIFY(vector.open(QIODevice::ReadOnly));
+    const QByteArray bytes = vector.readAll();
+    const QString litApart = VectorJobs::litAlike(bytes, false);
+    QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
+    const QVector<QVector<QPolygonF>> layers = VectorJobs::layersOf(bytes, false);
+    QCOMPARE(layers.size(), layerCount);
+    for (const QVector<QPolygonF>& layer : layers) {
+        const double litUm2 = VectorJobs::differingArea(layer, ClipperLib::pftEvenOdd, {}, ClipperLib::pftNonZero);
+        QVERIFY2(std::fabs(litUm2 / 1e6 - unionMm2) < 1e-6 * unionMm2,
+                 qPrintable(QStringLiteral("%1 mm² lit").arg(litUm2 / 1e6)));
+    }
+    const qint32 storedMm3 = qFromBigEndian<qint32>(bytes.constData() + bytes.size() - 24 + 12);
+    QVERIFY2(std::fabs(storedMm3 - volumeMm3) <= 1.0, qPrintable(QStringLiteral("%1 mm³ stored").arg(storedMm3)));
+
+    // The image job: the description's volume, the automatic values of layers 4 and 5 and the lit
+    // pixels of each image.
+    QVERIFY(convert("TORVU C", slc.bytes(), "image", m_resinAuto, &job).ok);
+    const QString task = QString::fromUtf8(readZipEntry(job, "task.xml"));
+    const QString volume = QStringLiteral("<volumn>%1</volumn>").arg(volumeMm3 / 1000.0, 0, 'f', 3);
+    QVERIFY2(task.contains(volume), qPrintable(volume + " in " + task));
+    TevkParseKcode reader(job);
+    TevkParseKcode::Layers parsed;
+    QVERIFY2(reader.executeParse(parsed), qPrintable(reader.errorString()));
+    QCOMPARE(parsed->size(), layerCount);
+    const TevkSliceSettingModel* lookups = TevkSliceSettingManager::getInstance()->getSliceSettingModel();
+    for (int i = 3; i < layerCount; ++i) {
+        QCOMPARE(parsed->at(i).liftSpeed, lookups->searchMoterSpeed(float(unionMm2), "TORVU C"));
+        QCOMPARE(parsed->at(i).liftHeight, lookups->searchLiftHeight(float(unionMm2), "TORVU C"));
+        QCOMPARE(parsed->at(i).cooldown, float(lookups->searchCooldown(float(unionMm2), "TORVU C")));
+    }
+    // Every border lies on a pixel's edge: the union's area in pixels, exactly.
+    const TevkPrinterProperty p = TevkPrinterPropertyManager::getInstance()->getPrinterProperty("TORVU C");
+    const double pixelMm = p.pixelSize() / 1000.0;
+    const int pixels = int(std::lround(unionMm2 / (pixelMm * pixelMm)));
+    for (int i = 1; i <= layerCount; ++i) {
+        QImage image;
+        QVERIFY(image.loadFromData(readZipEntry(job, QStringLiteral("%1.png").arg(i)), "PNG"));
+        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+        int lit = 0;
+        for (int y = 0; y < grey.height(); ++y) {
+            const uchar* row = grey.constScanLine(y);
+            for (int x = 0; x < grey.width(); ++x)
+                lit += row[x] > 127;
+        }
+        QCOMPARE(lit, pixels);
+    }
 }
 
 void TestSlcConversion::thicknessFollowsSamplingTableAndResinList_data()
