@@ -151,18 +151,25 @@ TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
     m_pOneClickPrintWidget->hide();
     onChangeOperationMode(DefaultMode);
 
-    // The workspace hears the hot keys first, then the layer slider.
-    connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, this, &TevkLayout::onHotKeyPressed);
-    connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, m_pColorSlider, &TevkColorSlider::onHotKeyPressed);
     // Focus anywhere in the window (a panel's field, the model list, the title bar, the printer
     // bar) must not keep the page's keys from it. Ctrl+Q also ends what the window itself waits
     // for (a print before its load), so every listener of the hub hears it.
-    new TevkPageKeys(this, [this](QKeyEvent* event) {
+    auto* keys = new TevkPageKeys(this, [this](QKeyEvent* event) {
         if (event->key() == Qt::Key_Q && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
             TevkEventHub::getInstance()->dispatchKeyEvent(event);
             return true;
         }
         return onHotKeyPressed(event);
+    });
+    keys->addOwnList(m_pModelManager->listWidget());
+    // What the focused widget passes on reaches the window: the workspace hears it first, then the
+    // layer slider. A key the focused widget keeps for itself (a list's Delete) is not theirs even
+    // when that widget did nothing with it.
+    connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, this, [this, keys](QKeyEvent* event) {
+        if (!keys->passedOnToPage(event))
+            return;
+        if (!onHotKeyPressed(event))
+            m_pColorSlider->onHotKeyPressed(event);
     });
     connect(TevkSceneInfoManager::getInstance(), &TevkSceneInfoManager::saveScene, this, &TevkLayout::onSaveScene);
     TevkSceneInfoManager::getInstance()->setModelInstanceManager(getModelInstanceManager());
@@ -490,18 +497,23 @@ bool TevkLayout::onHotKeyPressed(QKeyEvent* event)
             return false;
         }
     }
-    // Supports, layer ranges and 3D text are edited in these modes: Delete and Duplicate belong
-    // to those editors there, not to the models.
-    const bool modelsEditable = m_operationMode < SupportEditMode || m_operationMode > FontDeleteMode;
+    // Supports and 3D text are edited in these modes: Delete and Duplicate belong to those editors
+    // there, not to the models. Slice mode shows the plate as it will be sliced: what would change
+    // it is refused there, and the status bar says so.
+    const bool modelsEditable =
+        m_operationMode < SupportEditMode || m_operationMode > FontDeleteMode || m_operationMode == SliceMode;
+    const bool selected = !getModelInstanceManager()->getSelectedInstance().isEmpty();
     if (mods == Qt::ControlModifier) {
         switch (key) {
         case Qt::Key_A:
             getModelInstanceManager()->selectAllInstances();
             return true;
         case Qt::Key_D:
-            // The Position panel's Duplicate button, with its spacing and "Relative Position".
-            if (!modelsEditable || getModelInstanceManager()->getSelectedInstance().isEmpty())
+            if (!modelsEditable || !selected)
                 return false;
+            if (refusedInSliceMode(tr("duplicate the selected models"), true))
+                return true;
+            // The Position panel's Duplicate button, with its spacing and "Relative Position".
             m_pPositionWin->duplicateSelection();
             return true;
         case Qt::Key_N:
@@ -547,13 +559,29 @@ bool TevkLayout::onHotKeyPressed(QKeyEvent* event)
         onUploadButtonClicked();
         return true;
     case Qt::Key_Delete:
-        if (!modelsEditable || getModelInstanceManager()->getSelectedInstance().isEmpty())
+        // The layer bar's selected boundary goes first: it is what Slice mode edits.
+        if (m_operationMode == SliceMode && m_pColorSlider->canOperation()) {
+            m_pColorSlider->onHotKeyPressed(event);
+            return true;
+        }
+        if (!modelsEditable || !selected)
             return false;
+        if (refusedInSliceMode(tr("delete the selected models"), true))
+            return true;
         getModelInstanceManager()->removeSelectedInstanceEntryList();
         return true;
     default:
         return false;
     }
+}
+
+bool TevkLayout::refusedInSliceMode(const QString& what, bool wouldAct)
+{
+    if (m_operationMode != SliceMode)
+        return false;
+    if (wouldAct)
+        m_pGate->tell(tr("Not done: %1, in Slice mode. Leave Slice (L) to change the plate.").arg(what));
+    return true;
 }
 
 bool TevkLayout::toggleTool(QPushButton* button)

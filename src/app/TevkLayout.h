@@ -285,6 +285,9 @@ private:
     // end is then told at once.
     bool saveProjectFor(quint64 ticket);
     bool toggleTool(QPushButton* button);
+    // In Slice mode a change of the plate is refused, and when it would have done something (what,
+    // in the middle of a sentence) the status bar says why: true. False in the other modes.
+    bool refusedInSliceMode(const QString& what, bool wouldAct);
     // What a finished generation tells of the models it made no supports for; empty when it made
     // supports for every one.
     QString noSupportsNotice() const;

@@ -66,6 +66,27 @@ QString joinedPaths(const TevkModelLoader::ModelInfo& items)
     return paths.join(QLatin1Char(','));
 }
 
+// The box's first line names the files as it always has; each file's reason follows on a line of
+// its own, in the log's words, so the user need not look for the log.
+QString refusedText(const TevkModelLoader::ModelInfo& failed)
+{
+    QStringList lines{joinedPaths(failed) + QStringLiteral(" is error!")};
+    for (const TevkModelLoader::LoadItem& item : failed)
+        lines << item.path + QStringLiteral(": ") + item.reason;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The files of a load that were read, in the order asked for: what a given-up open leaves out.
+QString readPaths(const TevkModelLoader::ModelInfo& items)
+{
+    QStringList paths;
+    for (const TevkModelLoader::LoadItem& item : items) {
+        if (item.loaded && item.instance)
+            paths << item.path;
+    }
+    return paths.join(QStringLiteral(", "));
+}
+
 // The question about defective models is the last step of their load, and Ctrl+Q stops the
 // running task: while the question is open the key closes it as its title bar's button would.
 // The box keeps every key for itself, so the key is taken from the application's events.
@@ -273,8 +294,7 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
             defective << item;
     }
     if (!failed.isEmpty())
-        TevkMessageBox::error(this, QPoint(), tr("Information"), joinedPaths(failed) + QStringLiteral(" is error!"),
-                              tr("OK"));
+        TevkMessageBox::error(this, QPoint(), tr("Information"), refusedText(failed), tr("OK"));
     if (!defective.isEmpty()) {
         const DefectiveAnswer answer = askAboutDefective(this, defective);
         if (answer == DefectiveAnswer::Repair) {
@@ -287,6 +307,8 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         }
         if (answer == DefectiveAnswer::GiveUp) {
             m_startPrint = false;
+            // Nothing of the load is placed, the models that needed no repair included.
+            m_pGate->tell(tr("Not opened %1.").arg(readPaths(modelInfo)));
             return;
         }
         good << defective;
@@ -360,8 +382,10 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
             return;
         }
         // The project has not touched the plate yet.
-        if (answer == DefectiveAnswer::GiveUp)
+        if (answer == DefectiveAnswer::GiveUp) {
+            m_pGate->tell(tr("Not opened %1.").arg(sceneInfo.scenePath));
             return;
+        }
         good << defective;
     }
     placeProject(sceneInfo, good);

@@ -187,13 +187,19 @@ void TevkLayout::enableUndoRedoBtn()
 
 // An undone step frees or brings back models and supports that a task may be reading; a step
 // asked for while one runs is refused, not kept for later, where it would undo the task's work.
+// Slice mode shows the plate as it will be sliced: a step would change it under the result, and
+// the keys and the buttons are refused alike there.
 void TevkLayout::on_undobtn_clicked()
 {
+    if (!isBusy() && refusedInSliceMode(tr("undo"), m_pUndoStack->canUndo()))
+        return;
     m_pGate->pass(tr("undo"), tr("Undo"), TevkPlateGate::Refuse, [this] { m_pUndoStack->undo(); });
 }
 
 void TevkLayout::on_redobtn_clicked()
 {
+    if (!isBusy() && refusedInSliceMode(tr("redo"), m_pUndoStack->canRedo()))
+        return;
     m_pGate->pass(tr("redo"), tr("Redo"), TevkPlateGate::Refuse, [this] { m_pUndoStack->redo(); });
 }
 

@@ -1,10 +1,13 @@
 #include "TevkPageKeys.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -29,16 +32,24 @@ bool isTextField(const QWidget* widget)
            qobject_cast<const QPlainTextEdit*>(widget);
 }
 
-// A list box picks its item by the text typed into it (the resin and printer selectors): a
-// printable key without a command modifier is a search there, not a shortcut.
-bool isTypeAhead(const QWidget* widget, const QKeyEvent* event)
+// A printable key without a command modifier: a letter typed, not a shortcut.
+bool isTyped(const QKeyEvent* event)
 {
-    if (!qobject_cast<const QComboBox*>(widget))
-        return false;
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     const QString text = event->text();
     return !text.isEmpty() && text.at(0).isPrint();
+}
+
+bool selectsOrCopies(const QKeyEvent* event)
+{
+    return event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy);
+}
+
+bool isSelectableLabel(const QWidget* widget)
+{
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return label && (label->textInteractionFlags() & (Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse));
 }
 
 } // namespace
@@ -53,17 +64,54 @@ TevkPageKeys::~TevkPageKeys()
     qApp->removeEventFilter(this);
 }
 
-bool TevkPageKeys::mayTake(const QWidget* focus, const QKeyEvent* event)
+void TevkPageKeys::addOwnList(QAbstractItemView* list)
 {
+    m_ownLists << list;
+}
+
+TevkPageKeys::Owner TevkPageKeys::ownerOf(const QWidget* focus, const QKeyEvent* event) const
+{
+    if (!focus)
+        return Owner::Page;
     if (isNumberField(focus)) {
         // Select all, copy, cut, paste, undo and redo edit the number; Ctrl+D would delete it.
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         static const int editing[] = {Qt::Key_A, Qt::Key_C, Qt::Key_X, Qt::Key_V, Qt::Key_Z, Qt::Key_Y};
         const int key = event->key();
-        return mods == Qt::ControlModifier && key >= Qt::Key_A && key <= Qt::Key_Z &&
-               std::find(std::begin(editing), std::end(editing), key) == std::end(editing);
+        const bool pageKey = mods == Qt::ControlModifier && key >= Qt::Key_A && key <= Qt::Key_Z &&
+                             std::find(std::begin(editing), std::end(editing), key) == std::end(editing);
+        return pageKey ? Owner::Page : Owner::WidgetFirst;
     }
-    return !isTextField(focus) && !isTypeAhead(focus, event);
+    if (isTextField(focus))
+        return Owner::WidgetFirst;
+    // A list box picks its item by the text typed into it (the resin and printer selectors).
+    if (qobject_cast<const QComboBox*>(focus))
+        return isTyped(event) ? Owner::WidgetFirst : Owner::Page;
+    // The printer's serial number, selected to be copied.
+    if (isSelectableLabel(focus))
+        return selectsOrCopies(event) ? Owner::Widget : Owner::Page;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(focus)) {
+        // The page's own list shows its models as row widgets, which no letter search finds: the
+        // page's keys are as good there as in the view. Its arrows are left to it.
+        const bool own = std::any_of(m_ownLists.begin(), m_ownLists.end(),
+                                     [view](const QPointer<QAbstractItemView>& list) { return list == view; });
+        if (own)
+            return Owner::Page;
+        // Letters search its rows; and what a list of something else has selected is not the
+        // models on the plate.
+        const int key = event->key();
+        if (isTyped(event) || key == Qt::Key_Delete || key == Qt::Key_Backspace || selectsOrCopies(event))
+            return Owner::Widget;
+        return Owner::Page;
+    }
+    return Owner::Page;
+}
+
+bool TevkPageKeys::passedOnToPage(const QKeyEvent* event) const
+{
+    if (!m_page)
+        return false;
+    return ownerOf(m_page->window()->focusWidget(), event) != Owner::Widget;
 }
 
 bool TevkPageKeys::inPageWindow(const QWidget* receiver) const
@@ -95,7 +143,7 @@ bool TevkPageKeys::eventFilter(QObject* watched, QEvent* event)
     if (!inPageWindow(receiver))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (focus && !mayTake(focus, key))
+    if (ownerOf(focus, key) != Owner::Page)
         return false;
     return m_handler(key);
 }

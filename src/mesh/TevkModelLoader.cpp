@@ -8,6 +8,7 @@
 #include "TevkGroup.h"
 #include "TevkHalfEdgeBuilder.h"
 #include "TevkLargeArray.h"
+#include "TevkLoadReason.h"
 #include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
@@ -150,8 +151,11 @@ void TevkModelLoader::loadModels(QStringList modelNames, TevkModelLoader::Cancel
         // Held here so that a cancelled mesh is released only after the answer has gone out:
         // freeing a large mesh takes time the user should not wait for.
         QSharedPointer<TevkModelData> record;
+        const TevkLoadReason reason(item.path);
         const FileResult result = loadOne(item.path, kStepsPerFile * i, handler.get(), item, record, cancel);
         emptyPasses();
+        if (!item.loaded || !item.instance)
+            item.reason = reason.text().isEmpty() ? QStringLiteral("cannot be read.") : reason.text();
         if (result == FileResult::Canceled) {
             qDebug() << "TevkModelLoader: loading canceled";
             emit taskCanceled();
@@ -167,8 +171,10 @@ TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int fi
                                                      const std::atomic_bool& cancel)
 {
     BaseImporter* importer = importerFor(path);
-    if (!importer)
+    if (!importer) {
+        qCritical().noquote() << "Loading Error:" << path << "is not an STL, OBJ, 3MF or AMF file.";
         return FileResult::NotLoaded;
+    }
     importer->setCancelSource(&cancel);
     m_weld.setCancelSource(&cancel);
 
@@ -191,13 +197,13 @@ TevkModelLoader::FileResult TevkModelLoader::loadOne(const QString& path, int fi
     } catch (const std::bad_alloc&) {
         importer->setProgressHandler(nullptr);
         qCritical().noquote() << "Loading Error:" << path << " is too large.";
-        item = LoadItem{nullptr, nullptr, nullptr, path, false, false, QString()};
+        item = LoadItem{nullptr, nullptr, nullptr, path, false, false, QString(), QString()};
         return FileResult::NotLoaded;
     } catch (...) {
         // No exception may leave a slot; whatever else went wrong, this file did not load.
         importer->setProgressHandler(nullptr);
         qCritical().noquote() << "Loading Error:" << path << " cannot be read.";
-        item = LoadItem{nullptr, nullptr, nullptr, path, false, false, QString()};
+        item = LoadItem{nullptr, nullptr, nullptr, path, false, false, QString(), QString()};
         return FileResult::NotLoaded;
     }
     if (!item.loaded)
@@ -454,8 +460,8 @@ void TevkModelLoader::loadScene(QString sceneName, TevkModelLoader::CancelToken 
             return;
         }
         for (const TevkSceneReader::ObjectRecord& object : model.objects)
-            info.modelInfo.append(
-                LoadItem{object.instance, object.supports, object.supportGroup, model.name, closed, true, QString()});
+            info.modelInfo.append(LoadItem{object.instance, object.supports, object.supportGroup, model.name, closed,
+                                           true, QString(), QString()});
     }
     info.segments = scene.segments;
     info.selectedSegment = scene.selectedSegment;

@@ -52,6 +52,9 @@ public:
         // What the user should be told about a loaded model beyond its arrival (the picking
         // limit); empty: nothing.
         QString notice;
+        // Why a model file was not loaded, as the log gives it after the file's name; empty when
+        // it was loaded.
+        QString reason;
     };
     using ModelInfo = QVector<LoadItem>; // one item per requested path, in order
     // A loaded project: its objects (models in file order, objects in model order), its height

@@ -1,12 +1,14 @@
 // A file that a later start hands over, or that the program was started with, and that cannot be
 // opened: the window names the path and the reason in its status bar's main place until the user
-// goes on, and the plate stays as it was.
+// goes on, and the plate stays as it was. Files opened through the Open button that cannot be read
+// are named in one box, each with the reason the log gives.
 #include "helper_mainwin.h"
 
 #include "TevkCloudAddress.h"
 #include "TevkLayout.h"
 #include "TevkMainDisplayWidget.h"
 #include "TevkMessageBox.h"
+#include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkTestEnv.h"
@@ -25,6 +27,44 @@
 #include <memory>
 
 namespace {
+
+QString write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    return path;
+}
+
+// A text STL of one facet whose vertices are given.
+QByteArray textStl(const QList<QByteArray>& vertices)
+{
+    QByteArray text = "solid x\n  facet normal 0 0 1\n    outer loop\n";
+    for (const QByteArray& vertex : vertices)
+        text += "      vertex " + vertex + "\n";
+    return text + "    endloop\n  endfacet\nendsolid x\n";
+}
+
+// The reasons the log gives for refused files, in order: the text after "Loading Error:".
+QStringList& loggedErrors()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QtMessageHandler& passOn()
+{
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+void recordErrors(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtCriticalMsg && text.contains("Loading Error:"))
+        loggedErrors() << text.mid(text.indexOf("Loading Error:") + int(strlen("Loading Error:"))).trimmed();
+    if (passOn())
+        passOn()(type, context, text);
+}
 
 std::unique_ptr<RecordingMainWindow> makeWindow()
 {
@@ -66,6 +106,7 @@ private slots:
     void firstStartSaysWhy();
     void reasonStaysUntilTheUserGoesOn_data();
     void reasonStaysUntilTheUserGoesOn();
+    void openBoxNamesEachReason();
 
 private:
     QString m_startFolder;
@@ -255,6 +296,55 @@ void TestFileRefused::reasonStaysUntilTheUserGoesOn()
     }
     QCOMPARE(bar->message(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
+}
+
+// Several files through the Open button, some of which cannot be read: the one box names them
+// all as it always has, then each on a line of its own with the reason the log gives for it; the
+// file that reads is placed.
+void TestFileRefused::openBoxNamesEachReason()
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.stl");
+    WorkspaceTesting::writeBoxStl(good, QVector3D(10, 10, 10));
+    struct Refused
+    {
+        QString path;
+        QString says; // a part of the reason
+    };
+    const QList<Refused> refused = {
+        {write(dir.filePath("word.stl"), textStl({"0 0 0", "blah 0 0", "0 1 0"})), "\"blah\" is not a number"},
+        {write(dir.filePath("square.stl"), textStl({"0 0 0", "1 0 0", "1 1 0", "0 1 0"})), "more than three vertices"},
+        {write(dir.filePath("corner.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"), "9 names no vertex"},
+        {write(dir.filePath("empty.stl"), QByteArray()), ""},
+    };
+    QStringList files{refused.at(0).path, refused.at(1).path, good, refused.at(2).path, refused.at(3).path};
+
+    WorkspaceTesting::BoxLog boxes;
+    WorkspaceTesting::Window w;
+    loggedErrors().clear();
+    passOn() = qInstallMessageHandler(recordErrors);
+    const bool opened = w.open(files);
+    qInstallMessageHandler(passOn());
+    QVERIFY(opened);
+    QCOMPARE(w.layout()->getModelInstanceManager()->getAllInstances().size(), 1);
+
+    const QStringList shown = boxes.shown().filter("Information|");
+    QCOMPARE(shown.size(), 1);
+    const QStringList lines = shown.first().mid(int(strlen("Information|"))).split('\n');
+    QStringList paths;
+    for (const Refused& file : refused)
+        paths << file.path;
+    QCOMPARE(lines.size(), 1 + refused.size());
+    QCOMPARE(lines.first(), paths.join(',') + " is error!");
+    for (int i = 0; i < refused.size(); ++i) {
+        const Refused& file = refused.at(i);
+        const QStringList logged = loggedErrors().filter(file.path);
+        QVERIFY2(!logged.isEmpty(), qPrintable(file.path));
+        QString reason = logged.first().mid(file.path.size()).trimmed();
+        QVERIFY(!reason.isEmpty());
+        QVERIFY2(reason.contains(file.says), qPrintable(reason));
+        QCOMPARE(lines.at(1 + i), file.path + ": " + reason);
+    }
 }
 
 TEVK_TEST_MAIN(TestFileRefused)

@@ -3,6 +3,7 @@
 // selector has it), after a click on the printer bar, in the 3D view. Text fields keep the keys
 // they edit with.
 #include "TevkCloudAddress.h"
+#include "TevkColorSlider.h"
 #include "TevkDeviceInformationBar.h"
 #include "TevkLayout.h"
 #include "TevkMainDisplayWidget.h"
@@ -10,9 +11,11 @@
 #include "TevkMainWindow.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkModelManager.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterFinder.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
 #include "TevkSaveFileDialog.h"
 #include "TevkTestEnv.h"
 #include "TevkTitleWidget.h"
@@ -22,8 +25,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -81,6 +87,10 @@ private slots:
     void openRightAfterStart();
     void shortcutsWhereverTheFocusIs_data();
     void shortcutsWhereverTheFocusIs();
+    void keysAFocusedWidgetKeeps_data();
+    void keysAFocusedWidgetKeeps();
+    void sliceModeKeepsThePlate_data();
+    void sliceModeKeepsThePlate();
 
 private:
     QTemporaryDir m_dir;
@@ -310,6 +320,253 @@ void TestMainWindowKeys::shortcutsWhereverTheFocusIs()
         press(w, p);
         QTRY_COMPARE(page->operationMode(), modes.value(name));
     }
+}
+
+void TestMainWindowKeys::keysAFocusedWidgetKeeps_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    // What the press does: "own" the widget's, "page" the workspace's.
+    QTest::addColumn<QString>("does");
+    const int ctrl = Qt::ControlModifier;
+    // The printer's serial number, selected to be copied; the keys it has no use for are the
+    // workspace's as everywhere.
+    QTest::newRow("Ctrl+A, S/N label") << "S/N label"
+                                       << "Ctrl+A" << int(Qt::Key_A) << ctrl << "own";
+    QTest::newRow("Ctrl+C, S/N label") << "S/N label"
+                                       << "Ctrl+C" << int(Qt::Key_C) << ctrl << "own";
+    QTest::newRow("S, S/N label") << "S/N label"
+                                  << "S" << int(Qt::Key_S) << 0 << "page";
+    QTest::newRow("Ctrl+Z, S/N label") << "S/N label"
+                                       << "Ctrl+Z" << int(Qt::Key_Z) << ctrl << "page";
+    // A list of something else than the models: its letters search it, and neither its Delete nor
+    // its Ctrl+A reach the models.
+    QTest::newRow("S, another list") << "another list"
+                                     << "S" << int(Qt::Key_S) << 0 << "own";
+    QTest::newRow("Delete, another list") << "another list"
+                                          << "Delete" << int(Qt::Key_Delete) << 0 << "own";
+    QTest::newRow("Ctrl+A, another list") << "another list"
+                                          << "Ctrl+A" << int(Qt::Key_A) << ctrl << "own";
+    QTest::newRow("Ctrl+Z, another list") << "another list"
+                                          << "Ctrl+Z" << int(Qt::Key_Z) << ctrl << "page";
+    // The workspace's own model list, whose rows are the models: its keys are the workspace's.
+    QTest::newRow("S, model list") << "model list"
+                                   << "S" << int(Qt::Key_S) << 0 << "page";
+    QTest::newRow("Delete, model list") << "model list"
+                                        << "Delete" << int(Qt::Key_Delete) << 0 << "page";
+    QTest::newRow("Ctrl+Z, model list") << "model list"
+                                        << "Ctrl+Z" << int(Qt::Key_Z) << ctrl << "page";
+}
+
+void TestMainWindowKeys::keysAFocusedWidgetKeeps()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, does);
+    BoxLog boxes;
+    TevkMainWindow w;
+    start(w);
+    if (QTest::currentTestFailed())
+        return;
+    TevkLayout* page = w.displayWidget()->workspace();
+    TevkModelInstanceManager* models = page->getModelInstanceManager();
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    TevkPrintProcessWid* printerPanel = bar->addDevice("SN1", kType);
+
+    QTemporaryDir dir;
+    const QString sphere = dir.filePath("sphere.stl");
+    writeBoxStl(sphere, QVector3D(6, 6, 6));
+    QSignalSpy placed(page, &TevkLayout::filesPlaced);
+    page->loadingFiles({m_cube, sphere});
+    QVERIFY(QTest::qWaitFor([&] { return placed.count() > 0 && !page->isBusy(); }, 20000));
+    QCOMPARE(models->getAllInstances().size(), 2);
+
+    QWidget* target = nullptr;
+    QListWidget* list = nullptr;
+    if (place == "S/N label") {
+        bar->printerButtons().value("SN1")->click();
+        QTRY_VERIFY(printerPanel->isVisible());
+        target = printerPanel->findChild<QLabel*>("printerSN_value");
+        QVERIFY(target);
+        QCOMPARE(static_cast<QLabel*>(target)->text(), QString("SN1"));
+    } else if (place == "another list") {
+        // Any list in the window, here in the printer's panel.
+        bar->printerButtons().value("SN1")->click();
+        QTRY_VERIFY(printerPanel->isVisible());
+        list = new QListWidget(printerPanel);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->addItems({"Resin log", "Printed", "Support"});
+        list->setGeometry(0, 0, 150, 80);
+        list->show();
+        list->raise();
+        target = list;
+    } else {
+        page->findChild<QPushButton*>("ToolModelManageList")->click();
+        QTRY_VERIFY(page->modelManager()->isVisible());
+        list = page->modelManager()->listWidget();
+        QCOMPARE(list->count(), 2);
+        QVERIFY(QTest::qWaitForWindowExposed(page->modelManager()));
+        target = list;
+    }
+    QVERIFY(target->isVisible());
+    if (place == "model list") {
+        // A window of its own: the click there makes it the active one.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(0)).center());
+        QTRY_COMPARE(page->modelManager()->focusWidget(), target);
+    } else {
+        clickAt(w, target);
+        QTRY_VERIFY2(w.focusWidget() == target,
+                     qPrintable(w.focusWidget() ? w.focusWidget()->objectName() : QString("no focus")));
+    }
+    // The first row, named after the cube, is current; both models are selected.
+    if (list)
+        list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    models->selectAllInstances();
+    if (name == "Ctrl+A")
+        models->deselectAllInstances();
+    QApplication::clipboard()->clear();
+    boxes.clear();
+    const int steps = page->undoStack()->index();
+
+    const Press p{key, Qt::KeyboardModifiers(mods)};
+    auto pressHere = [&] {
+        if (place == "model list")
+            QTest::keyClick(page->modelManager()->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(mods));
+        else
+            press(w, p);
+    };
+    pressHere();
+    const bool own = does == "own";
+    if (name == "Ctrl+A") {
+        QCOMPARE(models->getSelectedInstance().isEmpty(), own);
+        if (place == "S/N label")
+            QCOMPARE(static_cast<QLabel*>(target)->selectedText(), QString("SN1"));
+        else
+            QCOMPARE(list->selectedItems().size(), list->count());
+    } else if (name == "Ctrl+C") {
+        static_cast<QLabel*>(target)->setSelection(0, 3);
+        pressHere();
+        QTRY_COMPARE(QApplication::clipboard()->text(), QString("SN1"));
+    } else if (name == "S") {
+        if (own) {
+            // The row whose name starts with the letter is current, no tool taken up.
+            QCOMPARE(list->currentItem()->text().left(1).toLower(), QString("s"));
+            QCOMPARE(page->operationMode(), 0);
+        } else {
+            QTRY_COMPARE(page->operationMode(), 4);
+        }
+    } else if (name == "Delete") {
+        QCOMPARE(models->getAllInstances().size(), own ? 2 : 0);
+        QCOMPARE(page->undoStack()->index(), own ? steps : steps + 1);
+    } else if (name == "Ctrl+Z") {
+        QCOMPARE(page->undoStack()->index(), steps - 1);
+    }
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestMainWindowKeys::sliceModeKeepsThePlate_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("what"); // as the status bar names it
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Delete") << "Delete" << int(Qt::Key_Delete) << 0 << "delete the selected models";
+    QTest::newRow("Ctrl+D") << "Ctrl+D" << int(Qt::Key_D) << ctrl << "duplicate the selected models";
+    QTest::newRow("Ctrl+Z") << "Ctrl+Z" << int(Qt::Key_Z) << ctrl << "undo";
+    QTest::newRow("Ctrl+Y") << "Ctrl+Y" << int(Qt::Key_Y) << ctrl << "redo";
+    // The menu's buttons do what their keys do.
+    QTest::newRow("Undo button") << "MenuUndo" << 0 << 0 << "undo";
+    QTest::newRow("Redo button") << "MenuRedo" << 0 << 0 << "redo";
+    // The layer bar's selected boundary is what Delete takes in Slice mode.
+    QTest::newRow("Delete, a boundary selected") << "Delete boundary" << int(Qt::Key_Delete) << 0 << QString();
+}
+
+// Slice mode shows the plate as it will be sliced: none of the keys that would change it acts
+// there, and the status bar says why. Taken out of Slice mode, the same key acts.
+void TestMainWindowKeys::sliceModeKeepsThePlate()
+{
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, what);
+    BoxLog boxes;
+    TevkMainWindow w;
+    start(w);
+    if (QTest::currentTestFailed())
+        return;
+    TevkLayout* page = w.displayWidget()->workspace();
+    TevkModelInstanceManager* models = page->getModelInstanceManager();
+    QSignalSpy placed(page, &TevkLayout::filesPlaced);
+    page->loadingFiles({m_cube});
+    QVERIFY(QTest::qWaitFor([&] { return placed.count() > 0 && !page->isBusy(); }, 20000));
+    if (name == "Ctrl+Y" || name == "MenuRedo") {
+        // A step to redo, with the cube still on the plate.
+        models->selectAllInstances();
+        models->updateMove(MoveCommand{5.0f, 0.0f, 0.0f});
+        page->undoStack()->undo();
+        QVERIFY(page->undoStack()->canRedo());
+    }
+    QVERIFY(page->undoStack()->canUndo());
+
+    // Into Slice mode as the user goes there, the cube selected before.
+    models->selectAllInstances();
+    QPushButton* sliceTool = page->findChild<QPushButton*>("ToolSlice");
+    if (!sliceTool->isChecked())
+        sliceTool->click();
+    QTRY_COMPARE(page->operationMode(), 7);
+    QTRY_VERIFY(page->colorSlider()->isVisible());
+    clickAt(w, page->worldView());
+    QTRY_COMPARE(w.focusWidget(), static_cast<QWidget*>(page->worldView()));
+    models->selectAllInstances();
+    TevkColorSlider* slider = page->colorSlider();
+    int ranges = slider->getSegmentList().size();
+    if (name == "Delete boundary") {
+        slider->addSegment(0.5);
+        QCOMPARE(slider->getSegmentList().size(), ranges + 1);
+        ranges = slider->getSegmentList().size();
+        // The boundary added, halfway up.
+        for (int k = 1; k < ranges; ++k)
+            if (qFuzzyCompare(slider->getSegmentList().at(k).downRatio, 0.5))
+                slider->setSelected(k);
+        QVERIFY(slider->canOperation());
+    }
+    const int steps = page->undoStack()->index();
+    const int count = models->getAllInstances().size();
+    boxes.clear();
+
+    if (key == 0)
+        page->findChild<QPushButton*>(name)->click();
+    else
+        press(w, {key, Qt::KeyboardModifiers(mods)});
+    QCOMPARE(models->getAllInstances().size(), count);
+    QCOMPARE(page->undoStack()->index(), steps);
+    QCOMPARE(page->operationMode(), 7);
+    QVERIFY(boxes.shown().isEmpty());
+    if (name == "Delete boundary") {
+        QCOMPARE(slider->getSegmentList().size(), ranges - 1);
+        QCOMPARE(page->progressBar()->message(), QString());
+        return;
+    }
+    QCOMPARE(slider->getSegmentList().size(), ranges);
+    QCOMPARE(page->progressBar()->message(),
+             QString("Not done: %1, in Slice mode. Leave Slice (L) to change the plate.").arg(what));
+
+    // Out of Slice mode the same key changes the plate.
+    press(w, {Qt::Key_L, Qt::NoModifier});
+    QTRY_COMPARE(page->operationMode(), 0);
+    models->selectAllInstances();
+    const int before = page->undoStack()->index();
+    if (key == 0)
+        page->findChild<QPushButton*>(name)->click();
+    else
+        press(w, {key, Qt::KeyboardModifiers(mods)});
+    QTRY_VERIFY(page->undoStack()->index() != before && !page->isBusy());
 }
 
 TEVK_TEST_MAIN(TestMainWindowKeys)

@@ -3,8 +3,9 @@
 // the opening up and leaves the plate, its selection, its undo history, its name, its printer,
 // its layer ranges and its unsaved mark as they were, and the status bar names the file that was
 // not opened; so does a model file's. Closing the question about the repair (its title bar's
-// button, Escape, Ctrl+Q) gives the opening up as well. A repair run to its end, or the repair
-// declined with Ignore, puts the whole project in the plate's place.
+// button, Escape, Ctrl+Q) gives the opening up as well, and the status bar names the file too. A
+// repair run to its end, or the repair declined with Ignore, puts the whole project in the plate's
+// place.
 #include "TevkCloudAddress.h"
 #include "TevkColorSlider.h"
 #include "TevkLayout.h"
@@ -143,6 +144,10 @@ private slots:
                                                                  << "Repair" << true << false;
         QTest::newRow("model file, question closed with its close button") << "open_box.stl"
                                                                            << "close button" << false << false;
+        QTest::newRow("model file, question closed with Escape") << "open_box.stl"
+                                                                 << "Escape" << false << false;
+        QTest::newRow("model file, question closed with Ctrl+Q") << "open_box.stl"
+                                                                 << "Ctrl+Q" << false << false;
     }
 
     void projectWithARepair()
@@ -211,10 +216,12 @@ private slots:
         QCOMPARE(boxes.shown.filter("is defective").size(), 1);
         QCOMPARE(gaveUp.count(), ctrlQ ? 1 : 0);
         QCOMPARE(placed.count(), replaced ? 1 : 0);
-        // A repair that was stopped names what it gave up; a question the user closed needs no word.
+        // What was given up is named: a repair that was stopped, a question the user closed.
         const QString said = p->progressBar()->message();
         if (ctrlQ)
             QCOMPARE(said, QString("Not opened %1: its repair was stopped.").arg(opened));
+        else if (closing)
+            QCOMPARE(said, QString("Not opened %1.").arg(opened));
         else
             QVERIFY2(!said.contains("Not opened"), qPrintable(said));
 
