@@ -166,8 +166,9 @@ struct OpenWalk
     bool brokeAtStart; // it began at a crossing without twin, not beside an earlier walk
     bool brokeAtEnd;   // it ended where the twins gave out, not at an earlier walk's crossing
     quint32 next = kNone;
-    bool joined = false; // some walk continues into this one
-    bool taken = false;  // already part of an outline
+    bool joined = false;  // some walk continues into this one
+    bool taken = false;   // already part of an outline
+    float bridged = 0.0f; // the gap the closing bridged to continue into this one (mm)
 };
 
 // The open walks of a layer and the joining's scratch, kept from layer to layer.
@@ -176,6 +177,16 @@ struct OpenWalks
     std::vector<OpenWalk> walks;
     std::vector<std::pair<quint64, quint32>> keys;  // edge key of a walk's start, walk
     std::vector<std::pair<double, quint32>> starts; // x of a walk's first point, walk
+    struct Gap
+    {
+        double mm;
+        quint32 from, to; // the walk whose end is open, the walk whose start is
+        bool operator<(const Gap& o) const
+        {
+            return mm < o.mm || (mm == o.mm && (from < o.from || (from == o.from && to < o.to)));
+        }
+    };
+    std::vector<Gap> gaps;
 };
 
 } // namespace
@@ -291,8 +302,11 @@ quint64 edgeKey(const MeshView& m, quint32 h)
 // that starts at the same edge; a border or an earlier walk's start ends a walk too. The oriented
 // segments of a layer of closed bodies still form closed cycles, however they were walked, so the
 // open walks are joined end to start: first along the same mesh edge (the twin it ran into, then
-// any walk starting on that edge), then by end points within the point tolerance. What is left
-// open (a mesh with holes) stays open: no segment is made up to close it.
+// any walk starting on that edge), then by end points within the point tolerance. Ends still open
+// then are closed across narrow openings of the mesh (a slit, a seam never welded): the nearest
+// open end and open start are joined first, up to the closing reach, whether they belong to one
+// walk or two. What is left open (a real hole of the mesh) stays open: no segment longer than the
+// reach is made up to close it.
 void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines,
                    QVector<TevkSliceCutter::Walked>& walked)
 {
@@ -361,6 +375,39 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (best != kNone)
             link(i, best);
     }
+    // Across narrow openings, shortest gaps first, so that an end takes the start nearest to it
+    // (its own walk's start too) and a wider gap never takes an end a narrower one needs. The
+    // starts still open, by x, bound the search to the reach.
+    const double reach = TevkSliceCutter::kClosingReachMm;
+    byX.clear();
+    for (quint32 j = 0; j < count; ++j) {
+        if (!open[j].joined)
+            byX.emplace_back(open[j].points.constFirst().x(), j);
+    }
+    std::sort(byX.begin(), byX.end());
+    auto& gaps = walks.gaps;
+    gaps.clear();
+    for (quint32 i = 0; i < count && !byX.empty(); ++i) {
+        if (open[i].next != kNone)
+            continue;
+        const QPointF& end = open[i].points.constLast();
+        auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(end.x() - reach, quint32(0)));
+        for (; it != byX.end() && it->first <= end.x() + reach; ++it) {
+            const QPointF& start = open[it->second].points.constFirst();
+            const double mm = std::hypot(start.x() - end.x(), start.y() - end.y());
+            if (mm <= reach)
+                gaps.push_back(OpenWalks::Gap{mm, i, it->second});
+        }
+    }
+    std::sort(gaps.begin(), gaps.end());
+    for (const OpenWalks::Gap& gap : gaps) {
+        // Each chain has one open end and one open start: joining any free pair either closes a
+        // chain or makes two one, never a branch.
+        if (open[gap.from].next != kNone || open[gap.to].joined)
+            continue;
+        link(gap.from, gap.to);
+        open[gap.to].bridged = float(gap.mm);
+    }
     // Chains first (from a walk nothing continues into), then the cycles that are left. Where a
     // walk broke off is kept: only there may the walls of one mesh lie apart by up to the
     // tolerance (the edge it broke off at is one wall of bodies that share it, and its last
@@ -377,10 +424,14 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         addEnds(open[first]);
         QPolygonF outline = std::move(open[first].points);
         float lost = open[first].lostMm;
+        float bridged = open[first].bridged;
         QVector<QPolygonF> lostWalls = std::move(open[first].lostWalls);
         open[first].taken = true;
+        quint32 last = first;
         for (quint32 j = open[first].next; j != kNone && !open[j].taken; j = open[j].next) {
             open[j].taken = true;
+            last = j;
+            bridged = std::max(bridged, open[j].bridged);
             addEnds(open[j]);
             lost = std::max(lost, open[j].lostMm);
             lostWalls += open[j].lostWalls;
@@ -396,7 +447,8 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (mirrored)
             std::reverse(outline.begin(), outline.end());
         outlines.append(outline);
-        walked.append(TevkSliceCutter::Walked{kNone, lost, false, std::move(lostWalls), std::move(joins)});
+        walked.append(TevkSliceCutter::Walked{kNone, lost, false, std::move(lostWalls), std::move(joins), bridged,
+                                              open[last].next == kNone});
     };
     for (quint32 i = 0; i < count; ++i) {
         if (!open[i].joined && !open[i].taken)
@@ -616,6 +668,8 @@ void TevkSliceCutter::appendSources(const Mesh& mesh, std::vector<QVector<Walked
             source.lostMm = walk.lostMm;
             source.lostWalls = walk.lostWalls;
             source.joins = walk.joins;
+            source.bridgedMm = walk.bridgedMm;
+            source.open = walk.open;
             layer.append(source);
         }
         QVector<Walked>().swap(layerWalks[w]);

@@ -55,6 +55,11 @@ public:
         // are one wall in the mesh lie apart by up to the point tolerance. Empty for an outline
         // that closed on its own.
         QVector<QPointF> joins = {};
+        // The widest gap between open ends that the closing bridged to make this outline (mm): 0
+        // when its walks met end to start. Open is set when an end was left open, with no other
+        // end within kClosingReachMm: the outline then closes along its own chord.
+        float bridgedMm = 0.0f;
+        bool open = false;
     };
     using Sources = QVector<QVector<Source>>; // per layer index, one per outline of Outlines
     // Of one outline as cut: the half-edge its walk started at (all bits set when joined) and what
@@ -66,6 +71,8 @@ public:
         bool solid; // a closed walk around material (counter-clockwise), not around a hole
         QVector<QPolygonF> lostWalls = {};
         QVector<QPointF> joins = {};
+        float bridgedMm = 0.0f;
+        bool open = false;
     };
     using Progress = std::function<void(float)>; // fraction of the current progress step
     using IsCanceled = std::function<bool()>;    // polled once per slab, from any cutting thread
@@ -79,6 +86,10 @@ public:
     // Points of one walk closer than this to the point before in both X and Y are dropped.
     static constexpr double kPointTolerance = 0.035;        // mm
     static constexpr double kMirroredPointTolerance = 0.02; // mm
+    // Walks of a layer that end where the mesh has a narrow opening (a slit, vertices that were
+    // never welded) are closed across gaps up to this, as other slicers close them; a wider gap is
+    // the model's own opening and stays.
+    static constexpr double kClosingReachMm = 0.1;
 
     // Cutting heights: the heights of TevkLayerPlan, which owns the rule. Empty when the plan is
     // refused (a thickness outside the offered range, too many layers, no layer); `error` then

@@ -311,6 +311,15 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
     info.printTime = int(totals.printTimeS);
     info.volume = float(totals.volumeMm3 / 1000.0);
     info.modelHeight = float(m_modelHeight);
+    for (const QVector<TevkSliceCutter::Source>& layer : qAsConst(m_modelSources)) {
+        const auto bridged = [](const TevkSliceCutter::Source& s) { return s.bridgedMm > 0.0f; };
+        const auto open = [](const TevkSliceCutter::Source& s) { return s.open; };
+        info.closedLayers += std::any_of(layer.begin(), layer.end(), bridged) ? 1 : 0;
+        info.openLayers += std::any_of(layer.begin(), layer.end(), open) ? 1 : 0;
+    }
+    if (info.closedLayers > 0 || info.openLayers > 0)
+        qWarning().noquote() << "Slice:" << info.closedLayers << "layers closed across narrow openings of the mesh,"
+                             << info.openLayers << "layers with openings left open";
     m_stageTimes.layersMs = double(clock.nsecsElapsed()) / 1e6;
     writeJob(info, jobPath, QVector<LayerInfo>(layers.begin(), layers.end()), totals.printTimeS, totals.volumeMm3,
              handler);

@@ -96,6 +96,10 @@ public:
         int layerCount = 0;
         float modelHeight = 0.0f;                  // mm
         QSharedPointer<QVector<LayerInfo>> layers; // bottom first; a new list per task
+        // Layers whose model walks were closed across a narrow opening of the mesh, and layers
+        // with a walk left open (an opening wider than the cutter's closing reach).
+        int closedLayers = 0;
+        int openLayers = 0;
     };
 
     explicit TevkSliceWoker(QObject* parent = nullptr);

@@ -139,12 +139,15 @@ QString TevkSliceModelWidget::timeText(int seconds)
         .arg(seconds % 60, 2, 10, zero);
 }
 
-QString TevkSliceModelWidget::statusText(int printTimeS, float volumeMl, int layers)
+QString TevkSliceModelWidget::statusText(int printTimeS, float volumeMl, int layers, int closedLayers)
 {
     const QString gap(9, QLatin1Char(' '));
-    return tr("Estimated Time ") + timeText(printTimeS) + gap + tr("Volume ") +
-           QString::number(double(volumeMl), 'f', 2) + QStringLiteral("mL") + gap + tr("Layers  ") +
-           QString::number(layers);
+    const QString text = tr("Estimated Time ") + timeText(printTimeS) + gap + tr("Volume ") +
+                         QString::number(double(volumeMl), 'f', 2) + QStringLiteral("mL") + gap + tr("Layers  ") +
+                         QString::number(layers);
+    if (closedLayers <= 0)
+        return text;
+    return text + gap + tr("Closed over small openings  ") + QString::number(closedLayers);
 }
 
 void TevkSliceModelWidget::showStatus(const QString& text)
@@ -214,7 +217,7 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     m_dirty = false;
     m_last = info;
     m_lastPrinterType = m_printerType;
-    m_summary = statusText(info.printTime, info.volume, info.layerCount);
+    m_summary = statusText(info.printTime, info.volume, info.layerCount, info.closedLayers);
     showStatus(m_summary);
 
     TevkMessageCollection* collection = TevkMessageCollection::getInstance();

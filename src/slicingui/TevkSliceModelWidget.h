@@ -52,8 +52,9 @@ public:
     // everything lies inside. Every way into a slice passes here.
     bool confirmPlateFits();
 
-    // "Estimated Time hh:mm:ss         Volume v.vvmL         Layers  n" for the status bar.
-    static QString statusText(int printTimeS, float volumeMl, int layers);
+    // "Estimated Time hh:mm:ss         Volume v.vvmL         Layers  n" for the status bar,
+    // followed by how many layers were closed across narrow openings of a mesh when any were.
+    static QString statusText(int printTimeS, float volumeMl, int layers, int closedLayers = 0);
     // Hours are not limited to two digits.
     static QString timeText(int seconds);
 
