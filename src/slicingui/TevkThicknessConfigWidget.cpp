@@ -20,6 +20,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +136,12 @@ TevkThicknessConfigWidget::TevkThicknessConfigWidget(QWidget* parent, TevkSliceC
     buildControls();
     resetParameters(QString());
     resetConnect(true);
+    // The typed number fields show, when left, the value that counts (as the exposure field does).
+    for (QComboBox* field : {static_cast<QComboBox*>(m_thicknessBox), static_cast<QComboBox*>(m_cooldownBox),
+                             static_cast<QComboBox*>(m_heightBox)}) {
+        if (field->lineEdit())
+            field->lineEdit()->installEventFilter(this);
+    }
 
     connect(m_resinBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TevkThicknessConfigWidget::resinIndexChanged);
@@ -205,6 +212,8 @@ void TevkThicknessConfigWidget::buildControls()
                                "[0]?([.][1-9])?")),
         m_exposureEdit));
     m_exposureEdit->secondlabelshow();
+    // A cleared or half-typed time counts as the last one given (getValueFromView): shown so.
+    m_exposureEdit->setValueInUse([this] { return QString::number(static_cast<double>(m_info.exposure), 'f', 3); });
 
     m_cooldownBox = new TevkComboBox(this);
     m_cooldownBox->setObjectName(QStringLiteral("cooldownBox"));
@@ -717,6 +726,9 @@ void TevkThicknessConfigWidget::onChangeViewParameter(SliceInfo info, bool isFir
     m_infillPercent->setText(QString::number(m_infillSlider->value() * 10) + QLatin1Char('%'));
     m_pauseBox->setChecked(info.pause);
     m_firstThree = isFirstThree;
+    // What a field the user then clears or half types falls back to is this range's, not the one
+    // shown before.
+    getValueFromView();
     m_applying = false;
     resetConnect(true);
 }
@@ -802,6 +814,36 @@ void TevkThicknessConfigWidget::slotExtension()
 void TevkThicknessConfigWidget::resizeEvent(QResizeEvent*)
 {
     emit sizeChanged();
+}
+
+bool TevkThicknessConfigWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool leaving =
+        event->type() == QEvent::FocusOut ||
+        (event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter));
+    if (leaving)
+        showValuesInUse(watched);
+    return TevkWidget::eventFilter(watched, event);
+}
+
+void TevkThicknessConfigWidget::showValuesInUse(QObject* field)
+{
+    if (m_thicknessBox->lineEdit() == field) {
+        const double typed = m_thicknessBox->currentText().toDouble();
+        if (typed != m_info.thickness && m_info.thickness > 0.0)
+            setThickness(m_info.thickness);
+    } else if (m_cooldownBox->lineEdit() == field) {
+        const int inUse = editableValue(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax);
+        if (m_cooldownBox->currentText() != QString::number(inUse) && firstIndexOfValue(m_cooldownBox, inUse) >= 0 &&
+            m_cooldownBox->currentText() != m_cooldownBox->itemText(firstIndexOfValue(m_cooldownBox, inUse)))
+            setCooldown(inUse);
+    } else if (m_heightBox->lineEdit() == field) {
+        const int inUse = editableValue(m_heightBox, kHeightTypedMin, kHeightTypedMax);
+        if (m_heightBox->currentText() != QString::number(inUse) && lastIndexOfValue(m_heightBox, inUse) >= 0 &&
+            m_heightBox->currentText() != m_heightBox->itemText(lastIndexOfValue(m_heightBox, inUse)))
+            setHeight(inUse);
+    }
 }
 
 // ---- Buttons ----

@@ -121,6 +121,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -144,6 +145,8 @@ private:
     // within [low, high], else the current entry's value.
     static int editableValue(const QComboBox* box, int low, int high);
     void setRowShown(QWidget* label, QWidget* field, bool shown);
+    // A typed field being left shows the value the range goes on with when its text gives another.
+    void showValuesInUse(QObject* field);
 
     TevkSliceConfigureModel* m_model = nullptr;            // not owned
     TevkSlicePreferenceModel* m_preferenceModel = nullptr; // not owned

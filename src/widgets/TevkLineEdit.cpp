@@ -5,6 +5,7 @@
 #include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -170,6 +171,28 @@ void TevkLineEdit::focusInEvent(QFocusEvent* event)
 
 void TevkLineEdit::focusOutEvent(QFocusEvent* event)
 {
+    showValueInUse();
     emit focusOuted();
     QLineEdit::focusOutEvent(event);
+}
+
+void TevkLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        showValueInUse();
+    QLineEdit::keyPressEvent(event);
+}
+
+void TevkLineEdit::showValueInUse()
+{
+    if (!m_valueInUse)
+        return;
+    const QString inUse = m_valueInUse();
+    bool typedOk = false;
+    bool inUseOk = false;
+    const double typed = text().toDouble(&typedOk);
+    const double value = inUse.toDouble(&inUseOk);
+    if (typedOk && inUseOk && std::fabs(typed - value) < 1e-9)
+        return;
+    setText(inUse);
 }

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include <functional>
+
 class QLabel;
 class TevkPushButton;
 
@@ -35,6 +37,13 @@ public:
     float getReset_value() const { return reset_value; }
     void setReset_value(float value) { reset_value = value; }
 
+    // The value the field's owner goes on using while the text gives none (empty, half typed or
+    // refused): shown again when the focus leaves the field or Return is pressed, so that a field
+    // never reads otherwise than what is used. Unset: the text stays as typed.
+    void setValueInUse(std::function<QString()> valueInUse) { m_valueInUse = std::move(valueInUse); }
+    // Puts the value in use back when the text reads as another number or as none.
+    void showValueInUse();
+
     float n = 1.0f;             // the step of the arrows
     bool b_stepEnabled = false; // the arrows change the value only when set
 
@@ -51,6 +60,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showUnit(const QString& path);
@@ -64,4 +74,5 @@ private:
     float min_value = -360.0f;
     float reset_value = 0.0f; // the value before the last arrow press
     bool b_disconnect = false;
+    std::function<QString()> m_valueInUse;
 };
