@@ -419,8 +419,8 @@ private slots:
         QVERIFY(w.button("ToolOpen")->isEnabled());
     }
 
-    // The second of three files cannot be read: one box names it, the others are placed in one
-    // step, in order.
+    // The second of three files cannot be read: one box names it and why, the others are placed
+    // in one step, in order.
     void unreadableAmongOthers()
     {
         const QString a = path("first.stl"), bad = path("second.stl"), c = path("third.stl");
@@ -434,7 +434,10 @@ private slots:
         BoxLog boxes;
         const int steps = w.layout()->undoStack()->count();
         QVERIFY(w.open({a, bad, c}));
-        QCOMPARE(boxes.shown(), QStringList({"Information|" + bad + " is error!"}));
+        // The reason follows on a line of its own.
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY2(boxes.shown().first().startsWith("Information|" + bad + " is error!\n" + bad + ": "),
+                 qPrintable(boxes.shown().first()));
         const auto& entries = manager(w)->getAllInstanceEntryList();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0]->name, a);
