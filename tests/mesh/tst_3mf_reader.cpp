@@ -101,6 +101,7 @@ private slots:
     void brokenPackagesFail();
     void componentCycleIsSkipped();
     void nonFiniteVerticesDropTheirTriangles();
+    void longNumbersReadAsWritten();
     void inflationIsCapped_data();
     void inflationIsCapped();
     void fanOutIsBounded_data();
@@ -416,6 +417,21 @@ void Test3mfReader::nonFiniteVerticesDropTheirTriangles()
     QVERIFY(log.has(QtWarningMsg, {"<buffer>", "3", "not a finite number"}));
 }
 
+void Test3mfReader::longNumbersReadAsWritten()
+{
+    // Digits past what a double holds still count, with or without an exponent, in a vertex and in
+    // a placement alike.
+    const QByteArray zeros(400, '0');
+    const QByteArray resources =
+        triangleObject(1).replace("x=\"1\" y=\"0\"", "x=\"1" + zeros + "e-400\" y=\"0." + zeros + "1\"");
+    QVERIFY(resources.contains(zeros));
+    const QByteArray transform = "1 0 0 0 1 0 0 0 1 2" + zeros + "e-400 0." + zeros + "1 0";
+    TevkRawMesh mesh;
+    QCOMPARE(read(package(modelXml(resources, item(1, transform))), &mesh), Status::Ok);
+    QCOMPARE(mesh.indices.size(), 3);
+    QCOMPARE(mesh.vertices.at(int(mesh.indices.at(0))), QVector3D(3, 0, 0));
+}
+
 void Test3mfReader::inflationIsCapped_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -429,8 +445,8 @@ void Test3mfReader::inflationIsCapped_data()
         {{"_rels/.rels", "<Relationships>" + QByteArray(40 << 20, '\n') + "</Relationships>"}});
     // The archive's word for how much it holds counts for nothing: 0xFFFFFFF0 compressed bytes
     // would allow 128 GB at 32 to 1.
-    QTest::newRow("declared compressed size past the file") << MeshTest::declareCompressedSize(
-        package(head + QByteArray(40 << 20, ' ') + tail), 0xFFFFFFF0u);
+    QTest::newRow("declared compressed size past the file")
+        << MeshTest::declareCompressedSize(package(head + QByteArray(40 << 20, ' ') + tail), 0xFFFFFFF0u);
 }
 
 void Test3mfReader::inflationIsCapped()

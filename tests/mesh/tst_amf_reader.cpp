@@ -88,6 +88,7 @@ private slots:
     void objectsInIdOrderFirstIdWins();
     void secondMeshIndicesAreItsOwn();
     void missingCoordinatesAndNonFiniteNumbers();
+    void longNumbersReadAsWritten();
     void zippedInflationIsCapped();
     void brokenFilesFail_data();
     void brokenFilesFail();
@@ -250,6 +251,19 @@ void TestAmfReader::missingCoordinatesAndNonFiniteNumbers()
     QCOMPARE(mesh.indices, (Indices{0, 1, 2, 0, 2, 3}));
     QCOMPARE(log.lines(QtWarningMsg).size(), 1);
     QVERIFY(log.has(QtWarningMsg, {"<buffer>", "2", "not a finite number"}));
+}
+
+void TestAmfReader::longNumbersReadAsWritten()
+{
+    // Digits past what a double holds still count, with or without an exponent.
+    const QByteArray zeros(400, '0');
+    const QByteArray doc =
+        amf(triangleObject(1)).replace("<x>1</x><y>0</y>", "<x>1" + zeros + "e-400</x><y>0." + zeros + "1</y>");
+    QVERIFY(doc.contains(zeros));
+    TevkRawMesh mesh;
+    QCOMPARE(read(doc, &mesh), Status::Ok);
+    QCOMPARE(mesh.indices.size(), 3);
+    QCOMPARE(mesh.vertices.at(int(mesh.indices.at(0))), QVector3D(1, 0, 0));
 }
 
 void TestAmfReader::zippedInflationIsCapped()
