@@ -17,6 +17,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -24,6 +25,8 @@ const QString kPreview = QStringLiteral("preview.png");
 // Not a "png" suffix, so a half-written preview is never packaged.
 const QString kPreviewRequest = QStringLiteral("preview.png.part");
 const int kEntryLevel = Z_DEFAULT_COMPRESSION;
+// How often a wait looks at the cancel flag.
+const unsigned long kCancelPollMs = 50;
 const QString kLockFile = QStringLiteral(".tevk-slice.lock");
 
 // "tmp", the 17 digits of the creation time, "-" and QTemporaryDir's six random characters.
@@ -69,6 +72,8 @@ TevkExportSlice::TevkExportSlice() = default;
 
 TevkExportSlice::~TevkExportSlice()
 {
+    // A job that ends early (failed, cancelled) does not wait for pictures nobody will pack.
+    m_stopImages = true;
     for (QThread& thread : m_threads) {
         thread.requestInterruption();
         thread.quit();
@@ -189,7 +194,7 @@ TevkExportSlice::PreviewWrite TevkExportSlice::writePreview(const QImage& image,
 
 bool TevkExportSlice::saveImages(const QString& folder, const QVector<TevkSliceLayerInfo>& records,
                                  const QVector<QVector<QPolygonF>>& layers, int width, int height,
-                                 const Progress& progress)
+                                 const StepProgress& progress, const Canceled& canceled)
 {
     if (m_started > 0)
         return false; // one set of images per exporter
@@ -197,6 +202,17 @@ bool TevkExportSlice::saveImages(const QString& folder, const QVector<TevkSliceL
     const bool oneThread = n < 11;
     const double step = n / 5 + 0.5;
     const auto info = QSharedPointer<const QVector<TevkSliceLayerInfo>>::create(records);
+    m_imageCount = n;
+    m_imagesDone = 0;
+    // Every worker's layer counts, not only the first worker's: the bar follows the whole
+    // rendering rather than its lowest fifth. Counted and reported under one lock, so the
+    // reports rise and never cross.
+    const TevkImageSave::LayerDone layerDone = [this, n, progress] {
+        QMutexLocker lock(&m_progressLock);
+        const int done = ++m_imagesDone;
+        if (progress)
+            progress(TevkJobOutput::Step::Images, float(double(done) / double(n)));
+    };
     m_expectedImages.clear();
     for (int i = 0; i < n; ++i) {
         if (records[i].flicker)
@@ -214,13 +230,15 @@ bool TevkExportSlice::saveImages(const QString& folder, const QVector<TevkSliceL
         worker->setLayersInfo(info);
         worker->setLayersPolygon(layers);
         worker->setDeflatedStore(&m_deflated);
+        worker->setLayerDone(layerDone);
+        worker->setStop([this, canceled] {
+            if (!m_stopImages && canceled && canceled())
+                m_stopImages = true;
+            return m_stopImages.load();
+        });
         QThread& thread = m_threads[size_t(k)];
         worker->moveToThread(&thread);
         connect(worker, &TevkImageSave::startgen, worker, &TevkImageSave::startGenImages);
-        if (k == 0 && progress)
-            connect(
-                worker, &TevkImageSave::process, worker, [progress](float f) { progress(0.9f * f); },
-                Qt::DirectConnection);
         connect(worker, &TevkImageSave::finishedOneThread, &thread, &QThread::quit, Qt::DirectConnection);
         thread.start(QThread::InheritPriority);
         int first = 0;
@@ -245,12 +263,19 @@ bool TevkExportSlice::finishedAllThread() const
     return done == m_started;
 }
 
-bool TevkExportSlice::waitForImages()
+bool TevkExportSlice::waitForImages(const Canceled& canceled)
 {
-    // Joined rather than polled: the workers quit their threads when done.
-    for (int k = 0; k < m_started; ++k)
-        m_threads[size_t(k)].wait();
-    return !imagesFailed();
+    // Joined, with a look at the cancel before each wait: a worker deep in one large layer does
+    // not ask again before that layer is done, the rest are told at once.
+    for (int k = 0; k < m_started; ++k) {
+        do {
+            if (canceled && canceled())
+                m_stopImages = true;
+        } while (!m_threads[size_t(k)].wait(kCancelPollMs));
+    }
+    if (canceled && canceled())
+        m_stopImages = true;
+    return !imagesFailed() && !m_stopImages && m_imagesDone == m_imageCount;
 }
 
 bool TevkExportSlice::imagesFailed() const
@@ -292,8 +317,15 @@ void TevkExportSlice::recurseAddDir(QDir dir, QStringList& list, const QString& 
 }
 
 bool TevkExportSlice::packageSlice(const QString& jobPath, const QString& taskXmlPath, const QString& gcodePath,
-                                   const QString& folder, const Progress& progress)
+                                   const QString& folder, const StepProgress& progress, const Canceled& canceled)
 {
+    using Step = TevkJobOutput::Step;
+    const auto report = [&progress](Step step, float fraction) {
+        if (progress)
+            progress(step, fraction);
+    };
+    const auto stopped = [&canceled] { return canceled && canceled(); };
+    report(Step::Packing, 0.0f);
     const QString partPath = jobPath + QStringLiteral(".part");
     if (!QFileInfo(folder).isDir()) {
         qCritical("slice images is not exist.");
@@ -312,48 +344,71 @@ bool TevkExportSlice::packageSlice(const QString& jobPath, const QString& taskXm
             return false;
         }
     }
+    // The wait for the preview is bounded, so its share of the packing is its time against the
+    // bound: the bar moves while it waits and the user can stop it.
+    const float waitShare = m_previewExpected ? 0.1f : 0.0f;
     if (m_previewExpected) {
         QElapsedTimer waited;
         waited.start();
-        while (!QFileInfo::exists(folder + QLatin1Char('/') + kPreview) && waited.elapsed() < m_previewWaitMs)
-            QThread::msleep(50);
+        while (!QFileInfo::exists(folder + QLatin1Char('/') + kPreview) && waited.elapsed() < m_previewWaitMs) {
+            if (stopped())
+                return false;
+            QThread::msleep(kCancelPollMs);
+            report(Step::Packing, waitShare * float(std::min<qint64>(waited.elapsed(), m_previewWaitMs)) /
+                                      float(std::max(1, m_previewWaitMs)));
+        }
     }
 
     QStringList list{taskXmlPath, gcodePath};
     recurseAddDir(QDir(folder), list, QStringLiteral("png"));
     const int total = list.size();
+    // Packing follows the bytes: a layer picture can be a hundred times the size of another.
+    QVector<qint64> sizes;
+    sizes.reserve(total);
+    qint64 totalBytes = 0;
+    for (const QString& path : qAsConst(list)) {
+        sizes << std::max<qint64>(1, QFileInfo(path).size());
+        totalBytes += sizes.last();
+    }
+    report(Step::Packing, waitShare);
 
     QFile::remove(partPath);
     bool ok = true;
+    bool stop = false;
     {
         TevkZipWriter zip(partPath);
         TevkZipWriter::Deflate deflate;
         deflate.level = kEntryLevel;
         ok = zip.open();
-        int k = 0;
-        for (const QString& path : qAsConst(list)) {
-            if (!ok)
+        qint64 bytesDone = 0;
+        for (int i = 0; i < total && ok; ++i) {
+            if (stopped()) {
+                stop = true;
                 break;
+            }
+            const QString& path = list[i];
             const QFileInfo info(path);
-            if (!info.isFile())
-                continue;
-            TevkDeflatedEntry deflated;
-            const bool fromStore = m_deflated.take(info.fileName(), &deflated);
-            ok = fromStore
-                     ? zip.addDeflated(info.fileName(), path, deflated.deflated, deflated.crc, deflated.size, deflate)
-                     : zip.addFile(info.fileName(), path, deflate);
-            ++k;
-            if (progress)
-                progress(0.92f + 0.01f * float(k) / float(total));
+            bytesDone += sizes[i];
+            if (info.isFile()) {
+                TevkDeflatedEntry deflated;
+                const bool fromStore = m_deflated.take(info.fileName(), &deflated);
+                ok = fromStore ? zip.addDeflated(info.fileName(), path, deflated.deflated, deflated.crc, deflated.size,
+                                                 deflate)
+                               : zip.addFile(info.fileName(), path, deflate);
+            }
+            report(Step::Packing,
+                   waitShare + (1.0f - waitShare) * float(double(bytesDone) / double(std::max<qint64>(1, totalBytes))));
         }
         ok = zip.close() && ok;
         if (!ok)
             qCritical("Could not write the job archive: %s", qPrintable(zip.errorString()));
     }
-    if (!ok) {
+    // The last look before the job comes into place: from here on the job is whole and stays.
+    if (!ok || stop || stopped()) {
         QFile::remove(partPath);
         return false;
     }
+    report(Step::Finishing, 0.0f);
     if (!replaceFile(partPath, jobPath)) {
         qCritical("Could not move the job into place: %s", qPrintable(jobPath));
         QFile::remove(partPath);
@@ -365,15 +420,14 @@ bool TevkExportSlice::packageSlice(const QString& jobPath, const QString& taskXm
         if (QFile::exists(path) && !QFile::remove(path))
             qDebug("failed to remove file: %s", qPrintable(path));
         ++k;
-        if (progress)
-            progress(0.93f + 0.07f * float(k) / float(total));
+        // The folder's removal below is the last share.
+        report(Step::Finishing, 0.9f * float(k) / float(total));
     }
     if (m_tempDir && QFileInfo(m_tempDir->path()) == QFileInfo(folder)) {
         removeWorkingFolder(); // with what is left in it
     } else if (QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         QDir().rmdir(folder);
-    if (progress)
-        progress(1.0f);
+    report(Step::Finishing, 1.0f);
     emit compressFinished(jobPath);
     return true;
 }

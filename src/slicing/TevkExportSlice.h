@@ -1,14 +1,17 @@
 #pragma once
 
 #include "TevkImageSave.h"
+#include "TevkJobOutput.h"
 #include "TevkJobRecords.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -34,6 +37,9 @@ class TevkExportSlice : public QObject
     Q_OBJECT
 public:
     using Progress = std::function<void(float)>;
+    // The step under way and the fraction of that step done, 0..1, rising.
+    using StepProgress = std::function<void(TevkJobOutput::Step step, float stepFraction)>;
+    using Canceled = TevkJobOutput::Canceled;
 
     TevkExportSlice();
     ~TevkExportSlice() override;
@@ -64,14 +70,21 @@ public:
     static PreviewWrite writePreview(const QImage& image, const QString& requestPath);
     void setPreviewWaitMs(int ms) { m_previewWaitMs = ms; }
 
-    // Starts rendering; `layers` (screen pixels) must have one entry per record.
+    // Starts rendering; `layers` (screen pixels) must have one entry per record. `progress` hears
+    // of every layer written by any worker, on that worker's thread, one call at a time. Each
+    // worker asks `canceled` before each layer, on its own thread, and leaves the rest of its
+    // layers once it is true.
     bool saveImages(const QString& folder, const QVector<TevkSliceLayerInfo>& records,
-                    const QVector<QVector<QPolygonF>>& layers, int width, int height, const Progress& progress = {});
+                    const QVector<QVector<QPolygonF>>& layers, int width, int height, const StepProgress& progress = {},
+                    const Canceled& canceled = {});
     bool finishedAllThread() const;
-    // Polls until every worker is done. False when an image could not be written.
-    bool waitForImages();
+    // Waits until every worker is done; `canceled` stops them as in saveImages. False when an
+    // image could not be written or the rendering was stopped.
+    bool waitForImages(const Canceled& canceled = {});
     bool imagesFailed() const;
     int workerCount() const { return m_started; }
+    // Layers rendered so far by all workers.
+    int imagesDone() const { return m_imagesDone.load(); }
 
     // The job description; on failure also emits warning() (for the GUI thread to show).
     bool saveSliceInfo(const QString& path, const QString& printerType, const TevkPrinterProperty& property,
@@ -80,9 +93,10 @@ public:
 
     // Packs task.xml, lcd.gcode and every "png" under `folder` into `jobPath`. Fails, leaving no
     // job file and no ".part", when the archive cannot be written, a part is missing (each layer
-    // image rendered by saveImages included) or any write fails.
+    // image rendered by saveImages included), any write fails or `canceled` says so before the
+    // archive is in place. Reports the packing by bytes and the clean-up by files.
     bool packageSlice(const QString& jobPath, const QString& taskXmlPath, const QString& gcodePath,
-                      const QString& folder, const Progress& progress = {});
+                      const QString& folder, const StepProgress& progress = {}, const Canceled& canceled = {});
 
     // Files with the (case-sensitive) suffix under `dir`, recursively, in lower-cased name
     // order; links are not followed.
@@ -101,6 +115,10 @@ private:
     std::array<QThread, 5> m_threads;
     std::array<TevkImageSave*, 5> m_workers{};
     int m_started = 0;
+    int m_imageCount = 0;            // layers given to the workers
+    std::atomic_int m_imagesDone{0}; // of them, rendered
+    std::atomic_bool m_stopImages{false};
+    QMutex m_progressLock; // the workers' reports, one at a time
     QStringList m_expectedImages;
     TevkDeflatedStore m_deflated;
     bool m_previewExpected = false;

@@ -74,6 +74,8 @@ void TevkImageSave::startGenImages(int first, int last)
     m_finished = false;
     QImage canvas;
     for (int i = first; i < last; ++i) {
+        if (m_stop && m_stop())
+            break;
         if (m_sendProcess)
             emit process(float(double(i) / double(last)));
         const TevkSliceLayerInfo info = (m_info && i < m_info->size()) ? m_info->at(i) : TevkSliceLayerInfo();
@@ -82,6 +84,8 @@ void TevkImageSave::startGenImages(int first, int last)
             qCritical("Could not write the image of layer %d", i + 1);
             m_failed = true;
         }
+        if (m_layerDone)
+            m_layerDone();
     }
     m_finished = true;
     emit finishedOneThread();

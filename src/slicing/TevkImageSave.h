@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 // A packaged file deflated ahead of the packaging, on an image thread.
 struct TevkDeflatedEntry
@@ -39,6 +40,10 @@ class TevkImageSave : public QObject
 {
     Q_OBJECT
 public:
+    // Called on the worker's thread after each layer it wrote, so that the exporter can count
+    // the layers of all its workers; the callee serialises.
+    using LayerDone = std::function<void()>;
+
     explicit TevkImageSave(QObject* parent = nullptr);
 
     void setPath(const QString& folder) { m_folder = folder; }
@@ -51,6 +56,11 @@ public:
     }
     void setSendProcess(bool send) { m_sendProcess = send; }
     void setDeflatedStore(TevkDeflatedStore* store) { m_store = store; }
+    void setLayerDone(LayerDone done) { m_layerDone = std::move(done); }
+    // Asked before each layer, on the worker's thread: once true, the worker leaves the rest of
+    // its range unrendered (a cancelled job) and finishes at once.
+    using Stop = std::function<bool()>;
+    void setStop(Stop stop) { m_stop = std::move(stop); }
 
     bool isFinished() const { return m_finished.load(); }
     bool hasFailed() const { return m_failed.load(); }
@@ -77,6 +87,8 @@ private:
     int m_height = 0;
     bool m_sendProcess = false;
     TevkDeflatedStore* m_store = nullptr;
+    LayerDone m_layerDone;
+    Stop m_stop;
     std::atomic_bool m_finished{false};
     std::atomic_bool m_failed{false};
 };

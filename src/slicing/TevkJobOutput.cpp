@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QTransform>
 
+#include <algorithm>
+
 namespace {
 void setError(QString* error, const QString& text)
 {
@@ -18,8 +20,34 @@ void setError(QString* error, const QString& text)
 }
 } // namespace
 
+namespace {
+// Each step's share of the export, measured on plates of several models at 0.05 mm (see the
+// progress benchmark): the pictures take most of the time, packing copies their deflated bytes,
+// the clean-up removes a file per picture.
+struct StepShare
+{
+    float from;
+    float to;
+};
+
+StepShare shareOf(TevkJobOutput::Step step)
+{
+    switch (step) {
+    case TevkJobOutput::Step::Images:
+        return {0.0f, 0.80f};
+    case TevkJobOutput::Step::Description:
+        return {0.80f, 0.81f};
+    case TevkJobOutput::Step::Packing:
+        return {0.81f, 0.96f};
+    case TevkJobOutput::Step::Finishing:
+        break;
+    }
+    return {0.96f, 1.0f};
+}
+} // namespace
+
 bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::function<void(QString)>& requestPreview,
-                                  const std::function<void(float)>& progress, StageTimes* times)
+                                  const Progress& progress, StageTimes* times, const Canceled& canceled)
 {
     StageTimes spent;
     QElapsedTimer clock;
@@ -40,25 +68,32 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
         clock.restart();
         return ms;
     };
-
-    if (job.outlinesMm.size() != job.layers.size()) {
-        setError(error, QStringLiteral("one outline list per layer expected"));
+    // A step's own fraction to the whole export's.
+    const TevkExportSlice::StepProgress stepProgress = [&progress](Step step, float stepFraction) {
+        if (!progress)
+            return;
+        const StepShare share = shareOf(step);
+        progress(step, share.from + (share.to - share.from) * std::min(1.0f, std::max(0.0f, stepFraction)));
+    };
+    const auto stopped = [&canceled] { return canceled && canceled(); };
+    const auto fail = [error](const QString& text) {
+        setError(error, text);
         return false;
-    }
+    };
+
+    if (job.outlinesMm.size() != job.layers.size())
+        return fail(QStringLiteral("one outline list per layer expected"));
+    stepProgress(Step::Images, 0.0f);
     TevkExportSlice exporter;
     const QString folder = exporter.prepareExport(job.jobPath);
-    if (folder.isEmpty()) {
-        setError(error, QStringLiteral("Failed to create folder: %1").arg(job.jobPath));
-        return false;
-    }
+    if (folder.isEmpty())
+        return fail(QStringLiteral("Failed to create folder: %1").arg(job.jobPath));
     if (requestPreview)
         requestPreview(exporter.previewRequestPath());
 
     TevkCommandFileWriter commands;
-    if (!commands.open(folder + QStringLiteral("/lcd.gcode"))) {
-        setError(error, QStringLiteral("Faile to write file: lcd.gcode (%1)").arg(commands.errorString()));
-        return false;
-    }
+    if (!commands.open(folder + QStringLiteral("/lcd.gcode")))
+        return fail(QStringLiteral("Faile to write file: lcd.gcode (%1)").arg(commands.errorString()));
     const TevkPrinterProperty& p = job.property;
     QVector<QVector<QPolygonF>> screen;
     screen.reserve(job.layers.size());
@@ -67,12 +102,21 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
         screen << TevkLayerImage::toScreen(job.outlinesMm[i], p.resolutionX(), p.resolutionY(), p.pixelSize(),
                                            info.offsetX, info.offsetY);
     }
+    if (stopped())
+        return fail(QStringLiteral("canceled"));
     // The image threads start first and the command file is written meanwhile: each of its lines
     // is one RSA operation (some tens of microseconds), and this thread would only wait otherwise.
-    exporter.saveImages(folder, job.layers, screen, p.resolutionX(), p.resolutionY(), progress);
+    // From here until the images are done, the image threads report; this thread only looks at
+    // the cancel.
+    exporter.saveImages(folder, job.layers, screen, p.resolutionX(), p.resolutionY(), stepProgress, canceled);
     QElapsedTimer commandClock;
     commandClock.start();
+    bool commandsStopped = false;
     for (int i = 0; i < job.layers.size(); ++i) {
+        if (stopped()) {
+            commandsStopped = true;
+            break;
+        }
         const TevkSliceLayerInfo& info = job.layers[i];
         TevkCommandLayer c;
         c.layerNr = i + 1;
@@ -89,32 +133,30 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
             break;
     }
     spent.commandsMs = double(commandClock.nsecsElapsed()) / 1e6;
-    const bool images = exporter.waitForImages();
+    // A stop met while writing the commands reaches the image threads through the wait's own look.
+    const bool images = exporter.waitForImages(commandsStopped ? Canceled([] { return true; }) : canceled);
     spent.imagesMs = lap();
+    if (commandsStopped || stopped())
+        return fail(QStringLiteral("canceled"));
     const bool commandsOk = commands.finish();
     spent.commandsMs += lap();
-    if (!commandsOk) {
-        setError(error, QStringLiteral("command file: %1").arg(commands.errorString()));
-        return false;
-    }
-    if (!images) {
-        setError(error, QStringLiteral("a layer image could not be written"));
-        return false;
-    }
+    if (!commandsOk)
+        return fail(QStringLiteral("command file: %1").arg(commands.errorString()));
+    if (!images)
+        return fail(QStringLiteral("a layer image could not be written"));
+    stepProgress(Step::Description, 0.0f);
     if (!exporter.saveSliceInfo(folder + QStringLiteral("/task.xml"), job.printerType, p, job.segments, job.layers,
-                                job.summary, 1.1f, 0.0f, progress)) {
+                                job.summary, 1.1f, 0.0f)) {
         spent.descriptionMs = lap();
-        setError(error, QStringLiteral("Faile to write file: task.xml"));
-        return false;
+        return fail(QStringLiteral("Faile to write file: task.xml"));
     }
+    stepProgress(Step::Description, 1.0f);
     spent.descriptionMs = lap();
     const bool packaged = exporter.packageSlice(job.jobPath, folder + QStringLiteral("/task.xml"),
-                                                folder + QStringLiteral("/lcd.gcode"), folder, progress);
+                                                folder + QStringLiteral("/lcd.gcode"), folder, stepProgress, canceled);
     spent.packageMs = lap();
-    if (!packaged) {
-        setError(error, QStringLiteral("packaging failed"));
-        return false;
-    }
+    if (!packaged)
+        return fail(stopped() ? QStringLiteral("canceled") : QStringLiteral("packaging failed"));
     return true;
 }
 

@@ -32,6 +32,22 @@ namespace {
 // A layer below this area (mm²) has no material: it is a gap, and a task of only such layers has
 // nothing to print.
 constexpr double kEmptyArea = 1e-5;
+
+// Put after the percentage while an image job is exported, so that a long step says which it is.
+QString exportStepName(TevkJobOutput::Step step)
+{
+    switch (step) {
+    case TevkJobOutput::Step::Images:
+        return TevkSliceWoker::tr(" - layer images");
+    case TevkJobOutput::Step::Description:
+        return TevkSliceWoker::tr(" - job description");
+    case TevkJobOutput::Step::Packing:
+        return TevkSliceWoker::tr(" - packing");
+    case TevkJobOutput::Step::Finishing:
+        break;
+    }
+    return TevkSliceWoker::tr(" - finishing");
+}
 } // namespace
 
 TevkSliceWoker::TevkSliceWoker(QObject* parent) : QObject(parent), m_layerFilter(new TevkLayerFilter)
@@ -542,10 +558,19 @@ void TevkSliceWoker::writeJob(SliceTaskInfo& info, const QString& jobPath, const
         std::function<void(QString)> requestPreview;
         if (isSignalConnected(QMetaMethod::fromSignal(&TevkSliceWoker::savePreviewImage)))
             requestPreview = [this](const QString& path) { emit savePreviewImage(path); };
-        std::function<void(float)> progress;
-        if (handler)
-            progress = [handler](float fraction) { handler->update(fraction); };
-        written = TevkJobOutput::writeImageJob(job, &error, requestPreview, progress, &m_stageTimes.output);
+        TevkJobOutput::Progress progress;
+        if (handler) {
+            // The bar names the step beside its percentage; the handler is filled before each report
+            // and the reports come one at a time, from this thread or an image thread.
+            progress = [handler](TevkJobOutput::Step step, float fraction) {
+                handler->suffix = exportStepName(step);
+                handler->update(fraction);
+            };
+        }
+        written = TevkJobOutput::writeImageJob(job, &error, requestPreview, progress, &m_stageTimes.output,
+                                               [this] { return isCanceled(); });
+        if (!written && isCanceled())
+            throw WorkCanceled;
     } else {
         const bool seriesOne = TevkPrinterTypeMgr::isSeriesOne(type);
         const TevkSliceSettingModel* lookups =

@@ -7,6 +7,7 @@
 #include "TevkRSATools.h"
 #include "TevkTestEnv.h"
 
+#include <QMap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
@@ -118,6 +119,32 @@ JobResult runJob(const QString& dir, int layers, int flickerLayer = -1, int bloc
     return r;
 }
 
+// An image job of `layers` layers of a 2 mm square on a small screen, as the slicer hands it over.
+TevkJobOutput::Job smallJob(const QString& jobPath, int layers)
+{
+    TevkJobOutput::Job job;
+    job.jobPath = jobPath;
+    job.printerType = "TORVU C";
+    job.property = TevkPrinterProperty(64, 40, 100, 100.0f);
+    job.layers.resize(layers);
+    for (int i = 0; i < layers; ++i) {
+        job.layers[i].z = 0.05f * i;
+        job.layers[i].thickness = 0.05f;
+        job.layers[i].exposure = 2.5f;
+        job.layers[i].offsetX = 1.0f;
+        job.layers[i].offsetY = 1.0f;
+        job.outlinesMm << QVector<QPolygonF>{rect(-1, -1, 2, 2)};
+    }
+    job.startHeightMm = 0.025;
+    return job;
+}
+
+struct StepReport
+{
+    TevkJobOutput::Step step;
+    float fraction;
+};
+
 QString golden(const QString& name)
 {
     return QStringLiteral(TEVK_FIXTURES_DIR "/jobs/image-job/") + name;
@@ -149,6 +176,9 @@ private slots:
     void latePreviewLeavesNoFolder();
     void goldenImageJob();
     void wholeJobFromPlateOutlines();
+    void progressFollowsEveryStep();
+    void cancelAtEachStep_data();
+    void cancelAtEachStep();
 
 private:
     QTemporaryDir m_dir;
@@ -680,6 +710,95 @@ void TestImageJob::wholeJobFromPlateOutlines()
     job.jobPath = dir + "/short.kcode";
     QVERIFY(!TevkJobOutput::writeImageJob(job, &error));
     QVERIFY(!QFile::exists(job.jobPath));
+}
+
+void TestImageJob::progressFollowsEveryStep()
+{
+    // A report per layer picture (whichever thread drew it), per packed entry and per removed
+    // file, rising through the steps in their order, so that a long export keeps the bar moving.
+    using Step = TevkJobOutput::Step;
+    const QString dir = m_dir.filePath("progress");
+    QVERIFY(QDir().mkpath(dir));
+    const int layers = 30; // five image threads
+    const TevkJobOutput::Job job = smallJob(dir + "/job.kcode", layers);
+    QVector<StepReport> reports;
+    QString error;
+    QVERIFY2(TevkJobOutput::writeImageJob(job, &error, {},
+                                          [&reports](Step step, float fraction) {
+                                              reports << StepReport{step, fraction};
+                                          }),
+             qPrintable(error));
+
+    QMap<Step, int> perStep;
+    for (int i = 0; i < reports.size(); ++i) {
+        ++perStep[reports[i].step];
+        if (i == 0)
+            continue;
+        QVERIFY2(int(reports[i].step) >= int(reports[i - 1].step),
+                 qPrintable(QString("report %1 goes back a step").arg(i)));
+        QVERIFY2(
+            reports[i].fraction >= reports[i - 1].fraction,
+            qPrintable(QString("report %1: %2 after %3").arg(i).arg(reports[i].fraction).arg(reports[i - 1].fraction)));
+    }
+    QVERIFY(!reports.isEmpty());
+    QCOMPARE(reports.first().fraction, 0.0f);
+    QCOMPARE(reports.last().step, Step::Finishing);
+    QCOMPARE(reports.last().fraction, 1.0f);
+    // task.xml, lcd.gcode and one picture per layer are packed, then removed.
+    QVERIFY2(perStep.value(Step::Images) >= layers, qPrintable(QString::number(perStep.value(Step::Images))));
+    QVERIFY(perStep.value(Step::Description) >= 1);
+    QVERIFY2(perStep.value(Step::Packing) >= layers + 2, qPrintable(QString::number(perStep.value(Step::Packing))));
+    QVERIFY2(perStep.value(Step::Finishing) >= layers + 2, qPrintable(QString::number(perStep.value(Step::Finishing))));
+    // The pictures take the largest share of the bar: they take the most time.
+    float imagesEnd = 0.0f;
+    for (const StepReport& r : qAsConst(reports)) {
+        if (r.step == Step::Images)
+            imagesEnd = r.fraction;
+    }
+    QVERIFY2(imagesEnd >= 0.5f, qPrintable(QString::number(imagesEnd)));
+}
+
+void TestImageJob::cancelAtEachStep_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("layer images") << int(TevkJobOutput::Step::Images) << false;
+    QTest::newRow("job description") << int(TevkJobOutput::Step::Description) << false;
+    QTest::newRow("packing") << int(TevkJobOutput::Step::Packing) << false;
+    // The job is in place: it stays, and the export ends as written.
+    QTest::newRow("finishing") << int(TevkJobOutput::Step::Finishing) << true;
+}
+
+void TestImageJob::cancelAtEachStep()
+{
+    QFETCH(int, step);
+    QFETCH(bool, written);
+    const QString dir = m_dir.filePath(QString("cancel%1").arg(step));
+    QVERIFY(QDir().mkpath(dir));
+    const TevkJobOutput::Job job = smallJob(dir + "/job.kcode", 40);
+    std::atomic_bool canceled{false};
+    std::atomic_int imagesAfterCancel{0};
+    QString error;
+    const bool ok = TevkJobOutput::writeImageJob(
+        job, &error, {},
+        [&](TevkJobOutput::Step at, float fraction) {
+            if (canceled && at == TevkJobOutput::Step::Images)
+                ++imagesAfterCancel;
+            // Among the pictures: once the first is drawn, while the threads are at work.
+            if (int(at) == step && (at != TevkJobOutput::Step::Images || fraction > 0.0f))
+                canceled = true;
+        },
+        nullptr, [&canceled] { return canceled.load(); });
+    QVERIFY(canceled);
+    QCOMPARE(ok, written);
+    // Nothing half made is left: no job, no part file, no working folder.
+    const QStringList left = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(left, written ? QStringList{"job.kcode"} : QStringList{});
+    if (step == int(TevkJobOutput::Step::Images)) {
+        // The threads leave their remaining layers: only the one each of the other four was
+        // drawing is still written.
+        QVERIFY2(imagesAfterCancel <= 4, qPrintable(QString::number(imagesAfterCancel)));
+    }
 }
 
 TEVK_TEST_MAIN(TestImageJob)

@@ -22,6 +22,9 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLockFile>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QSemaphore>
 #include <QThread>
@@ -78,11 +81,13 @@ SliderInfo sliderOf(double thickness, double modelHeight, int infill = 10)
     return info;
 }
 
-// Stops the task at the first report under the given title and waits there until the test
-// thread has called cancel(), so that the cancel arrives from another thread at a known point.
+// Stops the task at the first report under the given title (and step name, when given) and waits
+// there until the test thread has called cancel(), so that the cancel arrives from another thread
+// at a known point.
 struct CancelGate
 {
     QString title;
+    QString suffix;
     QSemaphore reached;
     QSemaphore released;
     bool done = false;
@@ -94,7 +99,8 @@ public:
     explicit GateHandler(CancelGate* gate) : m_gate(gate) {}
     void update(float) override
     {
-        if (!m_gate || m_gate->done || title != m_gate->title)
+        if (!m_gate || m_gate->done || title != m_gate->title ||
+            (!m_gate->suffix.isEmpty() && suffix != m_gate->suffix))
             return;
         m_gate->done = true;
         m_gate->reached.release();
@@ -113,6 +119,48 @@ public:
 
 protected:
     QString allocateSliceFileName() override { return jobPath; }
+};
+
+// Keeps every report as the status bar would get it: caption parts and fraction.
+struct Report
+{
+    QString title;
+    QString suffix;
+    float fraction;
+};
+
+class RecordingHandler : public TevkProgressHandler
+{
+public:
+    RecordingHandler(QMutex* lock, QVector<Report>* reports) : m_lock(lock), m_reports(reports) {}
+    void update(float fraction) override
+    {
+        QMutexLocker locker(m_lock);
+        m_reports->append(Report{title, suffix, fraction});
+    }
+
+private:
+    QMutex* m_lock;
+    QVector<Report>* m_reports;
+};
+
+// The reports outlive the worker, which the task runner deletes.
+struct Reports
+{
+    QMutex lock;
+    QVector<Report> list;
+};
+
+class RecordingWorker : public TevkSliceWoker
+{
+public:
+    Reports* reports = nullptr;
+
+protected:
+    TevkProgressHandler* createProgressHandler() override
+    {
+        return new RecordingHandler(&reports->lock, &reports->list);
+    }
 };
 
 class GatedWorker : public TevkSliceWoker
@@ -234,6 +282,7 @@ private slots:
     void nothingToSlice();
     void cancel_data();
     void cancel();
+    void exportStepsNamedAndRising();
     void wholeTask();
     void vectorJob_data();
     void vectorJob();
@@ -306,16 +355,30 @@ void TestSliceWorker::nothingToSlice()
 void TestSliceWorker::cancel_data()
 {
     QTest::addColumn<QString>("stage");
-    QTest::newRow("while cutting") << "Preprocessing: ";
-    QTest::newRow("while filtering") << "Slicing: ";
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<double>("thickness");
+    QTest::addColumn<bool>("canceled");
+    QTest::newRow("while cutting") << "Preprocessing: " << QString() << 0.02 << true;
+    QTest::newRow("while filtering") << "Slicing: " << QString() << 0.02 << true;
+    QTest::newRow("while drawing the layers") << "Exporting Slice: "
+                                              << " - layer images" << 0.1 << true;
+    QTest::newRow("while packing") << "Exporting Slice: "
+                                   << " - packing" << 0.1 << true;
+    // Once the job is in place it is the result: the task ends as finished, not half undone.
+    QTest::newRow("while finishing") << "Exporting Slice: "
+                                     << " - finishing" << 0.1 << false;
 }
 
 void TestSliceWorker::cancel()
 {
     QFETCH(QString, stage);
+    QFETCH(QString, step);
+    QFETCH(double, thickness);
+    QFETCH(bool, canceled);
     Scene scene(true);
     CancelGate gate;
     gate.title = stage;
+    gate.suffix = step;
     auto* worker = new GatedWorker;
     worker->gate = &gate;
     worker->setModelInstanceManager(&scene.manager);
@@ -326,19 +389,76 @@ void TestSliceWorker::cancel()
     {
         WorkerThread thread(worker);
         QMetaObject::invokeMethod(worker, "onSliderInfoChanged", Qt::QueuedConnection,
-                                  Q_ARG(SliderInfo, sliderOf(0.02, 10.0)));
+                                  Q_ARG(SliderInfo, sliderOf(thickness, 10.0)));
         QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection);
-        QVERIFY(gate.reached.tryAcquire(1, 10000));
+        QVERIFY(gate.reached.tryAcquire(1, 20000));
         worker->cancel();
         gate.released.release();
-        QTRY_COMPARE_WITH_TIMEOUT(results.failures.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(results.failures.size() + results.finished.size(), 1, 10000);
         QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
     }
     QCoreApplication::processEvents();
-    QCOMPARE(results.failures, QVector<int>{5});
-    QVERIFY(results.finished.isEmpty());
-    QVERIFY(results.previews.isEmpty());
-    QVERIFY(QDir(tempDir()).entryList(QDir::Files).isEmpty());
+    // Exactly one answer, and nothing half made beside it: no part file, no working folder.
+    if (canceled) {
+        QCOMPARE(results.failures, QVector<int>{5});
+        QVERIFY(results.finished.isEmpty());
+        QCOMPARE(tempEntries(), QStringList());
+    } else {
+        QVERIFY(results.failures.isEmpty());
+        QCOMPARE(results.finished.size(), 1);
+        QCOMPARE(tempEntries(), QStringList{"part.kcode"});
+    }
+    // Asked for only once the export starts.
+    QCOMPARE(results.previews.size(), stage.startsWith("Exporting") ? 1 : 0);
+}
+
+void TestSliceWorker::exportStepsNamedAndRising()
+{
+    // What the status bar shows while an image job is exported: every step names itself after
+    // the percentage, the steps come in order, and the percentage rises through all of them with
+    // a report per picture, packed entry and removed file.
+    Scene scene(true);
+    Reports reports;
+    auto* worker = new RecordingWorker;
+    worker->reports = &reports;
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType("TORVU C");
+    worker->nameChanged("part");
+    connect(worker, &TevkSliceWoker::savePreviewImage, this, &writePreviewStub);
+    const TaskRun run = runTask(worker, sliderOf(0.1, 10.0), this);
+    QCOMPARE(run.finished.size(), 1);
+    const int layers = run.finished.first().layerCount;
+    QCOMPARE(layers, 100);
+
+    QVector<Report> exported;
+    {
+        QMutexLocker locker(&reports.lock);
+        for (const Report& r : qAsConst(reports.list)) {
+            if (r.title == "Exporting Slice: ")
+                exported << r;
+        }
+    }
+    const QStringList steps{" - layer images", " - job description", " - packing", " - finishing"};
+    QStringList seen;
+    QMap<QString, int> perStep;
+    for (int i = 0; i < exported.size(); ++i) {
+        const Report& r = exported[i];
+        QVERIFY2(steps.contains(r.suffix), qPrintable(QString("report %1 names no step: \"%2\"").arg(i).arg(r.suffix)));
+        if (seen.isEmpty() || seen.last() != r.suffix)
+            seen << r.suffix;
+        ++perStep[r.suffix];
+        if (i > 0)
+            QVERIFY2(
+                r.fraction >= exported[i - 1].fraction,
+                qPrintable(QString("report %1: %2 after %3").arg(i).arg(r.fraction).arg(exported[i - 1].fraction)));
+    }
+    QCOMPARE(seen, steps);
+    QCOMPARE(exported.first().fraction, 0.0f);
+    QCOMPARE(exported.last().fraction, 1.0f);
+    // One picture per layer; task.xml, lcd.gcode, the pictures and the preview packed and removed.
+    QVERIFY2(perStep.value(steps[0]) >= layers, qPrintable(QString::number(perStep.value(steps[0]))));
+    QVERIFY2(perStep.value(steps[2]) >= layers + 3, qPrintable(QString::number(perStep.value(steps[2]))));
+    QVERIFY2(perStep.value(steps[3]) >= layers + 3, qPrintable(QString::number(perStep.value(steps[3]))));
 }
 
 void TestSliceWorker::wholeTask()
