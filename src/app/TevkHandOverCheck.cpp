@@ -2,13 +2,43 @@
 
 #include "BaseImporter.h"
 #include "TevkFileTypes.h"
+#include "TevkReadControl.h"
+#include "TevkSceneImporterCore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
 #include <memory>
 
-TevkHandOverCheck::TevkHandOverCheck(QObject* parent) : QObject(parent) {}
+namespace {
+
+const QString kLoadingError = QStringLiteral("Loading Error:");
+
+// The readers say why they refuse a file only in their log line: while a check reads, the lines
+// of its own thread are looked at on their way to the log, which still gets every one of them.
+thread_local QString* t_reasonLine = nullptr;
+QtMessageHandler s_passOn = nullptr;
+int s_checks = 0; // live checks: the handler stays installed while one exists
+
+void noteReason(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (t_reasonLine && t_reasonLine->isEmpty() && type == QtCriticalMsg && message.startsWith(kLoadingError))
+        *t_reasonLine = message;
+    if (s_passOn)
+        s_passOn(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
+} // namespace
+
+TevkHandOverCheck::TevkHandOverCheck(QObject* parent) : QObject(parent)
+{
+    if (s_checks++ == 0)
+        s_passOn = qInstallMessageHandler(noteReason);
+}
 
 TevkHandOverCheck::~TevkHandOverCheck()
 {
@@ -17,32 +47,105 @@ TevkHandOverCheck::~TevkHandOverCheck()
         m_thread->wait();
         delete m_thread;
     }
+    if (--s_checks == 0) {
+        // A handler installed over this one keeps its place; it may still pass on to this one,
+        // which passes on in turn.
+        const QtMessageHandler current = qInstallMessageHandler(s_passOn);
+        if (current != noteReason)
+            qInstallMessageHandler(current);
+    }
 }
 
 bool TevkHandOverCheck::checks(const QString& path)
 {
-    return TevkFileTypes::isModelSuffix(QFileInfo(path).suffix());
+    const QString suffix = QFileInfo(path).suffix();
+    return TevkFileTypes::isModelSuffix(suffix) || TevkFileTypes::isProjectSuffix(suffix);
+}
+
+QString TevkHandOverCheck::reasonOf(const QString& logLine, const QString& path)
+{
+    if (!logLine.startsWith(kLoadingError))
+        return QString();
+    QString rest = logLine.mid(kLoadingError.size()).trimmed();
+    if (!path.isEmpty() && rest.startsWith(path))
+        rest = rest.mid(path.size());
+    return rest.simplified();
+}
+
+QString TevkHandOverCheck::asClause(const QString& reason)
+{
+    QString clause = reason.simplified();
+    while (clause.endsWith(QLatin1Char('.')))
+        clause.chop(1);
+    // Most readers make the file the subject of their reason: "<file> is not ASCII or Binary."
+    static const QStringList kVerbs{"is", "has", "cannot", "names", "places", "expands", "leaves", "holds"};
+    if (kVerbs.contains(clause.section(QLatin1Char(' '), 0, 0)))
+        clause.prepend(QStringLiteral("it "));
+    return clause;
+}
+
+bool TevkHandOverCheck::reads(const QString& path, const std::atomic_bool* cancel, QString* why)
+{
+    QString line;
+    t_reasonLine = &line;
+    bool readable = false;
+    if (TevkFileTypes::isProjectSuffix(QFileInfo(path).suffix())) {
+        // The archive and its document, as the project's loader reads them; the support parts
+        // it builds from them afterwards cannot fail.
+        TevkReadControl control;
+        control.cancelFlag = cancel;
+        TevkSceneImporterCore core(control, path);
+        QFile file(path);
+        TevkSceneImporterCore::Scene scene;
+        readable = core.read(&file, &scene) == TevkReadControl::Status::Ok;
+    } else {
+        readable = importerReadsFile(path, cancel);
+    }
+    t_reasonLine = nullptr;
+    *why = readable ? QString() : reasonOf(line, path);
+    return readable;
 }
 
 void TevkHandOverCheck::check(const QString& path, Done done)
 {
-    m_pending.push_back({path, std::move(done)});
+    m_pending.push_back({path, std::move(done), ++m_serial});
     startNext();
+}
+
+void TevkHandOverCheck::refuseWaiting()
+{
+    if (m_thread)
+        m_cancel = true; // its end finds nothing left to answer
+    std::deque<Pending> refused;
+    refused.swap(m_pending);
+    for (Pending& pending : refused)
+        pending.done(false, QString());
 }
 
 void TevkHandOverCheck::startNext()
 {
     if (m_thread || m_pending.empty())
         return;
-    const QString path = m_pending.front().path;
-    auto readable = std::make_shared<bool>(false);
-    m_thread = QThread::create([this, path, readable] { *readable = importerReadsFile(path, &m_cancel); });
-    connect(m_thread, &QThread::finished, this, [this, readable] {
+    const Pending& front = m_pending.front();
+    const quint64 serial = front.serial;
+    const QString path = front.path;
+    const bool read = checks(path);
+    auto result = std::make_shared<std::pair<bool, QString>>(!read, QString());
+    m_cancel = false;
+    // Even what is not read waits here for its turn, and is answered from the event loop as a
+    // read one is.
+    m_thread = QThread::create([this, path, read, result] {
+        if (read)
+            result->first = reads(path, &m_cancel, &result->second);
+    });
+    connect(m_thread, &QThread::finished, this, [this, serial, result] {
         m_thread->deleteLater();
         m_thread = nullptr;
-        Pending done = std::move(m_pending.front());
-        m_pending.pop_front();
-        done.done(*readable);
+        if (!m_pending.empty() && m_pending.front().serial == serial) {
+            Pending done = std::move(m_pending.front());
+            m_pending.pop_front();
+            done.done(result->first, result->second);
+        }
         startNext();
     });
     m_thread->start();

@@ -183,10 +183,16 @@ void TevkLayout::writeSceneFinished()
     setProgress(tr("Ready"), 100);
     if (m_afterWriteAction == 2) {
         m_afterWriteAction = 3;
-        openProjectReplacingPlate(m_sceneToOpen);
+        // Through the gate as every open, although it only waits for its own save: a close that
+        // came during the write saves the plate the user answered it on before this project
+        // takes the plate's place, and a closed window opens nothing.
+        const QString project = std::exchange(m_sceneToOpen, QString());
+        m_pGate->pass(tr("open %1").arg(QFileInfo(project).fileName()), tr("Open"), TevkPlateGate::Wait,
+                      [this, project] { openProjectReplacingPlate(project); });
     } else if (m_afterWriteAction == 0) {
         m_afterWriteAction = 3;
-        clearPlate();
+        // The new project's clear waits the same way: a close's save must not find an empty plate.
+        m_pGate->pass(tr("start a new project"), tr("New Project"), TevkPlateGate::Wait, [this] { clearPlate(); });
     }
     TevkSceneInfoManager::getInstance()->endSave(std::exchange(m_writeTicket, 0), true);
 }

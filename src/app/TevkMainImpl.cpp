@@ -38,6 +38,63 @@ void tevkShowMainWindow(TevkMainWindow& window)
     emit window.titleWidget()->pageButtons().at(2)->clicked(false);
 }
 
+void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, TevkHandOverCheck& check)
+{
+    // The second start waits for the answer: whether the request is taken is decided without a
+    // question to the user, and the window says why it refused once the second start has its
+    // answer.
+    instance.setAcceptor([&window](const QString& message, QString* why) {
+        QStringList received;
+        return TevkInstanceMessage::decode(message, &received) && window.takesFields(received, why);
+    });
+    // Every request taken passes the check in the order it came: a model or project file that its
+    // loader would refuse is refused before the second start is answered, so that it fails as the
+    // load would, and nothing handed over later overtakes a file still being read. What passes
+    // goes to the window, which answers once it knows what becomes of it.
+    instance.setChecker([&instance, &window, &check](const QString& message, TevkSingleInstance::Done done) {
+        QStringList received;
+        if (!TevkInstanceMessage::decode(message, &received))
+            return false;
+        const QString path = received.size() == 1 ? received.first() : QString();
+        check.check(path, [&instance, &window, received, path, done](bool readable, const QString& reason) {
+            TevkPlateGate* gate = window.displayWidget()->workspace()->plateGate();
+            // A closed window is not brought back for what came too late for it.
+            if (gate->windowClosed()) {
+                done(false, TevkMainWindow::closedBefore(received));
+                return;
+            }
+            instance.activateWindow();
+            if (readable) {
+                window.handOver(received, done);
+                return;
+            }
+            const QString why = reason.isEmpty()
+                                    ? QCoreApplication::translate("TevkMainImpl", "it cannot be read as a model")
+                                    : TevkHandOverCheck::asClause(reason);
+            qWarning().noquote() << "Not opening" << path + ":" << why;
+            const QString said = QCoreApplication::translate("TevkMainImpl", "Cannot open %1: %2.").arg(path, why);
+            gate->tell(said);
+            done(false, said);
+        });
+        return true;
+    });
+    // The window's close answers what is still being read; a request handed over since is
+    // refused as it comes.
+    QObject::connect(window.displayWidget()->workspace()->plateGate(), &TevkPlateGate::closeEnded, &check,
+                     [&check](bool windowClosed) {
+                         if (windowClosed)
+                             check.refuseWaiting();
+                     });
+    QObject::connect(&instance, &TevkSingleInstance::messageReceived, &window, [&window](const QString& message) {
+        QStringList received;
+        if (!TevkInstanceMessage::decode(message, &received)) {
+            qWarning() << "Single instance: dropped a message that is not a command line";
+            return;
+        }
+        window.handleFields(received);
+    });
+}
+
 namespace {
 
 // How long a second start waits for the running copy to read the model file it hands over.
@@ -129,11 +186,17 @@ int main_impl(int argc, char* argv[])
             return 2;
         }
         // A model file is read by the running copy before it answers; a large one takes a while.
-        switch (instance.sendMessage(TevkInstanceMessage::encode(fields), 5000, kVerdictWaitMs)) {
+        QString why;
+        switch (instance.sendMessage(TevkInstanceMessage::encode(fields), 5000, kVerdictWaitMs, &why)) {
         case TevkSingleInstance::Answer::Taken:
             return 0;
         case TevkSingleInstance::Answer::Refused:
-            std::fprintf(stderr, "Tevk Desktop is running and refused the command line: nothing was opened.\n");
+            if (why.isEmpty())
+                why = QStringLiteral("nothing was opened.");
+            else if (!why.endsWith(QLatin1Char('.')))
+                why += QLatin1Char('.');
+            std::fprintf(stderr, "Tevk Desktop is running and refused the command line: %s\n",
+                         why.toLocal8Bit().constData());
             return 1;
         case TevkSingleInstance::Answer::None:
             break;
@@ -156,40 +219,8 @@ int main_impl(int argc, char* argv[])
     tevkShowMainWindow(window);
     trace.mark("window-shown");
 
-    // The second start waits for the answer: it is decided without a question to the user, and the
-    // window says why it refused once the second start has its answer.
-    instance.setAcceptor([&window](const QString& message) {
-        QStringList received;
-        return TevkInstanceMessage::decode(message, &received) && window.takesFields(received);
-    });
-    // A model file that the loader would refuse is refused before the second start is answered,
-    // so that it fails as the load would.
     TevkHandOverCheck handOverCheck;
-    instance.setChecker([&window, &handOverCheck](const QString& message, TevkSingleInstance::Done done) {
-        QStringList received;
-        if (!TevkInstanceMessage::decode(message, &received) || received.size() != 1 ||
-            !TevkHandOverCheck::checks(received.first()))
-            return false;
-        const QString path = received.first();
-        handOverCheck.check(path, [&window, path, done](bool readable) {
-            if (!readable) {
-                const QString why = QCoreApplication::translate("TevkMainImpl", "it cannot be read as a model");
-                qWarning().noquote() << "Not opening" << path + ":" << why;
-                window.displayWidget()->workspace()->plateGate()->tell(
-                    QCoreApplication::translate("TevkMainImpl", "Cannot open %1: %2.").arg(path, why));
-            }
-            done(readable);
-        });
-        return true;
-    });
-    QObject::connect(&instance, &TevkSingleInstance::messageReceived, &window, [&window](const QString& message) {
-        QStringList received;
-        if (!TevkInstanceMessage::decode(message, &received)) {
-            qWarning() << "Single instance: dropped a message that is not a command line";
-            return;
-        }
-        window.handleFields(received);
-    });
+    tevkTakeHandOvers(instance, window, handOverCheck);
     QTimer::singleShot(100, &window, &TevkMainWindow::onAppStartDelayExec);
     instance.setActivationWindow(&window, true);
     QObject::connect(&window, &TevkMainWindow::needToShow, &instance, &TevkSingleInstance::activateWindow);

@@ -7,3 +7,9 @@ int main_impl(int argc, char* argv[]);
 class TevkMainWindow;
 // Titles, sizes, places and shows the main window as the start-up does, on the workspace page.
 void tevkShowMainWindow(TevkMainWindow& window);
+
+class TevkHandOverCheck;
+class TevkSingleInstance;
+// Makes window take what later starts hand to instance: each request in the order it came, a file
+// read by check before it is taken, and the later start answered with what became of it.
+void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, TevkHandOverCheck& check);

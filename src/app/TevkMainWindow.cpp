@@ -142,6 +142,7 @@ TevkMainWindow::TevkMainWindow(QWidget* parent) : QMainWindow(parent)
     m_printStep->setTimerType(Qt::PreciseTimer);
     connect(m_printStep, &QTimer::timeout, this, &TevkMainWindow::onPrintStepDue);
     connect(TevkEventHub::getInstance(), &TevkEventHub::keyPressed, this, &TevkMainWindow::onHotKey);
+    connect(plateGate(), &TevkPlateGate::closeEnded, this, &TevkMainWindow::onCloseEnded);
 }
 
 TevkMainWindow::~TevkMainWindow()
@@ -571,6 +572,8 @@ void TevkMainWindow::closeEvent(QCloseEvent* event)
     // closes the window.
     const bool closeSaved = std::exchange(m_closeSaveWritten, false);
     m_closeSave = 0;
+    // A request that comes while the user is asked waits to learn whether the window stays.
+    plateGate()->holdForClose();
     // Prints that have not run yet go with the window, and the question says so; a cancelled
     // close leaves them waiting, as they wait for any open question.
     const QStringList waiting = printsNotRun();
@@ -681,7 +684,9 @@ void TevkMainWindow::onSaveSceneFailed(quint64 ticket)
         return;
     m_printSave = 0;
     qWarning() << "Print from the command line: the project was not saved; the print is dropped";
-    plateGate()->tell(tr("Not done: %1, since the project was not saved.").arg(printWhat(m_savedFor)));
+    const QString said = tr("Not done: %1, since the project was not saved.").arg(printWhat(m_savedFor));
+    m_savedFor.answer(false, said);
+    plateGate()->tell(said);
     endPrintHold();
 }
 
@@ -752,11 +757,20 @@ bool TevkMainWindow::opensFiles() const
     return m_executeFlag > 0 && !TevkPrinterTypeMgr::getInstance()->getPrinterType().isNull();
 }
 
-bool TevkMainWindow::takesFields(const QStringList& fields) const
+bool TevkMainWindow::takesFields(const QStringList& fields, QString* why) const
 {
     if (fields.size() == 4 || fields.size() == 5)
         return true;
-    return fields.size() == 1 && opensFiles() && isOpenableFile(fields.first());
+    QString reason;
+    if (fields.size() != 1)
+        reason = tr("it takes one file or the four or five fields of a print");
+    else if (!opensFiles())
+        reason = tr("it opens no file in this start mode");
+    else if (const QString file = whyNotOpenable(fields.first()); !file.isEmpty())
+        reason = tr("Cannot open %1: %2.").arg(fields.first(), file);
+    if (why)
+        *why = reason;
+    return reason.isEmpty();
 }
 
 void TevkMainWindow::handleMessage(const QString& message)
@@ -766,27 +780,83 @@ void TevkMainWindow::handleMessage(const QString& message)
 
 bool TevkMainWindow::handleFields(const QStringList& fields)
 {
+    return takeFields(fields, HandOverAnswer());
+}
+
+void TevkMainWindow::handOver(const QStringList& fields, Answer answer)
+{
+    takeFields(fields, HandOverAnswer(std::move(answer)));
+}
+
+QString TevkMainWindow::closedBefore(const QStringList& fields)
+{
+    if (fields.size() == 4 || fields.size() == 5) {
+        PrintRequest request;
+        request.files = fields.first();
+        return tr("the window closed before it could print %1").arg(fileNames(request));
+    }
+    return tr("the window closed before it could open %1").arg(fields.value(0));
+}
+
+bool TevkMainWindow::takeFields(const QStringList& fields, const HandOverAnswer& answer)
+{
+    // A closed window takes nothing more: what comes between its close and the program's end
+    // would wait for nothing.
+    if (plateGate()->windowClosed()) {
+        qInfo().noquote() << "Single instance: not taken, the window has closed:" << fields.join(QLatin1Char('|'));
+        answer(false, closedBefore(fields));
+        return false;
+    }
     if (fields.size() == 4 || fields.size() == 5) {
         const bool flag = fields.size() == 5 && fields.at(4) != QLatin1String("0");
         m_printHandedOver = true;
         setPrintParameters(fields.at(0), fields.at(1), fields.at(2), fields.at(3), flag);
         // The request keeps what it came with: a later one changes the stored fields, not these.
-        passPrint(storedPrintRequest(), kPrintWaitMs);
+        PrintRequest request = storedPrintRequest();
+        request.answer = answer;
+        passPrint(request, kPrintWaitMs);
         return true;
     }
+    QString why;
     if (fields.size() != 1) {
         qWarning() << "Single instance: dropped a message of" << fields.size() << "fields";
+        answer(false, tr("it takes one file or the four or five fields of a print"));
         return false;
     }
+    // Whether the window stays is known only once the close it comes into has ended.
+    const bool heldForClose = plateGate()->closing();
+    bool dropped = false;
+    const QString what = tr("open %1").arg(QFileInfo(fields.first()).fileName());
+    const QMetaObject::Connection watch =
+        connect(plateGate(), &TevkPlateGate::requestDropped, this, [&dropped, what](const QString& droppedWhat) {
+            if (droppedWhat == what)
+                dropped = true;
+        });
+    const bool taken = openHandedOver(fields.first(), &why);
+    disconnect(watch);
+    if (!taken)
+        answer(false, why);
+    else if (dropped)
+        answer(false, plateGate()->said());
+    else if (heldForClose && plateGate()->closing())
+        m_opensHeldForClose.append({answer, closedBefore(fields)});
+    else
+        answer(true);
+    return taken;
+}
+
+bool TevkMainWindow::openHandedOver(const QString& path, QString* why)
+{
     if (!opensFiles()) {
-        qInfo() << "Single instance: not opening files in this start mode:" << fields.first();
+        qInfo() << "Single instance: not opening files in this start mode:" << path;
+        *why = tr("it opens no file in this start mode");
         return false;
     }
-    const QString path = fields.first();
-    const QString why = whyNotOpenable(path);
-    if (!why.isEmpty()) {
-        qWarning().noquote() << "Not opening" << path + ":" << why;
-        plateGate()->tell(tr("Cannot open %1: %2.").arg(path, why));
+    const QString reason = whyNotOpenable(path);
+    if (!reason.isEmpty()) {
+        qWarning().noquote() << "Not opening" << path + ":" << reason;
+        *why = tr("Cannot open %1: %2.").arg(path, reason);
+        plateGate()->tell(*why);
         return false;
     }
     activateWindow();
@@ -797,14 +867,27 @@ bool TevkMainWindow::handleFields(const QStringList& fields)
     return true;
 }
 
+void TevkMainWindow::onCloseEnded(bool windowClosed)
+{
+    // In the order they came; a close given up lets them run as if it had not come.
+    const auto held = std::exchange(m_opensHeldForClose, {});
+    for (const auto& open : held) {
+        if (windowClosed)
+            qInfo().noquote() << "Single instance: not done, the window closed:" << open.second;
+        open.first(!windowClosed, windowClosed ? open.second : QString());
+    }
+}
+
 TevkPlateGate* TevkMainWindow::plateGate() const
 {
     return m_display->workspace()->plateGate();
 }
 
-void TevkMainWindow::failPrint(const QString& title, const QString& text, bool warning)
+void TevkMainWindow::failPrint(const PrintRequest& request, const QString& title, const QString& text, bool warning)
 {
     qWarning().noquote() << "Print from the command line:" << text;
+    // Answered before the box, which waits for the user.
+    request.answer(false, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     if (warning)
         TevkMessageBox::warning(nullptr, QPoint(), title, text, tr("OK"));
     else
@@ -837,11 +920,15 @@ bool TevkMainWindow::offerSaveBeforePrint(const PrintRequest& request)
         m_savingForPrint = false;
         if (!m_printSave && m_printHold) {
             qWarning() << "Print from the command line: the project was not saved; the print is dropped";
-            plateGate()->tell(tr("Not done: %1, since the project was not saved.").arg(printWhat(request)));
+            const QString said = tr("Not done: %1, since the project was not saved.").arg(printWhat(request));
+            request.answer(false, said);
+            plateGate()->tell(said);
         }
         return false;
     }
-    plateGate()->tell(tr("Not done: %1.").arg(printWhat(request)));
+    const QString said = tr("Not done: %1.").arg(printWhat(request));
+    request.answer(false, said);
+    plateGate()->tell(said);
     return false;
 }
 
@@ -864,6 +951,19 @@ void TevkMainWindow::startPrint()
 void TevkMainWindow::requestPrint()
 {
     passPrint(storedPrintRequest(), kPrintWaitMs);
+}
+
+TevkMainWindow::HandOverAnswer::HandOverAnswer(Answer answer)
+    : m_answer(answer ? std::make_shared<Answer>(std::move(answer)) : nullptr)
+{
+}
+
+void TevkMainWindow::HandOverAnswer::operator()(bool taken, const QString& why) const
+{
+    if (!m_answer || !*m_answer)
+        return;
+    const Answer answer = std::exchange(*m_answer, nullptr);
+    answer(taken, why);
 }
 
 QString TevkMainWindow::fileNames(const PrintRequest& request)
@@ -897,6 +997,15 @@ void TevkMainWindow::stopPrintsNotRun()
     const QStringList stopped = printsNotRun();
     if (stopped.isEmpty())
         return;
+    const auto closed = [](const PrintRequest& request) {
+        request.answer(false, closedBefore({request.files, request.printerType, request.resinType, request.thickness}));
+    };
+    if (m_printSave)
+        closed(m_savedFor);
+    else if (m_printHold && m_printStep->isActive())
+        closed(m_printDue);
+    for (const PrintRequest& request : qAsConst(m_printsAtGate))
+        closed(request);
     if (m_printSave) {
         // Its save goes on; its end no longer runs the print.
         m_printSave = 0;
@@ -973,7 +1082,9 @@ void TevkMainWindow::onHotKey(QKeyEvent* event)
         return;
     m_printStep->stop();
     qInfo().noquote() << "Print from the command line: stopped before it ran:" << printWhat(m_printDue);
-    plateGate()->tell(tr("Not done: %1.").arg(printWhat(m_printDue)));
+    const QString said = tr("Not done: %1.").arg(printWhat(m_printDue));
+    m_printDue.answer(false, said);
+    plateGate()->tell(said);
     endPrintHold();
 }
 
@@ -994,29 +1105,30 @@ void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
     for (const QString& file : files) {
         const QFileInfo info(file);
         if (file.isEmpty() || !info.exists() || !info.isFile()) {
-            failPrint("Error", QString("The file: %1 is not exit").arg(info.absoluteFilePath()), false);
+            failPrint(request, "Error", QString("The file: %1 is not exit").arg(info.absoluteFilePath()), false);
             return;
         }
         if (!isPrintableModelSuffix(info.suffix())) {
-            failPrint("Error", QString("Attempted to open an invalid file type: %1 .").arg(info.suffix()), false);
+            failPrint(request, "Error", QString("Attempted to open an invalid file type: %1 .").arg(info.suffix()),
+                      false);
             return;
         }
     }
     QComboBox* models = m_title->printerModelCombo();
     const int index = models->findText(request.printerType, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
-        failPrint("Error", QString("Unknown Printer Type: %1 .").arg(request.printerType), false);
+        failPrint(request, "Error", QString("Unknown Printer Type: %1 .").arg(request.printerType), false);
         return;
     }
     const QString noPrinter = tr("Please connect your printer with a USB cable and try again.");
     TevkDeviceInformationBar* bar = m_display->deviceBar();
     if (bar->printerButtons().isEmpty()) {
-        failPrint("Error", noPrinter, false);
+        failPrint(request, "Error", noPrinter, false);
         return;
     }
     const QMap<QString, TevkPrintProcessWid*> ofType = bar->getCurrentTypePrinter(request.printerType);
     if (ofType.isEmpty()) {
-        failPrint("Error", noPrinter, false);
+        failPrint(request, "Error", noPrinter, false);
         return;
     }
     const auto isReady = [](TevkPrintProcessWid* panel) {
@@ -1027,7 +1139,7 @@ void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
     const QString busy =
         tr("Printer is busy. Please try again later.") + QLatin1Char('\n') + tr("Not sent: %1").arg(fileNames(request));
     if (!isReady(ofType.first())) {
-        failPrint(tr("Warning"), busy, true);
+        failPrint(request, tr("Warning"), busy, true);
         return;
     }
 
@@ -1045,13 +1157,14 @@ void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
     // may have changed the bar.
     TevkPrintProcessWid* selected = bar->getDevicePanel(serial);
     if (!selected) {
-        failPrint("Error", noPrinter, false);
+        failPrint(request, "Error", noPrinter, false);
         return;
     }
     if (!isReady(selected)) {
-        failPrint(tr("Warning"), busy, true);
+        failPrint(request, tr("Warning"), busy, true);
         return;
     }
+    request.answer(true);
     clearWorkspaceScene();
     loadIntoWorkspace(files, true, request.resinType, request.thickness, request.flag, true);
 }

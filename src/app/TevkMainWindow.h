@@ -5,12 +5,14 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPair>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 class QTimer;
@@ -90,6 +92,21 @@ public:
     // A sign-in succeeded: the account button takes the sign-in button's place.
     void userLogin();
 
+    // How a later start learns what became of what it handed over: taken, or not and why (a
+    // sentence for its standard error).
+    using Answer = std::function<void(bool taken, const QString& why)>;
+    // An answer given once: the first word counts, copies share it.
+    class HandOverAnswer
+    {
+    public:
+        HandOverAnswer() = default;
+        explicit HandOverAnswer(Answer answer);
+        void operator()(bool taken, const QString& why = QString()) const;
+
+    private:
+        std::shared_ptr<Answer> m_answer;
+    };
+
     // A print request as it arrived: the fields it came with, merged with those stored before
     // (a field left empty keeps the stored value). It keeps them until it runs.
     struct PrintRequest
@@ -99,15 +116,24 @@ public:
         QString resinType;
         QString thickness;
         bool flag = false;
+        // A later start's print is answered once it is sent to the workspace or cannot be.
+        HandOverAnswer answer;
     };
 
     // A second start's fields (TevkInstanceMessage): one file path, or four or five print fields.
     // A print request reaches the plate's gate at once, and runs 1000 ms after it is let through.
     // False when the fields are refused; a file that cannot be opened is said in the status bar.
     bool handleFields(const QStringList& fields);
+    // handleFields for a later start that waits for answer: a refused request is answered at once;
+    // an open once the gate has it, or, when it comes during the window's close, once the close is
+    // given up (taken) or has gone through (not); a print once it reaches the workspace or fails.
+    void handOver(const QStringList& fields, Answer answer);
+    // Why a request of fields did not run: the window closed first.
+    static QString closedBefore(const QStringList& fields);
     // Whether handleFields takes the fields now, decided without asking the user anything: a
     // second start waits for the answer. A print is taken and checked when it runs.
-    bool takesFields(const QStringList& fields) const;
+    // why: the reason of a refusal, for the second start.
+    bool takesFields(const QStringList& fields, QString* why = nullptr) const;
     // The print road of this process's own command line, with the stored fields: through the gate
     // at once, run 1000 ms after it is let through, by when the printer list is filled.
     void requestPrint();
@@ -180,7 +206,12 @@ private:
     void init();
     void startUpdateCheck();
     void emitWorkspaceState(int which);
-    void failPrint(const QString& title, const QString& text, bool warning);
+    void failPrint(const PrintRequest& request, const QString& title, const QString& text, bool warning);
+    bool takeFields(const QStringList& fields, const HandOverAnswer& answer);
+    // The open of path from a later start: false with why when it is refused.
+    bool openHandedOver(const QString& path, QString* why);
+    // The close has ended: the opens it held are answered.
+    void onCloseEnded(bool windowClosed);
     // A file message opens files only in a start mode that has a printer type.
     bool opensFiles() const;
     void onSaveSceneFinished(quint64 ticket);
@@ -232,17 +263,18 @@ private:
     bool m_flag = false;
     int m_executeFlag = -1; // -1 not set, 1 no arguments, 2 one, 3 four, 4 five
 
-    quint64 m_closeSave = 0;                                // the ticket of the save the close prompt started
-    bool m_closeSaveWritten = false;                        // that save's end asked for the close now due
-    quint64 m_printSave = 0;                                // the ticket of the save a print asked for
-    PrintRequest m_savedFor;                                // the print that waits for that save
-    quint64 m_printHold = 0;                                // the print's hold of the plate while it runs
-    QTimer* m_printStep = nullptr;                          // the held print's wait for its next step
-    PrintRequest m_printDue;                                // the print that step is of
-    bool m_printDueSaved = false;                           // its project was saved for it already
-    bool m_savingForPrint = false;                          // the save being started is the print's own
-    bool m_printHandedOver = false;                         // a later start handed a print request over
-    QMap<quint64, PrintRequest> m_printsAtGate;             // passed to the gate, not let through yet
-    quint64 m_lastPrintId = 0;                              // the last id given to a print there
-    QVector<MainWindowSizeChangeDelegate*> m_sizeDelegates; // not owned
+    quint64 m_closeSave = 0;                                     // the ticket of the save the close prompt started
+    bool m_closeSaveWritten = false;                             // that save's end asked for the close now due
+    quint64 m_printSave = 0;                                     // the ticket of the save a print asked for
+    PrintRequest m_savedFor;                                     // the print that waits for that save
+    quint64 m_printHold = 0;                                     // the print's hold of the plate while it runs
+    QTimer* m_printStep = nullptr;                               // the held print's wait for its next step
+    PrintRequest m_printDue;                                     // the print that step is of
+    bool m_printDueSaved = false;                                // its project was saved for it already
+    bool m_savingForPrint = false;                               // the save being started is the print's own
+    bool m_printHandedOver = false;                              // a later start handed a print request over
+    QMap<quint64, PrintRequest> m_printsAtGate;                  // passed to the gate, not let through yet
+    QVector<QPair<HandOverAnswer, QString>> m_opensHeldForClose; // answers, and why not should the window close
+    quint64 m_lastPrintId = 0;                                   // the last id given to a print there
+    QVector<MainWindowSizeChangeDelegate*> m_sizeDelegates;      // not owned
 };

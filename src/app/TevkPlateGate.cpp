@@ -180,6 +180,14 @@ void TevkPlateGate::putBack(const QString& what, std::function<void()> change)
         m_poll.start();
 }
 
+void TevkPlateGate::holdForClose()
+{
+    // From the close's first question on: a request that comes while the user is asked waits to
+    // learn whether the window stays, as it does during the close's save.
+    if (!m_windowClosed)
+        m_closing = true;
+}
+
 void TevkPlateGate::beginClose(const std::function<void()>& startSave)
 {
     m_closing = true;
@@ -193,14 +201,18 @@ void TevkPlateGate::endClose(bool windowClosed)
 {
     if (windowClosed) {
         // A closed window changes no plate: what still waits is said in the log when it goes.
+        const bool wasOpen = !m_windowClosed;
         m_closing = true;
         m_windowClosed = true;
         m_poll.stop();
+        if (wasOpen)
+            emit closeEnded(true);
         return;
     }
     if (!m_closing || m_windowClosed)
         return;
     m_closing = false;
+    emit closeEnded(false);
     if (m_waiting.empty())
         return;
     m_poll.start();

@@ -77,10 +77,12 @@ public:
     // for the close; only the save that startSave asks for (the first request to reach the gate
     // inside it) goes ahead of them, so that nothing comes between the close and its save.
     // endClose: given up (the window stays), they run as before, in order; the window closed, none
-    // runs any more.
+    // runs any more. holdForClose: the close has begun but asks first; nothing is saved yet.
+    void holdForClose();
     void beginClose(const std::function<void()>& startSave);
     void endClose(bool windowClosed);
     bool closing() const { return m_closing; }
+    bool windowClosed() const { return m_windowClosed; }
 
     bool taskRuns() const { return m_host.busy(); }
     // The plate may have become free: the waiting requests run soon, from the window's event loop.
@@ -116,6 +118,9 @@ signals:
     // A waiting request ran, or one was dropped (refused, or the user chose not to go on).
     void requestRan(QString what);
     void requestDropped(QString what);
+    // The close that held the requests has ended: given up, or the window closed. Told once per
+    // close, before the requests it held run again.
+    void closeEnded(bool windowClosed);
 
 private:
     struct Request

@@ -22,6 +22,8 @@ namespace {
 constexpr char kReceipt = 'K';
 constexpr char kRefusal = 'R';
 constexpr char kVerdictFollows = 'W';
+// How long a sender waits for the reason after a refusal: it is written with the verdict.
+constexpr int kReasonWaitMs = 2000;
 
 QString runtimeFolder()
 {
@@ -80,8 +82,11 @@ bool TevkSingleInstance::isRunning()
     return false;
 }
 
-TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& message, int timeoutMs, int verdictTimeoutMs)
+TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& message, int timeoutMs, int verdictTimeoutMs,
+                                                           QString* why)
 {
+    if (why)
+        why->clear();
     const QByteArray text = message.toUtf8();
     if (text.size() > kMaxMessageBytes || !isRunning())
         return Answer::None;
@@ -106,11 +111,30 @@ TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& messag
         }
         return socket.getChar(byte);
     };
+    // The reason follows a refusal at once, if at all: an older instance hangs up after it.
+    const auto readReason = [&socket, why] {
+        const QDeadlineTimer until(kReasonWaitMs);
+        const auto bytes = [&socket, &until](qint64 count) {
+            while (socket.bytesAvailable() < count) {
+                if (until.hasExpired() || !socket.waitForReadyRead(int(until.remainingTime())))
+                    return false;
+            }
+            return true;
+        };
+        if (!why || !bytes(4))
+            return;
+        const QByteArray head = socket.read(4);
+        const quint32 length = qFromBigEndian<quint32>(head.constData());
+        if (length <= quint32(kMaxReasonBytes) && bytes(qint64(length)))
+            *why = QString::fromUtf8(socket.read(length));
+    };
     char answer = 0;
     if (!nextByte(deadline, &answer))
         return Answer::None;
-    if (answer == kRefusal)
+    if (answer == kRefusal) {
+        readReason();
         return Answer::Refused;
+    }
     if (answer != kReceipt)
         return Answer::None;
     // An instance that checks the text says so with the receipt; one that does not (an older
@@ -123,7 +147,10 @@ TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& messag
         return Answer::None;
     if (verdict == kReceipt)
         return Answer::Taken;
-    return verdict == kRefusal ? Answer::Refused : Answer::None;
+    if (verdict != kRefusal)
+        return Answer::None;
+    readReason();
+    return Answer::Refused;
 }
 
 void TevkSingleInstance::onNewConnection()
@@ -154,24 +181,25 @@ void TevkSingleInstance::readFrom(QLocalSocket* socket)
     socket->read(4);
     const QString message = QString::fromUtf8(socket->read(length));
     socket->setProperty("tevkDone", true);
-    const bool taken = message.isEmpty() || !m_acceptor || m_acceptor(message);
+    QString why;
+    const bool taken = message.isEmpty() || !m_acceptor || m_acceptor(message, &why);
     socket->putChar(taken ? kReceipt : kRefusal);
+    if (!taken)
+        writeReason(socket, why);
     if (taken && !message.isEmpty() && m_checker) {
         const QPointer<QLocalSocket> sender(socket);
-        const QPointer<TevkSingleInstance> self(this);
-        const bool checking = m_checker(message, [sender, self, message](bool passed) {
-            // The sender may have given up meanwhile; the text is still the program's.
-            if (sender && sender->state() == QLocalSocket::ConnectedState) {
-                sender->putChar(passed ? kReceipt : kRefusal);
-                sender->flush();
-                sender->disconnectFromServer();
-            }
-            if (!self)
+        const bool checking = m_checker(message, [sender](bool passed, const QString& why) {
+            // The sender may have given up meanwhile: what became of the text is the program's.
+            if (!sender || sender->state() != QLocalSocket::ConnectedState)
                 return;
-            if (passed)
-                self->deliver(message);
-            else if (self->m_activateOnMessage)
-                self->activateWindow(); // the window says why
+            sender->putChar(passed ? kReceipt : kRefusal);
+            if (!passed)
+                writeReason(sender, why);
+            // The program may end right after a refusal (its window closed): the answer leaves
+            // before it does.
+            sender->flush();
+            sender->waitForBytesWritten(kReasonWaitMs);
+            sender->disconnectFromServer();
         });
         if (checking) {
             socket->putChar(kVerdictFollows);
@@ -188,6 +216,23 @@ void TevkSingleInstance::readFrom(QLocalSocket* socket)
         return;
     }
     deliver(message);
+}
+
+void TevkSingleInstance::writeReason(QLocalSocket* socket, const QString& why)
+{
+    // Cut at a character's end, so that what arrives is still text.
+    QByteArray reason = why.toUtf8();
+    if (reason.size() > kMaxReasonBytes) {
+        int end = kMaxReasonBytes;
+        while (end > 0 && (uchar(reason.at(end)) & 0xC0) == 0x80)
+            --end;
+        reason.truncate(end);
+    }
+    if (reason.isEmpty())
+        return;
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(reason.size()), frame.data());
+    socket->write(frame + reason);
 }
 
 void TevkSingleInstance::deliver(const QString& message)

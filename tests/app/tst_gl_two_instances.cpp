@@ -258,10 +258,19 @@ void TestTwoInstances::refusedFile_data()
     blah.write("solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 blah\nendloop\n"
                "endfacet\nendsolid x\n");
     blah.close();
-    const QString unreadable = ": it cannot be read as a model";
-    QTest::newRow("zero bytes") << dir + "/empty.stl" << QString() << dir + "/empty.stl" + unreadable;
-    QTest::newRow("random bytes") << dir + "/noise.stl" << QString() << dir + "/noise.stl" + unreadable;
-    QTest::newRow("a word for a coordinate") << dir + "/blah.stl" << QString() << dir + "/blah.stl" + unreadable;
+    // A project is read before the answer as a model is: a broken one fails the second start.
+    QFile(dir + "/empty.tevk").open(QIODevice::WriteOnly);
+    QFile::copy(dir + "/noise.stl", dir + "/noise.tevk");
+    // The reason the reader logs, word for word, at the start of the status bar's and the second
+    // start's sentence.
+    QTest::newRow("zero bytes") << dir + "/empty.stl" << QString() << dir + "/empty.stl: it is not ASCII or Binary";
+    QTest::newRow("random bytes") << dir + "/noise.stl" << QString() << dir + "/noise.stl: it is not ASCII";
+    QTest::newRow("a word for a coordinate")
+        << dir + "/blah.stl" << QString() << dir + "/blah.stl: line 6: the vertex coordinate \"blah\" is not a number";
+    QTest::newRow("project of zero bytes")
+        << dir + "/empty.tevk" << QString() << dir + "/empty.tevk: it cannot be opened";
+    QTest::newRow("project of random bytes")
+        << dir + "/noise.tevk" << QString() << dir + "/noise.tevk: it cannot be opened";
 }
 
 // The running copy refuses what it cannot open, names it with the reason, and the second start
@@ -275,7 +284,8 @@ void TestTwoInstances::refusedFile()
     QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
     const Second b = startSecond({argument}, workingDir);
     QVERIFY2(b.exitCode > 0, qPrintable(b.output));
-    QVERIFY2(b.err.contains("refused the command line"), qPrintable(b.output));
+    QVERIFY2(b.err.contains("Tevk Desktop is running and refused the command line: Cannot open " + said),
+             qPrintable(b.output));
     QVERIFY2(a.waitFor("Not opening " + said, 10000), qPrintable(a.output()));
     QVERIFY(!a.output().contains("Opening"));
 }

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
@@ -60,6 +62,7 @@ private slots:
     void checkedTextWaitsForTheVerdict_data();
     void checkedTextWaitsForTheVerdict();
     void olderSenderOfACheckedText();
+    void newerSenderOfAnOlderInstance();
     void unansweredMessageFails();
     void refusesOversizedMessage();
     void nothingRunningSendsNothing();
@@ -197,29 +200,37 @@ void TestSingleInstance::answersWhatTheAcceptorSays_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("takes"); // what the acceptor says, when one is set
     QTest::addColumn<bool>("acceptorSet");
+    QTest::addColumn<QString>("why"); // the acceptor's reason
     QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("heard"); // the reason the sender hears
     const int taken = int(TevkSingleInstance::Answer::Taken);
     const int refused = int(TevkSingleInstance::Answer::Refused);
-    QTest::newRow("taken") << "/a.stl" << true << true << taken;
-    QTest::newRow("refused") << "/gone.stl" << false << true << refused;
-    QTest::newRow("no acceptor takes all") << "/gone.stl" << false << false << taken;
-    QTest::newRow("the window is always shown") << QString() << false << true << taken;
+    const QString gone = "Cannot open /gone.stl: no such file.";
+    QTest::newRow("taken") << "/a.stl" << true << true << QString() << taken << QString();
+    QTest::newRow("refused") << "/gone.stl" << false << true << QString() << refused << QString();
+    QTest::newRow("refused with a reason") << "/gone.stl" << false << true << gone << refused << gone;
+    QTest::newRow("taken, a reason is not sent") << "/a.stl" << true << true << gone << taken << QString();
+    QTest::newRow("no acceptor takes all") << "/gone.stl" << false << false << QString() << taken << QString();
+    QTest::newRow("the window is always shown") << QString() << false << true << gone << taken << QString();
 }
 
-// The sender learns whether its text was taken, and the receiver still gets a refused text, to
-// say why it refused it.
+// The sender learns whether its text was taken, and why not, and the receiver still gets a
+// refused text, to say why it refused it.
 void TestSingleInstance::answersWhatTheAcceptorSays()
 {
     QFETCH(QString, message);
     QFETCH(bool, takes);
     QFETCH(bool, acceptorSet);
+    QFETCH(QString, why);
     QFETCH(int, answer);
+    QFETCH(QString, heard);
     TevkSingleInstance running("answer");
     QVERIFY(!running.isRunning());
     QStringList asked;
     if (acceptorSet)
-        running.setAcceptor([&](const QString& text) {
+        running.setAcceptor([&](const QString& text, QString* reason) {
             asked << text;
+            *reason = why;
             return takes;
         });
     TevkSingleInstance starter("answer");
@@ -227,10 +238,12 @@ void TestSingleInstance::answersWhatTheAcceptorSays()
     QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
     QSignalSpy activation(&running, &TevkSingleInstance::activationRequested);
     std::atomic_int said{-1};
-    std::thread sender([&] { said = int(starter.sendMessage(message, 5000)); });
+    QString senderHeard = "not set";
+    std::thread sender([&] { said = int(starter.sendMessage(message, 5000, 0, &senderHeard)); });
     QVERIFY(message.isEmpty() ? activation.wait(5000) : received.wait(5000));
     sender.join();
     QCOMPARE(int(said), answer);
+    QCOMPARE(senderHeard, heard);
     if (message.isEmpty()) {
         QVERIFY(asked.isEmpty());
         QCOMPARE(received.size(), 0);
@@ -246,7 +259,11 @@ void TestSingleInstance::olderSenderCountsRefusalAsFailure()
 {
     TevkSingleInstance running("older-sender");
     QVERIFY(!running.isRunning());
-    running.setAcceptor([](const QString&) { return false; });
+    // With a reason after the refusal, which it does not read.
+    running.setAcceptor([](const QString&, QString* why) {
+        *why = "Cannot open /a.stl: no such file.";
+        return false;
+    });
     QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
     std::atomic_char answer{0};
     std::thread older([&] { sendAsAnOlderStart(running.serverName(), answer); });
@@ -259,23 +276,36 @@ void TestSingleInstance::olderSenderCountsRefusalAsFailure()
 void TestSingleInstance::checkedTextWaitsForTheVerdict_data()
 {
     QTest::addColumn<int>("verdict"); // -1 the checker takes no part, 0 it refuses, 1 it takes, 2 the copy ends first
+    QTest::addColumn<QString>("why"); // the reason the checker gives with its verdict
     QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("heard"); // the reason the sender hears
     QTest::addColumn<int>("received");
     const int none = int(TevkSingleInstance::Answer::None);
     const int taken = int(TevkSingleInstance::Answer::Taken);
     const int refused = int(TevkSingleInstance::Answer::Refused);
-    QTest::newRow("not checked") << -1 << taken << 1;
-    QTest::newRow("refused after the check") << 0 << refused << 0;
-    QTest::newRow("taken after the check") << 1 << taken << 1;
-    QTest::newRow("the running copy ends first") << 2 << none << 0;
+    const QString reason = "Cannot open /a.stl: line 11: the vertex coordinate \"blah\" is not a number.";
+    QTest::newRow("not checked") << -1 << QString() << taken << QString() << 1;
+    QTest::newRow("refused after the check") << 0 << QString() << refused << QString() << 0;
+    QTest::newRow("refused with a reason") << 0 << reason << refused << reason << 0;
+    QTest::newRow("refused with a reason beyond the longest")
+        << 0 << QString(TevkSingleInstance::kMaxReasonBytes + 10, 'x') << refused
+        << QString(TevkSingleInstance::kMaxReasonBytes, 'x') << 0;
+    QTest::newRow("refused with a reason not in ASCII")
+        << 0 << QString::fromUtf8("Ünïcödé: ✓") << refused << QString::fromUtf8("Ünïcödé: ✓") << 0;
+    // The checker carries a text it took out itself: the program does not get it twice.
+    QTest::newRow("taken after the check") << 1 << QString() << taken << QString() << 0;
+    QTest::newRow("taken, a reason is not sent") << 1 << reason << taken << QString() << 0;
+    QTest::newRow("the running copy ends first") << 2 << QString() << none << QString() << 0;
 }
 
-// A text that the running copy still checks after taking it: the sender waits for the verdict,
-// and the program gets the text only when it passes.
+// A text that the running copy still checks after taking it: the sender waits for the verdict
+// and hears the reason of a refusal.
 void TestSingleInstance::checkedTextWaitsForTheVerdict()
 {
     QFETCH(int, verdict);
+    QFETCH(QString, why);
     QFETCH(int, answer);
+    QFETCH(QString, heard);
     QFETCH(int, received);
     auto running = std::make_unique<TevkSingleInstance>("checked");
     QVERIFY(!running->isRunning());
@@ -292,7 +322,8 @@ void TestSingleInstance::checkedTextWaitsForTheVerdict()
     TevkSingleInstance starter("checked");
     QVERIFY(starter.isRunning());
     std::atomic_int said{-1};
-    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", 5000, 5000)); });
+    QString senderHeard = "not set";
+    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", 5000, 5000, &senderHeard)); });
     if (verdict >= 0) {
         QTRY_VERIFY(bool(done));
         QCOMPARE(checked, QStringList{"/a.stl"});
@@ -303,16 +334,17 @@ void TestSingleInstance::checkedTextWaitsForTheVerdict()
         if (verdict == 2)
             running.reset();
         else
-            done(verdict == 1);
+            done(verdict == 1, why);
     }
     QTRY_VERIFY(said.load() != -1);
     sender.join();
     QCOMPARE(said.load(), answer);
+    QCOMPARE(senderHeard, heard);
     QCOMPARE(receivedSpy.size(), received);
 }
 
-// A sender that knows only the receipt byte stops after it; the verdict still decides whether
-// the program gets the text.
+// A sender that knows only the receipt byte stops after it; the verdict, even one with a reason,
+// is written to no one.
 void TestSingleInstance::olderSenderOfACheckedText()
 {
     TevkSingleInstance running("older-checked");
@@ -328,10 +360,45 @@ void TestSingleInstance::olderSenderOfACheckedText()
     QTRY_VERIFY(bool(done));
     older.join();
     QCOMPARE(answer.load(), 'K');
+    done(false, "the window closed before it could open /a.stl");
     QCOMPARE(received.size(), 0);
-    done(true);
-    QCOMPARE(received.size(), 1);
-    QCOMPARE(received.first().first().toString(), QString("/a.stl"));
+}
+
+// A newer sender meets an instance of the build before reasons: the verdict without a reason,
+// then the connection closes. A refusal, heard without waiting for a reason that never comes.
+void TestSingleInstance::newerSenderOfAnOlderInstance()
+{
+    const TevkSingleInstance names("older-instance"); // only its file names: it never runs
+    QLockFile lock(names.lockFilePath());
+    QVERIFY(lock.tryLock(0));
+    QLocalServer::removeServer(names.serverName());
+    QLocalServer older;
+    QVERIFY(older.listen(names.serverName()));
+    connect(&older, &QLocalServer::newConnection, &older, [&older] {
+        QLocalSocket* socket = older.nextPendingConnection();
+        connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("KWR");
+            socket->flush();
+            socket->disconnectFromServer();
+        });
+    });
+    TevkSingleInstance starter("older-instance");
+    QVERIFY(starter.isRunning());
+    std::atomic_int said{-1};
+    std::atomic<qint64> tookMs{0};
+    QString heard = "not set";
+    std::thread sender([&] {
+        QElapsedTimer clock;
+        clock.start();
+        said = int(starter.sendMessage("/a.stl", 5000, 5000, &heard));
+        tookMs = clock.elapsed();
+    });
+    QTRY_VERIFY(said.load() != -1);
+    sender.join();
+    QCOMPARE(said.load(), int(TevkSingleInstance::Answer::Refused));
+    QCOMPARE(heard, QString());
+    QVERIFY2(tookMs.load() < 1500, qPrintable(QString::number(tookMs.load())));
 }
 
 void TestSingleInstance::unansweredMessageFails()
