@@ -120,15 +120,14 @@ bool onWall(const QPointF& p, const QPointF& a, const QPointF& b)
 // Of a closed walk whose first point was a crossing on a wall and whose next crossing, the wall's
 // corner, fell within the tolerance of it: the corner takes the first point's place (and the place
 // of the closing repeat of it), as it would have anywhere else along the walk, and is no longer lost.
-void keepCornerAfterFirst(QPolygonF& outline, const QPointF& corner, double tolerance, QVector<QPolygonF>& lostWalls,
-                          float& lost)
+void keepCornerAfterFirst(QPolygonF& outline, const QPointF& corner, QVector<QPolygonF>& lostWalls, float& lost)
 {
     const QPointF first = outline.constFirst();
     int before = outline.size() - 1;
-    const auto near = [tolerance](const QPointF& a, const QPointF& b) {
-        return std::fabs(a.x() - b.x()) <= tolerance && std::fabs(a.y() - b.y()) <= tolerance;
-    };
-    const bool repeats = before > 0 && near(outline[before], first);
+    // The closing crossing is the first one again, worked out from the other end of its edge: the
+    // same to the rounding of single precision.
+    const QPointF last = outline[before];
+    const bool repeats = before > 0 && std::hypot(last.x() - first.x(), last.y() - first.y()) <= 1e-4;
     if (repeats)
         --before;
     if (before < 1 || !onWall(first, outline[before], corner))
@@ -152,6 +151,22 @@ void keepCornerAfterFirst(QPolygonF& outline, const QPointF& corner, double tole
         for (int k = 1; k + 1 < wall.size(); ++k)
             lost = std::max(lost, float(offSegment(wall[k], wall.constFirst(), wall.constLast())));
     }
+}
+
+// Of a closed walk whose first point was a crossing on a wall within the tolerance of the corner the
+// walk ended at (its closing crossing then dropped): the corner takes the first point's place, as it
+// would have anywhere else along the walk, and stands at the end as the closing repeat.
+void keepCornerBeforeFirst(QPolygonF& outline, double tolerance)
+{
+    const int n = outline.size();
+    if (n < 4)
+        return;
+    const QPointF& first = outline.constFirst();
+    const QPointF& corner = outline.constLast();
+    if (std::fabs(corner.x() - first.x()) > tolerance || std::fabs(corner.y() - first.y()) > tolerance ||
+        std::hypot(corner.x() - first.x(), corner.y() - first.y()) <= 1e-4 || !onWall(first, corner, outline[1]))
+        return;
+    outline.first() = corner;
 }
 
 // A walk of one layer that did not come back to its own start.
@@ -604,7 +619,9 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
             if (!dropped.isEmpty())
                 measureDropped(outline.constLast(), outline.constFirst());
             if (closed && afterFirst)
-                keepCornerAfterFirst(outline, *afterFirst, tolerance, lostWalls, lost);
+                keepCornerAfterFirst(outline, *afterFirst, lostWalls, lost);
+            else if (closed)
+                keepCornerBeforeFirst(outline, tolerance);
             if (closed) {
                 if (mesh.mirrored)
                     std::reverse(outline.begin(), outline.end());
