@@ -829,6 +829,7 @@ bool TevkMeshRepairer::CheckNearby()
         }
         list.resize(kept);
     }
+    pairAcrossSlits();
 
     // Welding: every vertex of a set is replaced by the set's representative. Half-edges and
     // index entries are still parallel here.
@@ -867,6 +868,100 @@ bool TevkMeshRepairer::CheckNearby()
         }
     }
     return true;
+}
+
+void TevkMeshRepairer::pairAcrossSlits()
+{
+    // Every unpaired entry, with its list; a grid over their starts as wide as the reach.
+    std::vector<unsigned int> entries;
+    std::vector<std::size_t> listOf;
+    for (std::size_t l = 0; l < m_unpaired.size(); ++l) {
+        for (unsigned int h : m_unpaired[l]) {
+            entries.push_back(h);
+            listOf.push_back(l);
+        }
+    }
+    if (entries.size() < 2)
+        return;
+    std::vector<QVector3D> starts;
+    starts.reserve(entries.size());
+    for (unsigned int h : entries)
+        starts.push_back(startOf(h));
+    const StartGrid grid(starts, kSlitReach);
+    struct Candidate
+    {
+        float apart; // the wider of the two ends' distances
+        quint32 a, b;
+        bool operator<(const Candidate& o) const
+        {
+            return apart < o.apart || (apart == o.apart && (a < o.a || (a == o.a && b < o.b)));
+        }
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t a = 0; a < entries.size(); ++a) {
+        poll(a);
+        const unsigned int first = entries[a];
+        grid.forEachNear(endOf(first), [&](quint32 b) {
+            if (b <= a || entries[b] / 3 == first / 3)
+                return;
+            const unsigned int second = entries[b];
+            const float one = distance(endOf(first), startOf(second));
+            const float other = distance(endOf(second), startOf(first));
+            if (!(one < kSlitReach && other < kSlitReach))
+                return;
+            // The two sides of a slit run against each other and are longer than the slit is
+            // wide: neighbours along one border (sharing a corner, or short edges of a fine rim
+            // turning within the reach) are no slit and stay.
+            if (startVertex(first) == endVertex(second) || endVertex(first) == startVertex(second) ||
+                startVertex(first) == startVertex(second) || endVertex(first) == endVertex(second))
+                return;
+            const QVector3D along = endOf(first) - startOf(first);
+            const QVector3D back = endOf(second) - startOf(second);
+            const float apart = std::max(one, other);
+            if (apart >= std::min(along.length(), back.length()) ||
+                QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length())
+                return;
+            candidates.push_back(Candidate{apart, quint32(a), b});
+        });
+    }
+    if (candidates.empty())
+        return;
+    // Narrowest first, so that each side takes the side nearest to it.
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<char> live(entries.size(), 1);
+    std::vector<std::size_t> merged(m_unpaired.size());
+    for (std::size_t l = 0; l < merged.size(); ++l)
+        merged[l] = l;
+    const auto root = [&merged](std::size_t l) {
+        while (merged[l] != l)
+            l = merged[l] = merged[merged[l]];
+        return l;
+    };
+    bool joinedLists = false;
+    for (const Candidate& c : candidates) {
+        if (!live[c.a] || !live[c.b] || !RepaireNearby(entries[c.a], entries[c.b], kSlitReach))
+            continue;
+        live[c.a] = live[c.b] = 0;
+        ++m_counts.slitsPaired;
+        const std::size_t la = root(listOf[c.a]), lb = root(listOf[c.b]);
+        if (la != lb) {
+            merged[std::max(la, lb)] = std::min(la, lb);
+            joinedLists = true;
+        }
+    }
+    // The lists keep their unpaired entries, each in the list of its group's first part.
+    std::vector<std::vector<unsigned int>> lists(m_unpaired.size());
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        if (live[e])
+            lists[root(listOf[e])].push_back(entries[e]);
+    }
+    m_unpaired.swap(lists);
+    if (joinedLists) {
+        for (int& list : m_listOfPart) {
+            if (list >= 0)
+                list = int(root(std::size_t(list)));
+        }
+    }
 }
 
 void TevkMeshRepairer::removeQueuedTriangles()

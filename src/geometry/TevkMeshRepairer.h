@@ -54,6 +54,11 @@ public:
     // square and the work with the cube of its length.
     static constexpr int kMaxHoleEdges = 1000;
     static constexpr float kAdjacency = 0.00001f; // end-to-start distance of chained boundary edges
+    // Boundary edges that run back along each other closer than this at both ends are the two
+    // sides of a slit (two halves of a shell a hair apart, a crack never welded), in one part or
+    // two: they are paired and their ends welded, so that the slit closes instead of each side
+    // being capped on its own (mm, as the slicer closes walks across such openings).
+    static constexpr float kSlitReach = 0.1f;
 
     struct Mesh
     {
@@ -83,6 +88,7 @@ public:
         int united = 0;          // closed volumes replaced by the shells of their union
         int removed = 0;         // duplicate, flipped and inner-wall triangles, and those inside a union
         int paired = 0;          // boundary edge pairs joined by near-edge pairing
+        int slitsPaired = 0;     // of those, pairs across a slit (farther apart than the near passes reach)
         int added = 0;           // triangles added by hole filling, and where a union split a face anew
         int holesFilled = 0;     // closed loops triangulated
         int holesLeftOpen = 0;   // loops that do not close or are longer than kMaxHoleEdges
@@ -204,6 +210,9 @@ private:
     void queueRemoval(unsigned int triangle);
     void joinAcrossWalls();
     void pairNearbyInList(std::vector<unsigned int>& list, float tolerance);
+    // The slit pass of CheckNearby over every list's unpaired entries; lists of parts it joins
+    // become one, so that what is left of their boundaries is traced as one loop.
+    void pairAcrossSlits();
     void traceLoops(const std::vector<unsigned int>& list);
     void fillHole(int hole);
     void addToMesh(int hole, const std::vector<int>& split, int n, int i, int k,

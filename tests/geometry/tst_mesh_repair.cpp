@@ -555,7 +555,8 @@ private slots:
     void copyBesideAFlippedTriangle();
     void crackPairedInTheFourthPass_data();
     void crackPairedInTheFourthPass();
-    void shellsAcrossACrackStayApart();
+    void aSlitBetweenShellsIsClosed_data();
+    void aSlitBetweenShellsIsClosed();
     void shortChainsStayOpen_data();
     void shortChainsStayOpen();
     void holeCap_data();
@@ -1788,10 +1789,14 @@ void TestMeshRepair::copyBesideAFlippedTriangle()
 void TestMeshRepair::crackPairedInTheFourthPass_data()
 {
     QTest::addColumn<float>("gap");
-    QTest::addColumn<int>("pairedBeforePass"); // first pass whose start sees the seam paired; -1 never
+    // The first report that sees the seam paired: the start of pass r (r = 1..5), the hole tracing
+    // (6) after the slit pass that ends the pairing; -1 never.
+    QTest::addColumn<int>("pairedBeforePass");
     QTest::newRow("3.5e-5: fourth pass") << 0.000035f << 4;
     QTest::newRow("0.5e-5: first pass") << 0.000005f << 1;
-    QTest::newRow("1e-4: never") << 0.0001f << -1;
+    QTest::newRow("1e-4: the slit pass") << 0.0001f << 6;
+    QTest::newRow("0.09: the slit pass") << 0.09f << 6;
+    QTest::newRow("0.12: never") << 0.12f << -1;
 }
 
 void TestMeshRepair::crackPairedInTheFourthPass()
@@ -1826,13 +1831,28 @@ void TestMeshRepair::crackPairedInTheFourthPass()
     }
 }
 
-void TestMeshRepair::shellsAcrossACrackStayApart()
+void TestMeshRepair::aSlitBetweenShellsIsClosed_data()
 {
-    // Two open boxes rim to rim, 2e-5 apart: each rim would pair with the other if they were
-    // one part.
+    QTest::addColumn<float>("gap"); // between the rims, mm
+    QTest::addColumn<bool>("closedAcross");
+    QTest::newRow("2e-5") << 0.00002f << true;
+    QTest::newRow("0.04 mm") << 0.04f << true;
+    QTest::newRow("0.09 mm") << 0.09f << true;
+    QTest::newRow("0.12 mm") << 0.12f << false;
+    QTest::newRow("0.3 mm") << 0.3f << false;
+}
+
+// Two open boxes rim to rim, a slit apart: one shell cut in two, as a model's halves exported a
+// hair apart. Capping each rim on its own would leave the slit empty in every layer cut through
+// it; within the reach the rims are paired and welded instead, so the shell is whole. A wider
+// slit is an opening of the model's own: each box gets its cap, and nothing joins them.
+void TestMeshRepair::aSlitBetweenShellsIsClosed()
+{
+    QFETCH(float, gap);
+    QFETCH(bool, closedAcross);
     Soup soup = RepairTest::cube();
     soup.remove(3), soup.remove(2); // lower box, open at the top
-    Soup upper = RepairTest::cube(1.0f, QVector3D(0, 0, 1.00002f));
+    Soup upper = RepairTest::cube(1.0f, QVector3D(0, 0, 1.0f + gap));
     upper.remove(1), upper.remove(0); // upper box, open at the bottom
     const unsigned int offset = unsigned(soup.vertices.size());
     soup.vertices += upper.vertices;
@@ -1842,15 +1862,30 @@ void TestMeshRepair::shellsAcrossACrackStayApart()
     repairSoup(run, soup);
     const TevkMeshRepairer::Counts& c = run.repairer.counts();
     QCOMPARE(c.parts, 2);
-    QCOMPARE(c.paired, 0);
-    QCOMPARE(c.added, 4);
-    QCOMPARE(c.holesFilled, 2);
     QVERIFY(c.closed);
-    // No triangle joins the two boxes.
-    for (int t = 0; t < run.arrays.indices.size() / 3; ++t) {
-        const bool lower = run.arrays.indices[3 * t] < offset;
-        for (int k = 1; k < 3; ++k)
-            QCOMPARE(run.arrays.indices[3 * t + k] < offset, lower);
+    QCOMPARE(c.holesLeftOpen, 0);
+    RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                             run.arrays.faces);
+    if (closedAcross) {
+        // The four rim edges paired, no cap: the triangles of the two boxes share the rim's corners.
+        QCOMPARE(c.paired, 4);
+        QCOMPARE(c.slitsPaired, 4);
+        QCOMPARE(c.added, 0);
+        QCOMPARE(run.arrays.indices.size(), soup.indices.size());
+        QSet<unsigned int> used;
+        for (unsigned int i : run.arrays.indices)
+            used.insert(i);
+        QCOMPARE(used.size(), 12);
+    } else {
+        QCOMPARE(c.paired, 0);
+        QCOMPARE(c.added, 4);
+        QCOMPARE(c.holesFilled, 2);
+        // No triangle joins the two boxes.
+        for (int t = 0; t < run.arrays.indices.size() / 3; ++t) {
+            const bool lower = run.arrays.indices[3 * t] < offset;
+            for (int k = 1; k < 3; ++k)
+                QCOMPARE(run.arrays.indices[3 * t + k] < offset, lower);
+        }
     }
 }
 
