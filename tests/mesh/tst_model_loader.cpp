@@ -398,7 +398,9 @@ private slots:
         QVERIFY(!item.closed);
         QVERIFY(item.instance.isNull());
         if (error.isEmpty())
-            QVERIFY2(log.lines(QtCriticalMsg).filter(path).isEmpty(), "no importer may have seen the file");
+            // The loader names the file it has no importer for; no importer may have seen it.
+            QCOMPARE(log.lines(QtCriticalMsg).filter(path),
+                     QStringList{"Loading Error: " + path + " is not an STL, OBJ, 3MF or AMF file."});
         else
             QVERIFY(log.has(QtCriticalMsg, {"Loading Error:", path, error}));
     }
@@ -415,7 +417,8 @@ private slots:
         QVERIFY(!run.receiver.info[1].loaded && !run.receiver.info[1].closed);
         QVERIFY(run.receiver.info[1].instance.isNull());
         QCOMPARE(run.receiver.info[1].path, other);
-        QVERIFY(log.lines(QtCriticalMsg).filter(other).isEmpty());
+        QCOMPARE(log.lines(QtCriticalMsg).filter(other),
+                 QStringList{"Loading Error: " + other + " is not an STL, OBJ, 3MF or AMF file."});
     }
 
     void secondFileFailsAndTheThirdUsesItsOwnSteps()
