@@ -6,6 +6,7 @@
 //
 //   bench_slice_progress [--printer "TORVU C"] [--copies 8] [--thickness 0.05] [--height 41.2]
 //                        [--no-repair] [--cancel] [--samples] [--mesh file.stl]
+//   bench_slice_progress --save-mesh file.stl [--height 41.2]
 //
 // Without --mesh the model is generated: a rippled upright column with a bar through its side
 // (the two overlap inside the mesh), a hole torn in its wall and a patch of faces turned inside
@@ -13,6 +14,7 @@
 // (--no-repair slices them as read), then placed on the plate as opened files are. --cancel
 // slices the plate again several times and cancels at 50 %, 70 %, 85 % and 95 % of the first
 // run's time, and prints how long each cancel took to end the task. --samples prints every sample.
+// --save-mesh writes the generated model and ends, to be opened in the window.
 //
 // Goal: no still interval over 1 s.
 
@@ -263,6 +265,7 @@ int main(int argc, char** argv)
     bool repair = true;
     bool cancel = false;
     bool printSamples = false;
+    QString saveMesh;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -283,13 +286,17 @@ int main(int argc, char** argv)
             cancel = true;
         else if (a == "--samples")
             printSamples = true;
+        else if (a == "--save-mesh" && value)
+            saveMesh = args[++i];
         else
             fail("usage: bench_slice_progress [--printer T] [--copies N] [--thickness mm] [--height mm] "
-                 "[--no-repair] [--cancel] [--samples] [--mesh file.stl]");
+                 "[--no-repair] [--cancel] [--samples] [--mesh file.stl] | --save-mesh file.stl");
     }
     if (copies < 1 || !(thickness > 0.0) || !(heightMm > 1.0f))
         fail("copies, thickness and height must be positive");
 
+    if (!saveMesh.isEmpty())
+        return writeDamagedModel(saveMesh, heightMm) ? 0 : 1;
     QTemporaryDir work;
     if (!work.isValid())
         fail("no temporary folder");
