@@ -8,6 +8,8 @@
 // user knows what to hand over again.
 #include "TevkCloudAddress.h"
 #include "TevkDeviceInformationBar.h"
+#include "TevkHandOverCheck.h"
+#include "TevkInstanceMessage.h"
 #include "TevkLayout.h"
 #include "TevkMainDisplayWidget.h"
 #include "TevkMainImpl.h"
@@ -16,8 +18,10 @@
 #include "TevkModelInstanceManager.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
 #include "TevkSaveFileDialog.h"
 #include "TevkSceneInfoManager.h"
+#include "TevkSingleInstance.h"
 #include "TevkTestEnv.h"
 #include "helper_plate.h"
 #include "helper_workspace.h"
@@ -33,6 +37,7 @@
 #include <QtTest/QtTest>
 
 #include <atomic>
+#include <thread>
 
 using namespace PlateTesting;
 using namespace WorkspaceTesting;
@@ -58,6 +63,16 @@ public:
 
 private:
     QStringList& m_events;
+};
+
+// What a later start was answered: "taken", or "not taken: <why>"; empty while it waits.
+struct Answers
+{
+    QStringList given;
+    TevkMainWindow::Answer record()
+    {
+        return [this](bool taken, const QString& why) { given << (taken ? QString("taken") : "not taken: " + why); };
+    }
 };
 
 const QString kPrintQuestion = QStringLiteral("before printing the new models");
@@ -112,6 +127,12 @@ private slots:
         writeBoxStl(path("b.stl"), QVector3D(12, 12, 12));
         writeManyCubesStl(path("long.stl"), 2500, 2500);
         writeProjectOf(path("b.stl"), path("b.tevk"));
+        QFile blah(path("blah.stl"));
+        QVERIFY(blah.open(QIODevice::WriteOnly));
+        blah.write("solid x\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 blah\nendloop\n"
+                   "endfacet\nendsolid x\n");
+        blah.close();
+        QFile(path("broken.tevk")).open(QIODevice::WriteOnly);
     }
 
     void cleanup() { CROSS_OS_SetSaveFileDialogAnswer(nullptr); }
@@ -188,8 +209,11 @@ private slots:
         boxes.on(kPrintQuestion, printAnswer);
         QSignalSpy loads(p, &TevkLayout::readModelFiles);
 
-        w.handleFields({path("a.stl"), m_type, "Resin", "0.05"});
+        Answers answers;
+        w.handOver({path("a.stl"), m_type, "Resin", "0.05"}, answers.record());
         QVERIFY(p->isBusy()); // let through at once: held for its wait
+        // A print is answered once it has reached the workspace or cannot: not in its wait.
+        QCOMPARE(answers.given, QStringList());
         if (atDialog) {
             QDialog dialog(&w);
             dialog.setModal(true);
@@ -223,10 +247,13 @@ private slots:
             QCOMPARE(boxes.shown.filter(kPrintQuestion).size(), changed ? 1 : 0);
             QCOMPARE(boxes.shown.filter("before closing").size() + boxes.shown.filter("anyway?").size(), 1);
             QCOMPARE(dialogs, giveUpSave ? QStringList{QString()} : QStringList());
+            QCOMPARE(answers.given, QStringList{"taken"});
             return;
         }
 
         QVERIFY2(QTest::qWaitFor([&] { return !w.isVisible(); }, 20000), qPrintable(boxes.shown.join('\n')));
+        // The later start learns that its print did not run, and why.
+        QCOMPARE(answers.given, QStringList{"not taken: the window closed before it could print a.stl"});
         QTest::qWait(kWatchMs);
         // Nothing of the print followed: no question of its own, no clear, no load.
         QCOMPARE(boxes.shown, QStringList{question});
@@ -384,9 +411,11 @@ private slots:
             QTest::newRow((at + "Yes, saved").constData()) << QString(request) << false << yes << false;
             QTest::newRow((at + "Yes, Save dialog given up").constData()) << QString(request) << false << yes << true;
         }
-        QTest::newRow("open a.stl during the Save dialog, saved") << QString("open a.stl") << true << yes << false;
-        QTest::newRow("open a.stl during the Save dialog, given up") << QString("open a.stl") << true << yes << true;
-        QTest::newRow("print a.stl during the Save dialog, saved") << QString("print a.stl") << true << yes << false;
+        for (const char* request : {"print a.stl", "open a.stl", "open b.tevk"}) {
+            const QByteArray during = QByteArray(request) + " during the Save dialog, ";
+            QTest::newRow((during + "saved").constData()) << QString(request) << true << yes << false;
+            QTest::newRow((during + "given up").constData()) << QString(request) << true << yes << true;
+        }
     }
 
     void closeWithARequestWaiting()
@@ -406,12 +435,16 @@ private slots:
         TevkLayout* p = page(w);
         TevkModelInstanceManager* models = p->getModelInstanceManager();
         w.displayWidget()->deviceBar()->addDevice("SN1", m_type);
+        Answers answers;
         const auto handOver = [&] {
             if (print)
-                w.handleFields({file, m_type, "Resin", "0.05"});
+                w.handOver({file, m_type, "Resin", "0.05"}, answers.record());
             else
-                w.handleFields({file});
+                w.handOver({file}, answers.record());
         };
+        // An open taken before the close began was answered then; a print, and whatever came
+        // during the close, learn what became of them.
+        const bool answeredAtOnce = !print && !duringSave;
         QStringList dialogs;               // each save dialog's answer; empty: given up
         QList<QStringList> platesAtDialog; // the plate each one would have saved
         QStringList saidAtDialog;
@@ -444,10 +477,13 @@ private slots:
             left << "long.stl";
         }
 
+        QCOMPARE(answers.given, answeredAtOnce ? QStringList{"taken"} : QStringList());
         w.close();
         const QStringList asked = boxes.shown.filter("before closing");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().contains(kStops), print && !duringSave);
+        if (duringSave) // it waits for the close's outcome
+            QCOMPARE(answers.given, QStringList());
         // The close's save goes first; checked once the load has ended, as a test that stopped
         // here would leave it running.
         const QString waitingAtClose = notice(w);
@@ -472,6 +508,7 @@ private slots:
             QCOMPARE(platesAtDialog, giveUpSave ? QList<QStringList>{left} : QList<QStringList>());
             for (const QString& text : saidAtDialog)
                 QVERIFY2(!text.contains("Not done"), qPrintable(text));
+            QCOMPARE(answers.given, QStringList{"taken"});
             return;
         }
 
@@ -496,6 +533,233 @@ private slots:
         }
         if (print)
             QVERIFY2(said(w).startsWith("Not done: print a.stl"), qPrintable(said(w)));
+        const QString closedBefore =
+            "not taken: the window closed before it could " + (print ? QString("print a.stl") : "open " + file);
+        QCOMPARE(answers.given, answeredAtOnce ? QStringList{"taken"} : QStringList{closedBefore});
+    }
+
+    // A later start hands its request over while the close's Save dialog is open, through the
+    // running copy's own socket and check: it waits for the close. Saved, the window closes and
+    // the later start hears that the window closed first; given up, the request runs as if no
+    // close had come, and the later start hears it was taken.
+    void handOverDuringTheCloseSaveDialog_data()
+    {
+        QTest::addColumn<QString>("request"); // print a.stl, open a.stl, open b.tevk (a project of b.stl)
+        QTest::addColumn<bool>("giveUpSave");
+        for (const char* request : {"print a.stl", "open a.stl", "open b.tevk"}) {
+            QTest::addRow("%s, saved", request) << QString(request) << false;
+            QTest::addRow("%s, Save dialog given up", request) << QString(request) << true;
+        }
+    }
+
+    void handOverDuringTheCloseSaveDialog()
+    {
+        QFETCH(QString, request);
+        QFETCH(bool, giveUpSave);
+        const bool print = request.startsWith("print");
+        const QString file = path(request.section(' ', 1));
+        const QStringList fields = print ? QStringList{file, m_type, "Resin", "0.05"} : QStringList{file};
+
+        TevkMainWindow w;
+        showWindow(w, true);
+        if (QTest::currentTestFailed())
+            return;
+        TevkLayout* p = page(w);
+        TevkModelInstanceManager* models = p->getModelInstanceManager();
+        w.displayWidget()->deviceBar()->addDevice("SN1", m_type);
+        const QString id = QStringLiteral("close-save-%1").arg(QTest::currentDataTag());
+        TevkSingleInstance running(id);
+        QVERIFY(!running.isRunning());
+        TevkHandOverCheck check;
+        tevkTakeHandOvers(running, w, check);
+        TevkSingleInstance starter(id);
+        QVERIFY(starter.isRunning());
+
+        std::atomic_int answer{-1};
+        QString why;
+        std::thread sender;
+        const auto joinSender = qScopeGuard([&sender] {
+            if (sender.joinable())
+                sender.join();
+        });
+        QStringList dialogs;
+        QString waitingAtDialog;
+        CROSS_OS_SetSaveFileDialogAnswer([&] {
+            if (dialogs.isEmpty()) {
+                sender = std::thread(
+                    [&] { answer = int(starter.sendMessage(TevkInstanceMessage::encode(fields), 5000, 60000, &why)); });
+                // The dialog's loop runs on until the window holds the request.
+                if (QTest::qWaitFor([&] { return !notice(w).isEmpty(); }, 20000))
+                    waitingAtDialog = notice(w);
+            }
+            dialogs << (giveUpSave ? QString() : newProject());
+            return dialogs.last();
+        });
+        LaterBoxes boxes;
+        boxes.on("before closing", TevkMessageBox::Yes);
+        boxes.on(kPrintQuestion, TevkMessageBox::No);
+        boxes.on(kOpenProjectQuestion, TevkMessageBox::Cancel); // its "No"
+        boxes.on("would you like to shrink it", TevkMessageBox::No);
+
+        w.close();
+        QVERIFY2(waitingAtDialog.startsWith("Will " + request), qPrintable(waitingAtDialog));
+        QVERIFY2(QTest::qWaitFor([&] { return answer.load() != -1; }, 30000), qPrintable(boxes.shown.join('\n')));
+        sender.join();
+        if (!giveUpSave) {
+            QCOMPARE(answer.load(), int(TevkSingleInstance::Answer::Refused));
+            QCOMPARE(why, "the window closed before it could " + (print ? QString("print a.stl") : "open " + file));
+            QVERIFY(!w.isVisible());
+            QTest::qWait(kWatchMs);
+            // Nothing of it ran: the plate the user left was saved, once.
+            QCOMPARE(modelFiles(models), QStringList({"box.stl", "cube.stl"}));
+            QCOMPARE(dialogs.size(), 1);
+            QCOMPARE(models->getSceneName(), dialogs.first());
+            QCOMPARE(boxes.shown.filter(kPrintQuestion), QStringList());
+            QCOMPARE(boxes.shown.filter(kOpenProjectQuestion), QStringList());
+            return;
+        }
+        QCOMPARE(answer.load(), int(TevkSingleInstance::Answer::Taken));
+        QCOMPARE(why, QString());
+        const QStringList after = print                       ? QStringList{"a.stl"}
+                                  : request.endsWith(".tevk") ? QStringList{"b.stl"}
+                                                              : QStringList{"box.stl", "cube.stl", "a.stl"};
+        QVERIFY2(
+            QTest::qWaitFor([&] { return modelFiles(models) == after && !p->isBusy() && boxes.open.isEmpty(); }, 60000),
+            qPrintable(modelFiles(models).join(' ') + '\n' + boxes.shown.join('\n')));
+        QVERIFY(w.isVisible());
+    }
+
+    // A file handed over that its reader cannot read is refused before the later start is
+    // answered: the later start and the status bar both get the reader's own reason, and the
+    // plate stays as it was.
+    void refusedHandOverSaysWhy_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("said"); // what both are told begins so
+        QTest::newRow("a word for a coordinate")
+            << "blah.stl"
+            << "Cannot open %1: line 6: the vertex coordinate \"blah\" is not a number.";
+        QTest::newRow("a project of zero bytes") << "broken.tevk"
+                                                 << "Cannot open %1: it cannot be opened";
+    }
+
+    void refusedHandOverSaysWhy()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, said);
+        const QString told = said.arg(path(file));
+        TevkMainWindow w;
+        showWindow(w, true);
+        if (QTest::currentTestFailed())
+            return;
+        TevkLayout* p = page(w);
+        const Plate before = Plate::of(p);
+        const QString id = QStringLiteral("refused-%1").arg(QTest::currentDataTag());
+        TevkSingleInstance running(id);
+        QVERIFY(!running.isRunning());
+        TevkHandOverCheck check;
+        tevkTakeHandOvers(running, w, check);
+        TevkSingleInstance starter(id);
+        QVERIFY(starter.isRunning());
+        LaterBoxes boxes;
+        std::atomic_int answer{-1};
+        QString why;
+        std::thread sender(
+            [&] { answer = int(starter.sendMessage(TevkInstanceMessage::encode({path(file)}), 5000, 60000, &why)); });
+        const auto joinSender = qScopeGuard([&sender] { sender.join(); });
+        QVERIFY(QTest::qWaitFor([&] { return answer.load() != -1; }, 30000));
+        QCOMPARE(answer.load(), int(TevkSingleInstance::Answer::Refused));
+        QVERIFY2(why.startsWith(told), qPrintable(why));
+        QCOMPARE(p->progressBar()->message(), why);
+        QCOMPARE(TestCloseWithPrint::said(w), why);
+        QTest::qWait(500);
+        QCOMPARE(Plate::of(p), before);
+        QCOMPARE(boxes.shown, QStringList());
+    }
+
+    // The user opens a project over a changed plate and saves that plate first; the window's close
+    // comes while that save is written. The project waits at the gate as every open does: the
+    // close's save writes the plate the user answered it on, and the project's own file is never
+    // written. Given up, the close lets the project open.
+    void projectOpenedDuringItsOwnSave_data()
+    {
+        QTest::addColumn<int>("closeAnswer");
+        QTest::newRow("close, Yes") << int(TevkMessageBox::Yes);
+        QTest::newRow("close, Cancel") << int(TevkMessageBox::Cancel);
+    }
+
+    void projectOpenedDuringItsOwnSave()
+    {
+        QFETCH(int, closeAnswer);
+        TevkMainWindow w;
+        showWindow(w, true);
+        if (QTest::currentTestFailed())
+            return;
+        TevkLayout* p = page(w);
+        TevkModelInstanceManager* models = p->getModelInstanceManager();
+        QFile project(path("b.tevk"));
+        QVERIFY(project.open(QIODevice::ReadOnly));
+        const QByteArray projectBytes = project.readAll();
+        project.close();
+        const QDateTime projectWritten = QFileInfo(project).lastModified();
+        QStringList dialogs;
+        CROSS_OS_SetSaveFileDialogAnswer([&] {
+            dialogs << newProject();
+            return dialogs.last();
+        });
+        // The worker is kept busy from the save question's Yes until the close has been asked:
+        // the save waits behind it, however fast it would write.
+        std::atomic_bool workerFree{false};
+        const auto freeWorker = qScopeGuard([&workerFree] { workerFree = true; });
+        LaterBoxes boxes;
+        boxes.on(kOpenProjectQuestion, TevkMessageBox::Yes, [&] {
+            QMetaObject::invokeMethod(
+                p->workers().first(),
+                [&workerFree] {
+                    while (!workerFree)
+                        QThread::msleep(2);
+                },
+                Qt::QueuedConnection);
+            return true;
+        });
+        boxes.on("before closing", closeAnswer);
+        QStringList events;
+        connect(p, &TevkLayout::writeSceneFile, &w, [&](const TevkDB::TevkSceneWriteInfo& info) {
+            QStringList names;
+            for (const auto& model : info.models)
+                names << QFileInfo(model.name).fileName();
+            events << "write " + QFileInfo(info.path).fileName() + ": " + names.join(' ');
+        });
+        connect(p, &TevkLayout::readSceneFile, &w,
+                [&](const QString& file) { events << "read " + QFileInfo(file).fileName(); });
+        HideWatch hidden(&w, events);
+
+        p->loadingFiles({path("b.tevk")});
+        QVERIFY(QTest::qWaitFor([&] { return !events.isEmpty(); }, 10000));
+        const QString saved = QFileInfo(dialogs.value(0)).fileName();
+        w.close();
+        QCOMPARE(boxes.shown.filter("before closing").size(), 1);
+        workerFree = true;
+
+        if (closeAnswer == TevkMessageBox::Yes) {
+            QVERIFY2(QTest::qWaitFor([&] { return events.contains("closed") && !p->isBusy(); }, 30000),
+                     qPrintable(events.join('\n')));
+            QTest::qWait(kWatchMs);
+            // The plate saved twice under the file chosen for it, the project never read.
+            const QString write = "write " + saved + ": box.stl cube.stl";
+            QCOMPARE(events, QStringList({write, write, "closed"}));
+            QCOMPARE(modelFiles(models), QStringList({"box.stl", "cube.stl"}));
+        } else {
+            QVERIFY2(QTest::qWaitFor([&] { return modelFiles(models) == QStringList{"b.stl"} && !p->isBusy(); }, 30000),
+                     qPrintable(events.join('\n')));
+            QCOMPARE(events, QStringList({"write " + saved + ": box.stl cube.stl", "read b.tevk"}));
+            QVERIFY(w.isVisible());
+        }
+        QCOMPARE(dialogs.size(), 1);
+        // The project's own file is as it was.
+        QVERIFY(project.open(QIODevice::ReadOnly));
+        QCOMPARE(project.readAll(), projectBytes);
+        QCOMPARE(QFileInfo(project).lastModified(), projectWritten);
     }
 
     // A printer that is busy when the print looks for it, or once the user has answered the
