@@ -1,4 +1,5 @@
 // Layer heights and their limits, the slab index and the plane cutting over small in-memory meshes.
+#include "TevkLayerFilter.h"
 #include "TevkLayerPlan.h"
 #include "TevkSliceCutter.h"
 #include "TevkTestEnv.h"
@@ -43,6 +44,37 @@ Outlines cut(const QVector<TevkSliceCutter::Mesh>& meshes, double start, double 
     return out;
 }
 
+// A 10 mm square prism with upright slits `width` wide through three of its walls, at the middles
+// of the -Y, +X and +Y sides: strips of wall missing from the plate to the top, so that every layer
+// is three open walks. Each closed along its own chord, they leave out the triangle between the
+// slits (25 mm²); walked across the slits, they are the square.
+TestMesh slitBox(double width, float height)
+{
+    const double w = width / 2.0;
+    const QPolygonF outline =
+        polygonOf({{-5, -5}, {-w, -5}, {w, -5}, {5, -5}, {5, -w}, {5, w}, {5, 5}, {w, 5}, {-w, 5}, {-5, 5}});
+    const int n = outline.size();
+    TestMesh mesh;
+    for (const float z : {0.0f, height}) {
+        for (const QPointF& p : outline)
+            mesh.addVertex(QVector3D(float(p.x()), float(p.y()), z));
+    }
+    for (int k = 0; k < n; ++k) {
+        if (k == 1 || k == 4 || k == 7)
+            continue; // the slits
+        const QPointF edge = outline[(k + 1) % n] - outline[k];
+        mesh.addQuad(k, (k + 1) % n, n + (k + 1) % n, n + k, QVector3D(float(edge.y()), float(-edge.x()), 0.0f));
+    }
+    // The lids fanned from a corner that is on no side with a slit.
+    for (int k = 0; k < n - 2; ++k) {
+        const int a = 9, b = k, c = k + 1;
+        mesh.addTriangle(a, b, c, QVector3D(0, 0, -1));
+        mesh.addTriangle(n + a, n + b, n + c, QVector3D(0, 0, 1));
+    }
+    mesh.finish();
+    return mesh;
+}
+
 } // namespace
 
 class TestSliceCutter : public QObject
@@ -71,6 +103,8 @@ private slots:
     void cancelStopsTheCut();
     void brokenLinksEndTheWalk();
     void sourcesNameBodiesAndJoinedWalks();
+    void aWalkThatAlmostClosesIsClosed_data();
+    void aWalkThatAlmostClosesIsClosed();
 };
 
 void TestSliceCutter::layerHeights_data()
@@ -530,6 +564,59 @@ void TestSliceCutter::brokenLinksEndTheWalk()
     QCOMPARE(out.size(), 20);
     for (const QVector<QPolygonF>& layer : out)
         QVERIFY(!layer.isEmpty());
+}
+
+void TestSliceCutter::aWalkThatAlmostClosesIsClosed_data()
+{
+    QTest::addColumn<double>("width"); // of each slit, mm
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("closes");
+    for (const bool mirrored : {false, true}) {
+        const char* side = mirrored ? ", mirrored" : "";
+        QTest::addRow("0.04 mm%s", side) << 0.04 << mirrored << true;
+        QTest::addRow("0.09 mm%s", side) << 0.09 << mirrored << true;
+        QTest::addRow("0.12 mm%s", side) << 0.12 << mirrored << false;
+        QTest::addRow("0.3 mm%s", side) << 0.3 << mirrored << false;
+    }
+}
+
+// Walks that end at a narrow opening of the mesh are closed across it, up to the reach, the nearest
+// open ends first: the layer is the whole square. A wider slit is the model's own opening: its walks
+// stay open, each closes along its own chord (the middle between the slits is lost), and the
+// sources say so.
+void TestSliceCutter::aWalkThatAlmostClosesIsClosed()
+{
+    QFETCH(double, width);
+    QFETCH(bool, mirrored);
+    QFETCH(bool, closes);
+    TestMesh mesh = slitBox(width, 1.0f);
+    if (mirrored)
+        mesh = SliceMeshes::mirroredInX(mesh);
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.1}}), 0.05, 1.0),
+                     TevkSliceCutter::slabStarts(0.05, 1.0));
+    Outlines out;
+    TevkSliceCutter::Sources sources;
+    QCOMPARE(cutter.cutMeshes({mesh.view()}, out, {}, {}, &sources), TevkSliceCutter::Status::Done);
+    QCOMPARE(out.size(), 10);
+    for (int w = 0; w < out.size(); ++w) {
+        const double area = TevkLayerFilter::unionArea(out[w]);
+        QCOMPARE(sources[w].size(), out[w].size());
+        if (closes) {
+            QCOMPARE(out[w].size(), 1);
+            QVERIFY2(std::fabs(area - 100.0) < 0.01, qPrintable(QString::number(area)));
+            QVERIFY(!sources[w][0].open);
+            QVERIFY(std::fabs(double(sources[w][0].bridgedMm) - width) < 1e-4);
+        } else {
+            QCOMPARE(out[w].size(), 3);
+            QVERIFY2(area < 80.0, qPrintable(QString::number(area)));
+            for (const TevkSliceCutter::Source& source : sources[w]) {
+                QVERIFY(source.open);
+                QCOMPARE(source.bridgedMm, 0.0f);
+            }
+        }
+    }
 }
 
 TEVK_TEST_MAIN(TestSliceCutter)
