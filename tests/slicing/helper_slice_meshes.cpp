@@ -99,6 +99,33 @@ QPolygonF walkThroughItself()
         {{0, 0}, {10, 0}, {10, 10}, {8, 10}, {8, 14}, {2, 14}, {2, 4}, {4, 4}, {4, 12}, {6, 12}, {6, 10}, {0, 10}});
 }
 
+TestMesh slitBox(double width, float height)
+{
+    const double w = width / 2.0;
+    const QPolygonF outline =
+        polygonOf({{-5, -5}, {-w, -5}, {w, -5}, {5, -5}, {5, -w}, {5, w}, {5, 5}, {w, 5}, {-w, 5}, {-5, 5}});
+    const int n = outline.size();
+    TestMesh mesh;
+    for (const float z : {0.0f, height}) {
+        for (const QPointF& p : outline)
+            mesh.addVertex(QVector3D(float(p.x()), float(p.y()), z));
+    }
+    for (int k = 0; k < n; ++k) {
+        if (k == 1 || k == 4 || k == 7)
+            continue; // the slits
+        const QPointF edge = outline[(k + 1) % n] - outline[k];
+        mesh.addQuad(k, (k + 1) % n, n + (k + 1) % n, n + k, QVector3D(float(edge.y()), float(-edge.x()), 0.0f));
+    }
+    // The lids fanned from a corner that is on no side with a slit.
+    for (int k = 0; k < n - 2; ++k) {
+        const int a = 9, b = k, c = k + 1;
+        mesh.addTriangle(a, b, c, QVector3D(0, 0, -1));
+        mesh.addTriangle(n + a, n + b, n + c, QVector3D(0, 0, 1));
+    }
+    mesh.finish();
+    return mesh;
+}
+
 TestMesh box(float side, float height, const QPointF& centre)
 {
     const double h = side / 2.0;

@@ -45,6 +45,11 @@ TestMesh prismOver(const QPolygonF& outline, float height);
 // One walk (no closing point) whose arm leaves a 10 mm square body at its top and comes back down
 // into it: a 2 x 6 mm stretch of the body is covered twice.
 QPolygonF walkThroughItself();
+// A 10 mm square prism, centred on the plate, with upright slits `width` wide through three of its
+// walls (at the middles of the -Y, +X and +Y sides): strips of wall missing from the plate to the
+// top, so that every layer is three open walks. Each closed along its own chord, they leave out the
+// middle between the slits (over 20 mm²); walked across the slits, they are the whole square.
+TestMesh slitBox(double width, float height);
 // Every vertex mirrored in X; the faces then turn inward, as on a mirrored instance.
 TestMesh mirroredInX(const TestMesh& mesh);
 // The triangles of a binary STL as they stand, corners at the same position welded into one

@@ -44,37 +44,6 @@ Outlines cut(const QVector<TevkSliceCutter::Mesh>& meshes, double start, double 
     return out;
 }
 
-// A 10 mm square prism with upright slits `width` wide through three of its walls, at the middles
-// of the -Y, +X and +Y sides: strips of wall missing from the plate to the top, so that every layer
-// is three open walks. Each closed along its own chord, they leave out the triangle between the
-// slits (25 mm²); walked across the slits, they are the square.
-TestMesh slitBox(double width, float height)
-{
-    const double w = width / 2.0;
-    const QPolygonF outline =
-        polygonOf({{-5, -5}, {-w, -5}, {w, -5}, {5, -5}, {5, -w}, {5, w}, {5, 5}, {w, 5}, {-w, 5}, {-5, 5}});
-    const int n = outline.size();
-    TestMesh mesh;
-    for (const float z : {0.0f, height}) {
-        for (const QPointF& p : outline)
-            mesh.addVertex(QVector3D(float(p.x()), float(p.y()), z));
-    }
-    for (int k = 0; k < n; ++k) {
-        if (k == 1 || k == 4 || k == 7)
-            continue; // the slits
-        const QPointF edge = outline[(k + 1) % n] - outline[k];
-        mesh.addQuad(k, (k + 1) % n, n + (k + 1) % n, n + k, QVector3D(float(edge.y()), float(-edge.x()), 0.0f));
-    }
-    // The lids fanned from a corner that is on no side with a slit.
-    for (int k = 0; k < n - 2; ++k) {
-        const int a = 9, b = k, c = k + 1;
-        mesh.addTriangle(a, b, c, QVector3D(0, 0, -1));
-        mesh.addTriangle(n + a, n + b, n + c, QVector3D(0, 0, 1));
-    }
-    mesh.finish();
-    return mesh;
-}
-
 } // namespace
 
 class TestSliceCutter : public QObject
@@ -589,7 +558,7 @@ void TestSliceCutter::aWalkThatAlmostClosesIsClosed()
     QFETCH(double, width);
     QFETCH(bool, mirrored);
     QFETCH(bool, closes);
-    TestMesh mesh = slitBox(width, 1.0f);
+    TestMesh mesh = SliceMeshes::slitBox(width, 1.0f);
     if (mirrored)
         mesh = SliceMeshes::mirroredInX(mesh);
     TevkSliceCutter cutter;

@@ -4,6 +4,7 @@
 #include "TevkAdvanceSettingModel.h"
 #include "TevkExportSlice.h"
 #include "TevkGroup.h"
+#include "TevkLayerFilter.h"
 #include "TevkModelData.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
@@ -301,6 +302,8 @@ private slots:
     void negativeShrinkJoinsNearParts_data();
     void negativeShrinkJoinsNearParts();
     void staleFoldersRemoved();
+    void layersThroughSlitsAreWhole_data();
+    void layersThroughSlitsAreWhole();
 };
 
 void TestSliceWorker::jobNames_data()
@@ -1071,4 +1074,56 @@ void TestSliceWorker::staleFoldersRemoved()
 }
 
 TEVK_TEST_MAIN(TestSliceWorker)
+void TestSliceWorker::layersThroughSlitsAreWhole_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("width"); // of each slit, mm
+    QTest::addColumn<bool>("closes");
+    for (const char* type : {"TORVU", "TORVU 2", "TORVU C"}) {
+        QTest::addRow("%s, 0.04 mm", type) << type << 0.04 << true;
+        QTest::addRow("%s, 0.3 mm", type) << type << 0.3 << false;
+    }
+}
+
+// A box whose walls have slits through them, sliced as read: within the closing reach every layer
+// is the whole square and the result counts the layers closed; a wider slit stays open, and the
+// result counts its layers as open, none as closed.
+void TestSliceWorker::layersThroughSlitsAreWhole()
+{
+    QFETCH(QString, type);
+    QFETCH(double, width);
+    QFETCH(bool, closes);
+    Scene scene(false);
+    scene.mesh = SliceMeshes::slitBox(width, 1.0f);
+    scene.addInstance();
+    auto* worker = new PathWorker;
+    worker->jobPath = tempDir() + (type == QLatin1String("TORVU C") ? "/slits.kcode" : "/slits.kstl");
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType(type);
+    QVector<QVector<QPolygonF>> layers;
+    connect(
+        worker, &TevkSliceWoker::sliceWorkFinished, worker,
+        [worker, &layers](const TevkSliceWoker::SliceTaskInfo&) { layers = worker->filteredOutlines(); },
+        Qt::DirectConnection);
+    const TaskRun run = runTask(worker, sliderOf(0.1, 1.0), this);
+    QCOMPARE(run.finished.size(), 1);
+    const TevkSliceWoker::SliceTaskInfo& info = run.finished.at(0);
+    QCOMPARE(layers.size(), 10);
+    QCOMPARE(info.closedLayers, closes ? 10 : 0);
+    QCOMPARE(info.openLayers, closes ? 0 : 10);
+    for (int i = 0; i < layers.size(); ++i) {
+        const double area = TevkLayerFilter::unionArea(layers[i]);
+        QVERIFY2(closes ? std::fabs(area - 100.0) < 0.01 : area < 80.0,
+                 qPrintable(QStringLiteral("layer %1: %2 mm²").arg(i + 1).arg(area)));
+    }
+    if (closes)
+        QVERIFY(std::fabs(double(info.volume) - 0.1) < 0.001); // 100 mm² for 1 mm
+    if (type != QLatin1String("TORVU C")) {
+        QFile job(info.fileName);
+        QVERIFY(job.open(QIODevice::ReadOnly));
+        const QString litApart = VectorJobs::litAlike(job.readAll(), type == QLatin1String("TORVU"));
+        QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
+    }
+}
+
 #include "tst_slice_worker.moc"
