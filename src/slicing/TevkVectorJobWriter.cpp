@@ -3,7 +3,9 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 void put16(QByteArray& b, quint16 v)
@@ -82,31 +84,162 @@ QPointF TevkVectorJobWriter::transformToScreen(const QPointF& p, int sliceScale)
     return QPointF((p.x() + halfWidth) * s, (p.y() + halfHeight) * s);
 }
 
+qint64 TevkVectorJobWriter::firstSeriesUnits(double v)
+{
+    qint64 units = qint64(std::floor(v + 0.5));
+    // FE FF ends a layer, FF FF starts a polygon, 1A FF and 1B FF start records.
+    const quint16 word = quint16(units & 0xFFFF);
+    if (word == 0xFEFF || word == 0xFFFF || word == 0x1AFF || word == 0x1BFF)
+        ++units;
+    return units;
+}
+
 quint16 TevkVectorJobWriter::firstSeriesWord(double v)
 {
-    quint16 word = quint16(qint64(std::floor(v + 0.5)) & 0xFFFF);
-    // FE FF ends a layer, FF FF starts a polygon, 1A FF and 1B FF start records.
-    if (word == 0xFEFF || word == 0xFFFF || word == 0x1AFF || word == 0x1BFF)
-        word = quint16(word + 1);
-    return word;
+    return quint16(firstSeriesUnits(v) & 0xFFFF);
+}
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+bool isMarkerWord(cInt units)
+{
+    const quint16 word = quint16(units & 0xFFFF);
+    return word == 0xFEFF || word == 0xFFFF || word == 0x1AFF || word == 0x1BFF;
+}
+
+// The region of paths already on the grid, as simple polygons on it. A layer arrives with its
+// outer borders turning one way and its holes the other; rounding each corner on its own can push
+// an edge across its neighbour, a hole across its border, or one hole into another. Where that
+// happens only the winding that the layer's borders give counts (positive, or negative for a layer
+// mirrored on the way), so a hole pushed out of its border stays unlit, two holes pushed into each
+// other stay one hole, and parts pushed into each other become one.
+//
+// Clipper rounds the crossings it finds to the grid too, and a crossing so rounded can leave a
+// spike across a neighbouring edge: spikes and corners within a diagonal step of the grid of their
+// neighbours are cleaned away (a part narrower than that is no part on this grid), and the union
+// is made again of its own result until that finds nothing more to change. In the first series a corner may also land
+// on a word the format reserves; it is moved off it, which again asks for another pass.
+Paths simpleOnGrid(Paths paths, bool firstSeries)
+{
+    const auto measure = [](const Paths& region, std::size_t* corners) {
+        double twiceArea = 0.0;
+        *corners = 0;
+        for (const Path& path : region) {
+            twiceArea += ClipperLib::Area(path);
+            *corners += path.size();
+        }
+        return twiceArea;
+    };
+    std::size_t corners = 0;
+    double area = measure(paths, &corners);
+    ClipperLib::PolyFillType rule = area >= 0.0 ? ClipperLib::pftPositive : ClipperLib::pftNegative;
+    constexpr int kPasses = 4;
+    // A diagonal step of the grid.
+    constexpr double kSpikeUnits = 1.415;
+    for (int pass = 1;; ++pass) {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        Paths united;
+        clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
+        // A crossing rounded to the grid can leave a spike of less than a unit's width, turned
+        // against its polygon, across a neighbouring edge: corners that close to the ones beside
+        // them go.
+        ClipperLib::CleanPolygons(united, kSpikeUnits);
+        united.erase(std::remove_if(united.begin(), united.end(), [](const Path& path) { return path.size() < 3; }),
+                     united.end());
+        bool onMarker = false;
+        if (firstSeries) {
+            for (Path& path : united) {
+                for (IntPoint& p : path) {
+                    for (cInt* c : {&p.X, &p.Y}) {
+                        if (isMarkerWord(*c)) {
+                            ++*c;
+                            onMarker = true;
+                        }
+                    }
+                }
+            }
+        }
+        std::size_t unitedCorners = 0;
+        const double unitedArea = measure(united, &unitedCorners);
+        // The first pass always changes the paths; a later one that adds no corner and moves no
+        // area found no crossing left.
+        const bool settled = pass > 1 && !onMarker && unitedCorners == corners && unitedArea == area;
+        if (settled || pass == kPasses)
+            return united;
+        // Clipper hands out outer borders counter-clockwise, whatever the layer's own turn was.
+        paths = std::move(united);
+        corners = unitedCorners;
+        area = unitedArea;
+        rule = ClipperLib::pftPositive;
+    }
+}
+
+} // namespace
+
+Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale, bool* moved) const
+{
+    // Off the grid by more than the doubles' own error: the corner moves when it is written.
+    constexpr double kOnGrid = 1e-6;
+    *moved = false;
+    Paths paths;
+    paths.reserve(std::size_t(outlines.size()));
+    for (const QPolygonF& polygon : outlines) {
+        Path path;
+        path.reserve(std::size_t(polygon.size()));
+        for (const QPointF& p : polygon) {
+            if (m_series == Series::One) {
+                const QPointF s = transformToScreen(p, sliceScale);
+                const cInt x = cInt(firstSeriesUnits(s.x()));
+                const cInt y = cInt(firstSeriesUnits(s.y()));
+                *moved = *moved || std::fabs(s.x() - double(x)) > kOnGrid || std::fabs(s.y() - double(y)) > kOnGrid;
+                path.emplace_back(x, y);
+            } else {
+                const double ux = p.x() * 1000.0;
+                const double uy = p.y() * 1000.0;
+                const cInt x = cInt(std::floor(ux));
+                const cInt y = cInt(std::floor(uy));
+                *moved = *moved || ux - double(x) > kOnGrid || uy - double(y) > kOnGrid;
+                path.emplace_back(x, y);
+            }
+        }
+        paths.push_back(std::move(path));
+    }
+    return paths;
 }
 
 QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutlines, int sliceScale) const
 {
+    bool moved = false;
+    Paths paths = layerOnGrid(layerOutlines, sliceScale, &moved);
+    // A layer whose corners all lie on the grid is written as it came (simple, as the slicer made
+    // it); otherwise it is made again on the grid, each polygon closed by its first point as the
+    // layers are.
+    if (moved) {
+        paths = simpleOnGrid(std::move(paths), m_series == Series::One);
+        for (Path& path : paths) {
+            if (!path.empty())
+                path.push_back(path.front());
+        }
+    }
     QByteArray b;
-    for (const QPolygonF& polygon : layerOutlines) {
+    for (const Path& path : paths) {
         if (m_series == Series::One) {
             put16(b, 0xFFFF);
-            for (const QPointF& p : polygon) {
-                const QPointF s = transformToScreen(p, sliceScale);
-                put16(b, firstSeriesWord(s.x()));
-                put16(b, firstSeriesWord(s.y()));
+            for (const IntPoint& p : path) {
+                put16(b, quint16(p.X & 0xFFFF));
+                put16(b, quint16(p.Y & 0xFFFF));
             }
         } else {
             b += QByteArray::fromHex("EFFFFFFF");
-            for (const QPointF& p : polygon) {
-                put32(b, qint32(std::floor(p.x() * 1000.0)));
-                put32(b, qint32(std::floor(p.y() * 1000.0)));
+            for (const IntPoint& p : path) {
+                put32(b, qint32(p.X));
+                put32(b, qint32(p.Y));
             }
         }
     }

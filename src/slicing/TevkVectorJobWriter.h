@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <polyclipping/clipper.hpp>
+
 #include <functional>
 
 class QIODevice;
@@ -42,9 +44,9 @@ public:
     bool writeVersion(float version = 2.0f);
     // Writes one layer record, full or repeat as above; the first record is always full.
     // `offset` (if given) gets the record's position in the file, `repeated` (if given) whether
-    // a repeat record was written. The outlines are stored as given: the slicer hands over each
-    // layer as simple polygons that never overlap, which a printer lights alike whether it fills by
-    // counting crossings (even-odd) or by winding (non-zero).
+    // a repeat record was written. The slicer hands over each layer as simple polygons that never
+    // overlap, which a printer lights alike whether it fills by counting crossings (even-odd) or by
+    // winding (non-zero); polygonList() keeps them so on the series' grid.
     bool writeLayer(const QVector<QPolygonF>& outlines, const TevkSliceLayerInfo& info, qint64* offset = nullptr,
                     bool* repeated = nullptr);
     bool writeSummary(double printTimeS, double volumeMm3, int layerCount);
@@ -55,12 +57,18 @@ public:
     // Byte forms, for the writer and its readers' tests.
     QByteArray header(quint8 tag) const;
     QByteArray parameterBytes(const TevkSliceLayerInfo& info, int layerIndex);
+    // The layer's polygons in the series' own units, simple on that grid: a layer whose corners
+    // all lie on it is stored as given; otherwise its rounded corners are united again there, so
+    // that no stored polygon crosses another or itself.
     QByteArray polygonList(const QVector<QPolygonF>& outlines, int sliceScale) const;
     QPointF transformToScreen(const QPointF& pointMm, int sliceScale) const;
-    // A first-series coordinate: rounded, kept to 16 bits, moved off the marker words.
+    // A first-series coordinate: rounded and moved off the marker words, then kept to 16 bits.
+    static qint64 firstSeriesUnits(double screenUnits);
     static quint16 firstSeriesWord(double screenUnits);
 
 private:
+    // The corners in the series' units as written; `moved` tells whether any left its place.
+    ClipperLib::Paths layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale, bool* moved) const;
     bool append(const QByteArray& bytes);
     quint8 tenthsByte(double value, const char* what, int layerIndex);
 

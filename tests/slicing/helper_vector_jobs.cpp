@@ -137,13 +137,24 @@ double differingArea(const QVector<QPolygonF>& a, ClipperLib::PolyFillType ruleA
     return std::fabs(area);
 }
 
+int sliceScaleOf(const QByteArray& job, bool seriesOne)
+{
+    // The byte after the pause in the first full record.
+    const int at = seriesOne ? 13 : 8 + 19;
+    return job.size() > at ? int(uchar(job[at])) : 0;
+}
+
 QString litAlike(const QByteArray& job, bool seriesOne, double pixelUm, int sliceScale)
 {
     const QVector<QVector<QPolygonF>> layers = layersOf(job, seriesOne);
     if (layers.isEmpty())
         return QStringLiteral("the job does not read as one of its series");
+    if (sliceScale <= 0)
+        sliceScale = sliceScaleOf(job, seriesOne);
+    if (seriesOne && sliceScale <= 0)
+        return QStringLiteral("the job's first record names no slice scale");
     // Square units of a quarter pixel: the first series stores screen units of a pixel over the
-    // slice scale, the second micrometres.
+    // slice scale, read as the whole numbers written, the second micrometres.
     const double pixelUnits = seriesOne ? double(sliceScale) : pixelUm;
     const double tolerance = pixelUnits * pixelUnits / 4.0;
     QStringList wrong;

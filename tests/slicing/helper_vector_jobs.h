@@ -19,9 +19,14 @@ QVector<QVector<QPolygonF>> layersOf(const QByteArray& job, bool seriesOne);
 double differingArea(const QVector<QPolygonF>& a, ClipperLib::PolyFillType ruleA, const QVector<QPolygonF>& b,
                      ClipperLib::PolyFillType ruleB);
 
+// The slice scale of the job's first full record; 0 when it has none.
+int sliceScaleOf(const QByteArray& job, bool seriesOne);
+
 // The one check of a job the slicer wrote: in every layer a printer that fills by counting
 // crossings (even-odd) lights what one that fills by winding (non-zero) lights, to within a
-// quarter of a pixel. Empty when it holds, else what differs where.
-QString litAlike(const QByteArray& job, bool seriesOne, double pixelUm = 50.0, int sliceScale = 1);
+// quarter of a pixel. The first series is read on its own grid, the screen units as written (a
+// pixel is `sliceScale` of them, by default the job's own), the second in micrometres. Empty when
+// it holds, else what differs where.
+QString litAlike(const QByteArray& job, bool seriesOne, double pixelUm = 50.0, int sliceScale = 0);
 
 } // namespace VectorJobs

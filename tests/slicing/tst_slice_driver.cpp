@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QtEndian>
 #include <QtTest>
 
@@ -193,6 +194,10 @@ private slots:
     void firstSeriesVectorLayers();
     void layersAreTheirUnion_data();
     void layersAreTheirUnion();
+    void lobesThatCancelArePrinted_data();
+    void lobesThatCancelArePrinted();
+    void aCombIsStoredSimpleOnTheScreensGrid_data();
+    void aCombIsStoredSimpleOnTheScreensGrid();
 
 private:
     QTemporaryDir m_dir;
@@ -466,18 +471,22 @@ void TestSliceDriver::firstSeriesVectorLayers_data()
     QTest::addColumn<int>("polygons");    // per layer; -1: as many as it takes
     QTest::addColumn<int>("layers");
     QTest::addColumn<int>("faceOrder"); // 0 as written, else as facesInOrder() writes them
+    QTest::addColumn<QString>("printer");
 
+    // The job stores each layer simple on its screen's grid, where a gap narrower than a unit may
+    // close: the gaps are shown on a screen of 47.25 µm pixels in quarter-pixel units, about 12 µm.
     QTest::newRow("boxes 0.05 mm apart, a corner cut 10 mm from the gap on each")
-        << "chamfered_pair_apart.stl" << 2 << 100 << 0;
-    QTest::newRow("boxes 0.03 mm apart, a corner cut on one") << "one_chamfer_apart.stl" << 2 << 100 << 0;
-    QTest::newRow("a box 0.02 mm beside two that touch") << "beside_a_touching_pair.stl" << 2 << 100 << 0;
-    QTest::newRow("a box 0.03 mm beside two that touch, corners cut") << "beside_a_contact.stl" << 2 << 100 << 0;
+        << "chamfered_pair_apart.stl" << 2 << 100 << 0 << "VK5";
+    QTest::newRow("boxes 0.03 mm apart, a corner cut on one") << "one_chamfer_apart.stl" << 2 << 100 << 0 << "VK5";
+    QTest::newRow("a box 0.02 mm beside two that touch") << "beside_a_touching_pair.stl" << 2 << 100 << 0 << "VK5";
+    QTest::newRow("a box 0.03 mm beside two that touch, corners cut")
+        << "beside_a_contact.stl" << 2 << 100 << 0 << "VK5";
     // The leg runs inside the box from 2 to 8 mm: 120 layers. Where the cutter starts each walk, and
     // which walk comes first, follows the order of the faces in the file.
     for (const char* fixture : {"arm_through_top.stl", "arm_through_notched_top.stl"}) {
         for (const int order : {0, 1, 2, 3, 4})
             QTest::addRow("a shell whose leg comes back down through its own top, %s, face order %d", fixture, order)
-                << fixture << -1 << 240 << order;
+                << fixture << -1 << 240 << order << "TORVU";
     }
 }
 
@@ -490,6 +499,7 @@ void TestSliceDriver::firstSeriesVectorLayers()
     QFETCH(int, polygons);
     QFETCH(int, layers);
     QFETCH(int, faceOrder);
+    QFETCH(QString, printer);
     QTemporaryDir jobs;
     const QString job = jobs.filePath("job.kstl");
     QString mesh = QStringLiteral(TEVK_FIXTURES_DIR "/slicing/") + fixture;
@@ -499,8 +509,7 @@ void TestSliceDriver::firstSeriesVectorLayers()
         mesh = reordered;
     }
     // As written: the pair that touches stays two shells that share edges.
-    const Run run = runDriver({"--printer", "TORVU", "--thickness", "0.05", "--no-repair", "--output", job,
-                               mesh});
+    const Run run = runDriver({"--printer", printer, "--thickness", "0.05", "--no-repair", "--output", job, mesh});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     const QByteArray written = contentOf(job);
     const QVector<QVector<QPolygonF>> read = VectorJobs::layersOf(written, true);
@@ -587,6 +596,109 @@ void TestSliceDriver::layersAreTheirUnion()
                              qPrintable(what + QStringLiteral(": layer %1: %2 polygons").arg(w).arg(read[w].size())));
             }
         }
+    }
+}
+
+void TestSliceDriver::lobesThatCancelArePrinted_data()
+{
+    QTest::addColumn<QPolygonF>("walk"); // a figure eight, no closing point
+    QTest::addColumn<double>("lobesMm2");
+    // Two lobes of 50 mm² turning opposite ways: no net area in any layer.
+    QTest::newRow("equal lobes") << polygonOf({{0, -5}, {20, 5}, {20, -5}, {0, 5}}) << 100.0;
+    QTest::newRow("unequal lobes") << polygonOf({{0, -5}, {30, 10}, {30, -10}, {0, 5}}) << 250.0;
+}
+
+// A figure eight extruded as one shell, beside a 5 mm box: every layer of the job lights both lobes
+// and the box, in every face order and both series.
+void TestSliceDriver::lobesThatCancelArePrinted()
+{
+    QFETCH(QPolygonF, walk);
+    QFETCH(double, lobesMm2);
+    QTemporaryDir jobs;
+    const QString written = jobs.filePath("plate.stl");
+    QVERIFY(writeMeshes(
+        written, {{SliceMeshes::prismOver(walk, 2.0f), {}}, {SliceMeshes::box(5.0f, 2.0f, QPointF(-10.0, 0.0)), {}}}));
+    const double expectedMm2 = lobesMm2 + 25.0;
+    for (const int order : {1, 2, 3, 4}) {
+        const QString mesh = jobs.filePath(QStringLiteral("plate%1.stl").arg(order));
+        QVERIFY(facesInOrder(written, mesh, order));
+        const bool seriesOne = order % 2 == 1;
+        const QString job = jobs.filePath("job.kstl");
+        const Run run = runDriver({"--no-repair", "--printer", seriesOne ? "TORVU" : "TORVU 2", "--thickness", "0.05",
+                                   "--output", job, mesh});
+        const QString what = QStringLiteral("face order %1").arg(order);
+        QVERIFY2(run.exitCode == 0, qPrintable(what + ": " + run.err));
+        const QByteArray bytes = contentOf(job);
+        const QString litApart = VectorJobs::litAlike(bytes, seriesOne);
+        QVERIFY2(litApart.isEmpty(), qPrintable(what + ": " + litApart));
+        const QVector<QVector<QPolygonF>> read = VectorJobs::layersOf(bytes, seriesOne);
+        QCOMPARE(read.size(), 40);
+        // The job's units: the first series stores this printer's 75 µm pixels. Each corner may move
+        // by half a unit, which moves the border by as much at most.
+        const double unitMm = seriesOne ? 0.075 : 0.001;
+        double perimeterMm = 20.0;
+        for (int k = 0; k < walk.size(); ++k)
+            perimeterMm += QLineF(walk[k], walk[(k + 1) % walk.size()]).length();
+        const double toleranceMm2 = 0.5 * unitMm * perimeterMm;
+        for (int w = 0; w < read.size(); ++w) {
+            const double lit = VectorJobs::differingArea(read[w], ClipperLib::pftEvenOdd, {}, ClipperLib::pftNonZero);
+            const double litMm2 = lit * unitMm * unitMm;
+            QVERIFY2(
+                std::fabs(litMm2 - expectedMm2) < toleranceMm2,
+                qPrintable(what +
+                           QStringLiteral(": layer %1 lights %2 mm², not %3").arg(w).arg(litMm2).arg(expectedMm2)));
+        }
+    }
+}
+
+void TestSliceDriver::aCombIsStoredSimpleOnTheScreensGrid_data()
+{
+    QTest::addColumn<QVector<Placed>>("meshes");
+    // Twenty teeth 0.3 mm wide at the root, 0.05 mm apart, 2 mm high, every other one 8 and 6 mm
+    // long; each leans 0.034 mm towards the next at its tip, as a wall does where the cutter drops
+    // a corner. On a screen of 75 µm pixels a gap is less than a unit, and corners rounded one by one
+    // push a tooth across its neighbour. Turned on the plate, so that no axis of the grid parts them.
+    constexpr int kTeeth = 20;
+    constexpr double kTooth = 0.3, kPitch = 0.35, kLean = 0.034;
+    for (const double degrees : {12.0, 18.0, 28.0}) {
+        const QTransform turn = QTransform().rotate(degrees);
+        QVector<Placed> comb;
+        for (int k = 0; k < kTeeth; ++k) {
+            const double x0 = k * kPitch;
+            const double length = k % 2 == 0 ? 8.0 : 6.0;
+            const QPolygonF tooth =
+                turn.map(polygonOf({{x0, 0}, {x0 + kTooth, 0}, {x0 + kTooth + kLean, length}, {x0, length}}));
+            comb.append({SliceMeshes::prism(tooth, 0.0f, 2.0f), {}});
+        }
+        QTest::addRow("turned by %.0f degrees", degrees) << comb;
+    }
+}
+
+// The first series stores a layer in whole screen units. Rounded there corner by corner, a layer
+// that is simple in micrometres can cross itself, and a printer filling by counting crossings
+// leaves the doubled part dark: the job must light every layer alike by either rule, on the grid
+// as written, in every face order.
+void TestSliceDriver::aCombIsStoredSimpleOnTheScreensGrid()
+{
+    QFETCH(QVector<Placed>, meshes);
+    QTemporaryDir jobs;
+    const QString written = jobs.filePath("comb.stl");
+    QVERIFY(writeMeshes(written, meshes));
+    for (const int order : {1, 2, 3, 4}) {
+        const QString mesh = jobs.filePath(QStringLiteral("comb%1.stl").arg(order));
+        QVERIFY(facesInOrder(written, mesh, order));
+        const QString job = jobs.filePath("comb.kstl");
+        const Run run = runDriver({"--no-repair", "--printer", "TORVU", "--thickness", "0.05", "--output", job, mesh});
+        const QString what = QStringLiteral("face order %1").arg(order);
+        QVERIFY2(run.exitCode == 0, qPrintable(what + ": " + run.err));
+        const QByteArray bytes = contentOf(job);
+        QCOMPARE(VectorJobs::sliceScaleOf(bytes, true), 1);
+        const QVector<QVector<QPolygonF>> read = VectorJobs::layersOf(bytes, true);
+        QCOMPARE(read.size(), 40);
+        for (int w = 0; w < read.size(); ++w)
+            QVERIFY2(!read[w].isEmpty(), qPrintable(what + QStringLiteral(": layer %1 empty").arg(w)));
+        const QString litApart = VectorJobs::litAlike(bytes, true);
+        QVERIFY2(litApart.isEmpty(), qPrintable(what + ": " + litApart));
     }
 }
 
