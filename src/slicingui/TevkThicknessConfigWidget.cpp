@@ -139,6 +139,8 @@ TevkThicknessConfigWidget::TevkThicknessConfigWidget(QWidget* parent, TevkSliceC
     // The typed number fields show, when left, the value that counts (as the exposure field does).
     for (QComboBox* field : {static_cast<QComboBox*>(m_thicknessBox), static_cast<QComboBox*>(m_cooldownBox),
                              static_cast<QComboBox*>(m_heightBox)}) {
+        // The box passes its focus events on to its line: both are watched.
+        field->installEventFilter(this);
         if (field->lineEdit())
             field->lineEdit()->installEventFilter(this);
     }
@@ -829,16 +831,16 @@ bool TevkThicknessConfigWidget::eventFilter(QObject* watched, QEvent* event)
 
 void TevkThicknessConfigWidget::showValuesInUse(QObject* field)
 {
-    if (m_thicknessBox->lineEdit() == field) {
+    if (field == m_thicknessBox || m_thicknessBox->lineEdit() == field) {
         const double typed = m_thicknessBox->currentText().toDouble();
         if (typed != m_info.thickness && m_info.thickness > 0.0)
             setThickness(m_info.thickness);
-    } else if (m_cooldownBox->lineEdit() == field) {
+    } else if (field == m_cooldownBox || m_cooldownBox->lineEdit() == field) {
         const int inUse = editableValue(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax);
         if (m_cooldownBox->currentText() != QString::number(inUse) && firstIndexOfValue(m_cooldownBox, inUse) >= 0 &&
             m_cooldownBox->currentText() != m_cooldownBox->itemText(firstIndexOfValue(m_cooldownBox, inUse)))
             setCooldown(inUse);
-    } else if (m_heightBox->lineEdit() == field) {
+    } else if (field == m_heightBox || m_heightBox->lineEdit() == field) {
         const int inUse = editableValue(m_heightBox, kHeightTypedMin, kHeightTypedMax);
         if (m_heightBox->currentText() != QString::number(inUse) && lastIndexOfValue(m_heightBox, inUse) >= 0 &&
             m_heightBox->currentText() != m_heightBox->itemText(lastIndexOfValue(m_heightBox, inUse)))

@@ -21,6 +21,7 @@
 #include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
@@ -435,6 +436,74 @@ private slots:
         QCOMPARE(lastSent(sent).exposure, 3.2f);
         QTest::keyClicks(field, ".5");
         QCOMPARE(lastSent(sent).exposure, 0.5f);
+    }
+
+    void leftNumberFieldShowsTheValueUsed_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("exposure emptied") << QString("exposure") << QString();
+        QTest::newRow("exposure half typed") << QString("exposure") << QString(".");
+        QTest::newRow("thickness emptied") << QString("thicknessBox") << QString();
+        QTest::newRow("cool-down emptied") << QString("cooldownBox") << QString();
+        QTest::newRow("rise height emptied") << QString("heightBox") << QString();
+    }
+    void leftNumberFieldShowsTheValueUsed()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        Rig rig;
+        rig.up->show();
+        QApplication::setActiveWindow(rig.up.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.up.get()));
+        QLineEdit* edit = field == "exposure" ? exposureField(rig.up.get()) : box(rig.up.get(), field)->lineEdit();
+        const SliceInfo before = rig.up->currentInfo();
+        const QString shown = edit->text();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTRY_VERIFY(!edit->hasFocus());
+        // The field reads as the value the range keeps, which is the one it showed before.
+        QCOMPARE(edit->text().toDouble(), shown.toDouble());
+        const SliceInfo after = rig.up->currentInfo();
+        QCOMPARE(after.exposure, before.exposure);
+        QCOMPARE(after.thickness, before.thickness);
+        QCOMPARE(after.cooldown, before.cooldown);
+        QCOMPARE(after.height, before.height);
+        QCOMPARE(rig.slider->getSegmentList().last().exposure, before.exposure);
+    }
+
+    void printerChangeReachesRangesNotShown()
+    {
+        // Three ranges with the handle above the middle one: the bottom range is shown by no panel.
+        Rig rig;
+        rig.slider->setModelHeight(20.0);
+        rig.slider->addSegment(0.5);
+        rig.slider->setSelected(2);
+        QCOMPARE(rig.slider->getSegmentList().size(), 3);
+        QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
+        for (const QString& type : {QString("TORVU C"), QString("TORVU 2"), QString("TORVU C")}) {
+            setType(type);
+            for (const SliceSegment& s : rig.slider->getSegmentList()) {
+                QCOMPARE(s.speed, 10);
+                QCOMPARE(s.infill, 10);
+                QCOMPARE(s.pause, false);
+            }
+            QCOMPARE(box(rig.up.get(), "speedBox")->currentData().toInt(), 10);
+        }
+        // A first-series printer takes back the speed its set gives; the panels show it.
+        setType("TORVU");
+        const QVector<SliceSegment> ranges = rig.slider->getSegmentList();
+        const ResinSetting resin = resins()->getResinSetting(ranges.first().resinType);
+        QCOMPARE(ranges.at(0).speed, resin.firstThree.parameter.speed);
+        QCOMPARE(ranges.at(1).speed, resin.others.parameter.speed);
+        QCOMPARE(ranges.at(2).speed, resin.others.parameter.speed);
+        QCOMPARE(box(rig.up.get(), "speedBox")->currentData().toInt(), resin.others.parameter.speed);
+        QCOMPARE(sent.count(), 0);
     }
 
     void typedCooldownAndHeight_data()

@@ -1,9 +1,11 @@
 // The numeric line edit: stepping at the ends of the range, the step switch, the range rewrite and
 // the fixed size.
 #include "TevkLineEdit.h"
+
 #include "TevkPushButton.h"
 #include "TevkTestEnv.h"
 #include "helper_widgets.h"
+#include <QApplication>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +26,8 @@ private slots:
     void doubleRangeRewritesText_data();
     void doubleRangeRewritesText();
     void fixedSizeFromBackground();
+    void leftFieldShowsTheValueInUse_data();
+    void leftFieldShowsTheValueInUse();
     void screenshot();
 };
 
@@ -180,6 +184,55 @@ void TestLineEdit::fixedSizeFromBackground()
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     QCOMPARE(edit->size(), background);
     QCOMPARE(edit->objectName(), QString("tevklineEdit"));
+}
+
+void TestLineEdit::leftFieldShowsTheValueInUse_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byReturn");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("emptied, focus leaves") << QString() << false << QString("4.100");
+    QTest::newRow("emptied, Return") << QString() << true << QString("4.100");
+    QTest::newRow("half typed") << QString(".") << false << QString("4.100");
+    QTest::newRow("the same number") << QString("4.1") << false << QString("4.1");
+    QTest::newRow("another number") << QString("2") << false << QString("4.100");
+}
+
+void TestLineEdit::leftFieldShowsTheValueInUse()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, byReturn);
+    QFETCH(QString, shown);
+    QWidget window;
+    auto* field = new TevkLineEdit(&window);
+    auto* next = new QLineEdit(&window);
+    next->move(0, 40);
+    field->setValueInUse([] { return QStringLiteral("4.100"); });
+    field->setText(QStringLiteral("4.1"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text(), typed);
+    if (byReturn)
+        QTest::keyClick(field, Qt::Key_Return);
+    else
+        next->setFocus();
+    QTRY_COMPARE(field->text(), shown);
+
+    // A field without a value in use keeps what was typed.
+    auto* plain = new TevkLineEdit(&window);
+    plain->move(0, 80);
+    plain->show();
+    plain->setFocus();
+    QTRY_VERIFY(plain->hasFocus());
+    next->setFocus();
+    QTRY_VERIFY(next->hasFocus());
+    QCOMPARE(plain->text(), QString());
 }
 
 void TestLineEdit::screenshot()
