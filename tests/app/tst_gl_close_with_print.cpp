@@ -482,7 +482,9 @@ private slots:
         const QStringList asked = boxes.shown.filter("before closing");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().contains(kStops), print && !duringSave);
-        if (duringSave) // it waits for the close's outcome
+        // It waits for the close's outcome: an open given up is taken as the close is given up, a
+        // print once it has run.
+        if (duringSave && (closes || print))
             QCOMPARE(answers.given, QStringList());
         // The close's save goes first; checked once the load has ended, as a test that stopped
         // here would leave it running.
