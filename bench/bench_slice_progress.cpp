@@ -56,9 +56,11 @@ struct Vec
     float x, y, z;
 };
 
-// The damaged model as a binary STL: a column of radius 14 mm (rippled, so that its layers differ)
-// with caps, a bar of radius 4 mm through it along X at mid height whose ends stick out 6 mm on
-// each side, a hole of a few dozen facets in the column's wall and a patch of facets turned over.
+// The damaged model as a binary STL: a column (rippled, so that its layers differ) that widens
+// from a radius of 8 mm at its foot to 16 mm at its top, as a vase or a cup does, so that the upper
+// layers cost more to draw than the lower ones; with caps, a bar of radius 4 mm through it along X at mid height whose
+// ends stick out 6 mm on each side, a hole of a few dozen facets in the column's wall and a patch of facets turned
+// over.
 bool writeDamagedModel(const QString& path, float heightMm)
 {
     std::vector<Vec> tris;
@@ -67,7 +69,7 @@ bool writeDamagedModel(const QString& path, float heightMm)
     const auto column = [&](int i, int j) {
         const double a = 2.0 * M_PI * (j % around) / around;
         const double z = double(heightMm) * i / rings;
-        const double r = 14.0 * (1.0 + 0.06 * std::sin(5.0 * a) * std::cos(z * 0.35));
+        const double r = (8.0 + 8.0 * z / double(heightMm)) * (1.0 + 0.06 * std::sin(5.0 * a) * std::cos(z * 0.35));
         return Vec{float(r * std::cos(a)), float(r * std::sin(a)), float(z)};
     };
     const auto add = [&tris](Vec a, Vec b, Vec c) {
