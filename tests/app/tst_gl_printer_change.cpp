@@ -1,15 +1,26 @@
 // A printer change in the workspace: the job made afterwards is the one a fresh start makes for
 // that printer, whatever printer came before; the job made before it is stale; and a number field
 // left empty shows the value the job uses.
+#include "TevkCloudAddress.h"
 #include "TevkColorSlider.h"
+#include "TevkDeviceInformationBar.h"
+#include "TevkFakeDiscoveryResponder.h"
+#include "TevkFakePrinterServer.h"
 #include "TevkLayout.h"
 #include "TevkLineEdit.h"
+#include "TevkMainDisplayWidget.h"
+#include "TevkMainImpl.h"
+#include "TevkMainWindow.h"
+#include "TevkPrintProcessWid.h"
+#include "TevkPrinterFinder.h"
+#include "TevkPrinterSimulator.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkSliceModelWidget.h"
 #include "TevkTestEnv.h"
-#include "TevkWorkspaceWindow.h"
 #include "TevkThicknessConfigWidget.h"
+#include "TevkTitleWidget.h"
+#include "TevkWorkspaceWindow.h"
 #include "helper_workspace.h"
 
 #include <QApplication>
@@ -145,6 +156,7 @@ private slots:
     void sameJobWhateverCameBefore_data();
     void sameJobWhateverCameBefore();
     void changeAfterASliceMakesItStale();
+    void printerKeepsNoJobOfAnotherModel();
     void clearedNumberFieldShowsTheValueUsed();
 
 private:
@@ -279,6 +291,68 @@ void TestPrinterChange::changeAfterASliceMakesItStale()
     QVERIFY(slice(w));
     QVERIFY(!slicePanel->isSliceDirty());
     QCOMPARE(named.last(), (QVariantList{slicePanel->lastResult().fileName, QStringLiteral("TORVU")}));
+}
+
+// Through the whole window with a "TORVU 2" on loopback: the job sliced for it is its job until
+// another model is chosen; then Start asks for a slice instead of printing it.
+void TestPrinterChange::printerKeepsNoJobOfAnotherModel()
+{
+    TevkMainWindow::setBackgroundServicesEnabled(false);
+    TevkCloudAddress::setBase(QStringLiteral("http://127.0.0.1:9"));
+    const QString serial = QStringLiteral("LAN0095");
+    TevkPrinterSimulator engine;
+    TevkFakePrinterServer server{&engine};
+    TevkFakeDiscoveryResponder responder;
+    QByteArray idle(264, '\0');
+    idle[0] = 1;
+    idle[52] = 4;
+    idle[54] = 5;
+    engine.setReply(0x12, 0x04, idle);
+    const quint16 port = server.start(QHostAddress::LocalHost, 0);
+    QVERIFY(port);
+    QVERIFY(responder.listen(QHostAddress::LocalHost, 0));
+    TevkPrintProcessWid::setLinkPorts(0, port);
+    responder.setAnswers({QStringLiteral(R"({"sn":"%1","printer_type":"TORVU 2"})").arg(serial).toUtf8()});
+
+    TevkMainWindow w;
+    tevkShowMainWindow(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setExecuteFlag(1);
+    QComboBox* models = w.titleWidget()->printerModelCombo();
+    models->setCurrentIndex(models->findText(QStringLiteral("TORVU 2")));
+    QCOMPARE(TevkPrinterTypeMgr::getInstance()->getPrinterType(), QStringLiteral("TORVU 2"));
+    BoxLog boxes;
+    TevkLayout* page = w.displayWidget()->workspace();
+    QSignalSpy placed(page, &TevkLayout::filesPlaced);
+    w.handleMessage(m_torus);
+    QVERIFY(placed.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), 20000);
+    page->findChild<QPushButton*>(QStringLiteral("ToolSlice"))->click();
+    QSignalSpy named(page, &TevkLayout::sliceFileNameChanged);
+    page->sliceModelWidget()->findChild<QPushButton*>(QStringLiteral("sliceButton"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return named.count() > 0 && !page->isBusy(); }, 300000));
+    const QString job = page->sliceModelWidget()->lastResult().fileName;
+
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    bar->printerFinder()->setLocalAddresses({QHostAddress::LocalHost});
+    bar->printerFinder()->setBroadcastAddress(QHostAddress::LocalHost);
+    bar->printerFinder()->setPorts(0, responder.port());
+    bar->findButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->getDevicePanel(serial) != nullptr, 5000);
+    TevkPrintProcessWid* printer = bar->getDevicePanel(serial);
+    QCOMPARE(printer->sliceFilePath(), job);
+
+    // Another model, then this one again: the job was made before either change.
+    models->setCurrentIndex(models->findText(QStringLiteral("TORVU")));
+    models->setCurrentIndex(models->findText(QStringLiteral("TORVU 2")));
+    QCOMPARE(printer->sliceFilePath(), QString());
+    printer->setIntervals(100, 100000);
+    bar->printerButtons().value(serial)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(printer->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished), 10000);
+    boxes.clear();
+    printer->startButton()->click();
+    QCOMPARE(boxes.shown(), QStringList{QStringLiteral("Warning|Slice not found. Please slice a model first.")});
+    QCOMPARE(engine.taskId(), QString());
 }
 
 void TestPrinterChange::clearedNumberFieldShowsTheValueUsed()
