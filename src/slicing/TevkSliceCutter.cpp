@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -478,7 +480,93 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
 
 } // namespace
 
-void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch,
+std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
+{
+    std::vector<Band> bands;
+    const MeshView m{mesh.halfEdges->data(), quint32(mesh.halfEdges->size()), mesh.vertices->constData(),
+                     quint32(mesh.vertices->size())};
+    // The open half-edges, by the cell of their start, cells as wide as the reach.
+    const float reach = float(kClosingReachMm);
+    std::vector<quint32> open;
+    for (quint32 h = 0; h < m.count; ++h) {
+        if (m.twin(h) >= m.count && m.origin(h) && m.end(h))
+            open.push_back(h);
+    }
+    if (open.size() < 2)
+        return bands;
+    using Cell = std::tuple<qint64, qint64, qint64>;
+    const auto cellOf = [reach](const QVector3D& p) {
+        return Cell{qint64(std::floor(p.x() / reach)), qint64(std::floor(p.y() / reach)),
+                    qint64(std::floor(p.z() / reach))};
+    };
+    std::map<Cell, std::vector<quint32>> cells;
+    for (quint32 h : open)
+        cells[cellOf(*m.origin(h))].push_back(h);
+    struct Pair
+    {
+        float apart;
+        quint32 u, l;
+        bool operator<(const Pair& o) const
+        {
+            return apart < o.apart || (apart == o.apart && (u < o.u || (u == o.u && l < o.l)));
+        }
+    };
+    std::vector<Pair> pairs;
+    for (quint32 u : open) {
+        const QVector3D& a = *m.origin(u);
+        const QVector3D& b = *m.end(u);
+        const Cell c = cellOf(b);
+        for (qint64 dx = -1; dx <= 1; ++dx) {
+            for (qint64 dy = -1; dy <= 1; ++dy) {
+                for (qint64 dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells.find(Cell{std::get<0>(c) + dx, std::get<1>(c) + dy, std::get<2>(c) + dz});
+                    if (it == cells.end())
+                        continue;
+                    for (quint32 l : it->second) {
+                        if (l <= u)
+                            continue;
+                        const QVector3D& b2 = *m.origin(l);
+                        const QVector3D& a2 = *m.end(l);
+                        const float one = (b - b2).length(), other = (a - a2).length();
+                        const float apart = std::max(one, other);
+                        // Sides of a slit run against each other, apart (coincident sides are one
+                        // wall of bodies that share it) and by less than they are long.
+                        const QVector3D along = b - a, back = a2 - b2;
+                        if (!(apart < reach) || apart <= 1e-5f || apart >= std::min(along.length(), back.length()) ||
+                            QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length() ||
+                            m.he[u].vertex == m.he[l].vertex)
+                            continue;
+                        pairs.push_back(Pair{apart, u, l});
+                    }
+                }
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<quint32> taken;
+    for (const Pair& pair : pairs) {
+        if (std::binary_search(taken.begin(), taken.end(), pair.u) ||
+            std::binary_search(taken.begin(), taken.end(), pair.l))
+            continue;
+        taken.insert(std::upper_bound(taken.begin(), taken.end(), pair.u), pair.u);
+        taken.insert(std::upper_bound(taken.begin(), taken.end(), pair.l), pair.l);
+        Band band;
+        band.corner[0] = *m.end(pair.u);
+        band.corner[1] = *m.origin(pair.u);
+        band.corner[2] = *m.end(pair.l);
+        band.corner[3] = *m.origin(pair.l);
+        band.lowMm = band.highMm = band.corner[0].z();
+        for (const QVector3D& c : band.corner) {
+            band.lowMm = std::min(band.lowMm, double(c.z()));
+            band.highMm = std::max(band.highMm, double(c.z()));
+        }
+        band.widthMm = pair.apart;
+        bands.push_back(band);
+    }
+    return bands;
+}
+
+void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, const std::vector<Band>& bands, Scratch& scratch,
                               std::vector<QVector<QPolygonF>>& layerOut, std::vector<QVector<Walked>>& layerWalks) const
 {
     const std::vector<quint32>& layers = m_slabLayers[slab];
@@ -635,6 +723,29 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scrat
                                                       m.twin(start) >= m.count, brokeOff});
             }
         }
+        // Where a band spans the plane, its strip is cut as a face would be: from the edge that
+        // crosses downward to the one that crosses upward, an open walk the joining takes up.
+        for (const Band& band : bands) {
+            if (!(band.lowMm <= h && h < band.highMm))
+                continue;
+            int down = -1, up = -1;
+            for (int e = 0; e < 4; ++e) {
+                const QVector3D& o = band.corner[e];
+                const QVector3D& t = band.corner[(e + 1) % 4];
+                if (o.z() > h && t.z() <= h)
+                    down = e;
+                else if (t.z() > h && o.z() <= h)
+                    up = e;
+            }
+            if (down < 0 || up < 0)
+                continue;
+            QPolygonF strip;
+            strip << crossing(band.corner[(down + 1) % 4], band.corner[down], hf)
+                  << crossing(band.corner[(up + 1) % 4], band.corner[up], hf);
+            OpenWalk walk{strip, kNone, kNone, 0.0f, {}, strip.constLast(), true, true};
+            walk.bridged = band.widthMm;
+            scratch.open.walks.push_back(std::move(walk));
+        }
         if (!scratch.open.walks.empty())
             joinOpenWalks(m, tolerance, mesh.mirrored, scratch.open, outlines, walked);
         for (quint32 e : scratch.marked)
@@ -711,6 +822,7 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
     std::vector<QVector<QPolygonF>> layerOut(m_heights.size());
     std::vector<QVector<Walked>> layerWalks(m_heights.size());
     if (slabs > 0 && mesh.halfEdges && mesh.vertices) {
+        const std::vector<Band> bands = findBands(mesh);
         const int threads = threadsFor(mesh);
         std::atomic<std::size_t> nextSlab{0};
         std::atomic<bool> canceled{false};
@@ -739,7 +851,7 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
                     canceled = true;
                     return;
                 }
-                cutSlab(s, mesh, scratch, layerOut, layerWalks);
+                cutSlab(s, mesh, bands, scratch, layerOut, layerWalks);
             }
         };
         std::vector<std::thread> helpers;

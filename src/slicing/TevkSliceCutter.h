@@ -136,9 +136,20 @@ public:
     void reset();
 
 private:
+    // The two sides of a slit in a mesh: open edges a -> b and b' -> a' that run back along each
+    // other within the closing reach (two halves of a shell a hair apart). A plane between them
+    // cuts no face, so the missing strip b, a, a', b' is cut in their stead.
+    struct Band
+    {
+        QVector3D corner[4];              // b, a, a', b': its edges run b -> a, a -> a', a' -> b', b' -> b
+        double lowMm = 0.0, highMm = 0.0; // the heights it spans
+        float widthMm = 0.0f;             // how far the sides lie apart
+    };
     struct Scratch;
-    void cutSlab(std::size_t slab, const Mesh& mesh, Scratch& scratch, std::vector<QVector<QPolygonF>>& layerOut,
-                 std::vector<QVector<Walked>>& layerWalks) const;
+    // The bands of one mesh; none for a mesh without open edges.
+    static std::vector<Band> findBands(const Mesh& mesh);
+    void cutSlab(std::size_t slab, const Mesh& mesh, const std::vector<Band>& bands, Scratch& scratch,
+                 std::vector<QVector<QPolygonF>>& layerOut, std::vector<QVector<Walked>>& layerWalks) const;
     int threadsFor(const Mesh& mesh) const;
     // The sources of one mesh's outlines, from the half-edge each closed walk started at.
     void appendSources(const Mesh& mesh, std::vector<QVector<Walked>>& layerWalks, Sources& sources);

@@ -74,6 +74,8 @@ private slots:
     void sourcesNameBodiesAndJoinedWalks();
     void aWalkThatAlmostClosesIsClosed_data();
     void aWalkThatAlmostClosesIsClosed();
+    void aPlaneThroughASlitCutsAcrossIt_data();
+    void aPlaneThroughASlitCutsAcrossIt();
 };
 
 void TestSliceCutter::layerHeights_data()
@@ -584,6 +586,74 @@ void TestSliceCutter::aWalkThatAlmostClosesIsClosed()
                 QVERIFY(source.open);
                 QCOMPARE(source.bridgedMm, 0.0f);
             }
+        }
+    }
+}
+
+void TestSliceCutter::aPlaneThroughASlitCutsAcrossIt_data()
+{
+    QTest::addColumn<float>("gap"); // between the halves, mm
+    QTest::addColumn<bool>("mirrored");
+    QTest::addColumn<bool>("closes");
+    for (const bool mirrored : {false, true}) {
+        const char* side = mirrored ? ", mirrored" : "";
+        QTest::addRow("0.04 mm%s", side) << 0.04f << mirrored << true;
+        QTest::addRow("0.09 mm%s", side) << 0.09f << mirrored << true;
+        QTest::addRow("0.3 mm%s", side) << 0.3f << mirrored << false;
+    }
+}
+
+// A 10 mm box cut in two at 1 mm, its upper half lifted by the gap: two open halves, rim to rim,
+// as a model's halves exported a hair apart. A plane between the rims cuts no face; within the
+// reach the strip between them is cut instead, so that the layer is the square. A wider slit is an
+// opening of the model's own: the layers in it stay empty.
+void TestSliceCutter::aPlaneThroughASlitCutsAcrossIt()
+{
+    QFETCH(float, gap);
+    QFETCH(bool, mirrored);
+    QFETCH(bool, closes);
+    TestMesh mesh;
+    const QPointF corners[4] = {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}};
+    int ring[4][4]; // bottom, lower rim, upper rim, top
+    const float heights[4] = {0.0f, 1.0f, 1.0f + gap, 2.0f};
+    for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 4; ++k)
+            ring[r][k] = mesh.addVertex(QVector3D(float(corners[k].x()), float(corners[k].y()), heights[r]));
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int l = (k + 1) % 4;
+        const QPointF mid = (corners[k] + corners[l]) / 2.0;
+        const QVector3D outward(float(mid.x()), float(mid.y()), 0.0f);
+        mesh.addQuad(ring[0][k], ring[0][l], ring[1][l], ring[1][k], outward);
+        mesh.addQuad(ring[2][k], ring[2][l], ring[3][l], ring[3][k], outward);
+    }
+    mesh.addQuad(ring[0][0], ring[0][1], ring[0][2], ring[0][3], QVector3D(0, 0, -1));
+    mesh.addQuad(ring[3][0], ring[3][1], ring[3][2], ring[3][3], QVector3D(0, 0, 1));
+    mesh.finish();
+    if (mirrored)
+        mesh = SliceMeshes::mirroredInX(mesh);
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    // Layers at 0.02, 0.12, ... 1.92 mm: the one at 1.02 mm lies in every slit.
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.1}}), 0.02, 2.0),
+                     TevkSliceCutter::slabStarts(0.02, 2.0));
+    Outlines out;
+    TevkSliceCutter::Sources sources;
+    QCOMPARE(cutter.cutMeshes({mesh.view()}, out, {}, {}, &sources), TevkSliceCutter::Status::Done);
+    QCOMPARE(out.size(), 20);
+    for (int w = 0; w < out.size(); ++w) {
+        const double z = 0.02 + 0.1 * w;
+        const bool inSlit = z > 1.0 && z < 1.0 + double(gap);
+        const double area = TevkLayerFilter::unionArea(out[w]);
+        if (inSlit && !closes) {
+            QVERIFY2(area < 1e-6, qPrintable(QStringLiteral("layer %1: %2").arg(w).arg(area)));
+            continue;
+        }
+        QVERIFY2(std::fabs(area - 100.0) < 1e-3, qPrintable(QStringLiteral("layer %1: %2").arg(w).arg(area)));
+        if (inSlit) {
+            QCOMPARE(sources[w].size(), 1);
+            QVERIFY(!sources[w][0].open);
+            QVERIFY(std::fabs(double(sources[w][0].bridgedMm) - double(gap)) < 1e-4);
         }
     }
 }
