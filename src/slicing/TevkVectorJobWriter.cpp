@@ -1,11 +1,16 @@
 #include "TevkVectorJobWriter.h"
 
+#include "TevkDisjointSets.h"
+#include "TevkLayerUnion.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace {
 void put16(QByteArray& b, quint16 v)
@@ -124,7 +129,7 @@ bool isMarkerWord(cInt units)
 // neighbours are cleaned away (a part narrower than that is no part on this grid), and the union
 // is made again of its own result until that finds nothing more to change. In the first series a corner may also land
 // on a word the format reserves; it is moved off it, which again asks for another pass.
-Paths simpleOnGrid(Paths paths, bool firstSeries)
+Paths simpleOnGrid(Paths paths, bool firstSeries, ClipperLib::PolyFillType rule)
 {
     const auto measure = [](const Paths& region, std::size_t* corners) {
         double twiceArea = 0.0;
@@ -137,7 +142,6 @@ Paths simpleOnGrid(Paths paths, bool firstSeries)
     };
     std::size_t corners = 0;
     double area = measure(paths, &corners);
-    ClipperLib::PolyFillType rule = area >= 0.0 ? ClipperLib::pftPositive : ClipperLib::pftNegative;
     constexpr int kPasses = 4;
     // A diagonal step of the grid.
     constexpr double kSpikeUnits = 1.415;
@@ -178,6 +182,62 @@ Paths simpleOnGrid(Paths paths, bool firstSeries)
         area = unitedArea;
         rule = ClipperLib::pftPositive;
     }
+}
+
+// The layer's rounded paths made simple on the grid, in groups whose boxes (grown by a unit) meet:
+// a path that meets no other and still bounds one region as rounded is kept as it is, without
+// Clipper; most parts of a layer (pillars, islands apart) are such.
+Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
+{
+    double twiceArea = 0.0;
+    for (Path& path : paths) {
+        // Corners that rounding put on the one before are one corner, the closing point included.
+        path.erase(std::unique(path.begin(), path.end()), path.end());
+        while (path.size() > 1 && path.front() == path.back())
+            path.pop_back();
+        twiceArea += ClipperLib::Area(path);
+    }
+    paths.erase(std::remove_if(paths.begin(), paths.end(), [](const Path& path) { return path.size() < 3; }),
+                paths.end());
+    const ClipperLib::PolyFillType rule = twiceArea >= 0.0 ? ClipperLib::pftPositive : ClipperLib::pftNegative;
+    const std::size_t n = paths.size();
+    std::vector<TevkLayerUnion::Box> boxes;
+    boxes.reserve(n);
+    for (const Path& path : paths)
+        boxes.push_back(TevkLayerUnion::boxOf(path, 1));
+    std::vector<std::size_t> byLeft(n);
+    for (std::size_t i = 0; i < n; ++i)
+        byLeft[i] = i;
+    std::sort(byLeft.begin(), byLeft.end(),
+              [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
+    TevkDisjointSets<std::size_t> groups(n);
+    std::vector<bool> alone(n, true);
+    for (std::size_t k = 0; k < n; ++k) {
+        const TevkLayerUnion::Box& box = boxes[byLeft[k]];
+        for (std::size_t m = k + 1; m < n && boxes[byLeft[m]].minX <= box.maxX; ++m) {
+            if (box.meets(boxes[byLeft[m]])) {
+                groups.unite(byLeft[k], byLeft[m]);
+                alone[byLeft[k]] = alone[byLeft[m]] = false;
+            }
+        }
+    }
+    Paths result;
+    std::vector<Paths> together(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double area = ClipperLib::Area(paths[i]);
+        const bool turnsWithRule = rule == ClipperLib::pftPositive ? area > 0.0 : area < 0.0;
+        if (alone[i] && turnsWithRule && TevkLayerUnion::boundsOneRegion(paths[i]))
+            result.push_back(std::move(paths[i]));
+        else
+            together[groups.find(i)].push_back(std::move(paths[i]));
+    }
+    for (Paths& group : together) {
+        if (group.empty())
+            continue;
+        Paths simple = simpleOnGrid(std::move(group), firstSeries, rule);
+        result.insert(result.end(), std::make_move_iterator(simple.begin()), std::make_move_iterator(simple.end()));
+    }
+    return result;
 }
 
 } // namespace
@@ -221,7 +281,7 @@ QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutli
     // it); otherwise it is made again on the grid, each polygon closed by its first point as the
     // layers are.
     if (moved) {
-        paths = simpleOnGrid(std::move(paths), m_series == Series::One);
+        paths = layerSimpleOnGrid(std::move(paths), m_series == Series::One);
         for (Path& path : paths) {
             if (!path.empty())
                 path.push_back(path.front());

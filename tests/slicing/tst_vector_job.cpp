@@ -99,6 +99,8 @@ private slots:
     void supportsInAModelsBoxMeetWhereTheyTouch();
     void aShellThroughItselfIsUnited_data();
     void aShellThroughItselfIsUnited();
+    void aLayerIsStoredSimpleOnItsGrid_data();
+    void aLayerIsStoredSimpleOnItsGrid();
 };
 
 void TestVectorJob::versionAndSummary()
@@ -716,6 +718,85 @@ void TestVectorJob::aShellThroughItselfIsUnited()
             QCOMPARE(writer.polygonList(layer, 1).count(QByteArray::fromHex("EFFFFFFF")), layer.size());
         }
     }
+}
+
+void TestVectorJob::aLayerIsStoredSimpleOnItsGrid_data()
+{
+    QTest::addColumn<QVector<QPolygonF>>("layer"); // simple in mm, outer borders counter-clockwise
+    QTest::addColumn<bool>("seriesOne");
+    QTest::addColumn<float>("offset"); // the range's offset factor, both ways
+    // Teeth 0.3 mm wide and 0.05 mm apart at the root, every other one shorter, each leaning towards
+    // the next by 0.034 mm at its tip, turned on the plate: rounded corner by corner to 75 µm, teeth
+    // are pushed across each other.
+    const auto comb = [](double degrees) {
+        QVector<QPolygonF> teeth;
+        const QTransform turn = QTransform().rotate(degrees);
+        for (int k = 0; k < 20; ++k) {
+            const double x0 = k * 0.35, length = k % 2 == 0 ? 8.0 : 6.0;
+            teeth << turn.map(polygonOf({{x0, 0}, {x0 + 0.3, 0}, {x0 + 0.334, length}, {x0, length}, {x0, 0}}));
+        }
+        return teeth;
+    };
+    for (const double degrees : {12.0, 18.0, 28.0})
+        QTest::addRow("comb turned by %.0f degrees, first series", degrees) << comb(degrees) << true << 1.0f;
+    // Holes 0.02 mm apart in a plate: rounded, they run into each other and must stay one hole.
+    QVector<QPolygonF> holes{polygonOf({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}, {-5, -5}})};
+    for (int k = 0; k < 8; ++k) {
+        const double x0 = -4.0 + k * 1.02;
+        holes << QTransform().rotate(7.0).map(
+            polygonOf({{x0, -3}, {x0, 3.5 + 0.1 * k}, {x0 + 1.0, 3.5}, {x0 + 1.0, -3}, {x0, -3}}));
+    }
+    QTest::newRow("holes 0.02 mm apart, first series") << holes << true << 1.0f;
+    // Corners off the micrometre grid once the range's offset factor scales them.
+    QTest::newRow("comb scaled by 1.0137, second series") << comb(18.0) << false << 1.0137f;
+}
+
+// A vector job stores a layer in its series' whole units. Rounded there corner by corner, a layer
+// simple in micrometres can cross itself and a printer filling by counting crossings leaves the
+// doubled part dark: the writer makes it again on its grid, lighting what the layer lights to
+// within the rounding of its borders.
+void TestVectorJob::aLayerIsStoredSimpleOnItsGrid()
+{
+    QFETCH(QVector<QPolygonF>, layer);
+    QFETCH(bool, seriesOne);
+    QFETCH(float, offset);
+    QByteArray bytes;
+    QBuffer sink(&bytes);
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    const float pixelUm = 75.0f;
+    TevkVectorJobWriter writer(sink, seriesOne ? TevkVectorJobWriter::Series::One : TevkVectorJobWriter::Series::Two,
+                               2560, 1600, pixelUm, [](double t) { return int(t * 6400.0); });
+    if (!seriesOne)
+        writer.writeVersion(2.0f);
+    TevkSliceLayerInfo info = s2Layer();
+    info.sliceScale = 1;
+    QVector<QPolygonF> outlines;
+    for (const QPolygonF& polygon : layer)
+        outlines << QTransform::fromScale(offset, offset).map(polygon);
+    QVERIFY(writer.writeLayer(outlines, info));
+    QVERIFY(writer.writeSummary(0, 0, 1));
+    const QString litApart = VectorJobs::litAlike(bytes, seriesOne, pixelUm);
+    QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
+    // The stored layer lights the layer as given, in the job's units, nothing lost or added but along
+    // the borders.
+    const double unitMm = seriesOne ? pixelUm / 1000.0 : 0.001;
+    QVector<QPolygonF> inUnits;
+    double borderUnits = 0.0;
+    for (const QPolygonF& polygon : outlines) {
+        inUnits << (seriesOne ? QTransform::fromScale(1.0 / unitMm, 1.0 / unitMm)
+                                    .map(polygon.translated(2560 * unitMm / 2.0, 1600 * unitMm / 2.0))
+                              : QTransform::fromScale(1000.0, 1000.0).map(polygon));
+        for (int k = 0; k + 1 < polygon.size(); ++k)
+            borderUnits += QLineF(polygon[k], polygon[k + 1]).length() / unitMm;
+    }
+    const QVector<QVector<QPolygonF>> stored = VectorJobs::layersOf(bytes, seriesOne);
+    QCOMPARE(stored.size(), 1);
+    const double differs =
+        VectorJobs::differingArea(stored[0], ClipperLib::pftEvenOdd, inUnits, ClipperLib::pftNonZero);
+    // Each corner moves by less than a unit, a border at most that far.
+    QVERIFY2(
+        differs <= borderUnits,
+        qPrintable(QStringLiteral("%1 square units lit apart along %2 units of border").arg(differs).arg(borderUnits)));
 }
 
 #include "tst_vector_job.moc"
