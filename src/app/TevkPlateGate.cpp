@@ -186,12 +186,14 @@ void TevkPlateGate::holdForClose()
     // learn whether the window stays, as it does during the close's save.
     if (!m_windowClosed)
         m_closing = true;
+    updateNotice();
 }
 
 void TevkPlateGate::beginClose(const std::function<void()>& startSave)
 {
     m_closing = true;
     m_closeSaveNext = true;
+    updateNotice();
     startSave();
     // A save that never reached the gate leaves no mark for a later request.
     m_closeSaveNext = false;
@@ -212,6 +214,7 @@ void TevkPlateGate::endClose(bool windowClosed)
     if (!m_closing || m_windowClosed)
         return;
     m_closing = false;
+    updateNotice();
     emit closeEnded(false);
     if (m_waiting.empty())
         return;
@@ -316,7 +319,10 @@ QString TevkPlateGate::notice() const
 {
     if (m_waiting.empty())
         return QString();
-    const QString first = tr("Will %1 when the running task ends").arg(m_waiting.front().what);
+    // During the window's close the requests wait to learn whether it stays, not for a task.
+    const Request& front = m_waiting.front();
+    const QString first = m_closing && !front.closeSave ? tr("Will %1 if the window stays open").arg(front.what)
+                                                        : tr("Will %1 when the running task ends").arg(front.what);
     if (m_waiting.size() == 1)
         return first;
     return tr("%1 (%2 more waiting)").arg(first).arg(m_waiting.size() - 1);

@@ -604,7 +604,7 @@ private slots:
         boxes.on("would you like to shrink it", TevkMessageBox::No);
 
         w.close();
-        QVERIFY2(waitingAtDialog.startsWith("Will " + request), qPrintable(waitingAtDialog));
+        QCOMPARE(waitingAtDialog, "Will " + request + " if the window stays open");
         QVERIFY2(QTest::qWaitFor([&] { return answer.load() != -1; }, 30000), qPrintable(boxes.shown.join('\n')));
         sender.join();
         if (!giveUpSave) {

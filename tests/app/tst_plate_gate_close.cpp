@@ -6,6 +6,7 @@
 #include "TevkPlateGate.h"
 #include "TevkTestEnv.h"
 
+#include <QSignalSpy>
 #include <QtTest/QtTest>
 
 class TestPlateGateClose : public QObject
@@ -67,6 +68,7 @@ private slots:
         QFETCH(QStringList, ranAfter);
         TevkPlateGate gate(host(), nullptr);
         QSignalSpy dropped(&gate, &TevkPlateGate::requestDropped);
+        QSignalSpy ended(&gate, &TevkPlateGate::closeEnded);
 
         m_busy = true;
         QVERIFY(!gate.pass("open a.stl", "Open", TevkPlateGate::AskToStop, record("open a.stl")));
@@ -88,8 +90,13 @@ private slots:
         settle();
         QCOMPARE(m_ran, ranAtClose);
         QCOMPARE(gate.waiting(), 3);
+        // What waits for the close is said to wait for it, not for a task.
+        QCOMPARE(gate.notice(), QString("Will print a.stl if the window stays open (2 more waiting)"));
+        QCOMPARE(ended.count(), 0);
 
         gate.endClose(windowCloses);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().toBool(), windowCloses);
         settle();
         QCOMPARE(m_ran, ranAfter);
         QCOMPARE(gate.closing(), windowCloses);
@@ -97,9 +104,41 @@ private slots:
             // A closed window changes no plate.
             QVERIFY(!gate.pass("open c.stl", "Open", TevkPlateGate::AskToStop, record("open c.stl")));
             gate.endClose(false);
+            gate.endClose(true);
             settle();
             QCOMPARE(m_ran, ranAfter);
+            QCOMPARE(ended.count(), 1); // told once
         }
+    }
+
+    // The close's first question holds what comes while it is open, even on a free plate and
+    // without a save; the answer decides as a save's end does.
+    void closeQuestionHolds_data()
+    {
+        QTest::addColumn<bool>("windowCloses");
+        QTest::newRow("given up") << false;
+        QTest::newRow("closed") << true;
+    }
+
+    void closeQuestionHolds()
+    {
+        QFETCH(bool, windowCloses);
+        TevkPlateGate gate(host(), nullptr);
+        QSignalSpy ended(&gate, &TevkPlateGate::closeEnded);
+        gate.holdForClose();
+        QVERIFY(gate.closing());
+        QVERIFY(!gate.pass("open a.stl", "Open", TevkPlateGate::AskToStop, record("open a.stl")));
+        QCOMPARE(m_boxes, QStringList());
+        QCOMPARE(gate.notice(), QString("Will open a.stl if the window stays open"));
+        settle();
+        QCOMPARE(m_ran, QStringList());
+        gate.endClose(windowCloses);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().toBool(), windowCloses);
+        QCOMPARE(gate.windowClosed(), windowCloses);
+        settle();
+        QCOMPARE(m_ran, windowCloses ? QStringList() : QStringList{"open a.stl"});
+        QCOMPARE(gate.notice(), windowCloses ? QString("Will open a.stl if the window stays open") : QString());
     }
 
     // A second close while the first one's save still waits, answered No: the window closes and
