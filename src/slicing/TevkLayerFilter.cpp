@@ -109,6 +109,8 @@ Paths clipped(const Paths& subject, const Paths& clip, ClipType type, PolyFillTy
 // twice this are closed. A seam reaches this much beyond the stretches it spans, for rounding.
 constexpr double kClosingMm = 0.04;
 constexpr double kSeamMarginMm = 0.02;
+// What of a gap may lie outside the seams, for rounding, and the gap still be closed: a 5 µm square.
+constexpr double kOutsideSeamsUnits2 = 25.0;
 static_assert(kClosingMm >= TevkSliceCutter::kPointTolerance, "the closing spans the cutter's tolerance");
 
 using TevkLayerUnion::Box;
@@ -196,7 +198,24 @@ Paths closedAtSeams(Paths region, const Paths& touched, bool allTouch, const std
     std::sort(near.begin(), near.end(), [](const Path& a, const Path& b) {
         return a.front().X < b.front().X || (a.front().X == b.front().X && a.front().Y < b.front().Y);
     });
-    Paths filled = clipped(gaps, unitedInHalves(near, 0, near.size()), ctIntersection);
+    // A gap is closed only when it lies within the seams as a whole: a sliver between walls that
+    // touch. One that reaches out of them (a slot or a gap between parts, which the closing spans
+    // wherever it is narrower than twice its reach) is the model's own and is not closed, not even
+    // where it passes a seam.
+    const Paths seamRegion = unitedInHalves(near, 0, near.size());
+    const Paths outside = clipped(gaps, seamRegion, ctDifference);
+    Paths filled;
+    for (const Path& gap : gaps) {
+        if (Area(gap) <= 0.0)
+            continue; // a hole of a gap is the region's own
+        double out = 0.0;
+        for (const Path& piece : outside) {
+            if (!piece.empty() && PointInPolygon(piece.front(), gap) != 0)
+                out += std::fabs(Area(piece));
+        }
+        if (out <= kOutsideSeamsUnits2)
+            filled.push_back(gap);
+    }
     if (filled.empty())
         return region;
     // What was filled joins the region where it lies; the rest of the region, parts apart from any
@@ -235,7 +254,6 @@ QVector<QPolygonF> TevkLayerFilter::makeLayer(const QVector<QPolygonF>& models, 
 
 Paths TevkLayerFilter::modelRegion(const QVector<QPolygonF>& polygons)
 {
-    contactsMeet = false;
     const bool shrinks = std::fabs(pixelShrink) >= 1e-5f;
     QVector<QPolygonF> cleaned;
     QVector<Source> cleanedSources;
@@ -259,7 +277,6 @@ Paths TevkLayerFilter::modelRegion(const QVector<QPolygonF>& polygons)
         const TevkOutlineContacts::Result contacts =
             TevkOutlineContacts::find(cleaned, cleanedSources, TevkOutlineContacts::kContactReachMm,
                                       TevkOutlineContacts::kJoinedWallReachMm, true, !shrinks);
-        contactsMeet = contacts.meet;
         const std::vector<bool>& touching = shrinks ? contacts.touching : contacts.alongside;
         std::vector<QPolygonF> seams;
         for (std::size_t k = 0; k < contacts.seams.size(); ++k) {

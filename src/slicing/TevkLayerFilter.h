@@ -55,9 +55,6 @@ public:
     // The cutter's word on the next layer's model outlines, one per outline; empty when unknown,
     // and then any outline may touch any other or itself.
     QVector<Source> sources;
-    // Of the last layer filtered: whether some of its model outlines touch, cross or overlap as
-    // cut (at the reach of the contacts, closer where the cutter joined walks of one mesh).
-    bool contactsMeet = false;
 
 private:
     // The model outlines as one region: united, closed within the seams where they touch, moved

@@ -140,12 +140,26 @@ std::vector<Role> rolesOf(const Paths& paths, const std::vector<Box>& boxes, con
     return roles;
 }
 
+// Clipper rounds the crossings it makes to whole units. Where two edges cross at a shallow angle (a
+// sliver's edge along the wall it closes, the walls two bodies share as cut), the rounded crossing
+// lies off both edges by up to half a unit, and the edges it joins can then cross an edge that runs
+// within a unit of them: the union crosses itself, and a printer's even-odd fill leaves the doubled
+// part dark. Such a union is made again with Clipper's strictly simple output, which splits its
+// polygons where they meet themselves; that costs a look at every pair of corners of a polygon, so
+// only a union found crossing pays it.
 Paths unionOf(const Paths& group)
 {
     Clipper clipper;
     clipper.AddPaths(group, ptSubject, true);
     Paths out;
     clipper.Execute(ctUnion, out, pftNonZero, pftNonZero);
+    if (out.size() > 0 && !TevkLayerUnion::isSimple(out)) {
+        Clipper strict;
+        strict.StrictlySimple(true);
+        strict.AddPaths(group, ptSubject, true);
+        out.clear();
+        strict.Execute(ctUnion, out, pftNonZero, pftNonZero);
+    }
     return out;
 }
 
@@ -219,6 +233,44 @@ Paths unite(Paths paths)
         }
     }
     return result;
+}
+
+bool isSimple(const Paths& paths)
+{
+    struct Edge
+    {
+        IntPoint a, b;
+        cInt low, high;
+    };
+    thread_local std::vector<Edge> edges;
+    edges.clear();
+    for (const Path& path : paths) {
+        for (std::size_t i = 0, n = path.size(); i < n; ++i) {
+            const IntPoint& a = path[i];
+            const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
+            if (std::abs(a.X) > kFarUnits || std::abs(a.Y) > kFarUnits)
+                return false;
+            edges.push_back({a, b, std::min(a.Y, b.Y), std::max(a.Y, b.Y)});
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& u, const Edge& v) { return u.low < v.low; });
+    const auto side = [](const IntPoint& o, const IntPoint& a, const IntPoint& b) {
+        const cInt v = (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    // Only edges whose heights overlap can cross: by their lower ends.
+    for (std::size_t u = 0; u < edges.size(); ++u) {
+        const Edge& e = edges[u];
+        const cInt left = std::min(e.a.X, e.b.X), right = std::max(e.a.X, e.b.X);
+        for (std::size_t v = u + 1; v < edges.size() && edges[v].low <= e.high; ++v) {
+            const Edge& f = edges[v];
+            if (std::max(f.a.X, f.b.X) < left || std::min(f.a.X, f.b.X) > right)
+                continue;
+            if (side(e.a, e.b, f.a) * side(e.a, e.b, f.b) < 0 && side(f.a, f.b, e.a) * side(f.a, f.b, e.b) < 0)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool boundsOneRegion(const Path& path)

@@ -28,6 +28,10 @@ Box boxOf(const ClipperLib::Path& path, ClipperLib::cInt margin = 0);
 // Paths with or without a closing point; any orientation.
 ClipperLib::Paths unite(ClipperLib::Paths paths);
 
+// Whether no two edges of the closed paths (one path's own included) cross at a point inside both.
+// Paths with coordinates beyond 2^29 units count as not.
+bool isSimple(const ClipperLib::Paths& paths);
+
 // Whether a closed path (closing point or not) bounds one region without touching itself: no two
 // of its edges that share no corner meet, and no edge folds back along the one before. A path of
 // more corners than are looked at, or with coordinates beyond 2^29 units, counts as not.

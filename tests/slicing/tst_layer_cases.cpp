@@ -4,6 +4,7 @@
 // nothing lit in the narrow gaps between parts.
 #include "SliceSegment.h"
 #include "TevkLayerFilter.h"
+#include "TevkLayerUnion.h"
 #include "TevkSliceCutter.h"
 #include "TevkSliceLayerInfo.h"
 #include "TevkTestEnv.h"
@@ -261,6 +262,25 @@ Plate comb()
     return plate;
 }
 
+// The same teeth 7 mm long on a 1 mm spine, one closed wall around the whole comb: each gap is a slot
+// into one body.
+Plate combOnASpine()
+{
+    Plate plate;
+    QPolygonF walk;
+    walk << QPointF(-5.0, -4.0) << QPointF(1.95, -4.0);
+    for (int t = 19; t >= 0; --t) {
+        const double x = -5.0 + 0.35 * t;
+        walk << QPointF(x + 0.3, -3.0) << QPointF(x + 0.3, 4.0) << QPointF(x, 4.0) << QPointF(x, -3.0);
+        if (t > 0)
+            plate.gaps << QRectF(QPointF(x - 0.05, -3.0), QPointF(x, 4.0));
+        plate.lobes << QPointF(x + 0.15, 3.9);
+    }
+    walk.removeLast(); // the first tooth's inner corner is the spine's corner
+    addPrismOver(plate, walk);
+    return plate;
+}
+
 Plate slabsBesideABox()
 {
     Plate plate;
@@ -314,12 +334,16 @@ class TestLayerCases : public QObject
 private slots:
     void everyOrderLightsTheDesign_data();
     void everyOrderLightsTheDesign();
+    void clipperCrossesItselfAtShallowCrossings();
+    void everyUnionIsSimple();
+    void aSlotBesideASeamStaysOpen();
 };
 
 void TestLayerCases::everyOrderLightsTheDesign_data()
 {
     QTest::addColumn<Plate>("plate");
-    QTest::newRow("comb of 20 teeth 0.3 mm wide and 0.05 mm apart") << comb();
+    QTest::newRow("comb of 20 loose teeth 0.3 mm wide and 0.05 mm apart") << comb();
+    QTest::newRow("comb of 20 teeth on a spine") << combOnASpine();
     QTest::newRow("slabs 0.3, 0.5 and 0.9 mm thick beside a box") << slabsBesideABox();
     QTest::newRow("thin walls 0.05 mm apart, faces split rising") << thinWalls(false);
     QTest::newRow("thin walls 0.05 mm apart, faces split falling") << thinWalls(true);
@@ -405,6 +429,72 @@ void TestLayerCases::everyOrderLightsTheDesign()
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 faults; %2")
                                              .arg(wrong.size())
                                              .arg(QStringList(wrong.mid(0, 6)).join(QStringLiteral("; ")))));
+}
+
+// A region whose wall runs from a to b, and a sliver whose edge runs along that wall off it by a few
+// units, as the closing at the seams adds one where a corner was cut: micrometres.
+QVector<Paths> slivers()
+{
+    QVector<Paths> cases;
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> jitter(-3, 3), length(2000, 9000), width(20, 40);
+    for (int k = 0; k < 200; ++k) {
+        const cInt l = length(random), s = width(random);
+        const Path region{{0, 0}, {300 - s, 0}, {300, l}, {0, l}};
+        const Path sliver{{300 - s + jitter(random), jitter(random)},
+                          {300 + jitter(random), jitter(random)},
+                          {300 + jitter(random), l + jitter(random)}};
+        const Path neighbour{{350, 0}, {650, 0}, {650, l}, {350, l}};
+        cases << Paths{region, sliver, neighbour};
+    }
+    return cases;
+}
+
+// Clipper rounds the crossing of two edges that meet at a shallow angle to whole units, off both: its
+// union of a sliver along a wall then crosses itself.
+void TestLayerCases::clipperCrossesItselfAtShallowCrossings()
+{
+    int crossed = 0;
+    for (const Paths& paths : slivers())
+        crossed += properCrossing(lit(paths, ClipperLib::pftNonZero)).isEmpty() ? 0 : 1;
+    QVERIFY2(crossed > 0, "Clipper's union of every sliver was simple");
+}
+
+// The union of the same is simple, and covers what Clipper's does.
+void TestLayerCases::everyUnionIsSimple()
+{
+    for (const Paths& paths : slivers()) {
+        const Paths united = TevkLayerUnion::unite(paths);
+        const QString crossing = properCrossing(united);
+        QVERIFY2(crossing.isEmpty(), qPrintable(crossing));
+        QVERIFY(TevkLayerUnion::isSimple(united));
+        QVERIFY(areaOf(united, lit(paths, ClipperLib::pftNonZero), ClipperLib::ctXor) <= 4.0 * united.size() * 8);
+    }
+}
+
+// Two boxes on a shared wall, one with a slot 0.05 mm wide (narrower than twice the closing's reach)
+// that ends 0.01 mm short of the wall. The closing at the seam along the wall never fills the slot,
+// nor the end of it that lies within the seam.
+void TestLayerCases::aSlotBesideASeamStaysOpen()
+{
+    const QPolygonF slotted =
+        polygonOf({{0, 0}, {5, 0}, {5, 5}, {2.55, 5}, {2.55, 0.01}, {2.5, 0.01}, {2.5, 5}, {0, 5}, {0, 0}});
+    const QPolygonF below = polygonOf({{0, -5}, {5, -5}, {5, 0}, {0, 0}, {0, -5}});
+    TevkLayerFilter filter;
+    filter.pixelSize = int(kPixelUm);
+    filter.resolutionX = kResolutionX;
+    filter.resolutionY = kResolutionY;
+    filter.infill = 10;
+    filter.sources = {TevkSliceCutter::Source{1, 1, false}, TevkSliceCutter::Source{2, 2, false}};
+    Paths made;
+    for (const QPolygonF& polygon : filter.makeLayer({slotted, below}, {}))
+        made.push_back(pathOf(polygon, 1000.0));
+    QVERIFY2(properCrossing(made).isEmpty(), qPrintable(properCrossing(made)));
+    // The two are one part.
+    QCOMPARE(int(made.size()), 1);
+    const Path slot = pathOf(polygonOf({{2.5, 0.01}, {2.55, 0.01}, {2.55, 5}, {2.5, 5}}), 1000.0);
+    const double litInSlot = areaOf(made, Paths{slot}, ClipperLib::ctIntersection);
+    QVERIFY2(litInSlot < 1.0, qPrintable(QStringLiteral("%1 µm² lit in the slot").arg(litInSlot)));
 }
 
 TEVK_TEST_MAIN(TestLayerCases)

@@ -11,6 +11,7 @@
 #include "TevkModelInstance.h"
 #include "TevkModelLoader.h"
 #include "TevkModelRepair.h"
+#include "TevkOutlineContacts.h"
 #include "TevkOutlineMath.h"
 #include "TevkSliceCutter.h"
 #include "TevkTestEnv.h"
@@ -791,8 +792,10 @@ void TestTouchingVolumes::realGapsBetweenJoinedWallsStayOpen()
         filter.layerZ = cutter.heights()[std::size_t(w)];
         filter.sources = from;
         const QVector<QPolygonF> layer = filter.filterLayer(cut[w], 0, 0);
-        // The walls the bodies share were found and united.
-        QVERIFY(filter.contactsMeet);
+        // The walls the bodies share are found.
+        QVERIFY(TevkOutlineContacts::find(cut[w], from, TevkOutlineContacts::kContactReachMm,
+                                          TevkOutlineContacts::kJoinedWallReachMm, false)
+                    .meet);
         for (const QPointF& p : dark)
             QVERIFY2(
                 !lights(layer, p),
