@@ -188,6 +188,9 @@ void TestTwoInstances::fileHandedOver_data()
     QTest::newRow("absolute") << dir + "/part.stl" << QString() << dir + "/part.stl";
     QTest::newRow("question mark") << dir + "/why?.stl" << QString() << dir + "/why?.stl";
     QTest::newRow("relative to the caller") << "rel.stl" << dir + "/sub" << dir + "/sub/rel.stl";
+    // A project that reads is answered as taken once read; its open goes on in the window.
+    QFile::copy(TEVK_FIXTURES_DIR "/project/golden.tevk", dir + "/plate.tevk");
+    QTest::newRow("project") << dir + "/plate.tevk" << QString() << dir + "/plate.tevk";
 }
 
 void TestTwoInstances::fileHandedOver()
@@ -200,8 +203,10 @@ void TestTwoInstances::fileHandedOver()
     const Second b = startSecond({argument}, workingDir);
     QCOMPARE(b.exitCode, 0);
     QVERIFY2(a.waitFor("Opening " + opened, 10000), qPrintable(a.output()));
-    // The model is on the plate of the running instance.
-    QVERIFY2(a.waitFor("files-placed", 20000), qPrintable(a.output()));
+    // The model is on the plate of the running instance (the project's one triangle is no closed
+    // model: the window asks about it first).
+    if (!opened.endsWith(".tevk"))
+        QVERIFY2(a.waitFor("files-placed", 20000), qPrintable(a.output()));
 }
 
 void TestTwoInstances::optionsBesideTheFile_data()
