@@ -631,6 +631,60 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
+    // A request handed over while the close's first question is open waits for the answer: No
+    // closes the window and the later start hears so; Cancel lets it run and it is taken.
+    void handOverDuringTheCloseQuestion_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<int>("closeAnswer");
+        for (const char* request : {"print a.stl", "open a.stl"}) {
+            QTest::addRow("%s, No", request) << QString(request) << int(TevkMessageBox::No);
+            QTest::addRow("%s, Cancel", request) << QString(request) << int(TevkMessageBox::Cancel);
+        }
+    }
+
+    void handOverDuringTheCloseQuestion()
+    {
+        QFETCH(QString, request);
+        QFETCH(int, closeAnswer);
+        const bool print = request.startsWith("print");
+        const QString file = path(request.section(' ', 1));
+        TevkMainWindow w;
+        showWindow(w, true);
+        if (QTest::currentTestFailed())
+            return;
+        TevkLayout* p = page(w);
+        TevkModelInstanceManager* models = p->getModelInstanceManager();
+        w.displayWidget()->deviceBar()->addDevice("SN1", m_type);
+        Answers answers;
+        QString waiting;
+        LaterBoxes boxes;
+        boxes.on("before closing", closeAnswer, [&] {
+            if (waiting.isEmpty()) {
+                w.handOver(print ? QStringList{file, m_type, "Resin", "0.05"} : QStringList{file}, answers.record());
+                waiting = notice(w);
+            }
+            return true;
+        });
+        boxes.on(kPrintQuestion, TevkMessageBox::No);
+        w.close();
+        QCOMPARE(waiting, "Will " + request + " if the window stays open");
+        if (closeAnswer == TevkMessageBox::No) {
+            QVERIFY(!w.isVisible());
+            QCOMPARE(answers.given, QStringList{"not taken: the window closed before it could " +
+                                                (print ? QString("print a.stl") : "open " + file)});
+            QTest::qWait(kWatchMs);
+            QCOMPARE(modelFiles(models), QStringList({"box.stl", "cube.stl"}));
+            return;
+        }
+        const QStringList after = print ? QStringList{"a.stl"} : QStringList{"box.stl", "cube.stl", "a.stl"};
+        QVERIFY2(
+            QTest::qWaitFor([&] { return modelFiles(models) == after && !p->isBusy() && boxes.open.isEmpty(); }, 30000),
+            qPrintable(modelFiles(models).join(' ') + '\n' + boxes.shown.join('\n')));
+        QCOMPARE(answers.given, QStringList{"taken"});
+        QVERIFY(w.isVisible());
+    }
+
     // A file handed over that its reader cannot read is refused before the later start is
     // answered: the later start and the status bar both get the reader's own reason, and the
     // plate stays as it was.
