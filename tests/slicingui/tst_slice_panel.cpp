@@ -118,6 +118,7 @@ private slots:
     void staleFigures();
     void plateBeyondTheVolume_data();
     void plateBeyondTheVolume();
+    void closedOpeningsAreNamed();
 
 private:
     QTemporaryDir m_dir;
@@ -513,4 +514,24 @@ void TestSlicePanel::plateBeyondTheVolume()
 }
 
 TEVK_TEST_MAIN(TestSlicePanel)
+// A job whose layers were closed across narrow openings of a mesh says how many, after its figures;
+// one that needed none reads as it always did.
+void TestSlicePanel::closedOpeningsAreNamed()
+{
+    Host host;
+    TevkSliceModelWidget panel(nullptr, &host);
+    SlicingUiTestHelper::MessageLog log;
+    const QString gap(9, ' ');
+    const QString figures = "Estimated Time 01:02:05" + gap + "Volume 12.35mL" + gap + "Layers  3";
+    TevkSliceWoker::SliceTaskInfo info = job(m_job);
+    info.closedLayers = 2;
+    panel.onSliceWorkFinished(info);
+    QCOMPARE(host.bar.getCaption(), figures + gap + "Closed over small openings  2");
+    info.closedLayers = 0;
+    info.openLayers = 3; // an opening left open is the model's own: no note
+    panel.onSliceWorkFinished(info);
+    QCOMPARE(host.bar.getCaption(), figures);
+    QVERIFY(log.messages().isEmpty());
+}
+
 #include "tst_slice_panel.moc"
