@@ -224,6 +224,26 @@ Paths closedAtSeams(Paths region, const Paths& touched, bool allTouch, const std
     return TevkLayerUnion::unite(std::move(region));
 }
 
+// A closed outline whose first point (repeated at its end) lies on a straight run: without it. The
+// point thinning keeps the ends of an outline, and where a walk starts on a wall (at the crossing of
+// a face's diagonal, which depends on the order of the faces) that point would be rounded to whole
+// micrometres off the wall and move it by up to half a unit along its whole length.
+QPolygonF withoutStraightStart(QPolygonF polygon)
+{
+    const int n = polygon.size();
+    if (n < 5 || polygon.constFirst() != polygon.constLast())
+        return polygon;
+    const QPointF u = polygon[0] - polygon[n - 2], v = polygon[1] - polygon[0];
+    const double turn = u.x() * v.y() - u.y() * v.x();
+    const double along = u.x() * v.x() + u.y() * v.y();
+    if (!(along > 0.0) || std::fabs(turn) >= 1e-5 * std::hypot(u.x(), u.y()) * std::hypot(v.x(), v.y()))
+        return polygon;
+    polygon.removeLast();
+    polygon.removeFirst();
+    polygon.append(polygon.constFirst());
+    return polygon;
+}
+
 } // namespace
 
 QVector<QPolygonF> TevkLayerFilter::filterLayer(const QVector<QPolygonF>& polygons, double, double)
@@ -233,7 +253,7 @@ QVector<QPolygonF> TevkLayerFilter::filterLayer(const QVector<QPolygonF>& polygo
     QVector<QPolygonF> kept;
     for (const QPolygonF& polygon : polygons) {
         if (checkPolygonPolygon(polygon))
-            kept.append(filterRedundancePoint(filterSamePoint(polygon)));
+            kept.append(withoutStraightStart(filterRedundancePoint(filterSamePoint(polygon))));
     }
     return finish(TevkLayerUnion::unite(pathsOf(kept)));
 }
@@ -244,7 +264,7 @@ QVector<QPolygonF> TevkLayerFilter::makeLayer(const QVector<QPolygonF>& models, 
     bool anySupport = false;
     for (const QPolygonF& polygon : supports) {
         if (checkPolygonPolygon(polygon)) {
-            region.push_back(pathOf(filterRedundancePoint(filterSamePoint(polygon))));
+            region.push_back(pathOf(withoutStraightStart(filterRedundancePoint(filterSamePoint(polygon)))));
             anySupport = true;
         }
     }
@@ -262,7 +282,7 @@ Paths TevkLayerFilter::modelRegion(const QVector<QPolygonF>& polygons)
     for (int i = 0; i < polygons.size(); ++i) {
         if (!checkPolygonPolygon(polygons[i]))
             continue;
-        cleaned.append(filterRedundancePoint(filterSamePoint(polygons[i])));
+        cleaned.append(withoutStraightStart(filterRedundancePoint(filterSamePoint(polygons[i]))));
         if (sourced)
             cleanedSources.append(sources[i]);
     }

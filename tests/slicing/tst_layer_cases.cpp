@@ -314,6 +314,17 @@ Plate walkThroughItself()
     return plate;
 }
 
+// A figure eight extruded as one shell beside a box: its lobes turn opposite ways and cancel out in
+// a sum of signed areas.
+Plate figureEight()
+{
+    Plate plate;
+    addPrismOver(plate, polygonOf({{0, -5}, {20, 5}, {20, -5}, {0, 5}}));
+    plate.lobes << QPointF(3.0, 0.0) << QPointF(17.0, 0.0);
+    addBox(plate, QRectF(QPointF(-15.0, -2.5), QPointF(-10.0, 2.5)), false);
+    return plate;
+}
+
 Plate boxesApart()
 {
     Plate plate;
@@ -337,6 +348,7 @@ private slots:
     void clipperCrossesItselfAtShallowCrossings();
     void everyUnionIsSimple();
     void aSlotBesideASeamStaysOpen();
+    void aWalkStartingOnAWallKeepsTheWallStraight();
 };
 
 void TestLayerCases::everyOrderLightsTheDesign_data()
@@ -349,6 +361,7 @@ void TestLayerCases::everyOrderLightsTheDesign_data()
     QTest::newRow("thin walls 0.05 mm apart, faces split falling") << thinWalls(true);
     QTest::newRow("one walk through itself") << walkThroughItself();
     QTest::newRow("boxes 0.05 mm apart") << boxesApart();
+    QTest::newRow("figure eight of equal lobes beside a box") << figureEight();
 }
 
 // Every layer, the top ones included, in four face orders and both series: the layer as made is
@@ -495,6 +508,26 @@ void TestLayerCases::aSlotBesideASeamStaysOpen()
     const Path slot = pathOf(polygonOf({{2.5, 0.01}, {2.55, 0.01}, {2.55, 5}, {2.5, 5}}), 1000.0);
     const double litInSlot = areaOf(made, Paths{slot}, ClipperLib::ctIntersection);
     QVERIFY2(litInSlot < 1.0, qPrintable(QStringLiteral("%1 µm² lit in the slot").arg(litInSlot)));
+}
+
+// A walk that starts on a slanted wall, at the crossing of a face's diagonal half a micrometre off
+// the grid: the layer is the triangle whatever point the walk started at, its area exact.
+void TestLayerCases::aWalkStartingOnAWallKeepsTheWallStraight()
+{
+    const QPolygonF fromACorner = polygonOf({{0, -5}, {20, 5}, {0, 5}, {0, -5}});
+    const QPolygonF fromTheWall = polygonOf({{0.375, -4.8125}, {20, 5}, {0, 5}, {0, -5}, {0.375, -4.8125}});
+    for (const QPolygonF& walk : {fromACorner, fromTheWall}) {
+        TevkLayerFilter filter;
+        filter.pixelSize = int(kPixelUm);
+        filter.resolutionX = kResolutionX;
+        filter.resolutionY = kResolutionY;
+        filter.infill = 10;
+        filter.sources = {TevkSliceCutter::Source{}};
+        const QVector<QPolygonF> made = filter.makeLayer({walk}, {});
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0].size(), 4);
+        QVERIFY2(std::fabs(filter.layerArea - 100.0) < 1e-9, qPrintable(QString::number(filter.layerArea, 'g', 12)));
+    }
 }
 
 TEVK_TEST_MAIN(TestLayerCases)
