@@ -1,6 +1,7 @@
 #include "TevkMainImpl.h"
 
 #include "TevkDefaltProgressHandler.h"
+#include "TevkFileTypes.h"
 #include "TevkHandOverCheck.h"
 #include "TevkInstanceMessage.h"
 #include "TevkLayout.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -68,9 +70,11 @@ void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, Tev
                 window.handOver(received, done);
                 return;
             }
-            const QString why = reason.isEmpty()
-                                    ? QCoreApplication::translate("TevkMainImpl", "it cannot be read as a model")
-                                    : TevkHandOverCheck::asClause(reason);
+            const bool project = TevkFileTypes::isProjectSuffix(QFileInfo(path).suffix());
+            const QString why = !reason.isEmpty() ? TevkHandOverCheck::asClause(reason)
+                                : project
+                                    ? QCoreApplication::translate("TevkMainImpl", "it cannot be read as a project")
+                                    : QCoreApplication::translate("TevkMainImpl", "it cannot be read as a model");
             qWarning().noquote() << "Not opening" << path + ":" << why;
             const QString said = QCoreApplication::translate("TevkMainImpl", "Cannot open %1: %2.").arg(path, why);
             gate->tell(said);
@@ -97,7 +101,8 @@ void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, Tev
 
 namespace {
 
-// How long a second start waits for the running copy to read the model file it hands over.
+// How long a second start waits for what becomes of its request: the running copy reads the file
+// first, a print runs its checks first, and a close under way is decided first.
 constexpr int kVerdictWaitMs = 10 * 60 * 1000;
 
 void printUsage(std::FILE* to)
