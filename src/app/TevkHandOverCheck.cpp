@@ -2,6 +2,7 @@
 
 #include "BaseImporter.h"
 #include "TevkFileTypes.h"
+#include "TevkLoadReason.h"
 #include "TevkReadControl.h"
 #include "TevkSceneImporterCore.h"
 
@@ -9,36 +10,9 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <cstdio>
 #include <memory>
 
-namespace {
-
-const QString kLoadingError = QStringLiteral("Loading Error:");
-
-// The readers say why they refuse a file only in their log line: while a check reads, the lines
-// of its own thread are looked at on their way to the log, which still gets every one of them.
-thread_local QString* t_reasonLine = nullptr;
-QtMessageHandler s_passOn = nullptr;
-int s_checks = 0; // live checks: the handler stays installed while one exists
-
-void noteReason(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (t_reasonLine && t_reasonLine->isEmpty() && type == QtCriticalMsg && message.startsWith(kLoadingError))
-        *t_reasonLine = message;
-    if (s_passOn)
-        s_passOn(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
-}
-
-} // namespace
-
-TevkHandOverCheck::TevkHandOverCheck(QObject* parent) : QObject(parent)
-{
-    if (s_checks++ == 0)
-        s_passOn = qInstallMessageHandler(noteReason);
-}
+TevkHandOverCheck::TevkHandOverCheck(QObject* parent) : QObject(parent) {}
 
 TevkHandOverCheck::~TevkHandOverCheck()
 {
@@ -47,29 +21,12 @@ TevkHandOverCheck::~TevkHandOverCheck()
         m_thread->wait();
         delete m_thread;
     }
-    if (--s_checks == 0) {
-        // A handler installed over this one keeps its place; it may still pass on to this one,
-        // which passes on in turn.
-        const QtMessageHandler current = qInstallMessageHandler(s_passOn);
-        if (current != noteReason)
-            qInstallMessageHandler(current);
-    }
 }
 
 bool TevkHandOverCheck::checks(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix();
     return TevkFileTypes::isModelSuffix(suffix) || TevkFileTypes::isProjectSuffix(suffix);
-}
-
-QString TevkHandOverCheck::reasonOf(const QString& logLine, const QString& path)
-{
-    if (!logLine.startsWith(kLoadingError))
-        return QString();
-    QString rest = logLine.mid(kLoadingError.size()).trimmed();
-    if (!path.isEmpty() && rest.startsWith(path))
-        rest = rest.mid(path.size());
-    return rest.simplified();
 }
 
 QString TevkHandOverCheck::asClause(const QString& reason)
@@ -86,8 +43,8 @@ QString TevkHandOverCheck::asClause(const QString& reason)
 
 bool TevkHandOverCheck::reads(const QString& path, const std::atomic_bool* cancel, QString* why)
 {
-    QString line;
-    t_reasonLine = &line;
+    // The readers say why they refuse a file only in their log line.
+    TevkLoadReason reason(path);
     bool readable = false;
     if (TevkFileTypes::isProjectSuffix(QFileInfo(path).suffix())) {
         // The archive and its document, as the project's loader reads them; the support parts
@@ -101,8 +58,7 @@ bool TevkHandOverCheck::reads(const QString& path, const std::atomic_bool* cance
     } else {
         readable = importerReadsFile(path, cancel);
     }
-    t_reasonLine = nullptr;
-    *why = readable ? QString() : reasonOf(line, path);
+    *why = readable ? QString() : reason.text().simplified();
     return readable;
 }
 

@@ -38,8 +38,6 @@ public:
     void refuseWaiting();
     int waiting() const { return int(m_pending.size()); }
 
-    // What a "Loading Error:" log line of path says after the file name; empty for another line.
-    static QString reasonOf(const QString& logLine, const QString& path);
     // The reason as the end of a sentence that names the file first ("Cannot open a.stl: ...").
     static QString asClause(const QString& reason);
 
