@@ -454,9 +454,14 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
             lostWalls += open[j].lostWalls;
             const QPolygonF& more = open[j].points;
             int from = 0;
-            const QPointF& last = outline.constLast();
-            if (std::fabs(more[0].x() - last.x()) <= tolerance && std::fabs(more[0].y() - last.y()) <= tolerance)
+            const QPointF last = outline.constLast();
+            if (std::fabs(more[0].x() - last.x()) <= tolerance && std::fabs(more[0].y() - last.y()) <= tolerance) {
                 from = 1;
+                // Of a crossing on a wall and the wall's corner, the corner stays, as it does
+                // within a walk: which one came last depends only on where the walks broke off.
+                if (outline.size() > 1 && onWall(last, outline[outline.size() - 2], more[0]))
+                    outline.last() = more[0];
+            }
             for (int p = from; p < more.size(); ++p)
                 outline.append(more[p]);
         }
@@ -624,7 +629,10 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, const std::vec
                 start = e;
             } else if (b.z() > a.z()) {
                 const quint32 t = m.twin(e);
-                if (t >= m.count)
+                // Where bodies share an edge its twins do not pair up, and the twin may be a
+                // half-edge a walk has already crossed: walking it again would only repeat that
+                // crossing as a walk of its own.
+                if (t >= m.count || marks[t])
                     continue;
                 mark(t);
                 start = t;
