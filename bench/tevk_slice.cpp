@@ -28,6 +28,7 @@
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSliceConfigureModel.h"
 #include "TevkSliceSettingManager.h"
+#include "TevkSliceSettingModel.h"
 #include "TevkSliceWoker.h"
 
 #include "TevkUndoStack.h"
@@ -249,6 +250,11 @@ int main(int argc, char** argv)
     const ResinSetting resin = defaults->getFirstResinSettingByType(TevkPrinterTypeMgr::isSeriesTORVUC(printer));
     SliderInfo slider;
     slider.segments = TevkDefaultRanges::build(resin, thickness, modelHeight);
+    // What the printer itself fixes or starts its ranges with, as the window puts it in.
+    for (int i = 0; i < slider.segments.size(); ++i) {
+        TevkDefaultRanges::keepToPrinter(slider.segments[i], i == 0, printer, *defaults, nullptr);
+        TevkSliceSettingModel::startRange(slider.segments[i], printer);
+    }
     slider.firstLayerHeight = thickness * 0.5;
     slider.modelHeight = modelHeight;
 
