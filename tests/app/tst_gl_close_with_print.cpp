@@ -79,6 +79,19 @@ const QString kPrintQuestion = QStringLiteral("before printing the new models");
 const QString kStops = QStringLiteral("Closing stops what has not run yet: print a.stl.");
 const QString kOpenProjectQuestion = QStringLiteral("Would you like to save current project?");
 
+// Keeps the workspace's worker busy until free is set: what is queued behind it waits, however
+// fast it would run.
+void holdWorker(TevkLayout* p, const std::atomic_bool& free)
+{
+    QMetaObject::invokeMethod(
+        p->workers().first(),
+        [&free] {
+            while (!free)
+                QThread::msleep(2);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 class TestCloseWithPrint : public QObject
@@ -328,13 +341,7 @@ private slots:
         const auto freeWorker = qScopeGuard([&workerFree] { workerFree = true; });
         LaterBoxes boxes;
         boxes.on(kPrintQuestion, TevkMessageBox::Yes, [&] {
-            QMetaObject::invokeMethod(
-                p->workers().first(),
-                [&workerFree] {
-                    while (!workerFree)
-                        QThread::msleep(2);
-                },
-                Qt::QueuedConnection);
+            holdWorker(p, workerFree);
             return true;
         });
         boxes.on("before closing", closeAnswer);
@@ -769,13 +776,7 @@ private slots:
         const auto freeWorker = qScopeGuard([&workerFree] { workerFree = true; });
         LaterBoxes boxes;
         boxes.on(kOpenProjectQuestion, TevkMessageBox::Yes, [&] {
-            QMetaObject::invokeMethod(
-                p->workers().first(),
-                [&workerFree] {
-                    while (!workerFree)
-                        QThread::msleep(2);
-                },
-                Qt::QueuedConnection);
+            holdWorker(p, workerFree);
             return true;
         });
         boxes.on("before closing", closeAnswer);

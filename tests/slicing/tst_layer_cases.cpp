@@ -325,6 +325,16 @@ Plate figureEight()
     return plate;
 }
 
+// The same with lobes of 7 and 13 mm: the walk crosses itself at a point off every grid.
+Plate unequalFigureEight()
+{
+    Plate plate;
+    addPrismOver(plate, polygonOf({{0, -3.5}, {20, 6.5}, {20, -6.5}, {0, 3.5}}));
+    plate.lobes << QPointF(2.0, 0.0) << QPointF(16.0, 0.0);
+    addBox(plate, QRectF(QPointF(-15.0, -2.5), QPointF(-10.0, 2.5)), false);
+    return plate;
+}
+
 Plate boxesApart()
 {
     Plate plate;
@@ -362,6 +372,7 @@ void TestLayerCases::everyOrderLightsTheDesign_data()
     QTest::newRow("one walk through itself") << walkThroughItself();
     QTest::newRow("boxes 0.05 mm apart") << boxesApart();
     QTest::newRow("figure eight of equal lobes beside a box") << figureEight();
+    QTest::newRow("figure eight of unequal lobes beside a box") << unequalFigureEight();
 }
 
 // Every layer, the top ones included, in four face orders and both series: the layer as made is
