@@ -592,5 +592,6 @@ void TevkSliceWoker::writeJob(SliceTaskInfo& info, const QString& jobPath, const
         throw WorkWriteFailed;
     }
     info.fileName = jobPath;
+    info.printerType = m_taskPrinterType;
     *info.layers = finalLayers;
 }

@@ -100,6 +100,7 @@ public:
         // with a walk left open (an opening wider than the cutter's closing reach).
         int closedLayers = 0;
         int openLayers = 0;
+        QString printerType; // the type the job was made for
     };
 
     explicit TevkSliceWoker(QObject* parent = nullptr);

@@ -214,20 +214,27 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
 {
     // The result is placed before the warning is asked: the warning's loop runs whatever else is
     // due, and the job is the plate's from here on.
-    m_dirty = false;
     m_last = info;
-    m_lastPrinterType = m_printerType;
+    // The printer may have been changed while the slice ran: the job is for the one it was made
+    // for, and stays that printer's without being offered to the one now chosen.
+    const QString jobType = info.printerType.isEmpty() ? m_printerType : info.printerType;
+    const bool current = jobType == m_printerType;
+    m_dirty = !current;
+    m_lastPrinterType = jobType;
     m_summary = statusText(info.printTime, info.volume, info.layerCount, info.closedLayers);
-    showStatus(m_summary);
+    showStatus(current ? m_summary
+                       : tr("The last slice was for %1: slice again for %2").arg(jobType, m_printerType));
 
     TevkMessageCollection* collection = TevkMessageCollection::getInstance();
     collection->setPrintTime(info.printTime);
     collection->setVolume(info.volume);
-    collection->setPrinterType(m_printerType);
+    collection->setPrinterType(jobType);
     collection->collectApplicationInfo();
 
-    emit sliceFileNameChanged(info.fileName, m_printerType);
-    m_jobOffered = true;
+    if (current) {
+        emit sliceFileNameChanged(info.fileName, m_printerType);
+        m_jobOffered = true;
+    }
     if (info.gap) {
         QWidget* parent = m_host ? m_host->sliceMessageParent() : nullptr;
         // The two blanks after "mm," are the text as it has always read.
@@ -238,9 +245,10 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     }
     // One job, one start: a one-click run prints it anyway, so the box's request would start the
     // same job a second time.
-    if (m_host && m_host->isOnePrintMode())
+    // The printer chosen now has no job to print.
+    if (current && m_host && m_host->isOnePrintMode())
         emit startPrint(1);
-    else if (m_printWhenFinished->isChecked())
+    else if (current && m_printWhenFinished->isChecked())
         emit startPrint(0);
     endPrintRequest();
 

@@ -114,6 +114,7 @@ private slots:
     void failures_data();
     void failures();
     void showSlices();
+    void printerChangedWhileSlicing();
     void staleFigures_data();
     void staleFigures();
     void plateBeyondTheVolume_data();
@@ -371,6 +372,40 @@ void TestSlicePanel::showSlices()
     // The same type told again changes nothing.
     panel.updateType(QStringLiteral("TORVU 2"));
     QCOMPARE(named.count(), 1);
+}
+
+// The printer is changed while the slice runs: the job that comes back was made for the printer
+// chosen before, so it is neither offered nor printed on the one chosen now.
+void TestSlicePanel::printerChangedWhileSlicing()
+{
+    Host host;
+    TevkSliceModelWidget panel(nullptr, &host);
+    panel.updateType(QStringLiteral("TORVU C"));
+    panel.setAutoPrint(true);
+    SlicingUiTestHelper::MessageLog log;
+    QSignalSpy named(&panel, &TevkSliceModelWidget::sliceFileNameChanged);
+    QSignalSpy starts(&panel, &TevkSliceModelWidget::startPrint);
+    panel.onSliceButtonClicked();
+    panel.updateType(QStringLiteral("TORVU 2"));
+    TevkSliceWoker::SliceTaskInfo made = job(m_job);
+    made.printerType = QStringLiteral("TORVU C");
+    panel.onSliceWorkFinished(made);
+    QVERIFY(named.isEmpty());
+    QVERIFY(starts.isEmpty());
+    QVERIFY(panel.isSliceDirty());
+    QCOMPARE(host.bar.getCaption(), QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2"));
+    log.clear();
+    const ViewerProbe stale(panel);
+    QVERIFY(!stale.opened);
+
+    // Made for the printer still chosen: offered and printed as ever.
+    made.printerType = QStringLiteral("TORVU 2");
+    panel.onSliceButtonClicked();
+    panel.onSliceWorkFinished(made);
+    QCOMPARE(named.count(), 1);
+    QCOMPARE(named.first(), (QVariantList{m_job, QStringLiteral("TORVU 2")}));
+    QCOMPARE(starts.count(), 1);
+    QVERIFY(!panel.isSliceDirty());
 }
 
 void TestSlicePanel::staleFigures_data()
