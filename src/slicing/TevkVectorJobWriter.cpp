@@ -125,35 +125,56 @@ bool isMarkerWord(cInt units)
 // other stay one hole, and parts pushed into each other become one.
 //
 // Clipper rounds the crossings it finds to the grid too, and a crossing so rounded can leave a
-// spike across a neighbouring edge: spikes and corners within a diagonal step of the grid of their
-// neighbours are cleaned away (a part narrower than that is no part on this grid), and the union
-// is made again of its own result until that finds nothing more to change. In the first series a corner may also land
-// on a word the format reserves; it is moved off it, which again asks for another pass.
+// spike across a neighbouring edge: the union is made strictly simple, the tips of spikes narrower
+// than a diagonal step of the grid are taken off (a part narrower than that is no part on this
+// grid), and the union is made again until it is simple. Only spikes go: a corner of a finely
+// faceted curve stays where it was rounded to. In the first series a corner may also land on a
+// word the format reserves; it is moved off it, which again asks for another pass.
+void removeSpikes(Path& path)
+{
+    // Within a diagonal step of the grid, squared.
+    constexpr cInt kSpikeUnits2 = 2;
+    bool removed = true;
+    while (removed && path.size() >= 3) {
+        removed = false;
+        for (std::size_t i = 0; i < path.size() && path.size() >= 3;) {
+            const IntPoint& prev = path[(i + path.size() - 1) % path.size()];
+            const IntPoint& at = path[i];
+            const IntPoint& next = path[(i + 1) % path.size()];
+            const cInt dx = next.X - prev.X, dy = next.Y - prev.Y;
+            // The walk turns back on itself at a tip whose two sides end that close together.
+            const bool turnsBack = (at.X - prev.X) * (next.X - at.X) + (at.Y - prev.Y) * (next.Y - at.Y) < 0;
+            if (at == prev || (turnsBack && dx * dx + dy * dy <= kSpikeUnits2)) {
+                path.erase(path.begin() + std::ptrdiff_t(i));
+                removed = true;
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
 Paths simpleOnGrid(Paths paths, bool firstSeries, ClipperLib::PolyFillType rule)
 {
-    const auto measure = [](const Paths& region, std::size_t* corners) {
-        double twiceArea = 0.0;
-        *corners = 0;
-        for (const Path& path : region) {
-            twiceArea += ClipperLib::Area(path);
-            *corners += path.size();
-        }
-        return twiceArea;
-    };
-    std::size_t corners = 0;
-    double area = measure(paths, &corners);
     constexpr int kPasses = 4;
-    // A diagonal step of the grid.
-    constexpr double kSpikeUnits = 1.415;
     for (int pass = 1;; ++pass) {
         ClipperLib::Clipper clipper;
         clipper.AddPaths(paths, ClipperLib::ptSubject, true);
         Paths united;
         clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
-        // A crossing rounded to the grid can leave a spike of less than a unit's width, turned
-        // against its polygon, across a neighbouring edge: corners that close to the ones beside
-        // them go.
-        ClipperLib::CleanPolygons(united, kSpikeUnits);
+        // Made strictly simple only where the plain union crosses itself: that costs a look at every
+        // pair of corners.
+        if (!TevkLayerUnion::isSimple(united)) {
+            clipper.StrictlySimple(true);
+            united.clear();
+            clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
+        }
+        bool spiked = false;
+        for (Path& path : united) {
+            const std::size_t before = path.size();
+            removeSpikes(path);
+            spiked = spiked || path.size() != before;
+        }
         united.erase(std::remove_if(united.begin(), united.end(), [](const Path& path) { return path.size() < 3; }),
                      united.end());
         bool onMarker = false;
@@ -169,17 +190,11 @@ Paths simpleOnGrid(Paths paths, bool firstSeries, ClipperLib::PolyFillType rule)
                 }
             }
         }
-        std::size_t unitedCorners = 0;
-        const double unitedArea = measure(united, &unitedCorners);
-        // The first pass always changes the paths; a later one that adds no corner and moves no
-        // area found no crossing left.
-        const bool settled = pass > 1 && !onMarker && unitedCorners == corners && unitedArea == area;
-        if (settled || pass == kPasses)
+        // A tip taken off or a corner moved can leave what the union has to look at again.
+        if ((!spiked && !onMarker && TevkLayerUnion::isSimple(united)) || pass == kPasses)
             return united;
         // Clipper hands out outer borders counter-clockwise, whatever the layer's own turn was.
         paths = std::move(united);
-        corners = unitedCorners;
-        area = unitedArea;
         rule = ClipperLib::pftPositive;
     }
 }

@@ -222,8 +222,7 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     m_dirty = !current;
     m_lastPrinterType = jobType;
     m_summary = statusText(info.printTime, info.volume, info.layerCount, info.closedLayers);
-    showStatus(current ? m_summary
-                       : tr("The last slice was for %1: slice again for %2").arg(jobType, m_printerType));
+    showStatus(current ? m_summary : tr("The last slice was for %1: slice again for %2").arg(jobType, m_printerType));
 
     TevkMessageCollection* collection = TevkMessageCollection::getInstance();
     collection->setPrintTime(info.printTime);

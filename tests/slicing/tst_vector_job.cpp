@@ -725,6 +725,9 @@ void TestVectorJob::aLayerIsStoredSimpleOnItsGrid_data()
     QTest::addColumn<QVector<QPolygonF>>("layer"); // simple in mm, outer borders counter-clockwise
     QTest::addColumn<bool>("seriesOne");
     QTest::addColumn<float>("offset"); // the range's offset factor, both ways
+    // No part of it meets another after rounding: every corner given stays within a diagonal step of
+    // the stored border.
+    QTest::addColumn<bool>("bordersKept");
     // Teeth 0.3 mm wide and 0.05 mm apart at the root, every other one shorter, each leaning towards
     // the next by 0.034 mm at its tip, turned on the plate: rounded corner by corner to 75 µm, teeth
     // are pushed across each other.
@@ -738,7 +741,7 @@ void TestVectorJob::aLayerIsStoredSimpleOnItsGrid_data()
         return teeth;
     };
     for (const double degrees : {12.0, 18.0, 28.0})
-        QTest::addRow("comb turned by %.0f degrees, first series", degrees) << comb(degrees) << true << 1.0f;
+        QTest::addRow("comb turned by %.0f degrees, first series", degrees) << comb(degrees) << true << 1.0f << false;
     // Holes 0.02 mm apart in a plate: rounded, they run into each other and must stay one hole.
     QVector<QPolygonF> holes{polygonOf({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}, {-5, -5}})};
     for (int k = 0; k < 8; ++k) {
@@ -746,9 +749,22 @@ void TestVectorJob::aLayerIsStoredSimpleOnItsGrid_data()
         holes << QTransform().rotate(7.0).map(
             polygonOf({{x0, -3}, {x0, 3.5 + 0.1 * k}, {x0 + 1.0, 3.5}, {x0 + 1.0, -3}, {x0, -3}}));
     }
-    QTest::newRow("holes 0.02 mm apart, first series") << holes << true << 1.0f;
+    QTest::newRow("holes 0.02 mm apart, first series") << holes << true << 1.0f << false;
     // Corners off the micrometre grid once the range's offset factor scales them.
-    QTest::newRow("comb scaled by 1.0137, second series") << comb(18.0) << false << 1.0137f;
+    QTest::newRow("comb scaled by 1.0137, second series") << comb(18.0) << false << 1.0137f << false;
+    // A ring faceted finer than the grid: its hole puts it through the union, which must not take
+    // the corners of its curves off as if they were spikes.
+    const auto circle = [](double radius, int corners, bool clockwise) {
+        QPolygonF c;
+        for (int k = 0; k <= corners; ++k) {
+            const double a = (clockwise ? -1.0 : 1.0) * 2.0 * M_PI * k / corners;
+            c << QPointF(radius * std::cos(a), radius * std::sin(a));
+        }
+        return c;
+    };
+    for (const int corners : {60, 400})
+        QTest::addRow("ring of %d corners a side, first series", corners)
+            << QVector<QPolygonF>{circle(4.5, corners, false), circle(3.0, corners, true)} << true << 1.0f << true;
 }
 
 // A vector job stores a layer in its series' whole units. Rounded there corner by corner, a layer
@@ -760,6 +776,7 @@ void TestVectorJob::aLayerIsStoredSimpleOnItsGrid()
     QFETCH(QVector<QPolygonF>, layer);
     QFETCH(bool, seriesOne);
     QFETCH(float, offset);
+    QFETCH(bool, bordersKept);
     QByteArray bytes;
     QBuffer sink(&bytes);
     QVERIFY(sink.open(QIODevice::WriteOnly));
@@ -797,6 +814,28 @@ void TestVectorJob::aLayerIsStoredSimpleOnItsGrid()
     QVERIFY2(
         differs <= borderUnits,
         qPrintable(QStringLiteral("%1 square units lit apart along %2 units of border").arg(differs).arg(borderUnits)));
+    if (!bordersKept)
+        return;
+    double farthest = 0.0;
+    for (const QPolygonF& polygon : inUnits) {
+        for (const QPointF& corner : polygon) {
+            double nearest = 1e30;
+            for (const QPolygonF& border : stored[0]) {
+                for (int k = 0; k < border.size(); ++k) {
+                    const QPointF a = border[k], b = border[(k + 1) % border.size()];
+                    const QPointF ab = b - a;
+                    const double length2 = QPointF::dotProduct(ab, ab);
+                    const double t =
+                        length2 > 0.0 ? std::clamp(QPointF::dotProduct(corner - a, ab) / length2, 0.0, 1.0) : 0.0;
+                    const QPointF off = corner - (a + t * ab);
+                    nearest = std::min(nearest, std::hypot(off.x(), off.y()));
+                }
+            }
+            farthest = std::max(farthest, nearest);
+        }
+    }
+    QVERIFY2(farthest <= 1.5,
+             qPrintable(QStringLiteral("a corner given lies %1 units off the stored border").arg(farthest)));
 }
 
 #include "tst_vector_job.moc"
