@@ -13,7 +13,8 @@ const QLatin1String kPrefix("Loading Error:");
 thread_local TevkLoadReason* t_current = nullptr;
 
 QMutex s_installLock;
-int s_scopes = 0; // alive on all threads; guarded by s_installLock
+int s_scopes = 0;       // alive on all threads; guarded by s_installLock
+bool s_inChain = false; // the handler is in the log's chain; guarded by s_installLock
 // The program's log file or a test's recorder. Written before the first line can reach the
 // handler through it, and never cleared: a handler put on top of this one may pass on to it later.
 std::atomic<QtMessageHandler> s_passOn{nullptr};
@@ -24,10 +25,13 @@ TevkLoadReason::TevkLoadReason(const QString& name) : m_name(name), m_outer(t_cu
 {
     t_current = this;
     QMutexLocker lock(&s_installLock);
-    if (s_scopes++ == 0) {
+    // Already in the chain, under a handler put on top of this one while a scope lived: installing
+    // again would make this one pass on to that one, which passes on to this one, for ever.
+    if (s_scopes++ == 0 && !s_inChain) {
         const QtMessageHandler before = qInstallMessageHandler(&TevkLoadReason::keepAndPassOn);
         if (before != &TevkLoadReason::keepAndPassOn)
             s_passOn.store(before);
+        s_inChain = true;
     }
 }
 
@@ -36,11 +40,14 @@ TevkLoadReason::~TevkLoadReason()
     t_current = m_outer;
     QMutexLocker lock(&s_installLock);
     if (--s_scopes == 0) {
-        // A handler installed on top of this one meanwhile stays where it is; it passes on to
-        // this one, which passes on without keeping anything.
         const QtMessageHandler now = qInstallMessageHandler(s_passOn.load());
-        if (now != &TevkLoadReason::keepAndPassOn)
+        if (now == &TevkLoadReason::keepAndPassOn) {
+            s_inChain = false;
+        } else {
+            // A handler installed on top of this one meanwhile stays where it is, and passes on to
+            // this one, which passes on without keeping anything.
             qInstallMessageHandler(now);
+        }
     }
 }
 

@@ -299,7 +299,7 @@ void TestPrinterChange::printerKeepsNoJobOfAnotherModel()
 {
     TevkMainWindow::setBackgroundServicesEnabled(false);
     TevkCloudAddress::setBase(QStringLiteral("http://127.0.0.1:9"));
-    const QString serial = QStringLiteral("LAN0095");
+    const QString serial = QStringLiteral("LAN0421");
     TevkPrinterSimulator engine;
     TevkFakePrinterServer server{&engine};
     TevkFakeDiscoveryResponder responder;

@@ -19,6 +19,21 @@ void logHandler(QtMsgType, const QMessageLogContext&, const QString& text)
     s_lines << text;
 }
 
+QtMessageHandler s_underRecorder = nullptr; // what the recorder on top passes on to
+QStringList s_recorded;                     // guarded by s_linesLock
+
+// A handler put on top while a scope lives, passing on to what it replaced, as a test's
+// capture of the log does.
+void recorderOnTop(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    {
+        QMutexLocker lock(&s_linesLock);
+        s_recorded << text;
+    }
+    if (s_underRecorder)
+        s_underRecorder(type, context, text);
+}
+
 QStringList logged()
 {
     QMutexLocker lock(&s_linesLock);
@@ -130,6 +145,27 @@ private slots:
         QCOMPARE(mine, QString("mine"));
         QCOMPARE(theirs, QString("theirs"));
         QVERIFY(qInstallMessageHandler(logHandler) == &logHandler);
+    }
+
+    // A handler put on top of the scope's while it lives stays on top after it ends, passing on to
+    // it; the next scope keeps its reasons from under that handler, and no line goes round for ever.
+    // (Last: the scopes stay in the chain beneath the recorder from here on.)
+    void aHandlerPutOnTopStaysThere()
+    {
+        {
+            const TevkLoadReason scope("/p/a.stl");
+            s_underRecorder = qInstallMessageHandler(recorderOnTop);
+        }
+        QString reason;
+        {
+            const TevkLoadReason scope("/p/b.stl");
+            qCritical().noquote() << "Loading Error: /p/b.stl has no triangles.";
+            reason = scope.text();
+        }
+        QCOMPARE(reason, QString("has no triangles."));
+        QMutexLocker lock(&s_linesLock);
+        QCOMPARE(s_recorded, QStringList{"Loading Error: /p/b.stl has no triangles."});
+        QCOMPARE(s_lines, QStringList{"Loading Error: /p/b.stl has no triangles."});
     }
 
 private:
