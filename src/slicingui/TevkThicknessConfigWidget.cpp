@@ -456,7 +456,7 @@ void TevkThicknessConfigWidget::fillFixedLists()
 
 // ---- Reading and sending ----
 
-int TevkThicknessConfigWidget::editableValue(const QComboBox* box, int low, int high)
+int TevkThicknessConfigWidget::editableValue(const QComboBox* box, int low, int high, int kept)
 {
     const QString text = box->currentText();
     for (int i = 0; i < box->count(); ++i) {
@@ -467,7 +467,7 @@ int TevkThicknessConfigWidget::editableValue(const QComboBox* box, int low, int 
     const int typed = text.toInt(&ok);
     if (ok && typed >= low && typed <= high)
         return typed;
-    return box->currentData().toInt();
+    return kept;
 }
 
 void TevkThicknessConfigWidget::getValueFromView()
@@ -481,7 +481,7 @@ void TevkThicknessConfigWidget::getValueFromView()
     const float exposure = m_exposureEdit->text().toFloat();
     if (exposure > 0.0f)
         m_info.exposure = exposure;
-    m_info.cooldown = editableValue(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax);
+    m_info.cooldown = editableValue(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax, m_info.cooldown);
     m_info.offsetX = static_cast<float>(m_offsetXSpin->value());
     m_info.offsetY = static_cast<float>(m_offsetYSpin->value());
     m_info.pixelShrink = static_cast<float>(m_shrinkSpin->value());
@@ -489,7 +489,7 @@ void TevkThicknessConfigWidget::getValueFromView()
     m_info.flickerValue = static_cast<float>(m_flickerValueSpin->value());
     m_info.flickerRatio = static_cast<float>(m_flickerRatioBox->currentData().toInt());
     m_info.speed = m_speedBox->currentData().toInt();
-    m_info.height = editableValue(m_heightBox, kHeightTypedMin, kHeightTypedMax);
+    m_info.height = editableValue(m_heightBox, kHeightTypedMin, kHeightTypedMax, m_info.height);
     m_info.infill = m_infillSlider->value();
     m_info.pause = m_pauseBox->isChecked();
     m_info.jvx = m_jvxBox->isChecked();
@@ -836,15 +836,12 @@ void TevkThicknessConfigWidget::showValuesInUse(QObject* field)
         if (typed != m_info.thickness && m_info.thickness > 0.0)
             setThickness(m_info.thickness);
     } else if (field == m_cooldownBox || m_cooldownBox->lineEdit() == field) {
-        const int inUse = editableValue(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax);
-        if (m_cooldownBox->currentText() != QString::number(inUse) && firstIndexOfValue(m_cooldownBox, inUse) >= 0 &&
-            m_cooldownBox->currentText() != m_cooldownBox->itemText(firstIndexOfValue(m_cooldownBox, inUse)))
-            setCooldown(inUse);
+        // Text that names no value (emptied, half typed) shows the value the range keeps.
+        if (editableValue(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax, kNoValue) != m_info.cooldown)
+            setCooldown(m_info.cooldown);
     } else if (field == m_heightBox || m_heightBox->lineEdit() == field) {
-        const int inUse = editableValue(m_heightBox, kHeightTypedMin, kHeightTypedMax);
-        if (m_heightBox->currentText() != QString::number(inUse) && lastIndexOfValue(m_heightBox, inUse) >= 0 &&
-            m_heightBox->currentText() != m_heightBox->itemText(lastIndexOfValue(m_heightBox, inUse)))
-            setHeight(inUse);
+        if (editableValue(m_heightBox, kHeightTypedMin, kHeightTypedMax, kNoValue) != m_info.height)
+            setHeight(m_info.height);
     }
 }
 

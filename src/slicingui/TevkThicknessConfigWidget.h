@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "SliceInfo.h"
 #include "TevkPrinterTypeUpdater.h"
 #include "TevkResinRecords.h"
@@ -142,8 +144,9 @@ private:
     void refillThicknessTexts(const QStringList& texts);
     int currentResinId() const;
     // Reads an editable list: the entry whose text is shown, else the typed number when it lies
-    // within [low, high], else the current entry's value.
-    static int editableValue(const QComboBox* box, int low, int high);
+    // within [low, high], else kept (text that names no value: emptied, half typed, out of range).
+    static int editableValue(const QComboBox* box, int low, int high, int kept);
+    static constexpr int kNoValue = std::numeric_limits<int>::min();
     void setRowShown(QWidget* label, QWidget* field, bool shown);
     // A typed field being left shows the value the range goes on with when its text gives another.
     void showValuesInUse(QObject* field);

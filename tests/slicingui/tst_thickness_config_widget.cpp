@@ -442,21 +442,35 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("exposure emptied") << QString("exposure") << QString();
-        QTest::newRow("exposure half typed") << QString("exposure") << QString(".");
-        QTest::newRow("thickness emptied") << QString("thicknessBox") << QString();
-        QTest::newRow("cool-down emptied") << QString("cooldownBox") << QString();
-        QTest::newRow("rise height emptied") << QString("heightBox") << QString();
+        QTest::addColumn<QString>("typedBefore"); // typed and left first, if any
+        QTest::newRow("exposure emptied") << QString("exposure") << QString() << QString();
+        QTest::newRow("exposure half typed") << QString("exposure") << QString(".") << QString();
+        QTest::newRow("thickness emptied") << QString("thicknessBox") << QString() << QString();
+        QTest::newRow("cool-down emptied") << QString("cooldownBox") << QString() << QString();
+        QTest::newRow("rise height emptied") << QString("heightBox") << QString() << QString();
+        // A typed value, not an entry of the list, is what an emptied field goes back to.
+        QTest::newRow("typed cool-down emptied") << QString("cooldownBox") << QString() << QString("12");
+        QTest::newRow("typed rise height emptied") << QString("heightBox") << QString() << QString("7");
     }
     void leftNumberFieldShowsTheValueUsed()
     {
         QFETCH(QString, field);
         QFETCH(QString, typed);
+        QFETCH(QString, typedBefore);
         Rig rig;
         rig.up->show();
         QApplication::setActiveWindow(rig.up.get());
         QVERIFY(QTest::qWaitForWindowActive(rig.up.get()));
         QLineEdit* edit = field == "exposure" ? exposureField(rig.up.get()) : box(rig.up.get(), field)->lineEdit();
+        if (!typedBefore.isEmpty()) {
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+            edit->selectAll();
+            QTest::keyClicks(edit, typedBefore);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QTRY_VERIFY(!edit->hasFocus());
+            QCOMPARE(edit->text(), typedBefore);
+        }
         const SliceInfo before = rig.up->currentInfo();
         const QString shown = edit->text();
         edit->setFocus();
@@ -468,7 +482,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Tab);
         QTRY_VERIFY(!edit->hasFocus());
         // The field reads as the value the range keeps, which is the one it showed before.
-        QCOMPARE(edit->text().toDouble(), shown.toDouble());
+        QCOMPARE(edit->text(), shown);
         const SliceInfo after = rig.up->currentInfo();
         QCOMPARE(after.exposure, before.exposure);
         QCOMPARE(after.thickness, before.thickness);
