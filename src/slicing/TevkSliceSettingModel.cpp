@@ -2,6 +2,7 @@
 
 #include "SliceSegment.h"
 #include "TevkPrinterType.h"
+#include "TevkPrinterTypeMgr.h"
 #include "TevkResinRecords.h"
 
 const float AREA_BOUND[2] = {2500.0f, 100.0f};
@@ -76,7 +77,7 @@ bool TevkSliceSettingModel::isAutoIntParameter(int value) const
 TevkSliceSettingModel::PrinterGroup TevkSliceSettingModel::printerGroup(const QString& printerType)
 {
     using namespace TevkPrinterType;
-    if (printerType == TORVU_C || printerType == TORVU_B)
+    if (TevkPrinterTypeMgr::isSeriesTORVUC(printerType))
         return PrinterGroup::ImageJob;
     if (printerType == TORVU_2 || printerType == TORVU_2_PRO || printerType == TORVU_2_PRO_PLUS)
         return PrinterGroup::SecondGeneration;
