@@ -759,10 +759,13 @@ bool TevkMainWindow::opensFiles() const
 
 bool TevkMainWindow::takesFields(const QStringList& fields, QString* why) const
 {
-    if (fields.size() == 4 || fields.size() == 5)
-        return true;
     QString reason;
-    if (fields.size() != 1)
+    // What comes after the window closed is refused as it comes, not read first for nothing.
+    if (plateGate()->windowClosed())
+        reason = closedBefore(fields);
+    else if (fields.size() == 4 || fields.size() == 5)
+        return true;
+    else if (fields.size() != 1)
         reason = tr("it takes one file or the four or five fields of a print");
     else if (!opensFiles())
         reason = tr("it opens no file in this start mode");

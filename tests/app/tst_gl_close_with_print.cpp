@@ -625,6 +625,10 @@ private slots:
             QCOMPARE(models->getSceneName(), dialogs.first());
             QCOMPARE(boxes.shown.filter(kPrintQuestion), QStringList());
             QCOMPARE(boxes.shown.filter(kOpenProjectQuestion), QStringList());
+            // What comes once the window has closed is refused as it comes, with the same word.
+            QString late;
+            QVERIFY(!w.takesFields({path("a.stl")}, &late));
+            QCOMPARE(late, "the window closed before it could open " + path("a.stl"));
             return;
         }
         QCOMPARE(answer.load(), int(TevkSingleInstance::Answer::Taken));
