@@ -152,6 +152,8 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
     }
     stepProgress(Step::Description, 1.0f);
     spent.descriptionMs = lap();
+    if (stopped())
+        return fail(QStringLiteral("canceled"));
     const bool packaged = exporter.packageSlice(job.jobPath, folder + QStringLiteral("/task.xml"),
                                                 folder + QStringLiteral("/lcd.gcode"), folder, stepProgress, canceled);
     spent.packageMs = lap();

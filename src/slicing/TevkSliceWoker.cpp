@@ -15,6 +15,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
 #include <QMutexLocker>
@@ -46,7 +47,7 @@ QString exportStepName(TevkJobOutput::Step step)
     case TevkJobOutput::Step::Finishing:
         break;
     }
-    return TevkSliceWoker::tr(" - finishing");
+    return TevkSliceWoker::tr(" - finishing: removing the working files");
 }
 } // namespace
 
@@ -222,6 +223,13 @@ void TevkSliceWoker::onSlicingModel(TevkCancelTokens::Token cancelToken)
         handler->step = 1;
         handler->stepCount = 1;
         postprocessLayers(info, handler.get());
+        // A stop that came while the job was put in place or its working files removed is still
+        // a stop: the job is not handed over, and the window says the slice was stopped.
+        if (isCanceled()) {
+            if (!info.fileName.isEmpty())
+                QFile::remove(info.fileName);
+            throw WorkCanceled;
+        }
     } catch (WorkStatus status) {
         // The job writers leave nothing behind on failure; a canceled walk wrote nothing yet.
         emit sliceWorkFailed(int(status));
@@ -334,8 +342,8 @@ void TevkSliceWoker::postprocessLayers(SliceTaskInfo& info, TevkProgressHandler*
         info.openLayers += std::any_of(layer.begin(), layer.end(), open) ? 1 : 0;
     }
     if (info.closedLayers > 0 || info.openLayers > 0)
-        qWarning().noquote() << "Slice:" << info.closedLayers << "layers closed across narrow openings of the mesh,"
-                             << info.openLayers << "layers with openings left open";
+        qWarning().noquote() << "Slice:" << info.closedLayers << "layers closed across narrow openings of the mesh;"
+                             << info.openLayers << "layers left open: parts of them are not lit";
     m_stageTimes.layersMs = double(clock.nsecsElapsed()) / 1e6;
     writeJob(info, jobPath, QVector<LayerInfo>(layers.begin(), layers.end()), totals.printTimeS, totals.volumeMm3,
              handler);

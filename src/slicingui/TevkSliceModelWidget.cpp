@@ -139,15 +139,19 @@ QString TevkSliceModelWidget::timeText(int seconds)
         .arg(seconds % 60, 2, 10, zero);
 }
 
-QString TevkSliceModelWidget::statusText(int printTimeS, float volumeMl, int layers, int closedLayers)
+QString TevkSliceModelWidget::statusText(int printTimeS, float volumeMl, int layers, int closedLayers, int openLayers)
 {
     const QString gap(9, QLatin1Char(' '));
-    const QString text = tr("Estimated Time ") + timeText(printTimeS) + gap + tr("Volume ") +
-                         QString::number(double(volumeMl), 'f', 2) + QStringLiteral("mL") + gap + tr("Layers  ") +
-                         QString::number(layers);
-    if (closedLayers <= 0)
-        return text;
-    return text + gap + tr("Closed over small openings  ") + QString::number(closedLayers);
+    QString text = tr("Estimated Time ") + timeText(printTimeS) + gap + tr("Volume ") +
+                   QString::number(double(volumeMl), 'f', 2) + QStringLiteral("mL") + gap + tr("Layers  ") +
+                   QString::number(layers);
+    if (closedLayers > 0)
+        text += gap + tr("Closed over small openings  ") + QString::number(closedLayers);
+    // An opening wider than the slicer closes leaves that part of the layer dark: the print loses
+    // it, so the count stands beside the figures, not only in the log.
+    if (openLayers > 0)
+        text += gap + tr("Layers left open  %1: parts of them are not lit").arg(openLayers);
+    return text;
 }
 
 void TevkSliceModelWidget::showStatus(const QString& text)
@@ -221,7 +225,7 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     const bool current = jobType == m_printerType;
     m_dirty = !current;
     m_lastPrinterType = jobType;
-    m_summary = statusText(info.printTime, info.volume, info.layerCount, info.closedLayers);
+    m_summary = statusText(info.printTime, info.volume, info.layerCount, info.closedLayers, info.openLayers);
     showStatus(current ? m_summary : tr("The last slice was for %1: slice again for %2").arg(jobType, m_printerType));
 
     TevkMessageCollection* collection = TevkMessageCollection::getInstance();
@@ -264,9 +268,10 @@ void TevkSliceModelWidget::onSliceWorkFailed(int code)
                                 tr("OK"));
     }
     // Every other failure has said what it had to (the workspace shows the slicer's warnings) or
-    // needs no word (nothing to slice, cancelled). The last good job stays.
+    // needs no word (nothing to slice). A stop says so, so that Ctrl+Q is seen to have worked. The
+    // last good job stays.
     endPrintRequest();
-    showStatus(tr("Ready"));
+    showStatus(code == TevkSliceWoker::WorkCanceled ? tr("Slice stopped: no job was made.") : tr("Ready"));
     emit afterSlicingModel();
     setControlsEnabled(true);
 }

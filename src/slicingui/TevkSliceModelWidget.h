@@ -53,8 +53,9 @@ public:
     bool confirmPlateFits();
 
     // "Estimated Time hh:mm:ss         Volume v.vvmL         Layers  n" for the status bar,
-    // followed by how many layers were closed across narrow openings of a mesh when any were.
-    static QString statusText(int printTimeS, float volumeMl, int layers, int closedLayers = 0);
+    // followed by how many layers were closed across narrow openings of a mesh and how many were
+    // left open (not lit where open), each when there were any.
+    static QString statusText(int printTimeS, float volumeMl, int layers, int closedLayers = 0, int openLayers = 0);
     // Hours are not limited to two digits.
     static QString timeText(int seconds);
 

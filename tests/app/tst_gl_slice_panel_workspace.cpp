@@ -1,7 +1,8 @@
 // The Slice panel in the workspace: a picture-job slice of a cube from the panel, what it
 // announces and leaves in the report collector, the viewer over the job, a slice that cannot be
-// written, and a moved model that makes the job stale.
+// written, a moved model that makes the job stale, and Ctrl+Q in each step of a slice.
 #include "TevkColorSlider.h"
+#include "TevkDefaltProgressHandler.h"
 #include "TevkImageViewer.h"
 #include "TevkLayout.h"
 #include "TevkMessageCollection.h"
@@ -17,14 +18,18 @@
 #include "TevkSliceSettingManager.h"
 #include "TevkSliceView.h"
 #include "TevkTestEnv.h"
+#include "TevkWorkspaceWindow.h"
 #include "TevkWorldView.h"
 #include "helper_workspace.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -32,6 +37,9 @@
 #include <QtTest/QtTest>
 
 #include <quazip.h>
+
+#include <atomic>
+#include <functional>
 
 using namespace WorkspaceTesting;
 
@@ -54,6 +62,39 @@ QStringList entriesOf(const QString& package)
     if (!zip.open(QuaZip::mdUnzip))
         return {};
     return zip.getFileNameList();
+}
+
+// The window's own status-bar handler, with a look at every report first: the caption's parts
+// and the whole task's fraction, on the thread that reports.
+class WatchedProgress : public TevkDefaltProgressHandler
+{
+public:
+    using Watch = std::function<void(const QString& title, const QString& suffix, float fraction)>;
+    explicit WatchedProgress(Watch watch) : m_watch(std::move(watch)) {}
+    void update(float fraction) override
+    {
+        m_watch(title, suffix, fraction);
+        TevkDefaltProgressHandler::update(fraction);
+    }
+
+private:
+    Watch m_watch;
+};
+
+// Every long task of the window reports through a watched handler while this lives.
+struct WatchedTasks
+{
+    explicit WatchedTasks(WatchedProgress::Watch watch)
+    {
+        TevkProgressHandler::installMaker([watch] { return new WatchedProgress(watch); });
+    }
+    ~WatchedTasks() { TevkDefaltProgressHandler::install(); }
+};
+
+QStringList jobFolderEntries()
+{
+    return QDir(CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("TEMP_DIR")))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 struct ViewerProbe
@@ -86,6 +127,8 @@ class TestSlicePanelWorkspace : public QObject
     Q_OBJECT
 private slots:
     void sliceReportShowFailMove();
+    void stoppedInEachStep_data();
+    void stoppedInEachStep();
 };
 
 void TestSlicePanelWorkspace::sliceReportShowFailMove()
@@ -190,6 +233,97 @@ void TestSlicePanelWorkspace::sliceReportShowFailMove()
     const ViewerProbe stale(panel);
     QVERIFY(!stale.opened);
     QCOMPARE(boxes.shown(), QStringList{QStringLiteral("Warning|Slice not found, please slice a model first.")});
+}
+
+void TestSlicePanelWorkspace::stoppedInEachStep_data()
+{
+    // A step is named by the caption's title and the part after the percentage. Pressed among
+    // the layer images once a picture is drawn, so that the threads are at work.
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("step");
+    // The steps that come after the pressed one: none of them may report once Ctrl+Q is in.
+    QTest::addColumn<QStringList>("later");
+    const QString exporting = QStringLiteral("Exporting Slice: ");
+    const QString finishing = QStringLiteral(" - finishing: removing the working files");
+    QTest::newRow("cutting") << "Preprocessing: " << QString() << QStringList{"Slicing: ", exporting};
+    QTest::newRow("layers") << "Slicing: " << QString() << QStringList{exporting};
+    QTest::newRow("layer images") << exporting << " - layer images"
+                                  << QStringList{exporting + " - job description", exporting + " - packing",
+                                                 exporting + finishing};
+    QTest::newRow("job description") << exporting << " - job description"
+                                     << QStringList{exporting + " - packing", exporting + finishing};
+    QTest::newRow("packing") << exporting << " - packing" << QStringList{exporting + finishing};
+    // The job is in place there: it is taken away again, and the slice ends as stopped.
+    QTest::newRow("finishing") << exporting << finishing << QStringList{};
+}
+
+// Ctrl+Q pressed while the slicer is in a step (its thread held at the step's report until the
+// window has taken the key): the slice ends as stopped without reaching a later step, no job is
+// named or left in the job folder, and the status bar says the slice was stopped.
+void TestSlicePanelWorkspace::stoppedInEachStep()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, step);
+    QFETCH(QStringList, later);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
+    Window w;
+    BoxLog boxes;
+    TevkLayout* page = w.layout();
+    TevkSliceModelWidget* panel = page->sliceModelWidget();
+    QVERIFY(w.open({QStringLiteral(TEVK_FIXTURES_DIR "/mesh/cube_binary.stl")}));
+    w.button("ToolSlice")->click();
+    const QStringList jobsBefore = jobFolderEntries();
+
+    std::atomic_bool pressed{false};
+    QElapsedTimer sincePress;
+    QMutex lock;
+    QStringList reportedAfter; // caption parts reported once the key was in
+    QObject* gui = page;
+    QWidget* window = w.window();
+    const WatchedTasks watched([&](const QString& reportTitle, const QString& suffix, float fraction) {
+        if (pressed) {
+            QMutexLocker locker(&lock);
+            reportedAfter << reportTitle + suffix;
+            return;
+        }
+        if (reportTitle != title || suffix != step)
+            return;
+        if (suffix == QLatin1String(" - layer images") && fraction <= 0.0f)
+            return;
+        if (pressed.exchange(true))
+            return;
+        // On the slicer's thread, in the step: the person presses Ctrl+Q, and the slicer goes on
+        // once the window has taken the key.
+        QMetaObject::invokeMethod(
+            gui,
+            [&sincePress, window] {
+                sincePress.start();
+                QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+            },
+            Qt::BlockingQueuedConnection);
+    });
+    QSignalSpy named(page, &TevkLayout::sliceFileNameChanged);
+    QSignalSpy after(panel, &TevkSliceModelWidget::afterSlicingModel);
+    panel->findChild<QPushButton*>(QStringLiteral("sliceButton"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return after.count() > 0 && !page->isBusy(); }, 300000));
+    QVERIFY2(pressed, "the step was never reported");
+    const qint64 stopMs = sincePress.elapsed();
+
+    QVERIFY(named.isEmpty());
+    QCOMPARE(page->progressBar()->getCaption(), QStringLiteral("Slice stopped: no job was made."));
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
+    QCOMPARE(jobFolderEntries(), jobsBefore);
+    {
+        QMutexLocker locker(&lock);
+        for (const QString& report : qAsConst(reportedAfter)) {
+            for (const QString& next : qAsConst(later))
+                QVERIFY2(!report.startsWith(next), qPrintable("reported after the stop: " + report));
+        }
+    }
+    // What is left of a step after its check is one layer, entry or file; the bound is for a
+    // busy machine.
+    QVERIFY2(stopMs < 5000, qPrintable(QString::number(stopMs)));
+    QVERIFY(panel->findChild<QPushButton*>(QStringLiteral("sliceButton"))->isEnabled());
 }
 
 TEVK_TEST_MAIN(TestSlicePanelWorkspace)

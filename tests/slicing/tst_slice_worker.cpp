@@ -360,16 +360,17 @@ void TestSliceWorker::cancel_data()
     QTest::addColumn<QString>("stage");
     QTest::addColumn<QString>("step");
     QTest::addColumn<double>("thickness");
-    QTest::addColumn<bool>("canceled");
-    QTest::newRow("while cutting") << "Preprocessing: " << QString() << 0.02 << true;
-    QTest::newRow("while filtering") << "Slicing: " << QString() << 0.02 << true;
+    QTest::newRow("while cutting") << "Preprocessing: " << QString() << 0.02;
+    QTest::newRow("while filtering") << "Slicing: " << QString() << 0.02;
     QTest::newRow("while drawing the layers") << "Exporting Slice: "
-                                              << " - layer images" << 0.1 << true;
+                                              << " - layer images" << 0.1;
+    QTest::newRow("while writing the job description") << "Exporting Slice: "
+                                                       << " - job description" << 0.1;
     QTest::newRow("while packing") << "Exporting Slice: "
-                                   << " - packing" << 0.1 << true;
-    // Once the job is in place it is the result: the task ends as finished, not half undone.
+                                   << " - packing" << 0.1;
+    // The job is in place but not yet handed over: a stop still takes it away, whole.
     QTest::newRow("while finishing") << "Exporting Slice: "
-                                     << " - finishing" << 0.1 << false;
+                                     << " - finishing: removing the working files" << 0.1;
 }
 
 void TestSliceWorker::cancel()
@@ -377,7 +378,6 @@ void TestSliceWorker::cancel()
     QFETCH(QString, stage);
     QFETCH(QString, step);
     QFETCH(double, thickness);
-    QFETCH(bool, canceled);
     Scene scene(true);
     CancelGate gate;
     gate.title = stage;
@@ -401,16 +401,11 @@ void TestSliceWorker::cancel()
         QMetaObject::invokeMethod(worker, "deleteLater", Qt::QueuedConnection);
     }
     QCoreApplication::processEvents();
-    // Exactly one answer, and nothing half made beside it: no part file, no working folder.
-    if (canceled) {
-        QCOMPARE(results.failures, QVector<int>{5});
-        QVERIFY(results.finished.isEmpty());
-        QCOMPARE(tempEntries(), QStringList());
-    } else {
-        QVERIFY(results.failures.isEmpty());
-        QCOMPARE(results.finished.size(), 1);
-        QCOMPARE(tempEntries(), QStringList{"part.kcode"});
-    }
+    // Exactly one answer, at every step up to the hand-over, and nothing made beside it: no job,
+    // no part file, no working folder.
+    QCOMPARE(results.failures, QVector<int>{5});
+    QVERIFY(results.finished.isEmpty());
+    QCOMPARE(tempEntries(), QStringList());
     // Asked for only once the export starts.
     QCOMPARE(results.previews.size(), stage.startsWith("Exporting") ? 1 : 0);
 }
@@ -441,7 +436,8 @@ void TestSliceWorker::exportStepsNamedAndRising()
                 exported << r;
         }
     }
-    const QStringList steps{" - layer images", " - job description", " - packing", " - finishing"};
+    const QStringList steps{" - layer images", " - job description", " - packing",
+                            " - finishing: removing the working files"};
     QStringList seen;
     QMap<QString, int> perStep;
     for (int i = 0; i < exported.size(); ++i) {

@@ -119,6 +119,7 @@ private slots:
     void staleFigures();
     void plateBeyondTheVolume_data();
     void plateBeyondTheVolume();
+    void closedOpeningsAreNamed_data();
     void closedOpeningsAreNamed();
 
 private:
@@ -282,18 +283,21 @@ void TestSlicePanel::failures_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("boxes");
-    QTest::newRow("nothing to slice") << 2 << QStringList{};
-    QTest::newRow("no disk space") << 3 << QStringList{"Warning|Not enough space on system partition."};
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("nothing to slice") << 2 << QStringList{} << "Ready";
+    QTest::newRow("no disk space") << 3 << QStringList{"Warning|Not enough space on system partition."} << "Ready";
     // The slicer's own warning came before, through the workspace: the panel adds none.
-    QTest::newRow("write failed") << 4 << QStringList{};
-    QTest::newRow("cancelled") << 5 << QStringList{};
-    QTest::newRow("no layers") << 6 << QStringList{};
+    QTest::newRow("write failed") << 4 << QStringList{} << "Ready";
+    // Ctrl+Q is seen to have worked.
+    QTest::newRow("cancelled") << 5 << QStringList{} << "Slice stopped: no job was made.";
+    QTest::newRow("no layers") << 6 << QStringList{} << "Ready";
 }
 
 void TestSlicePanel::failures()
 {
     QFETCH(int, code);
     QFETCH(QStringList, boxes);
+    QFETCH(QString, caption);
     Host host;
     TevkSliceModelWidget panel(nullptr, &host);
     panel.updateType(QStringLiteral("TORVU C"));
@@ -306,7 +310,7 @@ void TestSlicePanel::failures()
     QVERIFY(!controlsEnabled(panel));
     panel.onSliceWorkFailed(code);
     QCOMPARE(log.messages(), boxes);
-    QCOMPARE(host.bar.getCaption(), QStringLiteral("Ready"));
+    QCOMPARE(host.bar.getCaption(), caption);
     QCOMPARE(host.bar.getPercent(), 100);
     QCOMPARE(after.count(), 1);
     QVERIFY(named.isEmpty());
@@ -549,23 +553,38 @@ void TestSlicePanel::plateBeyondTheVolume()
 }
 
 TEVK_TEST_MAIN(TestSlicePanel)
-// A job whose layers were closed across narrow openings of a mesh says how many, after its figures;
-// one that needed none reads as it always did.
+void TestSlicePanel::closedOpeningsAreNamed_data()
+{
+    QTest::addColumn<int>("closed");
+    QTest::addColumn<int>("open");
+    QTest::addColumn<QString>("after");
+    const QString gap(9, ' ');
+    QTest::newRow("none") << 0 << 0 << QString();
+    QTest::newRow("closed only") << 2 << 0 << gap + "Closed over small openings  2";
+    // Parts of a layer left open are not exposed: the print loses them, so the bar says so.
+    QTest::newRow("open only") << 0 << 3 << gap + "Layers left open  3: parts of them are not lit";
+    QTest::newRow("both") << 21 << 393
+                          << gap + "Closed over small openings  21" + gap +
+                                 "Layers left open  393: parts of them are not lit";
+}
+
+// A job whose layers were closed across narrow openings of a mesh, or left open where an opening
+// was too wide, says how many after its figures; one that needed neither reads as it always did.
 void TestSlicePanel::closedOpeningsAreNamed()
 {
+    QFETCH(int, closed);
+    QFETCH(int, open);
+    QFETCH(QString, after);
     Host host;
     TevkSliceModelWidget panel(nullptr, &host);
     SlicingUiTestHelper::MessageLog log;
     const QString gap(9, ' ');
     const QString figures = "Estimated Time 01:02:05" + gap + "Volume 12.35mL" + gap + "Layers  3";
     TevkSliceWoker::SliceTaskInfo info = job(m_job);
-    info.closedLayers = 2;
+    info.closedLayers = closed;
+    info.openLayers = open;
     panel.onSliceWorkFinished(info);
-    QCOMPARE(host.bar.getCaption(), figures + gap + "Closed over small openings  2");
-    info.closedLayers = 0;
-    info.openLayers = 3; // an opening left open is the model's own: no note
-    panel.onSliceWorkFinished(info);
-    QCOMPARE(host.bar.getCaption(), figures);
+    QCOMPARE(host.bar.getCaption(), figures + after);
     QVERIFY(log.messages().isEmpty());
 }
 
