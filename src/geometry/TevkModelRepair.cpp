@@ -115,6 +115,28 @@ void TevkModelRepair::repair()
     emit repairFinished(m_pending);
 }
 
+QString TevkModelRepair::openNotice(const TevkMeshRepairer::Counts& counts)
+{
+    // What the user is told is what the repair counted, in the words of its log line: the open
+    // edges a reopening finds, the holes among them it could not fill, and a repair taken back.
+    QStringList parts;
+    if (counts.notUnited > 0)
+        parts << tr("%n of its bodies touch or overlap others in a way that could not be united; they were "
+                    "left as they were, and the model stays open where they meet.",
+                    nullptr, counts.notUnited);
+    if (!counts.closed) {
+        if (counts.undone)
+            parts << tr("The repair would have left more of it open than it found, so it was left as it came. "
+                        "Open edges: %1.")
+                         .arg(counts.openAfter);
+        else
+            parts << tr("Open edges after the repair: %1.").arg(counts.openAfter);
+        if (!counts.undone && counts.holesLeftOpen > 0)
+            parts << tr("Holes it could not fill: %1.").arg(counts.holesLeftOpen);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, const QString& path,
                                                         TevkProgressHandler* handler, const std::atomic_bool& cancel,
                                                         bool& closed, QString& notice)
@@ -222,14 +244,12 @@ TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, c
     }
     const TevkMeshRepairer::Counts& counts = repairer.counts();
     closed = counts.closed;
-    if (counts.notUnited > 0)
-        notice = tr("%n of its bodies touch or overlap others in a way that could not be united; they were "
-                    "left as they were, and the model stays open where they meet.",
-                    nullptr, counts.notUnited);
+    notice = openNotice(counts);
     qDebug().noquote() << "Repair:" << path << "parts" << counts.parts << "united" << counts.united << "not united"
                        << counts.notUnited << "removed" << counts.removed << "paired" << counts.paired << "added"
                        << counts.added << "holes filled" << counts.holesFilled << "left open" << counts.holesLeftOpen
-                       << "split" << counts.split << (closed ? "closed" : "open");
+                       << "split" << counts.split << "open edges" << counts.openAfter
+                       << (counts.undone ? "taken back" : "kept") << (closed ? "closed" : "open");
     const int oldTriangles = record.getIndexArray()->size() / 3;
     // The union's new vertices and the copies of split ones go before the normals of the
     // triangles over them are made.

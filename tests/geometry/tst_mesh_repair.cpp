@@ -547,6 +547,8 @@ private slots:
     void partsSunkIntoABodyCostAboutOneUnion();
     void contactSearchReportsWhileABodyMeetsThousands();
     void aUnionThatCannotBeMadeIsReported();
+    void openResultNamedByItsCounts_data();
+    void openResultNamedByItsCounts();
     void volumesLeftApartAreReported_data();
     void volumesLeftApartAreReported();
     void strayPairIsJudgedApartFromTheWall();
@@ -1505,6 +1507,62 @@ void TestMeshRepair::aUnionThatCannotBeMadeIsReported()
     task.repair();
     QCOMPARE(finished.count(), 2);
     QVERIFY(finished.last().first().value<TevkModelRepair::ModelInfo>().notices.isEmpty());
+}
+
+void TestMeshRepair::openResultNamedByItsCounts_data()
+{
+    QTest::addColumn<Soup>("soup");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("undone");
+    QTest::addColumn<int>("holesLeftOpen");
+    Soup refilled = RepairTest::cube();
+    refilled.remove(5);
+    QTest::newRow("refilled") << refilled << true << false << 0;
+    // A rim longer than any hole the repair fills.
+    const int longRim = TevkMeshRepairer::kMaxHoleEdges + 1;
+    QTest::newRow("hole too long to fill") << RepairTest::cup(longRim) << false << false << 1;
+    // Filling it would open more edges than it closes: the mesh goes back as it came.
+    Soup cup = RepairTest::cup(3);
+    cup.add(cup.indices[3], cup.indices[5], cup.indices[4]);
+    QTest::newRow("taken back") << cup << false << true << 0;
+}
+
+// The repair's word to the user names the counts its log line gives: the open edges, the holes
+// it could not fill, and a repair taken back. A mesh that ends closed brings no word.
+void TestMeshRepair::openResultNamedByItsCounts()
+{
+    QFETCH(Soup, soup);
+    QFETCH(bool, closed);
+    QFETCH(bool, undone);
+    QFETCH(int, holesLeftOpen);
+    Run run;
+    repairSoup(run, soup);
+    QCOMPARE(run.status, TevkMeshRepairer::Status::Done);
+    const TevkMeshRepairer::Counts& c = run.repairer.counts();
+    QCOMPARE(c.closed, closed);
+    QCOMPARE(c.undone, undone);
+    QCOMPARE(c.holesLeftOpen, holesLeftOpen);
+
+    auto instance = RepairTest::instanceOf(soup);
+    TestRepair task;
+    QSignalSpy finished(&task, &TevkModelRepair::repairFinished);
+    task.setModelInstance({{itemOf(instance, "part.stl")}, false});
+    task.repair();
+    QCOMPARE(finished.count(), 1);
+    const auto info = finished.first().first().value<TevkModelRepair::ModelInfo>();
+    QCOMPARE(info.items.first().closed, closed);
+    QString expected;
+    if (undone)
+        expected = QString("part.stl: The repair would have left more of it open than it found, so it was left as "
+                           "it came. Open edges: %1.")
+                       .arg(c.openAfter);
+    else if (!closed)
+        expected = QString("part.stl: Open edges after the repair: %1.").arg(c.openAfter);
+    if (holesLeftOpen > 0)
+        expected += QString(" Holes it could not fill: %1.").arg(holesLeftOpen);
+    QCOMPARE(info.notices, expected.isEmpty() ? QStringList() : QStringList{expected});
+    if (!closed)
+        QVERIFY(c.openAfter > 0);
 }
 
 void TestMeshRepair::volumesLeftApartAreReported_data()
