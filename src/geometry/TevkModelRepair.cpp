@@ -41,6 +41,33 @@ TevkProgressHandler* TevkModelRepair::createProgressHandler()
     return TevkProgressHandler::create();
 }
 
+namespace {
+// The notice of one mesh's repair, from its counts; empty when there is nothing to tell.
+QString openNotice(const TevkMeshRepairer::Counts& counts)
+{
+    // What the user is told is what the repair counted, in the words of its log line: the open
+    // edges a reopening finds, the holes among them it could not fill, and a repair taken back.
+    QStringList parts;
+    if (counts.notUnited > 0)
+        parts << TevkModelRepair::tr(
+            "%n of its bodies touch or overlap others in a way that could not be united; they were "
+            "left as they were, and the model stays open where they meet.",
+            nullptr, counts.notUnited);
+    if (!counts.closed) {
+        if (counts.undone)
+            parts << TevkModelRepair::tr(
+                         "The repair would have left more of it open than it found, so it was left as it came. "
+                         "Open edges: %1.")
+                         .arg(counts.openAfter);
+        else
+            parts << TevkModelRepair::tr("Open edges after the repair: %1.").arg(counts.openAfter);
+        if (!counts.undone && counts.holesLeftOpen > 0)
+            parts << TevkModelRepair::tr("Holes it could not fill: %1.").arg(counts.holesLeftOpen);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+} // namespace
+
 void TevkModelRepair::setModelInstance(TevkModelRepair::ModelInfo failLoadedItems)
 {
     m_fromScene = failLoadedItems.fromScene;
@@ -113,28 +140,6 @@ void TevkModelRepair::repair()
     }
     m_pending.fromScene = m_fromScene;
     emit repairFinished(m_pending);
-}
-
-QString TevkModelRepair::openNotice(const TevkMeshRepairer::Counts& counts)
-{
-    // What the user is told is what the repair counted, in the words of its log line: the open
-    // edges a reopening finds, the holes among them it could not fill, and a repair taken back.
-    QStringList parts;
-    if (counts.notUnited > 0)
-        parts << tr("%n of its bodies touch or overlap others in a way that could not be united; they were "
-                    "left as they were, and the model stays open where they meet.",
-                    nullptr, counts.notUnited);
-    if (!counts.closed) {
-        if (counts.undone)
-            parts << tr("The repair would have left more of it open than it found, so it was left as it came. "
-                        "Open edges: %1.")
-                         .arg(counts.openAfter);
-        else
-            parts << tr("Open edges after the repair: %1.").arg(counts.openAfter);
-        if (!counts.undone && counts.holesLeftOpen > 0)
-            parts << tr("Holes it could not fill: %1.").arg(counts.holesLeftOpen);
-    }
-    return parts.join(QLatin1Char(' '));
 }
 
 TevkModelRepair::MeshResult TevkModelRepair::repairMesh(TevkModelData& record, const QString& path,

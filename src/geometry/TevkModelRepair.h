@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TevkCancelTokens.h"
-#include "TevkMeshRepairer.h"
 #include "TevkModelLoader.h"
 
 #include <QMetaType>
@@ -72,8 +71,6 @@ private:
     // removed triangles' entries dropped, new triangles' appended, colours renumbered.
     static void updateNormalsAndColors(TevkModelData& record, const QVector<unsigned int>& indices,
                                        const std::vector<unsigned int>& removed, int oldTriangles);
-    // The notice of one mesh's repair, from its counts; empty when there is nothing to tell.
-    static QString openNotice(const TevkMeshRepairer::Counts& counts);
     MeshResult repairMesh(TevkModelData& record, const QString& path, TevkProgressHandler* handler,
                           const std::atomic_bool& cancel, bool& closed, QString& notice);
 
