@@ -1,5 +1,6 @@
 #include "Tevk3MFImporterCore.h"
 
+#include "TevkArchiveCheck.h"
 #include "TevkInflateGuard.h"
 #include "TevkMeshInputRules.h"
 
@@ -57,7 +58,6 @@ TevkReadControl::Status Tevk3MFImporterCore::read(QIODevice* device, TevkRawMesh
     m_objects.clear();
     if (device->isOpen())
         device->close();
-    TevkMeshInputRules::keepFinite(result, m_name);
     *out = std::move(result);
     return TevkReadControl::Status::Ok;
 }
@@ -65,8 +65,28 @@ TevkReadControl::Status Tevk3MFImporterCore::read(QIODevice* device, TevkRawMesh
 QString Tevk3MFImporterCore::getModelFile(QuaZip& zip)
 {
     // Every refusal names the file the user chose, and the part of it that failed.
-    if (!zip.open(QuaZip::mdUnzip))
-        fail(QStringLiteral("cannot be opened as a 3MF package."));
+    // A 3MF file is a zip archive. One that does not open, or whose list of contents does not
+    // read, is named for what the file is rather than for the zip reader's error.
+    const bool opened = zip.open(QuaZip::mdUnzip);
+    if (!opened || !zip.goToFirstFile()) {
+        if (opened)
+            zip.close();
+        switch (TevkArchiveCheck::whyNotOpened(zip.getIoDevice())) {
+        case TevkArchiveCheck::Kind::Unreadable:
+            fail(QStringLiteral("cannot be opened."));
+        case TevkArchiveCheck::Kind::Empty:
+            fail(QStringLiteral("the file is empty."));
+        case TevkArchiveCheck::Kind::NotZip:
+            fail(QStringLiteral("not a 3MF file."));
+        case TevkArchiveCheck::Kind::CutOff:
+            fail(QStringLiteral("the file is cut off."));
+        case TevkArchiveCheck::Kind::NoEntries:
+            fail(QStringLiteral("is an empty package."));
+        case TevkArchiveCheck::Kind::Damaged:
+            break;
+        }
+        fail(QStringLiteral("the file is damaged: its list of contents does not read."));
+    }
     // The root relationships part names the model part. A package without it gets its last
     // entry read in that role, which finds no model part unless that entry names one.
     QString relationships;
@@ -197,6 +217,11 @@ float Tevk3MFImporterCore::readFloat(const QString& attribute)
         fail(QStringLiteral("line %1: the %2 of a vertex is %3, not a number.")
                  .arg(m_reader.lineNumber())
                  .arg(attribute, TevkMeshInputRules::quoted(text.toString())));
+    const QString why = TevkMeshInputRules::whyNotFinite(value, text.toString());
+    if (!why.isEmpty())
+        fail(QStringLiteral("line %1: the %2 of a vertex, %3, %4.")
+                 .arg(m_reader.lineNumber())
+                 .arg(attribute, TevkMeshInputRules::quoted(text.toString()), why));
     return value;
 }
 
@@ -322,7 +347,7 @@ QMatrix4x4 Tevk3MFImporterCore::readTransform()
     QMatrix4x4 matrix;
     const QString text = attributes.value(QLatin1String("transform")).toString();
     if (!parseTransform(text, &matrix))
-        fail(QStringLiteral("line %1: a transform that is not twelve numbers: \"%2\".")
+        fail(QStringLiteral("line %1: a transform that is not twelve finite numbers: \"%2\".")
                  .arg(m_reader.lineNumber())
                  .arg(text.left(200)));
     return matrix;
@@ -337,7 +362,7 @@ bool Tevk3MFImporterCore::parseTransform(const QString& text, QMatrix4x4* matrix
         return false;
     float m[12];
     for (int i = 0; i < 12; ++i) {
-        if (!TevkMeshInputRules::readCoordinate(pieces.at(i), &m[i]))
+        if (!TevkMeshInputRules::readCoordinate(pieces.at(i), &m[i]) || !std::isfinite(m[i]))
             return false;
     }
     // The format writes the matrix for row vectors; ours act on column vectors.
@@ -383,10 +408,14 @@ void Tevk3MFImporterCore::loadObject(quint32 id, const QMatrix4x4& m, QVector<QV
             indices->size() + qint64(mesh.indices->size()) > m_control.maxIndices)
             fail(QStringLiteral("is too large to load."));
         const unsigned int base = unsigned(vertices->size());
-        // A point that the placement takes past the float range is dropped with its triangles
-        // at the end of the read, like one that the file writes so.
-        for (const QVector3D& v : *mesh.vertices)
-            vertices->append(m.map(v));
+        // A point that the placement takes past the float range has no place, as one that the
+        // file writes so.
+        for (const QVector3D& v : *mesh.vertices) {
+            const QVector3D placed = m.map(v);
+            if (!std::isfinite(placed.x()) || !std::isfinite(placed.y()) || !std::isfinite(placed.z()))
+                fail(QStringLiteral("places object %1 beyond the largest coordinate a model can have.").arg(id));
+            vertices->append(placed);
+        }
         for (unsigned int index : *mesh.indices)
             indices->append(base + index);
     }

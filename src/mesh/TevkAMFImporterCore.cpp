@@ -1,5 +1,6 @@
 #include "TevkAMFImporterCore.h"
 
+#include "TevkArchiveCheck.h"
 #include "TevkInflateGuard.h"
 #include "TevkMeshInputRules.h"
 
@@ -48,8 +49,8 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
                 // The document is the first entry, whatever its name; it is streamed from the
                 // archive into the parser and never written anywhere.
                 if (!zip.goToFirstFile()) {
-                    qCritical().noquote() << "Loading Error: get the first file in the archive file " << m_name;
-                    return TevkReadControl::Status::Failed;
+                    zip.close();
+                    failArchive(device);
                 }
                 QuaZipFile entry(&zip);
                 if (!entry.open(QIODevice::ReadOnly)) {
@@ -60,12 +61,15 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
                 parseAMFFile(&guard, entry.usize(), &guard, &result);
                 entry.close();
                 zip.close();
-                TevkMeshInputRules::keepFinite(result, m_name);
                 *out = std::move(result);
                 return TevkReadControl::Status::Ok;
             }
         }
-        qDebug() << "not a zip file";
+        // Plain text, unless it starts or ends as an archive does: a zipped document that is cut
+        // off or damaged would only be refused later as text that is not XML.
+        const TevkArchiveCheck::Kind kind = TevkArchiveCheck::whyNotOpened(device);
+        if (kind != TevkArchiveCheck::Kind::NotZip && kind != TevkArchiveCheck::Kind::Unreadable)
+            failArchive(device);
         if (device->isOpen())
             device->close();
         if (!device->open(QIODevice::ReadOnly)) {
@@ -81,7 +85,6 @@ TevkReadControl::Status TevkAMFImporterCore::read(QIODevice* device, TevkRawMesh
             device->close();
         return abort.status;
     }
-    TevkMeshInputRules::keepFinite(result, m_name);
     *out = std::move(result);
     return TevkReadControl::Status::Ok;
 }
@@ -306,6 +309,11 @@ float TevkAMFImporterCore::parseNumber()
         fail(QStringLiteral("line %1: <%2> holds %3, not a number.")
                  .arg(line)
                  .arg(element, TevkMeshInputRules::quoted(text)));
+    const QString why = TevkMeshInputRules::whyNotFinite(value, text);
+    if (!why.isEmpty())
+        fail(QStringLiteral("line %1: <%2> holds %3, which %4.")
+                 .arg(line)
+                 .arg(element, TevkMeshInputRules::quoted(text), why));
     return value;
 }
 
@@ -339,10 +347,15 @@ void TevkAMFImporterCore::parseModel(QVector<QVector3D>* vertices, QVector<unsig
                 indices->size() + 3 * triangles > m_control.maxIndices)
                 fail(QStringLiteral("is too large to load."));
             const unsigned int base = unsigned(vertices->size());
-            // A point that the placement takes past the float range is dropped with its
-            // triangles at the end of the read, like one that the file writes so.
-            for (const QVector3D& v : *mesh.vertices)
-                vertices->append(m.map(v));
+            // A point that the placement takes past the float range has no place, as one that
+            // the file writes so.
+            for (const QVector3D& v : *mesh.vertices) {
+                const QVector3D placed = m.map(v);
+                if (!std::isfinite(placed.x()) || !std::isfinite(placed.y()) || !std::isfinite(placed.z()))
+                    fail(QStringLiteral("places object %1 beyond the largest coordinate a model can have.")
+                             .arg(model.id));
+                vertices->append(placed);
+            }
             for (const auto& volume : mesh.volumes) {
                 for (const Triangle& t : *volume)
                     *indices << base + t[0] << base + t[1] << base + t[2];
@@ -390,6 +403,25 @@ void TevkAMFImporterCore::checkCancel()
         qDebug() << "task is canceled";
         throw Abort{TevkReadControl::Status::Canceled};
     }
+}
+
+void TevkAMFImporterCore::failArchive(QIODevice* device)
+{
+    switch (TevkArchiveCheck::whyNotOpened(device)) {
+    case TevkArchiveCheck::Kind::Unreadable:
+        fail(QStringLiteral("cannot be opened."));
+    case TevkArchiveCheck::Kind::Empty:
+        fail(QStringLiteral("the file is empty."));
+    case TevkArchiveCheck::Kind::NotZip:
+        fail(QStringLiteral("is not an AMF document."));
+    case TevkArchiveCheck::Kind::CutOff:
+        fail(QStringLiteral("the file is cut off."));
+    case TevkArchiveCheck::Kind::NoEntries:
+        fail(QStringLiteral("is an archive with nothing in it."));
+    case TevkArchiveCheck::Kind::Damaged:
+        break;
+    }
+    fail(QStringLiteral("the file is damaged: its list of contents does not read."));
 }
 
 void TevkAMFImporterCore::fail(const QString& why)

@@ -88,6 +88,8 @@ private:
                     const QMatrix4x4& m, std::vector<quint32>& path);
     void checkCancel();
     [[noreturn]] void fail(const QString& why);
+    // Refuses a zipped document that does not read as an archive, named for what the file is.
+    [[noreturn]] void failArchive(QIODevice* device);
 
     const TevkReadControl& m_control;
     QString m_name;

@@ -172,6 +172,28 @@ bool TevkMeshInputRules::readCoordinate(const QString& text, float* value)
     return readUtf16(text.unicode(), text.size(), value);
 }
 
+QString TevkMeshInputRules::whyNotFinite(float value, std::string_view text)
+{
+    if (std::isfinite(value))
+        return QString();
+    if (std::isnan(value))
+        return QStringLiteral("is not a number");
+    // Written as an infinity, or a number too large for the float every coordinate is kept in.
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == '+' || text[i] == '-' || text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    if (i < text.size() && (text[i] == 'i' || text[i] == 'I'))
+        return QStringLiteral("is infinite");
+    return QStringLiteral("is beyond the largest coordinate a model can have (%1)")
+        .arg(double(std::numeric_limits<float>::max()), 0, 'g', 3);
+}
+
+QString TevkMeshInputRules::whyNotFinite(float value, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return whyNotFinite(value, std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
 QString TevkMeshInputRules::quoted(std::string_view word)
 {
     // Enough to recognise the word by; a broken file may hand over a very long one.

@@ -36,6 +36,11 @@ public:
     static bool readCoordinate(std::string_view text, float* value);
     static bool readCoordinate(const QStringRef& text, float* value);
     static bool readCoordinate(const QString& text, float* value);
+    // Why a value that readCoordinate read from text cannot stand as a coordinate, as the end of
+    // a sentence about it ("is not a number", "is infinite", "is beyond ..."); empty for a finite
+    // value. A model with such a point has no size or place, and is refused rather than cut.
+    static QString whyNotFinite(float value, std::string_view text);
+    static QString whyNotFinite(float value, const QString& text);
     // A word of a file as a log line quotes it: cut to a readable length, bytes that are not
     // printable ASCII shown as '?'.
     static QString quoted(std::string_view word);

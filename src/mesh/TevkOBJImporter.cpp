@@ -1,7 +1,6 @@
 #include "TevkOBJImporter.h"
 
 #include "TevkFileTypes.h"
-#include "TevkMeshInputRules.h"
 #include "TevkModelData.h"
 #include "TevkOBJImporterCore.h"
 
@@ -41,7 +40,6 @@ void TevkOBJImporter::loadOBJ(QIODevice* device, const QString& name, TevkModelD
     auto vertices = QSharedPointer<QVector<QVector3D>>::create();
     auto indices = QSharedPointer<QVector<unsigned int>>::create();
     throwOnFailure(TevkOBJImporterCore::loadOBJ(device, name, readControl(), vertices.data(), indices.data()));
-    TevkMeshInputRules::keepFinite(*vertices, *indices, name);
     model->setVertexArray(vertices);
     model->setIndiceArray(indices);
 }

@@ -115,8 +115,6 @@ TevkReadControl::Status TevkOBJImporterCore::read(QIODevice* device, const QStri
     const TevkReadControl::Status status = loadOBJ(device, name, control, &vertices, &indices);
     if (status != TevkReadControl::Status::Ok)
         return status;
-    // Before the orientation vote: a point that is not finite would win or spoil it.
-    TevkMeshInputRules::keepFinite(vertices, indices, name);
     const QVector<QVector3D> normals = genVertexNorm(vertices, indices);
     if (isInsideOut(vertices, normals))
         indices = flipMesh(indices);
@@ -200,15 +198,21 @@ bool TevkOBJImporterCore::processStatement(const QStringList& words, ReadState& 
             return false;
         }
         // Missing coordinates read as 0, so that a short statement still takes its place in the
-        // numbering of the vertices that follow; a coordinate written that is not a number
+        // numbering of the vertices that follow; a coordinate written that is not a finite number
         // refuses the file, as no value read in its place would be the one meant.
         float xyz[3] = {0.0f, 0.0f, 0.0f};
         for (int i = 0; i < 3 && i + 1 < words.size(); ++i) {
-            if (!TevkMeshInputRules::readCoordinate(words.at(i + 1), &xyz[i])) {
+            const QString& word = words.at(i + 1);
+            QString why;
+            if (!TevkMeshInputRules::readCoordinate(word, &xyz[i]))
+                why = QStringLiteral("is not a number");
+            else
+                why = TevkMeshInputRules::whyNotFinite(xyz[i], word);
+            if (!why.isEmpty()) {
                 qCritical().noquote() << "Loading Error:" << name
-                                      << QStringLiteral("line %1: the vertex coordinate %2 is not a number.")
+                                      << QStringLiteral("line %1: the vertex coordinate %2 %3.")
                                              .arg(state.line)
-                                             .arg(TevkMeshInputRules::quoted(words.at(i + 1)));
+                                             .arg(TevkMeshInputRules::quoted(word), why);
                 return false;
             }
         }

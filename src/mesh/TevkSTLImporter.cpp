@@ -34,6 +34,9 @@ constexpr qint64 kTestBytes = 1 << 20;
 // Longer words are cut here while reading, so that a broken file cannot grow one word without
 // bound. A number may be written with hundreds of digits, and every one of them can count.
 constexpr std::size_t kMaxWordBytes = 1 << 20;
+// The most words of a facet after "facet": "normal" and three more, "outer loop", three times
+// "vertex" and three numbers, "endloop", "endfacet".
+constexpr std::size_t kMaxFacetWords = 20;
 
 // Closes the input whichever way a test or reader ends.
 struct CloseOnExit
@@ -83,9 +86,12 @@ public:
     // The next word; false at the end of the text.
     bool next(std::string_view& word)
     {
-        if (m_unread) {
-            m_unread = false;
-            m_wordLine = m_unreadLine;
+        if (!m_pending.empty()) {
+            Pending& back = m_pending.back();
+            m_again = std::move(back.text);
+            m_wordLine = back.line;
+            m_cut = back.cut;
+            m_pending.pop_back();
             word = m_again;
             return true;
         }
@@ -125,13 +131,19 @@ public:
     }
 
     // Hands the word returned last (given back here) to the next call of next() once more.
-    void unread(std::string_view word)
+    void unread(std::string_view word) { m_pending.push_back({std::string(word), m_wordLine, m_cut}); }
+
+    // A word read ahead, with the line it began on and whether it was cut, given back to be read
+    // again; the word given back last is read first.
+    struct Pending
     {
-        if (word.data() != m_again.data())
-            m_again.assign(word.data(), word.size());
-        m_unreadLine = m_wordLine;
-        m_unread = true;
-    }
+        std::string text;
+        qint64 line = 1;
+        bool cut = false;
+    };
+    // The word returned last as it can be given back.
+    Pending current(std::string_view word) const { return {std::string(word), m_wordLine, m_cut}; }
+    void unread(Pending word) { m_pending.push_back(std::move(word)); }
 
     // Whether the last word returned was longer than kMaxWordBytes, and is cut there.
     bool cut() const { return m_cut; }
@@ -190,9 +202,8 @@ private:
     qint64 m_wordLine = 1;
     bool m_afterCR = false; // the last byte passed ended a line with a CR
     bool m_cut = false;
-    bool m_unread = false; // next() answers m_again, which began on m_unreadLine
-    std::string m_again;
-    qint64 m_unreadLine = 1;
+    std::vector<Pending> m_pending; // words given back, the next one to read last
+    std::string m_again;            // the word given back that next() returned last
 };
 
 // Records of floats hold control bytes (a 0.0, a small whole number, the attribute word); text
@@ -266,7 +277,12 @@ void TevkSTLImporter::readInput(TevkModelData* model)
         failOpen();
         throw BaseImporter::Failed;
     }
+    const bool empty = m_input->size() == 0;
     m_input->close();
+    if (empty) {
+        qCritical().noquote() << "Loading Error:" << m_name << "the file is empty.";
+        throw BaseImporter::Failed;
+    }
     // The size rule decides first: a binary header may hold any text, "facet" included, while a
     // text file whose size happens to fit 84 + 50 bytes per facet exactly is vanishingly rare.
     if (isBinary()) {
@@ -457,9 +473,58 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
                                      .arg(TevkMeshInputRules::quoted(word),
                                           QString::fromLatin1(keyword.data(), int(keyword.size()))));
     };
-    // The name of a solid runs to the end of its line. A solid written on one line has no end
-    // there: its name ends where a facet begins, at a word "facet" followed by what follows it in
-    // a facet. Answers the line of that facet, or 0 when the name ended with its line or the text.
+    // Whether the word "facet" just read begins a facet: the words after it, on whatever lines,
+    // have a facet's shape through its "endfacet" ("normal" and up to three words, "outer loop",
+    // three times "vertex" and three words, "endloop"). The words read to tell are given back.
+    const auto facetFollows = [&]() -> bool {
+        std::vector<WordReader::Pending> ahead;
+        std::size_t at = 0;
+        // The next word after "facet" is word; false past the end of the text or of a facet.
+        const auto take = [&]() -> bool {
+            if (at == ahead.size()) {
+                if (ahead.size() == kMaxFacetWords || !words.next(word))
+                    return false;
+                ahead.push_back(words.current(word));
+            }
+            word = ahead[at++].text;
+            return true;
+        };
+        const auto shaped = [&]() -> bool {
+            if (!take())
+                return false;
+            if (isWord(word, "normal")) {
+                for (int i = 0; i < 4; ++i) {
+                    if (!take())
+                        return false;
+                    if (isWord(word, "outer") || isWord(word, "outerloop"))
+                        break;
+                }
+            }
+            if (isWord(word, "outer")) {
+                if (!take() || !isWord(word, "loop"))
+                    return false;
+            } else if (!isWord(word, "outerloop")) {
+                return false;
+            }
+            for (int k = 0; k < 3; ++k) {
+                if (!take() || !isWord(word, "vertex"))
+                    return false;
+                for (int i = 0; i < 3; ++i) {
+                    if (!take())
+                        return false;
+                }
+            }
+            return take() && isWord(word, "endloop") && take() && isWord(word, "endfacet");
+        };
+        const bool facet = shaped();
+        for (auto it = ahead.rbegin(); it != ahead.rend(); ++it)
+            words.unread(std::move(*it));
+        return facet;
+    };
+    // The name of a solid runs to the end of its line, whatever words it holds ("facet normal"
+    // included). A solid written on one line, or with its first facet begun on the name's line,
+    // has no end there: its name ends where a facet begins on that line. Answers the line of that
+    // facet, or 0 when the name ended with its line or the text.
     const auto passName = [&]() -> qint64 {
         const qint64 nameLine = words.line();
         while (words.next(word)) {
@@ -467,14 +532,8 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
                 words.unread(word);
                 return 0;
             }
-            if (!isFacetWord(word))
-                continue;
-            const qint64 line = words.line();
-            if (!words.next(word))
-                return 0;
-            words.unread(word);
-            if (isWord(word, "normal") || isWord(word, "outer") || isWord(word, "outerloop"))
-                return line;
+            if (isFacetWord(word) && facetFollows())
+                return nameLine;
         }
         return 0;
     };
@@ -540,6 +599,10 @@ void TevkSTLImporter::loadASCIIFile(TevkModelData* model)
                 if (!TevkMeshInputRules::readCoordinate(word, &value))
                     failAt(words.line(), QStringLiteral("the vertex coordinate %1 is not a number")
                                              .arg(TevkMeshInputRules::quoted(word)));
+                if (!std::isfinite(value))
+                    failAt(words.line(),
+                           QStringLiteral("the vertex coordinate %1 %2")
+                               .arg(TevkMeshInputRules::quoted(word), TevkMeshInputRules::whyNotFinite(value, word)));
             }
             corner[k] = QVector3D(xyz[0], xyz[1], xyz[2]);
         }
@@ -626,9 +689,17 @@ void TevkSTLImporter::readBinary(TevkModelData* model, qint64 records)
             if (++facets > limit)
                 fail("  is too large.");
             const unsigned int first = unsigned(vertices.size());
-            for (int k = 0; k < 3; ++k)
-                vertices.append(QVector3D(readFloat(record + 12 * k), readFloat(record + 12 * k + 4),
-                                          readFloat(record + 12 * k + 8)));
+            for (int k = 0; k < 3; ++k) {
+                const float xyz[3] = {readFloat(record + 12 * k), readFloat(record + 12 * k + 4),
+                                      readFloat(record + 12 * k + 8)};
+                for (const float value : xyz) {
+                    if (!std::isfinite(value))
+                        fail(qPrintable(QStringLiteral("facet %1: a corner's coordinate %2.")
+                                            .arg(facets)
+                                            .arg(TevkMeshInputRules::whyNotFinite(value, std::string_view("inf")))));
+                }
+                vertices.append(QVector3D(xyz[0], xyz[1], xyz[2]));
+            }
             indices.append(first);
             indices.append(first + 1);
             indices.append(first + 2);
@@ -643,7 +714,6 @@ void TevkSTLImporter::readBinary(TevkModelData* model, qint64 records)
 
 void TevkSTLImporter::store(QVector<QVector3D>& vertices, QVector<unsigned int>& indices, TevkModelData* model) const
 {
-    TevkMeshInputRules::keepFinite(vertices, indices, m_name);
     model->setVertexArray(QSharedPointer<QVector<QVector3D>>::create(std::move(vertices)));
     model->setIndiceArray(QSharedPointer<QVector<unsigned int>>::create(std::move(indices)));
 }

@@ -1,5 +1,6 @@
 #include "TevkSceneImporterCore.h"
 
+#include "TevkArchiveCheck.h"
 #include "TevkInflateGuard.h"
 #include "TevkMeshInputRules.h"
 #include "TevkSceneFormat.h"
@@ -219,11 +220,35 @@ void TevkSceneImporterCore::checkCancel() const
 
 void TevkSceneImporterCore::readDocument(QuaZip& zip)
 {
-    if (!zip.open(QuaZip::mdUnzip))
-        fail(QStringLiteral("cannot be opened by QuaZip::mdUnzip."));
+    // A project is a zip archive. One that does not open, or whose list of contents does not
+    // read, is named for what the file is rather than for the zip reader's error.
+    const bool opened = zip.open(QuaZip::mdUnzip);
+    if (!opened || !zip.goToFirstFile()) {
+        if (opened)
+            zip.close();
+        QString why = QStringLiteral("the project is damaged: its list of contents does not read.");
+        switch (TevkArchiveCheck::whyNotOpened(zip.getIoDevice())) {
+        case TevkArchiveCheck::Kind::Unreadable:
+            why = QStringLiteral("cannot be opened.");
+            break;
+        case TevkArchiveCheck::Kind::Empty:
+            why = QStringLiteral("the file is empty.");
+            break;
+        case TevkArchiveCheck::Kind::NotZip:
+            why = QStringLiteral("not a project file.");
+            break;
+        case TevkArchiveCheck::Kind::CutOff:
+            why = QStringLiteral("the project is cut off.");
+            break;
+        case TevkArchiveCheck::Kind::NoEntries:
+            why = QStringLiteral("not a project file: an archive with nothing in it.");
+            break;
+        case TevkArchiveCheck::Kind::Damaged:
+            break;
+        }
+        fail(why);
+    }
     // The document is the first entry, whatever its name.
-    if (!zip.goToFirstFile())
-        fail(QStringLiteral("holds no entry."));
     m_entryName = zip.getCurrentFileName();
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly))

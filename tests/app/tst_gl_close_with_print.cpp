@@ -707,7 +707,7 @@ private slots:
             << "blah.stl"
             << "Cannot open %1: line 6: the vertex coordinate \"blah\" is not a number.";
         QTest::newRow("a project of zero bytes") << "broken.tevk"
-                                                 << "Cannot open %1: it cannot be opened";
+                                                 << "Cannot open %1: the file is empty.";
     }
 
     void refusedHandOverSaysWhy()

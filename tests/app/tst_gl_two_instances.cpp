@@ -268,14 +268,14 @@ void TestTwoInstances::refusedFile_data()
     QFile::copy(dir + "/noise.stl", dir + "/noise.tevk");
     // The reason the reader logs, word for word, at the start of the status bar's and the second
     // start's sentence.
-    QTest::newRow("zero bytes") << dir + "/empty.stl" << QString() << dir + "/empty.stl: it is not ASCII or Binary";
+    QTest::newRow("zero bytes") << dir + "/empty.stl" << QString() << dir + "/empty.stl: the file is empty";
     QTest::newRow("random bytes") << dir + "/noise.stl" << QString() << dir + "/noise.stl: it is not ASCII";
     QTest::newRow("a word for a coordinate")
         << dir + "/blah.stl" << QString() << dir + "/blah.stl: line 6: the vertex coordinate \"blah\" is not a number";
     QTest::newRow("project of zero bytes")
-        << dir + "/empty.tevk" << QString() << dir + "/empty.tevk: it cannot be opened";
+        << dir + "/empty.tevk" << QString() << dir + "/empty.tevk: the file is empty";
     QTest::newRow("project of random bytes")
-        << dir + "/noise.tevk" << QString() << dir + "/noise.tevk: it cannot be opened";
+        << dir + "/noise.tevk" << QString() << dir + "/noise.tevk: not a project file";
 }
 
 // The running copy refuses what it cannot open, names it with the reason, and the second start

@@ -100,7 +100,6 @@ private slots:
     void brokenPackagesFail_data();
     void brokenPackagesFail();
     void componentCycleIsSkipped();
-    void nonFiniteVerticesDropTheirTriangles();
     void longNumbersReadAsWritten();
     void inflationIsCapped_data();
     void inflationIsCapped();
@@ -301,8 +300,16 @@ void Test3mfReader::brokenPackagesFail_data()
     QTest::addColumn<QString>("message");
     const QByteArray model = modelXml(triangleObject(1), item(1));
 
-    QTest::newRow("not a zip archive") << QByteArray("solid x\nendsolid x\n") << "cannot be opened as a 3MF package.";
-    QTest::newRow("empty file") << QByteArray() << "cannot be opened as a 3MF package.";
+    QTest::newRow("not a zip archive") << QByteArray("solid x\nendsolid x\n") << "not a 3MF file.";
+    QTest::newRow("empty file") << QByteArray() << "the file is empty.";
+    const QByteArray whole = package(model);
+    QTest::newRow("cut off") << whole.left(whole.size() / 2) << "the file is cut off.";
+    QTest::newRow("end record short") << whole.left(whole.size() - 10) << "the file is cut off.";
+    QTest::newRow("no entries") << zipOf({}) << "is an empty package.";
+    // Its end record there, pointing past the end of the file for its list of contents.
+    QTest::newRow("list of contents damaged")
+        << QByteArray(whole).replace(whole.size() - 22 + 16, 4, QByteArray("\xff\xff\xff\x7f", 4))
+        << "the file is damaged: its list of contents does not read.";
     QTest::newRow("model part cut off") << package(model.left(model.indexOf("<build>") + 20))
                                         << "that is not well-formed";
     QTest::newRow("mismatched tags") << package(QByteArray(model).replace("</resources>", "</resource>"))
@@ -350,11 +357,30 @@ void Test3mfReader::brokenPackagesFail_data()
                             item(1)))
         << "line 3: a triangle corner names no vertex of its mesh.";
     QTest::newRow("transform with a word") << package(modelXml(triangleObject(1), item(1, "1 0 0 0 1 0 0 0 1 a 0 0")))
-                                           << "line 1: a transform that is not twelve numbers";
+                                           << "line 1: a transform that is not twelve finite numbers";
     QTest::newRow("transform of eleven numbers")
-        << package(modelXml(triangleObject(1), item(1, "1 0 0 0 1 0 0 0 1 0 0"))) << "is not twelve numbers";
+        << package(modelXml(triangleObject(1), item(1, "1 0 0 0 1 0 0 0 1 0 0"))) << "is not twelve finite numbers";
     QTest::newRow("transform of thirteen numbers")
-        << package(modelXml(triangleObject(1), item(1, "1 0 0 0 1 0 0 0 1 0 0 0 1"))) << "is not twelve numbers";
+        << package(modelXml(triangleObject(1), item(1, "1 0 0 0 1 0 0 0 1 0 0 0 1"))) << "is not twelve finite numbers";
+    QTest::newRow("transform with nan") << package(modelXml(triangleObject(1), item(1, "1 0 0 0 nan 0 0 0 1 0 0 0")))
+                                        << "is not twelve finite numbers";
+    // A point that is not a finite number has no place: the model is not placed without it.
+    const QString beyond = "is beyond the largest coordinate a model can have (3.4e+38).";
+    QTest::newRow("nan") << package(modelXml(
+                                QByteArray(object).replace("y=\"1\"", "y=\"nan\"").replace("<vertex", "\n<vertex"),
+                                item(1)))
+                         << "line 3: the y of a vertex, \"nan\", is not a number.";
+    QTest::newRow("inf") << package(modelXml(QByteArray(object).replace("x=\"1\"", "x=\"-inf\""), item(1)))
+                         << "line 1: the x of a vertex, \"-inf\", is infinite.";
+    QTest::newRow("1e39") << package(modelXml(QByteArray(object).replace(" z=\"1\"", " z=\"1e39\""), item(1)))
+                          << "line 1: the z of a vertex, \"1e39\", " + beyond;
+    QTest::newRow("400 digits")
+        << package(modelXml(QByteArray(object).replace(" z=\"1\"", " z=\"1" + QByteArray(400, '0') + "\""), item(1)))
+        << "line 1: the z of a vertex, \"1000000000000000000000000000000000000000...\", " + beyond;
+    // Each number finite, the placed point not.
+    QTest::newRow("placed beyond the largest coordinate")
+        << package(modelXml(triangleObject(1, {1e30f, 0, 0}), item(1, "1e10 0 0 0 1 0 0 0 1 0 0 0")))
+        << "places object 1 beyond the largest coordinate a model can have.";
 }
 
 void Test3mfReader::brokenPackagesFail()
@@ -394,27 +420,6 @@ void Test3mfReader::componentCycleIsSkipped()
     QCOMPARE(read(package(modelXml(resources, item(2))), &fromTwo), Status::Ok);
     QCOMPARE(fromTwo.vertices.size(), 3);
     QCOMPARE(fromTwo.vertices[0], QVector3D(1, 0, 10));
-}
-
-void Test3mfReader::nonFiniteVerticesDropTheirTriangles()
-{
-    // Written beyond the float range, or taken there by a placement: the triangles that use such
-    // a point are left out, with one warning, as in every other format.
-    const QByteArray resources =
-        "<object id=\"1\"><mesh><vertices><vertex x=\"0\" y=\"0\" z=\"0\"/><vertex x=\"1\" y=\"0\" z=\"0\"/>"
-        "<vertex x=\"0\" y=\"1\" z=\"0\"/><vertex x=\"0\" y=\"0\" z=\"1e39\"/><vertex x=\"1e30\" y=\"0\" z=\"1\"/>"
-        "</vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"2\"/><triangle v1=\"0\" v2=\"1\" v3=\"3\"/>"
-        "<triangle v1=\"0\" v2=\"2\" v3=\"4\"/></triangles></mesh></object>";
-    MeshTest::LogCapture log;
-    TevkRawMesh mesh;
-    QCOMPARE(read(package(modelXml(resources, item(1) + item(1, "1e10 0 0 0 1 0 0 0 1 0 0 0"))), &mesh), Status::Ok);
-    // The first placement keeps two triangles, the second (x scaled past the range at vertex 4) one.
-    QCOMPARE(mesh.indices.size(), 9);
-    QCOMPARE(mesh.vertices.size(), 7);
-    MeshTest::verifyWholeMesh(mesh);
-    QCOMPARE(mesh.vertices[3], QVector3D(1e30f, 0, 1));
-    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
-    QVERIFY(log.has(QtWarningMsg, {"<buffer>", "3", "not a finite number"}));
 }
 
 void Test3mfReader::longNumbersReadAsWritten()
@@ -529,8 +534,7 @@ void Test3mfReader::importerFillsTheMeshRecord()
 
     TevkModelData broken;
     // A missing file is one line that names it.
-    QTest::ignoreMessage(QtCriticalMsg,
-                         QRegularExpression("^Loading Error: .*missing.3mf cannot be opened as a 3MF package.$"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Loading Error: .*missing.3mf cannot be opened.$"));
     try {
         importer.readFile(TevkTestEnv::home() + "/missing.3mf", &broken);
         QFAIL("a missing file was read");

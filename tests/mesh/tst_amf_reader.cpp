@@ -87,7 +87,7 @@ private slots:
     void instancePlacement();
     void objectsInIdOrderFirstIdWins();
     void secondMeshIndicesAreItsOwn();
-    void missingCoordinatesAndNonFiniteNumbers();
+    void missingCoordinatesReadAsZero();
     void longNumbersReadAsWritten();
     void zippedInflationIsCapped();
     void brokenFilesFail_data();
@@ -228,29 +228,23 @@ void TestAmfReader::secondMeshIndicesAreItsOwn()
     QCOMPARE(mesh.indices, (Indices{0, 1, 2, 0, 2, 3, 6, 5, 4}));
 }
 
-void TestAmfReader::missingCoordinatesAndNonFiniteNumbers()
+void TestAmfReader::missingCoordinatesReadAsZero()
 {
-    // A missing coordinate reads as 0, so that the vertex keeps its place; a point that is not
-    // finite (NaN, or beyond the float range) takes its triangles out, with one warning.
+    // A missing coordinate reads as 0, so that the vertex keeps its place.
     MeshTest::LogCapture log;
     TevkRawMesh mesh;
     const QByteArray doc = amf("<object id=\"0\"><mesh><vertices>"
                                "<vertex><coordinates><x>1</x><z>3</z></coordinates></vertex>"
                                "<vertex><metadata>no coordinates</metadata></vertex>"
                                "<vertex><coordinates><x>0</x><y>5</y><z>6</z></coordinates></vertex>"
-                               "<vertex><coordinates><x>4</x><y>nan</y><z>6</z></coordinates></vertex>"
-                               "<vertex><coordinates><x>-1e39</x><y>5</y><z>6</z></coordinates></vertex>"
                                "<vertex><coordinates><x> 4 </x><y>5</y><z>6</z></coordinates></vertex>"
                                "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle>"
-                               "<triangle><v1>1</v1><v2>3</v2><v3>5</v3></triangle>"
-                               "<triangle><v1>4</v1><v2>2</v2><v3>5</v3></triangle>"
-                               "<triangle><v1>0</v1><v2>2</v2><v3>5</v3></triangle></volume></mesh></object>");
+                               "<triangle><v1>0</v1><v2>2</v2><v3>3</v3></triangle></volume></mesh></object>");
     QCOMPARE(read(doc, &mesh), Status::Ok);
     QCOMPARE(mesh.vertices,
              (QVector<QVector3D>{QVector3D(1, 0, 3), QVector3D(0, 0, 0), QVector3D(0, 5, 6), QVector3D(4, 5, 6)}));
     QCOMPARE(mesh.indices, (Indices{0, 1, 2, 0, 2, 3}));
-    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
-    QVERIFY(log.has(QtWarningMsg, {"<buffer>", "2", "not a finite number"}));
+    QVERIFY(log.lines(QtWarningMsg).isEmpty());
 }
 
 void TestAmfReader::longNumbersReadAsWritten()
@@ -330,6 +324,27 @@ void TestAmfReader::brokenFilesFail_data()
     QTest::newRow("the line of the coordinate")
         << amf(QByteArray(tri).replace("<y>1</y>", "<y>a</y>").replace("<vertex>", "\n<vertex>") + triangle)
         << "line 4: <y> holds \"a\", not a number.";
+    // A point that is not a finite number has no place: the model is not placed without it.
+    const QString beyond = "is beyond the largest coordinate a model can have (3.4e+38).";
+    QTest::newRow("nan") << amf(QByteArray(tri).replace("<y>1</y>", "<y>nan</y>").replace("<vertex>", "\n<vertex>") +
+                                triangle)
+                         << "line 4: <y> holds \"nan\", which is not a number.";
+    QTest::newRow("inf") << amf(QByteArray(tri).replace("<x>1</x>", "<x> -inf </x>") + triangle)
+                         << "line 1: <x> holds \" -inf \", which is infinite.";
+    QTest::newRow("1e39") << amf(QByteArray(tri).replace("<z>0</z>", "<z>1e39</z>") + triangle)
+                          << "line 1: <z> holds \"1e39\", which " + beyond;
+    QTest::newRow("400 digits") << amf(QByteArray(tri).replace("<z>0</z>", "<z>1" + QByteArray(400, '0') + "</z>") +
+                                       triangle)
+                                << "line 1: <z> holds \"1000000000000000000000000000000000000000...\", which " + beyond;
+    QTest::newRow("placement of 1e39") << amf(triangleObject(1) +
+                                              "<constellation id=\"2\"><instance objectid=\"1\"><deltay>1e39</deltay>"
+                                              "</instance></constellation>")
+                                       << "line 1: <deltay> holds \"1e39\", which " + beyond;
+    // Each number finite, the sum not.
+    QTest::newRow("placed beyond the largest coordinate")
+        << amf(triangleObject(1, {3e38f, 0, 0}) + "<constellation id=\"2\"><instance objectid=\"1\">"
+                                                  "<deltax>3e38</deltax></instance></constellation>")
+        << "places object 1 beyond the largest coordinate a model can have.";
     // A document that breaks off may have lost any of its objects.
     const QByteArray whole = amf(triangleObject(1) + triangleObject(2, {5, 0, 0}));
     QTest::newRow("cut inside the second object")
@@ -339,9 +354,12 @@ void TestAmfReader::brokenFilesFail_data()
     QTest::newRow("not XML") << QByteArray("solid cube\nfacet normal 0 0 1\n") << "is not an AMF document.";
     QTest::newRow("other XML") << QByteArray("<?xml version=\"1.0\"?><svg><object id=\"1\"/></svg>")
                                << "is not an AMF document.";
-    QTest::newRow("empty file") << QByteArray() << "is not an AMF document.";
-    // QuaZip does not open an archive without entries, so it reads as a plain document.
-    QTest::newRow("zip without entries") << zipOf({}) << "is not an AMF document.";
+    QTest::newRow("empty file") << QByteArray() << "the file is empty.";
+    QTest::newRow("zip without entries") << zipOf({}) << "is an archive with nothing in it.";
+    // A zipped document cut off, or with its end record short, is not read as plain text.
+    const QByteArray zipped = zipOf({{"doc.amf", whole}});
+    QTest::newRow("zip cut off") << zipped.left(zipped.size() / 2) << "the file is cut off.";
+    QTest::newRow("zip whose end record is short") << zipped.left(zipped.size() - 10) << "the file is cut off.";
     QTest::newRow("zip of something else")
         << zipOf({{"model.stl", "solid x\nendsolid x\n"}}) << "is not an AMF document.";
 }

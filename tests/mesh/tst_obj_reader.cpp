@@ -85,8 +85,6 @@ private slots:
     void shortVertexKeepsNumbering();
     void coordinateThatIsNoNumberFails_data();
     void coordinateThatIsNoNumberFails();
-    void nonFiniteCoordinatesDropTheirTriangles_data();
-    void nonFiniteCoordinatesDropTheirTriangles();
     void tinyNumbersReadAsZero();
     void longNumbersReadAsWritten();
     void lineEndsAcrossReadBlocks_data();
@@ -215,9 +213,27 @@ void TestObjReader::coordinateThatIsNoNumberFails_data()
                                             << "line 4: the vertex coordinate \"q\" is not a number.";
     QTest::newRow("empty lines of each kind")
         << QByteArray("\n\r\n\r\r\nv q 0 0\n") << "line 5: the vertex coordinate \"q\" is not a number.";
+    // Nor does a number that is not finite: its triangles would be left out, and the rest of the
+    // model placed without them.
+    const QByteArray faces = "v 0 0 1\nf 1 2 3\nf 1 2 4\nf 4 2 3\nf 1 3 5\n";
+    const QString beyond = "is beyond the largest coordinate a model can have (3.4e+38).";
+    QTest::newRow("nan") << three + "v 2 nan 0\n" + faces << "line 4: the vertex coordinate \"nan\" is not a number.";
+    QTest::newRow("inf") << three + "v 2 inf 0\n" + faces << "line 4: the vertex coordinate \"inf\" is infinite.";
+    QTest::newRow("-infinity, CR lines") << QByteArray(three + "v 2 -Infinity 0\n" + faces).replace("\n", "\r")
+                                         << "line 4: the vertex coordinate \"-Infinity\" is infinite.";
+    QTest::newRow("1e39") << three + "v 2 1e39 0\n" + faces << "line 4: the vertex coordinate \"1e39\" " + beyond;
+    QTest::newRow("-1e39") << three + "v 2 -1e39 0\n" + faces << "line 4: the vertex coordinate \"-1e39\" " + beyond;
+    QTest::newRow("1e400") << three + "v 1e400 0 0\n" + faces << "line 4: the vertex coordinate \"1e400\" " + beyond;
+    QTest::newRow("400 digits") << three + "v 2 1" + QByteArray(400, '0') + " 0\n" + faces
+                                << "line 4: the vertex coordinate \"1000000000000000000000000000000000000000...\" " +
+                                       beyond;
+    // A vertex no face uses is still a point of the file.
+    QTest::newRow("unused") << three + "f 1 2 3\nv nan 0 0\n"
+                            << "line 5: the vertex coordinate \"nan\" is not a number.";
 }
 
-// A coordinate written that does not parse names no point: the file is refused, with the line.
+// A coordinate written that does not parse, or is not a finite number, names no point: the file is
+// refused, with the line.
 void TestObjReader::coordinateThatIsNoNumberFails()
 {
     QFETCH(QByteArray, text);
@@ -228,34 +244,6 @@ void TestObjReader::coordinateThatIsNoNumberFails()
     QCOMPARE(read(text, &mesh), Status::Failed);
     QCOMPARE(mesh.vertices.size(), 1);
     QCOMPARE(log.lines(QtCriticalMsg), QStringList{"Loading Error: <buffer> " + error});
-}
-
-void TestObjReader::nonFiniteCoordinatesDropTheirTriangles_data()
-{
-    QTest::addColumn<QByteArray>("number");
-    QTest::newRow("beyond the float range") << QByteArray("1e39");
-    QTest::newRow("beyond it, negative") << QByteArray("-1e39");
-    QTest::newRow("beyond the double range") << QByteArray("1e400");
-    QTest::newRow("infinity") << QByteArray("inf");
-    QTest::newRow("not a number") << QByteArray("nan");
-}
-
-void TestObjReader::nonFiniteCoordinatesDropTheirTriangles()
-{
-    // The same rule as every other format: the triangles that use such a point are left out, the
-    // rest keeps its numbering, and one warning names the file.
-    QFETCH(QByteArray, number);
-    const QByteArray text =
-        "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 " + number + " 0\nv 0 0 1\n" + "f 1 2 3\nf 1 2 4\nf 4 2 3\nf 1 3 5\n";
-    MeshTest::LogCapture log;
-    TevkRawMesh mesh;
-    QCOMPARE(read(text, &mesh), Status::Ok);
-    QCOMPARE(mesh.vertices,
-             (QVector<QVector3D>{QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0), QVector3D(0, 0, 1)}));
-    QCOMPARE(mesh.indices.size(), 6);
-    QCOMPARE(QSet<unsigned int>(mesh.indices.begin(), mesh.indices.end()), (QSet<unsigned int>{0, 1, 2, 3}));
-    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
-    QVERIFY(log.has(QtWarningMsg, {"2", "not a finite number"}));
 }
 
 void TestObjReader::tinyNumbersReadAsZero()

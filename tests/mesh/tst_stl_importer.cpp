@@ -195,6 +195,13 @@ private slots:
             << 3;
         QTest::newRow("trailing white space") << QByteArray(three).replace("\n", " \t\n") << 3;
         QTest::newRow("a byte order mark") << "\xEF\xBB\xBF" + three << 3;
+        // A name runs to the end of its line, whatever it holds.
+        QTest::newRow("a name that holds facet normal")
+            << QByteArray(three).replace("solid test", "solid part facet normal fix") << 3;
+        QTest::newRow("a name that holds facet normal, CR lines")
+            << QByteArray(three).replace("solid test", "solid part facet normal fix").replace("\n", "\r") << 3;
+        QTest::newRow("a name that holds facet normal and numbers")
+            << QByteArray(three).replace("solid test", "solid facet normal 0 0 1 outer loop vertex 1 2 3") << 3;
         QTest::newRow("names of many words") << QByteArray(three)
                                                     .replace("solid test", "solid part 7 facet of vertex")
                                                     .replace("endsolid test", "endsolid part 7 endloop")
@@ -215,6 +222,8 @@ private slots:
             << QByteArray(three).replace("\n", "\t").replace("  ", "\t").chopped(1) << 3;
         QTest::newRow("one line, a name with the word facet")
             << QByteArray(three).replace("solid test", "solid part facet of vertex").replace("\n", " ") << 3;
+        QTest::newRow("one line, a name that holds facet normal")
+            << QByteArray(three).replace("solid test", "solid part facet normal fix").replace("\n", " ") << 3;
         QTest::newRow("one line, the name ends in facet")
             << QByteArray(three).replace("solid test", "solid facet").replace("\n", " ") << 3;
         QTest::newRow("two solids on one line") << QByteArray(one + three).replace("\n", " ") << 4;
@@ -253,7 +262,6 @@ private slots:
             << QByteArray(three).replace("facet normal", "facets normal");
         QTest::newRow("the first facet as the 51st word")
             << QByteArray("solid") + QByteArray(" w").repeated(49) + "\n" + three.mid(three.indexOf("facet"));
-        QTest::newRow("empty file") << QByteArray();
     }
     void notText()
     {
@@ -296,6 +304,21 @@ private slots:
             << with("vertex 1 1 1" + QByteArray(1 << 20, '0') + "e-1048576\n")
             << "line 13: the vertex coordinate \"1000000000000000000000000000000000000000...\" runs past 1048576 "
                "characters.";
+        // A point that is not a finite number has no place: no part of the model is placed without it.
+        QTest::newRow("nan") << with("vertex 1 1 nan\n") << "line 13: the vertex coordinate \"nan\" is not a number.";
+        QTest::newRow("nan, CR lines") << with("vertex 1 1 NaN\n").replace("\n", "\r")
+                                       << "line 13: the vertex coordinate \"NaN\" is not a number.";
+        QTest::newRow("inf") << with("vertex 1 inf 0.25\n") << "line 13: the vertex coordinate \"inf\" is infinite.";
+        QTest::newRow("-infinity, on one line") << with("vertex -infinity 1 0.25\n").replace("\n", " ")
+                                                << "line 1: the vertex coordinate \"-infinity\" is infinite.";
+        const QString beyond = " is beyond the largest coordinate a model can have (3.4e+38).";
+        QTest::newRow("1e39") << with("vertex 1 1e39 0.25\n") << "line 13: the vertex coordinate \"1e39\"" + beyond;
+        QTest::newRow("-3.5e38") << with("vertex -3.5e38 1 0.25\n")
+                                 << "line 13: the vertex coordinate \"-3.5e38\"" + beyond;
+        QTest::newRow("400 digits")
+            << with("vertex 1 1 1" + QByteArray(400, '0') + "\n")
+            << "line 13: the vertex coordinate \"1000000000000000000000000000000000000000...\"" + beyond;
+        QTest::newRow("the file is empty") << QByteArray() << "the file is empty.";
         QTest::newRow("a coordinate missing")
             << with("vertex 1 1\n") << "line 14: the vertex coordinate \"endloop\" is not a number.";
         QTest::newRow("four vertices") << with(corner + "      vertex 5 5 5\n")
@@ -374,33 +397,35 @@ private slots:
         }
     }
 
-    void nonFiniteFacetsAreLeftOut()
+    void nonFiniteBinaryCornersRefuseTheFile_data()
     {
-        // A NaN or infinite corner would poison every bounding box the mesh takes part in.
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
         QVector<Facet> facets = strip(3);
-        facets[1][2] = QVector3D(0, std::numeric_limits<float>::quiet_NaN(), 0);
-        facets[2][0] = QVector3D(std::numeric_limits<float>::infinity(), 0, 0);
-        // In text, a number beyond the float range is such a corner too, not 0.
-        auto facet = [](const char* a, const char* b, const char* c) {
-            return QByteArray("facet normal 0 0 1\nouter loop\nvertex ") + a + "\nvertex " + b + "\nvertex " + c +
-                   "\nendloop\nendfacet\n";
-        };
-        const QByteArray beyond = "solid x\n" + facet("0 0 0", "1 0 0.5", "0 1 0.25") +
-                                  facet("1 0 0", "1e39 0 0", "1 1 0") + facet("2 0 0", "3 0 0", "2 -3.5e38 0") +
-                                  "endsolid x\n";
-        for (const QByteArray& bytes : {MeshTest::binaryStl(facets), MeshTest::textStl(facets), beyond}) {
-            MeshTest::LogCapture log;
-            TevkModelData model;
-            QCOMPARE(readBytes(bytes, &model), -1);
-            // Only the first facet is left; the finite corners of the others may stay unused.
-            QCOMPARE(model.getIndexArray()->size(), 3);
-            for (int k = 0; k < 3; ++k)
-                QCOMPARE(model.getVertexArray()->at(int(model.getIndexArray()->at(k))), facets[0][size_t(k)]);
-            for (const QVector3D& v : *model.getVertexArray())
-                QVERIFY(std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()));
-            QCOMPARE(log.lines(QtWarningMsg).size(), 1);
-            QVERIFY(log.has(QtWarningMsg, {"buffer.stl", "2", "not a finite number"}));
-        }
+        facets[1][2] = QVector3D(0, nan, 0);
+        QTest::newRow("NaN in facet 2") << MeshTest::binaryStl(facets)
+                                        << "facet 2: a corner's coordinate is not a number.";
+        facets = strip(3);
+        facets[2][0] = QVector3D(-inf, 0, 0);
+        QTest::newRow("an infinity in facet 3")
+            << MeshTest::binaryStl(facets) << "facet 3: a corner's coordinate is infinite.";
+        // Read past a line end after the counted records, as another way into the records.
+        QTest::newRow("the same, a line end after the records") << MeshTest::binaryStl(facets) + "\n"
+                                                                << "facet 3: a corner's coordinate is infinite.";
+    }
+    void nonFiniteBinaryCornersRefuseTheFile()
+    {
+        // A NaN or infinite corner would poison every bounding box the mesh takes part in, and
+        // leaving its triangles out would place a model with a hole the file never had.
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        MeshTest::LogCapture log;
+        TevkModelData model;
+        QCOMPARE(readBytes(bytes, &model), int(BaseImporter::Failed));
+        QCOMPARE(log.lines(QtCriticalMsg), QStringList{"Loading Error: buffer.stl " + error});
+        QVERIFY(!model.getVertexArray() && !model.getIndexArray());
     }
 
     void binarySizeWinsOverFacetInHeader()

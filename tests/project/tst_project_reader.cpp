@@ -177,6 +177,8 @@ private slots:
     void hostileRangesAreDropped();
     void nonFiniteGeometryIsDropped();
     void failures_data();
+    void archiveRefusalsInPlainWords_data();
+    void archiveRefusalsInPlainWords();
     void failures();
     void truncatedDocumentIsDamaged();
     void entryExpansionCapped();
@@ -785,6 +787,42 @@ void TestProjectReader::failures()
     QFETCH(QByteArray, bytes);
     const Read read = readBytes(bytes);
     QCOMPARE(read.status, int(TevkModelLoader::LoadFailed));
+}
+
+void TestProjectReader::archiveRefusalsInPlainWords_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason"); // after the file's name
+    const QByteArray whole = SceneZip::zip(SceneZip::fixture("two_models.xml"));
+    // No zip signature at the start and no end record: something else altogether.
+    QTest::newRow("plain XML") << SceneZip::fixture("two_models.xml") << "not a project file.";
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("random bytes") << noise << "not a project file.";
+    QTest::newRow("empty file") << QByteArray() << "the file is empty.";
+    // A project whose end never arrived: the signature there, the end record missing or short.
+    QTest::newRow("archive cut short") << whole.left(200) << "the project is cut off.";
+    QTest::newRow("archive cut in half") << whole.left(whole.size() / 2) << "the project is cut off.";
+    QTest::newRow("end record short") << whole.left(whole.size() - 10) << "the project is cut off.";
+    // The end record whole, but pointing past the file for the list of contents.
+    QTest::newRow("list of contents damaged")
+        << QByteArray(whole).replace(whole.size() - 22 + 16, 4, QByteArray("\xff\xff\xff\x7f", 4))
+        << "the project is damaged: its list of contents does not read.";
+    QTest::newRow("archive with nothing in it")
+        << QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0') << "not a project file: an archive with nothing in it.";
+}
+
+// What the user is told of a file that does not open as a project names what the file is in
+// plain words, never the zip library's.
+void TestProjectReader::archiveRefusalsInPlainWords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    SceneLog::Capture log;
+    TevkSceneImporterCore::Scene scene;
+    QCOMPARE(TevkSceneImporterCore::readBuffer(bytes, TevkReadControl(), &scene), TevkReadControl::Status::Failed);
+    QCOMPARE(log.lines(QtCriticalMsg), QStringList{"Loading Error: <buffer> " + reason});
 }
 
 void TestProjectReader::truncatedDocumentIsDamaged()
