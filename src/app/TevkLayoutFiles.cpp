@@ -70,7 +70,7 @@ QString joinedPaths(const TevkModelLoader::ModelInfo& items)
 // its own, in the log's words, so the user need not look for the log.
 QString refusedText(const TevkModelLoader::ModelInfo& failed)
 {
-    QStringList lines{joinedPaths(failed) + QStringLiteral(" is error!")};
+    QStringList lines{QCoreApplication::translate("TevkLayout", "%1 could not be opened:").arg(joinedPaths(failed))};
     for (const TevkModelLoader::LoadItem& item : failed)
         lines << item.path + QStringLiteral(": ") + item.reason;
     return lines.join(QLatin1Char('\n'));
@@ -162,6 +162,9 @@ QString TevkLayout::lastOpenDialogFolder()
 
 void TevkLayout::onOpenButtonClicked()
 {
+    // What is opened joins the plate that Slice mode shows as it will be sliced, or replaces it.
+    if (!isBusy() && refusedInSliceMode(tr("open"), true))
+        return;
     const QString start = fileDialogStartFolder();
     lastOpenFolder() = start;
     const QString filter = TevkFileTypes::openDialogFilter();
@@ -531,8 +534,8 @@ void TevkLayout::autoAdjustValueUnit(const TevkModelLoader::ModelInfo& info)
     if (found.isEmpty())
         return;
     const int answer = TevkMessageBox::choise(this, QPoint(), tr("Information"),
-                                              tr("The model appears very small and maybe it is in inches.Would you "
-                                                 "like to scale it form inches to millimeters?"),
+                                              tr("The model appears very small and maybe it is in inches. Would you "
+                                                 "like to scale it from inches to millimeters?"),
                                               tr("Yes"), tr("No"));
     if (answer == TevkMessageBox::Yes)
         TevkPlateFit::convertToInch(found);

@@ -69,6 +69,11 @@ bool TevkLayout::sceneCreate(bool isReadNew)
         m_createAborted = true;
         return false;
     }
+    // The New Project button and Ctrl+N would clear the plate Slice mode shows as it will be sliced.
+    if (!isReadNew && refusedInSliceMode(tr("start a new project"), true)) {
+        m_createAborted = true;
+        return false;
+    }
     if (!getModelInstanceManager()->hasInstance()) {
         // A project to open clears the plate once it has been read.
         if (!isReadNew)

@@ -41,6 +41,22 @@ bool isTyped(const QKeyEvent* event)
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
+// Ctrl with a letter that edits or selects text: select all, copy, cut, paste, undo, redo.
+bool editsText(int key)
+{
+    static const int editing[] = {Qt::Key_A, Qt::Key_C, Qt::Key_X, Qt::Key_V, Qt::Key_Z, Qt::Key_Y};
+    return std::find(std::begin(editing), std::end(editing), key) != std::end(editing);
+}
+
+// A command of the page that a widget with text has no use for: Ctrl with any other letter (new,
+// open, save, stop, duplicate).
+bool isPageCommand(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    return mods == Qt::ControlModifier && key >= Qt::Key_A && key <= Qt::Key_Z && !editsText(key);
+}
+
 bool selectsOrCopies(const QKeyEvent* event)
 {
     return event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy);
@@ -73,23 +89,19 @@ TevkPageKeys::Owner TevkPageKeys::ownerOf(const QWidget* focus, const QKeyEvent*
 {
     if (!focus)
         return Owner::Page;
-    if (isNumberField(focus)) {
-        // Select all, copy, cut, paste, undo and redo edit the number; Ctrl+D would delete it.
-        const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-        static const int editing[] = {Qt::Key_A, Qt::Key_C, Qt::Key_X, Qt::Key_V, Qt::Key_Z, Qt::Key_Y};
-        const int key = event->key();
-        const bool pageKey = mods == Qt::ControlModifier && key >= Qt::Key_A && key <= Qt::Key_Z &&
-                             std::find(std::begin(editing), std::end(editing), key) == std::end(editing);
-        return pageKey ? Owner::Page : Owner::WidgetFirst;
-    }
+    // Select all, copy, cut, paste, undo and redo edit the number; Ctrl+D would delete it.
+    if (isNumberField(focus))
+        return isPageCommand(event) ? Owner::Page : Owner::WidgetFirst;
     if (isTextField(focus))
         return Owner::WidgetFirst;
     // A list box picks its item by the text typed into it (the resin and printer selectors).
     if (qobject_cast<const QComboBox*>(focus))
         return isTyped(event) ? Owner::WidgetFirst : Owner::Page;
-    // The printer's serial number, selected to be copied.
+    // The printer's serial number, selected to be copied: text the user is working with, as in a
+    // field. What would act on text there (a letter, Delete, Ctrl+Z) must not act on the models
+    // instead, whether or not the label uses it; only the page's commands get through.
     if (isSelectableLabel(focus))
-        return selectsOrCopies(event) ? Owner::Widget : Owner::Page;
+        return isPageCommand(event) ? Owner::Page : Owner::Widget;
     if (const auto* view = qobject_cast<const QAbstractItemView*>(focus)) {
         // The page's own list shows its models as row widgets, which no letter search finds: the
         // page's keys are as good there as in the view. Its arrows are left to it.

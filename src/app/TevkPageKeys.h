@@ -16,8 +16,9 @@ class QWidget;
 // search for a control character, a number field erases itself on Ctrl+D). A widget that takes
 // keys of its own keeps them: text fields every key, number fields the keys that edit them (they
 // give up only Ctrl with a letter other than the editing ones), a list box the letters of its
-// type-ahead, a label whose text can be selected its Ctrl+A and Ctrl+C, an item view its letter
-// search, its Delete and its Ctrl+A and Ctrl+C. A list of the page's own models is the page's:
+// type-ahead, a label whose text can be selected every key but the page's commands (Ctrl with a
+// letter other than the editing ones), an item view its letter search, its Delete and its Ctrl+A
+// and Ctrl+C. A list of the page's own models is the page's:
 // Delete there deletes the models. Dialogs and popups keep their keys. Presses the page does not
 // act on go on to the focused widget as before.
 // Installed on the application.

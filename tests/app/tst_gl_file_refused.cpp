@@ -315,9 +315,14 @@ void TestFileRefused::openBoxNamesEachReason()
         {write(dir.filePath("word.stl"), textStl({"0 0 0", "blah 0 0", "0 1 0"})), "\"blah\" is not a number"},
         {write(dir.filePath("square.stl"), textStl({"0 0 0", "1 0 0", "1 1 0", "0 1 0"})), "more than three vertices"},
         {write(dir.filePath("corner.obj"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"), "9 names no vertex"},
-        {write(dir.filePath("empty.stl"), QByteArray()), ""},
+        {write(dir.filePath("empty.stl"), QByteArray()), "the file is empty"},
+        {write(dir.filePath("nan.stl"), textStl({"0 0 0", "1 nan 0", "0 1 0"})), "\"nan\" is not a number"},
+        {write(dir.filePath("far.obj"), "v 0 0 0\nv 1e39 0 0\nv 0 1 0\nf 1 2 3\n"),
+         "line 2: the vertex coordinate \"1e39\" is beyond the largest coordinate"},
     };
-    QStringList files{refused.at(0).path, refused.at(1).path, good, refused.at(2).path, refused.at(3).path};
+    QStringList files{refused.at(0).path, refused.at(1).path, good};
+    for (int i = 2; i < refused.size(); ++i)
+        files << refused.at(i).path;
 
     WorkspaceTesting::BoxLog boxes;
     WorkspaceTesting::Window w;
@@ -335,7 +340,7 @@ void TestFileRefused::openBoxNamesEachReason()
     for (const Refused& file : refused)
         paths << file.path;
     QCOMPARE(lines.size(), 1 + refused.size());
-    QCOMPARE(lines.first(), paths.join(',') + " is error!");
+    QCOMPARE(lines.first(), paths.join(',') + " could not be opened:");
     for (int i = 0; i < refused.size(); ++i) {
         const Refused& file = refused.at(i);
         const QStringList logged = loggedErrors().filter(file.path);

@@ -325,44 +325,51 @@ void TestMainWindowKeys::shortcutsWhereverTheFocusIs()
 void TestMainWindowKeys::keysAFocusedWidgetKeeps_data()
 {
     QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("slice"); // in Slice mode, a layer boundary selected
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("mods");
     // What the press does: "own" the widget's, "page" the workspace's.
     QTest::addColumn<QString>("does");
     const int ctrl = Qt::ControlModifier;
-    // The printer's serial number, selected to be copied; the keys it has no use for are the
-    // workspace's as everywhere.
-    QTest::newRow("Ctrl+A, S/N label") << "S/N label"
-                                       << "Ctrl+A" << int(Qt::Key_A) << ctrl << "own";
-    QTest::newRow("Ctrl+C, S/N label") << "S/N label"
-                                       << "Ctrl+C" << int(Qt::Key_C) << ctrl << "own";
-    QTest::newRow("S, S/N label") << "S/N label"
-                                  << "S" << int(Qt::Key_S) << 0 << "page";
-    QTest::newRow("Ctrl+Z, S/N label") << "S/N label"
-                                       << "Ctrl+Z" << int(Qt::Key_Z) << ctrl << "page";
+    // The printer's serial number, selected to be copied: text the user works with keeps the keys
+    // that would act on text, in the workspace and in Slice mode alike; the page's commands still
+    // reach the page.
+    const struct
+    {
+        const char* name;
+        int key;
+        int mods;
+        bool workspaceOnly;
+    } labelKeys[] = {
+        {"Ctrl+A", Qt::Key_A, ctrl, true},    {"Ctrl+C", Qt::Key_C, ctrl, true},  {"S", Qt::Key_S, 0, false},
+        {"Delete", Qt::Key_Delete, 0, false}, {"Ctrl+Z", Qt::Key_Z, ctrl, false},
+    };
+    for (bool slice : {false, true}) {
+        for (const auto& k : labelKeys) {
+            if (slice && k.workspaceOnly)
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("%1, S/N label%2").arg(k.name, slice ? ", Slice mode" : "")))
+                << "S/N label" << slice << k.name << k.key << k.mods << "own";
+        }
+    }
+    QTest::newRow("Ctrl+O, S/N label") << "S/N label" << false << "Ctrl+O" << int(Qt::Key_O) << ctrl << "page";
     // A list of something else than the models: its letters search it, and neither its Delete nor
     // its Ctrl+A reach the models.
-    QTest::newRow("S, another list") << "another list"
-                                     << "S" << int(Qt::Key_S) << 0 << "own";
-    QTest::newRow("Delete, another list") << "another list"
-                                          << "Delete" << int(Qt::Key_Delete) << 0 << "own";
-    QTest::newRow("Ctrl+A, another list") << "another list"
-                                          << "Ctrl+A" << int(Qt::Key_A) << ctrl << "own";
-    QTest::newRow("Ctrl+Z, another list") << "another list"
-                                          << "Ctrl+Z" << int(Qt::Key_Z) << ctrl << "page";
+    QTest::newRow("S, another list") << "another list" << false << "S" << int(Qt::Key_S) << 0 << "own";
+    QTest::newRow("Delete, another list") << "another list" << false << "Delete" << int(Qt::Key_Delete) << 0 << "own";
+    QTest::newRow("Ctrl+A, another list") << "another list" << false << "Ctrl+A" << int(Qt::Key_A) << ctrl << "own";
+    QTest::newRow("Ctrl+Z, another list") << "another list" << false << "Ctrl+Z" << int(Qt::Key_Z) << ctrl << "page";
     // The workspace's own model list, whose rows are the models: its keys are the workspace's.
-    QTest::newRow("S, model list") << "model list"
-                                   << "S" << int(Qt::Key_S) << 0 << "page";
-    QTest::newRow("Delete, model list") << "model list"
-                                        << "Delete" << int(Qt::Key_Delete) << 0 << "page";
-    QTest::newRow("Ctrl+Z, model list") << "model list"
-                                        << "Ctrl+Z" << int(Qt::Key_Z) << ctrl << "page";
+    QTest::newRow("S, model list") << "model list" << false << "S" << int(Qt::Key_S) << 0 << "page";
+    QTest::newRow("Delete, model list") << "model list" << false << "Delete" << int(Qt::Key_Delete) << 0 << "page";
+    QTest::newRow("Ctrl+Z, model list") << "model list" << false << "Ctrl+Z" << int(Qt::Key_Z) << ctrl << "page";
 }
 
 void TestMainWindowKeys::keysAFocusedWidgetKeeps()
 {
     QFETCH(QString, place);
+    QFETCH(bool, slice);
     QFETCH(QString, name);
     QFETCH(int, key);
     QFETCH(int, mods);
@@ -384,6 +391,12 @@ void TestMainWindowKeys::keysAFocusedWidgetKeeps()
     page->loadingFiles({m_cube, sphere});
     QVERIFY(QTest::qWaitFor([&] { return placed.count() > 0 && !page->isBusy(); }, 20000));
     QCOMPARE(models->getAllInstances().size(), 2);
+    const int mode = slice ? 7 : 0;
+    if (slice) {
+        page->findChild<QPushButton*>("ToolSlice")->click();
+        QTRY_COMPARE(page->operationMode(), mode);
+        QTRY_VERIFY(page->colorSlider()->isVisible());
+    }
 
     QWidget* target = nullptr;
     QListWidget* list = nullptr;
@@ -429,9 +442,26 @@ void TestMainWindowKeys::keysAFocusedWidgetKeeps()
     models->selectAllInstances();
     if (name == "Ctrl+A")
         models->deselectAllInstances();
+    // In Slice mode Delete would take the layer bar's selected boundary, and the plate's keys
+    // would be refused with a word.
+    TevkColorSlider* slider = page->colorSlider();
+    if (slice) {
+        slider->addSegment(0.5);
+        for (int k = 1; k < slider->getSegmentList().size(); ++k)
+            if (qFuzzyCompare(slider->getSegmentList().at(k).downRatio, 0.5))
+                slider->setSelected(k);
+        QVERIFY(slider->canOperation());
+    }
+    const int ranges = slider->getSegmentList().size();
+    int asked = 0;
+    TevkLayout::setOpenFileDialogAnswer([&] {
+        ++asked;
+        return QStringList();
+    });
     QApplication::clipboard()->clear();
     boxes.clear();
     const int steps = page->undoStack()->index();
+    QVERIFY(steps > 0);
 
     const Press p{key, Qt::KeyboardModifiers(mods)};
     auto pressHere = [&] {
@@ -455,8 +485,9 @@ void TestMainWindowKeys::keysAFocusedWidgetKeeps()
     } else if (name == "S") {
         if (own) {
             // The row whose name starts with the letter is current, no tool taken up.
-            QCOMPARE(list->currentItem()->text().left(1).toLower(), QString("s"));
-            QCOMPARE(page->operationMode(), 0);
+            if (list)
+                QCOMPARE(list->currentItem()->text().left(1).toLower(), QString("s"));
+            QCOMPARE(page->operationMode(), mode);
         } else {
             QTRY_COMPARE(page->operationMode(), 4);
         }
@@ -464,8 +495,14 @@ void TestMainWindowKeys::keysAFocusedWidgetKeeps()
         QCOMPARE(models->getAllInstances().size(), own ? 2 : 0);
         QCOMPARE(page->undoStack()->index(), own ? steps : steps + 1);
     } else if (name == "Ctrl+Z") {
-        QCOMPARE(page->undoStack()->index(), steps - 1);
+        QCOMPARE(page->undoStack()->index(), own ? steps : steps - 1);
+    } else if (name == "Ctrl+O") {
+        QCOMPARE(asked, own ? 0 : 1);
     }
+    QCOMPARE(slider->getSegmentList().size(), ranges);
+    QCOMPARE(page->operationMode(), name == "S" && !own ? 4 : mode);
+    if (own)
+        QVERIFY2(!page->progressBar()->message().startsWith("Not done"), qPrintable(page->progressBar()->message()));
     QVERIFY(boxes.shown().isEmpty());
 }
 
@@ -483,6 +520,11 @@ void TestMainWindowKeys::sliceModeKeepsThePlate_data()
     // The menu's buttons do what their keys do.
     QTest::newRow("Undo button") << "MenuUndo" << 0 << 0 << "undo";
     QTest::newRow("Redo button") << "MenuRedo" << 0 << 0 << "redo";
+    // A new project or an opened file replaces or adds to the plate as much as a deletion does.
+    QTest::newRow("Ctrl+N") << "Ctrl+N" << int(Qt::Key_N) << ctrl << "start a new project";
+    QTest::newRow("New Project button") << "MenuNew" << 0 << 0 << "start a new project";
+    QTest::newRow("Ctrl+O") << "Ctrl+O" << int(Qt::Key_O) << ctrl << "open";
+    QTest::newRow("Open button") << "ToolOpen" << 0 << 0 << "open";
     // The layer bar's selected boundary is what Delete takes in Slice mode.
     QTest::newRow("Delete, a boundary selected") << "Delete boundary" << int(Qt::Key_Delete) << 0 << QString();
 }
@@ -539,6 +581,13 @@ void TestMainWindowKeys::sliceModeKeepsThePlate()
     const int steps = page->undoStack()->index();
     const int count = models->getAllInstances().size();
     boxes.clear();
+    int asked = 0;
+    TevkLayout::setOpenFileDialogAnswer([&] {
+        ++asked;
+        return QStringList();
+    });
+    const bool opens = name == "Ctrl+O" || name == "ToolOpen";
+    const bool renews = name == "Ctrl+N" || name == "MenuNew";
 
     if (key == 0)
         page->findChild<QPushButton*>(name)->click();
@@ -548,6 +597,7 @@ void TestMainWindowKeys::sliceModeKeepsThePlate()
     QCOMPARE(page->undoStack()->index(), steps);
     QCOMPARE(page->operationMode(), 7);
     QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(asked, 0);
     if (name == "Delete boundary") {
         QCOMPARE(slider->getSegmentList().size(), ranges - 1);
         QCOMPARE(page->progressBar()->message(), QString());
@@ -566,7 +616,12 @@ void TestMainWindowKeys::sliceModeKeepsThePlate()
         page->findChild<QPushButton*>(name)->click();
     else
         press(w, {key, Qt::KeyboardModifiers(mods)});
-    QTRY_VERIFY(page->undoStack()->index() != before && !page->isBusy());
+    if (opens)
+        QCOMPARE(asked, 1);
+    else if (renews)
+        QCOMPARE(boxes.shown(), QStringList{"New Project|Would you like to save current project?"});
+    else
+        QTRY_VERIFY(page->undoStack()->index() != before && !page->isBusy());
 }
 
 TEVK_TEST_MAIN(TestMainWindowKeys)

@@ -436,7 +436,7 @@ private slots:
         QVERIFY(w.open({a, bad, c}));
         // The reason follows on a line of its own.
         QCOMPARE(boxes.shown().size(), 1);
-        QVERIFY2(boxes.shown().first().startsWith("Information|" + bad + " is error!\n" + bad + ": "),
+        QVERIFY2(boxes.shown().first().startsWith("Information|" + bad + " could not be opened:\n" + bad + ": "),
                  qPrintable(boxes.shown().first()));
         const auto& entries = manager(w)->getAllInstanceEntryList();
         QCOMPARE(entries.size(), 2);
@@ -495,8 +495,8 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QVector3D>("placedSize");
         QTest::addColumn<QString>("unit");
-        const QString inch = "Information|The model appears very small and maybe it is in inches.Would you like to "
-                             "scale it form inches to millimeters?";
+        const QString inch = "Information|The model appears very small and maybe it is in inches. Would you like to "
+                             "scale it from inches to millimeters?";
         const QString shrink = "Information|The model is too big, would you like to shrink it to fit in the "
                                "printing area?";
         QTest::newRow("inch, Yes") << QVector3D(5, 3, 4) << 1 << inch << QVector3D(127, 76.2f, 101.6f) << "inch";
