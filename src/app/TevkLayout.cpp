@@ -333,6 +333,9 @@ void TevkLayout::releasePlate(HoldId id)
         m_holds.remove(i);
         if (m_holds.isEmpty()) {
             unlockPage();
+            // An open whose tasks have all ended without a word on its files (a save it waited
+            // for, which opens the project through the gate afterwards) has gone its way.
+            endOpen(true);
             m_pGate->plateMayBeFree();
         }
         return;

@@ -97,8 +97,16 @@ public:
     // The steps of a request that holds the plate already (the print road): they pass no gate,
     // which would make them wait for their own hold.
     void clearPlate();
+    // A later start's open that waits for what becomes of it: asked right before the plate takes
+    // its files whether that start still waits (nothing is placed once it does not), and told once
+    // whether they were placed, or why not.
+    struct OpenAsker
+    {
+        std::function<bool()> stillWaits;
+        std::function<void(bool placed, const QString& why)> ended;
+    };
     void loadFilesNow(const QStringList& files, bool startPrint, const QString& resinType, const QString& thickness,
-                      bool useparam);
+                      bool useparam, OpenAsker asker = {});
     // The stack of the STL export's thread; 0 the system's default. A test sets one too small for
     // a thread to be created.
     static void setExportStackSize(uint bytes);
@@ -257,6 +265,9 @@ private:
     };
     // Asks the task of the hold to stop, when that hold is still the running task's.
     void cancelHold(HoldId id);
+    // The open's asker, if any: whether the plate may take its files now; what became of them.
+    bool openStillWanted(const QString& files);
+    void endOpen(bool placed, const QString& why = QString());
     // The page's controls for a held plate, and for a free one.
     void lockPage();
     void unlockPage();
@@ -389,5 +400,6 @@ private:
     QString m_arrangeNotice; // told by the arranger before its last progress step
     TevkProgressBar* m_pProgressBar = nullptr;
     std::function<void()> m_findPrinters;
+    OpenAsker m_openAsker; // the open a later start waits for, until it is told
     TevkPlateGate* m_pGate = nullptr;
 };

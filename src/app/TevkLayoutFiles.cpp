@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 using namespace TevkOperationMode;
 
 namespace {
@@ -214,8 +216,11 @@ void TevkLayout::loadingFiles(const QStringList& requested, bool startPrint, QSt
 }
 
 void TevkLayout::loadFilesNow(const QStringList& requested, bool startPrint, const QString& resinType,
-                              const QString& thickness, bool useparam)
+                              const QString& thickness, bool useparam, OpenAsker asker)
 {
+    // An open that nobody waits for any more is told so; the new one takes its place.
+    endOpen(false, tr("another open came first"));
+    m_openAsker = std::move(asker);
     QStringList files;
     for (const QString& path : requested) {
         const QFileInfo info(path);
@@ -237,7 +242,9 @@ void TevkLayout::loadFilesNow(const QStringList& requested, bool startPrint, con
         settings.setValue(QStringLiteral("WorkingDir"), QFileInfo(project).absolutePath());
         if (sceneCreate(true))
             m_sceneToOpen = project;
-        else if (!m_createAborted)
+        else if (m_createAborted)
+            endOpen(false, tr("Not opened %1.").arg(project));
+        else if (openStillWanted(project))
             openProjectReplacingPlate(project);
         return;
     }
@@ -298,8 +305,18 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
     }
     if (!failed.isEmpty())
         TevkMessageBox::error(this, QPoint(), tr("Information"), refusedText(failed), tr("OK"));
+    if (good.isEmpty() && defective.isEmpty() && !failed.isEmpty()) {
+        QStringList reasons;
+        for (const TevkModelLoader::LoadItem& item : failed)
+            reasons << item.path + QStringLiteral(": ") + item.reason;
+        endOpen(false, tr("Not opened %1.").arg(reasons.join(QStringLiteral("; "))));
+    }
     if (!defective.isEmpty()) {
         const DefectiveAnswer answer = askAboutDefective(this, defective);
+        if (answer == DefectiveAnswer::Repair && !openStillWanted(readPaths(modelInfo))) {
+            m_startPrint = false;
+            return;
+        }
         if (answer == DefectiveAnswer::Repair) {
             m_pendingItems = good;
             m_pendingNoticeItems = modelInfo;
@@ -311,12 +328,20 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         if (answer == DefectiveAnswer::GiveUp) {
             m_startPrint = false;
             // Nothing of the load is placed, the models that needed no repair included.
-            m_pGate->tell(tr("Not opened %1.").arg(readPaths(modelInfo)));
+            const QString said = tr("Not opened %1.").arg(readPaths(modelInfo));
+            m_pGate->tell(said);
+            endOpen(false, said);
             return;
         }
         good << defective;
     }
+    if (!good.isEmpty() && !openStillWanted(readPaths(modelInfo))) {
+        m_startPrint = false;
+        return;
+    }
     placeItems(good, true, true);
+    if (!good.isEmpty())
+        endOpen(true);
     showLoadNotices(modelInfo, false, false, QString());
     emit filesPlaced(good.size());
     if (m_startPrint)
@@ -386,12 +411,17 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
         }
         // The project has not touched the plate yet.
         if (answer == DefectiveAnswer::GiveUp) {
-            m_pGate->tell(tr("Not opened %1.").arg(sceneInfo.scenePath));
+            const QString said = tr("Not opened %1.").arg(sceneInfo.scenePath);
+            m_pGate->tell(said);
+            endOpen(false, said);
             return;
         }
         good << defective;
     }
+    if (!openStillWanted(sceneInfo.scenePath))
+        return;
     placeProject(sceneInfo, good);
+    endOpen(true);
     showLoadNotices(sceneInfo.modelInfo, sceneInfo.damaged, sceneInfo.dropped, sceneInfo.scenePath);
     emit filesPlaced(good.size());
 }
@@ -433,6 +463,13 @@ void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
     TevkModelLoader::ModelInfo combined = m_pendingItems;
     combined << repairedItems.items;
     m_pendingItems.clear();
+    const QString repairedFiles = repairedItems.fromScene ? m_pendingScene.scenePath : readPaths(combined);
+    if (!openStillWanted(repairedFiles)) {
+        m_pendingScene = TevkModelLoader::SceneInfo();
+        m_pendingNoticeItems.clear();
+        m_startPrint = false;
+        return;
+    }
     // A project takes the plate's place as it was saved, and is unchanged after its repair;
     // repaired model files join the plate as new ones.
     if (repairedItems.fromScene)
@@ -440,6 +477,7 @@ void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
     else
         placeItems(combined, true, true);
     m_pendingScene = TevkModelLoader::SceneInfo();
+    endOpen(true);
     bool open = false;
     for (const TevkModelLoader::LoadItem& item : repairedItems.items)
         open = open || !item.closed;
@@ -476,13 +514,16 @@ void TevkLayout::repairFailed()
     m_pendingScene = TevkModelLoader::SceneInfo();
     m_startPrint = false;
     setProgress(tr("Ready"), 100);
+    const QString said = tr("Not opened %1: its repair was stopped.").arg(files.join(QStringLiteral(", ")));
     if (!files.isEmpty())
-        m_pGate->tell(tr("Not opened %1: its repair was stopped.").arg(files.join(QStringLiteral(", "))));
+        m_pGate->tell(said);
+    endOpen(false, said);
 }
 
 void TevkLayout::onLoadingCanceled()
 {
     const TaskEnd end(this);
+    endOpen(false, tr("its open was stopped"));
     m_startPrint = false;
     setProgress(tr("Ready"), 100);
 }
@@ -490,9 +531,27 @@ void TevkLayout::onLoadingCanceled()
 void TevkLayout::onLoadingFailed()
 {
     const TaskEnd end(this);
+    endOpen(false, tr("File is corrupt and cannot be opened."));
     m_startPrint = false;
     setProgress(tr("Ready"), 100);
     TevkMessageBox::error(this, QPoint(), tr("File Error"), tr("File is corrupt and cannot be opened."), tr("OK"));
+}
+
+bool TevkLayout::openStillWanted(const QString& files)
+{
+    if (!m_openAsker.stillWaits || m_openAsker.stillWaits())
+        return true;
+    // The start that asked for it has gone or given up: nothing of it is placed.
+    qInfo().noquote() << "Not opened" << files + ": the start that handed it over no longer waits";
+    m_openAsker = {};
+    return false;
+}
+
+void TevkLayout::endOpen(bool placed, const QString& why)
+{
+    const auto ended = std::exchange(m_openAsker, {}).ended;
+    if (ended)
+        ended(placed, why);
 }
 
 void TevkLayout::startAutomaticSlice()

@@ -65,9 +65,16 @@ void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, Tev
                 done(false, TevkMainWindow::closedBefore(received));
                 return;
             }
+            // A start that gave up while its file was read, or while the window was busy, leaves
+            // nothing behind: no window brought up, no word in it.
+            if (!done.stillWaits()) {
+                qInfo().noquote() << "Single instance: not done, the start that handed it over no longer waits:"
+                                  << received.join(QLatin1Char('|'));
+                return;
+            }
             instance.activateWindow();
             if (readable) {
-                window.handOver(received, done);
+                window.handOver(received, done, [done] { return done.stillWaits(); });
                 return;
             }
             const bool project = TevkFileTypes::isProjectSuffix(QFileInfo(path).suffix());
@@ -100,10 +107,6 @@ void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, Tev
 }
 
 namespace {
-
-// How long a second start waits for what becomes of its request: the running copy reads the file
-// first, a print runs its checks first, and a close under way is decided first.
-constexpr int kVerdictWaitMs = 10 * 60 * 1000;
 
 void printUsage(std::FILE* to)
 {
@@ -190,9 +193,21 @@ int main_impl(int argc, char* argv[])
                          int(arguments.size()));
             return 2;
         }
-        // A model file is read by the running copy before it answers; a large one takes a while.
+        // The running copy reads a model file before it answers, and may be busy with a task of its
+        // own first: the start waits for as long as the copy runs, and says so once. Giving up
+        // (Ctrl+C) leaves nothing behind, as the copy asks whether it still waits before it acts.
+        TevkSingleInstance::Waiting waiting;
+        waiting.noticed = [](TevkSingleInstance::Notice notice) {
+            if (notice == TevkSingleInstance::Notice::NoReceipt)
+                std::fprintf(stderr, "Tevk Desktop is running but busy: waiting for it to take the command line "
+                                     "(Ctrl+C gives up, and then nothing is done).\n");
+            else
+                std::fprintf(stderr, "Tevk Desktop is asking a question in its window first: waiting for the "
+                                     "answer (Ctrl+C gives up, and then nothing is done).\n");
+            std::fflush(stderr);
+        };
         QString why;
-        switch (instance.sendMessage(TevkInstanceMessage::encode(fields), 5000, kVerdictWaitMs, &why)) {
+        switch (instance.sendMessage(TevkInstanceMessage::encode(fields), waiting, &why)) {
         case TevkSingleInstance::Answer::Taken:
             return 0;
         case TevkSingleInstance::Answer::Refused:
@@ -202,6 +217,10 @@ int main_impl(int argc, char* argv[])
                 why += QLatin1Char('.');
             std::fprintf(stderr, "Tevk Desktop is running and refused the command line: %s\n",
                          why.toLocal8Bit().constData());
+            return 1;
+        case TevkSingleInstance::Answer::Lost:
+            std::fprintf(stderr, "Tevk Desktop stopped before it answered: the command line may not have been "
+                                 "carried out.\n");
             return 1;
         case TevkSingleInstance::Answer::None:
             break;

@@ -786,9 +786,9 @@ bool TevkMainWindow::handleFields(const QStringList& fields)
     return takeFields(fields, HandOverAnswer());
 }
 
-void TevkMainWindow::handOver(const QStringList& fields, Answer answer)
+void TevkMainWindow::handOver(const QStringList& fields, Answer answer, StillWaits stillWaits)
 {
-    takeFields(fields, HandOverAnswer(std::move(answer)));
+    takeFields(fields, HandOverAnswer(std::move(answer), std::move(stillWaits)));
 }
 
 QString TevkMainWindow::closedBefore(const QStringList& fields)
@@ -835,7 +835,8 @@ bool TevkMainWindow::takeFields(const QStringList& fields, const HandOverAnswer&
             if (droppedWhat == what)
                 dropped = true;
         });
-    const bool taken = openHandedOver(fields.first(), &why);
+    bool answeredByItsEnd = false;
+    const bool taken = openHandedOver(fields.first(), answer, &why, &answeredByItsEnd);
     disconnect(watch);
     if (!taken)
         answer(false, why);
@@ -843,12 +844,12 @@ bool TevkMainWindow::takeFields(const QStringList& fields, const HandOverAnswer&
         answer(false, plateGate()->said());
     else if (heldForClose && plateGate()->closing())
         m_opensHeldForClose.append({answer, closedBefore(fields)});
-    else
+    else if (!answeredByItsEnd)
         answer(true);
     return taken;
 }
 
-bool TevkMainWindow::openHandedOver(const QString& path, QString* why)
+bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& answer, QString* why, bool* answered)
 {
     if (!opensFiles()) {
         qInfo() << "Single instance: not opening files in this start mode:" << path;
@@ -865,8 +866,23 @@ bool TevkMainWindow::openHandedOver(const QString& path, QString* why)
     activateWindow();
     emit needToShow();
     qInfo().noquote() << "Opening" << path;
-    plateGate()->pass(tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop,
-                      [this, path] { loadIntoWorkspace({path}, false, QString(), QString(), false, false); });
+    // Run at once, the open answers the later start once its files are placed or not; one that
+    // waited for a task was answered as it came, and is the program's own from then on.
+    *answered = plateGate()->pass(
+        tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop, [this, path, answer] {
+            if (!answer.stillWaits()) {
+                qInfo().noquote() << "Not opening" << path + ": the start that handed it over no longer waits";
+                return;
+            }
+            if (!answer.waitsForEnd()) {
+                loadIntoWorkspace({path}, false, QString(), QString(), false, false);
+                return;
+            }
+            TevkLayout::OpenAsker asker;
+            asker.stillWaits = [answer] { return answer.stillWaits(); };
+            asker.ended = [answer](bool placed, const QString& why) { answer(placed, why); };
+            m_display->workspace()->loadFilesNow({path}, false, QString(), QString(), false, std::move(asker));
+        });
     return true;
 }
 
@@ -956,9 +972,19 @@ void TevkMainWindow::requestPrint()
     passPrint(storedPrintRequest(), kPrintWaitMs);
 }
 
-TevkMainWindow::HandOverAnswer::HandOverAnswer(Answer answer)
-    : m_answer(answer ? std::make_shared<Answer>(std::move(answer)) : nullptr)
+TevkMainWindow::HandOverAnswer::HandOverAnswer(Answer answer, StillWaits stillWaits)
+    : m_answer(answer ? std::make_shared<Answer>(std::move(answer)) : nullptr), m_stillWaits(std::move(stillWaits))
 {
+}
+
+bool TevkMainWindow::HandOverAnswer::stillWaits() const
+{
+    if (!waitsForEnd() || !m_stillWaits)
+        return true;
+    if (m_stillWaits())
+        return true;
+    *m_answer = nullptr; // nobody to tell any more
+    return false;
 }
 
 void TevkMainWindow::HandOverAnswer::operator()(bool taken, const QString& why) const
@@ -1148,6 +1174,13 @@ void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
 
     if (!saved && !offerSaveBeforePrint(request))
         return;
+    // The last moment before the print changes anything: a later start that no longer waits for
+    // it (ended, gave up, or stopped) leaves nothing behind.
+    if (!request.answer.stillWaits()) {
+        qInfo().noquote() << "Print from the command line: not done, the start that handed it over no longer waits:"
+                          << printWhat(request);
+        return;
+    }
 
     models->setCurrentIndex(index);
     m_title->onType_changed(index);

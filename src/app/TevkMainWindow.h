@@ -95,16 +95,25 @@ public:
     // How a later start learns what became of what it handed over: taken, or not and why (a
     // sentence for its standard error).
     using Answer = std::function<void(bool taken, const QString& why)>;
+    // Asked right before a later start's request changes the plate: false once that start no
+    // longer waits for it (it ended, gave up or was stopped), and then nothing of it is done.
+    using StillWaits = std::function<bool()>;
     // An answer given once: the first word counts, copies share it.
     class HandOverAnswer
     {
     public:
         HandOverAnswer() = default;
-        explicit HandOverAnswer(Answer answer);
+        explicit HandOverAnswer(Answer answer, StillWaits stillWaits = nullptr);
         void operator()(bool taken, const QString& why = QString()) const;
+        // Whether the request is still wanted: always for one from within the program, and for one
+        // already answered as taken, which the program carries out as its own.
+        bool stillWaits() const;
+        // A later start waits for the end of what it asked for, and is not answered yet.
+        bool waitsForEnd() const { return m_answer && *m_answer; }
 
     private:
         std::shared_ptr<Answer> m_answer;
+        StillWaits m_stillWaits;
     };
 
     // A print request as it arrived: the fields it came with, merged with those stored before
@@ -127,7 +136,7 @@ public:
     // handleFields for a later start that waits for answer: a refused request is answered at once;
     // an open once the gate has it, or, when it comes during the window's close, once the close is
     // given up (taken) or has gone through (not); a print once it reaches the workspace or fails.
-    void handOver(const QStringList& fields, Answer answer);
+    void handOver(const QStringList& fields, Answer answer, StillWaits stillWaits = nullptr);
     // Why a request of fields did not run: the window closed first.
     static QString closedBefore(const QStringList& fields);
     // Whether handleFields takes the fields now, decided without asking the user anything: a
@@ -208,8 +217,9 @@ private:
     void emitWorkspaceState(int which);
     void failPrint(const PrintRequest& request, const QString& title, const QString& text, bool warning);
     bool takeFields(const QStringList& fields, const HandOverAnswer& answer);
-    // The open of path from a later start: false with why when it is refused.
-    bool openHandedOver(const QString& path, QString* why);
+    // The open of path from a later start: false with why when it is refused. answered: the open
+    // ran at once, and its end answers the later start.
+    bool openHandedOver(const QString& path, const HandOverAnswer& answer, QString* why, bool* answered);
     // The close has ended: the opens it held are answered.
     void onCloseEnded(bool windowClosed);
     // A file message opens files only in a start mode that has a printer type.

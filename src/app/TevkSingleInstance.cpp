@@ -1,11 +1,11 @@
 #include "TevkSingleInstance.h"
 
 #include <QApplication>
-
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,14 +14,17 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-// One byte back to the sender once the whole text has arrived: it was taken, or refused; after a
-// receipt, that a verdict follows.
+// The bytes of an answer (TevkSingleInstance's header says in which order they come).
 constexpr char kReceipt = 'K';
 constexpr char kRefusal = 'R';
 constexpr char kVerdictFollows = 'W';
+constexpr char kStillWaiting = '?';
+constexpr char kConfirmed = '!';
+constexpr char kAsking = 'A';
 // How long a sender waits for the reason after a refusal: it is written with the verdict.
 constexpr int kReasonWaitMs = 2000;
 
@@ -82,35 +85,89 @@ bool TevkSingleInstance::isRunning()
     return false;
 }
 
-TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& message, int timeoutMs, int verdictTimeoutMs,
-                                                           QString* why)
+namespace {
+
+// One sender's side of the conversation over its socket.
+class SenderSide
 {
-    if (why)
-        why->clear();
-    const QByteArray text = message.toUtf8();
-    if (text.size() > kMaxMessageBytes || !isRunning())
-        return Answer::None;
-    QDeadlineTimer deadline(timeoutMs);
+public:
+    SenderSide(QLocalSocket& socket, int noticeAfterMs, const std::function<void(TevkSingleInstance::Notice)>& noticed)
+        : m_socket(socket), m_noticed(noticed)
+    {
+        if (noticeAfterMs >= 0)
+            m_noticeAt = QDeadlineTimer(noticeAfterMs);
+    }
+
+    // Waits for data until `until`, telling NoReceipt once when it is due meanwhile: false when
+    // the time is up or the connection closed.
+    bool waitForData(QDeadlineTimer until, bool written)
+    {
+        for (;;) {
+            if (written ? m_socket.bytesToWrite() == 0 : m_socket.bytesAvailable() > 0)
+                return true;
+            if (m_socket.state() != QLocalSocket::ConnectedState || until.hasExpired())
+                return false;
+            QDeadlineTimer slice = until;
+            const bool noticeDue = !m_receipt && m_noticed && m_noticeAt.deadline() != QDeadlineTimer::Forever;
+            if (noticeDue && m_noticeAt < slice)
+                slice = m_noticeAt;
+            const int ms = int(std::min<qint64>(slice.remainingTime(), std::numeric_limits<int>::max()));
+            const bool moved = written ? m_socket.waitForBytesWritten(ms) : m_socket.waitForReadyRead(ms);
+            if (!moved && noticeDue && m_noticeAt.hasExpired()) {
+                m_noticeAt = QDeadlineTimer(QDeadlineTimer::Forever);
+                m_noticed(TevkSingleInstance::Notice::NoReceipt);
+            }
+        }
+    }
+
+    // 1: a byte, 0: the connection closed, -1: the time is up. A question whether this sender still
+    // waits is answered on the way, and a word that a question is open passed on once.
+    int nextByte(QDeadlineTimer until, char* byte)
+    {
+        for (;;) {
+            if (!waitForData(until, false))
+                return m_socket.bytesAvailable() > 0 ? 1 : (m_socket.state() == QLocalSocket::ConnectedState ? -1 : 0);
+            m_socket.getChar(byte);
+            if (*byte == kStillWaiting) {
+                m_socket.putChar(kConfirmed);
+                m_socket.flush();
+                continue;
+            }
+            if (*byte == kAsking) {
+                if (!m_askingTold && m_noticed)
+                    m_noticed(TevkSingleInstance::Notice::Asking);
+                m_askingTold = true;
+                continue;
+            }
+            return 1;
+        }
+    }
+
+    void gotReceipt() { m_receipt = true; }
+
+private:
+    QLocalSocket& m_socket;
+    const std::function<void(TevkSingleInstance::Notice)>& m_noticed;
+    QDeadlineTimer m_noticeAt{QDeadlineTimer::Forever};
+    bool m_receipt = false;
+    bool m_askingTold = false;
+};
+
+TevkSingleInstance::Answer exchange(const QString& serverName, const QByteArray& text, QDeadlineTimer receiptBy,
+                                    int verdictMs, const TevkSingleInstance::Waiting& waiting, QString* why)
+{
+    using Answer = TevkSingleInstance::Answer;
     QLocalSocket socket;
-    socket.connectToServer(serverName());
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(int(std::min<qint64>(receiptBy.remainingTime(), 30000))))
         return Answer::None;
+    SenderSide side(socket, waiting.noticeAfterMs, waiting.noticed);
     QByteArray frame(4, '\0');
     qToBigEndian<quint32>(quint32(text.size()), frame.data());
     frame += text;
     socket.write(frame);
-    while (socket.bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return Answer::None;
-    }
-    // Delivered only when the running instance says it has the whole text.
-    const auto nextByte = [&socket](QDeadlineTimer until, char* byte) {
-        while (socket.bytesAvailable() < 1) {
-            if (until.hasExpired() || !socket.waitForReadyRead(int(until.remainingTime())))
-                return false;
-        }
-        return socket.getChar(byte);
-    };
+    if (!side.waitForData(receiptBy, true))
+        return socket.state() == QLocalSocket::ConnectedState ? Answer::None : Answer::Lost;
     // The reason follows a refusal at once, if at all: an older instance hangs up after it.
     const auto readReason = [&socket, why] {
         const QDeadlineTimer until(kReasonWaitMs);
@@ -125,32 +182,147 @@ TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& messag
             return;
         const QByteArray head = socket.read(4);
         const quint32 length = qFromBigEndian<quint32>(head.constData());
-        if (length <= quint32(kMaxReasonBytes) && bytes(qint64(length)))
+        if (length <= quint32(TevkSingleInstance::kMaxReasonBytes) && bytes(qint64(length)))
             *why = QString::fromUtf8(socket.read(length));
     };
+    const auto fromByte = [](int got) { return got == 0 ? Answer::Lost : Answer::None; };
     char answer = 0;
-    if (!nextByte(deadline, &answer))
-        return Answer::None;
+    if (const int got = side.nextByte(receiptBy, &answer); got <= 0)
+        return fromByte(got);
     if (answer == kRefusal) {
         readReason();
         return Answer::Refused;
     }
     if (answer != kReceipt)
         return Answer::None;
-    // An instance that checks the text says so with the receipt; one that does not (an older
-    // one too) closes the connection.
+    side.gotReceipt();
+    // The builds before the verdict close the connection after the receipt: they have the text.
     char more = 0;
-    if (!nextByte(deadline, &more) || more != kVerdictFollows)
+    if (const int got = side.nextByte(receiptBy, &more); got == 0)
         return Answer::Taken;
-    char verdict = 0;
-    if (!nextByte(QDeadlineTimer(std::max(verdictTimeoutMs, 0)), &verdict))
+    else if (got < 0)
         return Answer::None;
+    if (more != kVerdictFollows)
+        return Answer::None;
+    // The verdict has at least what is left of the receipt's time.
+    QDeadlineTimer verdictBy = verdictMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(verdictMs);
+    if (verdictBy < receiptBy)
+        verdictBy = receiptBy;
+    char verdict = 0;
+    if (const int got = side.nextByte(verdictBy, &verdict); got <= 0)
+        return fromByte(got);
     if (verdict == kReceipt)
         return Answer::Taken;
     if (verdict != kRefusal)
         return Answer::None;
     readReason();
     return Answer::Refused;
+}
+
+} // namespace
+
+TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& message, const Waiting& waiting, QString* why)
+{
+    if (why)
+        why->clear();
+    const QByteArray text = message.toUtf8();
+    if (text.size() > kMaxMessageBytes || !isRunning())
+        return Answer::None;
+    const QDeadlineTimer until =
+        waiting.limitMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(waiting.limitMs);
+    const int verdictMs = waiting.limitMs < 0 ? -1 : int(std::max<qint64>(until.remainingTime(), 0));
+    return exchange(serverName(), text, until, verdictMs, waiting, why);
+}
+
+TevkSingleInstance::Answer TevkSingleInstance::sendMessage(const QString& message, int timeoutMs, int verdictTimeoutMs,
+                                                           QString* why)
+{
+    if (why)
+        why->clear();
+    const QByteArray text = message.toUtf8();
+    if (text.size() > kMaxMessageBytes || !isRunning())
+        return Answer::None;
+    Waiting waiting;
+    waiting.noticeAfterMs = -1;
+    return exchange(serverName(), text, QDeadlineTimer(timeoutMs), std::max(verdictTimeoutMs, 0), waiting, why);
+}
+
+struct TevkSingleInstance::Reply::State
+{
+    QPointer<QLocalSocket> socket;
+    bool answered = false;
+    bool askingTold = false;
+};
+
+bool TevkSingleInstance::Reply::stillWaits() const
+{
+    if (!m_state)
+        return true;
+    if (m_state->answered)
+        return false;
+    QLocalSocket* socket = m_state->socket;
+    bool confirmed = false;
+    if (socket && socket->state() == QLocalSocket::ConnectedState) {
+        socket->putChar(kStillWaiting);
+        socket->flush();
+        const QDeadlineTimer until(kConfirmMs);
+        while (!confirmed) {
+            char byte = 0;
+            while (!confirmed && socket->getChar(&byte))
+                confirmed = byte == kConfirmed;
+            if (confirmed || socket->state() != QLocalSocket::ConnectedState || until.hasExpired())
+                break;
+            if (!socket->waitForReadyRead(int(until.remainingTime())) && socket->bytesAvailable() == 0)
+                break;
+        }
+    }
+    if (confirmed)
+        return true;
+    // A sender that has gone, or cannot say that it still waits, is answered no more; one that was
+    // only stopped learns why once it goes on.
+    m_state->answered = true;
+    if (socket && socket->state() == QLocalSocket::ConnectedState) {
+        socket->putChar(kRefusal);
+        writeReason(socket, QStringLiteral("it did not confirm in time that it still waited: nothing was done"));
+        socket->flush();
+        socket->disconnectFromServer();
+    }
+    return false;
+}
+
+void TevkSingleInstance::Reply::asking() const
+{
+    if (!m_state || m_state->answered || m_state->askingTold)
+        return;
+    m_state->askingTold = true;
+    if (QLocalSocket* socket = m_state->socket; socket && socket->state() == QLocalSocket::ConnectedState) {
+        socket->putChar(kAsking);
+        socket->flush();
+    }
+}
+
+bool TevkSingleInstance::Reply::answered() const
+{
+    return m_state && m_state->answered;
+}
+
+void TevkSingleInstance::Reply::operator()(bool taken, const QString& why) const
+{
+    if (!m_state || m_state->answered)
+        return;
+    m_state->answered = true;
+    QLocalSocket* socket = m_state->socket;
+    // The sender may have given up meanwhile: what became of the text is the program's.
+    if (!socket || socket->state() != QLocalSocket::ConnectedState)
+        return;
+    socket->putChar(taken ? kReceipt : kRefusal);
+    if (!taken)
+        writeReason(socket, why);
+    // The program may end right after a refusal (its window closed): the answer leaves before it
+    // does.
+    socket->flush();
+    socket->waitForBytesWritten(kReasonWaitMs);
+    socket->disconnectFromServer();
 }
 
 void TevkSingleInstance::onNewConnection()
@@ -183,39 +355,79 @@ void TevkSingleInstance::readFrom(QLocalSocket* socket)
     socket->setProperty("tevkDone", true);
     QString why;
     const bool taken = message.isEmpty() || !m_acceptor || m_acceptor(message, &why);
-    socket->putChar(taken ? kReceipt : kRefusal);
-    if (!taken)
+    if (!taken) {
+        socket->putChar(kRefusal);
         writeReason(socket, why);
-    if (taken && !message.isEmpty() && m_checker) {
-        const QPointer<QLocalSocket> sender(socket);
-        const bool checking = m_checker(message, [sender](bool passed, const QString& why) {
-            // The sender may have given up meanwhile: what became of the text is the program's.
-            if (!sender || sender->state() != QLocalSocket::ConnectedState)
-                return;
-            sender->putChar(passed ? kReceipt : kRefusal);
-            if (!passed)
-                writeReason(sender, why);
-            // The program may end right after a refusal (its window closed): the answer leaves
-            // before it does.
-            sender->flush();
-            sender->waitForBytesWritten(kReasonWaitMs);
-            sender->disconnectFromServer();
-        });
-        if (checking) {
-            socket->putChar(kVerdictFollows);
-            socket->flush();
+        socket->flush();
+        socket->disconnectFromServer();
+        deliver(message);
+        return;
+    }
+    // Both bytes at once: a connection that closes after them is an instance that ended.
+    socket->write(QByteArray{1, kReceipt} + kVerdictFollows);
+    socket->flush();
+    auto state = std::make_shared<Reply::State>();
+    state->socket = socket;
+    const Reply reply(state);
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [](const std::weak_ptr<Reply::State>& pending) { return pending.expired(); }),
+                    m_pending.end());
+    m_pending.push_back(state);
+    watchQuestions();
+    // A question open now holds the text until it is answered.
+    if (qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        reply.asking();
+    if (message.isEmpty()) {
+        if (!reply.stillWaits()) {
+            qInfo() << "Single instance: the start that asked for the window no longer waits; nothing done";
             return;
         }
-    }
-    socket->flush();
-    socket->disconnectFromServer();
-    if (message.isEmpty()) {
+        reply(true);
         activateWindow();
         qInfo() << "Single instance: another start asked for the window; it is in front";
         emit activationRequested();
         return;
     }
+    if (m_checker && m_checker(message, reply))
+        return;
+    if (!reply.stillWaits()) {
+        qInfo() << "Single instance: the start that sent a command line no longer waits; nothing done";
+        return;
+    }
+    reply(true);
     deliver(message);
+}
+
+void TevkSingleInstance::watchQuestions()
+{
+    if (m_watching)
+        return;
+    m_watching = true;
+    qApp->installEventFilter(this);
+}
+
+bool TevkSingleInstance::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show)
+        return false;
+    const auto* dialog = qobject_cast<QDialog*>(watched);
+    if (!dialog || !dialog->isModal())
+        return false;
+    // Those answered or gone are forgotten; while none waits, nothing is watched.
+    for (auto at = m_pending.begin(); at != m_pending.end();) {
+        const std::shared_ptr<Reply::State> state = at->lock();
+        if (!state || state->answered) {
+            at = m_pending.erase(at);
+            continue;
+        }
+        Reply(state).asking();
+        ++at;
+    }
+    if (m_pending.empty()) {
+        qApp->removeEventFilter(this);
+        m_watching = false;
+    }
+    return false;
 }
 
 void TevkSingleInstance::writeReason(QLocalSocket* socket, const QString& why)

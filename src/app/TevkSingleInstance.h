@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -16,14 +17,17 @@ class QWidget;
 // beside it (both in the user's runtime folder); a later process finds the lock held and hands its
 // text to the first one. A lock left by a process that died is taken over. An empty text is no
 // command line but a request to show the running instance's window: a start with nothing to hand
-// over asks for that. The running instance answers each text with one byte: 'K' when it takes
-// it, 'R' when it refuses it. A sender of an older version knows only 'K' and counts anything
-// else as a failure, as a refusal is. A text taken whose outcome is known only later (a model
-// file is read first, a request that comes during the window's close waits to learn whether the
-// window stays) is answered 'K' and 'W' at once and its verdict, 'K' or 'R', once it is known;
-// an 'R', the first byte or the verdict, may be followed by the reason, framed as a text is. An older sender stops
-// reading after the first byte, and a newer one that meets an older instance sees the
-// connection close after 'K', or after the verdict without a reason.
+// over asks for that.
+//
+// The running instance answers a text with one byte, 'R' when it refuses it (followed by the
+// reason, framed as a text is), or with "KW" when it takes it: what becomes of it follows. A text
+// is carried out only while its sender still waits for it: right before the running instance acts
+// on it, it writes '?' and acts only once the sender has answered '!' within kConfirmMs, so that a
+// sender that has ended, given up or been stopped leaves nothing behind. Meanwhile 'A' says that a
+// question is open in the running instance. The verdict ends the answer: 'K' when it was carried
+// out, 'R' (and the reason) when not. A connection that closes before the verdict means the
+// running instance ended, except after a lone 'K', the whole answer of the builds before the
+// verdict; an older sender stops reading after the first byte and so confirms nothing.
 class TevkSingleInstance : public QObject
 {
     Q_OBJECT
@@ -41,21 +45,67 @@ public:
     // What the running instance said to a text.
     enum class Answer
     {
-        None,    // nothing runs, the text is too long, or no answer came in time
-        Taken,   // it has the whole text and goes on with it
-        Refused, // it has the whole text and will not go on with it
+        None,    // nothing runs, the text is too long, or no answer came within the sender's limit
+        Taken,   // it has the whole text and went on with it
+        Refused, // it has the whole text and did not go on with it
+        Lost,    // the running instance ended before it answered
+    };
+
+    // How long the running instance waits for a sender to confirm that it still waits.
+    static constexpr int kConfirmMs = 2000;
+
+    // What a sender is told once while it waits.
+    enum class Notice
+    {
+        NoReceipt, // the running instance has not read the text yet: it is busy, or stopped
+        Asking,    // a question is open in the running instance: the text waits for its answer
+    };
+    // How a sender waits: for as long as the running instance lives, unless limitMs says less.
+    struct Waiting
+    {
+        int limitMs = -1;                    // the whole wait; -1 without a limit
+        int noticeAfterMs = 5000;            // no receipt by then: NoReceipt is told
+        std::function<void(Notice)> noticed; // each notice at most once
     };
 
     // The longest reason a refusal carries.
     static constexpr int kMaxReasonBytes = 16 * 1024;
 
-    // Delivers the text to the running instance and waits for its answer for up to timeoutMs; when
-    // the instance checks the text first, for its verdict up to verdictTimeoutMs longer. why, when
-    // given, gets the reason of a refusal that carried one, and is emptied otherwise.
+    // Delivers the text to the running instance and waits for what became of it, confirming
+    // meanwhile that it still waits. why, when given, gets the reason of a refusal that carried
+    // one, and is emptied otherwise. Giving up (the limit) closes the connection: the running
+    // instance then no longer carries the text out.
+    Answer sendMessage(const QString& message, const Waiting& waiting, QString* why = nullptr);
+    // The same with a receipt due within timeoutMs and the verdict within that time too, or up to
+    // verdictTimeoutMs after the receipt when that is later.
     Answer sendMessage(const QString& message, int timeoutMs, int verdictTimeoutMs = 0, QString* why = nullptr);
     // Asks the running instance to bring its window to the front (an empty text); true once it
     // has the request. The window may still be on its way up when this returns.
     bool sendActivation(int timeoutMs) { return sendMessage(QString(), timeoutMs) == Answer::Taken; }
+
+    // The running instance's side of one text it took: asks its sender whether it still waits, and
+    // gives it the verdict, once. Copies share one answer; one made empty answers nobody and
+    // counts its sender as waiting (a request from within the program).
+    class Reply
+    {
+    public:
+        Reply() = default;
+        // Asks the sender and waits up to kConfirmMs for it: false when it has gone, given up, or
+        // does not answer in time (stopped); from then on it is answered no more.
+        bool stillWaits() const;
+        // The verdict: carried out, or not and why.
+        void operator()(bool taken, const QString& why = QString()) const;
+        explicit operator bool() const { return m_state != nullptr; }
+        // Tells the sender that a question is open, once.
+        void asking() const;
+        bool answered() const;
+
+    private:
+        friend class TevkSingleInstance;
+        struct State;
+        explicit Reply(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        std::shared_ptr<State> m_state;
+    };
 
     // Whether the running instance takes a text, asked before the sender is answered; unset, every
     // text is taken. The sender waits meanwhile, so it decides without asking the user. A request
@@ -65,10 +115,11 @@ public:
 
     // Asked next for each text the acceptor takes: false when the text needs no further check.
     // True when the checker takes the text on itself: it carries the text out (the text is not
-    // received through messageReceived) and calls done with the verdict once it knows what became
-    // of it, once, later and on this object's thread; the sender waits for it meanwhile. why: the
-    // reason of a refusal, for the sender; the checker says it in the window too.
-    using Done = std::function<void(bool taken, const QString& why)>;
+    // received through messageReceived), asking done.stillWaits() right before it acts, and calls
+    // done with the verdict once it knows what became of it, once, later and on this object's
+    // thread; the sender waits for it meanwhile. why: the reason of a refusal, for the sender; the
+    // checker says it in the window too.
+    using Done = Reply;
     void setChecker(std::function<bool(const QString& message, Done done)> checker) { m_checker = std::move(checker); }
 
     // The window raised and activated after each message received when `activateOnMessage`, and
@@ -85,8 +136,9 @@ public slots:
     void activateWindow();
 
 signals:
-    // A non-empty text, after its sender was answered: a refused one too, so that the receiver
-    // can say why it refused it, but not one the checker took on, which carries it out itself.
+    // A non-empty text, once its sender confirmed that it still waits (a refused one once it was
+    // refused, so that the receiver can say why), but not one the checker took on, which carries
+    // it out itself.
     void messageReceived(const QString& message);
     // Another start asked for the window, after it was brought up.
     void activationRequested();
@@ -98,6 +150,9 @@ private:
     static void writeReason(QLocalSocket* socket, const QString& why);
     // The program gets the text, and the window comes up for it when it should.
     void deliver(const QString& message);
+    // A question opens while texts wait for their verdict: their senders are told.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void watchQuestions();
 
     QString m_id;
     std::unique_ptr<QLockFile> m_lock;
@@ -107,4 +162,6 @@ private:
     bool m_activateOnMessage = false;
     Acceptor m_acceptor;
     std::function<bool(const QString&, Done)> m_checker;
+    std::vector<std::weak_ptr<Reply::State>> m_pending; // texts taken, not answered yet
+    bool m_watching = false;
 };

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -163,6 +165,7 @@ private slots:
     void firstStartSaysWhyNot();
     void stuckFirstInstance_data();
     void stuckFirstInstance();
+    void startThatGaveUpLeavesNothing();
     void activationKeepsAnOpenDialogInFront();
 
 private:
@@ -447,22 +450,82 @@ void TestTwoInstances::stuckFirstInstance_data()
 {
     QTest::addColumn<bool>("withFile");
     QTest::addColumn<QString>("said");
-    QTest::newRow("a file") << true << "did not take the command line";
+    QTest::newRow("a file") << true << "Tevk Desktop stopped before it answered";
     QTest::newRow("nothing") << false << "did not answer";
 }
 
+// This process is the running instance and answers nothing while the second start waits: a start
+// with a file waits for as long as the copy runs, says once that it waits, and names the copy's
+// end; a start that only asks for the window gives up after 5 s.
 void TestTwoInstances::stuckFirstInstance()
 {
     QFETCH(bool, withFile);
     QFETCH(QString, said);
-    // This process is the running instance and answers nothing while the second start waits.
-    TevkSingleInstance stuck;
-    QVERIFY(!stuck.isRunning());
+    auto stuck = std::make_unique<TevkSingleInstance>();
+    QVERIFY(!stuck->isRunning());
     const QStringList arguments = withFile ? QStringList{touch(m_dir.path() + "/part.stl")} : QStringList{};
-    const Second b = startSecond(arguments, QString(), 20000);
-    QVERIFY2(b.exitCode > 0, qPrintable(b.output));
-    QVERIFY(b.elapsedMs >= 5000);
-    QVERIFY2(b.output.contains(said), qPrintable(b.output));
+    QProcess b;
+    b.setProcessEnvironment(programEnvironment());
+    QElapsedTimer clock;
+    clock.start();
+    b.start(TEVK_DESKTOP_EXE, arguments);
+    QVERIFY(b.waitForStarted());
+    QString err;
+    if (withFile) {
+        while (!err.contains("waiting for it") && clock.elapsed() < 20000 && b.state() == QProcess::Running) {
+            b.waitForReadyRead(200);
+            err += QString::fromLocal8Bit(b.readAllStandardError());
+        }
+        QVERIFY2(err.contains("Tevk Desktop is running but busy: waiting for it to take the command line"),
+                 qPrintable(err));
+        QVERIFY(clock.elapsed() >= 4900);
+        // Past any limit it might have: it still waits, and has said so once.
+        QVERIFY(!b.waitForFinished(1500));
+        stuck.reset();
+    }
+    QVERIFY(b.waitForFinished(20000));
+    err += QString::fromLocal8Bit(b.readAllStandardError());
+    QVERIFY2(b.exitStatus() == QProcess::NormalExit && b.exitCode() == 1, qPrintable(err));
+    QVERIFY(clock.elapsed() >= 5000);
+    QVERIFY2(err.contains(said), qPrintable(err));
+    QCOMPARE(err.count("waiting for it"), withFile ? 1 : 0);
+}
+
+// As a user would try it: the running copy is stopped (kill -STOP), a second start with a file
+// waits, says so, and is ended; once the copy goes on (kill -CONT) nothing of that file opens, and
+// the next start's file does.
+void TestTwoInstances::startThatGaveUpLeavesNothing()
+{
+    const QString given = touch(m_dir.path() + "/given-up.stl");
+    const QString next = touch(m_dir.path() + "/next.stl");
+    Running a;
+    QVERIFY2(a.waitFor("first-frame", 30000), qPrintable(a.output()));
+    const QString pid = QString::number(a.process().processId());
+    QCOMPARE(QProcess::execute("kill", {"-STOP", pid}), 0);
+    const auto goOn = qScopeGuard([pid] { QProcess::execute("kill", {"-CONT", pid}); });
+    QProcess b;
+    b.setProcessEnvironment(programEnvironment());
+    b.start(TEVK_DESKTOP_EXE, {given});
+    QVERIFY(b.waitForStarted());
+    QString err;
+    QElapsedTimer clock;
+    clock.start();
+    while (!err.contains("waiting for it") && clock.elapsed() < 20000 && b.state() == QProcess::Running) {
+        b.waitForReadyRead(200);
+        err += QString::fromLocal8Bit(b.readAllStandardError());
+    }
+    QVERIFY2(err.contains("waiting for it to take the command line"), qPrintable(err));
+    b.kill(); // as Ctrl+C or a closed terminal would end it
+    QVERIFY(b.waitForFinished(5000));
+    QCOMPARE(QProcess::execute("kill", {"-CONT", pid}), 0);
+
+    const Second c = startSecond({next});
+    QVERIFY2(c.exitCode == 0, qPrintable(c.output));
+    QVERIFY2(a.waitFor("Opening " + next, 20000), qPrintable(a.output()));
+    QVERIFY2(a.waitFor("files-placed", 20000), qPrintable(a.output()));
+    // The requests are answered in the order they came: the given-up one was dealt with first.
+    QVERIFY2(a.output().contains("no longer waits"), qPrintable(a.output()));
+    QVERIFY2(!a.output().contains("Opening " + given), qPrintable(a.output()));
 }
 
 namespace {

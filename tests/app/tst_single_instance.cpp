@@ -4,6 +4,7 @@
 #include "TevkTestEnv.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -63,7 +65,12 @@ private slots:
     void checkedTextWaitsForTheVerdict();
     void olderSenderOfACheckedText();
     void newerSenderOfAnOlderInstance();
+    void unansweredMessageFails_data();
     void unansweredMessageFails();
+    void stoppedSenderIsNotCarriedOut();
+    void waitingSenderIsToldOnce_data();
+    void waitingSenderIsToldOnce();
+    void copyThatEndsIsNamed();
     void refusesOversizedMessage();
     void nothingRunningSendsNothing();
     void activationBringsWindowForward_data();
@@ -280,7 +287,7 @@ void TestSingleInstance::checkedTextWaitsForTheVerdict_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("heard"); // the reason the sender hears
     QTest::addColumn<int>("received");
-    const int none = int(TevkSingleInstance::Answer::None);
+    const int lost = int(TevkSingleInstance::Answer::Lost);
     const int taken = int(TevkSingleInstance::Answer::Taken);
     const int refused = int(TevkSingleInstance::Answer::Refused);
     const QString reason = "Cannot open /a.stl: line 11: the vertex coordinate \"blah\" is not a number.";
@@ -295,7 +302,7 @@ void TestSingleInstance::checkedTextWaitsForTheVerdict_data()
     // The checker carries a text it took out itself: the program does not get it twice.
     QTest::newRow("taken after the check") << 1 << QString() << taken << QString() << 0;
     QTest::newRow("taken, a reason is not sent") << 1 << reason << taken << QString() << 0;
-    QTest::newRow("the running copy ends first") << 2 << QString() << none << QString() << 0;
+    QTest::newRow("the running copy ends first") << 2 << QString() << lost << QString() << 0;
 }
 
 // A text that the running copy still checks after taking it: the sender waits for the verdict
@@ -401,19 +408,192 @@ void TestSingleInstance::newerSenderOfAnOlderInstance()
     QVERIFY2(tookMs.load() < 1500, qPrintable(QString::number(tookMs.load())));
 }
 
+void TestSingleInstance::unansweredMessageFails_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("checked"); // a checker takes the text on
+    QTest::newRow("a text") << "/a.stl" << false;
+    QTest::newRow("a text the checker takes on") << "/a.stl" << true;
+    QTest::newRow("the window") << QString() << false;
+}
+
+// The running side's thread is this one, blocked in the send: nobody answers within the sender's
+// limit, and it gives up. Once the running side runs again, nothing of the given-up text is done;
+// a later text that waits is, and is the only one.
 void TestSingleInstance::unansweredMessageFails()
 {
+    QFETCH(QString, message);
+    QFETCH(bool, checked);
     TevkSingleInstance running("stuck");
     QVERIFY(!running.isRunning());
+    QStringList carriedOut;
+    QStringList notCarriedOut;
+    running.setChecker([&](const QString& text, TevkSingleInstance::Done done) {
+        if (!checked)
+            return false;
+        // As the window does, right before it acts.
+        if (done.stillWaits()) {
+            carriedOut << text;
+            done(true);
+        } else {
+            notCarriedOut << text;
+        }
+        return true;
+    });
     TevkSingleInstance starter("stuck");
     QVERIFY(starter.isRunning());
     QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
-    // The running side's thread is this one, blocked in the send: nobody answers.
+    QSignalSpy activation(&running, &TevkSingleInstance::activationRequested);
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(starter.sendMessage("/a.stl", 300), TevkSingleInstance::Answer::None);
+    QCOMPARE(starter.sendMessage(message, 300), TevkSingleInstance::Answer::None);
     QVERIFY(clock.elapsed() >= 290);
     QVERIFY(clock.elapsed() < 3000);
+
+    std::atomic_int later{-1};
+    std::thread sender([&] { later = int(starter.sendMessage("/b.stl", 10000)); });
+    QTRY_VERIFY_WITH_TIMEOUT(later.load() != -1, 10000);
+    sender.join();
+    QCOMPARE(later.load(), int(TevkSingleInstance::Answer::Taken));
+    QCOMPARE(activation.size(), 0);
+    if (checked) {
+        QCOMPARE(received.size(), 0);
+        QCOMPARE(carriedOut, QStringList{"/b.stl"});
+        QCOMPARE(notCarriedOut, message.isEmpty() ? QStringList() : QStringList{message});
+    } else {
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().first().toString(), "/b.stl");
+    }
+}
+
+// A sender that was stopped (or hangs) cannot say that it still waits: its text is not carried
+// out, and once it goes on it reads why.
+void TestSingleInstance::stoppedSenderIsNotCarriedOut()
+{
+    TevkSingleInstance running("stopped-sender");
+    QVERIFY(!running.isRunning());
+    QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
+    std::atomic_bool asked{false};
+    std::atomic_bool goOn{false};
+    QByteArray heard;
+    std::thread stopped([&] {
+        QLocalSocket socket;
+        socket.connectToServer(running.serverName());
+        if (!socket.waitForConnected(2000))
+            return;
+        const QByteArray text = "/a.stl";
+        QByteArray frame(4, '\0');
+        qToBigEndian<quint32>(quint32(text.size()), frame.data());
+        socket.write(frame + text);
+        socket.waitForBytesWritten(2000);
+        while (!heard.contains('?') && socket.waitForReadyRead(5000))
+            heard += socket.readAll();
+        asked = true;
+        // Stopped here: the question is not answered.
+        while (!goOn)
+            std::this_thread::yield();
+        while (socket.waitForReadyRead(3000))
+            heard += socket.readAll();
+        heard += socket.readAll();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY(asked.load());
+    // The running side waited for the answer that did not come, then gave the text up.
+    QVERIFY2(clock.elapsed() >= TevkSingleInstance::kConfirmMs - 100, qPrintable(QString::number(clock.elapsed())));
+    goOn = true;
+    stopped.join();
+    QCOMPARE(received.size(), 0);
+    QVERIFY2(heard.startsWith("KW?R"), heard.constData());
+    QVERIFY2(heard.contains("did not confirm in time"), heard.constData());
+}
+
+void TestSingleInstance::waitingSenderIsToldOnce_data()
+{
+    QTest::addColumn<bool>("question"); // a question opens in the running copy while the text waits
+    QTest::newRow("the running copy is busy") << false;
+    QTest::newRow("the running copy asks the user") << true;
+}
+
+// A sender waits as long as the running copy lives, and is told once why: the copy has not read
+// its text yet, or asks the user something first.
+void TestSingleInstance::waitingSenderIsToldOnce()
+{
+    QFETCH(bool, question);
+    TevkSingleInstance running("told-once");
+    QVERIFY(!running.isRunning());
+    QWidget window;
+    TevkSingleInstance::Done held;
+    running.setChecker([&](const QString&, TevkSingleInstance::Done done) {
+        held = std::move(done);
+        return true;
+    });
+    TevkSingleInstance starter("told-once");
+    QVERIFY(starter.isRunning());
+    std::mutex mutex;
+    QStringList notices;
+    TevkSingleInstance::Waiting waiting;
+    waiting.noticeAfterMs = 200;
+    waiting.noticed = [&](TevkSingleInstance::Notice notice) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        notices << (notice == TevkSingleInstance::Notice::Asking ? "asking" : "no receipt");
+    };
+    const auto told = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return notices;
+    };
+    std::atomic_int said{-1};
+    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", waiting)); });
+    if (!question) {
+        // Busy with something else, well past the notice: this thread answers nothing meanwhile.
+        QElapsedTimer busy;
+        busy.start();
+        while (told().isEmpty() && busy.elapsed() < 10000)
+            std::this_thread::yield();
+        QCOMPARE(told(), QStringList{"no receipt"});
+    }
+    QTRY_VERIFY(bool(held));
+    if (question) {
+        // Two questions: the sender is told once.
+        for (int i = 0; i < 2; ++i) {
+            QDialog box(&window);
+            box.setModal(true);
+            box.show();
+            QTRY_COMPARE(told(), QStringList{"asking"});
+            box.hide();
+        }
+    }
+    QVERIFY(held.stillWaits());
+    held(true);
+    QTRY_VERIFY(said.load() != -1);
+    sender.join();
+    QCOMPARE(said.load(), int(TevkSingleInstance::Answer::Taken));
+    QCOMPARE(told(), QStringList{question ? "asking" : "no receipt"});
+}
+
+// A running copy that ends while the sender waits for it, before it read the text: the sender
+// says so, and does not wait on.
+void TestSingleInstance::copyThatEndsIsNamed()
+{
+    auto running = std::make_unique<TevkSingleInstance>("ends");
+    QVERIFY(!running->isRunning());
+    TevkSingleInstance starter("ends");
+    QVERIFY(starter.isRunning());
+    std::atomic_bool noticed{false};
+    TevkSingleInstance::Waiting waiting;
+    waiting.noticeAfterMs = 100;
+    waiting.noticed = [&](TevkSingleInstance::Notice) { noticed = true; };
+    std::atomic_int said{-1};
+    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", waiting)); });
+    QElapsedTimer busy;
+    busy.start();
+    while (!noticed && busy.elapsed() < 10000)
+        std::this_thread::yield();
+    QVERIFY(noticed.load());
+    running.reset();
+    QTRY_VERIFY(said.load() != -1);
+    sender.join();
+    QCOMPARE(said.load(), int(TevkSingleInstance::Answer::Lost));
 }
 
 void TestSingleInstance::refusesOversizedMessage()

@@ -1,0 +1,278 @@
+// A later start's request is carried out only while that start still waits for it: one that gave
+// up while the window could not answer leaves nothing behind, one that waits hears what became of
+// its file (placed, or declined at the window's question, with the reason), and is told while the
+// window asks the user first. A project that was opened and left as it was is not offered for
+// saving when another one is handed over.
+#include "TevkCloudAddress.h"
+#include "TevkHandOverCheck.h"
+#include "TevkInstanceMessage.h"
+#include "TevkLayout.h"
+#include "TevkMainDisplayWidget.h"
+#include "TevkMainImpl.h"
+#include "TevkMainWindow.h"
+#include "TevkMessageBox.h"
+#include "TevkModelInstanceManager.h"
+#include "TevkPrinterTypeMgr.h"
+#include "TevkSceneInfoManager.h"
+#include "TevkSingleInstance.h"
+#include "TevkTestEnv.h"
+#include "helper_plate.h"
+#include "helper_workspace.h"
+
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+using namespace PlateTesting;
+using namespace WorkspaceTesting;
+
+namespace {
+
+const QString kOpenProjectQuestion = QStringLiteral("Would you like to save current project?");
+
+// A later start on a thread of its own, with what it heard.
+class LaterStart
+{
+public:
+    LaterStart(TevkSingleInstance& starter, const QStringList& fields, int limitMs, int noticeAfterMs = 30000)
+    {
+        TevkSingleInstance::Waiting waiting;
+        waiting.limitMs = limitMs;
+        waiting.noticeAfterMs = noticeAfterMs;
+        waiting.noticed = [this](TevkSingleInstance::Notice notice) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_notices << (notice == TevkSingleInstance::Notice::Asking ? "asking" : "no receipt");
+        };
+        m_thread = std::thread([this, &starter, fields, waiting] {
+            QString why;
+            const auto answer = starter.sendMessage(TevkInstanceMessage::encode(fields), waiting, &why);
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_why = why;
+            }
+            m_answer = int(answer);
+        });
+    }
+    ~LaterStart() { join(); }
+    void join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool answered() const { return m_answer != -1; }
+    int answer() const { return m_answer; }
+    QString why()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_why;
+    }
+    QStringList notices()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_notices;
+    }
+
+private:
+    std::thread m_thread;
+    std::atomic_int m_answer{-1};
+    std::mutex m_mutex;
+    QString m_why;
+    QStringList m_notices;
+};
+
+} // namespace
+
+class TestHandOverWait : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_ids = 0;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    static TevkLayout* page(TevkMainWindow& w) { return w.displayWidget()->workspace(); }
+
+    // The window on an empty plate, taking what later starts hand to the instance named id.
+    void showWindow(TevkMainWindow& w)
+    {
+        tevkShowMainWindow(w);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setExecuteFlag(1);
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU"));
+    }
+    QString nextId() { return QStringLiteral("hand-over-wait-%1").arg(++m_ids); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        TevkMainWindow::setBackgroundServicesEnabled(false);
+        TevkCloudAddress::setBase("http://127.0.0.1:9");
+        writeBoxStl(path("a.stl"), QVector3D(10, 10, 10));
+        writeBoxStl(path("c.stl"), QVector3D(12, 12, 12));
+        writeBoxStl(path("open.stl"), QVector3D(10, 10, 10), true);
+        writeProjectOf(path("a.stl"), path("a.tevk"));
+        writeProjectOf(path("c.stl"), path("c.tevk"));
+        // A project whose printer is not the one chosen: its open changes the printer, and with it
+        // the layer ranges.
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
+        writeProjectOf(path("a.stl"), path("other.tevk"));
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU"));
+    }
+
+    void cleanup() { TevkMessageBox::setAnswerHook(nullptr); }
+
+    void givenUpWhileTheWindowWasBlocked_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a model") << "a.stl";
+        QTest::newRow("a project") << "a.tevk";
+    }
+
+    // The window's thread is held by a box that is answered only once the later start has given
+    // up: the start waited past its notice, gave up, and once the window runs again nothing of its
+    // request happens. A start after it is carried out, which shows the first one was dealt with
+    // (requests are answered in the order they came).
+    void givenUpWhileTheWindowWasBlocked()
+    {
+        QFETCH(QString, file);
+        TevkMainWindow w;
+        showWindow(w);
+        TevkLayout* p = page(w);
+        const QString id = nextId();
+        TevkSingleInstance running(id);
+        QVERIFY(!running.isRunning());
+        TevkHandOverCheck check;
+        tevkTakeHandOvers(running, w, check);
+        TevkSingleInstance starter(id);
+        QVERIFY(starter.isRunning());
+        QSignalSpy placed(p, &TevkLayout::filesPlaced);
+
+        LaterStart gaveUp(starter, {path(file)}, 1500, 300);
+        bool boxOpen = false;
+        TevkMessageBox::setAnswerHook([&](TevkMessageBox&) {
+            boxOpen = true;
+            gaveUp.join(); // the window's thread runs nothing meanwhile
+            return int(TevkMessageBox::Yes);
+        });
+        TevkMessageBox::warning(&w, QPoint(), "Busy", "A long task holds the window.", "OK");
+        TevkMessageBox::setAnswerHook(nullptr);
+        QVERIFY(boxOpen);
+        QCOMPARE(gaveUp.answer(), int(TevkSingleInstance::Answer::None));
+        QCOMPARE(gaveUp.notices(), QStringList{"no receipt"});
+
+        LaterStart waits(starter, {path("c.stl")}, 60000);
+        QVERIFY(QTest::qWaitFor([&] { return waits.answered(); }, 60000));
+        QCOMPARE(waits.answer(), int(TevkSingleInstance::Answer::Taken));
+        QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 20000));
+        QCOMPARE(placed.count(), 1);
+        QCOMPARE(modelFiles(p->getModelInstanceManager()), QStringList{"c.stl"});
+        QCOMPARE(check.waiting(), 0);
+    }
+
+    void declinedModelIsRefused_data()
+    {
+        QTest::addColumn<int>("answer"); // to the Defective Model question
+        QTest::addColumn<int>("heard");
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QStringList>("plate");
+        const QString notOpened = "Not opened " + path("open.stl") + ".";
+        QTest::newRow("question closed") << int(TevkMessageBox::Closed) << int(TevkSingleInstance::Answer::Refused)
+                                         << notOpened << QStringList();
+        QTest::newRow("Ignore places it") << int(TevkMessageBox::Cancel) << int(TevkSingleInstance::Answer::Taken)
+                                          << QString() << QStringList{"open.stl"};
+        QTest::newRow("Repair places it") << int(TevkMessageBox::Yes) << int(TevkSingleInstance::Answer::Taken)
+                                          << QString() << QStringList{"open.stl"};
+    }
+
+    // The later start waits for the window's question, is told once that the window asks, and
+    // learns what the user decided: a declined model fails the start with its reason.
+    void declinedModelIsRefused()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, heard);
+        QFETCH(QString, why);
+        QFETCH(QStringList, plate);
+        TevkMainWindow w;
+        showWindow(w);
+        TevkLayout* p = page(w);
+        const QString id = nextId();
+        TevkSingleInstance running(id);
+        QVERIFY(!running.isRunning());
+        TevkHandOverCheck check;
+        tevkTakeHandOvers(running, w, check);
+        TevkSingleInstance starter(id);
+        QVERIFY(starter.isRunning());
+
+        std::unique_ptr<LaterStart> start;
+        LaterBoxes boxes;
+        // Answered once the start has heard that the window asks.
+        boxes.on("is defective", answer, [&] { return start && start->notices().contains("asking"); });
+        boxes.on("could not be fully repaired", TevkMessageBox::Yes);
+        start = std::make_unique<LaterStart>(starter, QStringList{path("open.stl")}, 60000);
+        QVERIFY2(QTest::qWaitFor([&] { return start->answered(); }, 60000), qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(start->answer(), heard);
+        QCOMPARE(start->why(), why);
+        QCOMPARE(start->notices(), QStringList{"asking"});
+        QCOMPARE(boxes.shown.filter("is defective").size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 20000));
+        QCOMPARE(modelFiles(p->getModelInstanceManager()), plate);
+    }
+
+    void untouchedProjectIsNotOfferedForSaving_data()
+    {
+        QTest::addColumn<QString>("first"); // the project opened first
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("as opened") << "a.tevk" << false;
+        QTest::newRow("as opened, made for another printer") << "other.tevk" << false;
+        QTest::newRow("a model added") << "a.tevk" << true;
+    }
+
+    // Right after its open a project has nothing unsaved: handing another one over replaces it
+    // without a question, and the later start is not held by one. A change brings the question.
+    void untouchedProjectIsNotOfferedForSaving()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, changed);
+        TevkMainWindow w;
+        showWindow(w);
+        TevkLayout* p = page(w);
+        TevkModelInstanceManager* models = p->getModelInstanceManager();
+        LaterBoxes boxes;
+        boxes.on(kOpenProjectQuestion, TevkMessageBox::Cancel); // its "No"
+        QSignalSpy placed(p, &TevkLayout::filesPlaced);
+        p->loadingFiles({path(first)});
+        QVERIFY(QTest::qWaitFor([&] { return placed.count() == 1 && !p->isBusy(); }, 30000));
+        QCOMPARE(modelFiles(models), QStringList{"a.stl"});
+        QVERIFY(!TevkSceneInfoManager::getInstance()->needSave());
+        if (changed) {
+            p->loadingFiles({path("c.stl")});
+            QVERIFY(QTest::qWaitFor([&] { return placed.count() == 2 && !p->isBusy(); }, 30000));
+            QVERIFY(TevkSceneInfoManager::getInstance()->needSave());
+        }
+
+        const QString id = nextId();
+        TevkSingleInstance running(id);
+        QVERIFY(!running.isRunning());
+        TevkHandOverCheck check;
+        tevkTakeHandOvers(running, w, check);
+        TevkSingleInstance starter(id);
+        QVERIFY(starter.isRunning());
+        LaterStart start(starter, {path("c.tevk")}, 60000);
+        QVERIFY(QTest::qWaitFor([&] { return start.answered(); }, 60000));
+        QCOMPARE(start.answer(), int(TevkSingleInstance::Answer::Taken));
+        QCOMPARE(boxes.shown.filter(kOpenProjectQuestion).size(), changed ? 1 : 0);
+        QCOMPARE(start.notices(), changed ? QStringList{"asking"} : QStringList());
+        QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 20000));
+        QCOMPARE(modelFiles(models), QStringList{"c.stl"});
+        QVERIFY(!TevkSceneInfoManager::getInstance()->needSave());
+    }
+};
+
+TEVK_TEST_MAIN(TestHandOverWait)
+#include "tst_gl_hand_over_wait.moc"
