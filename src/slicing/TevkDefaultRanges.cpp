@@ -1,5 +1,6 @@
 #include "TevkDefaultRanges.h"
 
+#include "TevkPrinterTypeMgr.h"
 #include "TevkSliceConfigureModel.h"
 #include "TevkSlicePreferenceModel.h"
 #include "TevkSliceSettingModel.h"
@@ -98,38 +99,23 @@ void TevkDefaultRanges::keepToPrinter(SliceSegment& range, bool bottom, const QS
     TevkSliceSettingModel::keepToPrinter(range, printerType, fastModeResin);
 }
 
-int TevkDefaultRanges::firstOfferedResin(const QString& printerType, const TevkSliceConfigureModel& resins)
+void TevkDefaultRanges::startValues(const QString& printerType, const TevkSliceConfigureModel& resins,
+                                    const TevkSlicePreferenceModel* preferences, SliceSegment& bottom,
+                                    SliceSegment& above)
 {
-    for (const auto& entry : resins.getResinNamePairList()) {
-        if (TevkSliceSettingModel::offersResin(printerType, resins.getResinSetting(entry.second)))
-            return entry.second;
+    const ResinSetting resin = resins.getFirstResinSettingByType(TevkPrinterTypeMgr::isSeriesTORVUC(printerType));
+    bottom = SliceSegment();
+    fillFromResin(bottom, resin.firstThree.parameter);
+    above = SliceSegment();
+    fillFromResin(above, resin.others.parameter);
+    for (SliceSegment* range : {&bottom, &above}) {
+        range->resinType = resin.id;
+        range->preferenceName = QStringLiteral("Default");
+        range->pause = false;
     }
-    return -1;
-}
-
-void TevkDefaultRanges::adaptToPrinter(QVector<SliceSegment>& segments, const QString& fromType, const QString& toType,
-                                       const TevkSliceConfigureModel& resins,
-                                       const TevkSlicePreferenceModel* preferences)
-{
-    using Rules = TevkSliceSettingModel;
-    const int firstResin = Rules::rebuildsResinList(fromType, toType) ? firstOfferedResin(toType, resins) : -1;
-    const ResinSetting first = firstResin >= 0 ? resins.getResinSetting(firstResin) : ResinSetting();
-    for (int i = 0; i < segments.size(); ++i) {
-        SliceSegment& range = segments[i];
-        const bool bottom = i == 0;
-        if (firstResin >= 0) {
-            // The panels choose the list's first resin, which puts its defaults into every range.
-            fillFromResin(range, (bottom ? first.firstThree : first.others).parameter);
-            range.pause = false;
-            range.preferenceName = QStringLiteral("Default");
-            range.resinType = firstResin;
-        } else if (Rules::startsRangesOver(fromType) && !Rules::startsRangesOver(toType) && !range.jvx) {
-            // The speed and infill the last printer started with were its, not the user's.
-            const SliceParameter own = preferenceOf(range, bottom, resins, preferences);
-            range.speed = own.speed;
-            range.infill = own.infill;
-        }
-        keepToPrinter(range, bottom, toType, resins, preferences);
-        Rules::startRange(range, toType);
-    }
+    keepToPrinter(bottom, true, printerType, resins, preferences);
+    keepToPrinter(above, false, printerType, resins, preferences);
+    // The panels' first look at the printer starts the range they edit; the first-three range
+    // comes later, from the editor's own record.
+    TevkSliceSettingModel::startRange(above, printerType);
 }

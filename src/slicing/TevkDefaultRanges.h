@@ -39,13 +39,10 @@ public:
     static void keepToPrinter(SliceSegment& range, bool bottom, const QString& printerType,
                               const TevkSliceConfigureModel& resins, const TevkSlicePreferenceModel* preferences);
 
-    // The ranges after the printer type changes from one type to the other, the same whatever came
-    // before where the panels show the same: a resin list built anew starts every range from its
-    // first resin's defaults; values a printer started the ranges with go back to the ranges' sets
-    // when the new printer leaves them to the user; the new printer's start and own values follow.
-    static void adaptToPrinter(QVector<SliceSegment>& segments, const QString& fromType, const QString& toType,
-                               const TevkSliceConfigureModel& resins, const TevkSlicePreferenceModel* preferences);
-    // The first resin the printer's resin list offers (the one a list built anew chooses); -1 when
-    // none.
-    static int firstOfferedResin(const QString& printerType, const TevkSliceConfigureModel& resins);
+    // The values a start with the printer type gives its ranges, as the layer editor starts and
+    // the panels leave them: the first resin of the type's list, its first-three set for the
+    // bottom range and its other set, started as the printer starts its ranges, for every range
+    // above.
+    static void startValues(const QString& printerType, const TevkSliceConfigureModel& resins,
+                            const TevkSlicePreferenceModel* preferences, SliceSegment& bottom, SliceSegment& above);
 };

@@ -8,6 +8,7 @@
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSliceConfigureModel.h"
 #include "TevkSliceSettingManager.h"
+#include "TevkSliceSettingModel.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -34,6 +36,30 @@ constexpr double kEndStopThicknessMm = 0.5;
 void fillFromParameter(SliceSegment& s, const SliceParameter& p)
 {
     TevkDefaultRanges::fillFromResin(s, p);
+}
+
+// A range's parameters as the panels take them.
+SliceInfo infoOf(const SliceSegment& s)
+{
+    SliceInfo i;
+    i.preferenceName = s.preferenceName;
+    i.resinType = s.resinType;
+    i.thickness = s.thickness;
+    i.exposure = s.exposure;
+    i.cooldown = s.cooldown;
+    i.pixelShrink = s.pixelShrink;
+    i.flicker = s.flicker;
+    i.flickerValue = s.flickerValue;
+    i.flickerRatio = s.flickerRatio;
+    i.ledPower = s.ledPower;
+    i.speed = s.speed;
+    i.height = s.height;
+    i.infill = s.infill;
+    i.pause = s.pause;
+    i.jvx = s.jvx;
+    i.offsetX = s.offsetX;
+    i.offsetY = s.offsetY;
+    return i;
 }
 
 TevkSlicePreferenceModel* userSets()
@@ -149,24 +175,192 @@ void TevkColorSlider::keepToPrinter(int i)
 
 void TevkColorSlider::updateType(const QString& type)
 {
+    // Told again of the type in force (a printer's panel opened, a start): the user's values stay.
+    if (type == m_printerType)
+        return;
     const QString from = m_printerType;
     m_printerType = type;
     if (!m_configModel || m_segments.isEmpty())
         return;
-    QVector<SliceSegment> ranges = m_segments;
+    const KeptRanges left = keptNow();
+    const bool handlesAsLeft = userHandles() == m_handlesOnArrival;
+    m_kept.insert(from, left);
+    const auto kept = m_kept.constFind(type);
+    if (kept != m_kept.constEnd())
+        putKept(*kept, handlesAsLeft);
+    else
+        putKept(startFor(type), false);
     if (!m_firstThreeReady)
-        ranges.prepend(m_firstThree);
-    TevkDefaultRanges::adaptToPrinter(ranges, from, type, *m_configModel, userSets());
-    if (!m_firstThreeReady)
-        m_firstThree = ranges.takeFirst();
-    m_segments = ranges;
+        TevkDefaultRanges::keepToPrinter(m_firstThree, true, m_printerType, *m_configModel, userSets());
+    for (int i = 0; i < m_segments.size(); ++i)
+        keepToPrinter(i);
     if (m_firstThreeReady)
         updateFirstThreeRatio();
+    if (m_selected >= m_segments.size())
+        deSelected();
+    m_handlesOnArrival = userHandles();
     notifySliderInfo();
     updateHandleLayerNum();
     updateHandleLimitNum();
     emitViewParameters();
     update();
+    emit printerValuesSetAside(setAsideText(from, left));
+}
+
+TevkColorSlider::KeptRanges TevkColorSlider::keptNow() const
+{
+    KeptRanges now;
+    now.segments = m_segments;
+    now.firstThree = m_firstThree;
+    now.firstThreeReady = m_firstThreeReady;
+    return now;
+}
+
+QVector<double> TevkColorSlider::userHandles() const
+{
+    QVector<double> handles;
+    for (int k = 2; k < m_segments.size(); ++k)
+        handles << m_segments.at(k).downRatio;
+    return handles;
+}
+
+namespace {
+// A range's values without its place.
+void takeValues(SliceSegment& range, const SliceSegment& values)
+{
+    const double up = range.upRatio;
+    const double down = range.downRatio;
+    range = values;
+    range.upRatio = up;
+    range.downRatio = down;
+}
+} // namespace
+
+void TevkColorSlider::putKept(const KeptRanges& kept, bool handlesAsLeft)
+{
+    if (kept.segments.isEmpty())
+        return;
+    if (handlesAsLeft && kept.firstThreeReady == m_firstThreeReady) {
+        m_segments = kept.segments;
+        m_firstThree = kept.firstThree;
+        return;
+    }
+    // The boundaries moved since: each range takes the values of the kept range its middle lies in,
+    // the first-three range those of the kept first-three range.
+    const SliceSegment& bottom = kept.firstThreeReady ? kept.segments.first() : kept.firstThree;
+    const int firstUpper = kept.firstThreeReady && kept.segments.size() > 1 ? 1 : 0;
+    const auto upperAt = [&](double ratio) -> const SliceSegment& {
+        for (int i = firstUpper; i < kept.segments.size(); ++i) {
+            if (ratio < kept.segments.at(i).upRatio)
+                return kept.segments.at(i);
+        }
+        return kept.segments.last();
+    };
+    if (m_firstThreeReady) {
+        takeValues(m_segments[0], bottom);
+        for (int i = 1; i < m_segments.size(); ++i)
+            takeValues(m_segments[i], upperAt((m_segments.at(i).downRatio + m_segments.at(i).upRatio) * 0.5));
+    } else {
+        takeValues(m_firstThree, bottom);
+        for (SliceSegment& range : m_segments)
+            takeValues(range, upperAt((range.downRatio + range.upRatio) * 0.5));
+    }
+}
+
+TevkColorSlider::KeptRanges TevkColorSlider::startFor(const QString& type) const
+{
+    KeptRanges start;
+    start.firstThreeReady = true;
+    start.segments.resize(2);
+    TevkDefaultRanges::startValues(type, *m_configModel, userSets(), start.segments[0], start.segments[1]);
+    start.segments[0].upRatio = 0.0; // every range above the first-three range takes the second
+    start.segments[1].downRatio = 0.0;
+    return start;
+}
+
+QString TevkColorSlider::setAsideText(const QString& type, const KeptRanges& left) const
+{
+    if (!m_configModel)
+        return QString();
+    using Rules = TevkSliceSettingModel;
+    const Rules::PrinterGroup group = Rules::printerGroup(type);
+    const bool imageJob = group == Rules::PrinterGroup::ImageJob;
+    const auto automatic = [](int value, const QString& unit) {
+        return value == -1 ? tr("Auto") : QString::number(value) + unit;
+    };
+    const auto onOff = [](bool on) { return on ? tr("on") : tr("off"); };
+    const auto speedName = [](int code) {
+        switch (code) {
+        case -1:
+            return tr("Auto");
+        case 3:
+            return tr("High");
+        case 5:
+            return tr("Medium");
+        case 10:
+            return tr("Low");
+        default:
+            return QString::number(code);
+        }
+    };
+    // The fields the panels of the type left show, by their labels, with the value as read there.
+    struct Field
+    {
+        QString label;
+        bool shown;
+        std::function<QString(const SliceSegment&)> text;
+    };
+    const QVector<Field> fields{
+        {tr("Thickness"), true, [](const SliceSegment& r) { return QString::number(r.thickness, 'f', 3) + " mm"; }},
+        {tr("Exposure Time"), true,
+         [](const SliceSegment& r) { return QString::number(double(r.exposure), 'f', 3) + " s"; }},
+        {tr("Cool Down Time"), true, [&](const SliceSegment& r) { return automatic(r.cooldown, " s"); }},
+        {tr("Edge Flickering"), group != Rules::PrinterGroup::Other,
+         [&](const SliceSegment& r) { return onOff(r.flicker); }},
+        {tr("Shrink"), true,
+         [](const SliceSegment& r) { return QString::number(double(r.pixelShrink), 'f', 3) + " mm"; }},
+        {tr("Offset X"), true, [](const SliceSegment& r) { return QString::number(double(r.offsetX), 'f', 4); }},
+        {tr("Offset Y"), true, [](const SliceSegment& r) { return QString::number(double(r.offsetY), 'f', 4); }},
+        {tr("Motor Speed"), !imageJob, [&](const SliceSegment& r) { return speedName(r.speed); }},
+        {tr("Rise Height"), true, [&](const SliceSegment& r) { return automatic(r.height, " mm"); }},
+        {tr("LED Power"), true, [](const SliceSegment& r) { return QString::number(r.ledPower); }},
+        {tr("Infill"), !imageJob, [](const SliceSegment& r) { return QString::number(r.infill * 10) + "%"; }},
+        {tr("JVX"), !imageJob, [&](const SliceSegment& r) { return onOff(r.jvx); }},
+        {tr("Pause"), !imageJob, [&](const SliceSegment& r) { return onOff(r.pause); }},
+    };
+    QVector<SliceSegment> was = left.segments;
+    if (!left.firstThreeReady)
+        was.prepend(left.firstThree);
+    QVector<SliceSegment> now = m_segments;
+    if (!m_firstThreeReady)
+        now.prepend(m_firstThree);
+    QStringList named;
+    for (int i = 0; i < was.size(); ++i) {
+        const SliceSegment& range = was.at(i);
+        const bool bottom = i == 0;
+        // What the range's own set gives on that printer: a value that differs was the user's.
+        SliceSegment own = range;
+        fillFromParameter(own, TevkDefaultRanges::preferenceOf(range, bottom, *m_configModel, userSets()));
+        own.pause = false;
+        Rules::keepToPrinter(own, type, m_configModel->getResinSetting(range.resinType).jvx);
+        if (!bottom)
+            Rules::startRange(own, type);
+        for (const Field& field : fields) {
+            if (!field.shown)
+                continue;
+            const QString value = field.text(range);
+            if (value == field.text(own))
+                continue;
+            if (i < now.size() && value == field.text(now.at(i)))
+                continue; // still shown as it was
+            const QString item = field.label + QLatin1Char(' ') + value;
+            if (!named.contains(item))
+                named << item;
+        }
+    }
+    if (named.isEmpty())
+        return QString();
+    return tr("Kept for %1 until it is chosen again: %2").arg(type, named.join(QStringLiteral(", ")));
 }
 
 void TevkColorSlider::registerColorMap()
@@ -307,28 +501,9 @@ double TevkColorSlider::getFirstLayerHeight() const
 
 SliceInfo TevkColorSlider::spawnSliceInfo(int index) const
 {
-    SliceInfo i;
     if (index < 0 || index >= m_segments.size())
-        return i;
-    const SliceSegment& s = m_segments.at(index);
-    i.preferenceName = s.preferenceName;
-    i.resinType = s.resinType;
-    i.thickness = s.thickness;
-    i.exposure = s.exposure;
-    i.cooldown = s.cooldown;
-    i.pixelShrink = s.pixelShrink;
-    i.flicker = s.flicker;
-    i.flickerValue = s.flickerValue;
-    i.flickerRatio = s.flickerRatio;
-    i.ledPower = s.ledPower;
-    i.speed = s.speed;
-    i.height = s.height;
-    i.infill = s.infill;
-    i.pause = s.pause;
-    i.jvx = s.jvx;
-    i.offsetX = s.offsetX;
-    i.offsetY = s.offsetY;
-    return i;
+        return SliceInfo();
+    return infoOf(m_segments.at(index));
 }
 
 void TevkColorSlider::applyInfo(SliceSegment& s, const SliceInfo& i)
@@ -383,6 +558,13 @@ void TevkColorSlider::notifySliderInfo()
 
 void TevkColorSlider::emitViewParameters()
 {
+    // Before the first model height the upper panel edits the one range (updateUpParameter): it
+    // shows that one, the lower panel the first-three range still to come.
+    if (!m_firstThreeReady && m_segments.size() == 1) {
+        emit changeUpViewParameter(spawnSliceInfo(0), false);
+        emit changeDownViewParameter(infoOf(m_firstThree), true);
+        return;
+    }
     if (!isSelected())
         return;
     emit changeUpViewParameter(spawnSliceInfo(m_selected), false);

@@ -28,10 +28,12 @@ class TevkSliceConfigureModel;
 // can be selected but never moved or removed. Layer numbers come from the slicer's own walk
 // (TevkLayerPlan), so the number beside a handle is the layer the slicer will make there.
 //
-// The ranges' records are what the slicer prints. A printer-type change puts the new printer's
-// values into every record (before the panels hear of the change: the editor registers first) and
-// every later step keeps them to that printer, so that a job never carries a value that the
-// panels of its printer neither show nor fix.
+// The ranges' records are what the slicer prints. Each printer type keeps its records as the user
+// left them, for the editor's life: a change to another type sets the records aside for the type
+// left and puts in the new type's own (as the user left them on it, else what a start with it
+// gives), before the panels hear of the change (the editor registers first). Every later step
+// keeps them to that printer, so that a job never carries a value that the panels of its printer
+// neither show nor fix.
 class TevkColorSlider : public QWidget,
                         public TevkModelInstanceManager::OnBoundingBoxChangedListener,
                         public TevkPrinterTypeUpdater
@@ -110,7 +112,9 @@ public:
 
     // The bounding box of every model on the plate changed.
     void onChanged(const TevkBoundingBoxf& box) override;
-    // Every range, and the first-three range still to come, takes the new printer's values.
+    // Every range, and the first-three range still to come, takes the new printer's values: those
+    // it was left with in this session, else those a start with it gives. The type already in
+    // force changes nothing.
     void updateType(const QString& type) override;
     QString printerType() const { return m_printerType; }
 
@@ -123,6 +127,9 @@ signals:
     void handleHeightChanged(double height);
     void sliderInfoChanged(SliderInfo info);
     void sliderShowInfoChanged(SliderShowInfo info);
+    // After a change of printer type: what the user had set on the type left that the ranges no
+    // longer show (kept for that type), in words; empty when nothing of it was replaced.
+    void printerValuesSetAside(const QString& text);
 
 public slots:
     void onHotKeyPressed(QKeyEvent* event);
@@ -170,6 +177,24 @@ private:
     void applyInfo(SliceSegment& target, const SliceInfo& info);
     // Keeps range i to the current printer (the bottom range once the first-three range exists).
     void keepToPrinter(int i);
+    // The records of one printer type as the user left them.
+    struct KeptRanges
+    {
+        QVector<SliceSegment> segments;
+        SliceSegment firstThree; // the first-three range still to come, while not ready
+        bool firstThreeReady = false;
+    };
+    KeptRanges keptNow() const;
+    // What a start with the type gives: its first-three range first, then the range every other
+    // range takes.
+    KeptRanges startFor(const QString& type) const;
+    // Puts a type's kept values in: the whole list when the handles are still where the type
+    // was left with them, else each range takes the values of the kept range it lies in.
+    void putKept(const KeptRanges& kept, bool handlesAsLeft);
+    // Ratios of the handles a user places (from handle 2 up).
+    QVector<double> userHandles() const;
+    // In words, what the user set on `type` that the ranges now show otherwise.
+    QString setAsideText(const QString& type, const KeptRanges& left) const;
 
     double m_modelHeight = 0.0; // mm; 0 until the first valid bounding box
     QSpinBox* m_layerEditBox = nullptr;
@@ -187,5 +212,9 @@ private:
     // The range the first-three range starts as: the first resin's, or the one chosen before
     // the first model height, kept to the printer like the others.
     SliceSegment m_firstThree;
-    QString m_printerType; // the type the records are kept to
+    QString m_printerType;            // the type the records are kept to
+    QMap<QString, KeptRanges> m_kept; // by printer type, the types left in this session
+    // The user handles as they stood once the current type's values were put in: unmoved, the
+    // type left returns with its own boundaries too.
+    QVector<double> m_handlesOnArrival;
 };

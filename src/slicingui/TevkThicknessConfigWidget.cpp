@@ -44,6 +44,11 @@ constexpr int kCooldownTypedMax = 25;
 constexpr int kHeightTypedMin = 1;
 constexpr int kHeightTypedMax = 15;
 
+// Exposure time, s: the range the panel takes and the decimals it shows and keeps.
+constexpr double kExposureMin = 0.1;
+constexpr double kExposureMax = 25.5;
+constexpr int kExposureDecimals = 3;
+
 using TypeGroup = TevkSliceSettingModel::PrinterGroup;
 
 TypeGroup groupOf(const QString& type)
@@ -130,7 +135,8 @@ void fillList(QComboBox* box, std::initializer_list<ListEntry> entries)
 } // namespace
 
 TevkThicknessConfigWidget::TevkThicknessConfigWidget(QWidget* parent, TevkSliceConfigureModel* model, bool upper)
-    : TevkWidget(parent), m_model(model), m_upper(upper)
+    : TevkWidget(parent), m_model(model), m_upper(upper),
+      m_printerType(TevkPrinterTypeMgr::getInstance()->getPrinterType())
 {
     setObjectName(upper ? QStringLiteral("upThicknessWidget") : QStringLiteral("downThicknessWidget"));
     buildControls();
@@ -206,16 +212,18 @@ void TevkThicknessConfigWidget::buildControls()
 
     m_exposureEdit = new TevkLineEdit(this);
     m_exposureEdit->setFixedSize(175, 20);
-    m_exposureEdit->setDoubleRange(0.1f, 25.5f);
+    // The field shows three decimals (setExposure) and takes as many: a time it would have to cut
+    // is refused with a word instead.
+    m_exposureEdit->setNumberRange(kExposureMin, kExposureMax, kExposureDecimals);
     m_exposureEdit->n = 0.1f;
     m_exposureEdit->b_stepEnabled = true;
-    m_exposureEdit->setValidator(new QRegExpValidator(
-        QRegExp(QStringLiteral("[2][5]?([.][0-5])?|[2][0-4]?([.][0-9])?|[1][0-9]?([.][0-9])?|[1-9]?([.][0-9])?|"
-                               "[0]?([.][1-9])?")),
-        m_exposureEdit));
     m_exposureEdit->secondlabelshow();
-    // A cleared or half-typed time counts as the last one given (getValueFromView): shown so.
-    m_exposureEdit->setValueInUse([this] { return QString::number(static_cast<double>(m_info.exposure), 'f', 3); });
+    // A cleared, half-typed or refused time counts as the last one given (getValueFromView):
+    // shown so. The callback reads m_info: it goes with this panel's members, not with the panel,
+    // whose base destructor still takes the focus from the field.
+    m_exposureEdit->setValueInUse(&m_membersAlive, [this] {
+        return QString::number(static_cast<double>(m_info.exposure), 'f', kExposureDecimals);
+    });
 
     m_cooldownBox = new TevkComboBox(this);
     m_cooldownBox->setObjectName(QStringLiteral("cooldownBox"));
@@ -478,8 +486,9 @@ void TevkThicknessConfigWidget::getValueFromView()
     const double thickness = m_thicknessBox->currentText().toDouble();
     if (thickness > 0.0)
         m_info.thickness = thickness;
+    // A time below the range ("0.05" on its way to being refused) is not one either.
     const float exposure = m_exposureEdit->text().toFloat();
-    if (exposure > 0.0f)
+    if (exposure > 0.0f && m_exposureEdit->holdsTakenValue())
         m_info.exposure = exposure;
     m_info.cooldown = editableValue(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax, m_info.cooldown);
     m_info.offsetX = static_cast<float>(m_offsetXSpin->value());
@@ -781,6 +790,11 @@ void TevkThicknessConfigWidget::initViewStatusByPrinterType()
 
 void TevkThicknessConfigWidget::updateType(const QString& type)
 {
+    // The printer already chosen, told again (opening its panel, a start): nothing changes, as
+    // the layer editor changes nothing either.
+    if (type == m_printerType)
+        return;
+    m_printerType = type;
     // The layer editor has already put the new printer's values into every range and shown the
     // selected ones here: the panel only builds its lists and rows for the printer, sending
     // nothing, and shows the range again in them. A panel's own send here would carry one range
@@ -789,7 +803,13 @@ void TevkThicknessConfigWidget::updateType(const QString& type)
     m_applying = true;
     resetParameters(type);
     updateJvxState(type);
-    // The range shown may have left the fast mode while its lists stayed.
+    // The range is shown in the new lists first: its resin decides whether the fast mode is
+    // offered, and a range that left or regained the fast mode with the printer needs the
+    // mode's own lists (a rise height of 0 is in the fast mode's list only).
+    if (m_hasShown && !applying) {
+        onChangeViewParameter(m_shown, m_firstThree);
+        m_applying = true;
+    }
     if (m_fastModeLists != m_jvxBox->isChecked())
         onJVXChecked(m_jvxBox->isChecked());
     updateViewByPrinterType(type);
@@ -995,7 +1015,7 @@ void TevkThicknessConfigWidget::setThickness(double thicknessMm)
 
 void TevkThicknessConfigWidget::setExposure(float seconds)
 {
-    m_exposureEdit->setText(QString::number(static_cast<double>(seconds), 'f', 3));
+    m_exposureEdit->setText(QString::number(static_cast<double>(seconds), 'f', kExposureDecimals));
 }
 
 void TevkThicknessConfigWidget::setCooldown(int seconds)

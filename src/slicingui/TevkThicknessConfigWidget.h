@@ -151,12 +151,16 @@ private:
     // A typed field being left shows the value the range goes on with when its text gives another.
     void showValuesInUse(QObject* field);
 
+    // Lives exactly as long as this panel's own members: what calls back into them from a child
+    // (the exposure field's value in use) is tied to it, since the children outlive the members.
+    QObject m_membersAlive;
     TevkSliceConfigureModel* m_model = nullptr;            // not owned
     TevkSlicePreferenceModel* m_preferenceModel = nullptr; // not owned
     SliceInfo m_info;
     QVector<ThicknessItem> m_thicknessTable;
     bool m_firstThree = false;
     bool m_upper = true;
+    QString m_printerType; // the type the lists and rows are built for
     bool m_applying = false;
     bool m_attached = false;
     bool m_leavingJvx = false;    // the fast mode is being switched off

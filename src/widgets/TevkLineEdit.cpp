@@ -7,6 +7,8 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -15,10 +17,92 @@ namespace {
 // Lets a float step land exactly on a bound (0.01 is stored as 0.0099999998).
 constexpr double kBoundTolerance = 0.0001;
 constexpr double kZeroSnap = 0.00001;
+// How long the reason for a refusal stands beside the field.
+constexpr int kRefusalShownMs = 5000;
 
 QString formatValue(double value)
 {
     return QString::number(value, 'g', 6);
+}
+
+QString boundText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// Plain decimal numbers with a point (what the job files and the panels write), at most a given
+// number of decimals, never above the top of the range. Text that may still become a number of the
+// range (empty, "2.", a number below the bottom) is intermediate: the field refuses it only when it
+// is left. Whatever is refused while typing leaves its reason for the field to say.
+class NumberValidator : public QValidator
+{
+public:
+    NumberValidator(double min, double max, int decimals, QObject* parent)
+        : QValidator(parent), m_min(min), m_max(max), m_decimals(decimals)
+    {
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        m_refusal.clear();
+        if (input.isEmpty())
+            return Intermediate;
+        static const QRegularExpression form(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
+        if (!form.match(input).hasMatch() || (input.startsWith(QLatin1Char('-')) && m_min >= 0.0)) {
+            m_refusal = TevkLineEdit::tr("\"%1\" is not taken: only a number is.").arg(input);
+            return Invalid;
+        }
+        const int point = input.indexOf(QLatin1Char('.'));
+        const int decimals = point < 0 ? 0 : input.size() - point - 1;
+        if (decimals > m_decimals) {
+            m_refusal =
+                m_decimals == 1
+                    ? TevkLineEdit::tr("%1 is not taken: this field keeps 1 decimal.").arg(input)
+                    : TevkLineEdit::tr("%1 is not taken: this field keeps %2 decimals.").arg(input).arg(m_decimals);
+            return Invalid;
+        }
+        bool ok = false;
+        const double value = input.toDouble(&ok);
+        if (!ok)
+            return Intermediate; // ".", "-" or "-.": a number may follow
+        if (value > m_max + kBoundTolerance * 1e-3) {
+            m_refusal = TevkLineEdit::tr("%1 is not taken: the largest value here is %2.").arg(input, boundText(m_max));
+            return Invalid;
+        }
+        if (value < m_min - kBoundTolerance * 1e-3)
+            return Intermediate;
+        return Acceptable;
+    }
+
+    // Why the field does not take the text it holds when left; empty when it does, or when the
+    // text is empty (an emptied field goes back to the value in use without a word).
+    QString refusalOnLeaving(const QString& text) const
+    {
+        if (text.isEmpty())
+            return QString();
+        QString copy = text;
+        int at = 0;
+        if (validate(copy, at) == Acceptable)
+            return QString();
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (ok && value < m_min)
+            return TevkLineEdit::tr("%1 is not taken: the smallest value here is %2.").arg(text, boundText(m_min));
+        return TevkLineEdit::tr("\"%1\" is not taken: only a number is.").arg(text);
+    }
+
+    QString lastRefusal() const { return m_refusal; }
+
+private:
+    double m_min;
+    double m_max;
+    int m_decimals;
+    mutable QString m_refusal;
+};
+
+NumberValidator* numberValidator(QValidator* validator)
+{
+    return static_cast<NumberValidator*>(validator);
 }
 } // namespace
 
@@ -55,6 +139,11 @@ TevkLineEdit::TevkLineEdit(QWidget* parent)
 
     connect(m_upButton, &TevkPushButton::clicked, this, &TevkLineEdit::on_upbtn_clicked);
     connect(m_downButton, &TevkPushButton::clicked, this, &TevkLineEdit::on_downbtn_clicked);
+    // A keystroke or paste the validator refuses would otherwise vanish without a trace.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (m_numberValidator && validator() == m_numberValidator)
+            sayRefused(numberValidator(m_numberValidator)->lastRefusal());
+    });
 }
 
 TevkLineEdit::~TevkLineEdit() = default;
@@ -67,6 +156,43 @@ void TevkLineEdit::setDoubleRange(float min, float max)
     validator->setNotation(QDoubleValidator::StandardNotation);
     setValidator(validator);
     setText(formatValue(text().toDouble()));
+}
+
+void TevkLineEdit::setNumberRange(double min, double max, int decimals)
+{
+    max_value = static_cast<float>(max);
+    min_value = static_cast<float>(min);
+    auto* validator = new NumberValidator(min, max, decimals, this);
+    setValidator(validator);
+    if (m_numberValidator)
+        m_numberValidator->deleteLater();
+    m_numberValidator = validator;
+}
+
+bool TevkLineEdit::holdsTakenValue() const
+{
+    if (!m_numberValidator || validator() != m_numberValidator)
+        return true;
+    QString copy = text();
+    int at = 0;
+    return m_numberValidator->validate(copy, at) == QValidator::Acceptable;
+}
+
+void TevkLineEdit::sayRefused(const QString& reason)
+{
+    if (reason.isEmpty())
+        return;
+    // Not tied to the field: a field left as its window goes down must not leave the tip a widget
+    // that is gone.
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, nullptr, QRect(), kRefusalShownMs);
+    emit refused(reason);
+}
+
+void TevkLineEdit::leaving()
+{
+    if (m_numberValidator && validator() == m_numberValidator)
+        sayRefused(numberValidator(m_numberValidator)->refusalOnLeaving(text()));
+    showValueInUse();
 }
 
 void TevkLineEdit::setIntRange(int bottom, int top)
@@ -171,7 +297,7 @@ void TevkLineEdit::focusInEvent(QFocusEvent* event)
 
 void TevkLineEdit::focusOutEvent(QFocusEvent* event)
 {
-    showValueInUse();
+    leaving();
     emit focusOuted();
     QLineEdit::focusOutEvent(event);
 }
@@ -179,13 +305,20 @@ void TevkLineEdit::focusOutEvent(QFocusEvent* event)
 void TevkLineEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        showValueInUse();
+        leaving();
     QLineEdit::keyPressEvent(event);
+}
+
+void TevkLineEdit::setValueInUse(QObject* context, std::function<QString()> valueInUse)
+{
+    m_valueInUseContext = context;
+    m_valueInUse = context ? std::move(valueInUse) : std::function<QString()>();
 }
 
 void TevkLineEdit::showValueInUse()
 {
-    if (!m_valueInUse)
+    // Its context gone, the callback would read what no longer exists.
+    if (!m_valueInUse || !m_valueInUseContext)
         return;
     const QString inUse = m_valueInUse();
     bool typedOk = false;

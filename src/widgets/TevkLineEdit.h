@@ -2,10 +2,12 @@
 
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 
 #include <functional>
 
 class QLabel;
+class QValidator;
 class TevkPushButton;
 
 // The small numeric field of the settings dialogs and panels: fixed size, a unit picture and two
@@ -21,6 +23,11 @@ public:
     void setDoubleRange(float min, float max);
     void setIntRange(int bottom, int top);
     void setDecimal(int decimals);
+    // A field that keeps every digit it shows: typing and pasting take at most `decimals`
+    // decimals and no number above max; what would give more is refused with a word (refused),
+    // not cut. A number below min is refused when the field is left or Return is pressed. The
+    // arrows step within [min, max].
+    void setNumberRange(double min, double max, int decimals);
     void setN(float step);
 
     void mmlabelshow();
@@ -40,9 +47,16 @@ public:
     // The value the field's owner goes on using while the text gives none (empty, half typed or
     // refused): shown again when the focus leaves the field or Return is pressed, so that a field
     // never reads otherwise than what is used. Unset: the text stays as typed.
-    void setValueInUse(std::function<QString()> valueInUse) { m_valueInUse = std::move(valueInUse); }
+    // The callback is asked only while `context` lives: give an object that goes no later than
+    // what the callback reads. An owner that is a parent of the field must not be the context
+    // itself (its base destructor takes the focus from the field after its members are gone): a
+    // member object of the owner is.
+    void setValueInUse(QObject* context, std::function<QString()> valueInUse);
     // Puts the value in use back when the text reads as another number or as none.
     void showValueInUse();
+    // The text would be taken as it stands: a number within the range of setNumberRange (any
+    // text without it, or where no range was given).
+    bool holdsTakenValue() const;
 
     float n = 1.0f;             // the step of the arrows
     bool b_stepEnabled = false; // the arrows change the value only when set
@@ -50,6 +64,8 @@ public:
 signals:
     void selectFacesignal();
     void focusOuted();
+    // Typed or pasted text that was not taken, with the reason, as the field shows it.
+    void refused(const QString& reason);
 
 public slots:
     void on_upbtn_clicked();
@@ -64,6 +80,10 @@ protected:
 
 private:
     void showUnit(const QString& path);
+    // Says why text was not taken: beside the field and through refused().
+    void sayRefused(const QString& reason);
+    // The field is being left: a number below the range is refused, then the value in use shown.
+    void leaving();
 
     QPixmap m_background; // gives the field its size; not drawn
     TevkPushButton* m_upButton = nullptr;
@@ -75,4 +95,6 @@ private:
     float reset_value = 0.0f; // the value before the last arrow press
     bool b_disconnect = false;
     std::function<QString()> m_valueInUse;
+    QPointer<QObject> m_valueInUseContext;
+    QValidator* m_numberValidator = nullptr; // a child of the field; null without setNumberRange
 };

@@ -19,6 +19,7 @@
 #include "TevkSliceConfigureModel.h"
 #include "TevkSlicePreferenceModel.h"
 #include "TevkSliceSettingManager.h"
+#include "TevkSliceSettingModel.h"
 #include "TevkTestEnv.h"
 
 #include <QApplication>
@@ -213,6 +214,118 @@ void choose(QComboBox* b, const QString& text)
         qFatal("no entry %s", qPrintable(text));
     b->setCurrentIndex(at);
 }
+
+// The printer models of the title bar's selector.
+const QStringList kTitleBarPrinters{"TORVU",      "TORVU 2",        "TORVU 2 PRO", "TORVU 2 PRO PLUS", "TORVU B",
+                                    "TORVU C",    "TORVU DJ2",      "TORVU J",     "TORVU J JVX",      "TORVU OL",
+                                    "TORVU PLUS", "TORVU PLUS JVX", "TORVU PRO",   "TORVU PRO OL",     "TORVU PRO JVX",
+                                    "kDUNL 15",   "kDUNL 23"};
+
+// Every value of the ranges, one line a range, so that a difference reads as what it is.
+QStringList describe(const QVector<SliceSegment>& ranges)
+{
+    QStringList lines;
+    for (const SliceSegment& r : ranges)
+        lines << QString("%1-%2 %3 resin %4 t %5 exp %6 cool %7 shrink %8 flicker %9/%10/%11 power %12 speed %13 "
+                         "lift %14 infill %15 pause %16 jvx %17 offset %18/%19")
+                     .arg(r.downRatio, 0, 'g', 17)
+                     .arg(r.upRatio, 0, 'g', 17)
+                     .arg(r.preferenceName)
+                     .arg(r.resinType)
+                     .arg(r.thickness, 0, 'g', 17)
+                     .arg(double(r.exposure), 0, 'g', 9)
+                     .arg(r.cooldown)
+                     .arg(double(r.pixelShrink), 0, 'g', 9)
+                     .arg(r.flicker)
+                     .arg(double(r.flickerValue))
+                     .arg(double(r.flickerRatio))
+                     .arg(r.ledPower)
+                     .arg(r.speed)
+                     .arg(r.height)
+                     .arg(r.infill)
+                     .arg(r.pause)
+                     .arg(r.jvx)
+                     .arg(double(r.offsetX), 0, 'g', 9)
+                     .arg(double(r.offsetY), 0, 'g', 9);
+    return lines;
+}
+
+QString describe(const SliceInfo& i)
+{
+    SliceSegment s;
+    s.preferenceName = i.preferenceName;
+    s.resinType = i.resinType;
+    s.thickness = i.thickness;
+    s.exposure = i.exposure;
+    s.cooldown = i.cooldown;
+    s.pixelShrink = i.pixelShrink;
+    s.flicker = i.flicker;
+    s.flickerValue = i.flickerValue;
+    s.flickerRatio = i.flickerRatio;
+    s.ledPower = i.ledPower;
+    s.speed = i.speed;
+    s.height = i.height;
+    s.infill = i.infill;
+    s.pause = i.pause;
+    s.jvx = i.jvx;
+    s.offsetX = i.offsetX;
+    s.offsetY = i.offsetY;
+    return describe(QVector<SliceSegment>{s}).first();
+}
+
+bool rowShown(TevkThicknessConfigWidget* p, const char* label)
+{
+    return !child<QLabel>(p, label)->isHidden();
+}
+
+// Sets every field the panel shows to a value of the user's own, as the user's typing and
+// clicking reach the fields; `salt` makes the two panels' values differ.
+void setOwnValues(TevkThicknessConfigWidget* p, int salt)
+{
+    exposureField(p)->setText(salt == 0 ? "7.25" : "6.125");
+    QComboBox* cooldown = box(p, "cooldownBox");
+    if (cooldown->isEnabled())
+        choose(cooldown, salt == 0 ? "5" : "15");
+    child<QDoubleSpinBox>(p, "shrinkSpin")->setValue(0.2 + 0.1 * salt);
+    child<QDoubleSpinBox>(p, "offsetXSpin")->setValue(1.05);
+    child<QDoubleSpinBox>(p, "offsetYSpin")->setValue(0.95 + 0.01 * salt);
+    if (rowShown(p, "speedLabel") && box(p, "speedBox")->isEnabled())
+        choose(box(p, "speedBox"), salt == 0 ? "High" : "Medium");
+    if (box(p, "heightBox")->isEnabled())
+        choose(box(p, "heightBox"), "8");
+    child<QSpinBox>(p, "powerSpin")->setValue(200 + salt);
+    if (rowShown(p, "infillLabel"))
+        child<QSlider>(p, "infillSlider")->setValue(5 + salt);
+    if (p->isUpper() && rowShown(p, "pauseLabel"))
+        child<QCheckBox>(p, "pauseBox")->setChecked(true);
+    if (rowShown(p, "flickerLabel"))
+        child<QCheckBox>(p, "flickerBox")->setChecked(true);
+}
+
+// The fast-mode resin chosen and the mode switched on in both panels.
+bool switchFastModeOn(Rig& rig)
+{
+    choose(box(rig.up.get(), "resinTypeBox"), resins()->getResinSetting(kJvxGray).name);
+    for (TevkThicknessConfigWidget* p : {rig.up.get(), rig.down.get()}) {
+        auto* fast = child<QCheckBox>(p, "jvxBox");
+        if (!fast->isEnabled())
+            return false;
+        fast->setChecked(true);
+    }
+    return true;
+}
+
+struct Shown
+{
+    QStringList ranges;
+    QString upper;
+    QString lower;
+};
+
+Shown shownBy(const Rig& rig)
+{
+    return {describe(rig.slider->getSegmentList()), describe(rig.up->currentInfo()), describe(rig.down->currentInfo())};
+}
 } // namespace
 
 class TestThicknessConfigWidget : public QObject
@@ -285,11 +398,10 @@ private slots:
             later.up->setResinType(kJvxGray);
             later.down->setResinType(kJvxGray);
             setType(type);
-            if (from == "TORVU C") {
-                // The fast-mode resin was not offered there; the user picks it now.
-                later.up->setResinType(kJvxGray);
-                later.down->setResinType(kJvxGray);
-            }
+            // A printer chosen for the first time starts from its own resin; the user picks the
+            // fast-mode resin there again.
+            later.up->setResinType(kJvxGray);
+            later.down->setResinType(kJvxGray);
             QCOMPARE(rowState(later.up.get()), upper);
             QCOMPARE(rowState(later.down.get()), lower);
         }
@@ -326,14 +438,19 @@ private slots:
         QCOMPARE(rig.up->currentInfo().flicker, true);
 
         setType("TORVU PLUS");
-        for (auto* spy : {&upFrink, &downFrink}) {
-            QCOMPARE(spy->count(), 1);
-            const SliceInfo info = spy->first().at(0).value<SliceInfo>();
+        // The ranges the new printer starts with have it off, and both panels show them so: what
+        // either says to the layer editor about the flickering says off.
+        for (TevkThicknessConfigWidget* panel : {rig.up.get(), rig.down.get()}) {
+            QVERIFY(!child<QCheckBox>(panel, "flickerBox")->isChecked());
+            const SliceInfo info = panel->currentInfo();
             QCOMPARE(info.flicker, false);
             QCOMPARE(info.flickerValue, 1.0f);
             QCOMPARE(info.flickerRatio, 0.0f);
         }
-        QVERIFY(!child<QCheckBox>(rig.down.get(), "flickerBox")->isChecked());
+        for (auto* spy : {&upFrink, &downFrink}) {
+            for (const QList<QVariant>& call : *spy)
+                QCOMPARE(call.at(0).value<SliceInfo>().flicker, false);
+        }
         for (const SliceSegment& s : rig.slider->getSegmentList())
             QCOMPARE(s.flicker, false);
     }
@@ -369,11 +486,18 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::newRow("25.5 top") << "25.5" << int(QValidator::Acceptable);
         QTest::newRow("25.6 above") << "25.6" << int(QValidator::Invalid);
+        QTest::newRow("25.501 above") << "25.501" << int(QValidator::Invalid);
         QTest::newRow("26") << "26" << int(QValidator::Invalid);
-        QTest::newRow("a digit after 2.1") << "2.15" << int(QValidator::Invalid);
+        // The field shows three decimals and keeps as many; a fourth would be cut.
+        QTest::newRow("two decimals") << "2.15" << int(QValidator::Acceptable);
+        QTest::newRow("three decimals") << "7.125" << int(QValidator::Acceptable);
+        QTest::newRow("four decimals") << "7.1255" << int(QValidator::Invalid);
         QTest::newRow("0.1 bottom") << "0.1" << int(QValidator::Acceptable);
+        // Below the range: may still be typed on, refused once the field is left.
+        QTest::newRow("0.05 below") << "0.05" << int(QValidator::Intermediate);
         QTest::newRow("9.9") << "9.9" << int(QValidator::Acceptable);
-        QTest::newRow("24.9") << "24.9" << int(QValidator::Acceptable);
+        QTest::newRow("24.999") << "24.999" << int(QValidator::Acceptable);
+        QTest::newRow("a letter") << "2a" << int(QValidator::Invalid);
     }
     void exposureValidator()
     {
@@ -385,15 +509,208 @@ private slots:
         QCOMPARE(int(v->validate(text, pos)), state);
     }
 
-    void typedExposureRefusesAFurtherDigit()
+    // What is typed is what the range takes, to the last digit the field shows; a time the field
+    // cannot keep is refused with a word and never reaches the range.
+    void typedExposureIsKeptOrRefused_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown"); // after the field is left
+        QTest::addColumn<float>("used");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("7.25") << "7.25"
+                              << "7.25" << 7.25f << QString();
+        QTest::newRow("7.125") << "7.125"
+                               << "7.125" << 7.125f << QString();
+        QTest::newRow("0.05 below the range")
+            << "0.05"
+            << "3.200" << 3.2f << "0.05 is not taken: the smallest value here is 0.1.";
+        QTest::newRow("a fourth decimal") << "7.1255"
+                                          << "7.125" << 7.125f << "7.1255 is not taken: this field keeps 3 decimals.";
+        QTest::newRow("above the range") << "26"
+                                         << "2" << 2.0f << "26 is not taken: the largest value here is 25.5.";
+    }
+    void typedExposureIsKeptOrRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(float, used);
+        QFETCH(QString, word);
         Rig rig;
-        QLineEdit* field = exposureField(rig.up.get());
-        field->clear();
-        QTest::keyClicks(field, "2.1");
+        rig.slider->setModelHeight(20.0);
+        rig.up->setExposure(3.2f);
+        child<QDoubleSpinBox>(rig.up.get(), "shrinkSpin")->setValue(0.1); // sends the shown 3.2
+        rig.up->show();
+        QApplication::setActiveWindow(rig.up.get());
+        QVERIFY(QTest::qWaitForWindowActive(rig.up.get()));
+        auto* field = qobject_cast<TevkLineEdit*>(exposureField(rig.up.get()));
+        QSignalSpy refused(field, &TevkLineEdit::refused);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, typed);
+        QTest::keyClick(field, Qt::Key_Tab);
+        QTRY_VERIFY(!field->hasFocus());
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(rig.up->currentInfo().exposure, used);
+        QCOMPARE(rig.slider->getSegmentList().at(1).exposure, used);
+        QCOMPARE(refused.isEmpty() ? QString() : refused.last().at(0).toString(), word);
+    }
+
+    // ---- A printer change and what the user typed ----
+
+    // Whatever printer came before and whatever was typed there, a printer chosen for the first
+    // time shows and prints what a start with it gives.
+    void firstChoiceOfAPrinterIsItsStart_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        for (const QString& from : kTitleBarPrinters) {
+            for (const QString& to : kTitleBarPrinters) {
+                if (from != to)
+                    QTest::newRow(qPrintable(from + " to " + to)) << from << to;
+            }
+        }
+    }
+    void firstChoiceOfAPrinterIsItsStart()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        static QMap<QString, Shown> starts;
+        if (!starts.contains(to)) {
+            setType(to);
+            Rig started;
+            started.slider->setModelHeight(20.0);
+            starts.insert(to, shownBy(started));
+        }
+        const Shown start = starts.value(to);
+        setType(from);
+        Rig rig;
+        rig.slider->setModelHeight(20.0);
+        setOwnValues(rig.up.get(), 0);
+        setOwnValues(rig.down.get(), 1);
+        setType(to);
+        const Shown changed = shownBy(rig);
+        QCOMPARE(changed.ranges, start.ranges);
+        QCOMPARE(changed.upper, start.upper);
+        QCOMPARE(changed.lower, start.lower);
+    }
+
+    // A -> B -> A gives back what was typed on A's panels, the fast mode included; B keeps its
+    // own for the next time it is chosen; A -> A changes nothing.
+    void roundTripKeepsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("fastMode");
+        for (const QString& a : kTitleBarPrinters) {
+            for (const QString& b : kTitleBarPrinters) {
+                if (a == b)
+                    continue;
+                QTest::newRow(qPrintable(a + " to " + b + " and back")) << a << b << false;
+                if (TevkSliceSettingModel::isFastModePrinter(a))
+                    QTest::newRow(qPrintable(a + " to " + b + " and back, fast mode")) << a << b << true;
+            }
+        }
+    }
+    void roundTripKeepsWhatWasTyped()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, fastMode);
+        setType(a);
+        Rig rig;
+        rig.slider->setModelHeight(20.0);
+        if (fastMode)
+            QVERIFY(switchFastModeOn(rig));
+        setOwnValues(rig.up.get(), 0);
+        setOwnValues(rig.down.get(), 1);
+        const Shown onA = shownBy(rig);
         QSignalSpy sent(rig.up.get(), &TevkThicknessConfigWidget::updateParameterinMemory);
-        QTest::keyClicks(field, "5");
-        QCOMPARE(field->text(), QString("2.1"));
+        setType(a);
+        QCOMPARE(shownBy(rig).ranges, onA.ranges);
+        QCOMPARE(sent.count(), 0);
+
+        setType(b);
+        setOwnValues(rig.up.get(), 1);
+        const Shown onB = shownBy(rig);
+        setType(a);
+        const Shown back = shownBy(rig);
+        QCOMPARE(back.ranges, onA.ranges);
+        QCOMPARE(back.upper, onA.upper);
+        QCOMPARE(back.lower, onA.lower);
+        QCOMPARE(child<QCheckBox>(rig.up.get(), "jvxBox")->isChecked(), fastMode);
+        setType(b);
+        QCOMPARE(shownBy(rig).ranges, onB.ranges);
+    }
+
+    // The boundaries the user moved on the other printer stay; each range takes back the values
+    // the printer had there.
+    void roundTripAfterANewBoundaryKeepsTheValuesBelowIt()
+    {
+        setType("TORVU C");
+        Rig rig;
+        rig.slider->setModelHeight(20.0);
+        setOwnValues(rig.up.get(), 0);
+        const SliceSegment typed = rig.slider->getSegmentList().at(1);
+        QCOMPARE(typed.exposure, 7.25f);
+        setType("TORVU 2");
+        rig.slider->addSegment(0.5);
+        setType("TORVU C");
+        const QVector<SliceSegment> ranges = rig.slider->getSegmentList();
+        QCOMPARE(ranges.size(), 3);
+        QCOMPARE(ranges.at(2).downRatio, 0.5);
+        for (int i : {1, 2}) {
+            QCOMPARE(ranges.at(i).exposure, typed.exposure);
+            QCOMPARE(ranges.at(i).cooldown, typed.cooldown);
+            QCOMPARE(ranges.at(i).ledPower, typed.ledPower);
+        }
+    }
+
+    // What the user set on the printer left is named when the change replaces it on the panels.
+    void replacedValuesAreNamed()
+    {
+        setType("TORVU C");
+        Rig rig;
+        rig.slider->setModelHeight(20.0);
+        QSignalSpy named(rig.slider.get(), &TevkColorSlider::printerValuesSetAside);
+        setType("TORVU 2");
+        QCOMPARE(named.count(), 1);
+        QCOMPARE(named.last().at(0).toString(), QString()); // nothing of the user's was there
+
+        setType("TORVU C");
+        exposureField(rig.up.get())->setText("7.25");
+        setType("TORVU 2");
+        QCOMPARE(named.count(), 3);
+        QCOMPARE(named.last().at(0).toString(),
+                 QString("Kept for TORVU C until it is chosen again: Exposure Time 7.250 s"));
+        // Told again of the printer in force: nothing replaced, nothing said.
+        setType("TORVU 2");
+        QCOMPARE(named.count(), 3);
+    }
+
+    // The panel goes while its exposure field holds the focus and a time it has not taken: the
+    // field is left as the panel's base destructor takes the focus, and asks nothing of the panel.
+    void panelDestroyedWithTheFocusInExposure()
+    {
+        // A window of its own, as in the tests' rigs: its base destructor closes it, which takes
+        // the focus from the field.
+        auto* panel = new TevkThicknessConfigWidget(nullptr, resins(), true);
+        panel->setPreferenceModel(preferences());
+        panel->show();
+        QApplication::setActiveWindow(panel);
+        QVERIFY(QTest::qWaitForWindowActive(panel));
+        auto* field = qobject_cast<TevkLineEdit*>(exposureField(panel));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(field, "0.05");
+        QCOMPARE(field->text(), QString("0.05"));
+        // Putting the value in use back would change the text; nothing else does.
+        QSignalSpy textChanged(field, &QLineEdit::textChanged);
+        QSignalSpy sent(panel, &TevkThicknessConfigWidget::updateParameterinMemory);
+        delete panel;
+        QCOMPARE(textChanged.count(), 0);
         QCOMPARE(sent.count(), 0);
     }
 

@@ -6,10 +6,12 @@
 #include "TevkTestEnv.h"
 #include "helper_widgets.h"
 #include <QApplication>
+#include <QClipboard>
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QValidator>
 
 using namespace WidgetsTestHelper;
@@ -28,6 +30,10 @@ private slots:
     void fixedSizeFromBackground();
     void leftFieldShowsTheValueInUse_data();
     void leftFieldShowsTheValueInUse();
+    void numberRangeKeepsEveryDigitShown_data();
+    void numberRangeKeepsEveryDigitShown();
+    void valueInUseGoesWithItsContext_data();
+    void valueInUseGoesWithItsContext();
     void screenshot();
 };
 
@@ -207,7 +213,7 @@ void TestLineEdit::leftFieldShowsTheValueInUse()
     auto* field = new TevkLineEdit(&window);
     auto* next = new QLineEdit(&window);
     next->move(0, 40);
-    field->setValueInUse([] { return QStringLiteral("4.100"); });
+    field->setValueInUse(field, [] { return QStringLiteral("4.100"); });
     field->setText(QStringLiteral("4.1"));
     window.show();
     QApplication::setActiveWindow(&window);
@@ -233,6 +239,147 @@ void TestLineEdit::leftFieldShowsTheValueInUse()
     next->setFocus();
     QTRY_VERIFY(next->hasFocus());
     QCOMPARE(plain->text(), QString());
+}
+
+// A field of 0.1 to 25.5 with three decimals whose owner takes every number the field would
+// take (as the slicing panel does): what is typed is kept to its last digit or refused with a
+// word, never cut.
+void TestLineEdit::numberRangeKeepsEveryDigitShown_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("shown"); // once the field is left
+    QTest::addColumn<QString>("used");  // what the owner goes on with
+    QTest::addColumn<QString>("word");
+    QTest::newRow("7.25") << "7.25" << false << "7.25"
+                          << "7.250" << QString();
+    QTest::newRow("7.125") << "7.125" << false << "7.125"
+                           << "7.125" << QString();
+    QTest::newRow("the top") << "25.5" << false << "25.5"
+                             << "25.500" << QString();
+    QTest::newRow("0.05, below the bottom") << "0.05" << false << "4.100"
+                                            << "4.100"
+                                            << "0.05 is not taken: the smallest value here is 0.1.";
+    QTest::newRow("a fourth decimal") << "7.1255" << false << "7.125"
+                                      << "7.125"
+                                      << "7.1255 is not taken: this field keeps 3 decimals.";
+    QTest::newRow("a fourth decimal pasted") << "7.1255" << true << "4.100"
+                                             << "4.100"
+                                             << "7.1255 is not taken: this field keeps 3 decimals.";
+    QTest::newRow("above the top") << "25.55" << false << "25.5"
+                                   << "25.500"
+                                   << "25.55 is not taken: the largest value here is 25.5.";
+    QTest::newRow("a letter") << "7a" << false << "7"
+                              << "7.000"
+                              << "\"7a\" is not taken: only a number is.";
+    // An emptied field goes back to the value in use without a word.
+    QTest::newRow("emptied") << QString() << false << "4.100"
+                             << "4.100" << QString();
+}
+
+void TestLineEdit::numberRangeKeepsEveryDigitShown()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, shown);
+    QFETCH(QString, used);
+    QFETCH(QString, word);
+    QWidget window;
+    auto* field = new TevkLineEdit(&window);
+    auto* next = new QLineEdit(&window);
+    next->move(0, 40);
+    field->setNumberRange(0.1, 25.5, 3);
+    double inUse = 4.1;
+    QObject::connect(field, &QLineEdit::textChanged, [&] {
+        if (field->holdsTakenValue() && !field->text().isEmpty())
+            inUse = field->text().toDouble();
+    });
+    field->setValueInUse(field, [&] { return QString::number(inUse, 'f', 3); });
+    field->setText(QStringLiteral("4.100"));
+    QSignalSpy refused(field, &TevkLineEdit::refused);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    if (pasted) {
+        QApplication::clipboard()->setText(typed);
+        field->paste();
+    } else {
+        QTest::keyClicks(field, typed);
+    }
+    next->setFocus();
+    QTRY_VERIFY(!field->hasFocus());
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(QString::number(inUse, 'f', 3), used);
+    QCOMPARE(refused.isEmpty() ? QString() : refused.last().at(0).toString(), word);
+    if (!word.isEmpty())
+        QCOMPARE(QToolTip::text(), word);
+}
+
+namespace {
+// Owns a field it puts its value in use into, and says (through flags outside it) whether the
+// field asked for that value once its destructor had begun.
+class FieldOwner : public QWidget
+{
+public:
+    FieldOwner(QWidget* fieldParent, bool* dying, int* askedWhileDying) : m_dying(dying)
+    {
+        field = new TevkLineEdit(fieldParent ? fieldParent : this);
+        field->setValueInUse(&m_members, [dying, askedWhileDying] {
+            if (*dying)
+                ++*askedWhileDying;
+            return QStringLiteral("1.000");
+        });
+    }
+    ~FieldOwner() override { *m_dying = true; }
+    TevkLineEdit* field = nullptr;
+
+private:
+    bool* m_dying;
+    QObject m_members; // goes with the owner's members, before its base destructor runs
+};
+} // namespace
+
+void TestLineEdit::valueInUseGoesWithItsContext_data()
+{
+    QTest::addColumn<bool>("fieldInOwner");
+    // The owner is a window: its base destructor closes it, which takes the focus from the field
+    // while the owner's own members are gone.
+    QTest::newRow("the field is the owner's child") << true;
+    // The owner goes first; the field is left later.
+    QTest::newRow("the field lives on after the owner") << false;
+}
+
+void TestLineEdit::valueInUseGoesWithItsContext()
+{
+    QFETCH(bool, fieldInOwner);
+    QWidget window;
+    auto* next = new QLineEdit(&window);
+    next->move(0, 40);
+    bool dying = false;
+    int askedWhileDying = 0;
+    auto* owner = new FieldOwner(fieldInOwner ? nullptr : &window, &dying, &askedWhileDying);
+    TevkLineEdit* field = owner->field;
+    QWidget* active = fieldInOwner ? static_cast<QWidget*>(owner) : &window;
+    window.show();
+    active->show();
+    QApplication::setActiveWindow(active);
+    QVERIFY(QTest::qWaitForWindowActive(active));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, "2");
+    delete owner;
+    QVERIFY(dying);
+    if (!fieldInOwner) {
+        next->setFocus();
+        QTRY_VERIFY(!field->hasFocus());
+        // Nothing to put back: the text stays as typed.
+        QCOMPARE(field->text(), QString("2"));
+    }
+    QCOMPARE(askedWhileDying, 0);
 }
 
 void TestLineEdit::screenshot()
