@@ -133,6 +133,13 @@ public:
     // Where the printer bar is reached from the workspace; the main window installs it. Null:
     // no printer bar (the search for printers of a one-click print is skipped).
     void setFindPrintersHook(std::function<void()> hook) { m_findPrinters = std::move(hook); }
+    // The network search a one-click print starts with; a print handed over uses it too before it
+    // gives up on finding a printer.
+    void findPrinters()
+    {
+        if (m_findPrinters)
+            m_findPrinters();
+    }
 
     // Holds the plate with no task named, and gives that hold back (for callers outside the
     // page's own tasks).

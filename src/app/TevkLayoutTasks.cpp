@@ -179,8 +179,7 @@ void TevkLayout::oneClickPrintStart(int type, double th)
     }
     m_onePrintMode = true;
     m_pColorSlider->changeThickness(type, th);
-    if (m_findPrinters)
-        m_findPrinters();
+    findPrinters();
     getModelInstanceManager()->selectAllInstances();
     m_arrangeNotice.clear();
     beginTask(TevkPlateGate::Arranging);

@@ -49,6 +49,8 @@ namespace {
 // The wait of a print request before it runs: a start's command line is carried out once the
 // delayed start has begun watching USB, so that printers attached before are listed.
 constexpr int kPrintWaitMs = 1000;
+// How long a print that found no printer of its type waits for the network's answers.
+constexpr int kSearchWaitMs = 1500;
 
 TevkMainWindow* s_mainWindow = nullptr;
 bool s_backgroundServices = true;
@@ -1098,8 +1100,8 @@ void TevkMainWindow::onPrintStepDue()
         m_printStep->start(TevkPlateGate::kLookMs);
         return;
     }
-    runPrint(m_printDue, m_printDueSaved);
-    endPrintHold();
+    if (runPrint(m_printDue, m_printDueSaved))
+        endPrintHold();
 }
 
 void TevkMainWindow::onHotKey(QKeyEvent* event)
@@ -1126,7 +1128,7 @@ void TevkMainWindow::endPrintHold()
     m_display->workspace()->releasePlate(hold);
 }
 
-void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
+bool TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
 {
     // Everything that can be checked is checked before the plate changes: a print that cannot
     // run leaves the user's models where they are.
@@ -1135,30 +1137,38 @@ void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
         const QFileInfo info(file);
         if (file.isEmpty() || !info.exists() || !info.isFile()) {
             failPrint(request, "Error", QString("The file: %1 is not exit").arg(info.absoluteFilePath()), false);
-            return;
+            return true;
         }
         if (!isPrintableModelSuffix(info.suffix())) {
             failPrint(request, "Error", QString("Attempted to open an invalid file type: %1 .").arg(info.suffix()),
                       false);
-            return;
+            return true;
         }
     }
     QComboBox* models = m_title->printerModelCombo();
     const int index = models->findText(request.printerType, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0) {
         failPrint(request, "Error", QString("Unknown Printer Type: %1 .").arg(request.printerType), false);
-        return;
+        return true;
     }
     const QString noPrinter = tr("Please connect your printer with a USB cable and try again.");
     TevkDeviceInformationBar* bar = m_display->deviceBar();
-    if (bar->printerButtons().isEmpty()) {
-        failPrint(request, "Error", noPrinter, false);
-        return;
-    }
     const QMap<QString, TevkPrintProcessWid*> ofType = bar->getCurrentTypePrinter(request.printerType);
-    if (ofType.isEmpty()) {
+    if (bar->printerButtons().isEmpty() || ofType.isEmpty()) {
+        if (!request.searched && s_backgroundServices) {
+            // A printer on the network is listed only once someone searched for it: the print
+            // searches as a one-click print does, and looks again before it asks for a cable.
+            qInfo().noquote() << "Print from the command line: no" << request.printerType
+                              << "listed; searching the network first:" << printWhat(request);
+            m_printDue = request;
+            m_printDue.searched = true;
+            m_printDueSaved = saved;
+            m_display->workspace()->findPrinters();
+            m_printStep->start(kSearchWaitMs);
+            return false;
+        }
         failPrint(request, "Error", noPrinter, false);
-        return;
+        return true;
     }
     const auto isReady = [](TevkPrintProcessWid* panel) {
         const int state = panel->getPrinterStatus();
@@ -1169,17 +1179,17 @@ void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
         tr("Printer is busy. Please try again later.") + QLatin1Char('\n') + tr("Not sent: %1").arg(fileNames(request));
     if (!isReady(ofType.first())) {
         failPrint(request, tr("Warning"), busy, true);
-        return;
+        return true;
     }
 
     if (!saved && !offerSaveBeforePrint(request))
-        return;
+        return true;
     // The last moment before the print changes anything: a later start that no longer waits for
     // it (ended, gave up, or stopped) leaves nothing behind.
     if (!request.answer.stillWaits()) {
         qInfo().noquote() << "Print from the command line: not done, the start that handed it over no longer waits:"
                           << printWhat(request);
-        return;
+        return true;
     }
 
     models->setCurrentIndex(index);
@@ -1194,15 +1204,16 @@ void TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
     TevkPrintProcessWid* selected = bar->getDevicePanel(serial);
     if (!selected) {
         failPrint(request, "Error", noPrinter, false);
-        return;
+        return true;
     }
     if (!isReady(selected)) {
         failPrint(request, tr("Warning"), busy, true);
-        return;
+        return true;
     }
     request.answer(true);
     clearWorkspaceScene();
     loadIntoWorkspace(files, true, request.resinType, request.thickness, request.flag, true);
+    return true;
 }
 
 void TevkMainWindow::onAppStartDelayExec()

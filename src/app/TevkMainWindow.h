@@ -68,7 +68,9 @@ public:
     // it is gone.
     static TevkMainWindow* instance();
 
-    // Whether a window starts the update check and USB monitoring; tests turn them off.
+    // Whether a window starts the update check and USB monitoring, and whether a print that finds
+    // no printer of its type searches the network (a broadcast) before it gives up; tests turn
+    // them off, or aim the search at a printer on loopback.
     static void setBackgroundServicesEnabled(bool enabled);
 
     TevkTitleWidget* titleWidget() const { return m_title; }
@@ -125,6 +127,7 @@ public:
         QString resinType;
         QString thickness;
         bool flag = false;
+        bool searched = false; // the network was searched for its printer
         // A later start's print is answered once it is sent to the workspace or cannot be.
         HandOverAnswer answer;
     };
@@ -244,7 +247,9 @@ private:
     // ahead of what came after it: the window's close saves first.
     void putPrintBack(const PrintRequest& request, int waitMs);
     // The print request under its hold of the plate; saved: the project was saved for it already.
-    void runPrint(const PrintRequest& request, bool saved);
+    // False when it goes on later under the same hold (it searches the network for its printer
+    // first).
+    bool runPrint(const PrintRequest& request, bool saved);
     // The held print's next step (m_printStep's end), from the window's own event loop once no box
     // or modal dialog is open: what a print changes on the plate never runs inside another
     // dialog's loop.

@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -155,6 +156,7 @@ private slots:
     void printsHandedOverWithThePanelOpen();
     void handedOverPrintLeavesTheBoxAsItWas_data();
     void handedOverPrintLeavesTheBoxAsItWas();
+    void handedOverPrintSearchesTheNetwork();
     // Last: it generates supports, whose parts keep their OpenGL buffers for the process.
     void oneClickPrintSearchesTheNetwork();
 };
@@ -425,6 +427,39 @@ void TestMainWindowPrint::handedOverPrintLeavesTheBoxAsItWas()
     QCOMPARE(box->isChecked(), userTicked);
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
     TevkAlertClearDialog::setAnswerHook(nullptr);
+}
+
+// A print handed over while its printer is only on the network, not yet listed: it searches as
+// the one-click print does, and prints there instead of asking for a cable.
+void TestMainWindowPrint::handedOverPrintSearchesTheNetwork()
+{
+    Printer printer;
+    QVERIFY(printer.start(1));
+    QTemporaryDir dir;
+    const QString model = dir.filePath("part.stl");
+    writeBoxStl(model, QVector3D(8, 8, 2));
+
+    TevkMainWindow w;
+    showWorkspace(w);
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    printer.aimAt(bar);
+    QVERIFY(bar->printerPanels().isEmpty());
+    // The print's search is one of the services a test keeps off unless it aims it at loopback.
+    TevkMainWindow::setBackgroundServicesEnabled(true);
+    const auto servicesOff = qScopeGuard([] { TevkMainWindow::setBackgroundServicesEnabled(false); });
+    BoxLog boxes;
+    TankContinue tank;
+    QStringList answers;
+    w.handOver({model, kType, "kABS WHITE", "0.05"},
+               [&](bool taken, const QString& why) { answers << (taken ? QString("taken") : why); });
+    QVERIFY(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 30000));
+    QCOMPARE(answers, QStringList{"taken"});
+    QVERIFY2(QTest::qWaitFor([&] { return printer.engine.printsFinished() == 1; }, 120000),
+             qPrintable(boxes.shown().join('\n')));
+    QVERIFY(!printer.responder.requests().isEmpty());
+    QVERIFY(bar->getDevicePanel(kSerial));
+    QCOMPARE(tank.asked, 1);
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
 }
 
 void TestMainWindowPrint::oneClickPrintSearchesTheNetwork()
