@@ -82,6 +82,8 @@ TevkLayout::TevkLayout(QWidget* parent) : QWidget(parent)
     connect(m_pSliceModelWidget, &TevkSliceModelWidget::afterSlicingModel, this, &TevkLayout::onAfterSlicingModel);
     connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, m_pSliceModelWidget,
             &TevkSliceModelWidget::onSliderInfoChanged);
+    connect(m_pColorSlider, &TevkColorSlider::printerValuesSetAside, m_pSliceModelWidget,
+            &TevkSliceModelWidget::onPrinterValuesSetAside);
     connect(m_pColorSlider, &TevkColorSlider::sliderInfoChanged, TevkSceneInfoManager::getInstance(),
             &TevkSceneInfoManager::onSliceInfoDirty);
 

@@ -59,6 +59,12 @@ TevkSliceModelWidget::TevkSliceModelWidget(QWidget* parent, TevkSliceModelHost* 
             m_host->sliceMessageParent()->setFocus();
     });
     connect(m_showSlicesButton, &TevkTextButton::clicked, this, &TevkSliceModelWidget::onshowSliceBtnClicked);
+    // Whoever asks for the slice (this panel, the workspace's one-click print), the slicer takes
+    // the ranges sent last: those are the job's.
+    connect(this, &TevkSliceModelWidget::slicingModel, this, [this] {
+        m_requestRanges = m_ranges;
+        m_plateChangedSinceRequest = false;
+    });
     TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
 }
 
@@ -91,14 +97,27 @@ bool TevkSliceModelWidget::autoPrint() const
 void TevkSliceModelWidget::sceneDirtied()
 {
     m_dirty = true;
+    m_plateChangedSinceRequest = true;
+    m_plateChangedSinceJob = true;
     // The plate may be changed from a task's end on another thread; the bar is the GUI's.
     QMetaObject::invokeMethod(this, [this] { markStale(); });
 }
 
-void TevkSliceModelWidget::onSliderInfoChanged()
+void TevkSliceModelWidget::onSliderInfoChanged(const SliderInfo& info)
 {
+    m_ranges = info.segments;
     m_dirty = true;
     markStale();
+    // Ranges put back as they were sliced (a printer's values returning with it) make the job
+    // the plate's again.
+    reviewJob();
+}
+
+void TevkSliceModelWidget::onPrinterValuesSetAside(const QString& text)
+{
+    m_printerNote = text;
+    if (!text.isEmpty())
+        showStatus(text);
 }
 
 void TevkSliceModelWidget::updateType(const QString& type)
@@ -108,15 +127,31 @@ void TevkSliceModelWidget::updateType(const QString& type)
     m_printerType = type;
     m_dirty = true;
     markStale();
-    if (!m_jobOffered)
-        return;
-    // The printers of the last job's model keep no job that the window no longer stands for:
-    // Print asks for a slice, as it does before the first one.
-    m_jobOffered = false;
-    emit sliceFileNameChanged(QString(), type);
+    if (m_jobOffered) {
+        // The printers of the last job's model keep no job that the window no longer stands for:
+        // Print asks for a slice, as it does before the first one.
+        m_jobOffered = false;
+        emit sliceFileNameChanged(QString(), type);
+    }
+    // Back on the job's printer with its ranges: the job and its figures are current again.
+    reviewJob();
+    const QString note = m_printerNote;
+    m_printerNote.clear();
     TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr;
-    if (bar && bar->getCaption() == m_shownText)
-        showStatus(tr("The last slice was for %1: slice again for %2").arg(m_lastPrinterType, type));
+    if (!bar || bar->getCaption() != m_shownText)
+        return;
+    // The word on the last job names the printer chosen now.
+    QString text;
+    if (!m_dirty)
+        text = m_summary;
+    else if (m_lastPrinterType == type)
+        text = tr("Ready"); // stale by its plate or ranges, as any change makes it
+    else if (!m_lastPrinterType.isEmpty())
+        text = tr("The last slice was for %1: slice again for %2").arg(m_lastPrinterType, type);
+    if (!note.isEmpty())
+        text = text.isEmpty() ? note : text + QStringLiteral(". ") + note;
+    if (!text.isEmpty())
+        showStatus(text);
 }
 
 void TevkSliceModelWidget::markStale()
@@ -127,7 +162,39 @@ void TevkSliceModelWidget::markStale()
     TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr;
     if (bar && bar->getCaption() == m_summary)
         showStatus(tr("Ready"));
-    m_summary.clear();
+}
+
+bool TevkSliceModelWidget::sameRanges(const QVector<SliceSegment>& a, const QVector<SliceSegment>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const SliceSegment& x = a.at(i);
+        const SliceSegment& y = b.at(i);
+        if (x.upRatio != y.upRatio || x.downRatio != y.downRatio || x.resinType != y.resinType ||
+            x.thickness != y.thickness || x.exposure != y.exposure || x.cooldown != y.cooldown ||
+            x.pixelShrink != y.pixelShrink || x.flicker != y.flicker || x.flickerValue != y.flickerValue ||
+            x.flickerRatio != y.flickerRatio || x.ledPower != y.ledPower || x.speed != y.speed ||
+            x.height != y.height || x.infill != y.infill || x.pause != y.pause || x.jvx != y.jvx ||
+            x.offsetX != y.offsetX || x.offsetY != y.offsetY)
+            return false;
+    }
+    return true;
+}
+
+void TevkSliceModelWidget::reviewJob()
+{
+    if (!m_dirty || m_last.fileName.isEmpty() || !m_last.layers || m_lastPrinterType != m_printerType ||
+        m_plateChangedSinceJob || !m_jobRangesKnown || !sameRanges(m_ranges, m_jobRanges))
+        return;
+    m_dirty = false;
+    TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr;
+    if (bar && bar->getCaption() == m_shownText)
+        showStatus(m_summary);
+    if (!m_jobOffered) {
+        m_jobOffered = true;
+        emit sliceFileNameChanged(m_last.fileName, m_printerType);
+    }
 }
 
 QString TevkSliceModelWidget::timeText(int seconds)
@@ -219,6 +286,9 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     // The result is placed before the warning is asked: the warning's loop runs whatever else is
     // due, and the job is the plate's from here on.
     m_last = info;
+    m_jobRanges = m_requestRanges;
+    m_jobRangesKnown = !m_requestRanges.isEmpty();
+    m_plateChangedSinceJob = m_plateChangedSinceRequest;
     // The printer may have been changed while the slice ran: the job is for the one it was made
     // for, and stays that printer's without being offered to the one now chosen.
     const QString jobType = info.printerType.isEmpty() ? m_printerType : info.printerType;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SliderInfo.h"
 #include "TevkFrameWidget.h"
 #include "TevkModelInstanceManager.h"
 #include "TevkPrinterTypeUpdater.h"
@@ -69,7 +70,11 @@ signals:
 public slots:
     void onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo info);
     void onSliceWorkFailed(int code);
-    void onSliderInfoChanged();
+    // The ranges the slicer now holds; a call without them counts as a change to unknown ranges.
+    void onSliderInfoChanged(const SliderInfo& info = SliderInfo());
+    // What the layer editor set aside on a printer change: said in the status bar, and with the
+    // word on the last job when that follows.
+    void onPrinterValuesSetAside(const QString& text);
     void onshowSliceBtnClicked();
     void onSliceButtonClicked();
 
@@ -80,6 +85,9 @@ private:
     void markStale();
     // The print request's slice has ended: the box is the user's again.
     void endPrintRequest();
+    // A stale job whose printer, ranges and plate are those it was sliced with is current again.
+    void reviewJob();
+    static bool sameRanges(const QVector<SliceSegment>& a, const QVector<SliceSegment>& b);
 
     TevkSliceModelHost* m_host = nullptr; // not owned
     QString m_printerType;
@@ -92,11 +100,20 @@ private:
     // The printer type the last job was made for: it decides how the viewer reads the job
     // (pictures or outlines), whatever type is chosen since.
     QString m_lastPrinterType;
-    // The last job's figures as the status bar shows them, while they still describe the plate.
+    // The last job's figures as the status bar shows them; shown while they describe the plate.
     QString m_summary;
     QString m_shownText;       // what this panel last put in the status bar
     bool m_jobOffered = false; // the last job is with the printers of its model
     bool m_dirty = true;
-    bool m_printRequest = false;  // a print request ticked the box for the running slice
-    bool m_userAutoPrint = false; // the box as the user had it before that
+    bool m_printRequest = false;           // a print request ticked the box for the running slice
+    bool m_userAutoPrint = false;          // the box as the user had it before that
+    QVector<SliceSegment> m_ranges;        // the ranges the slicer holds now
+    QVector<SliceSegment> m_requestRanges; // those of the last slice request
+    QVector<SliceSegment> m_jobRanges;     // those the last job was sliced with
+    bool m_jobRangesKnown = false;
+    // The plate changed since the last slice request, since the last job's request. Set from the
+    // thread that changes the plate, as m_dirty is.
+    bool m_plateChangedSinceRequest = true;
+    bool m_plateChangedSinceJob = true;
+    QString m_printerNote; // what the layer editor set aside on the printer change under way
 };

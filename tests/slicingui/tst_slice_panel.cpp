@@ -115,6 +115,8 @@ private slots:
     void failures();
     void showSlices();
     void printerChangedWhileSlicing();
+    void jobBackWithItsPrinter_data();
+    void jobBackWithItsPrinter();
     void staleFigures_data();
     void staleFigures();
     void plateBeyondTheVolume_data();
@@ -410,6 +412,71 @@ void TestSlicePanel::printerChangedWhileSlicing()
     QCOMPARE(named.first(), (QVariantList{m_job, QStringLiteral("TORVU 2")}));
     QCOMPARE(starts.count(), 1);
     QVERIFY(!panel.isSliceDirty());
+}
+
+void TestSlicePanel::jobBackWithItsPrinter_data()
+{
+    QTest::addColumn<bool>("sameRanges");   // the ranges come back as they were sliced
+    QTest::addColumn<bool>("plateChanged"); // while the other printer was chosen
+    QTest::addColumn<bool>("current");
+    QTest::newRow("ranges as sliced") << true << false << true;
+    QTest::newRow("other ranges") << false << false << false;
+    QTest::newRow("plate changed meanwhile") << true << true << false;
+}
+
+// The job's printer chosen again, after another: with the ranges it was sliced with and the same
+// plate the job is the plate's again (its figures, Show Slices, the printers); otherwise it stays
+// stale and no word names a printer that is not chosen. The layer editor's word on what it set
+// aside follows the word on the job.
+void TestSlicePanel::jobBackWithItsPrinter()
+{
+    QFETCH(bool, sameRanges);
+    QFETCH(bool, plateChanged);
+    QFETCH(bool, current);
+    Host host;
+    TevkSliceModelWidget panel(nullptr, &host);
+    SlicingUiTestHelper::MessageLog log;
+    const auto ranges = [](float exposure) {
+        SliderInfo info;
+        info.segments.resize(2);
+        info.segments[0].upRatio = 0.1;
+        info.segments[1].downRatio = 0.1;
+        info.segments[1].exposure = exposure;
+        info.modelHeight = 20.0;
+        return info;
+    };
+    panel.updateType(QStringLiteral("TORVU C"));
+    panel.onSliderInfoChanged(ranges(7.25f));
+    panel.onSliceButtonClicked();
+    panel.onSliceWorkFinished(job(m_job));
+    const QString figures = host.bar.getCaption();
+    QVERIFY(figures.startsWith(QStringLiteral("Estimated Time ")));
+    QSignalSpy named(&panel, &TevkSliceModelWidget::sliceFileNameChanged);
+
+    // The layer editor goes first: the other printer's ranges, then its word, then the type.
+    panel.onSliderInfoChanged(ranges(3.0f));
+    const QString setAside = QStringLiteral("Kept for TORVU C until it is chosen again: Exposure Time 7.250 s");
+    panel.onPrinterValuesSetAside(setAside);
+    panel.updateType(QStringLiteral("TORVU 2"));
+    QCOMPARE(host.bar.getCaption(),
+             QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2. ") + setAside);
+    QCOMPARE(named.count(), 1);
+    QCOMPARE(named.last(), (QVariantList{QString(), QStringLiteral("TORVU 2")}));
+
+    if (plateChanged)
+        panel.sceneDirtied();
+    panel.onSliderInfoChanged(ranges(sameRanges ? 7.25f : 7.5f));
+    panel.onPrinterValuesSetAside(QString());
+    panel.updateType(QStringLiteral("TORVU C"));
+    QCOMPARE(panel.isSliceDirty(), !current);
+    QCOMPARE(host.bar.getCaption(), current ? figures : QStringLiteral("Ready"));
+    QCOMPARE(named.count(), current ? 2 : 1);
+    if (current)
+        QCOMPARE(named.last(), (QVariantList{m_job, QStringLiteral("TORVU C")}));
+    log.clear();
+    const ViewerProbe probe(panel);
+    QCOMPARE(probe.opened, current);
+    QCOMPARE(log.messages().isEmpty(), current);
 }
 
 void TestSlicePanel::staleFigures_data()
