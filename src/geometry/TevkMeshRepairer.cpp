@@ -1434,13 +1434,23 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
     }
     TevkTouchingUnion::Output united;
     const Progress progress = m_progress;
-    // The union, then its shells read back into the mesh, then the other steps on the result. Read
-    // back, a body of a million triangles takes about half a second: the search for the triangles
-    // the union kept is most of it, the new half-edges the rest.
-    constexpr float kUnited = 0.68f, kReadBack = 0.7f, kKept = 0.6f;
+    // The union, then its shells read back into the mesh, then the other steps on the result, each
+    // given the share of the bar its cost takes, so that the bar moves at one pace through them.
+    // In the union's own units (about a microsecond on the machine its weights were taken on): the
+    // union welds, searches, checks and corefines each triangle of the volumes it is given, some
+    // twelve units each; the other steps read the whole mesh back and go over it once more, under
+    // two units a triangle (on the slab with 6,000 parts sunk into it the union took 97 % of the
+    // time). Read back, a body of a million triangles takes about half a second: the search for the
+    // triangles the union kept is most of it, the new half-edges the rest.
+    std::size_t volumeTriangles = 0;
+    for (const auto& triangles : input.volumes)
+        volumeTriangles += triangles.size();
+    const double unionCost = 12.0 * double(volumeTriangles), afterCost = 2.0 * double(he.size() / 3);
+    const float kUnited = 0.2f + 0.8f * float(unionCost / std::max(1.0, unionCost + afterCost));
+    const float kReadBack = kUnited + (1 - kUnited) * 0.1f, kKept = 0.6f;
     const auto uniting = TevkTouchingUnion::unite(
         input, united,
-        [&progress](float f) {
+        [&progress, kUnited](float f) {
             if (progress)
                 progress(0.2f + (kUnited - 0.2f) * f);
         },
@@ -1502,7 +1512,7 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
     bool closed = false;
     const auto built = TevkHalfEdgeBuilder::build(
         indices.constData(), indices.size(), unsigned(grown.size()), halfEdges, &overlap, closed,
-        [&progress](float f) {
+        [&progress, kUnited, kReadBack, kKept](float f) {
             if (progress)
                 progress(kUnited + (kReadBack - kUnited) * (kKept + (1 - kKept) * f));
         },
@@ -1541,7 +1551,7 @@ bool TevkMeshRepairer::uniteVolumes(const Mesh& mesh, const WritableArrays& writ
     rest.m_overUnion = true;
     const Status status = rest.repair(
         next,
-        [&progress](float f) {
+        [&progress, kReadBack](float f) {
             if (progress)
                 progress(kReadBack + (1 - kReadBack) * f);
         },

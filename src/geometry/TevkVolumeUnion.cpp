@@ -91,12 +91,15 @@ public:
         const double whole = m_done + m_units + m_ahead;
         return whole > 0 ? (m_done + m_units * m_at) / whole : 1;
     }
-    // A count against an expectation that may be off: in step with it up to 90 %, then ever slower
-    // toward the end, so that a count past its expectation still moves.
+    // A count against an expectation that may be off: in step with it up to three quarters, then
+    // slower, the rest halved each time the count doubles, so that a count several times its
+    // expectation still moves the bar (the filtering of a slab under 6,000 parts reads six times
+    // the points expected; past 90 % the rest would have been a hundredth of the phase).
     static double share(double count, double expected)
     {
+        constexpr double kInStep = 0.75;
         const double x = expected > 0 ? count / expected : 1;
-        return x < 0.9 ? x : 1 - 0.01 / (x - 0.8);
+        return x < kInStep ? x : 1 - (1 - kInStep) * kInStep / x;
     }
 
 private:
@@ -114,7 +117,7 @@ struct Walk
     Clock::time_point reportedAt = Clock::now();
     // The corefinement under way: the sizes of both sides, the points where they cross, and what
     // the phase under way counts.
-    double faces = 0, points = 0, crossings = 0;
+    double faces = 0, points = 0, crossings = 0, pairs = 0;
     int edgeFaceRuns = 0; // the edges of each side are met with the other's faces in turn
     std::size_t reads = 0, readsFrom = 0;
     double readsExpected = 0; // 0: the phase does not count reads
@@ -138,16 +141,19 @@ public:
     // The filtering reads each face's points for its box, each edge's for its own, and more for the
     // pairs whose boxes meet.
     static constexpr double kReadsPerFace = 9;
+    static constexpr double kReadsPerPair = 4;
 
     CancelVisitor(const TevkVolumeUnion::IsCanceled& isCanceled, const TevkVolumeUnion::Progress& progress, Walk& walk)
         : m_isCanceled(&isCanceled), m_progress(&progress), m_walk(&walk)
     {
     }
-    // A union of sides of these sizes begins, its copy of the union so far first.
-    void beginUnion(double faces, double points) const
+    // A union of sides of these sizes begins, its copy of the union so far first; `pairs` faces of
+    // one side meet edges of the other by their boxes, as estimated.
+    void beginUnion(double faces, double points, double pairs) const
     {
         m_walk->faces = faces;
         m_walk->points = points;
+        m_walk->pairs = pairs;
         m_walk->crossings = 0;
         m_walk->edgeFaceRuns = 0;
         m_walk->meter.phase(0, 0.05);
@@ -156,7 +162,7 @@ public:
     {
         m_walk->meter.phase(0.05, 0.33);
         m_walk->readsFrom = m_walk->reads;
-        m_walk->readsExpected = kReadsPerFace * m_walk->faces;
+        m_walk->readsExpected = kReadsPerFace * m_walk->faces + kReadsPerPair * m_walk->pairs;
         check();
     }
     void progress_filtering_intersections(double) const { check(); }
@@ -763,6 +769,41 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
             NotAVolume, // a volume of the batch bounds none
             Failed
         };
+        // The faces of the union so far and the edges of a batch (and the other way round) whose
+        // boxes meet: the filtering of the corefinement reads points for each such pair, and
+        // under thousands of parts sunk into a slab they are most of its reads. Estimated from up
+        // to kSampled volumes of the batch, each against the faces of the volumes already in
+        // whose boxes it meets; a face met pairs with the volume's edges (1.5 a face), and the
+        // face's own edges with the volume's faces.
+        auto pairsMet = [&](const std::vector<unsigned int>& batch) {
+            constexpr std::size_t kSampled = 16;
+            const std::size_t stride = std::max<std::size_t>(1, batch.size() / kSampled);
+            double found = 0;
+            std::size_t sampled = 0, looked = 0;
+            for (std::size_t i = 0; i < batch.size(); i += stride, ++sampled) {
+                const unsigned int v = batch[i];
+                double facesMet = 0;
+                for (unsigned int u : united) {
+                    if (!boxes[u].meets(boxes[v]))
+                        continue;
+                    const TevkVolumeUnion::Surface& s = volumes[u];
+                    for (const auto& t : s.triangles) {
+                        if ((++looked & 4095) == 0)
+                            visitor.check();
+                        Box face;
+                        for (int a = 0; a < 3; ++a) {
+                            const double x = s.points[t[0]][std::size_t(a)], y = s.points[t[1]][std::size_t(a)],
+                                         z = s.points[t[2]][std::size_t(a)];
+                            face.low[a] = std::min(x, std::min(y, z));
+                            face.high[a] = std::max(x, std::max(y, z));
+                        }
+                        facesMet += face.meets(boxes[v]) ? 1 : 0;
+                    }
+                }
+                found += 3 * facesMet * size[v];
+            }
+            return sampled > 0 ? found * double(batch.size()) / double(sampled) : 0.0;
+        };
         auto tryBatch = [&](const std::vector<unsigned int>& batch) {
             visitor.check();
             const double before = double(whole.number_of_faces());
@@ -788,7 +829,8 @@ TevkVolumeUnion::Result TevkVolumeUnion::uniteAlong(const std::vector<Surface>& 
                 next.join(one);
             }
             meter.segment(checked / units, 1);
-            visitor.beginUnion(before + joining, double(whole.number_of_vertices() + next.number_of_vertices()));
+            visitor.beginUnion(before + joining, double(whole.number_of_vertices() + next.number_of_vertices()),
+                               pairsMet(batch));
             // The corefinement changes its inputs even where it fails: it works on a copy.
             SurfaceMesh tried = whole;
             SurfaceMesh result;
