@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <memory_resource>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -163,6 +167,245 @@ Paths unionOf(const Paths& group)
     return out;
 }
 
+// The exact sweep behind isSimple. Coordinates are sheared, x' = x * K + y with K above the
+// height of the paths, which keeps the order of corners by x and then y and leaves no edge upright,
+// and turns nothing over (the shear's determinant is K): every crossing, touch and turn is what it
+// was. Sheared x reaches 2^58 within kFarUnits, so products are taken in 128 bits.
+namespace sweep {
+
+__extension__ typedef __int128 Wide;
+
+struct Point
+{
+    Wide x;
+    cInt y;
+    bool operator==(const Point& o) const { return x == o.x && y == o.y; }
+};
+
+struct Edge
+{
+    Point a, b;    // a before b along the sweep
+    int rise = 0;  // +1 where the path runs from a to b: the winding above is one more than below
+    int above = 0; // the winding just above the edge
+};
+
+int sideOf(const Point& o, const Point& a, const Point& p)
+{
+    const Wide v = (a.x - o.x) * Wide(p.y - o.y) - Wide(a.y - o.y) * (p.x - o.x);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// How two edges meet away from their ends. Edges that only touch (a corner on the other edge, or a
+// corner in common) are left to the windings around them.
+enum class Meeting
+{
+    Apart,
+    Crossing,
+    Along, // a stretch in common
+};
+
+Meeting meetingOf(const Edge& e, const Edge& f)
+{
+    const int d1 = sideOf(e.a, e.b, f.a), d2 = sideOf(e.a, e.b, f.b);
+    if (d1 == 0 && d2 == 0)
+        return std::max(e.a.x, f.a.x) < std::min(e.b.x, f.b.x) ? Meeting::Along : Meeting::Apart;
+    const int d3 = sideOf(f.a, f.b, e.a), d4 = sideOf(f.a, f.b, e.b);
+    return d1 * d2 < 0 && d3 * d4 < 0 ? Meeting::Crossing : Meeting::Apart;
+}
+
+// Orders the edges that the sweep holds, bottom to top, where the later of the two starts. Only
+// edges that reach the sweep's place are compared, and until a crossing is found (which ends the
+// sweep) their order there holds all along.
+struct Below
+{
+    const std::vector<Edge>* edges;
+    bool* inCommon;
+    bool operator()(std::size_t u, std::size_t v) const
+    {
+        if (u == v)
+            return false;
+        const Edge& e = (*edges)[u];
+        const Edge& f = (*edges)[v];
+        const bool eLater = f.a.x < e.a.x || (f.a.x == e.a.x && u > v);
+        const Edge& later = eLater ? e : f;
+        const Edge& other = eLater ? f : e;
+        int side = other.a == later.a ? 0 : sideOf(other.a, other.b, later.a);
+        if (side == 0)
+            side = sideOf(other.a, other.b, later.b); // from the same point: by their slopes
+        if (side == 0) {
+            *inCommon = true; // one line from one point on: a stretch in common
+            return u < v;
+        }
+        // The later one lies above the other where side > 0.
+        return eLater ? side < 0 : side > 0;
+    }
+};
+
+struct Segment
+{
+    IntPoint from, to;
+};
+
+enum class Outcome
+{
+    Simple,
+    NotSimple,
+    Along, // edges along each other stopped the sweep
+};
+
+Outcome run(const std::vector<Segment>& segments)
+{
+    if (segments.empty())
+        return Outcome::Simple;
+    cInt minX = segments[0].from.X, minY = segments[0].from.Y, maxY = minY;
+    for (const Segment& segment : segments) {
+        for (const IntPoint& p : {segment.from, segment.to}) {
+            minX = std::min(minX, p.X);
+            minY = std::min(minY, p.Y);
+            maxY = std::max(maxY, p.Y);
+        }
+    }
+    const Wide shear = Wide(maxY - minY) + 1;
+    const auto sheared = [&](const IntPoint& p) { return Point{Wide(p.X - minX) * shear + (p.Y - minY), p.Y - minY}; };
+    thread_local std::vector<Edge> edges;
+    edges.clear();
+    for (const Segment& segment : segments) {
+        const Point a = sheared(segment.from), b = sheared(segment.to);
+        edges.push_back(a.x < b.x ? Edge{a, b, 1, 0} : Edge{b, a, -1, 0});
+    }
+    const std::size_t n = edges.size();
+    thread_local std::vector<std::size_t> byStart, byEnd;
+    byStart.resize(n);
+    byEnd.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        byStart[i] = byEnd[i] = i;
+    // Edges from one corner go in bottom to top, so that each finds the edge below it in place.
+    std::sort(byStart.begin(), byStart.end(), [](std::size_t u, std::size_t v) {
+        const Edge& e = edges[u];
+        const Edge& f = edges[v];
+        if (e.a.x != f.a.x)
+            return e.a.x < f.a.x;
+        const int side = sideOf(e.a, e.b, f.b);
+        return side != 0 ? side > 0 : u < v;
+    });
+    std::sort(byEnd.begin(), byEnd.end(), [](std::size_t u, std::size_t v) { return edges[u].b.x < edges[v].b.x; });
+
+    thread_local std::pmr::unsynchronized_pool_resource pool;
+    bool inCommon = false;
+    std::pmr::set<std::size_t, Below> held(Below{&edges, &inCommon}, &pool);
+    thread_local std::vector<std::pmr::set<std::size_t, Below>::iterator> where;
+    where.resize(n);
+    const auto windingHolds = [](int w) { return w == 0 || w == 1; };
+    std::size_t s = 0, e = 0;
+    while (e < n) {
+        // The next corner along the sweep; every corner has its own sheared x.
+        const Wide at = s < n ? std::min(edges[byStart[s]].a.x, edges[byEnd[e]].b.x) : edges[byEnd[e]].b.x;
+        for (; e < n && edges[byEnd[e]].b.x == at; ++e) {
+            const auto it = where[byEnd[e]];
+            const auto next = std::next(it);
+            if (it != held.begin() && next != held.end()) {
+                const Meeting meeting = meetingOf(edges[*std::prev(it)], edges[*next]);
+                if (meeting != Meeting::Apart)
+                    return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
+            }
+            held.erase(it);
+        }
+        for (; s < n && edges[byStart[s]].a.x == at; ++s) {
+            const auto it = held.insert(byStart[s]).first;
+            if (inCommon)
+                return Outcome::Along;
+            Edge& edge = edges[*it];
+            int below = 0;
+            if (it != held.begin()) {
+                const Edge& under = edges[*std::prev(it)];
+                const Meeting meeting = meetingOf(under, edge);
+                if (meeting != Meeting::Apart)
+                    return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
+                below = under.above;
+            }
+            edge.above = below + edge.rise;
+            const auto next = std::next(it);
+            if (next != held.end()) {
+                const Meeting meeting = meetingOf(edge, edges[*next]);
+                if (meeting != Meeting::Apart)
+                    return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
+            }
+            // Each place is lit once or not at all: a crossing through a corner, a path inside one
+            // turning the same way, or a hole outside its border shows here.
+            if (!windingHolds(below) || !windingHolds(edge.above)) {
+                // Unless the next edge from this corner runs along this one: their sum counts.
+                const bool along = s + 1 < n && edges[byStart[s + 1]].a == edge.a &&
+                                   sideOf(edge.a, edge.b, edges[byStart[s + 1]].b) == 0;
+                return along ? Outcome::Along : Outcome::NotSimple;
+            }
+            where[byStart[s]] = it;
+        }
+    }
+    return Outcome::Simple;
+}
+
+// Sums the segments that lie on one line, piece by piece, into segments that do not overlap: a
+// piece run both ways cancels out. False where a piece is run twice the same way (lit twice beside
+// it, or not lit where it should be).
+bool summedOnLines(std::vector<Segment>& segments)
+{
+    struct OnLine
+    {
+        cInt ux, uy, offset; // the line: direction (reduced, pointing +x or +y) and offset along its normal
+        cInt at;             // the place along the line
+        IntPoint point;
+        int step; // what the count along the line changes by here
+    };
+    const auto gcd = [](cInt a, cInt b) {
+        while (b != 0) {
+            const cInt r = a % b;
+            a = b;
+            b = r;
+        }
+        return a;
+    };
+    std::vector<OnLine> ends;
+    ends.reserve(2 * segments.size());
+    for (const Segment& segment : segments) {
+        cInt ux = segment.to.X - segment.from.X, uy = segment.to.Y - segment.from.Y;
+        const cInt g = gcd(std::abs(ux), std::abs(uy));
+        ux /= g;
+        uy /= g;
+        int way = 1;
+        if (ux < 0 || (ux == 0 && uy < 0)) {
+            ux = -ux;
+            uy = -uy;
+            way = -1;
+        }
+        const cInt offset = ux * segment.from.Y - uy * segment.from.X;
+        const cInt from = ux * segment.from.X + uy * segment.from.Y, to = ux * segment.to.X + uy * segment.to.Y;
+        ends.push_back({ux, uy, offset, from, segment.from, from < to ? way : -way});
+        ends.push_back({ux, uy, offset, to, segment.to, from < to ? -way : way});
+    }
+    std::sort(ends.begin(), ends.end(), [](const OnLine& a, const OnLine& b) {
+        return std::tie(a.ux, a.uy, a.offset, a.at) < std::tie(b.ux, b.uy, b.offset, b.at);
+    });
+    segments.clear();
+    int count = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        count += ends[i].step;
+        const bool sameLine = i + 1 < ends.size() && ends[i + 1].ux == ends[i].ux && ends[i + 1].uy == ends[i].uy &&
+                              ends[i + 1].offset == ends[i].offset;
+        if (!sameLine || ends[i + 1].at == ends[i].at || count == 0)
+            continue;
+        if (count > 1 || count < -1)
+            return false;
+        // Run along the line's direction where the count is +1, against it where it is -1.
+        if (count > 0)
+            segments.push_back({ends[i].point, ends[i + 1].point});
+        else
+            segments.push_back({ends[i + 1].point, ends[i].point});
+    }
+    return true;
+}
+
+} // namespace sweep
+
 } // namespace
 
 namespace TevkLayerUnion {
@@ -237,40 +480,24 @@ Paths unite(Paths paths)
 
 bool isSimple(const Paths& paths)
 {
-    struct Edge
-    {
-        IntPoint a, b;
-        cInt low, high;
-    };
-    thread_local std::vector<Edge> edges;
-    edges.clear();
+    thread_local std::vector<sweep::Segment> segments;
+    segments.clear();
     for (const Path& path : paths) {
         for (std::size_t i = 0, n = path.size(); i < n; ++i) {
-            const IntPoint& a = path[i];
-            const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
-            if (std::abs(a.X) > kFarUnits || std::abs(a.Y) > kFarUnits)
+            const IntPoint& from = path[i];
+            const IntPoint& to = path[i + 1 < n ? i + 1 : 0];
+            if (std::abs(from.X) > kFarUnits || std::abs(from.Y) > kFarUnits)
                 return false;
-            edges.push_back({a, b, std::min(a.Y, b.Y), std::max(a.Y, b.Y)});
+            if (!(from == to)) // a corner repeated: no edge
+                segments.push_back({from, to});
         }
     }
-    std::sort(edges.begin(), edges.end(), [](const Edge& u, const Edge& v) { return u.low < v.low; });
-    const auto side = [](const IntPoint& o, const IntPoint& a, const IntPoint& b) {
-        const cInt v = (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
-        return v > 0 ? 1 : v < 0 ? -1 : 0;
-    };
-    // Only edges whose heights overlap can cross: by their lower ends.
-    for (std::size_t u = 0; u < edges.size(); ++u) {
-        const Edge& e = edges[u];
-        const cInt left = std::min(e.a.X, e.b.X), right = std::max(e.a.X, e.b.X);
-        for (std::size_t v = u + 1; v < edges.size() && edges[v].low <= e.high; ++v) {
-            const Edge& f = edges[v];
-            if (std::max(f.a.X, f.b.X) < left || std::min(f.a.X, f.b.X) > right)
-                continue;
-            if (side(e.a, e.b, f.a) * side(e.a, e.b, f.b) < 0 && side(f.a, f.b, e.a) * side(f.a, f.b, e.b) < 0)
-                return false;
-        }
-    }
-    return true;
+    if (sweep::run(segments) == sweep::Outcome::Simple)
+        return true;
+    // Edges along each other (two parts on one wall, a slit of no width, a spike of no area) light by
+    // their sum, and a crossing with a stretch that cancels out is none: summed on each line first,
+    // they are looked at again. Paths that pass the sweep as they are (most) never pay for the sum.
+    return sweep::summedOnLines(segments) && sweep::run(segments) == sweep::Outcome::Simple;
 }
 
 bool boundsOneRegion(const Path& path)

@@ -28,8 +28,12 @@ Box boxOf(const ClipperLib::Path& path, ClipperLib::cInt margin = 0);
 // Paths with or without a closing point; any orientation.
 ClipperLib::Paths unite(ClipperLib::Paths paths);
 
-// Whether no two edges of the closed paths (one path's own included) cross at a point inside both.
-// Paths with coordinates beyond 2^29 units count as not.
+// Whether the closed paths (closing point or not) light every place once or not at all, by exact
+// arithmetic: no two edges cross or run along each other, also where a crossing passes through a
+// corner, and the winding about every place is 0 or 1 (outer borders counter-clockwise, holes
+// clockwise, none inside another turning its way). Paths may touch at corners. Such paths light
+// alike under any fill rule. A sweep along x: n log n in the edges. Paths with coordinates beyond
+// 2^29 units count as not.
 bool isSimple(const ClipperLib::Paths& paths);
 
 // Whether a closed path (closing point or not) bounds one region without touching itself: no two

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -117,139 +118,420 @@ bool isMarkerWord(cInt units)
     return word == 0xFEFF || word == 0xFFFF || word == 0x1AFF || word == 0x1BFF;
 }
 
-// The region of paths already on the grid, as simple polygons on it. A layer arrives with its
-// outer borders turning one way and its holes the other; rounding each corner on its own can push
-// an edge across its neighbour, a hole across its border, or one hole into another. Where that
-// happens only the winding that the layer's borders give counts (positive, or negative for a layer
-// mirrored on the way), so a hole pushed out of its border stays unlit, two holes pushed into each
-// other stay one hole, and parts pushed into each other become one.
-//
-// Clipper rounds the crossings it finds to the grid too, and a crossing so rounded can leave a
-// spike across a neighbouring edge: the union is made strictly simple, the tips of spikes narrower
-// than a diagonal step of the grid are taken off (a part narrower than that is no part on this
-// grid), and the union is made again until it is simple. Only spikes go: a corner of a finely
-// faceted curve stays where it was rounded to. In the first series a corner may also land on a
-// word the format reserves; it is moved off it, which again asks for another pass.
-void removeSpikes(Path& path)
+cInt turnOf(const IntPoint& o, const IntPoint& a, const IntPoint& b)
 {
-    // Within a diagonal step of the grid, squared.
-    constexpr cInt kSpikeUnits2 = 2;
-    bool removed = true;
-    while (removed && path.size() >= 3) {
+    return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
+}
+
+// Corners repeated, and corners where the border runs back along itself (a spike of no area): they
+// light nothing, and a sweep takes a border running along itself for a stretch in common. Nothing
+// with an area goes, however narrow.
+void dropEmptySpikes(Path& path)
+{
+    const auto empty = [](const IntPoint& a, const IntPoint& b, const IntPoint& c) {
+        return b == a || b == c || (turnOf(a, b, c) == 0 && (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y) < 0);
+    };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        path[kept++] = path[i];
+        while (kept >= 3 && empty(path[kept - 3], path[kept - 2], path[kept - 1])) {
+            path[kept - 2] = path[kept - 1];
+            --kept;
+        }
+        if (kept == 2 && path[0] == path[1])
+            kept = 1;
+    }
+    path.resize(kept);
+    // Where the path closes: its last corners against its first.
+    for (bool removed = true; removed && path.size() >= 3;) {
         removed = false;
-        for (std::size_t i = 0; i < path.size() && path.size() >= 3;) {
-            const IntPoint& prev = path[(i + path.size() - 1) % path.size()];
-            const IntPoint& at = path[i];
-            const IntPoint& next = path[(i + 1) % path.size()];
-            const cInt dx = next.X - prev.X, dy = next.Y - prev.Y;
-            // The walk turns back on itself at a tip whose two sides end that close together.
-            const bool turnsBack = (at.X - prev.X) * (next.X - at.X) + (at.Y - prev.Y) * (next.Y - at.Y) < 0;
-            if (at == prev || (turnsBack && dx * dx + dy * dy <= kSpikeUnits2)) {
-                path.erase(path.begin() + std::ptrdiff_t(i));
-                removed = true;
-            } else {
-                ++i;
-            }
-        }
-    }
-}
-
-Paths simpleOnGrid(Paths paths, bool firstSeries, ClipperLib::PolyFillType rule)
-{
-    constexpr int kPasses = 4;
-    for (int pass = 1;; ++pass) {
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-        Paths united;
-        clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
-        // Made strictly simple only where the plain union crosses itself: that costs a look at every
-        // pair of corners.
-        if (!TevkLayerUnion::isSimple(united)) {
-            clipper.StrictlySimple(true);
-            united.clear();
-            clipper.Execute(ClipperLib::ctUnion, united, rule, rule);
-        }
-        bool spiked = false;
-        for (Path& path : united) {
-            const std::size_t before = path.size();
-            removeSpikes(path);
-            spiked = spiked || path.size() != before;
-        }
-        united.erase(std::remove_if(united.begin(), united.end(), [](const Path& path) { return path.size() < 3; }),
-                     united.end());
-        bool onMarker = false;
-        if (firstSeries) {
-            for (Path& path : united) {
-                for (IntPoint& p : path) {
-                    for (cInt* c : {&p.X, &p.Y}) {
-                        if (isMarkerWord(*c)) {
-                            ++*c;
-                            onMarker = true;
-                        }
-                    }
-                }
-            }
-        }
-        // A tip taken off or a corner moved can leave what the union has to look at again.
-        if ((!spiked && !onMarker && TevkLayerUnion::isSimple(united)) || pass == kPasses)
-            return united;
-        // Clipper hands out outer borders counter-clockwise, whatever the layer's own turn was.
-        paths = std::move(united);
-        rule = ClipperLib::pftPositive;
-    }
-}
-
-// The layer's rounded paths made simple on the grid, in groups whose boxes (grown by a unit) meet:
-// a path that meets no other and still bounds one region as rounded is kept as it is, without
-// Clipper; most parts of a layer (pillars, islands apart) are such.
-Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
-{
-    double twiceArea = 0.0;
-    for (Path& path : paths) {
-        // Corners that rounding put on the one before are one corner, the closing point included.
-        path.erase(std::unique(path.begin(), path.end()), path.end());
-        while (path.size() > 1 && path.front() == path.back())
+        const std::size_t n = path.size();
+        if (empty(path[n - 2], path[n - 1], path[0])) {
             path.pop_back();
-        twiceArea += ClipperLib::Area(path);
+            removed = true;
+        } else if (empty(path[n - 1], path[0], path[1])) {
+            path.erase(path.begin());
+            removed = true;
+        }
+    }
+    if (path.size() < 3)
+        path.clear();
+}
+
+// Whether a path (no repeated corners) is convex and turns once counter-clockwise, so that it
+// bounds one region without touching itself: every turn is to the left, and its direction passes
+// the +x axis once.
+bool convexOnce(const Path& path)
+{
+    const std::size_t n = path.size();
+    if (n < 3)
+        return false;
+    // 0 for directions in [0, pi), 1 for [pi, 2 pi).
+    const auto half = [](cInt dx, cInt dy) { return dy < 0 || (dy == 0 && dx < 0) ? 1 : 0; };
+    int passes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[(i + 1) % n];
+        const IntPoint& c = path[(i + 2) % n];
+        const cInt turn = turnOf(a, b, c);
+        if (turn < 0 || (turn == 0 && (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y) <= 0))
+            return false;
+        passes += half(b.X - a.X, b.Y - a.Y) == 1 && half(c.X - b.X, c.Y - b.Y) == 0;
+    }
+    return passes == 1;
+}
+
+// Whether a path turns once about c with every corner a strict turn further about it than the one
+// before, seen from c: then each edge keeps to its own wedge about c, so the path bounds one region
+// (which holds c) without touching itself. +1 where it turns counter-clockwise, -1 clockwise, 0 when
+// it does not. A rounded section of a round body (its corners no longer convex) is such a path
+// about its box's centre. Repeated corners are passed over.
+int turnsOnceAbout(const Path& path, const IntPoint& c)
+{
+    const std::size_t n = path.size();
+    if (n < 3)
+        return 0;
+    const auto half = [](cInt dx, cInt dy) { return dy < 0 || (dy == 0 && dx < 0) ? 1 : 0; };
+    int sign = 0, passes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const IntPoint& p = path[i];
+        const IntPoint& q = path[i + 1 < n ? i + 1 : 0];
+        if (p == q)
+            continue;
+        const cInt ax = p.X - c.X, ay = p.Y - c.Y, bx = q.X - c.X, by = q.Y - c.Y;
+        const cInt turn = ax * by - ay * bx;
+        if (turn == 0 || (sign != 0 && (turn > 0) != (sign > 0)))
+            return 0;
+        sign = turn > 0 ? 1 : -1;
+        passes += sign > 0 ? half(ax, ay) == 1 && half(bx, by) == 0 : half(ax, ay) == 0 && half(bx, by) == 1;
+    }
+    return passes == 1 ? sign : 0;
+}
+
+// Paths that each turn once about one point and lie in rings about it that keep apart, turning
+// counter-clockwise outermost and then each way in turn (a tube's section, a ring, a round body's
+// section): these light every place once or not at all. The rings compared exactly: each path's
+// farthest corner from c lies nearer c than any point of the next path out.
+bool nestedAbout(const Paths& paths, const IntPoint& c)
+{
+    __extension__ typedef __int128 Wide;
+    struct Ring
+    {
+        const Path* path;
+        int turn;
+        Wide farthest2; // squared distance from c of its farthest corner
+    };
+    std::vector<Ring> rings;
+    rings.reserve(paths.size());
+    for (const Path& path : paths) {
+        const int turn = turnsOnceAbout(path, c);
+        if (turn == 0)
+            return false;
+        Wide farthest2 = 0;
+        for (const IntPoint& p : path)
+            farthest2 = std::max(farthest2, Wide(p.X - c.X) * (p.X - c.X) + Wide(p.Y - c.Y) * (p.Y - c.Y));
+        rings.push_back({&path, turn, farthest2});
+    }
+    std::sort(rings.begin(), rings.end(), [](const Ring& a, const Ring& b) { return a.farthest2 < b.farthest2; });
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        // Outermost counter-clockwise, then each way in turn inwards.
+        if (rings[k].turn != ((rings.size() - 1 - k) % 2 == 0 ? 1 : -1))
+            return false;
+        if (k == 0)
+            continue;
+        // Every point of this path lies farther from c than the inner one's farthest corner.
+        const Wide inner2 = rings[k - 1].farthest2;
+        const Path& path = *rings[k].path;
+        for (std::size_t i = 0, n = path.size(); i < n; ++i) {
+            const IntPoint& a = path[i];
+            const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
+            const Wide ax = a.X - c.X, ay = a.Y - c.Y, dx = b.X - a.X, dy = b.Y - a.Y;
+            if (ax * ax + ay * ay <= inner2)
+                return false;
+            const Wide length2 = dx * dx + dy * dy, along = -(ax * dx + ay * dy);
+            if (along > 0 && along < length2) {
+                // The nearest point lies inside the edge: its distance squared is cross^2 / length^2.
+                const Wide cross = ax * dy - ay * dx;
+                const Wide limit = inner2 * length2;
+                // Coordinates below 2^29 keep cross below 2^59, its square within 128 bits.
+                if (cross * cross <= limit)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether a group of paths is simple on the grid, the cheap ways first.
+bool groupIsSimple(const Paths& paths)
+{
+    if (paths.empty())
+        return true;
+    TevkLayerUnion::Box box = TevkLayerUnion::boxOf(paths.front());
+    for (const Path& path : paths) {
+        if (path.empty())
+            return TevkLayerUnion::isSimple(paths);
+        const TevkLayerUnion::Box b = TevkLayerUnion::boxOf(path);
+        box = {std::min(box.minX, b.minX), std::min(box.minY, b.minY), std::max(box.maxX, b.maxX),
+               std::max(box.maxY, b.maxY)};
+    }
+    const IntPoint centre((box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
+    return nestedAbout(paths, centre) || TevkLayerUnion::isSimple(paths);
+}
+
+// What a pass of the union leaves, tidied: spikes of no area go, and in the first series a corner on
+// a word the format reserves moves off it.
+void tidy(Paths& paths, bool firstSeries)
+{
+    for (Path& path : paths) {
+        if (firstSeries) {
+            for (IntPoint& p : path) {
+                if (isMarkerWord(p.X))
+                    ++p.X;
+                if (isMarkerWord(p.Y))
+                    ++p.Y;
+            }
+        }
+        dropEmptySpikes(path);
     }
     paths.erase(std::remove_if(paths.begin(), paths.end(), [](const Path& path) { return path.size() < 3; }),
                 paths.end());
-    const ClipperLib::PolyFillType rule = twiceArea >= 0.0 ? ClipperLib::pftPositive : ClipperLib::pftNegative;
+}
+
+// The lines of a grid over [from, to], at most `most` cells wide: every unit but those on a word
+// the format reserves, or coarser where the grid would be too large.
+std::vector<cInt> gridLines(cInt from, cInt to, bool firstSeries, cInt step)
+{
+    std::vector<cInt> lines;
+    for (cInt c = from - (from % step + step) % step;; c += step) {
+        if (firstSeries && isMarkerWord(c))
+            continue;
+        lines.push_back(c);
+        if (c >= to && lines.size() >= 2)
+            return lines;
+    }
+}
+
+// The last resort, for a group of paths whose union the passes could not make simple on the grid:
+// the region (positive winding) read at the centre of every cell of the grid and traced along the
+// cells' sides. Borders then run on grid lines only, never cross, and where two cells meet at a
+// corner only they stay apart (each border turns left there, keeping to its own cell). Borders
+// move by up to a cell, but nothing a cell wide is lost.
+Paths tracedOnGrid(const Paths& paths, bool firstSeries)
+{
+    TevkLayerUnion::Box box = TevkLayerUnion::boxOf(paths.front());
+    for (const Path& path : paths) {
+        const TevkLayerUnion::Box b = TevkLayerUnion::boxOf(path);
+        box = {std::min(box.minX, b.minX), std::min(box.minY, b.minY), std::max(box.maxX, b.maxX),
+               std::max(box.maxY, b.maxY)};
+    }
+    constexpr double kMostCells = 1 << 24;
+    cInt step = 1;
+    while (double(box.maxX - box.minX + 2) * double(box.maxY - box.minY + 2) / double(step * step) > kMostCells)
+        step *= 2;
+    const std::vector<cInt> xs = gridLines(box.minX, box.maxX, firstSeries, step);
+    const std::vector<cInt> ys = gridLines(box.minY, box.maxY, firstSeries, step);
+    const std::size_t columns = xs.size() - 1, rows = ys.size() - 1;
+    // Crossings of each row's centre line, with the direction of the edge.
+    std::vector<std::vector<std::pair<double, int>>> crossings(rows);
+    for (const Path& path : paths) {
+        for (std::size_t i = 0, n = path.size(); i < n; ++i) {
+            const IntPoint& a = path[i];
+            const IntPoint& b = path[(i + 1) % n];
+            if (a.Y == b.Y)
+                continue;
+            const cInt low = std::min(a.Y, b.Y), high = std::max(a.Y, b.Y);
+            auto row = std::upper_bound(ys.begin(), ys.end(), low) - ys.begin() - 1;
+            for (std::size_t r = std::size_t(std::max<std::ptrdiff_t>(row, 0)); r < rows; ++r) {
+                const double y = 0.5 * double(ys[r] + ys[r + 1]);
+                if (y >= double(high))
+                    break;
+                if (y < double(low))
+                    continue;
+                const double x = double(a.X) + (y - double(a.Y)) * double(b.X - a.X) / double(b.Y - a.Y);
+                crossings[r].emplace_back(x, b.Y > a.Y ? 1 : -1);
+            }
+        }
+    }
+    std::vector<std::uint8_t> lit(columns * rows, 0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        std::sort(crossings[r].begin(), crossings[r].end());
+        int winding = 0;
+        std::size_t c = 0;
+        for (std::size_t k = 0; k < crossings[r].size(); ++k) {
+            // Upward edges wind counter-clockwise about what lies to their left: to the right of
+            // them the winding drops.
+            const double x = crossings[r][k].first;
+            for (; c < columns && 0.5 * double(xs[c] + xs[c + 1]) < x; ++c)
+                lit[r * columns + c] = winding > 0;
+            winding -= crossings[r][k].second;
+        }
+    }
+    const auto on = [&](std::ptrdiff_t c, std::ptrdiff_t r) {
+        return c >= 0 && r >= 0 && std::size_t(c) < columns && std::size_t(r) < rows &&
+               lit[std::size_t(r) * columns + std::size_t(c)];
+    };
+    // The sides of lit cells with an unlit cell beyond, lit cell on their left, by the corner they
+    // leave: 0 +x, 1 +y, 2 -x, 3 -y.
+    const std::size_t width = columns + 1;
+    std::vector<std::uint8_t> leaving((columns + 1) * (rows + 1), 0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (!lit[r * columns + c])
+                continue;
+            const auto cc = std::ptrdiff_t(c), rr = std::ptrdiff_t(r);
+            if (!on(cc, rr - 1))
+                leaving[r * width + c] |= 1;
+            if (!on(cc + 1, rr))
+                leaving[r * width + c + 1] |= 2;
+            if (!on(cc, rr + 1))
+                leaving[(r + 1) * width + c + 1] |= 4;
+            if (!on(cc - 1, rr))
+                leaving[(r + 1) * width + c] |= 8;
+        }
+    }
+    const std::ptrdiff_t stepX[] = {1, 0, -1, 0}, stepY[] = {0, 1, 0, -1};
+    Paths traced;
+    for (std::size_t start = 0; start < leaving.size(); ++start) {
+        while (leaving[start]) {
+            std::size_t at = start;
+            int direction = leaving[start] & 1 ? 0 : leaving[start] & 2 ? 1 : leaving[start] & 4 ? 2 : 3;
+            Path path;
+            int previous = -1;
+            while (leaving[at] & (1 << direction)) {
+                leaving[at] &= std::uint8_t(~(1 << direction));
+                if (direction != previous)
+                    path.emplace_back(xs[at % width], ys[at / width]);
+                previous = direction;
+                at = std::size_t(std::ptrdiff_t(at) + stepX[direction] + stepY[direction] * std::ptrdiff_t(width));
+                if (at == start)
+                    break;
+                // Turn left where that goes on, else straight, else right.
+                for (const int turn : {1, 0, 3}) {
+                    if (leaving[at] & (1 << ((previous + turn) % 4))) {
+                        direction = (previous + turn) % 4;
+                        break;
+                    }
+                }
+            }
+            if (path.size() >= 3)
+                traced.push_back(std::move(path));
+        }
+    }
+    return traced;
+}
+
+// The region of paths already on the grid (outer borders counter-clockwise, holes clockwise, as
+// rounded corner by corner), as paths that light every place of it once: simple on the grid.
+// Rounding each corner on its own can push an edge across its neighbour, a hole across its border,
+// or one hole into another; then the winding the borders give counts (positive), so a hole pushed out
+// of its border stays unlit, two holes pushed into each other stay one hole, and parts pushed into
+// each other become one.
+//
+// What is simple as rounded is kept as it is, and so is what is simple once spikes of no area are
+// gone. The rest is united once; Clipper rounds the crossings
+// it makes to the grid too, and a crossing so rounded can leave an edge across a neighbouring one,
+// so a union that is not simple is made again strictly simple, and what that leaves crossing is
+// united again from there. Nothing with an area is taken off, so nothing a unit wide is lost. A
+// group the passes cannot settle is traced along the grid's cells, which is simple by construction:
+// no layer is stored unchecked.
+Paths simpleOnGrid(Paths paths, bool firstSeries)
+{
+    if (groupIsSimple(paths))
+        return paths;
+    tidy(paths, firstSeries);
+    if (TevkLayerUnion::isSimple(paths))
+        return paths;
+    const Paths given = paths;
+    constexpr int kPasses = 4;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+        Paths united;
+        clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftPositive, ClipperLib::pftPositive);
+        tidy(united, firstSeries);
+        if (TevkLayerUnion::isSimple(united))
+            return united;
+        clipper.StrictlySimple(true);
+        united.clear();
+        clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftPositive, ClipperLib::pftPositive);
+        tidy(united, firstSeries);
+        if (TevkLayerUnion::isSimple(united))
+            return united;
+        paths = std::move(united);
+    }
+    return given.empty() ? given : tracedOnGrid(given, firstSeries);
+}
+
+// The layer's rounded paths made simple on the grid, in groups whose boxes (grown by a unit) meet.
+// A path that meets no other and is convex as rounded is kept without a sweep (most parts of a
+// layer: pillars, islands apart, the sections of rounded bodies); every other group is checked by a
+// sweep, kept as rounded where that finds it simple, and united only where it does not.
+Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
+{
+    double twiceArea = 0.0;
+    for (const Path& path : paths)
+        twiceArea += ClipperLib::Area(path);
+    // A layer mirrored on the way turns the other way as a whole: its borders count as they turn.
+    if (twiceArea < 0.0) {
+        for (Path& path : paths)
+            ClipperLib::ReversePath(path);
+    }
     const std::size_t n = paths.size();
     std::vector<TevkLayerUnion::Box> boxes;
     boxes.reserve(n);
-    for (const Path& path : paths)
-        boxes.push_back(TevkLayerUnion::boxOf(path, 1));
-    std::vector<std::size_t> byLeft(n);
     for (std::size_t i = 0; i < n; ++i)
-        byLeft[i] = i;
+        boxes.push_back(paths[i].empty() ? TevkLayerUnion::Box{0, 0, -1, -1} : TevkLayerUnion::boxOf(paths[i], 1));
+    std::vector<std::size_t> byLeft;
+    byLeft.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!paths[i].empty())
+            byLeft.push_back(i);
+    }
     std::sort(byLeft.begin(), byLeft.end(),
               [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
     TevkDisjointSets<std::size_t> groups(n);
     std::vector<bool> alone(n, true);
-    for (std::size_t k = 0; k < n; ++k) {
-        const TevkLayerUnion::Box& box = boxes[byLeft[k]];
-        for (std::size_t m = k + 1; m < n && boxes[byLeft[m]].minX <= box.maxX; ++m) {
-            if (box.meets(boxes[byLeft[m]])) {
-                groups.unite(byLeft[k], byLeft[m]);
-                alone[byLeft[k]] = alone[byLeft[m]] = false;
+    std::vector<std::size_t> open; // of the boxes swept so far, those that reach the sweep
+    for (std::size_t i : byLeft) {
+        const TevkLayerUnion::Box& box = boxes[i];
+        std::size_t kept = 0;
+        for (std::size_t o : open) {
+            if (boxes[o].maxX < box.minX)
+                continue;
+            open[kept++] = o;
+            if (box.meets(boxes[o])) {
+                groups.unite(o, i);
+                alone[o] = alone[i] = false;
             }
         }
+        open.resize(kept);
+        open.push_back(i);
     }
     Paths result;
     std::vector<Paths> together(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double area = ClipperLib::Area(paths[i]);
-        const bool turnsWithRule = rule == ClipperLib::pftPositive ? area > 0.0 : area < 0.0;
-        if (alone[i] && turnsWithRule && TevkLayerUnion::boundsOneRegion(paths[i]))
-            result.push_back(std::move(paths[i]));
-        else
-            together[groups.find(i)].push_back(std::move(paths[i]));
+    Path once;
+    for (std::size_t i : byLeft) {
+        if (alone[i]) {
+            // Rounding puts corners of fine curves on each other: one corner each.
+            once.clear();
+            for (const IntPoint& p : paths[i]) {
+                if (once.empty() || !(p == once.back()))
+                    once.push_back(p);
+            }
+            while (once.size() > 1 && once.back() == once.front())
+                once.pop_back();
+            if (convexOnce(once)) {
+                result.push_back(once);
+                continue;
+            }
+        }
+        together[groups.find(i)].push_back(std::move(paths[i]));
     }
     for (Paths& group : together) {
         if (group.empty())
             continue;
-        Paths simple = simpleOnGrid(std::move(group), firstSeries, rule);
+        Paths simple = simpleOnGrid(std::move(group), firstSeries);
         result.insert(result.end(), std::make_move_iterator(simple.begin()), std::make_move_iterator(simple.end()));
     }
     return result;
@@ -257,11 +539,8 @@ Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
 
 } // namespace
 
-Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale, bool* moved) const
+Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale) const
 {
-    // Off the grid by more than the doubles' own error: the corner moves when it is written.
-    constexpr double kOnGrid = 1e-6;
-    *moved = false;
     Paths paths;
     paths.reserve(std::size_t(outlines.size()));
     for (const QPolygonF& polygon : outlines) {
@@ -270,17 +549,9 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
         for (const QPointF& p : polygon) {
             if (m_series == Series::One) {
                 const QPointF s = transformToScreen(p, sliceScale);
-                const cInt x = cInt(firstSeriesUnits(s.x()));
-                const cInt y = cInt(firstSeriesUnits(s.y()));
-                *moved = *moved || std::fabs(s.x() - double(x)) > kOnGrid || std::fabs(s.y() - double(y)) > kOnGrid;
-                path.emplace_back(x, y);
+                path.emplace_back(cInt(firstSeriesUnits(s.x())), cInt(firstSeriesUnits(s.y())));
             } else {
-                const double ux = p.x() * 1000.0;
-                const double uy = p.y() * 1000.0;
-                const cInt x = cInt(std::floor(ux));
-                const cInt y = cInt(std::floor(uy));
-                *moved = *moved || ux - double(x) > kOnGrid || uy - double(y) > kOnGrid;
-                path.emplace_back(x, y);
+                path.emplace_back(cInt(std::floor(p.x() * 1000.0)), cInt(std::floor(p.y() * 1000.0)));
             }
         }
         paths.push_back(std::move(path));
@@ -290,17 +561,11 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
 
 QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutlines, int sliceScale) const
 {
-    bool moved = false;
-    Paths paths = layerOnGrid(layerOutlines, sliceScale, &moved);
-    // A layer whose corners all lie on the grid is written as it came (simple, as the slicer made
-    // it); otherwise it is made again on the grid, each polygon closed by its first point as the
-    // layers are.
-    if (moved) {
-        paths = layerSimpleOnGrid(std::move(paths), m_series == Series::One);
-        for (Path& path : paths) {
-            if (!path.empty())
-                path.push_back(path.front());
-        }
+    // Each polygon closed by its first point, as the layers are.
+    Paths paths = layerSimpleOnGrid(layerOnGrid(layerOutlines, sliceScale), m_series == Series::One);
+    for (Path& path : paths) {
+        if (!(path.back() == path.front()))
+            path.push_back(path.front());
     }
     QByteArray b;
     for (const Path& path : paths) {

@@ -57,9 +57,10 @@ public:
     // Byte forms, for the writer and its readers' tests.
     QByteArray header(quint8 tag) const;
     QByteArray parameterBytes(const TevkSliceLayerInfo& info, int layerIndex);
-    // The layer's polygons in the series' own units, simple on that grid: a layer whose corners
-    // all lie on it is stored as given; otherwise its rounded corners are united again there, so
-    // that no stored polygon crosses another or itself.
+    // The layer's polygons in the series' own units, simple on that grid (every place lit once or
+    // not at all, checked exactly): what is simple as rounded is stored as rounded, the rest is
+    // united again there, so that no stored polygon crosses another or itself. Nothing with an area
+    // is taken off.
     QByteArray polygonList(const QVector<QPolygonF>& outlines, int sliceScale) const;
     QPointF transformToScreen(const QPointF& pointMm, int sliceScale) const;
     // A first-series coordinate: rounded and moved off the marker words, then kept to 16 bits.
@@ -67,8 +68,8 @@ public:
     static quint16 firstSeriesWord(double screenUnits);
 
 private:
-    // The corners in the series' units as written; `moved` tells whether any left its place.
-    ClipperLib::Paths layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale, bool* moved) const;
+    // The corners in the series' units as written.
+    ClipperLib::Paths layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale) const;
     bool append(const QByteArray& bytes);
     quint8 tenthsByte(double value, const char* what, int layerIndex);
 

@@ -2,7 +2,12 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <numeric>
+#include <tuple>
+#include <vector>
 
 namespace VectorJobs {
 
@@ -144,6 +149,18 @@ int sliceScaleOf(const QByteArray& job, bool seriesOne)
     return job.size() > at ? int(uchar(job[at])) : 0;
 }
 
+namespace {
+// What the strips between corners' x hold, exactly: empty `notSimple` when each place is lit once
+// or not at all, with the area lit by each rule; `crossing` when edges cross inside both (the areas
+// are not read then).
+struct Strips
+{
+    QString crossing, notSimple;
+    double nonZero = 0.0, evenOdd = 0.0;
+};
+Strips stripsOf(const QVector<QPolygonF>& polygons);
+} // namespace
+
 QString litAlike(const QByteArray& job, bool seriesOne, double pixelUm, int sliceScale)
 {
     const QVector<QVector<QPolygonF>> layers = layersOf(job, seriesOne);
@@ -159,7 +176,12 @@ QString litAlike(const QByteArray& job, bool seriesOne, double pixelUm, int slic
     const double tolerance = pixelUnits * pixelUnits / 4.0;
     QStringList wrong;
     for (int w = 0; w < layers.size(); ++w) {
-        const double differs = differingArea(layers[w], ClipperLib::pftEvenOdd, layers[w], ClipperLib::pftNonZero);
+        // Exact where no edges cross (Clipper's own rounding of what touches can make up a difference
+        // of several units there), else as Clipper unites each rule.
+        const Strips strips = stripsOf(layers[w]);
+        const double differs = strips.crossing.isEmpty() ? strips.nonZero - strips.evenOdd
+                                                         : differingArea(layers[w], ClipperLib::pftEvenOdd, layers[w],
+                                                                         ClipperLib::pftNonZero);
         if (differs > tolerance)
             wrong << QStringLiteral("layer %1: %2 square units").arg(w).arg(differs);
     }
@@ -169,6 +191,170 @@ QString litAlike(const QByteArray& job, bool seriesOne, double pixelUm, int slic
         .arg(wrong.size())
         .arg(layers.size())
         .arg(QStringList(wrong.mid(0, 5)).join(QStringLiteral("; ")));
+}
+
+namespace {
+Strips stripsOf(const QVector<QPolygonF>& polygons)
+{
+    Strips strips;
+    __extension__ typedef __int128 Wide;
+    struct Edge
+    {
+        qint64 ax, ay, bx, by; // a left of b
+        int rise;              // +1 where the polygon runs from a to b
+    };
+    std::vector<Edge> edges;
+    std::vector<qint64> xs;
+    for (const QPolygonF& polygon : polygons) {
+        for (int i = 0, n = polygon.size(); i < n; ++i) {
+            const QPointF p = polygon[i], q = polygon[(i + 1) % n];
+            const qint64 px = std::llround(p.x()), py = std::llround(p.y()), qx = std::llround(q.x()),
+                         qy = std::llround(q.y());
+            if (std::fabs(p.x() - double(px)) > 1e-9 || std::fabs(p.y() - double(py)) > 1e-9) {
+                strips.crossing = QStringLiteral("corner %1, %2 off the grid").arg(p.x()).arg(p.y());
+                return strips;
+            }
+            xs.push_back(px);
+            if (px == qx && py == qy)
+                continue;
+            if (px < qx || (px == qx && py < qy))
+                edges.push_back({px, py, qx, qy, 1});
+            else
+                edges.push_back({qx, qy, px, py, -1});
+        }
+    }
+    // Edges on one line light by their sum: a stretch run both ways is no edge, one run twice the
+    // same way lights twice on one side. Summed per line, piece by piece between their ends.
+    {
+        std::map<std::tuple<qint64, qint64, qint64>, std::vector<std::pair<qint64, int>>> lines;
+        std::map<std::tuple<qint64, qint64, qint64, qint64>, std::pair<qint64, qint64>> pointAt;
+        for (const Edge& e : edges) {
+            const qint64 g = std::gcd(e.bx - e.ax, std::llabs(e.by - e.ay));
+            const qint64 ux = (e.bx - e.ax) / g, uy = (e.by - e.ay) / g; // ux > 0, or ux = 0 and uy > 0
+            const auto line = std::make_tuple(ux, uy, ux * e.ay - uy * e.ax);
+            const qint64 from = ux * e.ax + uy * e.ay, to = ux * e.bx + uy * e.by;
+            lines[line].emplace_back(from, e.rise);
+            lines[line].emplace_back(to, -e.rise);
+            pointAt[std::tuple_cat(line, std::make_tuple(from))] = {e.ax, e.ay};
+            pointAt[std::tuple_cat(line, std::make_tuple(to))] = {e.bx, e.by};
+        }
+        edges.clear();
+        for (auto& [line, ends] : lines) {
+            std::sort(ends.begin(), ends.end());
+            int count = 0;
+            for (std::size_t i = 0; i + 1 < ends.size(); ++i) {
+                count += ends[i].second;
+                if (count == 0 || ends[i + 1].first == ends[i].first)
+                    continue;
+                const auto a = pointAt[std::tuple_cat(line, std::make_tuple(ends[i].first))];
+                const auto b = pointAt[std::tuple_cat(line, std::make_tuple(ends[i + 1].first))];
+                if ((count > 1 || count < -1) && strips.notSimple.isEmpty())
+                    strips.notSimple = QStringLiteral("the wall from %1, %2 to %3, %4 is run %5 times")
+                                           .arg(a.first)
+                                           .arg(a.second)
+                                           .arg(b.first)
+                                           .arg(b.second)
+                                           .arg(count);
+                edges.push_back({a.first, a.second, b.first, b.second, count});
+            }
+        }
+    }
+    const auto side = [](qint64 ox, qint64 oy, qint64 ax, qint64 ay, qint64 px, qint64 py) {
+        const Wide v = Wide(ax - ox) * (py - oy) - Wide(ay - oy) * (px - ox);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    // Crossings inside both edges, by every pair whose x ranges meet.
+    std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.ax < f.ax; });
+    for (std::size_t u = 0; u < edges.size(); ++u) {
+        const Edge& e = edges[u];
+        for (std::size_t v = u + 1; v < edges.size() && edges[v].ax <= e.bx; ++v) {
+            const Edge& f = edges[v];
+            const int d1 = side(e.ax, e.ay, e.bx, e.by, f.ax, f.ay), d2 = side(e.ax, e.ay, e.bx, e.by, f.bx, f.by);
+            const int d3 = side(f.ax, f.ay, f.bx, f.by, e.ax, e.ay), d4 = side(f.ax, f.ay, f.bx, f.by, e.bx, e.by);
+            if (d1 * d2 < 0 && d3 * d4 < 0) {
+                strips.crossing =
+                    QStringLiteral("edges from %1, %2 and from %3, %4 cross").arg(e.ax).arg(e.ay).arg(f.ax).arg(f.ay);
+                return strips;
+            }
+        }
+    }
+    // With no crossing inside edges, edges meet only at corners, so between two corners' x no two
+    // change places: each strip is read at its middle, where edges that differ there bound area.
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    struct Across
+    {
+        Wide num, den;    // y at the strip's middle
+        double low, high; // y at the strip's two sides
+        int rise;
+    };
+    std::vector<Across> across;
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+        const qint64 x1 = xs[k], x2 = xs[k + 1];
+        across.clear();
+        for (const Edge& e : edges) {
+            if (e.ax > x1 || e.bx < x2 || e.ax == e.bx)
+                continue;
+            const qint64 dx = e.bx - e.ax, dy = e.by - e.ay;
+            // y = ay + (xm - ax) dy / dx with xm = (x1 + x2) / 2.
+            const Wide num = Wide(2 * e.ay) * dx + Wide(x1 + x2 - 2 * e.ax) * dy;
+            const auto yAt = [&](qint64 x) { return double(e.ay) + double(x - e.ax) * double(dy) / double(dx); };
+            across.push_back({num, Wide(2 * dx), yAt(x1), yAt(x2), e.rise});
+        }
+        std::sort(across.begin(), across.end(),
+                  [](const Across& a, const Across& b) { return a.num * b.den < b.num * a.den; });
+        int winding = 0;
+        for (std::size_t j = 0; j + 1 < across.size(); ++j) {
+            winding += across[j].rise;
+            const Across& lower = across[j];
+            const Across& upper = across[j + 1];
+            if (lower.num * upper.den == upper.num * lower.den)
+                continue; // one line here: no area between
+            const double area = double(x2 - x1) * ((upper.low - lower.low) + (upper.high - lower.high)) / 2.0;
+            if (winding != 0)
+                strips.nonZero += area;
+            if (winding % 2 != 0)
+                strips.evenOdd += area;
+            if ((winding != 0 && winding != 1) && strips.notSimple.isEmpty())
+                strips.notSimple = QStringLiteral("winding %1 between x %2 and %3").arg(winding).arg(x1).arg(x2);
+        }
+    }
+    return strips;
+}
+} // namespace
+
+QString exactlySimple(const QVector<QPolygonF>& polygons)
+{
+    const Strips strips = stripsOf(polygons);
+    if (!strips.crossing.isEmpty())
+        return strips.crossing;
+    if (strips.notSimple.isEmpty())
+        return {};
+    return QStringLiteral("%1; non-zero area %2, even-odd area %3")
+        .arg(strips.notSimple)
+        .arg(strips.nonZero)
+        .arg(strips.evenOdd);
+}
+
+double litWithin(const QVector<QPolygonF>& polygons, const QRectF& box)
+{
+    const auto scaled = [](const QPolygonF& polygon) {
+        ClipperLib::Path path;
+        for (const QPointF& p : polygon)
+            path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 1024.0)),
+                              ClipperLib::cInt(std::llround(p.y() * 1024.0)));
+        return path;
+    };
+    ClipperLib::Clipper clipper;
+    for (const QPolygonF& polygon : polygons)
+        clipper.AddPath(scaled(polygon), ClipperLib::ptSubject, true);
+    clipper.AddPath(scaled(QPolygonF(box)), ClipperLib::ptClip, true);
+    ClipperLib::Paths out;
+    clipper.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double area = 0.0;
+    for (const ClipperLib::Path& path : out)
+        area += ClipperLib::Area(path);
+    return area / (1024.0 * 1024.0);
 }
 
 } // namespace VectorJobs

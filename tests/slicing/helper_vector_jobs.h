@@ -29,4 +29,14 @@ int sliceScaleOf(const QByteArray& job, bool seriesOne);
 // it holds, else what differs where.
 QString litAlike(const QByteArray& job, bool seriesOne, double pixelUm = 50.0, int sliceScale = 0);
 
+// Whether polygons with whole-number corners light every place once or not at all, by exact
+// arithmetic and by other means than the writer's: no two edges cross inside both, and between any
+// two corners' x the winding about every strip of area is 0 or 1, so that even-odd and non-zero
+// light alike (and the positive rule with them). Empty when it holds, else where it does not, with
+// the two rules' areas. Quadratic: for tests.
+QString exactlySimple(const QVector<QPolygonF>& polygons);
+
+// The area, in square units, that polygons lit under the non-zero rule hold within a box.
+double litWithin(const QVector<QPolygonF>& polygons, const QRectF& box);
+
 } // namespace VectorJobs

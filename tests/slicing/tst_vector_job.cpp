@@ -1,6 +1,7 @@
 // The vector job of the first and second series, byte for byte, and one golden job per series.
 #include "TevkJobOutput.h"
 #include "TevkLayerFilter.h"
+#include "TevkLayerUnion.h"
 #include "TevkOutlineContacts.h"
 #include "TevkSliceWoker.h"
 #include "TevkTestEnv.h"
@@ -9,10 +10,14 @@
 #include "helper_vector_jobs.h"
 
 #include <QBuffer>
+#include <QFont>
+#include <QPainterPath>
 #include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 QByteArray hex(const char* text)
@@ -101,6 +106,11 @@ private slots:
     void aShellThroughItselfIsUnited();
     void aLayerIsStoredSimpleOnItsGrid_data();
     void aLayerIsStoredSimpleOnItsGrid();
+    void simpleIsExact_data();
+    void simpleIsExact();
+    void simpleAgreesWithSlabs();
+    void everyLayerIsStoredSimpleAndWhole_data();
+    void everyLayerIsStoredSimpleAndWhole();
 };
 
 void TestVectorJob::versionAndSummary()
@@ -792,8 +802,10 @@ void TestVectorJob::aLayerIsStoredSimpleOnItsGrid()
         outlines << QTransform::fromScale(offset, offset).map(polygon);
     QVERIFY(writer.writeLayer(outlines, info));
     QVERIFY(writer.writeSummary(0, 0, 1));
-    const QString litApart = VectorJobs::litAlike(bytes, seriesOne, pixelUm);
-    QVERIFY2(litApart.isEmpty(), qPrintable(litApart));
+    for (const QVector<QPolygonF>& storedLayer : VectorJobs::layersOf(bytes, seriesOne)) {
+        const QString notSimple = VectorJobs::exactlySimple(storedLayer);
+        QVERIFY2(notSimple.isEmpty(), qPrintable(notSimple));
+    }
     // The stored layer lights the layer as given, in the job's units, nothing lost or added but along
     // the borders.
     const double unitMm = seriesOne ? pixelUm / 1000.0 : 0.001;
@@ -836,6 +848,360 @@ void TestVectorJob::aLayerIsStoredSimpleOnItsGrid()
     }
     QVERIFY2(farthest <= 1.5,
              qPrintable(QStringLiteral("a corner given lies %1 units off the stored border").arg(farthest)));
+}
+
+void TestVectorJob::simpleIsExact_data()
+{
+    QTest::addColumn<QVector<QPolygonF>>("polygons"); // whole units
+    QTest::addColumn<bool>("simple");
+    const QPolygonF box = polygonOf({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    const auto reversed = [](QPolygonF polygon) {
+        std::reverse(polygon.begin(), polygon.end());
+        return polygon;
+    };
+    const QPolygonF hole = polygonOf({{2, 2}, {8, 2}, {8, 8}, {2, 8}});
+    QTest::newRow("a box") << QVector<QPolygonF>{box} << true;
+    QTest::newRow("a box and its hole") << QVector<QPolygonF>{box, reversed(hole)} << true;
+    QTest::newRow("a hole on its own") << QVector<QPolygonF>{reversed(hole)} << false;
+    QTest::newRow("a box inside a box turning its way") << QVector<QPolygonF>{box, hole} << false;
+    // Corners of the second on the first's right wall, the wall passing between its two edges there:
+    // a crossing at a corner, lit twice over 20 square units.
+    QTest::newRow("a crossing through a corner on an edge")
+        << QVector<QPolygonF>{box, polygonOf({{5, 3}, {10, 1}, {15, 3}, {15, 5}, {10, 7}, {5, 5}})} << false;
+    QTest::newRow("a corner on an edge, from outside")
+        << QVector<QPolygonF>{box, polygonOf({{10, 2}, {12, 1}, {12, 7}})} << true;
+    QTest::newRow("boxes meeting at a corner")
+        << QVector<QPolygonF>{box, polygonOf({{10, 10}, {20, 10}, {20, 20}, {10, 20}})} << true;
+    QTest::newRow("a border touching itself at a corner")
+        << QVector<QPolygonF>{polygonOf({{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}, {0, 1}})} << true;
+    QTest::newRow("a border through itself")
+        << QVector<QPolygonF>{polygonOf({{0, 0}, {2, 0}, {2, 2}, {1, 2}, {1, -1}, {0, -1}})} << false;
+    QTest::newRow("a border through itself at a corner")
+        << QVector<QPolygonF>{polygonOf({{0, 0}, {4, 0}, {4, 4}, {2, 4}, {2, 0}, {2, -3}, {0, -3}})} << false;
+    // Walls run both ways cancel out; run twice the same way they light twice beside them.
+    QTest::newRow("boxes sharing a wall")
+        << QVector<QPolygonF>{box, polygonOf({{10, 0}, {20, 0}, {20, 10}, {10, 10}})} << true;
+    QTest::newRow("boxes side by side along part of a wall")
+        << QVector<QPolygonF>{polygonOf({{0, 0}, {1, 0}, {1, 50}, {0, 50}}),
+                              polygonOf({{1, 10}, {2, 10}, {2, 60}, {1, 60}})}
+        << true;
+    QTest::newRow("boxes overlapping up to a wall in common")
+        << QVector<QPolygonF>{polygonOf({{0, 0}, {1, 0}, {1, 50}, {0, 50}}),
+                              polygonOf({{-1, 10}, {1, 10}, {1, 60}, {-1, 60}})}
+        << false;
+    QTest::newRow("a slit of no width into a box")
+        << QVector<QPolygonF>{polygonOf({{0, 0}, {4, 0}, {4, 2}, {8, 2}, {4, 2}, {4, 0}, {10, 0}, {10, 10}, {0, 10}})}
+        << true;
+}
+
+// The exact test behind the writer: a crossing that passes through a corner lying on another edge
+// counts, as do places lit twice without any crossing.
+void TestVectorJob::simpleIsExact()
+{
+    QFETCH(QVector<QPolygonF>, polygons);
+    QFETCH(bool, simple);
+    ClipperLib::Paths paths;
+    for (const QPolygonF& polygon : polygons) {
+        ClipperLib::Path path;
+        for (const QPointF& p : polygon)
+            path.emplace_back(ClipperLib::cInt(p.x()), ClipperLib::cInt(p.y()));
+        paths.push_back(path);
+    }
+    QCOMPARE(TevkLayerUnion::isSimple(paths), simple);
+    QCOMPARE(VectorJobs::exactlySimple(polygons).isEmpty(), simple);
+}
+
+// Small polygons on a small grid meet in every way: at corners, along edges, corners on edges. The
+// sweep and the strips of the tests' own check agree on each.
+void TestVectorJob::simpleAgreesWithSlabs()
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(0, 6), corners(3, 5), count(1, 3);
+    int compared = 0, notSimple = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        ClipperLib::Paths paths;
+        QVector<QPolygonF> polygons;
+        for (int k = count(random); k > 0; --k) {
+            ClipperLib::Path path;
+            for (int c = corners(random); c > 0; --c) {
+                const ClipperLib::IntPoint p(coordinate(random), coordinate(random));
+                if (path.empty() || !(path.back() == p))
+                    path.push_back(p);
+            }
+            if (path.size() < 3 || ClipperLib::Area(path) == 0.0)
+                continue;
+            paths.push_back(path);
+        }
+        if (paths.empty())
+            continue;
+        for (const ClipperLib::Path& path : paths) {
+            QPolygonF polygon;
+            for (const ClipperLib::IntPoint& p : path)
+                polygon << QPointF(p.X, p.Y);
+            polygons << polygon;
+        }
+        const QString slabs = VectorJobs::exactlySimple(polygons);
+        const bool simple = TevkLayerUnion::isSimple(paths);
+        QVERIFY2(simple == slabs.isEmpty(),
+                 qPrintable(QStringLiteral("trial %1: sweep %2, strips '%3'").arg(trial).arg(simple).arg(slabs)));
+        ++compared;
+        notSimple += simple ? 0 : 1;
+    }
+    // Both kinds came up often enough to count.
+    QVERIFY2(compared > 1000 && notSimple > 100 && compared - notSimple > 100,
+             qPrintable(QStringLiteral("%1 compared, %2 not simple").arg(compared).arg(notSimple)));
+}
+
+namespace {
+// A layer laid out in the first series' screen units (75 µm, slice scale 1), and the boxes of its
+// parts that are a unit wide or more: each must keep light once stored.
+struct UnitLayer
+{
+    QVector<QPolygonF> polygons;
+    QVector<QRectF> parts;
+};
+
+QPolygonF regular(const QPointF& centre, double radius, int corners, double turn)
+{
+    QPolygonF polygon;
+    for (int k = 0; k < corners; ++k) {
+        const double a = turn + 2.0 * M_PI * k / corners;
+        polygon << centre + radius * QPointF(std::cos(a), std::sin(a));
+    }
+    return polygon;
+}
+
+QPolygonF reversedPolygon(QPolygonF polygon)
+{
+    std::reverse(polygon.begin(), polygon.end());
+    return polygon;
+}
+
+// Pins 0.1 mm across (1.33 units): squares turned 74 degrees and 16-gons, at 24 offsets on the grid.
+UnitLayer pins(const QPointF& at)
+{
+    UnitLayer layer;
+    for (int k = 0; k < 24; ++k) {
+        const QPointF centre = at + QPointF(4.0 * k + k / 24.0, (k % 6) / 6.0 + 5.0 * (k % 2));
+        layer.polygons << (k % 2 == 0 ? regular(centre, 1.33 / std::sqrt(2.0), 4, qDegreesToRadians(74.0 + k))
+                                      : regular(centre, 1.33 / 2.0, 16, k / 24.0));
+        layer.parts << QRectF(centre - QPointF(1.2, 1.2), QSizeF(2.4, 2.4));
+    }
+    return layer;
+}
+
+// Teeth 4 units wide, 0.6 apart at the root, leaning by 0.45 towards the next at their tips.
+UnitLayer comb(const QPointF& at, double degrees)
+{
+    UnitLayer layer;
+    const QTransform turn = QTransform().translate(at.x(), at.y()).rotate(degrees);
+    for (int k = 0; k < 20; ++k) {
+        const double x0 = k * 4.6, length = k % 2 == 0 ? 100.0 : 80.0;
+        layer.polygons << turn.map(QPolygonF({{x0, 0}, {x0 + 4.0, 0}, {x0 + 4.45, length}, {x0, length}}));
+        layer.parts << turn.map(QPolygonF(QRectF(x0 + 1.0, 10.0, 2.0, 60.0))).boundingRect();
+    }
+    return layer;
+}
+
+UnitLayer joined(const QVector<UnitLayer>& layers)
+{
+    UnitLayer all;
+    for (const UnitLayer& layer : layers) {
+        all.polygons += layer.polygons;
+        all.parts += layer.parts;
+    }
+    return all;
+}
+} // namespace
+
+void TestVectorJob::everyLayerIsStoredSimpleAndWhole_data()
+{
+    QTest::addColumn<QVector<QPolygonF>>("polygons"); // screen units
+    QTest::addColumn<QVector<QRectF>>("parts");
+    const auto row = [](const QString& name, const UnitLayer& layer) {
+        QTest::newRow(qPrintable(name)) << layer.polygons << layer.parts;
+    };
+    const QPolygonF plate = QPolygonF(QRectF(90, 90, 120, 40));
+    row("pins apart", pins({100, 100}));
+    UnitLayer inHole = pins({100, 100});
+    inHole.polygons << QPolygonF(QRectF(80, 80, 140, 60)) << reversedPolygon(plate);
+    row("pins in a plate's hole", inHole);
+    // Teeth crossing when rounded, in the same hole: the group goes through the union.
+    UnitLayer withComb = joined({pins({100, 100}), comb({150, 92}, 80.0)});
+    withComb.polygons << QPolygonF(QRectF(80, 80, 180, 140)) << reversedPolygon(QPolygonF(QRectF(90, 90, 160, 120)));
+    row("pins beside a comb crossing itself, in a hole", withComb);
+    for (const double degrees : {12.0, 18.0, 28.0, 74.0})
+        row(QStringLiteral("comb turned by %1 degrees").arg(degrees), comb({300, 300}, degrees));
+    {
+        // Slivers 0.3 units wide along a plate's wall, 0.2 off it.
+        UnitLayer slivers;
+        slivers.polygons << QPolygonF(QRectF(100, 100, 50, 50));
+        slivers.parts << QRectF(110, 110, 30, 30);
+        for (int k = 0; k < 12; ++k) {
+            const double y = 102 + 4 * k + k / 12.0;
+            slivers.polygons << QPolygonF({{150.2 + k / 24.0, y}, {150.5 + k / 24.0, y}, {150.2 + k / 24.0, y + 3.7}});
+        }
+        row("slivers along a wall", slivers);
+    }
+    for (const double degrees : {7.0, 33.0, 45.0}) {
+        // Bars a unit wide, 0.4 apart.
+        UnitLayer grating;
+        const QTransform turn = QTransform().translate(400, 400).rotate(degrees);
+        for (int k = 0; k < 30; ++k) {
+            grating.polygons << turn.map(QPolygonF(QRectF(k * 1.4 + k / 30.0, 0, 1.0, 60)));
+            grating.parts << turn.map(QPolygonF(QRectF(k * 1.4 + k / 30.0, 20, 1.0, 20))).boundingRect();
+        }
+        row(QStringLiteral("grating turned by %1 degrees").arg(degrees), grating);
+    }
+    {
+        // A star of 60 spikes, their tips narrower than a unit, around a hole.
+        UnitLayer star;
+        QPolygonF outline;
+        for (int k = 0; k < 120; ++k) {
+            const double a = M_PI * k / 60, r = k % 2 == 0 ? 30.0 : 9.0;
+            outline << QPointF(500.3, 500.7) + r * QPointF(std::cos(a), std::sin(a));
+        }
+        star.polygons << outline << reversedPolygon(regular({500.3, 500.7}, 5.0, 40, 0.0));
+        star.parts << QRectF(500.3 - 8.0, 500.7 - 8.0, 3.0, 16.0);
+        row("star around a hole", star);
+    }
+    {
+        // Rings whose borders come within 0.3 units of each other, and a disc inside a disc turning
+        // its way: each lies about one centre, but only rings that keep apart may be kept as they are.
+        UnitLayer rings;
+        rings.polygons << regular({500.4, 300.3}, 20.0, 64, 0.0)
+                       << reversedPolygon(regular({500.4, 300.3}, 19.7, 64, 0.02))
+                       << regular({560.2, 300.6}, 20.0, 48, 0.0) << regular({560.2, 300.6}, 10.0, 48, 0.0);
+        rings.parts << QRectF(555, 295, 10, 10);
+        row("rings all but touching, a disc in a disc", rings);
+    }
+    {
+        // Wedges from a common centre, 0.3 units apart near it.
+        UnitLayer fan;
+        const QPointF centre(600.4, 600.6);
+        for (int k = 0; k < 24; ++k) {
+            const double a0 = 2.0 * M_PI * k / 24, a1 = 2.0 * M_PI * (k + 0.9) / 24;
+            fan.polygons << QPolygonF({centre + 0.3 * QPointF(std::cos(a0 + 0.05), std::sin(a0 + 0.05)),
+                                       centre + 40.0 * QPointF(std::cos(a0), std::sin(a0)),
+                                       centre + 40.0 * QPointF(std::cos(a1), std::sin(a1))});
+            const QPointF mid = centre + 35.0 * QPointF(std::cos((a0 + a1) / 2), std::sin((a0 + a1) / 2));
+            fan.parts << QRectF(mid - QPointF(1, 1), QSizeF(2, 2));
+        }
+        row("fan of wedges", fan);
+    }
+    {
+        // Two wedges 10 units wide tapering to tips that pass 1 unit into each other: united there,
+        // each keeps its length up to where it is a unit wide (54 units from its base).
+        UnitLayer wedges;
+        wedges.polygons << QPolygonF({{100, 300}, {161, 305}, {100, 310}})
+                        << QPolygonF({{220, 310.2}, {159, 305.2}, {220, 300.2}});
+        wedges.parts << QRectF(152, 304, 2, 2) << QRectF(166, 304.2, 2, 2);
+        row("wedges tip through tip", wedges);
+    }
+    {
+        // Text 10 units high: strokes of about a unit.
+        QPainterPath text;
+        text.addText(QPointF(0, 0), QFont(QStringLiteral("DejaVu Sans"), 10), QStringLiteral("Tevk 8&@%"));
+        ClipperLib::Clipper clipper;
+        for (const QPolygonF& polygon : text.toSubpathPolygons(QTransform().translate(700, 700).scale(1.0, -1.0))) {
+            ClipperLib::Path path;
+            for (const QPointF& p : polygon)
+                path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 1000.0)),
+                                  ClipperLib::cInt(std::llround(p.y() * 1000.0)));
+            clipper.AddPath(path, ClipperLib::ptSubject, true);
+        }
+        ClipperLib::Paths glyphs;
+        clipper.Execute(ClipperLib::ctUnion, glyphs, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        UnitLayer layer;
+        for (const ClipperLib::Path& path : glyphs) {
+            QPolygonF polygon;
+            for (const ClipperLib::IntPoint& p : path)
+                polygon << QPointF(p.X / 1000.0, p.Y / 1000.0);
+            layer.polygons << polygon;
+        }
+        row("text", layer);
+    }
+    {
+        // The first box's right wall through corners of the second, given as they are.
+        UnitLayer corners;
+        corners.polygons << QPolygonF(QRectF(800, 800, 10, 10))
+                         << QPolygonF({{805, 803}, {810, 801}, {815, 803}, {815, 805}, {810, 807}, {805, 805}});
+        corners.parts << QRectF(801, 801, 3, 3) << QRectF(812, 803, 2, 2);
+        row("a crossing through a corner on an edge", corners);
+    }
+    // Random layers: thin quads of 0.3 to 3 units at any angle, united as the slicer unites a layer.
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> place(0.0, 40.0), width(0.3, 3.0), length(2.0, 30.0), angle(0.0, M_PI);
+    for (int k = 0; k < 60; ++k) {
+        ClipperLib::Clipper clipper;
+        UnitLayer layer;
+        for (int q = 0; q < 25; ++q) {
+            const QPointF at(200 + place(random), 600 + place(random));
+            const double w = width(random), l = length(random), a = angle(random);
+            const QPointF along(std::cos(a), std::sin(a)), across(-std::sin(a), std::cos(a));
+            const QPolygonF quad({at, at + l * along, at + l * along + w * across, at + w * across});
+            ClipperLib::Path path;
+            for (const QPointF& p : quad)
+                path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 1000.0)),
+                                  ClipperLib::cInt(std::llround(p.y() * 1000.0)));
+            clipper.AddPath(path, ClipperLib::ptSubject, true);
+            if (w >= 1.0)
+                layer.parts << QRectF(at + 0.5 * l * along + 0.5 * w * across - QPointF(0.5, 0.5), QSizeF(1.0, 1.0));
+        }
+        ClipperLib::Paths united;
+        clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        for (const ClipperLib::Path& path : united) {
+            QPolygonF polygon;
+            for (const ClipperLib::IntPoint& p : path)
+                polygon << QPointF(p.X / 1000.0, p.Y / 1000.0);
+            layer.polygons << polygon;
+        }
+        row(QStringLiteral("random thin quads %1").arg(k), layer);
+    }
+}
+
+// Whatever a layer holds, its stored form lights each place once or not at all on the first
+// series' grid, by an exact test (so a printer lights alike by either fill rule), keeps light in
+// every part a unit wide or more, and lights what the layer lights but along its borders.
+void TestVectorJob::everyLayerIsStoredSimpleAndWhole()
+{
+    QFETCH(QVector<QPolygonF>, polygons);
+    QFETCH(QVector<QRectF>, parts);
+    constexpr double kUnitMm = 0.075;
+    QVector<QPolygonF> outlines;
+    double borderUnits = 0.0;
+    for (const QPolygonF& polygon : polygons) {
+        outlines
+            << QTransform().translate(-2560 * kUnitMm / 2, -1600 * kUnitMm / 2).scale(kUnitMm, kUnitMm).map(polygon);
+        for (int k = 0; k < polygon.size(); ++k)
+            borderUnits += QLineF(polygon[k], polygon[(k + 1) % polygon.size()]).length();
+    }
+    QByteArray bytes;
+    QBuffer sink(&bytes);
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::One, 2560, 1600, 75.0f,
+                               [](double t) { return int(t * 6400.0); });
+    TevkSliceLayerInfo info = s2Layer();
+    info.sliceScale = 1;
+    QVERIFY(writer.writeLayer(outlines, info));
+    QVERIFY(writer.writeSummary(0, 0, 1));
+    const QVector<QVector<QPolygonF>> stored = VectorJobs::layersOf(bytes, true);
+    QCOMPARE(stored.size(), 1);
+    const QString notSimple = VectorJobs::exactlySimple(stored[0]);
+    QVERIFY2(notSimple.isEmpty(), qPrintable(notSimple));
+    for (const QRectF& part : parts) {
+        QVERIFY2(VectorJobs::litWithin(stored[0], part) > 0.0,
+                 qPrintable(QStringLiteral("nothing lit in %1, %2 to %3, %4")
+                                .arg(part.left())
+                                .arg(part.top())
+                                .arg(part.right())
+                                .arg(part.bottom())));
+    }
+    const double differs =
+        VectorJobs::differingArea(stored[0], ClipperLib::pftNonZero, polygons, ClipperLib::pftNonZero);
+    QVERIFY2(
+        differs <= borderUnits,
+        qPrintable(QStringLiteral("%1 square units lit apart along %2 units of border").arg(differs).arg(borderUnits)));
 }
 
 #include "tst_vector_job.moc"
