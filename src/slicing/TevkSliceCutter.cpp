@@ -5,14 +5,13 @@
 #include "TevkOutlineMath.h"
 
 #include <QThread>
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <optional>
+#include <numeric>
 #include <thread>
 #include <tuple>
 
@@ -86,9 +85,15 @@ struct MeshView
     }
 };
 
-// The point of segment lo-hi at height hf, in single precision as the mesh is stored.
-QPointF crossing(const QVector3D& lo, const QVector3D& hi, float hf)
+// The crossing of the edge between p and q with the plane at height hf, in single precision as the
+// mesh is stored. A property of the edge: worked out from its lower end (by height, then x, then y),
+// whichever triangle asks and in whichever order it names the ends, so both half-edges of an edge
+// and the edges of two triangles that were never welded give one point, bit for bit.
+QPointF crossing(const QVector3D& p, const QVector3D& q, float hf)
 {
+    const bool pFirst = std::make_tuple(p.z(), p.x(), p.y()) <= std::make_tuple(q.z(), q.x(), q.y());
+    const QVector3D& lo = pFirst ? p : q;
+    const QVector3D& hi = pFirst ? q : p;
     const float t = (hf - lo.z()) / (hi.z() - lo.z());
     return QPointF(lo.x() + t * (hi.x() - lo.x()), lo.y() + t * (hi.y() - lo.y()));
 }
@@ -103,15 +108,23 @@ double offSegment(const QPointF& p, const QPointF& a, const QPointF& b)
     return std::hypot(p.x() - (a.x() + t * dx), p.y() - (a.y() + t * dy));
 }
 
+// Exactly the same point (QPointF's own == forgives a relative 1e-12).
+bool samePoint(const QPointF& a, const QPointF& b)
+{
+    return a.x() == b.x() && a.y() == b.y();
+}
+
+// Within this of the wall between two crossings a point changes the outline by nothing a screen
+// shows: it lies on the wall.
+constexpr double kOnWallMm = 0.00025;
+
 // Whether p lies on the straight wall from a to b: within a quarter of a micrometre of it, and the
 // wall turning there by less than about half a degree (a facet of a rounded corner turns far more).
 // Such a point is a crossing of a flat face's diagonal, no corner. It can fall within the tolerance
-// of the wall's corner, and which of the two the walk would keep then depends only on where it
-// started (on the order of the faces): the corner is kept instead, so that the top and bottom layers
-// of a thin wall are cut as its middle is.
+// of the wall's corner, and the corner is kept instead, so that the top and bottom layers of a thin
+// wall, where the diagonals cross near the corners, are cut as its middle is.
 bool onWall(const QPointF& p, const QPointF& a, const QPointF& b)
 {
-    constexpr double kOnWallMm = 0.00025;
     constexpr double kStraightSine = 0.01;
     const QPointF u = p - a, v = b - p;
     const double turn = std::fabs(u.x() * v.y() - u.y() * v.x());
@@ -119,91 +132,169 @@ bool onWall(const QPointF& p, const QPointF& a, const QPointF& b)
            offSegment(p, a, b) <= kOnWallMm;
 }
 
-// Of a closed walk whose first point was a crossing on a wall and whose next crossing, the wall's
-// corner, fell within the tolerance of it: the corner takes the first point's place (and the place
-// of the closing repeat of it), as it would have anywhere else along the walk, and is no longer lost.
-void keepCornerAfterFirst(QPolygonF& outline, const QPointF& corner, QVector<QPolygonF>& lostWalls, float& lost)
+// Thins the crossings of one outline once it is whole. A point closer than the tolerance to the
+// point kept before it in both x and y is dropped (a screen cannot show it, and the layer filter's
+// work grows with every point). Which of two close points stays depends on where the thinning
+// starts, so a closed outline is thinned from a start its points choose themselves, its lowest and
+// then leftmost point: the same outline whatever crossing its walk began at, that is, in every
+// order of the mesh's faces. That start is a corner of the outline's hull, so it is never a point a
+// wall's corner would have to replace.
+class Thinner
 {
-    const QPointF first = outline.constFirst();
-    int before = outline.size() - 1;
-    // The closing crossing is the first one again, worked out from the other end of its edge: the
-    // same to the rounding of single precision.
-    const QPointF last = outline[before];
-    const bool repeats = before > 0 && std::hypot(last.x() - first.x(), last.y() - first.y()) <= 1e-4;
-    if (repeats)
-        --before;
-    if (before < 1 || !onWall(first, outline[before], corner))
-        return;
-    outline.first() = corner;
-    if (repeats)
-        outline.last() = corner;
-    // The wall recorded as lost from the first point over the corner now starts at the corner: whole
-    // again, unless more was dropped after the corner.
-    for (int w = 0; w < lostWalls.size(); ++w) {
-        QPolygonF& wall = lostWalls[w];
-        if (wall.size() > 2 && wall.constFirst() == first && wall[1] == corner) {
-            wall.removeFirst();
-            if (wall.size() < 3)
-                lostWalls.remove(w);
-            break;
+public:
+    // `points`: every crossing in walk order. A closed outline comes back to its first point (a
+    // repeat of it at the end is left out); an open one keeps both of its ends. The outline starts
+    // at its first point kept and, closed, ends with that point again.
+    void thin(const QPointF* points, int count, bool closed, double tolerance, QPolygonF& outline, float& lostMm,
+              QVector<QPolygonF>& lostWalls)
+    {
+        outline.clear();
+        lostMm = 0.0f;
+        lostWalls.clear();
+        // Crossings repeat where the plane runs through a vertex: every edge up from it crosses there.
+        std::vector<QPointF>& loop = m_loop;
+        loop.clear();
+        for (int i = 0; i < count; ++i) {
+            if (loop.empty() || !samePoint(points[i], loop.back()))
+                loop.push_back(points[i]);
+        }
+        if (closed) {
+            while (loop.size() > 1 && samePoint(loop.back(), loop.front()))
+                loop.pop_back();
+        }
+        if (loop.empty())
+            return;
+        if (closed) {
+            std::rotate(loop.begin(), loop.begin() + startOf(loop), loop.end());
+            loop.push_back(loop.front());
+        }
+        const int last = int(loop.size()) - 1;
+        const auto within = [tolerance](const QPointF& a, const QPointF& b) {
+            return std::fabs(a.x() - b.x()) <= tolerance && std::fabs(a.y() - b.y()) <= tolerance;
+        };
+        // The points kept, by index: every point between two of them is dropped.
+        std::vector<int>& kept = m_kept;
+        kept.assign(1, 0);
+        for (int i = 1; i < last; ++i) {
+            const QPointF& previous = loop[std::size_t(kept.back())];
+            if (!within(loop[std::size_t(i)], previous))
+                kept.push_back(i);
+            else if (kept.back() + 1 == i && kept.size() > 1 &&
+                     onWall(previous, loop[std::size_t(kept[kept.size() - 2])], loop[std::size_t(i)]))
+                kept.back() = i;
+        }
+        // The last point stays: of a closed outline the first again, of an open one its end, where it
+        // meets what the closing or the filter puts next to it. A point kept just before and within
+        // the tolerance of it goes instead.
+        if (last > 0) {
+            while (kept.size() > 1 && within(loop[std::size_t(kept.back())], loop[std::size_t(last)]))
+                kept.pop_back();
+            kept.push_back(last);
+        }
+        outline.reserve(int(kept.size()));
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            const QPointF& to = loop[std::size_t(kept[k])];
+            if (k > 0 && kept[k] - kept[k - 1] > 1) {
+                // The wall as cut where points were dropped, when it lay off the outline kept.
+                const QPointF& from = loop[std::size_t(kept[k - 1])];
+                double off = 0.0;
+                for (int d = kept[k - 1] + 1; d < kept[k]; ++d)
+                    off = std::max(off, offSegment(loop[std::size_t(d)], from, to));
+                if (off > kOnWallMm) {
+                    lostWalls.append(
+                        QPolygonF(QVector<QPointF>(loop.begin() + kept[k - 1], loop.begin() + kept[k] + 1)));
+                    lostMm = std::max(lostMm, float(off));
+                }
+            }
+            outline.append(to);
         }
     }
-    lost = 0.0f;
-    for (const QPolygonF& wall : lostWalls) {
-        for (int k = 1; k + 1 < wall.size(); ++k)
-            lost = std::max(lost, float(offSegment(wall[k], wall.constFirst(), wall.constLast())));
-    }
-}
 
-// Of a closed walk whose first point was a crossing on a wall within the tolerance of the corner the
-// walk ended at (its closing crossing then dropped): the corner takes the first point's place, as it
-// would have anywhere else along the walk, and stands at the end as the closing repeat.
-void keepCornerBeforeFirst(QPolygonF& outline, double tolerance)
-{
-    const int n = outline.size();
-    if (n < 4)
-        return;
-    const QPointF& first = outline.constFirst();
-    const QPointF& corner = outline.constLast();
-    if (std::fabs(corner.x() - first.x()) > tolerance || std::fabs(corner.y() - first.y()) > tolerance ||
-        std::hypot(corner.x() - first.x(), corner.y() - first.y()) <= 1e-4 || !onWall(first, corner, outline[1]))
-        return;
-    outline.first() = corner;
-}
+private:
+    // The lowest point of a closed loop, the leftmost of those; where the loop passes that point more
+    // than once, the pass whose following points come first in the same order.
+    static std::size_t startOf(const std::vector<QPointF>& loop)
+    {
+        const auto below = [](const QPointF& a, const QPointF& b) {
+            return a.y() < b.y() || (a.y() == b.y() && a.x() < b.x());
+        };
+        const std::size_t n = loop.size();
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (below(loop[i], loop[best])) {
+                best = i;
+            } else if (!below(loop[best], loop[i])) {
+                for (std::size_t k = 1; k < n; ++k) {
+                    const QPointF& a = loop[(i + k) % n];
+                    const QPointF& b = loop[(best + k) % n];
+                    if (below(a, b)) {
+                        best = i;
+                        break;
+                    }
+                    if (below(b, a))
+                        break;
+                }
+            }
+        }
+        return best;
+    }
+
+    std::vector<QPointF> m_loop;
+    std::vector<int> m_kept;
+};
 
 // A walk of one layer that did not come back to its own start.
 struct OpenWalk
 {
-    QPolygonF points; // in walk order
-    quint32 start;    // the half-edge it entered its first triangle by
-    quint32 exit;     // the half-edge it left its last triangle by; kNone if none
-    float lostMm;     // farthest a dropped point lay off the points kept
-    QVector<QPolygonF> lostWalls;
-    QPointF end;       // its last crossing, kept or dropped
-    bool brokeAtStart; // it began at a crossing without twin, not beside an earlier walk
-    bool brokeAtEnd;   // it ended where the twins gave out, not at an earlier walk's crossing
-    quint32 next = kNone;
-    bool joined = false;  // some walk continues into this one
-    bool taken = false;   // already part of an outline
-    float bridged = 0.0f; // the gap the closing bridged to continue into this one (mm)
+    QPolygonF points;     // every crossing, in walk order
+    quint32 start;        // the half-edge it entered its first triangle by
+    quint32 exit;         // the half-edge it left its last triangle by; kNone if none
+    bool brokeAtStart;    // it began at a crossing without twin, not beside an earlier walk
+    bool brokeAtEnd;      // it ended where the twins gave out, not at an earlier walk's crossing
+    float bridged = 0.0f; // of the strip across a slit, how wide the slit is (mm)
+    bool strip = false;   // cut across a slit, not off a face
+    quint32 next = kNone; // the walk it goes on into along the mesh edge it left by
+    bool joined = false;  // some walk goes on into this one along that edge
 };
 
 // The open walks of a layer and the joining's scratch, kept from layer to layer.
 struct OpenWalks
 {
     std::vector<OpenWalk> walks;
-    std::vector<std::pair<quint64, quint32>> keys;  // edge key of a walk's start, walk
-    std::vector<std::pair<double, quint32>> starts; // x of a walk's first point, walk
+    std::vector<std::pair<quint64, quint32>> keys; // edge key of a walk's start, walk
+    // Runs of walks that go on into each other along mesh edges, by their first and last walk.
+    struct Piece
+    {
+        quint32 head, tail;
+        quint32 next = kNone, before = kNone; // across a gap, in the chain being closed
+        quint32 gap = kNone;                  // the gap bridged into `next`
+        quint32 set = 0;                      // of the chains being closed
+        bool active = true;                   // not yet part of a closed chain
+        bool closes = false;                  // of a set: its chain came round to itself; of a piece left
+                                              // open: some piece goes on into it
+        bool taken = false;
+    };
+    std::vector<Piece> pieces;
+    std::vector<quint32> pieceOf;                   // per walk
+    std::vector<std::pair<quint64, quint32>> cells; // grid cell of a piece's start, piece
     struct Gap
     {
         double mm;
-        quint32 from, to; // the walk whose end is open, the walk whose start is
+        int strips;          // how many of the two pieces are strips across a slit: walls meet first
+        QPointF end, start;  // so that equal gaps are taken in an order of the points alone
+        quint32 from, to;    // the piece whose end is open, the piece whose start is
+        bool bridge = false; // wider than the point tolerance
+        bool banned = false;
         bool operator<(const Gap& o) const
         {
-            return mm < o.mm || (mm == o.mm && (from < o.from || (from == o.from && to < o.to)));
+            return std::make_tuple(mm, strips, end.x(), end.y(), start.x(), start.y(), from, to) <
+                   std::make_tuple(o.mm, o.strips, o.end.x(), o.end.y(), o.start.x(), o.start.y(), o.from, o.to);
         }
     };
     std::vector<Gap> gaps;
+    std::vector<Gap> nearest;   // of one end
+    std::vector<QPointF> chain; // the crossings of one outline being made
+    Thinner thinner;
 };
 
 } // namespace
@@ -214,6 +305,8 @@ struct TevkSliceCutter::Scratch
     std::vector<quint32> marked;                  // what to clear after the layer
     std::vector<std::vector<quint32>> layerEdges; // per layer of the slab, its crossing half-edges
     OpenWalks open;                               // of the current layer
+    std::vector<QPointF> points;                  // the crossings of the walk being traced
+    std::vector<int> order;
 };
 
 TevkSliceCutter::TevkSliceCutter() = default;
@@ -314,16 +407,37 @@ quint64 edgeKey(const MeshView& m, quint32 h)
     return quint64(std::min(from, to)) << 32 | std::max(from, to);
 }
 
+// The cell of the closing's grid a point lies in: squares as wide as the reach, so that every start
+// within reach of an end lies in the end's cell or in one of the eight around it.
+quint64 cellOf(const QPointF& p)
+{
+    const double reach = TevkSliceCutter::kClosingReachMm;
+    const auto index = [reach](double v) {
+        const double c = std::floor(v / reach);
+        return quint32(qint32(std::clamp(c, -2.0e9, 2.0e9)));
+    };
+    return quint64(index(p.x())) << 32 | index(p.y());
+}
+
+quint64 cellBeside(quint64 cell, int dx, int dy)
+{
+    const quint32 x = quint32(qint32(quint32(cell >> 32)) + dx);
+    const quint32 y = quint32(qint32(quint32(cell)) + dy);
+    return quint64(x) << 32 | y;
+}
+
 // Where walls of several bodies share an edge, only the first pair of half-edges along it are
 // twins, so a walk across a touching wall stops there and the crossing goes on in another walk
 // that starts at the same edge; a border or an earlier walk's start ends a walk too. The oriented
 // segments of a layer of closed bodies still form closed cycles, however they were walked, so the
 // open walks are joined end to start: first along the same mesh edge (the twin it ran into, then
-// any walk starting on that edge), then by end points within the point tolerance. Ends still open
-// then are closed across narrow openings of the mesh (a slit, a seam never welded): the nearest
-// open end and open start are joined first, up to the closing reach, whether they belong to one
-// walk or two. What is left open (a real hole of the mesh) stays open: no segment longer than the
-// reach is made up to close it.
+// any walk starting on that edge), into pieces. Pieces that are still open are then joined across
+// gaps (vertices never welded, a slit, a seam) up to the closing reach, the nearest end and start
+// first, whether they belong to one piece or two. A chain of pieces so joined is an outline only
+// when it comes round to itself by such gaps, its last one included: a chain whose far ends lie
+// apart would close along a chord through what neither piece encloses. Its joins are undone and
+// its pieces tried again without them; what cannot close stays open, each piece on its own chord
+// (a real hole of the mesh, or a sheet without thickness). Every outline is thinned once whole.
 void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines,
                    QVector<TevkSliceCutter::Walked>& walked)
 {
@@ -360,127 +474,282 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (chosen != kNone)
             link(i, chosen);
     }
-    // By end points (vertices that were not welded into one), the nearest start first; starts
-    // sorted by x, so that a mesh of many open walks costs no search through all of them.
-    auto& byX = walks.starts;
-    byX.clear();
-    for (quint32 j = 0; j < count; ++j) {
-        if (!open[j].joined)
-            byX.emplace_back(open[j].points.constFirst().x(), j);
-    }
-    std::sort(byX.begin(), byX.end());
-    for (quint32 i = 0; i < count; ++i) {
-        if (open[i].next != kNone)
-            continue;
-        const QPointF& end = open[i].points.constLast();
-        quint32 best = kNone;
-        double bestDistance = 0.0;
-        auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(end.x() - tolerance, quint32(0)));
-        for (; it != byX.end() && it->first <= end.x() + tolerance; ++it) {
-            const quint32 j = it->second;
-            if (open[j].joined)
-                continue;
-            const QPointF& start = open[j].points.constFirst();
-            const double dx = std::fabs(start.x() - end.x()), dy = std::fabs(start.y() - end.y());
-            if (dy > tolerance)
-                continue;
-            if (best == kNone || dx + dy < bestDistance) {
-                best = j;
-                bestDistance = dx + dy;
-            }
-        }
-        if (best != kNone)
-            link(i, best);
-    }
-    // Across narrow openings, shortest gaps first, so that an end takes the start nearest to it
-    // (its own walk's start too) and a wider gap never takes an end a narrower one needs. The
-    // starts still open, by x, bound the search to the reach.
-    const double reach = TevkSliceCutter::kClosingReachMm;
-    byX.clear();
-    for (quint32 j = 0; j < count; ++j) {
-        if (!open[j].joined)
-            byX.emplace_back(open[j].points.constFirst().x(), j);
-    }
-    std::sort(byX.begin(), byX.end());
-    auto& gaps = walks.gaps;
-    gaps.clear();
-    for (quint32 i = 0; i < count && !byX.empty(); ++i) {
-        if (open[i].next != kNone)
-            continue;
-        const QPointF& end = open[i].points.constLast();
-        auto it = std::lower_bound(byX.begin(), byX.end(), std::make_pair(end.x() - reach, quint32(0)));
-        for (; it != byX.end() && it->first <= end.x() + reach; ++it) {
-            const QPointF& start = open[it->second].points.constFirst();
-            const double mm = std::hypot(start.x() - end.x(), start.y() - end.y());
-            if (mm <= reach)
-                gaps.push_back(OpenWalks::Gap{mm, i, it->second});
-        }
-    }
-    std::sort(gaps.begin(), gaps.end());
-    for (const OpenWalks::Gap& gap : gaps) {
-        // Each chain has one open end and one open start: joining any free pair either closes a
-        // chain or makes two one, never a branch.
-        if (open[gap.from].next != kNone || open[gap.to].joined)
-            continue;
-        link(gap.from, gap.to);
-        open[gap.to].bridged = float(gap.mm);
-    }
-    // Chains first (from a walk nothing continues into), then the cycles that are left. Where a
-    // walk broke off is kept: only there may the walls of one mesh lie apart by up to the
-    // tolerance (the edge it broke off at is one wall of bodies that share it, and its last
-    // crossings may have been dropped). Where a walk merely ran into one that started earlier on
-    // the same surface, its crossings go on without a gap.
-    const auto finish = [&](quint32 first) {
-        QVector<QPointF> joins;
-        const auto addEnds = [&joins](const OpenWalk& walk) {
-            if (walk.brokeAtStart)
-                joins.append(walk.points.constFirst());
-            if (walk.brokeAtEnd && (joins.isEmpty() || joins.constLast() != walk.end))
-                joins.append(walk.end);
-        };
-        addEnds(open[first]);
-        QPolygonF outline = std::move(open[first].points);
-        float lost = open[first].lostMm;
-        float bridged = open[first].bridged;
-        QVector<QPolygonF> lostWalls = std::move(open[first].lostWalls);
-        open[first].taken = true;
-        quint32 last = first;
-        for (quint32 j = open[first].next; j != kNone && !open[j].taken; j = open[j].next) {
-            open[j].taken = true;
-            last = j;
-            bridged = std::max(bridged, open[j].bridged);
-            addEnds(open[j]);
-            lost = std::max(lost, open[j].lostMm);
-            lostWalls += open[j].lostWalls;
-            const QPolygonF& more = open[j].points;
-            int from = 0;
-            const QPointF last = outline.constLast();
-            if (std::fabs(more[0].x() - last.x()) <= tolerance && std::fabs(more[0].y() - last.y()) <= tolerance) {
-                from = 1;
-                // Of a crossing on a wall and the wall's corner, the corner stays, as it does
-                // within a walk: which one came last depends only on where the walks broke off.
-                if (outline.size() > 1 && onWall(last, outline[outline.size() - 2], more[0]))
-                    outline.last() = more[0];
-            }
-            for (int p = from; p < more.size(); ++p)
-                outline.append(more[p]);
-        }
-        // A cycle ends where it began, as a walk that closes on itself does.
+
+    // Outlines from walks in order. Where a walk broke off is kept: only there may the walls of one
+    // mesh lie apart by up to the tolerance (the edge it broke off at is one wall of bodies that
+    // share it, and its last crossings may be thinned away). Where a walk merely ran into one that
+    // started earlier on the same surface, its crossings go on without a gap.
+    std::vector<QPointF>& chain = walks.chain;
+    chain.clear();
+    QVector<QPointF> joins;
+    float bridged = 0.0f;
+    const auto add = [&](quint32 w) {
+        const OpenWalk& walk = open[w];
+        if (walk.brokeAtStart)
+            joins.append(walk.points.constFirst());
+        if (walk.brokeAtEnd && (joins.isEmpty() || !samePoint(joins.constLast(), walk.points.constLast())))
+            joins.append(walk.points.constLast());
+        bridged = std::max(bridged, walk.bridged);
+        chain.insert(chain.end(), walk.points.begin(), walk.points.end());
+    };
+    const auto finish = [&](bool closed) {
+        QPolygonF outline;
+        float lost = 0.0f;
+        QVector<QPolygonF> lostWalls;
+        walks.thinner.thin(chain.data(), int(chain.size()), closed, tolerance, outline, lost, lostWalls);
         if (mirrored)
             std::reverse(outline.begin(), outline.end());
         outlines.append(outline);
-        walked.append(TevkSliceCutter::Walked{kNone, lost, false, std::move(lostWalls), std::move(joins), bridged,
-                                              open[last].next == kNone});
+        walked.append(
+            TevkSliceCutter::Walked{kNone, lost, false, std::move(lostWalls), std::move(joins), bridged, !closed});
+        chain.clear();
+        joins = {};
+        bridged = 0.0f;
     };
+
+    // Pieces: from each walk nothing goes on into, along the walks it goes on into. Walks no piece
+    // reaches go round in cycles of their own and are outlines already.
+    auto& pieces = walks.pieces;
+    pieces.clear();
+    auto& pieceOf = walks.pieceOf;
+    pieceOf.assign(count, kNone);
     for (quint32 i = 0; i < count; ++i) {
-        if (!open[i].joined && !open[i].taken)
-            finish(i);
+        if (open[i].joined)
+            continue;
+        OpenWalks::Piece piece;
+        piece.head = piece.tail = i;
+        piece.set = quint32(pieces.size());
+        pieceOf[i] = piece.set;
+        for (quint32 j = open[i].next; j != kNone; j = open[j].next) {
+            pieceOf[j] = piece.set;
+            piece.tail = j;
+        }
+        pieces.push_back(piece);
     }
     for (quint32 i = 0; i < count; ++i) {
-        if (!open[i].taken)
-            finish(i);
+        if (pieceOf[i] != kNone)
+            continue;
+        quint32 j = i;
+        do {
+            pieceOf[j] = 0;
+            add(j);
+            j = open[j].next;
+        } while (j != i && j != kNone);
+        finish(true);
+    }
+    const auto addPiece = [&](const OpenWalks::Piece& piece) {
+        for (quint32 j = piece.head;; j = open[j].next) {
+            add(j);
+            if (j == piece.tail)
+                break;
+        }
+    };
+
+    // The gaps within reach, found through a grid of the pieces' starts: of each end, the few
+    // nearest starts (where walls of many narrow strips meet, dozens lie within reach, and the
+    // nearest one is the next strip's).
+    constexpr std::size_t kNearest = 4;
+    const double reach = TevkSliceCutter::kClosingReachMm;
+    const quint32 pieceCount = quint32(pieces.size());
+    auto& cells = walks.cells;
+    cells.clear();
+    for (quint32 p = 0; p < pieceCount; ++p)
+        cells.emplace_back(cellOf(open[pieces[p].head].points.constFirst()), p);
+    std::sort(cells.begin(), cells.end());
+    auto& gaps = walks.gaps;
+    gaps.clear();
+    auto& nearest = walks.nearest;
+    for (quint32 p = 0; p < pieceCount; ++p) {
+        nearest.clear();
+        const QPointF end = open[pieces[p].tail].points.constLast();
+        const quint64 cell = cellOf(end);
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                const quint64 key = cellBeside(cell, dx, dy);
+                auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key, quint32(0)));
+                for (; it != cells.end() && it->first == key; ++it) {
+                    // A strip across a slit never closes on itself: it has no area.
+                    const int strips = int(open[pieces[p].head].strip) + int(open[pieces[it->second].head].strip);
+                    if (strips == 2 && p == it->second)
+                        continue;
+                    const QPointF start = open[pieces[it->second].head].points.constFirst();
+                    const double dx = start.x() - end.x(), dy = start.y() - end.y();
+                    if (dx * dx + dy * dy <= reach * reach)
+                        nearest.push_back(
+                            OpenWalks::Gap{std::sqrt(dx * dx + dy * dy), strips, end, start, p, it->second});
+                }
+            }
+        }
+        const auto kept = nearest.begin() + std::ptrdiff_t(std::min(kNearest, nearest.size()));
+        std::partial_sort(nearest.begin(), kept, nearest.end());
+        gaps.insert(gaps.end(), nearest.begin(), kept);
+    }
+    std::sort(gaps.begin(), gaps.end());
+
+    // Nearest gaps first, so that an end takes the start nearest to it and a wider gap never takes an
+    // end a narrower one needs. Each chain has one open end and one open start: a gap joins two
+    // chains into one or closes one, never makes a branch. Ends within the point tolerance of each
+    // other are one place (vertices never welded, a strip across a slit meeting its walls): the
+    // surface goes on there, and that join holds whether its chain closes or not. A wider gap is an
+    // opening the closing bridges, and it holds only in a chain that comes round to itself: chains
+    // that did not close give their bridges up for good and are tried again. A few rounds settle any
+    // layer a mesh gives (each round gives up at least one bridge); what is still open after them
+    // stays open, each chain of pieces that go on into each other on its own chord.
+    constexpr int kRounds = 8;
+    const auto setOf = [&pieces](quint32 p) {
+        while (pieces[p].set != p) {
+            pieces[p].set = pieces[pieces[p].set].set;
+            p = pieces[p].set;
+        }
+        return p;
+    };
+    for (OpenWalks::Gap& gap : gaps) {
+        const QPointF apart = gap.start - gap.end;
+        gap.bridge = std::fabs(apart.x()) > tolerance || std::fabs(apart.y()) > tolerance;
+    }
+    for (int round = 0; round < kRounds && !gaps.empty(); ++round) {
+        for (quint32 p = 0; p < pieceCount; ++p) {
+            OpenWalks::Piece& piece = pieces[p];
+            if (!piece.active)
+                continue;
+            piece.next = piece.before = piece.gap = kNone;
+            piece.set = p;
+            piece.closes = false;
+        }
+        for (quint32 g = 0; g < quint32(gaps.size()); ++g) {
+            const OpenWalks::Gap& gap = gaps[g];
+            OpenWalks::Piece& from = pieces[gap.from];
+            OpenWalks::Piece& to = pieces[gap.to];
+            if (gap.banned || !from.active || !to.active || from.next != kNone || to.before != kNone)
+                continue;
+            from.next = gap.to;
+            from.gap = g;
+            to.before = gap.from;
+            const quint32 a = setOf(gap.from), b = setOf(gap.to);
+            if (a == b)
+                pieces[a].closes = true;
+            else
+                pieces[a].set = b;
+        }
+        bool undone = false;
+        for (quint32 p = 0; p < pieceCount; ++p) {
+            OpenWalks::Piece& piece = pieces[p];
+            if (!piece.active || piece.next == kNone || !gaps[piece.gap].bridge || pieces[setOf(p)].closes)
+                continue;
+            gaps[piece.gap].banned = true;
+            undone = true;
+        }
+        for (quint32 p = 0; p < pieceCount; ++p) {
+            if (pieces[p].active && pieces[setOf(p)].closes)
+                pieces[p].active = false;
+        }
+        if (!undone)
+            break;
+    }
+    for (quint32 p = 0; p < pieceCount; ++p) {
+        if (pieces[p].active || pieces[p].taken)
+            continue;
+        quint32 q = p;
+        do {
+            OpenWalks::Piece& piece = pieces[q];
+            piece.taken = true;
+            addPiece(piece);
+            const OpenWalks::Gap& gap = gaps[piece.gap];
+            if (gap.bridge)
+                bridged = std::max(bridged, float(gap.mm));
+            q = piece.next;
+        } while (q != p);
+        finish(true);
+    }
+    // The chains left open: pieces that go on into each other where they meet, never across a
+    // bridge (one may still stand where the rounds ran out). A strip across a slit alone closes
+    // nothing and has no area to add: it is left out.
+    const auto goesOn = [&](quint32 p) { return pieces[p].next != kNone && !gaps[pieces[p].gap].bridge; };
+    for (quint32 p = 0; p < pieceCount; ++p) {
+        if (pieces[p].active && goesOn(p))
+            pieces[pieces[p].next].closes = true; // here: some piece goes on into this one
+    }
+    for (quint32 p = 0; p < pieceCount; ++p) {
+        if (!pieces[p].active || pieces[p].closes || pieces[p].taken)
+            continue;
+        quint32 q = p;
+        bool walls = false;
+        int count = 0;
+        for (;;) {
+            pieces[q].taken = true;
+            walls = walls || !open[pieces[q].head].strip;
+            ++count;
+            addPiece(pieces[q]);
+            if (!goesOn(q) || pieces[pieces[q].next].taken)
+                break;
+            q = pieces[q].next;
+        }
+        if (walls || count > 1) {
+            finish(false);
+        } else {
+            chain.clear();
+            joins = {};
+            bridged = 0.0f;
+        }
     }
     open.clear();
+}
+
+// The outlines of one mesh in one layer in an order of their points alone, not of the walks that
+// found them: the layer the filter is handed is then the same in every order of the mesh's faces.
+void inPointOrder(QVector<QPolygonF>& outlines, QVector<TevkSliceCutter::Walked>& walked, std::vector<int>& order)
+{
+    if (outlines.size() < 2 || walked.size() != outlines.size())
+        return;
+    const auto before = [&outlines](int i, int j) {
+        const QPolygonF& a = outlines[i];
+        const QPolygonF& b = outlines[j];
+        for (int k = 0; k < std::min(a.size(), b.size()); ++k) {
+            if (!samePoint(a[k], b[k]))
+                return std::make_pair(a[k].y(), a[k].x()) < std::make_pair(b[k].y(), b[k].x());
+        }
+        return a.size() < b.size();
+    };
+    order.resize(std::size_t(outlines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    if (std::is_sorted(order.begin(), order.end(), before))
+        return;
+    std::sort(order.begin(), order.end(), before);
+    QVector<QPolygonF> sortedOutlines;
+    QVector<TevkSliceCutter::Walked> sortedWalked;
+    sortedOutlines.reserve(outlines.size());
+    sortedWalked.reserve(walked.size());
+    for (const int i : order) {
+        sortedOutlines.append(std::move(outlines[i]));
+        sortedWalked.append(std::move(walked[i]));
+    }
+    outlines.swap(sortedOutlines);
+    walked.swap(sortedWalked);
+}
+
+} // namespace
+
+namespace {
+
+// Whether the face of the open half-edge h lies on the far side of its edge from `other`, a point
+// beside the edge: square to the edge, the face's third corner and `other` lie apart by more than
+// a right angle and a third. The faces beside a slit turn away from each other (two halves of a
+// shell a hair apart, a wall with a crack); walls that meet at a corner they do not close turn by
+// a right angle, and their ends are no slit.
+bool facesAway(const MeshView& m, quint32 h, const QVector3D& other)
+{
+    const QVector3D* a = m.origin(h);
+    const QVector3D* b = m.end(h);
+    const QVector3D* c = m.end(m.next(h));
+    if (!a || !b || !c)
+        return false;
+    const QVector3D along = (*b - *a).normalized();
+    const auto square = [&along, a](const QVector3D& p) {
+        const QVector3D d = p - *a;
+        return d - QVector3D::dotProduct(d, along) * along;
+    };
+    const QVector3D face = square(*c), across = square(other);
+    return QVector3D::dotProduct(face, across) <= -0.5f * face.length() * across.length();
 }
 
 } // namespace
@@ -517,6 +786,8 @@ std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
         }
     };
     std::vector<Pair> pairs;
+    std::vector<quint32> seams;
+    constexpr float kSameMm = 1e-5f;
     for (quint32 u : open) {
         const QVector3D& a = *m.origin(u);
         const QVector3D& b = *m.end(u);
@@ -535,26 +806,36 @@ std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
                         const float one = (b - b2).length(), other = (a - a2).length();
                         const float apart = std::max(one, other);
                         // Sides of a slit run against each other, apart (coincident sides are one
-                        // wall of bodies that share it) and by less than they are long.
+                        // wall of bodies that share it) and by less than they are long, each with
+                        // its face turned away from the other: the two sides of one narrow face (a
+                        // strip of a wall whose vertices were never welded to the next) hold the
+                        // face between them, no slit.
                         const QVector3D along = b - a, back = a2 - b2;
-                        if (!(apart < reach) || apart <= 1e-5f || apart >= std::min(along.length(), back.length()) ||
+                        if (!(apart < reach) || apart >= std::min(along.length(), back.length()) ||
                             QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length() ||
                             m.he[u].vertex == m.he[l].vertex)
                             continue;
-                        pairs.push_back(Pair{apart, u, l});
+                        if (apart <= kSameMm) {
+                            seams.push_back(u);
+                            seams.push_back(l);
+                        } else if (facesAway(m, u, (a2 + b2) / 2.0f) && facesAway(m, l, (a + b) / 2.0f)) {
+                            pairs.push_back(Pair{apart, u, l});
+                        }
                     }
                 }
             }
         }
     }
     std::sort(pairs.begin(), pairs.end());
-    std::vector<quint32> taken;
+    // An edge that lies on another running back along it is a seam closed where it lies (vertices
+    // never welded), no side of a slit: the walks across it meet end to start.
+    std::vector<bool> taken(m.count, false);
+    for (const quint32 h : seams)
+        taken[h] = true;
     for (const Pair& pair : pairs) {
-        if (std::binary_search(taken.begin(), taken.end(), pair.u) ||
-            std::binary_search(taken.begin(), taken.end(), pair.l))
+        if (taken[pair.u] || taken[pair.l])
             continue;
-        taken.insert(std::upper_bound(taken.begin(), taken.end(), pair.u), pair.u);
-        taken.insert(std::upper_bound(taken.begin(), taken.end(), pair.l), pair.l);
+        taken[pair.u] = taken[pair.l] = true;
         Band band;
         band.corner[0] = *m.end(pair.u);
         band.corner[1] = *m.origin(pair.u);
@@ -639,38 +920,13 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, const std::vec
             } else {
                 continue;
             }
-            // A mirrored mesh runs the other way round: its points are collected in walk order
-            // here and the outline reversed at the end, which is the same as putting each new
-            // point in front and comparing it with the front.
-            QPolygonF outline;
-            outline.append(crossing(b, a, hf));
-            // Points dropped since the last kept, every one of them (a finely faceted corner drops
-            // dozens), how far the farthest lay off the outline, and the walls where they did.
-            QVarLengthArray<QPointF, 8> dropped;
-            float lost = 0.0f;
-            QVector<QPolygonF> lostWalls;
-            const auto measureDropped = [&](const QPointF& from, const QPointF& to) {
-                float off = 0.0f;
-                for (const QPointF& d : dropped)
-                    off = std::max(off, float(offSegment(d, from, to)));
-                if (off > 0.0f) {
-                    QPolygonF wall;
-                    wall.reserve(dropped.size() + 2);
-                    wall << from;
-                    for (const QPointF& d : dropped)
-                        wall << d;
-                    wall << to;
-                    lostWalls.append(wall);
-                    lost = std::max(lost, off);
-                }
-                dropped.clear();
-            };
-            // The first point dropped right after the first point kept, which may be the corner the
-            // first point stood for.
-            std::optional<QPointF> afterFirst;
+            // Every crossing of the walk, thinned once the outline is whole. A mirrored mesh runs the
+            // other way round: its outline is reversed at the end.
+            std::vector<QPointF>& points = scratch.points;
+            points.clear();
+            points.push_back(crossing(a, b, hf));
             quint32 c = start;
             quint32 exit = kNone; // the last half-edge the walk left through
-            QPointF end = outline.constFirst();
             bool closed = false;
             bool brokeOff = true; // not ended at a crossing an earlier walk took
             for (;;) {
@@ -687,20 +943,7 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, const std::vec
                     brokeOff = up == kNone;
                     break;
                 }
-                const QPointF q = crossing(*m.end(up), *m.origin(up), hf);
-                end = q;
-                const QPointF& last = outline.constLast();
-                if (std::fabs(q.x() - last.x()) > tolerance || std::fabs(q.y() - last.y()) > tolerance) {
-                    if (!dropped.isEmpty())
-                        measureDropped(last, q);
-                    outline.append(q);
-                } else if (dropped.isEmpty() && outline.size() > 1 && onWall(last, outline[outline.size() - 2], q)) {
-                    outline.last() = q;
-                } else {
-                    if (outline.size() == 1 && dropped.isEmpty())
-                        afterFirst = q;
-                    dropped.append(q);
-                }
+                points.push_back(crossing(*m.origin(up), *m.end(up), hf));
                 mark(up);
                 exit = up;
                 const quint32 t = m.twin(up);
@@ -712,13 +955,11 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, const std::vec
                 mark(t);
                 c = t;
             }
-            if (!dropped.isEmpty())
-                measureDropped(outline.constLast(), outline.constFirst());
-            if (closed && afterFirst)
-                keepCornerAfterFirst(outline, *afterFirst, lostWalls, lost);
-            else if (closed)
-                keepCornerBeforeFirst(outline, tolerance);
             if (closed) {
+                QPolygonF outline;
+                float lost = 0.0f;
+                QVector<QPolygonF> lostWalls;
+                scratch.open.thinner.thin(points.data(), int(points.size()), true, tolerance, outline, lost, lostWalls);
                 if (mesh.mirrored)
                     std::reverse(outline.begin(), outline.end());
                 const double twice = TevkOutlineMath::twiceSignedArea(outline.constData(), outline.size());
@@ -727,8 +968,12 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, const std::vec
             } else {
                 // Ends where the twins give out: at a wall edge that several bodies share, at a
                 // border, or at the start of an earlier walk. Joined below.
-                scratch.open.walks.push_back(OpenWalk{std::move(outline), start, exit, lost, std::move(lostWalls), end,
-                                                      m.twin(start) >= m.count, brokeOff});
+                QPolygonF walk;
+                walk.reserve(int(points.size()));
+                for (const QPointF& p : points)
+                    walk.append(p);
+                scratch.open.walks.push_back(
+                    OpenWalk{std::move(walk), start, exit, m.twin(start) >= m.count, brokeOff});
             }
         }
         // Where a band spans the plane, its strip is cut as a face would be: from the edge that
@@ -750,12 +995,14 @@ void TevkSliceCutter::cutSlab(std::size_t slab, const Mesh& mesh, const std::vec
             QPolygonF strip;
             strip << crossing(band.corner[(down + 1) % 4], band.corner[down], hf)
                   << crossing(band.corner[(up + 1) % 4], band.corner[up], hf);
-            OpenWalk walk{strip, kNone, kNone, 0.0f, {}, strip.constLast(), true, true};
+            OpenWalk walk{strip, kNone, kNone, true, true};
             walk.bridged = band.widthMm;
+            walk.strip = true;
             scratch.open.walks.push_back(std::move(walk));
         }
         if (!scratch.open.walks.empty())
             joinOpenWalks(m, tolerance, mesh.mirrored, scratch.open, outlines, walked);
+        inPointOrder(outlines, walked, scratch.order);
         for (quint32 e : scratch.marked)
             marks[e] = 0;
         scratch.marked.clear();

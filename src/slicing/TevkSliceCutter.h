@@ -44,8 +44,8 @@ public:
         quint32 body = 0;    // unique among the meshes cut since setLayers()
         quint32 mesh = 0;    // the same for every outline of one mesh, counted from setLayers()
         bool joined = false; // made of walks that did not close on their own
-        float lostMm = 0.0f; // the farthest a point the walk dropped lay off the outline kept (a corner cut)
-        // Where the walk dropped points that lay off the outline kept: per stretch of dropped
+        float lostMm = 0.0f; // the farthest a point the thinning dropped lay off the outline kept (a corner cut)
+        // Where the thinning dropped points that lay off the outline kept: per stretch of dropped
         // points, the wall as cut (the point kept before, the points dropped, the point kept
         // after). A wall that touches another outline only at a corner that was cut touches it
         // there, and nowhere else along the outline. Empty for almost every outline.
@@ -56,8 +56,9 @@ public:
         // that closed on its own.
         QVector<QPointF> joins = {};
         // The widest gap between open ends that the closing bridged to make this outline (mm): 0
-        // when its walks met end to start. Open is set when an end was left open, with no other
-        // end within kClosingReachMm: the outline then closes along its own chord.
+        // when its walks met end to start (or within the point tolerance). Open is set when the
+        // outline could not be closed by gaps within kClosingReachMm: it then closes along its own
+        // chord.
         float bridgedMm = 0.0f;
         bool open = false;
     };
@@ -83,12 +84,14 @@ public:
         Canceled
     };
 
-    // Points of one walk closer than this to the point before in both X and Y are dropped.
+    // A walk keeps every crossing; once an outline is whole, its points closer than this to the
+    // point kept before in both X and Y are dropped, counted from a start its points choose (the
+    // lowest, then leftmost one), so that the outline does not depend on where its walk began.
     static constexpr double kPointTolerance = 0.035;        // mm
     static constexpr double kMirroredPointTolerance = 0.02; // mm
     // Walks of a layer that end where the mesh has a narrow opening (a slit, vertices that were
-    // never welded) are closed across gaps up to this, as other slicers close them; a wider gap is
-    // the model's own opening and stays.
+    // never welded) are closed across gaps up to this, as other slicers close them, each gap of an
+    // outline so closed, its last one included; a wider gap is the model's own opening and stays.
     static constexpr double kClosingReachMm = 0.1;
 
     // Cutting heights: the heights of TevkLayerPlan, which owns the rule. Empty when the plan is

@@ -6,8 +6,11 @@
 #include <QHash>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <random>
 #include <utility>
 
 int TestMesh::addVertex(const QVector3D& v)
@@ -189,6 +192,116 @@ TestMesh wavyTube(int columns, int rows, float height)
     }
     mesh.finish();
     return mesh;
+}
+
+TestMesh splitPrism(const QPolygonF& outline, float height, bool falling, const QPointF& lean)
+{
+    TestMesh mesh;
+    const int n = outline.size();
+    for (const QPointF& p : outline)
+        mesh.addVertex(QVector3D(float(p.x()), float(p.y()), 0.0f));
+    for (const QPointF& p : outline)
+        mesh.addVertex(QVector3D(float(p.x() + lean.x()), float(p.y() + lean.y()), height));
+    const auto triangle = [&mesh](int a, int b, int c) { mesh.indices << unsigned(a) << unsigned(b) << unsigned(c); };
+    for (int k = 0; k < n; ++k) {
+        const int l = (k + 1) % n;
+        if (falling) {
+            triangle(k, l, n + k);
+            triangle(l, n + l, n + k);
+        } else {
+            triangle(k, l, n + l);
+            triangle(k, n + l, n + k);
+        }
+    }
+    for (int k = 1; k + 1 < n; ++k) {
+        triangle(0, k + 1, k);
+        triangle(n, n + k, n + k + 1);
+    }
+    mesh.finish();
+    return mesh;
+}
+
+TestMesh tube(int facets, double outerRadius, double innerRadius, float height)
+{
+    TestMesh mesh;
+    // Rings: outer bottom, inner bottom, outer top, inner top.
+    for (const float z : {0.0f, height}) {
+        for (const double r : {outerRadius, innerRadius}) {
+            for (int k = 0; k < facets; ++k) {
+                const double a = 2.0 * M_PI * k / facets;
+                mesh.addVertex(QVector3D(float(r * std::cos(a)), float(r * std::sin(a)), z));
+            }
+        }
+    }
+    const auto at = [facets](int ring, int k) { return ring * facets + k % facets; };
+    const auto triangle = [&mesh](int a, int b, int c) { mesh.indices << unsigned(a) << unsigned(b) << unsigned(c); };
+    for (int k = 0; k < facets; ++k) {
+        triangle(at(0, k), at(0, k + 1), at(2, k + 1)); // outside, facing out
+        triangle(at(0, k), at(2, k + 1), at(2, k));
+        triangle(at(1, k), at(3, k + 1), at(1, k + 1)); // inside, facing the axis
+        triangle(at(1, k), at(3, k), at(3, k + 1));
+        triangle(at(2, k), at(2, k + 1), at(3, k + 1)); // top
+        triangle(at(2, k), at(3, k + 1), at(3, k));
+        triangle(at(0, k), at(1, k + 1), at(0, k + 1)); // bottom
+        triangle(at(0, k), at(1, k), at(1, k + 1));
+    }
+    mesh.finish();
+    return mesh;
+}
+
+TestMesh merged(const QVector<TestMesh>& meshes)
+{
+    TestMesh result;
+    for (const TestMesh& mesh : meshes) {
+        const unsigned first = unsigned(result.vertices->size());
+        *result.vertices += *mesh.vertices;
+        for (const unsigned index : mesh.indices)
+            result.indices << first + index;
+    }
+    result.finish();
+    return result;
+}
+
+TestMesh inFaceOrder(const TestMesh& mesh, FaceOrder order, unsigned seed)
+{
+    const int faces = mesh.indices.size() / 3;
+    std::vector<int> sequence(std::size_t(faces), 0);
+    std::iota(sequence.begin(), sequence.end(), 0);
+    const auto corner = [&mesh](int f, int c) { return mesh.vertices->at(int(mesh.indices[3 * f + c])); };
+    const auto lowest = [&corner](int f) { return std::min({corner(f, 0).z(), corner(f, 1).z(), corner(f, 2).z()}); };
+    const auto highest = [&corner](int f) { return std::max({corner(f, 0).z(), corner(f, 1).z(), corner(f, 2).z()}); };
+    switch (order) {
+    case FaceOrder::AsWritten:
+        break;
+    case FaceOrder::Reversed:
+        std::reverse(sequence.begin(), sequence.end());
+        break;
+    case FaceOrder::Shuffled:
+        std::shuffle(sequence.begin(), sequence.end(), std::mt19937(seed));
+        break;
+    case FaceOrder::ByHeight:
+        std::stable_sort(sequence.begin(), sequence.end(), [&](int a, int b) {
+            return std::make_pair(lowest(a), highest(a)) < std::make_pair(lowest(b), highest(b));
+        });
+        break;
+    }
+    TestMesh result;
+    result.mirrored = mesh.mirrored;
+    QHash<QByteArray, int> welded;
+    for (std::size_t k = 0; k < sequence.size(); ++k) {
+        const int first = order != FaceOrder::AsWritten && k % 2 == 1 ? 1 : 0;
+        for (int c = 0; c < 3; ++c) {
+            const QVector3D v = corner(sequence[k], (first + c) % 3);
+            const float xyz[3] = {v.x(), v.y(), v.z()};
+            const QByteArray key(reinterpret_cast<const char*>(xyz), sizeof xyz);
+            auto it = welded.find(key);
+            if (it == welded.end())
+                it = welded.insert(key, result.addVertex(v));
+            result.indices << unsigned(it.value());
+        }
+    }
+    result.finish();
+    return result;
 }
 
 TestMesh mirroredInX(const TestMesh& mesh)

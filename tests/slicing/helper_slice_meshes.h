@@ -50,6 +50,25 @@ QPolygonF walkThroughItself();
 // top, so that every layer is three open walks. Each closed along its own chord, they leave out the
 // middle between the slits (over 20 mm²); walked across the slits, they are the whole square.
 TestMesh slitBox(double width, float height);
+// A closed prism over a convex counter-clockwise outline from the plate up to `height`, each wall
+// split along the diagonal that rises along the outline, or the one that falls; the top ring moved
+// by `lean` (a wall that leans).
+TestMesh splitPrism(const QPolygonF& outline, float height, bool falling, const QPointF& lean = QPointF());
+// A tube of `facets` flat sides between the radii, standing on the plate.
+TestMesh tube(int facets, double outerRadius, double innerRadius, float height);
+// The meshes as one mesh of several bodies.
+TestMesh merged(const QVector<TestMesh>& meshes);
+// The same faces as a file could list them: in another order (shuffled with the seed), every second
+// face walked from its next corner, and corners at one place welded into one vertex as the loader
+// welds them.
+enum class FaceOrder
+{
+    AsWritten,
+    Reversed,
+    Shuffled,
+    ByHeight // by the lowest corner, then the highest
+};
+TestMesh inFaceOrder(const TestMesh& mesh, FaceOrder order, unsigned seed = 87);
 // Every vertex mirrored in X; the faces then turn inward, as on a mirrored instance.
 TestMesh mirroredInX(const TestMesh& mesh);
 // The triangles of a binary STL as they stand, corners at the same position welded into one

@@ -6,12 +6,14 @@
 #include "helper_slice_meshes.h"
 
 #include <QSet>
+#include <QTransform>
 #include <QtTest>
 
 #include <QElapsedTimer>
 
 #include <atomic>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -44,7 +46,63 @@ Outlines cut(const QVector<TevkSliceCutter::Mesh>& meshes, double start, double 
     return out;
 }
 
+// Every layer of a mesh as the slicer makes it at 0.05 mm: the cutter's outlines and sources, and
+// the area the layer filter lights of them, set up as the slicer sets it up (solid, no shrink, a
+// screen of 50 µm pixels).
+struct Sliced
+{
+    Outlines outlines;
+    TevkSliceCutter::Sources sources;
+    QVector<double> litMm2;
+};
+
+Sliced sliced(const TestMesh& mesh, float height)
+{
+    Sliced result;
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.05}}), 0.025, double(height)),
+                     TevkSliceCutter::slabStarts(0.025, double(height)));
+    cutter.cutMeshes({mesh.view()}, result.outlines, {}, {}, &result.sources);
+    TevkLayerFilter filter;
+    filter.pixelSize = 50;
+    filter.resolutionX = 2560;
+    filter.resolutionY = 1440;
+    filter.infill = 10;
+    for (int w = 0; w < int(cutter.heights().size()); ++w) {
+        filter.sources = result.sources.value(w);
+        filter.makeLayer(result.outlines.value(w), {});
+        result.litMm2 << filter.layerArea;
+    }
+    return result;
+}
+
+QPolygonF rectangle(double x, double y, double width, double height)
+{
+    return polygonOf({{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}});
+}
+
+const QVector<SliceMeshes::FaceOrder> kOtherOrders = {
+    SliceMeshes::FaceOrder::Reversed, SliceMeshes::FaceOrder::Shuffled, SliceMeshes::FaceOrder::ByHeight};
+
+QString orderName(SliceMeshes::FaceOrder order)
+{
+    switch (order) {
+    case SliceMeshes::FaceOrder::AsWritten:
+        return QStringLiteral("as written");
+    case SliceMeshes::FaceOrder::Reversed:
+        return QStringLiteral("reversed");
+    case SliceMeshes::FaceOrder::Shuffled:
+        return QStringLiteral("shuffled");
+    case SliceMeshes::FaceOrder::ByHeight:
+        return QStringLiteral("by height");
+    }
+    return {};
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TestMesh)
 
 class TestSliceCutter : public QObject
 {
@@ -76,6 +134,12 @@ private slots:
     void aWalkThatAlmostClosesIsClosed();
     void aPlaneThroughASlitCutsAcrossIt_data();
     void aPlaneThroughASlitCutsAcrossIt();
+    void everyFaceOrderGivesTheSameLayers_data();
+    void everyFaceOrderGivesTheSameLayers();
+    void openingsCloseOnlyAcrossShortGaps_data();
+    void openingsCloseOnlyAcrossShortGaps();
+    void anEdgeCrossesAtOnePointFromEitherSide();
+    void manyOpenEndsOnOneLineAreJoinedFast();
 };
 
 void TestSliceCutter::layerHeights_data()
@@ -656,6 +720,250 @@ void TestSliceCutter::aPlaneThroughASlitCutsAcrossIt()
             QVERIFY(std::fabs(double(sources[w][0].bridgedMm) - double(gap)) < 1e-4);
         }
     }
+}
+
+void TestSliceCutter::everyFaceOrderGivesTheSameLayers_data()
+{
+    QTest::addColumn<TestMesh>("mesh");
+    QTest::addColumn<float>("height");
+    QTest::addColumn<double>("areaMm2"); // of every layer, as designed
+    std::mt19937 random(1218);
+    std::uniform_real_distribution<double> angles(0.0, 180.0);
+    const auto turned = [](const QPolygonF& polygon, double degrees) {
+        return QTransform().rotate(degrees).map(polygon);
+    };
+    // Thin walls 8 mm long whose sides are split along one diagonal or the other: the diagonals
+    // cross within the tolerance of the corners in the top and bottom layers.
+    for (const double thickness : {0.10, 0.20, 0.30, 0.40, 0.50}) {
+        for (const bool falling : {false, true}) {
+            const double degrees = angles(random);
+            QTest::addRow("wall %.2f mm, %s diagonal, turned %.1f degrees", thickness, falling ? "falling" : "rising",
+                          degrees)
+                << SliceMeshes::splitPrism(turned(rectangle(-4, -thickness / 2, 8, thickness), degrees), 1.0f, falling)
+                << 1.0f << 8.0 * thickness;
+        }
+    }
+    // Tubes of r 2 mm, wall 0.2 mm: from 64 facets (5.6 degrees a facet) to 512, whose crossings lie
+    // closer together than the tolerance.
+    for (const int facets : {64, 128, 256, 512}) {
+        const double sector = std::sin(2.0 * M_PI / facets) * facets / 2.0;
+        QTest::addRow("tube of %d facets", facets)
+            << SliceMeshes::tube(facets, 2.0, 1.8, 1.0f) << 1.0f << sector * (2.0 * 2.0 - 1.8 * 1.8);
+    }
+    // Walls leaning across themselves by 0.4 mm over their 1 mm: every crossing moves from layer to
+    // layer.
+    for (const double thickness : {0.20, 0.25, 0.30}) {
+        for (const bool falling : {false, true}) {
+            const double degrees = angles(random);
+            const QPointF lean = QTransform().rotate(degrees).map(QPointF(0.1, 0.4));
+            QTest::addRow("wall %.2f mm leaning, %s diagonal, turned %.1f degrees", thickness,
+                          falling ? "falling" : "rising", degrees)
+                << SliceMeshes::splitPrism(turned(rectangle(-4, -thickness / 2, 8, thickness), degrees), 1.0f, falling,
+                                           lean)
+                << 1.0f << 8.0 * thickness;
+        }
+    }
+    // A comb: 20 teeth 0.3 mm wide and 8 mm long, 0.05 mm apart, 2 mm high.
+    {
+        const double degrees = angles(random);
+        QVector<TestMesh> teeth;
+        for (int k = 0; k < 20; ++k)
+            teeth << SliceMeshes::splitPrism(turned(rectangle(-3.5 + 0.35 * k, -4, 0.3, 8), degrees), 2.0f, k % 2);
+        QTest::addRow("comb turned %.1f degrees", degrees) << SliceMeshes::merged(teeth) << 2.0f << 20 * 0.3 * 8.0;
+    }
+    // Slabs 10 mm long, 0.1 mm beside a 5 mm box.
+    for (const double thickness : {0.3, 0.5, 0.9}) {
+        const double degrees = angles(random);
+        const TestMesh box = SliceMeshes::splitPrism(turned(rectangle(-2.5, -2.5, 5, 5), degrees), 1.0f, false);
+        const TestMesh slab =
+            SliceMeshes::splitPrism(turned(rectangle(-5, 2.6, 10, thickness), degrees), 1.0f, thickness > 0.4);
+        QTest::addRow("slab %.1f mm beside a box, turned %.1f degrees", thickness, degrees)
+            << SliceMeshes::merged({box, slab}) << 1.0f << 25.0 + 10.0 * thickness;
+    }
+}
+
+// A closed mesh is the same layers whatever order its faces come in: each crossing is a point of
+// its edge, and the walk keeps them all, thinned only once an outline is whole from a start its
+// points choose. Every layer, the top and bottom ones where the diagonals cross near the corners
+// included, is handed over point for point alike and lights the same area to a square micrometre.
+void TestSliceCutter::everyFaceOrderGivesTheSameLayers()
+{
+    QFETCH(TestMesh, mesh);
+    QFETCH(float, height);
+    QFETCH(double, areaMm2);
+    const Sliced written = sliced(SliceMeshes::inFaceOrder(mesh, SliceMeshes::FaceOrder::AsWritten), height);
+    const int layers = int(std::lround(double(height) / 0.05));
+    QCOMPARE(written.litMm2.size(), layers);
+    for (int w = 0; w < layers; ++w) {
+        // The thinning cuts no more off a layer than a corner here and there.
+        QVERIFY2(
+            std::fabs(written.litMm2[w] - areaMm2) < 0.01 * areaMm2,
+            qPrintable(QStringLiteral("layer %1 lights %2 mm², not %3").arg(w).arg(written.litMm2[w]).arg(areaMm2)));
+    }
+    for (const SliceMeshes::FaceOrder order : kOtherOrders) {
+        const Sliced other = sliced(SliceMeshes::inFaceOrder(mesh, order), height);
+        QCOMPARE(other.litMm2.size(), layers);
+        for (int w = 0; w < layers; ++w) {
+            const QString where = orderName(order) + QStringLiteral(", layer %1").arg(w);
+            QVERIFY2(other.outlines[w] == written.outlines[w], qPrintable(where + ": other outlines"));
+            QVERIFY2(std::fabs(other.litMm2[w] - written.litMm2[w]) <= 1e-6,
+                     qPrintable(where + QStringLiteral(": %1 mm² against %2 as written")
+                                            .arg(other.litMm2[w], 0, 'f', 9)
+                                            .arg(written.litMm2[w], 0, 'f', 9)));
+        }
+    }
+}
+
+void TestSliceCutter::openingsCloseOnlyAcrossShortGaps_data()
+{
+    QTest::addColumn<TestMesh>("mesh");
+    QTest::addColumn<double>("litMm2");
+    QTest::addColumn<bool>("bridged"); // closed across a narrow opening (the slicer counts such layers)
+    QTest::addColumn<bool>("open");    // left open (counted too)
+    // Two 5 mm boxes 1 mm high, one without its +Y wall, one without its -X wall, where the open
+    // end of one lies 0.07 mm from the open start of the other. Joined there, the pair could close
+    // only along a chord 7 mm long through what neither box holds: each closes on its own chord.
+    const TestMesh openTop = SliceMeshes::prism(rectangle(0, 0, 5, 5), 0.0f, 1.0f, 1, 2);
+    const TestMesh openSide = SliceMeshes::prism(rectangle(5.07, 5, 5, 5), 0.0f, 1.0f, 1, 3);
+    QTest::newRow("two open boxes, open corners 0.07 mm apart")
+        << SliceMeshes::merged({openTop, openSide}) << 50.0 << false << true;
+    // Two sheets without thickness in an L, 0.05 mm apart at the corner: nothing to light.
+    for (const bool turned : {false, true}) {
+        TestMesh sheets;
+        const QVector3D corners[2][4] = {{{0, 0, 0}, {5, 0, 0}, {5, 0, 1}, {0, 0, 1}},
+                                         {{5, 0.05f, 0}, {5, 5, 0}, {5, 5, 1}, {5, 0.05f, 1}}};
+        for (const auto& sheet : corners) {
+            int v[4];
+            for (int k = 0; k < 4; ++k)
+                v[k] = sheets.addVertex(sheet[k]);
+            const QVector3D outward = QVector3D::crossProduct(sheet[1] - sheet[0], sheet[3] - sheet[0]);
+            sheets.addQuad(v[0], v[1], v[2], v[3], turned ? -outward : outward);
+        }
+        sheets.finish();
+        QTest::addRow("sheets in an L, 0.05 mm apart%s", turned ? ", faces turned" : "")
+            << sheets << 0.0 << false << true;
+    }
+    // Three slits through the walls of a 10 mm square: narrow ones are closed across, wide ones stay
+    // open and each of the three walks closes along its own chord.
+    QTest::newRow("slits 0.04 mm") << SliceMeshes::slitBox(0.04, 1.0f) << 100.0 << true << false;
+    QTest::newRow("slits 0.3 mm") << SliceMeshes::slitBox(0.3, 1.0f) << 2 * 0.5 * 4.85 * 4.85 + 4.85 * 10 << false
+                                  << true;
+}
+
+// A walk is closed across an opening only by gaps within the reach, each of them, the last one of
+// a chain included; what cannot be closed so stays open, in every face order, and the sources say
+// which layers were closed and which were left open.
+void TestSliceCutter::openingsCloseOnlyAcrossShortGaps()
+{
+    QFETCH(TestMesh, mesh);
+    QFETCH(double, litMm2);
+    QFETCH(bool, bridged);
+    QFETCH(bool, open);
+    for (const SliceMeshes::FaceOrder order : {SliceMeshes::FaceOrder::AsWritten, SliceMeshes::FaceOrder::Reversed,
+                                               SliceMeshes::FaceOrder::Shuffled, SliceMeshes::FaceOrder::ByHeight}) {
+        const Sliced layers = sliced(SliceMeshes::inFaceOrder(mesh, order), 1.0f);
+        QCOMPARE(layers.litMm2.size(), 20);
+        for (int w = 0; w < layers.litMm2.size(); ++w) {
+            const QString where = orderName(order) + QStringLiteral(", layer %1").arg(w);
+            QVERIFY2(std::fabs(layers.litMm2[w] - litMm2) < 1e-3,
+                     qPrintable(where + QStringLiteral(": %1 mm² lit, not %2").arg(layers.litMm2[w]).arg(litMm2)));
+            const QVector<TevkSliceCutter::Source>& sources = layers.sources[w];
+            QCOMPARE(sources.size(), layers.outlines[w].size());
+            const bool anyBridged = std::any_of(sources.begin(), sources.end(),
+                                                [](const TevkSliceCutter::Source& s) { return s.bridgedMm > 0.0f; });
+            const bool anyOpen =
+                std::any_of(sources.begin(), sources.end(), [](const TevkSliceCutter::Source& s) { return s.open; });
+            QVERIFY2(anyBridged == bridged, qPrintable(where));
+            QVERIFY2(anyOpen == open, qPrintable(where));
+            for (const TevkSliceCutter::Source& source : sources)
+                QVERIFY(source.bridgedMm <= float(TevkSliceCutter::kClosingReachMm));
+        }
+    }
+}
+
+// Where two triangles share an edge only by position (the vertices were never welded), both give
+// the crossing of that edge bit for bit: the walks meet end to start, nothing to bridge, and the
+// layer is whole, whichever way each triangle names the edge's ends.
+void TestSliceCutter::anEdgeCrossesAtOnePointFromEitherSide()
+{
+    // A box turned by an odd angle, each wall its own two triangles with vertices of its own.
+    const QPolygonF square = QTransform().rotate(33.3).map(rectangle(-3.1, -2.7, 6.3, 5.9));
+    const TestMesh welded = SliceMeshes::splitPrism(square, 1.0f, false);
+    TestMesh loose;
+    for (int t = 0; t < welded.indices.size(); t += 3) {
+        const int a = loose.addVertex(welded.vertices->at(int(welded.indices[t])));
+        const int b = loose.addVertex(welded.vertices->at(int(welded.indices[t + 1])));
+        const int c = loose.addVertex(welded.vertices->at(int(welded.indices[t + 2])));
+        loose.indices << unsigned(a) << unsigned(b) << unsigned(c);
+    }
+    loose.finish();
+    const double area = signedAreaOf(square);
+    for (const TestMesh* mesh : {&welded, static_cast<const TestMesh*>(&loose)}) {
+        const Sliced layers = sliced(*mesh, 1.0f);
+        QCOMPARE(layers.outlines.size(), 20);
+        for (int w = 0; w < layers.outlines.size(); ++w) {
+            QCOMPARE(layers.outlines[w].size(), 1);
+            const QPolygonF& outline = layers.outlines[w][0];
+            QVERIFY(outline.first().x() == outline.last().x() && outline.first().y() == outline.last().y());
+            QVERIFY2(std::fabs(signedAreaOf(outline) - area) < 1e-4,
+                     qPrintable(QString::number(signedAreaOf(outline))));
+            const TevkSliceCutter::Source& source = layers.sources[w][0];
+            QCOMPARE(source.bridgedMm, 0.0f);
+            QVERIFY(!source.open);
+        }
+        // Point for point the welded box's layers.
+        if (mesh == &loose)
+            QCOMPARE(layers.outlines, sliced(welded, 1.0f).outlines);
+    }
+}
+
+// A wall 100 mm long along Y, 0.125 mm thick, of strips 0.01 mm wide whose vertices are their own:
+// each layer is twenty thousand open walks whose ends share two values of x, and the two sides of
+// each strip lie closer than the closing reach without being a slit. Joined through a grid, the
+// walks make the wall's outline in time linear in the walks.
+void TestSliceCutter::manyOpenEndsOnOneLineAreJoinedFast()
+{
+    constexpr int kStrips = 10000;
+    constexpr double kWidth = 0.01, kThickness = 0.125;
+    TestMesh wall;
+    const auto quad = [&wall](const QVector3D& a, const QVector3D& b, const QVector3D& c, const QVector3D& d,
+                              const QVector3D& outward) {
+        const int i = wall.addVertex(a), j = wall.addVertex(b), k = wall.addVertex(c), l = wall.addVertex(d);
+        wall.addQuad(i, j, k, l, outward);
+    };
+    for (int s = 0; s < kStrips; ++s) {
+        const float y0 = float(s * kWidth), y1 = float((s + 1) * kWidth);
+        for (const float x : {0.0f, float(kThickness)}) {
+            quad({x, y0, 0}, {x, y1, 0}, {x, y1, 1}, {x, y0, 1}, QVector3D(x > 0 ? 1 : -1, 0, 0));
+        }
+        const float t = float(kThickness);
+        quad({0, y0, 1}, {t, y0, 1}, {t, y1, 1}, {0, y1, 1}, QVector3D(0, 0, 1));
+        quad({0, y0, 0}, {t, y0, 0}, {t, y1, 0}, {0, y1, 0}, QVector3D(0, 0, -1));
+    }
+    const float length = float(kStrips * kWidth), t = float(kThickness);
+    quad({0, 0, 0}, {t, 0, 0}, {t, 0, 1}, {0, 0, 1}, QVector3D(0, -1, 0));
+    quad({0, length, 0}, {t, length, 0}, {t, length, 1}, {0, length, 1}, QVector3D(0, 1, 0));
+    wall.finish();
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.05}}), 0.025, 1.0),
+                     TevkSliceCutter::slabStarts(0.025, 1.0));
+    Outlines out;
+    TevkSliceCutter::Sources sources;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(cutter.cutMeshes({wall.view()}, out, {}, {}, &sources), TevkSliceCutter::Status::Done);
+    const qint64 ms = clock.elapsed();
+    QCOMPARE(out.size(), 20);
+    for (int w = 0; w < out.size(); ++w) {
+        const double area = TevkLayerFilter::unionArea(out[w]);
+        QVERIFY2(std::fabs(area - kStrips * kWidth * kThickness) < 0.01,
+                 qPrintable(QStringLiteral("layer %1: %2 mm²").arg(w).arg(area)));
+        QCOMPARE(sources[w].size(), 1);
+        QVERIFY(!sources[w][0].open);
+    }
+    // Quadratic in the ends, this took over half a second a layer.
+    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
 }
 
 TEVK_TEST_MAIN(TestSliceCutter)

@@ -169,6 +169,16 @@ bool facesInOrder(const QString& from, const QString& to, int order)
     return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }
 
+// Where the benchmarks unpack Debian's test meshes, read before the test's own home replaces HOME.
+const QString kBenchCache = [] {
+    const QByteArray own = qgetenv("TEVK_BENCH_CACHE");
+    if (!own.isEmpty())
+        return QString::fromLocal8Bit(own);
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    return (cache.isEmpty() ? QString::fromLocal8Bit(qgetenv("HOME")) + "/.cache" : QString::fromLocal8Bit(cache)) +
+           "/tevk-bench";
+}();
+
 } // namespace
 
 Q_DECLARE_METATYPE(Triangle)
@@ -198,6 +208,8 @@ private slots:
     void lobesThatCancelArePrinted();
     void aCombIsStoredSimpleOnTheScreensGrid_data();
     void aCombIsStoredSimpleOnTheScreensGrid();
+    void aHeadOfTwoHalvesAHairApartIsKept_data();
+    void aHeadOfTwoHalvesAHairApartIsKept();
 
 private:
     QTemporaryDir m_dir;
@@ -699,6 +711,44 @@ void TestSliceDriver::aCombIsStoredSimpleOnTheScreensGrid()
             QVERIFY2(!read[w].isEmpty(), qPrintable(what + QStringLiteral(": layer %1 empty").arg(w)));
         const QString litApart = VectorJobs::litAlike(bytes, true);
         QVERIFY2(litApart.isEmpty(), qPrintable(what + ": " + litApart));
+    }
+}
+
+void TestSliceDriver::aHeadOfTwoHalvesAHairApartIsKept_data()
+{
+    QTest::addColumn<bool>("repair");
+    QTest::newRow("repaired") << true;
+    QTest::newRow("as read") << false;
+}
+
+// Debian's assimp test models hold a spider whose head is two half-shells 44 µm apart, open along
+// the seam: where a layer cuts the seam, the walks of both halves are closed across it, so that
+// the layer lights the whole head as the layers beside it do, repaired or not. Checked only where
+// the benchmarks have unpacked the models.
+void TestSliceDriver::aHeadOfTwoHalvesAHairApartIsKept()
+{
+    QFETCH(bool, repair);
+    const QString spider = kBenchCache + "/assimp/usr/share/assimp/models/OBJ/spider.obj";
+    if (!QFile::exists(spider))
+        QSKIP("Debian's assimp test models are not unpacked (scripts/bench unpacks them)");
+    QTemporaryDir jobs;
+    const QString job = jobs.filePath("spider.kstl");
+    QStringList arguments{"--printer", "TORVU 2", "--thickness", "0.05", "--output", job, spider};
+    if (!repair)
+        arguments.prepend("--no-repair");
+    const Run run = runDriver(arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QVector<QVector<QPolygonF>> read = VectorJobs::layersOf(contentOf(job), false);
+    QCOMPARE(read.size(), 3868);
+    // Layer 1934, at 96.725 mm, cuts between the halves; the head is 4,300 mm² there, and the
+    // layers round it change by about 2 mm² each. Without the head's seam it would light 3,889.
+    const auto litMm2 = [&read](int w) {
+        return VectorJobs::differingArea(read[w], ClipperLib::pftNonZero, {}, ClipperLib::pftNonZero) * 1e-6;
+    };
+    for (int w = 1924; w <= 1944; ++w) {
+        const double lit = litMm2(w), beside = (litMm2(w - 1) + litMm2(w + 1)) / 2.0;
+        QVERIFY2(std::fabs(lit - beside) < 0.002 * beside,
+                 qPrintable(QStringLiteral("layer %1: %2 mm² against %3 beside it").arg(w).arg(lit).arg(beside)));
     }
 }
 
