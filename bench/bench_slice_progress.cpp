@@ -5,7 +5,8 @@
 // worker thread.
 //
 //   bench_slice_progress [--printer "TORVU C"] [--copies 8] [--thickness 0.05] [--height 41.2]
-//                        [--no-repair] [--cancel] [--samples] [--mesh file.stl]
+//                        [--no-repair] [--cancel] [--samples] [--mesh file.stl] [--sunk-slab N]
+//                        [--repair-only]
 //   bench_slice_progress --save-mesh file.stl [--height 41.2]
 //
 // Without --mesh the model is generated: a rippled upright column with a bar through its side
@@ -16,7 +17,13 @@
 // run's time, and prints how long each cancel took to end the task. --samples prints every sample.
 // --save-mesh writes the generated model and ends, to be opened in the window.
 //
-// Goal: no still interval over 1 s.
+// The repair runs under the same bar, sampled the same way, on the worker thread as in the window.
+// --sunk-slab N repairs (and slices) a slab of 100 x 100 x 2 mm with N cubes of 0.7 mm sunk
+// 0.14 mm into its top instead of the column; --repair-only ends after the repair.
+// The time from the moment the job file is in place to the result, and the caption shown then,
+// are printed too: what runs after the job is written.
+//
+// Goal: no still interval over 1 s while slicing, 0.75 s while repairing.
 
 #include "SliderInfo.h"
 #include "TevkDefaltProgressHandler.h"
@@ -47,6 +54,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -128,6 +136,74 @@ bool writeDamagedModel(const QString& path, float heightMm)
     return file.error() == QFileDevice::NoError;
 }
 
+// A slab of 100 x 100 x 2 mm whose top and bottom are grids of 158 x 158 squares, with `cubes`
+// cubes of 0.7 mm sunk 0.14 mm into its top, spread evenly, as one binary STL: many closed bodies
+// that only a union of the volumes closes.
+bool writeSunkSlab(const QString& path, int cubes)
+{
+    std::vector<Vec> tris;
+    const auto add = [&tris](Vec a, Vec b, Vec c) {
+        tris.push_back(a);
+        tris.push_back(b);
+        tris.push_back(c);
+    };
+    const int n = 158;
+    const float side = 100.0f, height = 2.0f;
+    const auto at = [&](int i) { return side * float(i) / float(n); };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const Vec b0{at(i), at(j), 0}, b1{at(i + 1), at(j), 0}, b2{at(i + 1), at(j + 1), 0},
+                b3{at(i), at(j + 1), 0};
+            add(b0, b2, b1);
+            add(b0, b3, b2);
+            const Vec t0{at(i), at(j), height}, t1{at(i + 1), at(j), height}, t2{at(i + 1), at(j + 1), height},
+                t3{at(i), at(j + 1), height};
+            add(t0, t1, t2);
+            add(t0, t2, t3);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        const float s0 = at(i), s1 = at(i + 1);
+        const Vec quads[4][4] = {{{s0, 0, 0}, {s1, 0, 0}, {s1, 0, height}, {s0, 0, height}},
+                                 {{s1, side, 0}, {s0, side, 0}, {s0, side, height}, {s1, side, height}},
+                                 {{0, s1, 0}, {0, s0, 0}, {0, s0, height}, {0, s1, height}},
+                                 {{side, s0, 0}, {side, s1, 0}, {side, s1, height}, {side, s0, height}}};
+        for (const auto& q : quads) {
+            add(q[0], q[1], q[2]);
+            add(q[0], q[2], q[3]);
+        }
+    }
+    const int perRow = int(std::ceil(std::sqrt(double(cubes))));
+    const float pitch = (side - 2.0f) / float(perRow);
+    const float edge = 0.7f;
+    for (int c = 0; c < cubes; ++c) {
+        const float x = 1.0f + pitch * float(c % perRow), y = 1.0f + pitch * float(c / perRow), z = height - 0.14f;
+        Vec k[8];
+        for (int v = 0; v < 8; ++v)
+            k[v] = Vec{x + ((v & 1) ? edge : 0.0f), y + ((v & 2) ? edge : 0.0f), z + ((v & 4) ? edge : 0.0f)};
+        const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto& f : faces) {
+            add(k[f[0]], k[f[1]], k[f[2]]);
+            add(k[f[0]], k[f[2]], k[f[3]]);
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray header(80, '\0');
+    header.replace(0, 20, "sunk slab progress  ");
+    file.write(header);
+    const quint32 count = quint32(tris.size() / 3);
+    file.write(reinterpret_cast<const char*>(&count), 4);
+    for (std::size_t t = 0; t < tris.size(); t += 3) {
+        char record[50] = {};
+        for (int k = 0; k < 3; ++k)
+            std::memcpy(record + 12 + 12 * k, &tris[t + std::size_t(k)], 12);
+        file.write(record, 50);
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
 class BenchWorker : public TevkSliceWoker
 {
 public:
@@ -150,8 +226,53 @@ struct Run
     int failure = 0;
     double totalS = 0.0;
     double cancelDelayS = -1.0; // from cancel() to the task's end
+    double jobInPlaceS = -1.0;  // the first sample that found the job file
+    QString captionAtJob;       // what the bar showed then
     std::vector<Sample> samples;
 };
+
+// Samples the bar every 0.25 s from `start` until `loop` quits, and stamps the run's end.
+void sampleBar(Run& run, TevkProgressBar& bar, QEventLoop& loop, QElapsedTimer& clock,
+               const std::function<void()>& start, const std::function<void(double)>& onSample)
+{
+    QTimer sampler;
+    sampler.setInterval(250);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const double at = double(clock.nsecsElapsed()) / 1e9;
+        run.samples.push_back(Sample{at, bar.getPercent(), bar.getCaption()});
+        if (onSample)
+            onSample(at);
+    });
+    bar.setinfo(QStringLiteral("Ready"), 100);
+    clock.start();
+    sampler.start();
+    start();
+    loop.exec();
+    sampler.stop();
+}
+
+// The repair of the loaded copies on the worker thread, as the window runs it, under the bar.
+Run repairSampled(TevkModelRepair& repair, TevkProgressBar& bar, const TevkModelRepair::ModelInfo& items)
+{
+    Run run;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    const QMetaObject::Connection done =
+        QObject::connect(&repair, &TevkModelRepair::repairFinished, &loop, [&](const TevkModelRepair::ModelInfo&) {
+            run.finished = true;
+            run.totalS = double(clock.nsecsElapsed()) / 1e9;
+            loop.quit();
+        });
+    sampleBar(run, bar, loop, clock,
+              [&] {
+                  QMetaObject::invokeMethod(
+                      &repair, [&repair, items] { repair.setModelInstance(items); }, Qt::QueuedConnection);
+                  QMetaObject::invokeMethod(&repair, "repair", Qt::QueuedConnection);
+              },
+              {});
+    QObject::disconnect(done);
+    return run;
+}
 
 // One slice of the plate on the worker thread, the bar sampled every 0.25 s on this one.
 Run slice(BenchWorker& worker, TevkProgressBar& bar, const SliderInfo& slider, double cancelAtS)
@@ -176,23 +297,19 @@ Run slice(BenchWorker& worker, TevkProgressBar& bar, const SliderInfo& slider, d
             run.failure = code;
             ended();
         });
-    QTimer sampler;
-    sampler.setInterval(250);
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        const double at = double(clock.nsecsElapsed()) / 1e9;
-        run.samples.push_back(Sample{at, bar.getPercent(), bar.getCaption()});
-        if (cancelAtS >= 0.0 && at >= cancelAtS && !cancelClock.isValid()) {
-            cancelClock.start();
-            worker.cancel();
-        }
-    });
-    bar.setinfo(QStringLiteral("Ready"), 100);
     QMetaObject::invokeMethod(&worker, "onSliderInfoChanged", Qt::QueuedConnection, Q_ARG(SliderInfo, slider));
-    clock.start();
-    sampler.start();
-    QMetaObject::invokeMethod(&worker, "onSlicingModel", Qt::QueuedConnection);
-    loop.exec();
-    sampler.stop();
+    sampleBar(
+        run, bar, loop, clock, [&] { QMetaObject::invokeMethod(&worker, "onSlicingModel", Qt::QueuedConnection); },
+        [&](double at) {
+            if (run.jobInPlaceS < 0.0 && QFileInfo::exists(worker.jobPath)) {
+                run.jobInPlaceS = at;
+                run.captionAtJob = bar.getCaption();
+            }
+            if (cancelAtS >= 0.0 && at >= cancelAtS && !cancelClock.isValid()) {
+                cancelClock.start();
+                worker.cancel();
+            }
+        });
     QObject::disconnect(done);
     QObject::disconnect(failed);
     return run;
@@ -250,6 +367,36 @@ QString titleOf(QString caption)
     std::exit(1);
 }
 
+// The samples if asked for, the longest still stretch under each caption (its number left out)
+// and the longest of all.
+void printStills(const char* task, const Run& run, bool printSamples, double goalS)
+{
+    if (printSamples) {
+        for (const Sample& s : run.samples)
+            std::printf("  %6.2f s  %3d  %s\n", s.atS, s.percent, qPrintable(s.caption));
+    }
+    QMap<QString, double> stillByTitle;
+    double since = 0.0;
+    int percent = 100;
+    QString caption = QStringLiteral("Ready");
+    for (const Sample& s : run.samples) {
+        if (s.percent != percent || s.caption != caption) {
+            const QString title = titleOf(caption);
+            stillByTitle[title] = std::max(stillByTitle.value(title), s.atS - since);
+            since = s.atS;
+            percent = s.percent;
+            caption = s.caption;
+        }
+    }
+    const QString title = titleOf(caption);
+    stillByTitle[title] = std::max(stillByTitle.value(title), run.totalS - since);
+    for (auto it = stillByTitle.constBegin(); it != stillByTitle.constEnd(); ++it)
+        std::printf("  longest still under \"%s\": %.2f s\n", qPrintable(it.key()), it.value());
+    const Still worst = longestStill(run);
+    std::printf("%s: longest still interval %.2f s, from %.2f s, showing \"%s\" (goal: at most %.2f s)\n", task,
+                worst.seconds, worst.fromS, qPrintable(worst.caption), goalS);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -267,6 +414,8 @@ int main(int argc, char** argv)
     bool repair = true;
     bool cancel = false;
     bool printSamples = false;
+    int sunkCubes = 0;
+    bool repairOnly = false;
     QString saveMesh;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -290,9 +439,14 @@ int main(int argc, char** argv)
             printSamples = true;
         else if (a == "--save-mesh" && value)
             saveMesh = args[++i];
+        else if (a == "--sunk-slab" && value)
+            sunkCubes = args[++i].toInt();
+        else if (a == "--repair-only")
+            repairOnly = true;
         else
             fail("usage: bench_slice_progress [--printer T] [--copies N] [--thickness mm] [--height mm] "
-                 "[--no-repair] [--cancel] [--samples] [--mesh file.stl] | --save-mesh file.stl");
+                 "[--no-repair] [--cancel] [--samples] [--mesh file.stl] [--sunk-slab N] [--repair-only] | "
+                 "--save-mesh file.stl");
     }
     if (copies < 1 || !(thickness > 0.0) || !(heightMm > 1.0f))
         fail("copies, thickness and height must be positive");
@@ -302,11 +456,26 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     if (!work.isValid())
         fail("no temporary folder");
-    if (mesh.isEmpty()) {
+    if (sunkCubes > 0) {
+        mesh = work.filePath(QStringLiteral("sunk.stl"));
+        if (!writeSunkSlab(mesh, sunkCubes))
+            fail("cannot write the slab");
+    } else if (mesh.isEmpty()) {
         mesh = work.filePath(QStringLiteral("damaged.stl"));
         if (!writeDamagedModel(mesh, heightMm))
             fail("cannot write the model");
     }
+
+    // The application's status bar and handler, as the workspace installs them.
+    TevkProgressBar bar;
+    bar.resize(1200, 28);
+    {
+        QMutexLocker lock(&probar_lock);
+        probar_wid = &bar;
+    }
+    TevkDefaltProgressHandler::install();
+    QThread thread;
+    thread.start();
 
     TevkPrinterTypeMgr::getInstance()->updatePrinterType(printer);
     TevkSliceSettingManager* settings = Singleton<TevkSliceSettingManager>::getInstance();
@@ -315,7 +484,16 @@ int main(int argc, char** argv)
     TevkModelLoader::ModelInfo loaded;
     QObject::connect(&loader, &TevkModelLoader::loadModelFinished,
                      [&loaded](const TevkModelLoader::ModelInfo& info) { loaded = info; });
+    {
+        // Loaded under a silent bar: only the repair and the slice are sampled.
+        QMutexLocker lock(&probar_lock);
+        probar_wid = nullptr;
+    }
     loader.loadModels(QStringList(QVector<QString>(copies, mesh).toList()), loader.makeCancelToken());
+    {
+        QMutexLocker lock(&probar_lock);
+        probar_wid = &bar;
+    }
     if (loaded.size() != copies)
         fail("the copies could not be loaded");
     int open = 0;
@@ -323,20 +501,29 @@ int main(int argc, char** argv)
     for (const TevkModelLoader::LoadItem& item : qAsConst(loaded)) {
         if (!item.loaded || !item.instance)
             fail("a copy could not be loaded");
-        if (!item.closed) {
-            ++open;
+        open += item.closed ? 0 : 1;
+        // The slab's bodies are each closed: it is repaired for its union, as the window offers.
+        if (!item.closed || sunkCubes > 0)
             toRepair.items << item;
-        }
     }
     if (repair && !toRepair.items.isEmpty()) {
-        TevkModelRepair repairTask;
-        bool repaired = false;
-        QObject::connect(&repairTask, &TevkModelRepair::repairFinished,
-                         [&repaired](const TevkModelRepair::ModelInfo&) { repaired = true; });
-        repairTask.setModelInstance(toRepair);
-        repairTask.repair();
-        if (!repaired)
+        auto* repairTask = new TevkModelRepair;
+        repairTask->moveToThread(&thread);
+        std::printf("== the status bar while repairing %d copies (load average %s)\n", toRepair.items.size(),
+                    qPrintable(loadAverage()));
+        const Run repaired = repairSampled(*repairTask, bar, toRepair);
+        QMetaObject::invokeMethod(repairTask, "deleteLater", Qt::QueuedConnection);
+        if (!repaired.finished)
             fail("the repair did not finish");
+        std::printf("repair: %.2f s, %zu samples\n", repaired.totalS, repaired.samples.size());
+        printStills("repair", repaired, printSamples, 0.75);
+    }
+    if (repairOnly) {
+        thread.quit();
+        thread.wait();
+        QMutexLocker lock(&probar_lock);
+        probar_wid = nullptr;
+        return 0;
     }
 
     TevkModelInstanceManager::EntryList entries;
@@ -361,22 +548,11 @@ int main(int argc, char** argv)
     slider.firstLayerHeight = thickness * 0.5;
     slider.modelHeight = modelHeight;
 
-    // The application's status bar and handler, as the workspace installs them.
-    TevkProgressBar bar;
-    bar.resize(1200, 28);
-    {
-        QMutexLocker lock(&probar_lock);
-        probar_wid = &bar;
-    }
-    TevkDefaltProgressHandler::install();
-
-    QThread thread;
     auto* worker = new BenchWorker;
     worker->jobPath = work.filePath(QStringLiteral("plate.kcode"));
     worker->setModelInstanceManager(&manager);
     worker->moveToThread(&thread);
     QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-    thread.start();
 
     std::printf("== the status bar while slicing %d copies of a damaged model (%d of them open as read%s) for "
                 "%s, %.2f mm, %.1f mm high (load average %s)\n",
@@ -385,36 +561,13 @@ int main(int argc, char** argv)
     const Run run = slice(*worker, bar, slider, -1.0);
     if (!run.finished)
         fail("the slice did not finish");
-    if (printSamples) {
-        for (const Sample& s : run.samples)
-            std::printf("  %6.2f s  %3d  %s\n", s.atS, s.percent, qPrintable(s.caption));
-    }
-    // The longest still stretch under each caption, its number left out.
-    QMap<QString, double> stillByTitle;
-    {
-        double since = 0.0;
-        int percent = 100;
-        QString caption = QStringLiteral("Ready");
-        for (const Sample& s : run.samples) {
-            if (s.percent != percent || s.caption != caption) {
-                const QString title = titleOf(caption);
-                stillByTitle[title] = std::max(stillByTitle.value(title), s.atS - since);
-                since = s.atS;
-                percent = s.percent;
-                caption = s.caption;
-            }
-        }
-        const QString title = titleOf(caption);
-        stillByTitle[title] = std::max(stillByTitle.value(title), run.totalS - since);
-    }
-    const Still worst = longestStill(run);
     QFileInfo job(worker->jobPath);
     std::printf("slice: %.2f s, %lld bytes of job, %zu samples\n", run.totalS, static_cast<long long>(job.size()),
                 run.samples.size());
-    for (auto it = stillByTitle.constBegin(); it != stillByTitle.constEnd(); ++it)
-        std::printf("  longest still under \"%s\": %.2f s\n", qPrintable(it.key()), it.value());
-    std::printf("longest still interval: %.2f s, from %.2f s, showing \"%s\" (goal: at most 1 s)\n", worst.seconds,
-                worst.fromS, qPrintable(worst.caption));
+    if (run.jobInPlaceS >= 0.0)
+        std::printf("job file in place by %.2f s, showing \"%s\"; result %.2f s later\n", run.jobInPlaceS,
+                    qPrintable(run.captionAtJob), run.totalS - run.jobInPlaceS);
+    printStills("slice", run, printSamples, 1.0);
 
     if (cancel) {
         for (double share : {0.5, 0.7, 0.85, 0.95}) {
