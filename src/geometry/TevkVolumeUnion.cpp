@@ -118,6 +118,7 @@ struct Walk
     // The corefinement under way: the sizes of both sides, the points where they cross, and what
     // the phase under way counts.
     double faces = 0, points = 0, crossings = 0, pairs = 0;
+    double cutTo = 0.65;  // where the cutting of the faces ends and the building of the result begins
     int edgeFaceRuns = 0; // the edges of each side are met with the other's faces in turn
     std::size_t reads = 0, readsFrom = 0;
     double readsExpected = 0; // 0: the phase does not count reads
@@ -128,9 +129,9 @@ struct Walk
 // The corefinement's hooks, used to stop it (it has no cancel of its own) and to report how far it
 // is. The phases' shares of a union are those of the slab with a thousand parts sunk into it: the
 // filtering of the faces that may meet takes a third, measured by the points it reads; splitting
-// the edges where the sides cross and cutting the faces they cross take a third, measured by the
-// edges split and the faces made (about three for each crossing besides one for each face cut); and
-// building the result takes a third, measured by the points copied into it.
+// the edges where the sides cross and cutting the faces they cross, measured by the edges split and
+// the faces made (about three for each crossing besides one for each face cut), and building the
+// result, measured by the points copied into it, share the rest by those counts.
 class CancelVisitor : public PMP::Corefinement::Default_visitor<SurfaceMesh>
 {
 public:
@@ -142,6 +143,8 @@ public:
     // pairs whose boxes meet.
     static constexpr double kReadsPerFace = 9;
     static constexpr double kReadsPerPair = 4;
+    // The band of a union from the cutting of the faces to the result built.
+    static constexpr double kCutFrom = 0.43, kBuiltTo = 0.98;
 
     CancelVisitor(const TevkVolumeUnion::IsCanceled& isCanceled, const TevkVolumeUnion::Progress& progress, Walk& walk)
         : m_isCanceled(&isCanceled), m_progress(&progress), m_walk(&walk)
@@ -193,11 +196,20 @@ public:
         check();
     }
     void edge_split(Halfedge, SurfaceMesh&) const { counted(); }
-    void start_triangulating_faces(std::size_t n) const { count(0.43, 0.65, double(n) + 3 * m_walk->crossings); }
+    // The cutting of the faces and the building of the result share what is left of the union by
+    // their counts: an element of either costs about the same (8 microseconds each on the slab
+    // under 6,000 parts, where the faces cut were twice the points copied; under 1,000 parts the
+    // other way round).
+    void start_triangulating_faces(std::size_t n) const
+    {
+        const double faces = double(n) + 3 * m_walk->crossings, points = m_walk->points + m_walk->crossings;
+        m_walk->cutTo = kCutFrom + (kBuiltTo - kCutFrom) * faces / std::max(1.0, faces + points);
+        count(kCutFrom, m_walk->cutTo, faces);
+    }
     void after_subface_created(Face, SurfaceMesh&) const { counted(); }
     void triangulating_faces_step() const { check(); }
     void end_triangulating_faces() const { check(); }
-    void start_building_output() const { count(0.65, 0.98, m_walk->points + m_walk->crossings); }
+    void start_building_output() const { count(m_walk->cutTo, kBuiltTo, m_walk->points + m_walk->crossings); }
     void after_vertex_copy(Vertex, const SurfaceMesh&, Vertex, SurfaceMesh&) const { counted(); }
     void build_output_step() const { check(); }
     void end_building_output() const
