@@ -17,6 +17,7 @@
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkSliceModelWidget.h"
+#include "TevkSliceSettingModel.h"
 #include "TevkTestEnv.h"
 #include "TevkThicknessConfigWidget.h"
 #include "TevkTitleWidget.h"
@@ -28,10 +29,14 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtMath>
 #include <QtTest/QtTest>
@@ -158,16 +163,22 @@ private slots:
     void changeAfterASliceMakesItStale();
     void printerKeepsNoJobOfAnotherModel();
     void clearedNumberFieldShowsTheValueUsed();
+    void everyPrinterFromEveryOther_data();
+    void everyPrinterFromEveryOther();
+    void typedExposureComesBackWithItsPrinter();
 
 private:
-    // Starts the window as a fresh home does (with "TORVU"), opens the torus, goes through the
-    // groups in turn and slices: what the printer would get.
-    QStringList jobAfter(const QList<Group>& steps, bool fastResinFirst = false);
+    // Starts the window with the first group's printer, opens the torus, goes through the groups
+    // in turn and slices: what the printer would get.
+    QStringList jobAfter(const QList<Group>& steps);
     bool slice(Window& w);
+    // The ranges and both panels of a window started with the printer and the torus opened.
+    QStringList startedWith(const QString& type);
 
     QTemporaryDir m_dir;
     QString m_torus;
-    QMap<QString, QStringList> m_fresh; // the job of a fresh start, by target group
+    QMap<QString, QStringList> m_fresh;   // the job of a fresh start, by target group
+    QMap<QString, QStringList> m_started; // the ranges and panels of a start, by printer
 };
 
 void TestPrinterChange::initTestCase()
@@ -186,32 +197,33 @@ bool TestPrinterChange::slice(Window& w)
         [&] { return !named.isEmpty() && !named.last().at(0).toString().isEmpty() && !page->isBusy(); }, 300000);
 }
 
-QStringList TestPrinterChange::jobAfter(const QList<Group>& steps, bool fastResinFirst)
+bool chooseFastMode(TevkLayout* page)
 {
-    TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU"));
+    QComboBox* resins = panel(page, true)->findChild<QComboBox*>(QStringLiteral("resinTypeBox"));
+    resins->setCurrentIndex(resins->findData(kFastModeResin));
+    for (bool upper : {true, false}) {
+        QCheckBox* fast = panel(page, upper)->findChild<QCheckBox*>(QStringLiteral("jvxBox"));
+        if (!fast->isEnabled())
+            return false;
+        fast->setChecked(true);
+    }
+    return true;
+}
+
+QStringList TestPrinterChange::jobAfter(const QList<Group>& steps)
+{
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(steps.first().type);
     Window w;
     BoxLog boxes;
     TevkLayout* page = w.layout();
     if (!w.open({m_torus}))
         return {QStringLiteral("the torus was not opened")};
     w.button("ToolSlice")->click();
-    const auto chooseFastResin = [page] {
-        QComboBox* resins = panel(page, true)->findChild<QComboBox*>(QStringLiteral("resinTypeBox"));
-        resins->setCurrentIndex(resins->findData(kFastModeResin));
-    };
-    if (fastResinFirst)
-        chooseFastResin();
-    for (const Group& step : steps) {
-        TevkPrinterTypeMgr::getInstance()->updatePrinterType(step.type);
-        if (!step.fastMode)
-            continue;
-        chooseFastResin();
-        for (bool upper : {true, false}) {
-            QCheckBox* fast = panel(page, upper)->findChild<QCheckBox*>(QStringLiteral("jvxBox"));
-            if (!fast->isEnabled())
-                return {QStringLiteral("the fast mode is not offered")};
-            fast->setChecked(true);
-        }
+    for (int i = 0; i < steps.size(); ++i) {
+        if (i > 0)
+            TevkPrinterTypeMgr::getInstance()->updatePrinterType(steps.at(i).type);
+        if (steps.at(i).fastMode && !chooseFastMode(page))
+            return {QStringLiteral("the fast mode is not offered")};
     }
     if (!slice(w))
         return {QStringLiteral("no job")};
@@ -239,13 +251,10 @@ void TestPrinterChange::sameJobWhateverCameBefore()
     QFETCH(QString, after);
     const Group from = groupNamed(before);
     const Group to = groupNamed(after);
-    // The fast-mode resin stays chosen where the printer that follows offers it and has no fast
-    // mode list of its own: the fresh start then has it chosen too, as the user would.
-    const bool resinKept = from.fastMode && to.type != QLatin1String("TORVU C") && !to.fastMode;
-    const QString key = after + (resinKept ? "+resin" : "");
-    if (!m_fresh.contains(key))
-        m_fresh.insert(key, jobAfter({to}, resinKept));
-    const QStringList fresh = m_fresh.value(key);
+    // A printer chosen for the first time starts from its own values, as a start with it does.
+    if (!m_fresh.contains(after))
+        m_fresh.insert(after, jobAfter({to}));
+    const QStringList fresh = m_fresh.value(after);
     QVERIFY2(fresh.size() > 3, qPrintable(fresh.join('\n')));
     if (to.type == QLatin1String("TORVU C")) {
         // The printer's own lift speed for every range, as its panels show none.
@@ -342,12 +351,26 @@ void TestPrinterChange::printerKeepsNoJobOfAnotherModel()
     TevkPrintProcessWid* printer = bar->getDevicePanel(serial);
     QCOMPARE(printer->sliceFilePath(), job);
 
-    // Another model, then this one again: the job was made before either change.
+    // Another model: the job was made for this one, which loses it.
     models->setCurrentIndex(models->findText(QStringLiteral("TORVU")));
-    models->setCurrentIndex(models->findText(QStringLiteral("TORVU 2")));
     QCOMPARE(printer->sliceFilePath(), QString());
+    // Opening this printer's panel chooses its model again, with the plate and the ranges the job
+    // was sliced with: the job is its own again.
     printer->setIntervals(100, 100000);
     bar->printerButtons().value(serial)->click();
+    QCOMPARE(models->currentText(), QStringLiteral("TORVU 2"));
+    QCOMPARE(printer->sliceFilePath(), job);
+    QVERIFY(!page->sliceModelWidget()->isSliceDirty());
+
+    // Ranges changed since the slice: another model and this one again, and Start asks for a
+    // slice instead of printing a job of other ranges.
+    page->findChild<TevkThicknessConfigWidget*>(QStringLiteral("upThicknessWidget"))
+        ->findChild<TevkLineEdit*>()
+        ->setText(QStringLiteral("9.5"));
+    models->setCurrentIndex(models->findText(QStringLiteral("TORVU")));
+    bar->printerButtons().value(serial)->click();
+    QCOMPARE(models->currentText(), QStringLiteral("TORVU 2"));
+    QCOMPARE(printer->sliceFilePath(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(printer->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished), 10000);
     boxes.clear();
     printer->startButton()->click();
@@ -386,6 +409,216 @@ void TestPrinterChange::clearedNumberFieldShowsTheValueUsed()
     QVERIFY(slice(w));
     const auto& layers = *page->sliceModelWidget()->lastResult().layers;
     QCOMPARE(layers.last().exposure, exposure->text().toFloat());
+}
+
+namespace {
+QString describeRanges(const QVector<SliceSegment>& ranges)
+{
+    QStringList lines;
+    for (const SliceSegment& r : ranges)
+        lines << QStringLiteral("%1-%2 %3 resin %4 t %5 exp %6 cool %7 shrink %8 flicker %9/%10/%11 power %12 "
+                                "speed %13 lift %14 infill %15 pause %16 jvx %17 offset %18/%19")
+                     .arg(r.downRatio, 0, 'g', 17)
+                     .arg(r.upRatio, 0, 'g', 17)
+                     .arg(r.preferenceName)
+                     .arg(r.resinType)
+                     .arg(r.thickness, 0, 'g', 17)
+                     .arg(double(r.exposure), 0, 'g', 9)
+                     .arg(r.cooldown)
+                     .arg(double(r.pixelShrink), 0, 'g', 9)
+                     .arg(r.flicker)
+                     .arg(double(r.flickerValue))
+                     .arg(double(r.flickerRatio))
+                     .arg(r.ledPower)
+                     .arg(r.speed)
+                     .arg(r.height)
+                     .arg(r.infill)
+                     .arg(r.pause)
+                     .arg(r.jvx)
+                     .arg(double(r.offsetX), 0, 'g', 9)
+                     .arg(double(r.offsetY), 0, 'g', 9);
+    return lines.join('\n');
+}
+
+QString describeShown(TevkThicknessConfigWidget* p)
+{
+    const SliceInfo i = p->currentInfo();
+    SliceSegment s;
+    s.preferenceName = i.preferenceName;
+    s.resinType = i.resinType;
+    s.thickness = i.thickness;
+    s.exposure = i.exposure;
+    s.cooldown = i.cooldown;
+    s.pixelShrink = i.pixelShrink;
+    s.flicker = i.flicker;
+    s.flickerValue = i.flickerValue;
+    s.flickerRatio = i.flickerRatio;
+    s.ledPower = i.ledPower;
+    s.speed = i.speed;
+    s.height = i.height;
+    s.infill = i.infill;
+    s.pause = i.pause;
+    s.jvx = i.jvx;
+    s.offsetX = i.offsetX;
+    s.offsetY = i.offsetY;
+    // The field reads as the value used ("7.25" typed reads as 7.250 shown again).
+    return describeRanges({s}) + QStringLiteral(" exposure field ") +
+           QString::number(p->findChild<TevkLineEdit*>()->text().toDouble(), 'f', 3);
+}
+
+// The ranges the slicer is sent and what both panels show and send.
+QStringList shown(TevkLayout* page)
+{
+    return {describeRanges(page->colorSlider()->getSegmentList()), describeShown(panel(page, true)),
+            describeShown(panel(page, false))};
+}
+
+bool rowShown(TevkThicknessConfigWidget* p, const char* label)
+{
+    QLabel* l = p->findChild<QLabel*>(QLatin1String(label));
+    return l && !l->isHidden();
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    const int at = box->findText(text);
+    if (at >= 0)
+        box->setCurrentIndex(at);
+}
+
+// Every field the panel shows takes a value of the user's own, as the user's edits reach them.
+void setOwnValues(TevkThicknessConfigWidget* p, int salt)
+{
+    p->findChild<TevkLineEdit*>()->setText(salt == 0 ? QStringLiteral("7.25") : QStringLiteral("6.125"));
+    auto* cooldown = p->findChild<QComboBox*>(QStringLiteral("cooldownBox"));
+    if (cooldown->isEnabled())
+        choose(cooldown, salt == 0 ? QStringLiteral("5") : QStringLiteral("15"));
+    p->findChild<QDoubleSpinBox*>(QStringLiteral("shrinkSpin"))->setValue(0.2 + 0.1 * salt);
+    p->findChild<QDoubleSpinBox*>(QStringLiteral("offsetXSpin"))->setValue(1.05);
+    p->findChild<QDoubleSpinBox*>(QStringLiteral("offsetYSpin"))->setValue(0.95 + 0.01 * salt);
+    auto* speed = p->findChild<QComboBox*>(QStringLiteral("speedBox"));
+    if (rowShown(p, "speedLabel") && speed->isEnabled())
+        choose(speed, salt == 0 ? QStringLiteral("High") : QStringLiteral("Medium"));
+    auto* lift = p->findChild<QComboBox*>(QStringLiteral("heightBox"));
+    if (lift->isEnabled())
+        choose(lift, QStringLiteral("8"));
+    p->findChild<QSpinBox*>(QStringLiteral("powerSpin"))->setValue(200 + salt);
+    if (rowShown(p, "infillLabel"))
+        p->findChild<QSlider*>(QStringLiteral("infillSlider"))->setValue(5 + salt);
+    if (p->isUpper() && rowShown(p, "pauseLabel"))
+        p->findChild<QCheckBox*>(QStringLiteral("pauseBox"))->setChecked(true);
+    if (rowShown(p, "flickerLabel"))
+        p->findChild<QCheckBox*>(QStringLiteral("flickerBox"))->setChecked(true);
+}
+} // namespace
+
+QStringList TestPrinterChange::startedWith(const QString& type)
+{
+    if (!m_started.contains(type)) {
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(type);
+        Window w;
+        if (!w.open({m_torus}))
+            return {QStringLiteral("the torus was not opened")};
+        w.button("ToolSlice")->click();
+        m_started.insert(type, shown(w.layout()));
+    }
+    return m_started.value(type);
+}
+
+void TestPrinterChange::everyPrinterFromEveryOther_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<bool>("fastMode");
+    for (const QString& a : TevkTitleWidget::printerModels()) {
+        QTest::newRow(qPrintable(a)) << a << false;
+        if (TevkSliceSettingModel::isFastModePrinter(a))
+            QTest::newRow(qPrintable(a + ", fast mode")) << a << true;
+    }
+}
+
+// Started with printer A, the torus opened, A's panels given the user's own values (the fast mode
+// on where A has it), then every other printer of the title bar in turn and A again after each:
+// every printer, chosen for the first time, shows what a start with it shows; A comes back with
+// what was typed on its panels; A told again changes nothing.
+void TestPrinterChange::everyPrinterFromEveryOther()
+{
+    QFETCH(QString, a);
+    QFETCH(bool, fastMode);
+    QCOMPARE(TevkTitleWidget::printerModels().size(), 17);
+    for (const QString& b : TevkTitleWidget::printerModels())
+        startedWith(b);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(a);
+    Window w;
+    BoxLog boxes;
+    TevkLayout* page = w.layout();
+    QVERIFY(w.open({m_torus}));
+    w.button("ToolSlice")->click();
+    if (fastMode)
+        QVERIFY(chooseFastMode(page));
+    setOwnValues(panel(page, true), 0);
+    setOwnValues(panel(page, false), 1);
+    const QStringList onA = shown(page);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(a);
+    QCOMPARE(shown(page), onA);
+    for (const QString& b : TevkTitleWidget::printerModels()) {
+        if (b == a)
+            continue;
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(b);
+        const QStringList onB = shown(page);
+        const QStringList start = startedWith(b);
+        for (int i = 0; i < start.size(); ++i)
+            QVERIFY2(
+                onB.at(i) == start.at(i),
+                qPrintable(QStringLiteral("%1 after %2:\n%3\nstarted with it:\n%4").arg(b, a, onB.at(i), start.at(i))));
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(a);
+        const QStringList back = shown(page);
+        for (int i = 0; i < onA.size(); ++i)
+            QVERIFY2(back.at(i) == onA.at(i),
+                     qPrintable(QStringLiteral("%1 back from %2:\n%3\nas left:\n%4").arg(a, b, back.at(i), onA.at(i))));
+    }
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+// The exposure typed on a printer, sliced, another printer, the first one again: the field shows
+// what was typed, to its last digit, and the job is the plate's again.
+void TestPrinterChange::typedExposureComesBackWithItsPrinter()
+{
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
+    Window w;
+    BoxLog boxes;
+    TevkLayout* page = w.layout();
+    TevkSliceModelWidget* slicePanel = page->sliceModelWidget();
+    QVERIFY(w.open({m_torus}));
+    w.button("ToolSlice")->click();
+    TevkThicknessConfigWidget* upper = panel(page, true);
+    QTRY_VERIFY(upper->isVisible());
+    auto* exposure = upper->findChild<TevkLineEdit*>();
+    QApplication::setActiveWindow(w.window());
+    exposure->setFocus();
+    QTRY_VERIFY(exposure->hasFocus());
+    exposure->selectAll();
+    QTest::keyClicks(exposure, QStringLiteral("7.25"));
+    QTest::keyClick(exposure, Qt::Key_Tab);
+    QTRY_VERIFY(!exposure->hasFocus());
+    QCOMPARE(exposure->text(), QStringLiteral("7.25"));
+    QVERIFY(slice(w));
+    const QString figures = page->progressBar()->getCaption();
+    QVERIFY(figures.startsWith(QStringLiteral("Estimated Time ")));
+    QCOMPARE(slicePanel->lastResult().layers->last().exposure, 7.25f);
+
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU 2"));
+    QVERIFY(exposure->text() != QStringLiteral("7.250"));
+    QCOMPARE(page->progressBar()->getCaption(),
+             QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2. Kept for TORVU C until it is "
+                            "chosen again: Exposure Time 7.250 s"));
+    QVERIFY(slicePanel->isSliceDirty());
+
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
+    QCOMPARE(exposure->text(), QStringLiteral("7.250"));
+    QCOMPARE(page->colorSlider()->getSegmentList().at(1).exposure, 7.25f);
+    QVERIFY(!slicePanel->isSliceDirty());
+    QCOMPARE(page->progressBar()->getCaption(), figures);
+    QVERIFY(boxes.shown().isEmpty());
 }
 
 TEVK_TEST_MAIN(TestPrinterChange)
