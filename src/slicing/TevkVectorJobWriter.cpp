@@ -2,6 +2,7 @@
 
 #include "TevkDisjointSets.h"
 #include "TevkLayerUnion.h"
+#include "TevkOutlineMath.h"
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -279,6 +280,19 @@ bool groupIsSimple(const Paths& paths)
     return nestedAbout(paths, centre) || TevkLayerUnion::isSimple(paths);
 }
 
+// Whether an edge of the path lies, by its box, within the box.
+bool pathEnters(const Path& path, const TevkLayerUnion::Box& box)
+{
+    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
+        if (std::min(a.X, b.X) <= box.maxX && box.minX <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= box.maxY &&
+            box.minY <= std::max(a.Y, b.Y))
+            return true;
+    }
+    return false;
+}
+
 // What a pass of the union leaves, tidied: spikes of no area go, and in the first series a corner on
 // a word the format reserves moves off it.
 void tidy(Paths& paths, bool firstSeries)
@@ -428,19 +442,14 @@ Paths tracedOnGrid(const Paths& paths, bool firstSeries)
 // of its border stays unlit, two holes pushed into each other stay one hole, and parts pushed into
 // each other become one.
 //
-// What is simple as rounded is kept as it is, and so is what is simple once spikes of no area are
-// gone. The rest is united once; Clipper rounds the crossings
-// it makes to the grid too, and a crossing so rounded can leave an edge across a neighbouring one,
-// so a union that is not simple is made again strictly simple, and what that leaves crossing is
-// united again from there. Nothing with an area is taken off, so nothing a unit wide is lost. A
-// group the passes cannot settle is traced along the grid's cells, which is simple by construction:
-// no layer is stored unchecked.
+// What is simple as rounded (spikes of no area gone) is kept as it is. The rest is united once; Clipper rounds the
+// crossings it makes to the grid too, and a crossing so rounded can leave an edge across a neighbouring one, so a union
+// that is not simple is made again strictly simple, and what that leaves crossing is united again from there. Nothing
+// with an area is taken off, so nothing a unit wide is lost. A group the passes cannot settle is traced along the
+// grid's cells, which is simple by construction: no layer is stored unchecked.
 Paths simpleOnGrid(Paths paths, bool firstSeries)
 {
     if (groupIsSimple(paths))
-        return paths;
-    tidy(paths, firstSeries);
-    if (TevkLayerUnion::isSimple(paths))
         return paths;
     const Paths given = paths;
     constexpr int kPasses = 4;
@@ -463,15 +472,27 @@ Paths simpleOnGrid(Paths paths, bool firstSeries)
     return given.empty() ? given : tracedOnGrid(given, firstSeries);
 }
 
-// The layer's rounded paths made simple on the grid, in groups whose boxes (grown by a unit) meet.
-// A path that meets no other and is convex as rounded is kept without a sweep (most parts of a
-// layer: pillars, islands apart, the sections of rounded bodies); every other group is checked by a
-// sweep, kept as rounded where that finds it simple, and united only where it does not.
+// The layer's rounded paths made simple on the grid. Paths that meet nothing are kept as they are
+// (below); the rest goes in groups whose boxes (grown by a unit) meet, each checked (by rings about
+// one centre, else by a sweep), kept as rounded where simple, and united only where it is not.
 Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
 {
+    // What is stored, by the place of the path it comes from, so that a layer comes out in the order
+    // it was given where nothing is united.
+    std::vector<std::pair<std::size_t, Path>> stored;
     double twiceArea = 0.0;
-    for (const Path& path : paths)
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Path& path = paths[i];
         twiceArea += ClipperLib::Area(path);
+        // A path of one point has no edge to cross or light: stored as given.
+        if (!path.empty() &&
+            std::all_of(path.begin(), path.end(), [&path](const IntPoint& p) { return p == path[0]; })) {
+            stored.emplace_back(i, std::move(path));
+            path.clear();
+        }
+        // Rounding puts corners of fine curves on each other, or folds a border back along itself.
+        dropEmptySpikes(path);
+    }
     // A layer mirrored on the way turns the other way as a whole: its borders count as they turn.
     if (twiceArea < 0.0) {
         for (Path& path : paths)
@@ -490,8 +511,8 @@ Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
     }
     std::sort(byLeft.begin(), byLeft.end(),
               [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
-    TevkDisjointSets<std::size_t> groups(n);
-    std::vector<bool> alone(n, true);
+    // Pairs of paths whose grown boxes meet, by a sweep along x.
+    std::vector<std::pair<std::size_t, std::size_t>> meeting;
     std::vector<std::size_t> open; // of the boxes swept so far, those that reach the sweep
     for (std::size_t i : byLeft) {
         const TevkLayerUnion::Box& box = boxes[i];
@@ -500,40 +521,76 @@ Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
             if (boxes[o].maxX < box.minX)
                 continue;
             open[kept++] = o;
-            if (box.meets(boxes[o])) {
-                groups.unite(o, i);
-                alone[o] = alone[i] = false;
-            }
+            if (box.meets(boxes[o]))
+                meeting.emplace_back(o, i);
         }
         open.resize(kept);
         open.push_back(i);
     }
-    Paths result;
-    std::vector<Paths> together(n);
-    Path once;
+    // A path that is simple on its own (convex, or turning once about its box's centre: a rounded
+    // pillar, a rounded section of a round body) and that no edge of another enters (by its box grown
+    // by a unit) meets nothing: the others wind about all of it alike, as about its first corner, and
+    // it is kept as it is where that and its own turn light its inside once and its outside as the
+    // others do. Most parts of a layer are such, also in the box of a larger one. Looking costs the
+    // points of the paths whose boxes meet; past a budget the rest is left to the groups.
+    std::vector<int> own(n, 0);
+    std::size_t points = 0;
     for (std::size_t i : byLeft) {
-        if (alone[i]) {
-            // Rounding puts corners of fine curves on each other: one corner each.
-            once.clear();
-            for (const IntPoint& p : paths[i]) {
-                if (once.empty() || !(p == once.back()))
-                    once.push_back(p);
-            }
-            while (once.size() > 1 && once.back() == once.front())
-                once.pop_back();
-            if (convexOnce(once)) {
-                result.push_back(once);
+        points += paths[i].size();
+        const IntPoint centre((boxes[i].minX + boxes[i].maxX) / 2, (boxes[i].minY + boxes[i].maxY) / 2);
+        own[i] = convexOnce(paths[i]) ? 1 : turnsOnceAbout(paths[i], centre);
+    }
+    std::vector<bool> entered(n, false);
+    std::vector<int> held(n, 0);
+    const std::size_t budget = 32 * points + 65536;
+    std::size_t work = 0;
+    for (const auto& [u, v] : meeting) {
+        for (const auto& [a, b] : {std::make_pair(u, v), std::make_pair(v, u)}) {
+            if (entered[a] || own[a] == 0)
                 continue;
-            }
+            work += paths[b].size();
+            entered[a] = work > budget || pathEnters(paths[b], boxes[a]);
         }
-        together[groups.find(i)].push_back(std::move(paths[i]));
     }
-    for (Paths& group : together) {
-        if (group.empty())
+    for (const auto& [u, v] : meeting) {
+        if (!entered[u] && own[u] != 0)
+            held[u] += TevkOutlineMath::windingAbout(paths[v], paths[u].front());
+        if (!entered[v] && own[v] != 0)
+            held[v] += TevkOutlineMath::windingAbout(paths[u], paths[v].front());
+    }
+    const auto once = [](int w) { return w == 0 || w == 1; };
+    std::vector<bool> keep(n, false);
+    for (std::size_t i : byLeft)
+        keep[i] = own[i] != 0 && !entered[i] && once(held[i]) && once(held[i] + own[i]);
+    TevkDisjointSets<std::size_t> groups(n);
+    for (const auto& [u, v] : meeting) {
+        if (!keep[u] && !keep[v])
+            groups.unite(u, v);
+    }
+    std::vector<Paths> together(n);
+    std::vector<std::size_t> first(n, n); // of each group, its first path
+    for (std::size_t i = 0; i < n; ++i) {
+        if (paths[i].empty())
             continue;
-        Paths simple = simpleOnGrid(std::move(group), firstSeries);
-        result.insert(result.end(), std::make_move_iterator(simple.begin()), std::make_move_iterator(simple.end()));
+        if (keep[i]) {
+            stored.emplace_back(i, std::move(paths[i]));
+        } else {
+            const std::size_t group = groups.find(i);
+            first[group] = std::min(first[group], i);
+            together[group].push_back(std::move(paths[i]));
+        }
     }
+    for (std::size_t g = 0; g < n; ++g) {
+        if (together[g].empty())
+            continue;
+        for (Path& path : simpleOnGrid(std::move(together[g]), firstSeries))
+            stored.emplace_back(first[g], std::move(path));
+    }
+    std::stable_sort(stored.begin(), stored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Paths result;
+    result.reserve(stored.size());
+    for (auto& [from, path] : stored)
+        result.push_back(std::move(path));
     return result;
 }
 
