@@ -731,6 +731,15 @@ void inPointOrder(QVector<QPolygonF>& outlines, QVector<TevkSliceCutter::Walked>
 
 namespace {
 
+// How far p lies from the segment a-b.
+float offEdge(const QVector3D& p, const QVector3D& a, const QVector3D& b)
+{
+    const QVector3D d = b - a;
+    const float length2 = QVector3D::dotProduct(d, d);
+    const float t = length2 > 0.0f ? std::clamp(QVector3D::dotProduct(p - a, d) / length2, 0.0f, 1.0f) : 0.0f;
+    return (p - (a + t * d)).length();
+}
+
 // Whether the face of the open half-edge h lies on the far side of its edge from `other`, a point
 // beside the edge: square to the edge, the face's third corner and `other` lie apart by more than
 // a right angle and a third. The faces beside a slit turn away from each other (two halves of a
@@ -799,28 +808,34 @@ std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
                     if (it == cells.end())
                         continue;
                     for (quint32 l : it->second) {
-                        if (l <= u)
+                        if (l == u)
                             continue;
                         const QVector3D& b2 = *m.origin(l);
                         const QVector3D& a2 = *m.end(l);
-                        const float one = (b - b2).length(), other = (a - a2).length();
-                        const float apart = std::max(one, other);
-                        // Sides of a slit run against each other, apart (coincident sides are one
-                        // wall of bodies that share it) and by less than they are long, each with
-                        // its face turned away from the other: the two sides of one narrow face (a
-                        // strip of a wall whose vertices were never welded to the next) hold the
-                        // face between them, no slit.
-                        const QVector3D along = b - a, back = a2 - b2;
-                        if (!(apart < reach) || apart >= std::min(along.length(), back.length()) ||
-                            QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length() ||
-                            m.he[u].vertex == m.he[l].vertex)
-                            continue;
-                        if (apart <= kSameMm) {
+                        // An edge that starts where this one ends and runs back along it, on it or
+                        // over it (the same edge of two faces never welded, or a face split where
+                        // its neighbour is not): a seam closed where it lies.
+                        if ((b - b2).length() <= kSameMm &&
+                            (offEdge(a2, a, b) <= kSameMm || offEdge(a, b2, a2) <= kSameMm)) {
                             seams.push_back(u);
                             seams.push_back(l);
-                        } else if (facesAway(m, u, (a2 + b2) / 2.0f) && facesAway(m, l, (a + b) / 2.0f)) {
-                            pairs.push_back(Pair{apart, u, l});
+                            continue;
                         }
+                        if (l < u)
+                            continue;
+                        const float one = (b - b2).length(), other = (a - a2).length();
+                        const float apart = std::max(one, other);
+                        // Sides of a slit run against each other, apart and by less than they are
+                        // long, each with its face turned away from the other: the two sides of one
+                        // narrow face (a strip of a wall whose vertices were never welded to the
+                        // next) hold the face between them, no slit.
+                        const QVector3D along = b - a, back = a2 - b2;
+                        if (!(apart < reach) || apart <= kSameMm || apart >= std::min(along.length(), back.length()) ||
+                            QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length() ||
+                            m.he[u].vertex == m.he[l].vertex || !facesAway(m, u, (a2 + b2) / 2.0f) ||
+                            !facesAway(m, l, (a + b) / 2.0f))
+                            continue;
+                        pairs.push_back(Pair{apart, u, l});
                     }
                 }
             }

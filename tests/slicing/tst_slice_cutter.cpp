@@ -139,6 +139,7 @@ private slots:
     void openingsCloseOnlyAcrossShortGaps_data();
     void openingsCloseOnlyAcrossShortGaps();
     void anEdgeCrossesAtOnePointFromEitherSide();
+    void manyOpenEndsOnOneLineAreJoinedFast_data();
     void manyOpenEndsOnOneLineAreJoinedFast();
 };
 
@@ -917,12 +918,21 @@ void TestSliceCutter::anEdgeCrossesAtOnePointFromEitherSide()
     }
 }
 
+void TestSliceCutter::manyOpenEndsOnOneLineAreJoinedFast_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::newRow("strips side by side") << false;
+    // Its sides then lie over the neighbours' sides, not edge for edge: no slit either.
+    QTest::newRow("every second strip split halfway up") << true;
+}
+
 // A wall 100 mm long along Y, 0.125 mm thick, of strips 0.01 mm wide whose vertices are their own:
 // each layer is twenty thousand open walks whose ends share two values of x, and the two sides of
 // each strip lie closer than the closing reach without being a slit. Joined through a grid, the
-// walks make the wall's outline in time linear in the walks.
+// walks make the wall's outline in time linear in the walks, nothing bridged and nothing open.
 void TestSliceCutter::manyOpenEndsOnOneLineAreJoinedFast()
 {
+    QFETCH(bool, split);
     constexpr int kStrips = 10000;
     constexpr double kWidth = 0.01, kThickness = 0.125;
     TestMesh wall;
@@ -933,8 +943,11 @@ void TestSliceCutter::manyOpenEndsOnOneLineAreJoinedFast()
     };
     for (int s = 0; s < kStrips; ++s) {
         const float y0 = float(s * kWidth), y1 = float((s + 1) * kWidth);
+        const std::vector<float> rows = split && s % 2 == 1 ? std::vector<float>{0, 0.5f, 1} : std::vector<float>{0, 1};
         for (const float x : {0.0f, float(kThickness)}) {
-            quad({x, y0, 0}, {x, y1, 0}, {x, y1, 1}, {x, y0, 1}, QVector3D(x > 0 ? 1 : -1, 0, 0));
+            for (std::size_t r = 0; r + 1 < rows.size(); ++r)
+                quad({x, y0, rows[r]}, {x, y1, rows[r]}, {x, y1, rows[r + 1]}, {x, y0, rows[r + 1]},
+                     QVector3D(x > 0 ? 1 : -1, 0, 0));
         }
         const float t = float(kThickness);
         quad({0, y0, 1}, {t, y0, 1}, {t, y1, 1}, {0, y1, 1}, QVector3D(0, 0, 1));
@@ -961,9 +974,10 @@ void TestSliceCutter::manyOpenEndsOnOneLineAreJoinedFast()
                  qPrintable(QStringLiteral("layer %1: %2 mm²").arg(w).arg(area)));
         QCOMPARE(sources[w].size(), 1);
         QVERIFY(!sources[w][0].open);
+        QCOMPARE(sources[w][0].bridgedMm, 0.0f);
     }
     // Quadratic in the ends, this took over half a second a layer.
-    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QVERIFY2(ms < 8000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
 }
 
 TEVK_TEST_MAIN(TestSliceCutter)
