@@ -10,6 +10,7 @@
 #include "TevkOneClickPrintWidget.h"
 #include "TevkPositionWin.h"
 #include "TevkPrinterType.h"
+#include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkSliceModelWidget.h"
 #include "TevkSupportManager.h"
@@ -189,6 +190,11 @@ void TevkLayout::oneClickPrintStart(int type, double th)
 void TevkLayout::onBeforeSlicingModel()
 {
     beginTask(TevkPlateGate::Slicing);
+    // The bar moves from the click on: an image job's picture of the plate is rendered before the
+    // slicer starts, a second or more on a large plate under a software renderer.
+    const QString type = TevkPrinterTypeMgr::getInstance()->getPrinterType();
+    const bool picture = !TevkPrinterTypeMgr::isSeriesOne(type) && TevkPrinterTypeMgr::isSeriesTORVUC(type);
+    setProgress(picture ? tr("Preprocessing: 0% - a picture of the plate for the job") : tr("Preprocessing: 0%"), 0);
 }
 
 void TevkLayout::onAfterSlicingModel()

@@ -147,6 +147,9 @@ void TestSlicePanelWorkspace::sliceReportShowFailMove()
     QSignalSpy named(page, &TevkLayout::sliceFileNameChanged);
     QSignalSpy starts(page, &TevkLayout::startPrint);
     panel->findChild<QPushButton*>(QStringLiteral("sliceButton"))->click();
+    // The bar says the slice has begun at once, before the picture of the plate is rendered.
+    QCOMPARE(page->progressBar()->getCaption(),
+             QStringLiteral("Preprocessing: 0% - a picture of the plate for the job"));
     QVERIFY(QTest::qWaitFor([&] { return named.count() > 0 && !page->isBusy(); }, 300000));
     QCOMPARE(named.count(), 1);
     QVERIFY(starts.isEmpty());
