@@ -360,7 +360,7 @@ QString TevkColorSlider::setAsideText(const QString& type, const KeptRanges& lef
     }
     if (named.isEmpty())
         return QString();
-    return tr("Kept for %1 until it is chosen again: %2").arg(type, named.join(QStringLiteral(", ")));
+    return tr("%1 keeps what you set: %2").arg(type, named.join(QStringLiteral(", ")));
 }
 
 void TevkColorSlider::registerColorMap()

@@ -609,8 +609,8 @@ void TestPrinterChange::typedExposureComesBackWithItsPrinter()
     TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU 2"));
     QVERIFY(exposure->text() != QStringLiteral("7.250"));
     QCOMPARE(page->progressBar()->getCaption(),
-             QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2. Kept for TORVU C until it is "
-                            "chosen again: Exposure Time 7.250 s"));
+             QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2. TORVU C keeps what you set: "
+                            "Exposure Time 7.250 s"));
     QVERIFY(slicePanel->isSliceDirty());
 
     TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));

@@ -455,7 +455,7 @@ void TestSlicePanel::jobBackWithItsPrinter()
 
     // The layer editor goes first: the other printer's ranges, then its word, then the type.
     panel.onSliderInfoChanged(ranges(3.0f));
-    const QString setAside = QStringLiteral("Kept for TORVU C until it is chosen again: Exposure Time 7.250 s");
+    const QString setAside = QStringLiteral("TORVU C keeps what you set: Exposure Time 7.250 s");
     panel.onPrinterValuesSetAside(setAside);
     panel.updateType(QStringLiteral("TORVU 2"));
     QCOMPARE(host.bar.getCaption(),

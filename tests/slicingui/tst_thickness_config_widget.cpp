@@ -682,8 +682,7 @@ private slots:
         exposureField(rig.up.get())->setText("7.25");
         setType("TORVU 2");
         QCOMPARE(named.count(), 3);
-        QCOMPARE(named.last().at(0).toString(),
-                 QString("Kept for TORVU C until it is chosen again: Exposure Time 7.250 s"));
+        QCOMPARE(named.last().at(0).toString(), QString("TORVU C keeps what you set: Exposure Time 7.250 s"));
         // Told again of the printer in force: nothing replaced, nothing said.
         setType("TORVU 2");
         QCOMPARE(named.count(), 3);
