@@ -200,7 +200,7 @@ bool TevkExportSlice::saveImages(const QString& folder, const QVector<TevkSliceL
         return false; // one set of images per exporter
     const int n = records.size();
     const bool oneThread = n < 11;
-    const double step = n / 5 + 0.5;
+    m_nextLayer = 0;
     const auto info = QSharedPointer<const QVector<TevkSliceLayerInfo>>::create(records);
     m_imageCount = n;
     m_imagesDone = 0;
@@ -231,6 +231,7 @@ bool TevkExportSlice::saveImages(const QString& folder, const QVector<TevkSliceL
         worker->setLayersPolygon(layers);
         worker->setDeflatedStore(&m_deflated);
         worker->setLayerDone(layerDone);
+        worker->setSharedQueue(&m_nextLayer);
         worker->setStop([this, canceled] {
             if (!m_stopImages && canceled && canceled())
                 m_stopImages = true;
@@ -241,13 +242,8 @@ bool TevkExportSlice::saveImages(const QString& folder, const QVector<TevkSliceL
         connect(worker, &TevkImageSave::startgen, worker, &TevkImageSave::startGenImages);
         connect(worker, &TevkImageSave::finishedOneThread, &thread, &QThread::quit, Qt::DirectConnection);
         thread.start(QThread::InheritPriority);
-        int first = 0;
-        int last = n;
-        if (!oneThread) {
-            first = int(k * step);
-            last = k == 4 ? n : int((k + 1) * step);
-        }
-        emit worker->startgen(first, last);
+        // Every worker takes the next layer not yet taken, to the last.
+        emit worker->startgen(0, n);
     }
     m_started = count;
     return true;

@@ -117,6 +117,7 @@ private:
     int m_started = 0;
     int m_imageCount = 0;            // layers given to the workers
     std::atomic_int m_imagesDone{0}; // of them, rendered
+    std::atomic_int m_nextLayer{0};  // the next layer a worker takes
     std::atomic_bool m_stopImages{false};
     QMutex m_progressLock; // the workers' reports, one at a time
     QStringList m_expectedImages;

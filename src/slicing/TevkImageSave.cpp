@@ -73,7 +73,8 @@ void TevkImageSave::startGenImages(int first, int last)
 {
     m_finished = false;
     QImage canvas;
-    for (int i = first; i < last; ++i) {
+    const auto take = [this](int after) { return m_next ? m_next->fetch_add(1) : after + 1; };
+    for (int i = m_next ? take(0) : first; i < last; i = take(i)) {
         if (m_stop && m_stop())
             break;
         if (m_sendProcess)

@@ -61,6 +61,10 @@ public:
     // its range unrendered (a cancelled job) and finishes at once.
     using Stop = std::function<bool()>;
     void setStop(Stop stop) { m_stop = std::move(stop); }
+    // Layers taken one at a time from `next`, shared by the workers of one job, up to the range's
+    // end (the range's start is then not used): no worker idles while another still has a run of
+    // large layers, as with fixed ranges, where a tall model's widest layers fell to one thread.
+    void setSharedQueue(std::atomic_int* next) { m_next = next; }
 
     bool isFinished() const { return m_finished.load(); }
     bool hasFailed() const { return m_failed.load(); }
@@ -89,6 +93,7 @@ private:
     TevkDeflatedStore* m_store = nullptr;
     LayerDone m_layerDone;
     Stop m_stop;
+    std::atomic_int* m_next = nullptr; // not owned
     std::atomic_bool m_finished{false};
     std::atomic_bool m_failed{false};
 };
