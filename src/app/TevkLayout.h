@@ -48,6 +48,19 @@ class TevkUndoStack;
 class TevkUpLoadWin;
 class TevkWorldView;
 
+// A later start's open that waits for what becomes of it: asked right before the plate takes
+// its files whether that start still waits (nothing is placed once it does not), and told once
+// whether they were placed, or why not. With refuseUnreadable its files were not read before:
+// one that does not read is refused to the asker with the reader's reason, said in the status
+// bar instead of the Open box, and read is told once they have been read.
+struct TevkOpenAsker
+{
+    std::function<bool()> stillWaits;
+    std::function<void(bool placed, const QString& why)> ended;
+    bool refuseUnreadable = false;
+    std::function<void()> read;
+};
+
 // The workspace of the Control page: the 3D view with the panels around it, the undo history,
 // the progress bar and the one worker thread on which loading, repair, support generation,
 // project writing, slicing and arrangement run. It carries every file operation and every long
@@ -97,14 +110,7 @@ public:
     // The steps of a request that holds the plate already (the print road): they pass no gate,
     // which would make them wait for their own hold.
     void clearPlate();
-    // A later start's open that waits for what becomes of it: asked right before the plate takes
-    // its files whether that start still waits (nothing is placed once it does not), and told once
-    // whether they were placed, or why not.
-    struct OpenAsker
-    {
-        std::function<bool()> stillWaits;
-        std::function<void(bool placed, const QString& why)> ended;
-    };
+    using OpenAsker = TevkOpenAsker;
     void loadFilesNow(const QStringList& files, bool startPrint, const QString& resinType, const QString& thickness,
                       bool useparam, OpenAsker asker = {});
     // The stack of the STL export's thread; 0 the system's default. A test sets one too small for

@@ -3,6 +3,7 @@
 
 #include "TevkColorSlider.h"
 #include "TevkFileTypes.h"
+#include "TevkHandOverCheck.h"
 #include "TevkMainWindow.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstance.h"
@@ -303,8 +304,24 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         else
             defective << item;
     }
+    // A later start's file is read here for the first time: one that does not read is refused to
+    // that start, with the reader's reason, as the window refuses what it cannot open.
+    if (!failed.isEmpty() && m_openAsker.refuseUnreadable) {
+        QStringList said;
+        for (const TevkModelLoader::LoadItem& item : failed) {
+            const QString why = TevkHandOverCheck::asClause(item.reason);
+            qWarning().noquote() << "Not opening" << item.path + ":" << why;
+            said << tr("Cannot open %1: %2.").arg(item.path, why);
+        }
+        m_pGate->tell(said.join(QLatin1Char(' ')));
+        endOpen(false, said.join(QLatin1Char(' ')));
+        m_startPrint = false;
+        return;
+    }
     if (!failed.isEmpty())
         TevkMessageBox::error(this, QPoint(), tr("Information"), refusedText(failed), tr("OK"));
+    if (m_openAsker.read && failed.isEmpty())
+        m_openAsker.read();
     if (good.isEmpty() && defective.isEmpty() && !failed.isEmpty()) {
         QStringList reasons;
         for (const TevkModelLoader::LoadItem& item : failed)

@@ -74,9 +74,9 @@ bool TevkLayout::sceneCreate(bool isReadNew)
         m_createAborted = true;
         return false;
     }
-    // A plate with nothing unsaved (empty, or a project as it was opened or last saved) is not
-    // offered for saving.
-    if (!TevkSceneInfoManager::getInstance()->needSave()) {
+    // A project to open does not offer a plate with nothing unsaved for saving (a project as it
+    // was opened or last saved).
+    if (!getModelInstanceManager()->hasInstance() || (isReadNew && !TevkSceneInfoManager::getInstance()->needSave())) {
         // A project to open clears the plate once it has been read.
         if (!isReadNew)
             clearPlate();

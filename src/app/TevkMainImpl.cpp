@@ -58,7 +58,10 @@ void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, Tev
         if (!TevkInstanceMessage::decode(message, &received))
             return false;
         const QString path = received.size() == 1 ? received.first() : QString();
-        check.check(path, [&instance, &window, received, path, done](bool readable, const QString& reason) {
+        // A model is read once, by its load, which answers for it; a project is read here first.
+        const bool readByLoad = TevkFileTypes::isModelSuffix(QFileInfo(path).suffix());
+        check.check(readByLoad ? QString() : path, [&instance, &window, received, path, readByLoad,
+                                                    done](bool readable, const QString& reason) {
             TevkPlateGate* gate = window.displayWidget()->workspace()->plateGate();
             // A closed window is not brought back for what came too late for it.
             if (gate->windowClosed()) {
@@ -74,7 +77,8 @@ void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, Tev
             }
             instance.activateWindow();
             if (readable) {
-                window.handOver(received, done, [done] { return done.stillWaits(); });
+                window.handOver(
+                    received, done, [done] { return done.stillWaits(); }, readByLoad);
                 return;
             }
             const bool project = TevkFileTypes::isProjectSuffix(QFileInfo(path).suffix());

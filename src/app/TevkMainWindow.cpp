@@ -788,9 +788,9 @@ bool TevkMainWindow::handleFields(const QStringList& fields)
     return takeFields(fields, HandOverAnswer());
 }
 
-void TevkMainWindow::handOver(const QStringList& fields, Answer answer, StillWaits stillWaits)
+void TevkMainWindow::handOver(const QStringList& fields, Answer answer, StillWaits stillWaits, bool readByLoad)
 {
-    takeFields(fields, HandOverAnswer(std::move(answer), std::move(stillWaits)));
+    takeFields(fields, HandOverAnswer(std::move(answer), std::move(stillWaits)), readByLoad);
 }
 
 QString TevkMainWindow::closedBefore(const QStringList& fields)
@@ -803,7 +803,7 @@ QString TevkMainWindow::closedBefore(const QStringList& fields)
     return tr("the window closed before it could open %1").arg(fields.value(0));
 }
 
-bool TevkMainWindow::takeFields(const QStringList& fields, const HandOverAnswer& answer)
+bool TevkMainWindow::takeFields(const QStringList& fields, const HandOverAnswer& answer, bool readByLoad)
 {
     // A closed window takes nothing more: what comes between its close and the program's end
     // would wait for nothing.
@@ -838,12 +838,14 @@ bool TevkMainWindow::takeFields(const QStringList& fields, const HandOverAnswer&
                 dropped = true;
         });
     bool answeredByItsEnd = false;
-    const bool taken = openHandedOver(fields.first(), answer, &why, &answeredByItsEnd);
+    const bool taken = openHandedOver(fields.first(), answer, readByLoad, &why, &answeredByItsEnd);
     disconnect(watch);
     if (!taken)
         answer(false, why);
     else if (dropped)
         answer(false, plateGate()->said());
+    else if (readByLoad && !answeredByItsEnd)
+        m_opensToRead.append({answer, closedBefore(fields)});
     else if (heldForClose && plateGate()->closing())
         m_opensHeldForClose.append({answer, closedBefore(fields)});
     else if (!answeredByItsEnd)
@@ -851,7 +853,8 @@ bool TevkMainWindow::takeFields(const QStringList& fields, const HandOverAnswer&
     return taken;
 }
 
-bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& answer, QString* why, bool* answered)
+bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& answer, bool readByLoad, QString* why,
+                                    bool* answered)
 {
     if (!opensFiles()) {
         qInfo() << "Single instance: not opening files in this start mode:" << path;
@@ -867,11 +870,14 @@ bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& a
     }
     activateWindow();
     emit needToShow();
-    qInfo().noquote() << "Opening" << path;
+    // A file not read yet is named as opening once its load has read it.
+    if (!readByLoad)
+        qInfo().noquote() << "Opening" << path;
     // Run at once, the open answers the later start once its files are placed or not; one that
     // waited for a task was answered as it came, and is the program's own from then on.
     *answered = plateGate()->pass(
-        tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop, [this, path, answer] {
+        tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop,
+        [this, path, answer, readByLoad] {
             if (!answer.stillWaits()) {
                 qInfo().noquote() << "Not opening" << path + ": the start that handed it over no longer waits";
                 return;
@@ -883,6 +889,9 @@ bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& a
             TevkLayout::OpenAsker asker;
             asker.stillWaits = [answer] { return answer.stillWaits(); };
             asker.ended = [answer](bool placed, const QString& why) { answer(placed, why); };
+            asker.refuseUnreadable = readByLoad;
+            if (readByLoad)
+                asker.read = [path] { qInfo().noquote() << "Opening" << path; };
             m_display->workspace()->loadFilesNow({path}, false, QString(), QString(), false, std::move(asker));
         });
     return true;
@@ -890,6 +899,14 @@ bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& a
 
 void TevkMainWindow::onCloseEnded(bool windowClosed)
 {
+    // Those their load answers hear of a close that went through now; given up, they wait on.
+    const auto toRead = std::exchange(m_opensToRead, {});
+    for (const auto& open : toRead) {
+        if (windowClosed)
+            open.first(false, open.second);
+        else if (open.first.waitsForEnd())
+            m_opensToRead.append(open);
+    }
     // In the order they came; a close given up lets them run as if it had not come.
     const auto held = std::exchange(m_opensHeldForClose, {});
     for (const auto& open : held) {

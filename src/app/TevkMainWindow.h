@@ -139,7 +139,9 @@ public:
     // handleFields for a later start that waits for answer: a refused request is answered at once;
     // an open once the gate has it, or, when it comes during the window's close, once the close is
     // given up (taken) or has gone through (not); a print once it reaches the workspace or fails.
-    void handOver(const QStringList& fields, Answer answer, StillWaits stillWaits = nullptr);
+    // readByLoad: a model file the running copy has not read yet. Its load reads it, and the later
+    // start is answered with what became of it, also when it waited for a task first.
+    void handOver(const QStringList& fields, Answer answer, StillWaits stillWaits = nullptr, bool readByLoad = false);
     // Why a request of fields did not run: the window closed first.
     static QString closedBefore(const QStringList& fields);
     // Whether handleFields takes the fields now, decided without asking the user anything: a
@@ -219,10 +221,11 @@ private:
     void startUpdateCheck();
     void emitWorkspaceState(int which);
     void failPrint(const PrintRequest& request, const QString& title, const QString& text, bool warning);
-    bool takeFields(const QStringList& fields, const HandOverAnswer& answer);
+    bool takeFields(const QStringList& fields, const HandOverAnswer& answer, bool readByLoad = false);
     // The open of path from a later start: false with why when it is refused. answered: the open
     // ran at once, and its end answers the later start.
-    bool openHandedOver(const QString& path, const HandOverAnswer& answer, QString* why, bool* answered);
+    bool openHandedOver(const QString& path, const HandOverAnswer& answer, bool readByLoad, QString* why,
+                        bool* answered);
     // The close has ended: the opens it held are answered.
     void onCloseEnded(bool windowClosed);
     // A file message opens files only in a start mode that has a printer type.
@@ -290,6 +293,7 @@ private:
     bool m_printHandedOver = false;                              // a later start handed a print request over
     QMap<quint64, PrintRequest> m_printsAtGate;                  // passed to the gate, not let through yet
     QVector<QPair<HandOverAnswer, QString>> m_opensHeldForClose; // answers, and why not should the window close
+    QVector<QPair<HandOverAnswer, QString>> m_opensToRead;       // opens their load answers, and why not
     quint64 m_lastPrintId = 0;                                   // the last id given to a print there
     QVector<MainWindowSizeChangeDelegate*> m_sizeDelegates;      // not owned
 };

@@ -24,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -83,6 +86,44 @@ private:
     std::mutex m_mutex;
     QString m_why;
     QStringList m_notices;
+};
+
+// Counts how often a file is opened, by anyone, from its construction on. Its closes are watched
+// too: the system folds an event into the same one still unread before it.
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString& path) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool valid() const { return m_fd >= 0; }
+    // The opens since the last call.
+    int take()
+    {
+        int opens = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return opens;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->mask & IN_OPEN)
+                    ++opens;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    int m_fd = -1;
 };
 
 } // namespace
@@ -222,6 +263,34 @@ private slots:
         QCOMPARE(boxes.shown.filter("is defective").size(), 1);
         QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 20000));
         QCOMPARE(modelFiles(p->getModelInstanceManager()), plate);
+    }
+
+    // A model handed over is read as often as one opened in the window: its load is its check.
+    void handedOverModelIsReadOnce()
+    {
+        TevkMainWindow w;
+        showWindow(w);
+        TevkLayout* p = page(w);
+        QSignalSpy placed(p, &TevkLayout::filesPlaced);
+        OpenCounter opens(path("c.stl"));
+        QVERIFY(opens.valid());
+        p->loadingFiles({path("c.stl")});
+        QVERIFY(QTest::qWaitFor([&] { return placed.count() == 1 && !p->isBusy(); }, 30000));
+        const int byTheWindow = opens.take();
+        QVERIFY(byTheWindow > 0);
+
+        const QString id = nextId();
+        TevkSingleInstance running(id);
+        QVERIFY(!running.isRunning());
+        TevkHandOverCheck check;
+        tevkTakeHandOvers(running, w, check);
+        TevkSingleInstance starter(id);
+        QVERIFY(starter.isRunning());
+        LaterStart start(starter, {path("c.stl")}, 60000);
+        QVERIFY(QTest::qWaitFor([&] { return start.answered(); }, 60000));
+        QCOMPARE(start.answer(), int(TevkSingleInstance::Answer::Taken));
+        QCOMPARE(placed.count(), 2);
+        QCOMPARE(opens.take(), byTheWindow);
     }
 
     void untouchedProjectIsNotOfferedForSaving_data()
