@@ -751,6 +751,10 @@ void TestSliceCutter::everyFaceOrderGivesTheSameLayers_data()
         QTest::addRow("tube of %d facets", facets)
             << SliceMeshes::tube(facets, 2.0, 1.8, 1.0f) << 1.0f << sector * (2.0 * 2.0 - 1.8 * 1.8);
     }
+    // Mirrored, the walk runs the other way round and thins by the mirrored tolerance.
+    QTest::newRow("tube of 128 facets, mirrored")
+        << SliceMeshes::mirroredInX(SliceMeshes::tube(128, 2.0, 1.8, 1.0f)) << 1.0f
+        << std::sin(2.0 * M_PI / 128) * 64.0 * (2.0 * 2.0 - 1.8 * 1.8);
     // Walls leaning across themselves by 0.4 mm over their 1 mm: every crossing moves from layer to
     // layer.
     for (const double thickness : {0.20, 0.25, 0.30}) {
