@@ -221,6 +221,9 @@ private:
         const QString project = dir.filePath(QStringLiteral("flow.tevk"));
         QVERIFY(QFileInfo(project).isFile());
 
+        // New Project changes the plate, which Slice mode refuses: leave it first, as a user does.
+        w.button("ToolSlice")->click();
+        QTRY_COMPARE(page->operationMode(), 0);
         boxes.answer(2); // New Project: "No", the plate goes without another save
         w.button("MenuNew")->click();
         QVERIFY(!models->hasInstance());
