@@ -124,13 +124,15 @@ cInt turnOf(const IntPoint& o, const IntPoint& a, const IntPoint& b)
     return (a.X - o.X) * (b.Y - o.Y) - (a.Y - o.Y) * (b.X - o.X);
 }
 
-// Corners repeated, and corners where the border runs back along itself (a spike of no area): they
-// light nothing, and a sweep takes a border running along itself for a stretch in common. Nothing
-// with an area goes, however narrow.
+// Corners repeated, corners where the border runs back along itself (a spike of no area) and
+// corners on the straight line through their neighbours (a cutter keeps one wherever a wall meets
+// a facet): they light nothing, a sweep takes a border running along itself for a stretch in
+// common, and every later look at the path pays for each corner. Nothing with an area goes,
+// however narrow.
 void dropEmptySpikes(Path& path)
 {
     const auto empty = [](const IntPoint& a, const IntPoint& b, const IntPoint& c) {
-        return b == a || b == c || (turnOf(a, b, c) == 0 && (b.X - a.X) * (c.X - b.X) + (b.Y - a.Y) * (c.Y - b.Y) < 0);
+        return b == a || b == c || turnOf(a, b, c) == 0;
     };
     std::size_t kept = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
@@ -291,6 +293,75 @@ bool pathEnters(const Path& path, const TevkLayerUnion::Box& box)
             return true;
     }
     return false;
+}
+
+// The pairs of boxes that meet, of those listed. Through a grid of cells about twice a middling
+// box wide, each pair named once, in the cell that holds the low corner of where they meet: a layer
+// of many small parts in the box of a large one (a lattice, a grating) does not compare every part
+// with every other in its column.
+const std::vector<std::pair<std::size_t, std::size_t>>& boxesThatMeet(const std::vector<TevkLayerUnion::Box>& boxes,
+                                                                      const std::vector<std::size_t>& listed)
+{
+    // Per thread and kept from layer to layer, as the other arrays of a layer: a layer of many parts
+    // would otherwise ask for megabytes of fresh pages each time.
+    thread_local std::vector<std::pair<std::size_t, std::size_t>> meeting;
+    meeting.clear();
+    if (listed.size() < 2)
+        return meeting;
+    TevkLayerUnion::Box all = boxes[listed.front()];
+    std::vector<cInt> sizes;
+    sizes.reserve(listed.size());
+    for (std::size_t i : listed) {
+        const TevkLayerUnion::Box& b = boxes[i];
+        all = {std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
+               std::max(all.maxY, b.maxY)};
+        sizes.push_back(std::max(b.maxX - b.minX, b.maxY - b.minY));
+    }
+    std::nth_element(sizes.begin(), sizes.begin() + std::ptrdiff_t(sizes.size() / 2), sizes.end());
+    cInt cell = std::max<cInt>(2 * sizes[sizes.size() / 2], 4);
+    const auto count = [&all](cInt size, bool alongX) {
+        return std::size_t(((alongX ? all.maxX - all.minX : all.maxY - all.minY) / size) + 1);
+    };
+    while (double(count(cell, true)) * double(count(cell, false)) > 4.0 * double(listed.size()) + 64.0)
+        cell *= 2;
+    const std::size_t columns = count(cell, true), rows = count(cell, false);
+    const auto column = [&](cInt x) { return std::size_t((x - all.minX) / cell); };
+    const auto row = [&](cInt y) { return std::size_t((y - all.minY) / cell); };
+    // The boxes of each cell, in one array by cell.
+    thread_local std::vector<std::size_t> start, inCell, filled;
+    start.assign(columns * rows + 1, 0);
+    for (std::size_t i : listed) {
+        const TevkLayerUnion::Box& b = boxes[i];
+        for (std::size_t r = row(b.minY); r <= row(b.maxY); ++r) {
+            for (std::size_t c = column(b.minX); c <= column(b.maxX); ++c)
+                ++start[r * columns + c + 1];
+        }
+    }
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    inCell.resize(start.back());
+    filled.assign(start.begin(), start.end() - 1);
+    for (std::size_t i : listed) {
+        const TevkLayerUnion::Box& b = boxes[i];
+        for (std::size_t r = row(b.minY); r <= row(b.maxY); ++r) {
+            for (std::size_t c = column(b.minX); c <= column(b.maxX); ++c)
+                inCell[filled[r * columns + c]++] = i;
+        }
+    }
+    for (std::size_t k = 0; k + 1 < start.size(); ++k) {
+        for (std::size_t u = start[k]; u < start[k + 1]; ++u) {
+            for (std::size_t v = u + 1; v < start[k + 1]; ++v) {
+                const TevkLayerUnion::Box& a = boxes[inCell[u]];
+                const TevkLayerUnion::Box& b = boxes[inCell[v]];
+                if (!a.meets(b))
+                    continue;
+                const std::size_t at = row(std::max(a.minY, b.minY)) * columns + column(std::max(a.minX, b.minX));
+                if (at == k)
+                    meeting.emplace_back(inCell[u], inCell[v]);
+            }
+        }
+    }
+    return meeting;
 }
 
 // What a pass of the union leaves, tidied: spikes of no area go, and in the first series a corner on
@@ -479,7 +550,8 @@ Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
 {
     // What is stored, by the place of the path it comes from, so that a layer comes out in the order
     // it was given where nothing is united.
-    std::vector<std::pair<std::size_t, Path>> stored;
+    thread_local std::vector<std::pair<std::size_t, Path>> stored;
+    stored.clear();
     double twiceArea = 0.0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         Path& path = paths[i];
@@ -499,49 +571,35 @@ Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
             ClipperLib::ReversePath(path);
     }
     const std::size_t n = paths.size();
-    std::vector<TevkLayerUnion::Box> boxes;
+    thread_local std::vector<TevkLayerUnion::Box> boxes;
+    boxes.clear();
     boxes.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         boxes.push_back(paths[i].empty() ? TevkLayerUnion::Box{0, 0, -1, -1} : TevkLayerUnion::boxOf(paths[i], 1));
-    std::vector<std::size_t> byLeft;
-    byLeft.reserve(n);
+    std::vector<std::size_t> present; // the paths left
+    present.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         if (!paths[i].empty())
-            byLeft.push_back(i);
+            present.push_back(i);
     }
-    std::sort(byLeft.begin(), byLeft.end(),
-              [&boxes](std::size_t a, std::size_t b) { return boxes[a].minX < boxes[b].minX; });
-    // Pairs of paths whose grown boxes meet, by a sweep along x.
-    std::vector<std::pair<std::size_t, std::size_t>> meeting;
-    std::vector<std::size_t> open; // of the boxes swept so far, those that reach the sweep
-    for (std::size_t i : byLeft) {
-        const TevkLayerUnion::Box& box = boxes[i];
-        std::size_t kept = 0;
-        for (std::size_t o : open) {
-            if (boxes[o].maxX < box.minX)
-                continue;
-            open[kept++] = o;
-            if (box.meets(boxes[o]))
-                meeting.emplace_back(o, i);
-        }
-        open.resize(kept);
-        open.push_back(i);
-    }
+    const std::vector<std::pair<std::size_t, std::size_t>>& meeting = boxesThatMeet(boxes, present);
     // A path that is simple on its own (convex, or turning once about its box's centre: a rounded
     // pillar, a rounded section of a round body) and that no edge of another enters (by its box grown
     // by a unit) meets nothing: the others wind about all of it alike, as about its first corner, and
     // it is kept as it is where that and its own turn light its inside once and its outside as the
     // others do. Most parts of a layer are such, also in the box of a larger one. Looking costs the
     // points of the paths whose boxes meet; past a budget the rest is left to the groups.
-    std::vector<int> own(n, 0);
+    thread_local std::vector<int> own;
+    own.assign(n, 0);
     std::size_t points = 0;
-    for (std::size_t i : byLeft) {
+    for (std::size_t i : present) {
         points += paths[i].size();
         const IntPoint centre((boxes[i].minX + boxes[i].maxX) / 2, (boxes[i].minY + boxes[i].maxY) / 2);
         own[i] = convexOnce(paths[i]) ? 1 : turnsOnceAbout(paths[i], centre);
     }
     std::vector<bool> entered(n, false);
-    std::vector<int> held(n, 0);
+    thread_local std::vector<int> held;
+    held.assign(n, 0);
     const std::size_t budget = 32 * points + 65536;
     std::size_t work = 0;
     for (const auto& [u, v] : meeting) {
@@ -560,15 +618,18 @@ Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
     }
     const auto once = [](int w) { return w == 0 || w == 1; };
     std::vector<bool> keep(n, false);
-    for (std::size_t i : byLeft)
+    for (std::size_t i : present)
         keep[i] = own[i] != 0 && !entered[i] && once(held[i]) && once(held[i] + own[i]);
     TevkDisjointSets<std::size_t> groups(n);
     for (const auto& [u, v] : meeting) {
         if (!keep[u] && !keep[v])
             groups.unite(u, v);
     }
-    std::vector<Paths> together(n);
-    std::vector<std::size_t> first(n, n); // of each group, its first path
+    thread_local std::vector<Paths> together;
+    together.clear();
+    together.resize(n);
+    thread_local std::vector<std::size_t> first; // of each group, its first path
+    first.assign(n, n);
     for (std::size_t i = 0; i < n; ++i) {
         if (paths[i].empty())
             continue;
