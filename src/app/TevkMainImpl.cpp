@@ -183,7 +183,15 @@ int main_impl(int argc, char* argv[])
         // A start with nothing to open is someone looking for the program: show them the one that
         // runs, and tell the command line where it went.
         if (arguments.isEmpty()) {
-            if (!instance.sendActivation(5000)) {
+            // Bounded: nothing is lost by giving up, as the copy raises its window only while
+            // this start still waits.
+            switch (instance.sendMessage(QString(), 5000)) {
+            case TevkSingleInstance::Answer::Taken:
+                break;
+            case TevkSingleInstance::Answer::Lost:
+                std::fprintf(stderr, "Tevk Desktop stopped before it answered.\n");
+                return 1;
+            default:
                 std::fprintf(stderr, "Tevk Desktop is running but did not answer within 5 s.\n");
                 return 1;
             }

@@ -4,6 +4,7 @@
 // window asks the user first. A project that was opened and left as it was is not offered for
 // saving when another one is handed over.
 #include "TevkCloudAddress.h"
+#include "TevkDeviceInformationBar.h"
 #include "TevkHandOverCheck.h"
 #include "TevkInstanceMessage.h"
 #include "TevkLayout.h"
@@ -170,9 +171,10 @@ private slots:
 
     void givenUpWhileTheWindowWasBlocked_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("a model") << "a.stl";
-        QTest::newRow("a project") << "a.tevk";
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("a model") << QStringList{path("a.stl")};
+        QTest::newRow("a project") << QStringList{path("a.tevk")};
+        QTest::newRow("a print") << QStringList{path("a.stl"), "TORVU", "Resin", "0.05"};
     }
 
     // The window's thread is held by a box that is answered only once the later start has given
@@ -181,10 +183,12 @@ private slots:
     // (requests are answered in the order they came).
     void givenUpWhileTheWindowWasBlocked()
     {
-        QFETCH(QString, file);
+        QFETCH(QStringList, fields);
         TevkMainWindow w;
         showWindow(w);
         TevkLayout* p = page(w);
+        // A printer the print would go to, were it carried out.
+        w.displayWidget()->deviceBar()->addDevice("SN1", "TORVU");
         const QString id = nextId();
         TevkSingleInstance running(id);
         QVERIFY(!running.isRunning());
@@ -194,7 +198,7 @@ private slots:
         QVERIFY(starter.isRunning());
         QSignalSpy placed(p, &TevkLayout::filesPlaced);
 
-        LaterStart gaveUp(starter, {path(file)}, 1500, 300);
+        LaterStart gaveUp(starter, fields, 1500, 300);
         bool boxOpen = false;
         TevkMessageBox::setAnswerHook([&](TevkMessageBox&) {
             boxOpen = true;
@@ -207,6 +211,7 @@ private slots:
         QCOMPARE(gaveUp.answer(), int(TevkSingleInstance::Answer::None));
         QCOMPARE(gaveUp.notices(), QStringList{"no receipt"});
 
+        LaterBoxes boxes; // whatever would be asked, were the given-up request carried out
         LaterStart waits(starter, {path("c.stl")}, 60000);
         QVERIFY(QTest::qWaitFor([&] { return waits.answered(); }, 60000));
         QCOMPARE(waits.answer(), int(TevkSingleInstance::Answer::Taken));
@@ -214,6 +219,7 @@ private slots:
         QCOMPARE(placed.count(), 1);
         QCOMPARE(modelFiles(p->getModelInstanceManager()), QStringList{"c.stl"});
         QCOMPARE(check.waiting(), 0);
+        QCOMPARE(boxes.shown, QStringList());
     }
 
     void declinedModelIsRefused_data()
