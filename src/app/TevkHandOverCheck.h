@@ -12,8 +12,9 @@ class QThread;
 // Reads a file that a later start hands over before the running copy answers for it: a model or
 // project file that its reader cannot read is refused at once, with the reason the reader gives,
 // so that the later start fails as the load would, instead of ending well while the window
-// reports the fault. Every hand-over passes here, also one with nothing to read (a print): they
-// are answered one at a time in the order they came, so that they reach the plate in that order.
+// reports the fault. Every hand-over passes here, also one with nothing to read (a print, or a
+// model, which the running copy leaves to its load so that it is read once): they are answered
+// one at a time in the order they came, so that they reach the plate in that order.
 class TevkHandOverCheck : public QObject
 {
     Q_OBJECT

@@ -10,6 +10,7 @@ void tevkShowMainWindow(TevkMainWindow& window);
 
 class TevkHandOverCheck;
 class TevkSingleInstance;
-// Makes window take what later starts hand to instance: each request in the order it came, a file
-// read by check before it is taken, and the later start answered with what became of it.
+// Makes window take what later starts hand to instance: each request in the order it came, a
+// project read by check before it is taken (a model is read by its load), nothing carried out for
+// a later start that no longer waits, and the later start answered with what became of it.
 void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, TevkHandOverCheck& check);
