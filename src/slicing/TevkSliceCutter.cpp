@@ -432,12 +432,13 @@ quint64 cellBeside(quint64 cell, int dx, int dy)
 // segments of a layer of closed bodies still form closed cycles, however they were walked, so the
 // open walks are joined end to start: first along the same mesh edge (the twin it ran into, then
 // any walk starting on that edge), into pieces. Pieces that are still open are then joined across
-// gaps (vertices never welded, a slit, a seam) up to the closing reach, the nearest end and start
-// first, whether they belong to one piece or two. A chain of pieces so joined is an outline only
-// when it comes round to itself by such gaps, its last one included: a chain whose far ends lie
-// apart would close along a chord through what neither piece encloses. Its joins are undone and
-// its pieces tried again without them; what cannot close stays open, each piece on its own chord
-// (a real hole of the mesh, or a sheet without thickness). Every outline is thinned once whole.
+// gaps up to the closing reach, the nearest end and start first, whether they belong to one piece
+// or two: where ends lie within the point tolerance (vertices never welded, a strip cut across a
+// slit) the surface goes on; a wider gap (a slit, a seam a hair apart) is bridged only in a chain
+// that comes round to itself by such gaps, its last one included, since a chain whose far ends lie
+// apart would close along a chord through what neither piece encloses. What cannot close stays
+// open on its own chord (a real hole of the mesh, or a sheet without thickness). Every outline is
+// thinned once whole.
 void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines,
                    QVector<TevkSliceCutter::Walked>& walked)
 {
