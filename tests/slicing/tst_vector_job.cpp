@@ -111,6 +111,7 @@ private slots:
     void simpleAgreesWithSlabs();
     void everyLayerIsStoredSimpleAndWhole_data();
     void everyLayerIsStoredSimpleAndWhole();
+    void pinsAreKeptThroughCutAndFilter();
 };
 
 void TestVectorJob::versionAndSummary()
@@ -1202,6 +1203,64 @@ void TestVectorJob::everyLayerIsStoredSimpleAndWhole()
     QVERIFY2(
         differs <= borderUnits,
         qPrintable(QStringLiteral("%1 square units lit apart along %2 units of border").arg(differs).arg(borderUnits)));
+}
+
+// Pins 0.1 mm across (1.33 pixels of 75 µm), squares turned 74 degrees and 16-gons, at 24 offsets on
+// the grid: cut, made into layers by the filter and stored as the slicer does, each lights its
+// place in every layer, and every layer is simple on the grid.
+void TestVectorJob::pinsAreKeptThroughCutAndFilter()
+{
+    constexpr double kPixelMm = 0.075;
+    QVector<TestMesh> pins;
+    QVector<QPointF> centres;
+    for (int k = 0; k < 24; ++k) {
+        const QPointF centre(-10.0 + 0.6 * k + kPixelMm * k / 24.0, kPixelMm * (k % 6) / 6.0);
+        QPolygonF outline;
+        const int corners = k % 2 == 0 ? 4 : 16;
+        const double radius = k % 2 == 0 ? 0.05 * std::sqrt(2.0) : 0.05;
+        for (int c = 0; c <= corners; ++c) {
+            const double a = (k % 2 == 0 ? qDegreesToRadians(74.0) : 0.0) + 2.0 * M_PI * c / corners;
+            outline << centre + radius * QPointF(std::cos(a), std::sin(a));
+        }
+        pins << SliceMeshes::prism(outline, 0.0f, 1.0f);
+        centres << centre;
+    }
+    const TestMesh mesh = SliceMeshes::merged(pins);
+    std::vector<double> heights;
+    for (int layer = 0; layer < 20; ++layer)
+        heights.push_back(0.025 + 0.05 * layer);
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(heights, TevkSliceCutter::slabStarts(0.0, 2.0));
+    TevkSliceCutter::Outlines cut;
+    cutter.cutMeshes({mesh.view()}, cut, {}, {}, nullptr);
+    QByteArray bytes;
+    QBuffer sink(&bytes);
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::One, 2560, 1600, 75.0f,
+                               [](double t) { return int(t * 6400.0); });
+    TevkSliceLayerInfo info = s2Layer();
+    info.sliceScale = 1;
+    for (int layer = 0; layer < int(heights.size()); ++layer) {
+        TevkLayerFilter filter;
+        filter.pixelSize = 75;
+        filter.resolutionX = 2560;
+        filter.resolutionY = 1600;
+        filter.infill = 10;
+        QVERIFY(writer.writeLayer(filter.filterLayer(cut.value(layer), 0, 0), info));
+    }
+    QVERIFY(writer.writeSummary(0, 0, int(heights.size())));
+    const QVector<QVector<QPolygonF>> stored = VectorJobs::layersOf(bytes, true);
+    QCOMPARE(stored.size(), int(heights.size()));
+    for (int layer = 0; layer < stored.size(); ++layer) {
+        const QString notSimple = VectorJobs::exactlySimple(stored[layer]);
+        QVERIFY2(notSimple.isEmpty(), qPrintable(QStringLiteral("layer %1: %2").arg(layer).arg(notSimple)));
+        for (int k = 0; k < centres.size(); ++k) {
+            const QPointF at = writer.transformToScreen(centres[k], 1);
+            QVERIFY2(VectorJobs::litWithin(stored[layer], QRectF(at - QPointF(1.2, 1.2), QSizeF(2.4, 2.4))) > 0.0,
+                     qPrintable(QStringLiteral("layer %1: pin %2 lost").arg(layer).arg(k)));
+        }
+    }
 }
 
 #include "tst_vector_job.moc"
