@@ -173,23 +173,25 @@ Paths unionOf(const Paths& group)
 // was. Sheared x reaches 2^58 within kFarUnits, so products are taken in 128 bits.
 namespace sweep {
 
-__extension__ typedef __int128 Wide;
+// Products are taken in 64 bits where a sweep's coordinates allow (most layers on a screen's grid),
+// else in 128.
+__extension__ typedef __int128 Wide128;
 
-struct Point
+template <typename Wide> struct Point
 {
     Wide x;
     cInt y;
     bool operator==(const Point& o) const { return x == o.x && y == o.y; }
 };
 
-struct Edge
+template <typename Wide> struct Edge
 {
-    Point a, b;    // a before b along the sweep
-    int rise = 0;  // +1 where the path runs from a to b: the winding above is one more than below
-    int above = 0; // the winding just above the edge
+    Point<Wide> a, b; // a before b along the sweep
+    int rise = 0;     // +1 where the path runs from a to b: the winding above is one more than below
+    int above = 0;    // the winding just above the edge
 };
 
-int sideOf(const Point& o, const Point& a, const Point& p)
+template <typename Wide> int sideOf(const Point<Wide>& o, const Point<Wide>& a, const Point<Wide>& p)
 {
     const Wide v = (a.x - o.x) * Wide(p.y - o.y) - Wide(a.y - o.y) * (p.x - o.x);
     return v > 0 ? 1 : v < 0 ? -1 : 0;
@@ -204,7 +206,7 @@ enum class Meeting
     Along, // a stretch in common
 };
 
-Meeting meetingOf(const Edge& e, const Edge& f)
+template <typename Wide> Meeting meetingOf(const Edge<Wide>& e, const Edge<Wide>& f)
 {
     const int d1 = sideOf(e.a, e.b, f.a), d2 = sideOf(e.a, e.b, f.b);
     if (d1 == 0 && d2 == 0)
@@ -216,19 +218,19 @@ Meeting meetingOf(const Edge& e, const Edge& f)
 // Orders the edges that the sweep holds, bottom to top, where the later of the two starts. Only
 // edges that reach the sweep's place are compared, and until a crossing is found (which ends the
 // sweep) their order there holds all along.
-struct Below
+template <typename Wide> struct Below
 {
-    const std::vector<Edge>* edges;
+    const std::vector<Edge<Wide>>* edges;
     bool* inCommon;
     bool operator()(std::size_t u, std::size_t v) const
     {
         if (u == v)
             return false;
-        const Edge& e = (*edges)[u];
-        const Edge& f = (*edges)[v];
+        const Edge<Wide>& e = (*edges)[u];
+        const Edge<Wide>& f = (*edges)[v];
         const bool eLater = f.a.x < e.a.x || (f.a.x == e.a.x && u > v);
-        const Edge& later = eLater ? e : f;
-        const Edge& other = eLater ? f : e;
+        const Edge<Wide>& later = eLater ? e : f;
+        const Edge<Wide>& other = eLater ? f : e;
         int side = other.a == later.a ? 0 : sideOf(other.a, other.b, later.a);
         if (side == 0)
             side = sideOf(other.a, other.b, later.b); // from the same point: by their slopes
@@ -253,25 +255,17 @@ enum class Outcome
     Along, // edges along each other stopped the sweep
 };
 
-Outcome run(const std::vector<Segment>& segments)
+template <typename Wide> Outcome runIn(const std::vector<Segment>& segments, cInt minX, cInt minY, cInt maxY)
 {
-    if (segments.empty())
-        return Outcome::Simple;
-    cInt minX = segments[0].from.X, minY = segments[0].from.Y, maxY = minY;
-    for (const Segment& segment : segments) {
-        for (const IntPoint& p : {segment.from, segment.to}) {
-            minX = std::min(minX, p.X);
-            minY = std::min(minY, p.Y);
-            maxY = std::max(maxY, p.Y);
-        }
-    }
     const Wide shear = Wide(maxY - minY) + 1;
-    const auto sheared = [&](const IntPoint& p) { return Point{Wide(p.X - minX) * shear + (p.Y - minY), p.Y - minY}; };
-    thread_local std::vector<Edge> edges;
+    const auto sheared = [&](const IntPoint& p) {
+        return Point<Wide>{Wide(p.X - minX) * shear + (p.Y - minY), p.Y - minY};
+    };
+    thread_local std::vector<Edge<Wide>> edges;
     edges.clear();
     for (const Segment& segment : segments) {
-        const Point a = sheared(segment.from), b = sheared(segment.to);
-        edges.push_back(a.x < b.x ? Edge{a, b, 1, 0} : Edge{b, a, -1, 0});
+        const Point<Wide> a = sheared(segment.from), b = sheared(segment.to);
+        edges.push_back(a.x < b.x ? Edge<Wide>{a, b, 1, 0} : Edge<Wide>{b, a, -1, 0});
     }
     const std::size_t n = edges.size();
     thread_local std::vector<std::size_t> byStart, byEnd;
@@ -281,8 +275,8 @@ Outcome run(const std::vector<Segment>& segments)
         byStart[i] = byEnd[i] = i;
     // Edges from one corner go in bottom to top, so that each finds the edge below it in place.
     std::sort(byStart.begin(), byStart.end(), [](std::size_t u, std::size_t v) {
-        const Edge& e = edges[u];
-        const Edge& f = edges[v];
+        const Edge<Wide>& e = edges[u];
+        const Edge<Wide>& f = edges[v];
         if (e.a.x != f.a.x)
             return e.a.x < f.a.x;
         const int side = sideOf(e.a, e.b, f.b);
@@ -292,8 +286,8 @@ Outcome run(const std::vector<Segment>& segments)
 
     thread_local std::pmr::unsynchronized_pool_resource pool;
     bool inCommon = false;
-    std::pmr::set<std::size_t, Below> held(Below{&edges, &inCommon}, &pool);
-    thread_local std::vector<std::pmr::set<std::size_t, Below>::iterator> where;
+    std::pmr::set<std::size_t, Below<Wide>> held(Below<Wide>{&edges, &inCommon}, &pool);
+    thread_local std::vector<typename std::pmr::set<std::size_t, Below<Wide>>::iterator> where;
     where.resize(n);
     const auto windingHolds = [](int w) { return w == 0 || w == 1; };
     std::size_t s = 0, e = 0;
@@ -314,10 +308,10 @@ Outcome run(const std::vector<Segment>& segments)
             const auto it = held.insert(byStart[s]).first;
             if (inCommon)
                 return Outcome::Along;
-            Edge& edge = edges[*it];
+            Edge<Wide>& edge = edges[*it];
             int below = 0;
             if (it != held.begin()) {
-                const Edge& under = edges[*std::prev(it)];
+                const Edge<Wide>& under = edges[*std::prev(it)];
                 const Meeting meeting = meetingOf(under, edge);
                 if (meeting != Meeting::Apart)
                     return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
@@ -342,6 +336,26 @@ Outcome run(const std::vector<Segment>& segments)
         }
     }
     return Outcome::Simple;
+}
+
+Outcome run(const std::vector<Segment>& segments)
+{
+    if (segments.empty())
+        return Outcome::Simple;
+    cInt minX = segments[0].from.X, maxX = minX, minY = segments[0].from.Y, maxY = minY;
+    for (const Segment& segment : segments) {
+        for (const IntPoint& p : {segment.from, segment.to}) {
+            minX = std::min(minX, p.X);
+            maxX = std::max(maxX, p.X);
+            minY = std::min(minY, p.Y);
+            maxY = std::max(maxY, p.Y);
+        }
+    }
+    // Sheared x below 2^40 and heights below 2^21 keep every product below 2^61.
+    const Wide128 height = Wide128(maxY - minY) + 1;
+    if (height < (Wide128(1) << 21) && (Wide128(maxX - minX) + 1) * height < (Wide128(1) << 40))
+        return runIn<std::int64_t>(segments, minX, minY, maxY);
+    return runIn<Wide128>(segments, minX, minY, maxY);
 }
 
 // Sums the segments that lie on one line, piece by piece, into segments that do not overlap: a

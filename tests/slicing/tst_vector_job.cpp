@@ -943,6 +943,13 @@ void TestVectorJob::simpleAgreesWithSlabs()
         }
         const QString slabs = VectorJobs::exactlySimple(polygons);
         const bool simple = TevkLayerUnion::isSimple(paths);
+        // The same scaled far past what 64-bit products hold once sheared: the sweep's wide form.
+        ClipperLib::Paths scaled = paths;
+        for (ClipperLib::Path& path : scaled) {
+            for (ClipperLib::IntPoint& p : path)
+                p = ClipperLib::IntPoint(p.X * 4194305, p.Y * 4194305);
+        }
+        QCOMPARE(TevkLayerUnion::isSimple(scaled), simple);
         QVERIFY2(simple == slabs.isEmpty(),
                  qPrintable(QStringLiteral("trial %1: sweep %2, strips '%3'").arg(trial).arg(simple).arg(slabs)));
         ++compared;
