@@ -112,6 +112,9 @@ void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, Tev
 
 namespace {
 
+// How long a later start waits for the answer to a question open in the running copy's window.
+constexpr int kQuestionWaitMs = 120000;
+
 void printUsage(std::FILE* to)
 {
     std::fprintf(to, "Usage: TevkDesktop [file]\n"
@@ -208,14 +211,21 @@ int main_impl(int argc, char* argv[])
         // The running copy reads a model file before it answers, and may be busy with a task of its
         // own first: the start waits for as long as the copy runs, and says so once. Giving up
         // (Ctrl+C) leaves nothing behind, as the copy asks whether it still waits before it acts.
+        // A question open in the window is answered by whoever sits there, or not at all: the start
+        // waits for it a while and then gives up, which leaves nothing behind either.
         TevkSingleInstance::Waiting waiting;
-        waiting.noticed = [](TevkSingleInstance::Notice notice) {
+        waiting.questionLimitMs = kQuestionWaitMs;
+        bool asked = false;
+        waiting.noticed = [&asked](TevkSingleInstance::Notice notice) {
+            asked = asked || notice == TevkSingleInstance::Notice::Asking;
             if (notice == TevkSingleInstance::Notice::NoReceipt)
                 std::fprintf(stderr, "Tevk Desktop is running but busy: waiting for it to take the command line "
                                      "(Ctrl+C gives up, and then nothing is done).\n");
             else
-                std::fprintf(stderr, "Tevk Desktop is asking a question in its window first: waiting for the "
-                                     "answer (Ctrl+C gives up, and then nothing is done).\n");
+                std::fprintf(stderr,
+                             "Tevk Desktop is asking a question in its window first: waiting up to %d s for the "
+                             "answer (Ctrl+C gives up, and then nothing is done).\n",
+                             kQuestionWaitMs / 1000);
             std::fflush(stderr);
         };
         QString why;
@@ -236,6 +246,11 @@ int main_impl(int argc, char* argv[])
             return 1;
         case TevkSingleInstance::Answer::None:
             break;
+        }
+        if (asked) {
+            std::fprintf(stderr, "Tevk Desktop's question was not answered within %d s: nothing was handed over.\n",
+                         kQuestionWaitMs / 1000);
+            return 1;
         }
         std::fprintf(stderr, "Tevk Desktop is running but did not take the command line in time.\n");
         return 1;

@@ -91,8 +91,9 @@ namespace {
 class SenderSide
 {
 public:
-    SenderSide(QLocalSocket& socket, int noticeAfterMs, const std::function<void(TevkSingleInstance::Notice)>& noticed)
-        : m_socket(socket), m_noticed(noticed)
+    SenderSide(QLocalSocket& socket, int noticeAfterMs, int questionLimitMs,
+               const std::function<void(TevkSingleInstance::Notice)>& noticed)
+        : m_socket(socket), m_noticed(noticed), m_questionLimitMs(questionLimitMs)
     {
         if (noticeAfterMs >= 0)
             m_noticeAt = QDeadlineTimer(noticeAfterMs);
@@ -102,6 +103,10 @@ public:
     // the time is up or the connection closed.
     bool waitForData(QDeadlineTimer until, bool written)
     {
+        // A question in the running copy may stay open for as long as nobody is at its window; the
+        // sender's own limit for it ends the wait then, and the copy no longer carries the text out.
+        if (m_questionBy < until)
+            until = m_questionBy;
         for (;;) {
             if (written ? m_socket.bytesToWrite() == 0 : m_socket.bytesAvailable() > 0)
                 return true;
@@ -136,6 +141,8 @@ public:
             if (*byte == kAsking) {
                 if (!m_askingTold && m_noticed)
                     m_noticed(TevkSingleInstance::Notice::Asking);
+                if (!m_askingTold && m_questionLimitMs >= 0)
+                    m_questionBy = QDeadlineTimer(m_questionLimitMs);
                 m_askingTold = true;
                 continue;
             }
@@ -149,6 +156,8 @@ private:
     QLocalSocket& m_socket;
     const std::function<void(TevkSingleInstance::Notice)>& m_noticed;
     QDeadlineTimer m_noticeAt{QDeadlineTimer::Forever};
+    const int m_questionLimitMs;
+    QDeadlineTimer m_questionBy{QDeadlineTimer::Forever};
     bool m_receipt = false;
     bool m_askingTold = false;
 };
@@ -161,7 +170,7 @@ TevkSingleInstance::Answer exchange(const QString& serverName, const QByteArray&
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(int(std::min<qint64>(receiptBy.remainingTime(), 30000))))
         return Answer::None;
-    SenderSide side(socket, waiting.noticeAfterMs, waiting.noticed);
+    SenderSide side(socket, waiting.noticeAfterMs, waiting.questionLimitMs, waiting.noticed);
     QByteArray frame(4, '\0');
     qToBigEndian<quint32>(quint32(text.size()), frame.data());
     frame += text;

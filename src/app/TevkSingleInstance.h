@@ -65,6 +65,7 @@ public:
     {
         int limitMs = -1;                    // the whole wait; -1 without a limit
         int noticeAfterMs = 5000;            // no receipt by then: NoReceipt is told
+        int questionLimitMs = -1;            // once a question is open, how much longer; -1 without a limit
         std::function<void(Notice)> noticed; // each notice at most once
     };
 

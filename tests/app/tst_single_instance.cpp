@@ -70,6 +70,7 @@ private slots:
     void stoppedSenderIsNotCarriedOut();
     void waitingSenderIsToldOnce_data();
     void waitingSenderIsToldOnce();
+    void unansweredQuestionEndsTheWait();
     void copyThatEndsIsNamed();
     void refusesOversizedMessage();
     void nothingRunningSendsNothing();
@@ -569,6 +570,42 @@ void TestSingleInstance::waitingSenderIsToldOnce()
     sender.join();
     QCOMPARE(said.load(), int(TevkSingleInstance::Answer::Taken));
     QCOMPARE(told(), QStringList{question ? "asking" : "no receipt"});
+}
+
+// A question nobody answers holds the sender only up to its limit for questions; its text is then
+// no longer carried out, even once the question is answered.
+void TestSingleInstance::unansweredQuestionEndsTheWait()
+{
+    TevkSingleInstance running("question-limit");
+    QVERIFY(!running.isRunning());
+    QWidget window;
+    TevkSingleInstance::Done held;
+    running.setChecker([&](const QString&, TevkSingleInstance::Done done) {
+        held = std::move(done);
+        return true;
+    });
+    TevkSingleInstance starter("question-limit");
+    QVERIFY(starter.isRunning());
+    std::atomic_bool asked{false};
+    TevkSingleInstance::Waiting waiting;
+    waiting.questionLimitMs = 300;
+    waiting.noticed = [&](TevkSingleInstance::Notice notice) {
+        if (notice == TevkSingleInstance::Notice::Asking)
+            asked = true;
+    };
+    std::atomic_int said{-1};
+    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", waiting)); });
+    QTRY_VERIFY(bool(held));
+    QDialog box(&window);
+    box.setModal(true);
+    box.show();
+    QTRY_VERIFY(asked.load());
+    // The box stays open past the limit: the sender ends its wait on its own.
+    QTRY_VERIFY_WITH_TIMEOUT(said.load() != -1, 10000);
+    sender.join();
+    QCOMPARE(said.load(), int(TevkSingleInstance::Answer::None));
+    box.hide();
+    QVERIFY(!held.stillWaits());
 }
 
 // A running copy that ends while the sender waits for it, before it read the text: the sender
