@@ -19,19 +19,7 @@ namespace {
 
 using TevkLayerUnion::Box;
 using TevkLayerUnion::boxOf;
-
-// Whether an edge of the path lies (by its box) within the box.
-bool pathReaches(const Path& path, const Box& box)
-{
-    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
-        const IntPoint& a = path[i];
-        const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
-        if (std::min(a.X, b.X) <= box.maxX && box.minX <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= box.maxY &&
-            box.minY <= std::max(a.Y, b.Y))
-            return true;
-    }
-    return false;
-}
+using TevkLayerUnion::pathReaches;
 
 // The products of boundsOneRegion stay within 64 bits up to this far from the origin.
 constexpr cInt kFarUnits = cInt(1) << 29;
@@ -434,6 +422,18 @@ Box boxOf(const Path& path, cInt margin)
         box.maxY = std::max(box.maxY, p.Y);
     }
     return Box{box.minX - margin, box.minY - margin, box.maxX + margin, box.maxY + margin};
+}
+
+bool pathReaches(const Path& path, const Box& box)
+{
+    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
+        const IntPoint& a = path[i];
+        const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
+        if (std::min(a.X, b.X) <= box.maxX && box.minX <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= box.maxY &&
+            box.minY <= std::max(a.Y, b.Y))
+            return true;
+    }
+    return false;
 }
 
 Paths unite(Paths paths)

@@ -24,6 +24,8 @@ struct Box
 };
 // Of a path with at least one point.
 Box boxOf(const ClipperLib::Path& path, ClipperLib::cInt margin = 0);
+// Whether an edge of the closed path lies, by its own box, within the box.
+bool pathReaches(const ClipperLib::Path& path, const Box& box);
 
 // Paths with or without a closing point; any orientation.
 ClipperLib::Paths unite(ClipperLib::Paths paths);

@@ -282,19 +282,6 @@ bool groupIsSimple(const Paths& paths)
     return nestedAbout(paths, centre) || TevkLayerUnion::isSimple(paths);
 }
 
-// Whether an edge of the path lies, by its box, within the box.
-bool pathEnters(const Path& path, const TevkLayerUnion::Box& box)
-{
-    for (std::size_t i = 0, n = path.size(); i < n; ++i) {
-        const IntPoint& a = path[i];
-        const IntPoint& b = path[i + 1 < n ? i + 1 : 0];
-        if (std::min(a.X, b.X) <= box.maxX && box.minX <= std::max(a.X, b.X) && std::min(a.Y, b.Y) <= box.maxY &&
-            box.minY <= std::max(a.Y, b.Y))
-            return true;
-    }
-    return false;
-}
-
 // The pairs of boxes that meet, of those listed. Through a grid of cells about twice a middling
 // box wide, each pair named once, in the cell that holds the low corner of where they meet: a layer
 // of many small parts in the box of a large one (a lattice, a grating) does not compare every part
@@ -607,7 +594,7 @@ Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
             if (entered[a] || own[a] == 0)
                 continue;
             work += paths[b].size();
-            entered[a] = work > budget || pathEnters(paths[b], boxes[a]);
+            entered[a] = work > budget || TevkLayerUnion::pathReaches(paths[b], boxes[a]);
         }
     }
     for (const auto& [u, v] : meeting) {

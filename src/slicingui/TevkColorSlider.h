@@ -46,6 +46,8 @@ public:
     // A dragged handle stops this far (mm) inside the band where both ranges beside it keep a
     // layer, so that rounding the ratio cannot tip a layer across the boundary.
     static constexpr double kEdgeGapMm = 1e-6;
+    // Puts a panel's values into a range, leaving what the panels do not set (its height share).
+    static void applyInfo(SliceSegment& target, const SliceInfo& info);
 
     TevkColorSlider(QWidget* parent, TevkSliceConfigureModel* model);
     ~TevkColorSlider() override;
@@ -174,7 +176,6 @@ private:
     // limits; false when the handle has no room to move.
     bool moveHandleToLayer(qint64 layer);
     void emitViewParameters();
-    void applyInfo(SliceSegment& target, const SliceInfo& info);
     // Keeps range i to the current printer (the bottom range once the first-three range exists).
     void keepToPrinter(int i);
     // The records of one printer type as the user left them.

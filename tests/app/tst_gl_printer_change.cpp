@@ -444,23 +444,7 @@ QString describeShown(TevkThicknessConfigWidget* p)
 {
     const SliceInfo i = p->currentInfo();
     SliceSegment s;
-    s.preferenceName = i.preferenceName;
-    s.resinType = i.resinType;
-    s.thickness = i.thickness;
-    s.exposure = i.exposure;
-    s.cooldown = i.cooldown;
-    s.pixelShrink = i.pixelShrink;
-    s.flicker = i.flicker;
-    s.flickerValue = i.flickerValue;
-    s.flickerRatio = i.flickerRatio;
-    s.ledPower = i.ledPower;
-    s.speed = i.speed;
-    s.height = i.height;
-    s.infill = i.infill;
-    s.pause = i.pause;
-    s.jvx = i.jvx;
-    s.offsetX = i.offsetX;
-    s.offsetY = i.offsetY;
+    TevkColorSlider::applyInfo(s, i);
     // The field reads as the value used ("7.25" typed reads as 7.250 shown again).
     return describeRanges({s}) + QStringLiteral(" exposure field ") +
            QString::number(p->findChild<TevkLineEdit*>()->text().toDouble(), 'f', 3);

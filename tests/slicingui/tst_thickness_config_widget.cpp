@@ -253,23 +253,7 @@ QStringList describe(const QVector<SliceSegment>& ranges)
 QString describe(const SliceInfo& i)
 {
     SliceSegment s;
-    s.preferenceName = i.preferenceName;
-    s.resinType = i.resinType;
-    s.thickness = i.thickness;
-    s.exposure = i.exposure;
-    s.cooldown = i.cooldown;
-    s.pixelShrink = i.pixelShrink;
-    s.flicker = i.flicker;
-    s.flickerValue = i.flickerValue;
-    s.flickerRatio = i.flickerRatio;
-    s.ledPower = i.ledPower;
-    s.speed = i.speed;
-    s.height = i.height;
-    s.infill = i.infill;
-    s.pause = i.pause;
-    s.jvx = i.jvx;
-    s.offsetX = i.offsetX;
-    s.offsetY = i.offsetY;
+    TevkColorSlider::applyInfo(s, i);
     return describe(QVector<SliceSegment>{s}).first();
 }
 
