@@ -241,9 +241,13 @@ void TestSlicePanel::gapWarning()
     info.gapHeight = height;
     panel.onSliceWorkFinished(info);
     QCOMPARE(log.messages(), boxes);
-    // A job with a gap is still a job: announced and kept.
+    // A job with a gap is still a job: announced and kept, and the first press of Show Slices after
+    // the warning opens it, with no other word.
     QCOMPARE(named.count(), 1);
     QVERIFY(!panel.isSliceDirty());
+    const ViewerProbe probe(panel);
+    QVERIFY(probe.opened);
+    QCOMPARE(log.messages(), boxes);
 }
 
 void TestSlicePanel::oneStartPerJob_data()
