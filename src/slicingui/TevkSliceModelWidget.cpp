@@ -208,16 +208,18 @@ QString TevkSliceModelWidget::timeText(int seconds)
 
 QString TevkSliceModelWidget::statusText(int printTimeS, float volumeMl, int layers, int closedLayers, int openLayers)
 {
-    const QString gap(9, QLatin1Char(' '));
+    // The bar shows one line: with the words on openings after the figures, the figures stand
+    // closer together, so that the window's width still shows the layer count whole.
+    const QString gap(closedLayers > 0 || openLayers > 0 ? 3 : 9, QLatin1Char(' '));
     QString text = tr("Estimated Time ") + timeText(printTimeS) + gap + tr("Volume ") +
                    QString::number(double(volumeMl), 'f', 2) + QStringLiteral("mL") + gap + tr("Layers  ") +
                    QString::number(layers);
     if (closedLayers > 0)
-        text += gap + tr("Closed over small openings  ") + QString::number(closedLayers);
+        text += gap + tr("Gaps closed  ") + QString::number(closedLayers);
     // An opening wider than the slicer closes leaves that part of the layer dark: the print loses
     // it, so the count stands beside the figures, not only in the log.
     if (openLayers > 0)
-        text += gap + tr("Layers left open  %1: parts of them are not lit").arg(openLayers);
+        text += gap + tr("Left open  %1: parts not lit").arg(openLayers);
     return text;
 }
 

@@ -629,14 +629,14 @@ void TestSlicePanel::closedOpeningsAreNamed_data()
     QTest::addColumn<int>("closed");
     QTest::addColumn<int>("open");
     QTest::addColumn<QString>("after");
-    const QString gap(9, ' ');
+    // The figures stand closer together when words follow them.
+    const QString gap(3, ' ');
     QTest::newRow("none") << 0 << 0 << QString();
-    QTest::newRow("closed only") << 2 << 0 << gap + "Closed over small openings  2";
+    QTest::newRow("closed only") << 2 << 0 << gap + "Gaps closed  2";
     // Parts of a layer left open are not exposed: the print loses them, so the bar says so.
-    QTest::newRow("open only") << 0 << 3 << gap + "Layers left open  3: parts of them are not lit";
+    QTest::newRow("open only") << 0 << 3 << gap + "Left open  3: parts not lit";
     QTest::newRow("both") << 21 << 393
-                          << gap + "Closed over small openings  21" + gap +
-                                 "Layers left open  393: parts of them are not lit";
+                          << gap + "Gaps closed  21" + gap + "Left open  393: parts not lit";
 }
 
 // A job whose layers were closed across narrow openings of a mesh, or left open where an opening
@@ -649,7 +649,7 @@ void TestSlicePanel::closedOpeningsAreNamed()
     Host host;
     TevkSliceModelWidget panel(nullptr, &host);
     SlicingUiTestHelper::MessageLog log;
-    const QString gap(9, ' ');
+    const QString gap(after.isEmpty() ? 9 : 3, ' ');
     const QString figures = "Estimated Time 01:02:05" + gap + "Volume 12.35mL" + gap + "Layers  3";
     TevkSliceWoker::SliceTaskInfo info = job(m_job);
     info.closedLayers = closed;
