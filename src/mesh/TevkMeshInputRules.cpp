@@ -262,16 +262,3 @@ qint64 TevkMeshInputRules::dropNonFinite(QVector<QVector3D>& vertices, QVector<u
     indices.resize(out);
     return dropped;
 }
-
-void TevkMeshInputRules::keepFinite(QVector<QVector3D>& vertices, QVector<unsigned int>& indices, const QString& name)
-{
-    const qint64 dropped = dropNonFinite(vertices, indices);
-    if (dropped > 0)
-        qWarning().noquote() << "Loading:" << name << "-" << dropped
-                             << "triangles with a coordinate that is not a finite number were left out.";
-}
-
-void TevkMeshInputRules::keepFinite(TevkRawMesh& mesh, const QString& name)
-{
-    keepFinite(mesh.vertices, mesh.indices, name);
-}

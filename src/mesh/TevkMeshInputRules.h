@@ -49,7 +49,4 @@ public:
     // Drops the triangles that use a vertex with a coordinate that is not finite, and the
     // vertices themselves, renumbering the rest. Returns the number of triangles dropped.
     static qint64 dropNonFinite(QVector<QVector3D>& vertices, QVector<unsigned int>& indices);
-    // The same, with one warning naming the file when anything was dropped.
-    static void keepFinite(QVector<QVector3D>& vertices, QVector<unsigned int>& indices, const QString& name);
-    static void keepFinite(TevkRawMesh& mesh, const QString& name);
 };

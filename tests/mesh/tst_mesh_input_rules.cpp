@@ -191,15 +191,6 @@ void TestMeshInputRules::dropNonFiniteRenumbers()
     QCOMPARE(TevkMeshInputRules::dropNonFinite(clean, same), qint64(0));
     QCOMPARE(same, (Indices{0, 1, 2}));
 
-    // The warning names the file, once.
-    TevkRawMesh mesh;
-    mesh.vertices = {QVector3D(nan, 0, 0), QVector3D(1, 0, 0), QVector3D(0, 1, 0)};
-    mesh.indices = {0, 1, 2, 2, 1, 0, 1, 2, 1};
-    MeshTest::LogCapture log;
-    TevkMeshInputRules::keepFinite(mesh, "part.obj");
-    QCOMPARE(mesh.indices, (Indices{0, 1, 0}));
-    QCOMPARE(log.lines(QtWarningMsg).size(), 1);
-    QVERIFY(log.has(QtWarningMsg, {"part.obj", "2", "not a finite number"}));
 }
 
 void TestMeshInputRules::dropNonFiniteLeavesBrokenIndicesForTheCheck()
