@@ -8,9 +8,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 void setError(QString* error, const QString& text)
@@ -164,7 +169,7 @@ bool TevkJobOutput::writeImageJob(const Job& job, QString* error, const std::fun
 
 bool TevkJobOutput::writeVectorJob(const Job& job, bool seriesOne, const std::function<int(double)>& thicknessUnits,
                                    QVector<TevkSliceLayerInfo>* layersWithOffsets, QStringList* warnings,
-                                   QString* error, StageTimes* times)
+                                   QString* error, StageTimes* times, const Canceled& canceled)
 {
     QElapsedTimer clock;
     clock.start();
@@ -194,17 +199,88 @@ bool TevkJobOutput::writeVectorJob(const Job& job, bool seriesOne, const std::fu
     if (!seriesOne)
         writer.writeVersion(2.0f);
     QVector<TevkSliceLayerInfo> layers = job.layers;
-    for (int i = 0; i < layers.size(); ++i) {
+    const int count = layers.size();
+
+    // A layer's polygons depend on that layer alone, and making them simple on the grid is most of
+    // the work: helper threads make them ahead of the writing, a bounded number of layers ahead so
+    // that a large job is not held whole in memory, and this thread writes them in order.
+    // The helpers read the job alone (const, so no shared list detaches under them).
+    const auto polygonsOf = [&job, &writer](int i) {
+        const TevkSliceLayerInfo& layer = job.layers[i];
         // The range's offset factors scale about the plate centre.
-        const QTransform offset = QTransform::fromScale(layers[i].offsetX, layers[i].offsetY);
+        const QTransform offset = QTransform::fromScale(layer.offsetX, layer.offsetY);
         QVector<QPolygonF> outlines;
+        outlines.reserve(job.outlinesMm[i].size());
         for (const QPolygonF& polygon : job.outlinesMm[i])
             outlines << offset.map(polygon);
+        return writer.polygonList(outlines, layer.sliceScale);
+    };
+    constexpr int kAhead = 256;
+    std::vector<QByteArray> made(std::size_t(std::min(count, kAhead)));
+    std::vector<char> ready(made.size(), 0);
+    std::mutex lock;
+    std::condition_variable changed;
+    int next = 0, written = 0;
+    bool stop = false;
+    const auto help = [&] {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return stop || next >= count || next < written + kAhead; });
+            if (stop || next >= count)
+                return;
+            const int i = next++;
+            held.unlock();
+            const bool wanted = !(canceled && canceled());
+            QByteArray bytes = wanted ? polygonsOf(i) : QByteArray();
+            held.lock();
+            if (!wanted)
+                stop = true;
+            made[std::size_t(i % kAhead)] = std::move(bytes);
+            ready[std::size_t(i % kAhead)] = 1;
+            changed.notify_all();
+        }
+    };
+    const int threads = count < 4 ? 0 : std::max(1, std::min(8, QThread::idealThreadCount()));
+    std::vector<std::thread> helpers;
+    for (int t = 0; t < threads; ++t)
+        helpers.emplace_back(help);
+    bool stopped = false;
+    for (int i = 0; i < count && !stopped; ++i) {
+        QByteArray polygons;
+        if (threads == 0) {
+            stopped = canceled && canceled();
+            if (!stopped)
+                polygons = polygonsOf(i);
+        } else {
+            std::unique_lock<std::mutex> held(lock);
+            changed.wait(held, [&] { return stop || ready[std::size_t(i % kAhead)]; });
+            if (stop) {
+                stopped = true;
+                break;
+            }
+            polygons = std::move(made[std::size_t(i % kAhead)]);
+            ready[std::size_t(i % kAhead)] = 0;
+            ++written;
+            changed.notify_all();
+        }
         qint64 at = 0;
         bool repeated = false;
-        writer.writeLayer(outlines, layers[i], &at, &repeated);
+        writer.writeLayerPolygons(polygons, layers[i], &at, &repeated);
         layers[i].fileOffset = int(at);
         layers[i].sameAsPrevious = repeated;
+        if (writer.failed())
+            break;
+    }
+    {
+        std::lock_guard<std::mutex> held(lock);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (stopped) {
+        setError(error, QStringLiteral("canceled"));
+        return false;
     }
     writer.writeSummary(job.printTimeS, job.volumeMm3, layers.size());
     if (warnings)

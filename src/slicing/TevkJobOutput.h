@@ -67,7 +67,9 @@ public:
 
     // The vector job of the first or second series. `thicknessUnits` is the first series'
     // thickness lookup. `layers` get their file offsets. Warnings of clamped values go to `warnings`.
+    // The layers' polygons are made on several threads and written in order on the caller's;
+    // `canceled` is asked at every layer, from any of them, and true stops the job as a failure.
     static bool writeVectorJob(const Job& job, bool seriesOne, const std::function<int(double)>& thicknessUnits,
                                QVector<TevkSliceLayerInfo>* layersWithOffsets, QStringList* warnings, QString* error,
-                               StageTimes* times = nullptr);
+                               StageTimes* times = nullptr, const Canceled& canceled = {});
 };

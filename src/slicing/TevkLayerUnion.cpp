@@ -346,53 +346,140 @@ Outcome run(const std::vector<Segment>& segments)
     return runIn<Wide128>(segments, minX, minY, maxY);
 }
 
+// The line a segment lies on: its direction reduced and pointing +x or +y, and its offset along the
+// normal. Two segments lie on one line when these are equal.
+struct Line
+{
+    cInt ux, uy, offset;
+    bool operator==(const Line& o) const { return ux == o.ux && uy == o.uy && offset == o.offset; }
+};
+
+Line lineOf(const Segment& segment, int* way = nullptr)
+{
+    cInt ux = segment.to.X - segment.from.X, uy = segment.to.Y - segment.from.Y;
+    // Their greatest common divisor, by shifts (most directions on a grid are a few units long).
+    std::uint64_t a = std::uint64_t(std::abs(ux)), b = std::uint64_t(std::abs(uy));
+    if (a == 0 || b == 0) {
+        a |= b;
+    } else {
+        const int shift = __builtin_ctzll(a | b);
+        a >>= __builtin_ctzll(a);
+        do {
+            b >>= __builtin_ctzll(b);
+            if (a > b)
+                std::swap(a, b);
+            b -= a;
+        } while (b != 0);
+        a <<= shift;
+    }
+    ux /= cInt(a);
+    uy /= cInt(a);
+    int w = 1;
+    if (ux < 0 || (ux == 0 && uy < 0)) {
+        ux = -ux;
+        uy = -uy;
+        w = -1;
+    }
+    if (way)
+        *way = w;
+    return {ux, uy, ux * segment.from.Y - uy * segment.from.X};
+}
+
+// Marks the segments whose line holds another segment that may overlap them (`shared`, one flag per
+// segment); false where none does. Open addressing on the lines, kept per thread; each line keeps
+// the stretch its segments span so far, and a segment that enters it (more than at an end) marks
+// the line. Segments apart on one line (the level edges of one row of a grid) are left unmarked
+// where they come in order.
+bool markSharedLines(const std::vector<Segment>& segments, std::vector<char>& shared)
+{
+    struct Slot
+    {
+        Line line;
+        cInt from, to; // the stretch along the line its segments span
+        std::size_t used = 0; // 0 free
+        bool shared = false;
+    };
+    thread_local std::vector<Slot> table;
+    thread_local std::vector<std::size_t> tableOf;
+    std::size_t size = 16;
+    while (size < 2 * segments.size())
+        size *= 2;
+    const std::size_t mask = size - 1;
+    table.assign(size, Slot{});
+    tableOf.resize(segments.size());
+    bool any = false;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const Line line = lineOf(segments[i]);
+        const cInt a = line.ux * segments[i].from.X + line.uy * segments[i].from.Y;
+        const cInt b = line.ux * segments[i].to.X + line.uy * segments[i].to.Y;
+        const cInt from = std::min(a, b), to = std::max(a, b);
+        std::uint64_t hash = std::uint64_t(line.ux) * 0x9E3779B97F4A7C15ULL;
+        hash = (hash ^ std::uint64_t(line.uy)) * 0xC2B2AE3D27D4EB4FULL;
+        hash = (hash ^ std::uint64_t(line.offset)) * 0x9E3779B97F4A7C15ULL;
+        for (std::size_t k = std::size_t(hash >> 32) & mask;; k = (k + 1) & mask) {
+            Slot& slot = table[k];
+            if (slot.used == 0) {
+                slot = Slot{line, from, to, 1, false};
+                tableOf[i] = k;
+                break;
+            }
+            if (slot.line == line) {
+                if (from < slot.to && slot.from < to) {
+                    slot.shared = true;
+                    any = true;
+                }
+                slot.from = std::min(slot.from, from);
+                slot.to = std::max(slot.to, to);
+                ++slot.used;
+                tableOf[i] = k;
+                break;
+            }
+        }
+    }
+    shared.resize(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        shared[i] = table[tableOf[i]].shared;
+    return any;
+}
+
 // Sums the segments that lie on one line, piece by piece, into segments that do not overlap: a
 // piece run both ways cancels out. False where a piece is run twice the same way (lit twice beside
-// it, or not lit where it should be).
-bool summedOnLines(std::vector<Segment>& segments)
+// it, or not lit where it should be). `shared` marks the segments that share their line (a segment
+// alone on its line stays as it is).
+bool summedOnLines(std::vector<Segment>& segments, const std::vector<char>& shared)
 {
     struct OnLine
     {
-        cInt ux, uy, offset; // the line: direction (reduced, pointing +x or +y) and offset along its normal
-        cInt at;             // the place along the line
+        Line line;
+        cInt at; // the place along the line
         IntPoint point;
         int step; // what the count along the line changes by here
     };
-    const auto gcd = [](cInt a, cInt b) {
-        while (b != 0) {
-            const cInt r = a % b;
-            a = b;
-            b = r;
+    thread_local std::vector<OnLine> ends;
+    ends.clear();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const Segment segment = segments[i];
+        if (!shared[i]) {
+            segments[kept++] = segment;
+            continue;
         }
-        return a;
-    };
-    std::vector<OnLine> ends;
-    ends.reserve(2 * segments.size());
-    for (const Segment& segment : segments) {
-        cInt ux = segment.to.X - segment.from.X, uy = segment.to.Y - segment.from.Y;
-        const cInt g = gcd(std::abs(ux), std::abs(uy));
-        ux /= g;
-        uy /= g;
         int way = 1;
-        if (ux < 0 || (ux == 0 && uy < 0)) {
-            ux = -ux;
-            uy = -uy;
-            way = -1;
-        }
-        const cInt offset = ux * segment.from.Y - uy * segment.from.X;
-        const cInt from = ux * segment.from.X + uy * segment.from.Y, to = ux * segment.to.X + uy * segment.to.Y;
-        ends.push_back({ux, uy, offset, from, segment.from, from < to ? way : -way});
-        ends.push_back({ux, uy, offset, to, segment.to, from < to ? -way : way});
+        const Line line = lineOf(segment, &way);
+        const cInt from = line.ux * segment.from.X + line.uy * segment.from.Y;
+        const cInt to = line.ux * segment.to.X + line.uy * segment.to.Y;
+        ends.push_back({line, from, segment.from, from < to ? way : -way});
+        ends.push_back({line, to, segment.to, from < to ? -way : way});
     }
+    segments.resize(kept);
     std::sort(ends.begin(), ends.end(), [](const OnLine& a, const OnLine& b) {
-        return std::tie(a.ux, a.uy, a.offset, a.at) < std::tie(b.ux, b.uy, b.offset, b.at);
+        return std::tie(a.line.ux, a.line.uy, a.line.offset, a.at) <
+               std::tie(b.line.ux, b.line.uy, b.line.offset, b.at);
     });
-    segments.clear();
     int count = 0;
     for (std::size_t i = 0; i < ends.size(); ++i) {
         count += ends[i].step;
-        const bool sameLine = i + 1 < ends.size() && ends[i + 1].ux == ends[i].ux && ends[i + 1].uy == ends[i].uy &&
-                              ends[i + 1].offset == ends[i].offset;
+        const bool sameLine = i + 1 < ends.size() && ends[i + 1].line == ends[i].line;
         if (!sameLine || ends[i + 1].at == ends[i].at || count == 0)
             continue;
         if (count > 1 || count < -1)
@@ -506,12 +593,19 @@ bool isSimple(const Paths& paths)
                 segments.push_back({from, to});
         }
     }
-    if (sweep::run(segments) == sweep::Outcome::Simple)
-        return true;
     // Edges along each other (two parts on one wall, a slit of no width, a spike of no area) light by
-    // their sum, and a crossing with a stretch that cancels out is none: summed on each line first,
-    // they are looked at again. Paths that pass the sweep as they are (most) never pay for the sum.
-    return sweep::summedOnLines(segments) && sweep::run(segments) == sweep::Outcome::Simple;
+    // their sum, and a crossing with a stretch that cancels out is none: where edges share a line,
+    // they are summed on it before the sweep. A layer rounded as a whole has many such (edges led
+    // through one cell run along each other), most have none and are swept as they are.
+    thread_local std::vector<char> shared;
+    if (!sweep::markSharedLines(segments, shared))
+        return sweep::run(segments) == sweep::Outcome::Simple;
+    thread_local std::vector<sweep::Segment> summed;
+    summed = segments;
+    if (sweep::summedOnLines(summed, shared) && sweep::run(summed) == sweep::Outcome::Simple)
+        return true;
+    // As they are, for what the sum takes as run twice the same way.
+    return sweep::run(segments) == sweep::Outcome::Simple;
 }
 
 bool boundsOneRegion(const Path& path)

@@ -588,7 +588,9 @@ void TevkSliceWoker::writeJob(SliceTaskInfo& info, const QString& jobPath, const
             thicknessUnits = [lookups, type](double mm) { return lookups->searchThickness(mm, type); };
         QStringList warnings;
         written = TevkJobOutput::writeVectorJob(job, seriesOne, thicknessUnits, &finalLayers, &warnings, &error,
-                                                &m_stageTimes.output);
+                                                &m_stageTimes.output, [this] { return isCanceled(); });
+        if (!written && isCanceled())
+            throw WorkCanceled;
         for (const QString& warning : qAsConst(warnings))
             qWarning().noquote() << warning;
     }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -494,11 +495,12 @@ Paths tracedOnGrid(const Paths& paths, bool firstSeries)
 }
 
 // The region of paths already on the grid (outer borders counter-clockwise, holes clockwise, as
-// rounded corner by corner), as paths that light every place of it once: simple on the grid.
-// Rounding each corner on its own can push an edge across its neighbour, a hole across its border,
-// or one hole into another; then the winding the borders give counts (positive), so a hole pushed out
-// of its border stays unlit, two holes pushed into each other stay one hole, and parts pushed into
-// each other become one.
+// rounded), as paths that light every place of it once: simple on the grid. Rounding cannot push
+// an edge across a corner where the layer was simple as cut (layerOnGrid), but a layer that crossed
+// itself before, or the second series' corners rounded each on its own, can leave an edge across
+// its neighbour, a hole across its border, or one hole in another; then the winding the borders
+// give counts (positive), so a hole pushed out of its border stays unlit, two holes pushed into
+// each other stay one hole, and parts pushed into each other become one.
 //
 // What is simple as rounded (spikes of no area gone) is kept as it is. The rest is united once; Clipper rounds the
 // crossings it makes to the grid too, and a crossing so rounded can leave an edge across a neighbouring one, so a union
@@ -644,21 +646,169 @@ Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
 
 } // namespace
 
+namespace {
+
+// The grid points of a layer's corners, looked up for every cell an edge passes: one bit per
+// point of the layer's box, kept per thread from layer to layer (only the bits set are cleared).
+class CornerCells
+{
+public:
+    // Whether a box can be held: at most 2^28 points, coordinates within 32 bits.
+    static bool holds(cInt minX, cInt minY, cInt maxX, cInt maxY)
+    {
+        constexpr cInt kFar = cInt(1) << 30;
+        return minX > -kFar && minY > -kFar && maxX < kFar && maxY < kFar &&
+               double(maxX - minX + 1) * double(maxY - minY + 1) <= double(1 << 28);
+    }
+
+    void reset(cInt minX, cInt minY, cInt maxX, cInt maxY)
+    {
+        for (const std::size_t at : m_set)
+            m_bits[at >> 6] = 0;
+        m_set.clear();
+        m_minX = minX;
+        m_minY = minY;
+        m_maxX = maxX;
+        m_maxY = maxY;
+        m_width = std::size_t(maxX - minX + 1);
+        const std::size_t words = (m_width * std::size_t(maxY - minY + 1) + 63) / 64;
+        if (m_bits.size() < words)
+            m_bits.resize(words, 0);
+    }
+    void insert(cInt x, cInt y)
+    {
+        const std::size_t at = placeOf(x, y);
+        if (!(m_bits[at >> 6] >> (at & 63) & 1)) {
+            m_bits[at >> 6] |= std::uint64_t(1) << (at & 63);
+            m_set.push_back(at);
+        }
+    }
+    bool contains(cInt x, cInt y) const
+    {
+        if (x < m_minX || x > m_maxX || y < m_minY || y > m_maxY)
+            return false;
+        const std::size_t at = placeOf(x, y);
+        return m_bits[at >> 6] >> (at & 63) & 1;
+    }
+
+private:
+    std::size_t placeOf(cInt x, cInt y) const { return std::size_t(y - m_minY) * m_width + std::size_t(x - m_minX); }
+
+    std::vector<std::uint64_t> m_bits;
+    std::vector<std::size_t> m_set;
+    cInt m_minX = 0, m_minY = 0, m_maxX = -1, m_maxY = -1;
+    std::size_t m_width = 0;
+};
+
+// The first series' cell of a screen coordinate (the unit it rounds to, before moving off a word the
+// format reserves) and the unit that stands for it.
+cInt cellOf(double v)
+{
+    return cInt(std::floor(v + 0.5));
+}
+cInt unitOfCell(cInt cell)
+{
+    return isMarkerWord(cell) ? cell + 1 : cell;
+}
+
+// Appends, in order along the edge a -> b (screen units), the units of the cells holding a corner of
+// the layer that the edge passes between those of its ends, each once. Cells are the squares of
+// a unit about each grid point, their low sides included, as rounding gives; an edge through the
+// corner of four cells takes the one diagonally on.
+void cornerCellsAlong(const QPointF& a, const QPointF& b, const CornerCells& corners, Path& out)
+{
+    cInt x = cellOf(a.x()), y = cellOf(a.y());
+    const cInt endX = cellOf(b.x()), endY = cellOf(b.y());
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const int stepX = dx > 0 ? 1 : dx < 0 ? -1 : 0, stepY = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    // The part of the edge at which it reaches the next side of a cell, along x and along y.
+    double nextX = stepX == 0 ? kNever : (double(x) + 0.5 * stepX - a.x()) / dx;
+    double nextY = stepY == 0 ? kNever : (double(y) + 0.5 * stepY - a.y()) / dy;
+    const double deltaX = stepX == 0 ? kNever : 1.0 / std::abs(dx), deltaY = stepY == 0 ? kNever : 1.0 / std::abs(dy);
+    // As many steps as cells lie between the ends: rounding in the steps never walks past them.
+    for (cInt steps = std::abs(endX - x) + std::abs(endY - y); steps > 0; --steps) {
+        if (nextX < nextY) {
+            x += stepX;
+            nextX += deltaX;
+        } else if (nextY < nextX) {
+            y += stepY;
+            nextY += deltaY;
+        } else {
+            x += stepX;
+            y += stepY;
+            nextX += deltaX;
+            nextY += deltaY;
+            --steps;
+        }
+        if (x == endX && y == endY)
+            return;
+        const IntPoint unit(unitOfCell(x), unitOfCell(y));
+        if (corners.contains(unit.X, unit.Y) && !(out.back() == unit))
+            out.push_back(unit);
+    }
+}
+
+} // namespace
+
 Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale) const
 {
     Paths paths;
     paths.reserve(std::size_t(outlines.size()));
-    for (const QPolygonF& polygon : outlines) {
-        Path path;
-        path.reserve(std::size_t(polygon.size()));
-        for (const QPointF& p : polygon) {
-            if (m_series == Series::One) {
-                const QPointF s = transformToScreen(p, sliceScale);
-                path.emplace_back(cInt(firstSeriesUnits(s.x())), cInt(firstSeriesUnits(s.y())));
-            } else {
+    if (m_series == Series::Two) {
+        for (const QPolygonF& polygon : outlines) {
+            Path path;
+            path.reserve(std::size_t(polygon.size()));
+            for (const QPointF& p : polygon)
                 path.emplace_back(cInt(std::floor(p.x() * 1000.0)), cInt(std::floor(p.y() * 1000.0)));
-            }
+            paths.push_back(std::move(path));
         }
+        return paths;
+    }
+    // The first series' grid is coarse (a pixel), so corners rounded each on its own can push an edge
+    // across a corner beside it. The layer is rounded as a whole instead: every edge is led through
+    // each cell holding a corner of the layer that it passes, in the order it passes them. Edges
+    // that did not cross before then cannot cross after (they may touch or run along each other,
+    // which lights nothing twice), so a layer simple as cut stays simple on the grid, whatever the
+    // order of its paths and corners.
+    thread_local std::vector<QPointF> screen; // every corner of the layer, path after path
+    thread_local std::vector<IntPoint> units; // and its unit
+    screen.clear();
+    units.clear();
+    for (const QPolygonF& polygon : outlines) {
+        for (const QPointF& p : polygon) {
+            screen.push_back(transformToScreen(p, sliceScale));
+            units.emplace_back(cInt(firstSeriesUnits(screen.back().x())), cInt(firstSeriesUnits(screen.back().y())));
+        }
+    }
+    thread_local CornerCells corners;
+    bool fits = false;
+    if (!units.empty()) {
+        cInt minX = units[0].X, minY = units[0].Y, maxX = minX, maxY = minY;
+        for (const IntPoint& u : units) {
+            minX = std::min(minX, u.X);
+            maxX = std::max(maxX, u.X);
+            minY = std::min(minY, u.Y);
+            maxY = std::max(maxY, u.Y);
+        }
+        fits = CornerCells::holds(minX, minY, maxX, maxY);
+        if (fits) {
+            corners.reset(minX, minY, maxX, maxY);
+            for (const IntPoint& u : units)
+                corners.insert(u.X, u.Y);
+        }
+    }
+    std::size_t first = 0;
+    for (const QPolygonF& polygon : outlines) {
+        const std::size_t n = std::size_t(polygon.size());
+        Path path;
+        path.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            path.push_back(units[first + k]);
+            if (fits)
+                cornerCellsAlong(screen[first + k], screen[first + (k + 1 < n ? k + 1 : 0)], corners, path);
+        }
+        first += n;
         paths.push_back(std::move(path));
     }
     return paths;
@@ -672,20 +822,22 @@ QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutli
         if (!(path.back() == path.front()))
             path.push_back(path.front());
     }
-    QByteArray b;
+    // Sized once and filled in place: a layer of a large plate holds millions of words.
+    const std::size_t word = m_series == Series::One ? 2 : 4;
+    std::size_t size = 0;
+    for (const Path& path : paths)
+        size += word * (1 + 2 * path.size());
+    QByteArray b(int(size), Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(b.data());
+    const auto put = [&out, word](std::uint32_t v) {
+        for (std::size_t k = word; k-- > 0;)
+            *out++ = uchar(v >> (8 * k));
+    };
     for (const Path& path : paths) {
-        if (m_series == Series::One) {
-            put16(b, 0xFFFF);
-            for (const IntPoint& p : path) {
-                put16(b, quint16(p.X & 0xFFFF));
-                put16(b, quint16(p.Y & 0xFFFF));
-            }
-        } else {
-            b += QByteArray::fromHex("EFFFFFFF");
-            for (const IntPoint& p : path) {
-                put32(b, qint32(p.X));
-                put32(b, qint32(p.Y));
-            }
+        put(m_series == Series::One ? 0xFFFFu : 0xEFFFFFFFu);
+        for (const IntPoint& p : path) {
+            put(std::uint32_t(p.X) & (m_series == Series::One ? 0xFFFFu : 0xFFFFFFFFu));
+            put(std::uint32_t(p.Y) & (m_series == Series::One ? 0xFFFFu : 0xFFFFFFFFu));
         }
     }
     return b;
@@ -717,12 +869,18 @@ bool TevkVectorJobWriter::writeVersion(float version)
 bool TevkVectorJobWriter::writeLayer(const QVector<QPolygonF>& outlines, const TevkSliceLayerInfo& info, qint64* offset,
                                      bool* repeated)
 {
+    return writeLayerPolygons(polygonList(outlines, info.sliceScale), info, offset, repeated);
+}
+
+bool TevkVectorJobWriter::writeLayerPolygons(const QByteArray& polygons, const TevkSliceLayerInfo& info,
+                                             qint64* offset, bool* repeated)
+{
     if (offset)
         *offset = m_out.pos();
     const QByteArray parameters = parameterBytes(info, m_layerIndex);
     const bool repeat = info.sameAsPrevious && !m_lastFullParameters.isEmpty() && parameters == m_lastFullParameters;
     QByteArray b = repeat ? header(0x1A) : parameters;
-    b += polygonList(outlines, info.sliceScale);
+    b += polygons;
     b += m_series == Series::One ? QByteArray::fromHex("FEFF") : QByteArray::fromHex("EEFFFFFF");
     if (!repeat)
         m_lastFullParameters = parameters;

@@ -49,6 +49,10 @@ public:
     // winding (non-zero); polygonList() keeps them so on the series' grid.
     bool writeLayer(const QVector<QPolygonF>& outlines, const TevkSliceLayerInfo& info, qint64* offset = nullptr,
                     bool* repeated = nullptr);
+    // The same with the layer's polygons made beforehand by polygonList() (which may run on any
+    // thread: it reads nothing the writing changes).
+    bool writeLayerPolygons(const QByteArray& polygons, const TevkSliceLayerInfo& info, qint64* offset = nullptr,
+                            bool* repeated = nullptr);
     bool writeSummary(double printTimeS, double volumeMm3, int layerCount);
 
     bool failed() const { return m_failed; }
@@ -58,9 +62,10 @@ public:
     QByteArray header(quint8 tag) const;
     QByteArray parameterBytes(const TevkSliceLayerInfo& info, int layerIndex);
     // The layer's polygons in the series' own units, simple on that grid (every place lit once or
-    // not at all, checked exactly): what is simple as rounded is stored as rounded, the rest is
-    // united again there, so that no stored polygon crosses another or itself. Nothing with an area
-    // is taken off.
+    // not at all, checked exactly). The first series' layer is rounded as a whole: each edge is led
+    // through the cell of every corner of the layer it passes, so a layer simple as cut is simple
+    // as rounded. What is simple as rounded is stored so; the rest is united again on the grid, so
+    // that no stored polygon crosses another or itself. Nothing with an area is taken off.
     QByteArray polygonList(const QVector<QPolygonF>& outlines, int sliceScale) const;
     QPointF transformToScreen(const QPointF& pointMm, int sliceScale) const;
     // A first-series coordinate: rounded and moved off the marker words, then kept to 16 bits.
