@@ -256,21 +256,29 @@ template <typename Wide> Outcome runIn(const std::vector<Segment>& segments, cIn
         edges.push_back(a.x < b.x ? Edge<Wide>{a, b, 1, 0} : Edge<Wide>{b, a, -1, 0});
     }
     const std::size_t n = edges.size();
+    // Sorted with their places along the sweep beside them: most comparisons then read no edge.
+    thread_local std::vector<std::pair<Wide, std::size_t>> starts, ends;
+    starts.resize(n);
+    ends.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        starts[i] = {edges[i].a.x, i};
+        ends[i] = {edges[i].b.x, i};
+    }
+    // Edges from one corner go in bottom to top, so that each finds the edge below it in place.
+    std::sort(starts.begin(), starts.end(), [](const auto& p, const auto& q) {
+        if (p.first != q.first)
+            return p.first < q.first;
+        const int side = sideOf(edges[p.second].a, edges[p.second].b, edges[q.second].b);
+        return side != 0 ? side > 0 : p.second < q.second;
+    });
+    std::sort(ends.begin(), ends.end());
     thread_local std::vector<std::size_t> byStart, byEnd;
     byStart.resize(n);
     byEnd.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        byStart[i] = byEnd[i] = i;
-    // Edges from one corner go in bottom to top, so that each finds the edge below it in place.
-    std::sort(byStart.begin(), byStart.end(), [](std::size_t u, std::size_t v) {
-        const Edge<Wide>& e = edges[u];
-        const Edge<Wide>& f = edges[v];
-        if (e.a.x != f.a.x)
-            return e.a.x < f.a.x;
-        const int side = sideOf(e.a, e.b, f.b);
-        return side != 0 ? side > 0 : u < v;
-    });
-    std::sort(byEnd.begin(), byEnd.end(), [](std::size_t u, std::size_t v) { return edges[u].b.x < edges[v].b.x; });
+    for (std::size_t i = 0; i < n; ++i) {
+        byStart[i] = starts[i].second;
+        byEnd[i] = ends[i].second;
+    }
 
     thread_local std::pmr::unsynchronized_pool_resource pool;
     bool inCommon = false;

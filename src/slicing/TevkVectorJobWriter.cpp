@@ -390,7 +390,7 @@ std::vector<cInt> gridLines(cInt from, cInt to, bool firstSeries, cInt step)
 // cells' sides. Borders then run on grid lines only, never cross, and where two cells meet at a
 // corner only they stay apart (each border turns left there, keeping to its own cell). Borders
 // move by up to a cell, but nothing a cell wide is lost.
-Paths tracedOnGrid(const Paths& paths, bool firstSeries)
+Paths traceOnGrid(const Paths& paths, bool firstSeries)
 {
     TevkLayerUnion::Box box = TevkLayerUnion::boxOf(paths.front());
     for (const Path& path : paths) {
@@ -529,7 +529,7 @@ Paths simpleOnGrid(Paths paths, bool firstSeries)
             return united;
         paths = std::move(united);
     }
-    return given.empty() ? given : tracedOnGrid(given, firstSeries);
+    return given.empty() ? given : traceOnGrid(given, firstSeries);
 }
 
 // The layer's rounded paths made simple on the grid. Paths that meet nothing are kept as they are
@@ -750,6 +750,11 @@ void cornerCellsAlong(const QPointF& a, const QPointF& b, const CornerCells& cor
 }
 
 } // namespace
+
+Paths TevkVectorJobWriter::tracedOnGrid(const Paths& paths, bool firstSeries)
+{
+    return paths.empty() ? Paths() : traceOnGrid(paths, firstSeries);
+}
 
 Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale) const
 {

@@ -68,6 +68,11 @@ public:
     // that no stored polygon crosses another or itself. Nothing with an area is taken off.
     QByteArray polygonList(const QVector<QPolygonF>& outlines, int sliceScale) const;
     QPointF transformToScreen(const QPointF& pointMm, int sliceScale) const;
+    // The last resort of polygonList() for paths on the grid whose unions it could not make simple:
+    // the region they cover (positive winding) read at the centre of every cell and traced along the
+    // cells' sides, so that borders run on grid lines only (in the first series never on a word the
+    // format reserves) and never cross. Borders move by up to a cell; nothing a cell wide is lost.
+    static ClipperLib::Paths tracedOnGrid(const ClipperLib::Paths& paths, bool firstSeries);
     // A first-series coordinate: rounded and moved off the marker words, then kept to 16 bits.
     static qint64 firstSeriesUnits(double screenUnits);
     static quint16 firstSeriesWord(double screenUnits);

@@ -10,12 +10,17 @@
 #include "helper_vector_jobs.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QThread>
+#include <QTemporaryDir>
+#include <QDir>
 #include <QFont>
 #include <QPainterPath>
 #include <QTransform>
 #include <QtMath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <random>
 
@@ -112,6 +117,12 @@ private slots:
     void everyLayerIsStoredSimpleAndWhole_data();
     void everyLayerIsStoredSimpleAndWhole();
     void pinsAreKeptThroughCutAndFilter();
+    void aLayerSimpleAsCutKeepsItsPaths_data();
+    void aLayerSimpleAsCutKeepsItsPaths();
+    void theGridTraceIsSimpleAndWhole_data();
+    void theGridTraceIsSimpleAndWhole();
+    void layersMadeOnThreadsAreWrittenInOrder();
+    void aStopEndsTheVectorJob();
 };
 
 void TestVectorJob::versionAndSummary()
@@ -1011,6 +1022,43 @@ UnitLayer comb(const QPointF& at, double degrees)
     return layer;
 }
 
+// A layer given in the first series' screen units (75 µm, slice scale 1), as stored.
+QVector<QPolygonF> storedInUnits(const QVector<QPolygonF>& polygons)
+{
+    constexpr double kUnitMm = 0.075;
+    QVector<QPolygonF> outlines;
+    for (const QPolygonF& polygon : polygons)
+        outlines << QTransform().translate(-2560 * kUnitMm / 2, -1600 * kUnitMm / 2).scale(kUnitMm, kUnitMm).map(polygon);
+    QByteArray bytes;
+    QBuffer sink(&bytes);
+    sink.open(QIODevice::WriteOnly);
+    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::One, 2560, 1600, 75.0f,
+                               [](double t) { return int(t * 6400.0); });
+    TevkSliceLayerInfo info = s2Layer();
+    info.sliceScale = 1;
+    writer.writeLayer(outlines, info);
+    writer.writeSummary(0, 0, 1);
+    return VectorJobs::layersOf(bytes, true).value(0);
+}
+
+// Polygons compared as regions' borders: each without its closing corner and started at its least
+// corner, the list sorted.
+QVector<QPolygonF> asBorders(QVector<QPolygonF> polygons)
+{
+    const auto before = [](const QPointF& a, const QPointF& b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    };
+    for (QPolygonF& polygon : polygons) {
+        if (polygon.size() > 1 && polygon.first() == polygon.last())
+            polygon.removeLast();
+        std::rotate(polygon.begin(), std::min_element(polygon.begin(), polygon.end(), before), polygon.end());
+    }
+    std::sort(polygons.begin(), polygons.end(), [&before](const QPolygonF& a, const QPolygonF& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), before);
+    });
+    return polygons;
+}
+
 UnitLayer joined(const QVector<UnitLayer>& layers)
 {
     UnitLayer all;
@@ -1268,6 +1316,239 @@ void TestVectorJob::pinsAreKeptThroughCutAndFilter()
                      qPrintable(QStringLiteral("layer %1: pin %2 lost").arg(layer).arg(k)));
         }
     }
+}
+
+void TestVectorJob::aLayerSimpleAsCutKeepsItsPaths_data()
+{
+    QTest::addColumn<QVector<QPolygonF>>("polygons"); // screen units, simple as given
+    // Whether every part stays its own: a random layout may hold holes and slivers narrower than a
+    // unit, which may close; there only the order of parts and corners is looked at.
+    QTest::addColumn<bool>("everyPart");
+    // A corner 0.05 units under another part's edge: rounded each on its own, the corner goes to the
+    // unit above the rounded edge, inside the other part.
+    QTest::newRow("a corner just under an edge")
+        << QVector<QPolygonF>{QPolygonF({{200, 200.4}, {210, 201.4}, {210, 210}, {200, 210}}),
+                              QPolygonF({{203, 195}, {207, 195}, {205, 200.85}})}
+        << true;
+    for (const double degrees : {12.0, 18.0, 28.0, 74.0})
+        QTest::addRow("comb turned by %.0f degrees", degrees) << comb({300, 300}, degrees).polygons << true;
+    QTest::newRow("pins") << pins({100, 100}).polygons << true;
+    {
+        // Holes 0.3 units apart in a plate.
+        QVector<QPolygonF> plate{QPolygonF(QRectF(400, 400, 80, 40))};
+        for (int k = 0; k < 12; ++k) {
+            const double x0 = 402.0 + k * 6.3 + k / 12.0;
+            plate << reversedPolygon(QTransform().translate(x0, 405).rotate(3.0).map(
+                QPolygonF({{0, 0}, {6.0, 0.0}, {6.0, 30.0 + 0.2 * k}, {0, 30.0}})));
+        }
+        QTest::newRow("holes 0.3 units apart") << plate << true;
+    }
+    // Random parts at least a unit wide, united as the slicer unites a layer.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> place(0.0, 40.0), width(1.0, 3.0), length(2.0, 30.0), angle(0.0, M_PI);
+    for (int k = 0; k < 20; ++k) {
+        ClipperLib::Clipper clipper;
+        for (int q = 0; q < 25; ++q) {
+            const QPointF at(200 + place(random), 600 + place(random));
+            const double w = width(random), l = length(random), a = angle(random);
+            const QPointF along(std::cos(a), std::sin(a)), across(-std::sin(a), std::cos(a));
+            ClipperLib::Path path;
+            for (const QPointF& p : {at, at + l * along, at + l * along + w * across, at + w * across})
+                path.emplace_back(ClipperLib::cInt(std::llround(p.x() * 1000.0)),
+                                  ClipperLib::cInt(std::llround(p.y() * 1000.0)));
+            clipper.AddPath(path, ClipperLib::ptSubject, true);
+        }
+        ClipperLib::Paths united;
+        clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        QVector<QPolygonF> layer;
+        for (const ClipperLib::Path& path : united) {
+            QPolygonF polygon;
+            for (const ClipperLib::IntPoint& p : path)
+                polygon << QPointF(p.X / 1000.0, p.Y / 1000.0);
+            layer << polygon;
+        }
+        QTest::addRow("random parts %d", k) << layer << false;
+    }
+}
+
+// A layer simple as cut is rounded as a whole: an edge that passes the cell of a corner is led
+// through that corner, so no rounded corner lands across an edge and no part has to be united with
+// its neighbour on the grid. Every part keeps its own border, whatever the order of the parts and
+// of their corners.
+void TestVectorJob::aLayerSimpleAsCutKeepsItsPaths()
+{
+    QFETCH(QVector<QPolygonF>, polygons);
+    QFETCH(bool, everyPart);
+    const QVector<QPolygonF> stored = storedInUnits(polygons);
+    const QString notSimple = VectorJobs::exactlySimple(stored);
+    QVERIFY2(notSimple.isEmpty(), qPrintable(notSimple));
+    // Parts united on the grid would be fewer.
+    if (everyPart)
+        QCOMPARE(stored.size(), polygons.size());
+    // The parts in reverse order, each started at another corner.
+    QVector<QPolygonF> reordered;
+    for (int k = polygons.size() - 1; k >= 0; --k) {
+        QPolygonF polygon = polygons[k];
+        std::rotate(polygon.begin(), polygon.begin() + (k % polygon.size()), polygon.end());
+        reordered << polygon;
+    }
+    QCOMPARE(asBorders(storedInUnits(reordered)), asBorders(stored));
+}
+
+void TestVectorJob::theGridTraceIsSimpleAndWhole_data()
+{
+    QTest::addColumn<QVector<QPolygonF>>("polygons"); // whole units, counter-clockwise
+    QTest::addColumn<bool>("seriesOne");
+    QTest::addColumn<QVector<QRectF>>("parts"); // each a cell wide or more, lit by the paths
+    const QPolygonF box = QPolygonF(QRectF(100, 100, 20, 20));
+    QTest::newRow("two boxes through each other")
+        << QVector<QPolygonF>{box, box.translated(7, 5)} << true << QVector<QRectF>{QRectF(101, 101, 2, 2)};
+    // Its right loop turns clockwise: the positive rule leaves it dark.
+    QTest::newRow("a figure eight") << QVector<QPolygonF>{QPolygonF({{0, 0}, {20, 10}, {20, 0}, {0, 10}})} << false
+                                    << QVector<QRectF>{QRectF(1, 3, 2, 2)};
+    // A hole pushed half out of its border: only its part within the border stays dark.
+    QTest::newRow("a hole across its border")
+        << QVector<QPolygonF>{box, reversedPolygon(QPolygonF(QRectF(110, 105, 20, 5)))} << true
+        << QVector<QRectF>{QRectF(101, 101, 3, 3)};
+    // Borders on 0x1AFF (6911) and 0xFEFF (65279) would read as markers in the first series.
+    QTest::newRow("on the first series' marker words")
+        << QVector<QPolygonF>{QPolygonF(QRectF(6900, 65270, 22, 20)), QPolygonF(QRectF(6905, 65275, 3, 3))} << true
+        << QVector<QRectF>{QRectF(6902, 65272, 2, 2), QRectF(6915, 65285, 2, 2)};
+    QTest::newRow("a fine comb through a bar")
+        << QVector<QPolygonF>{QPolygonF(QRectF(0, 10, 60, 3)), QPolygonF({{0, 0}, {1, 0}, {59, 30}, {58, 30}}),
+                              QPolygonF({{10, 0}, {11, 0}, {11, 30}, {10, 30}})}
+        << false << QVector<QRectF>{QRectF(1, 10.5, 2, 2), QRectF(10, 20, 1, 5)};
+}
+
+// The writer's last resort for paths its unions cannot make simple traces the region they cover
+// along the grid's cells: simple by an exact check, never on a word the first series reserves,
+// every part a cell wide kept, nothing moved by more than a cell.
+void TestVectorJob::theGridTraceIsSimpleAndWhole()
+{
+    QFETCH(QVector<QPolygonF>, polygons);
+    QFETCH(bool, seriesOne);
+    QFETCH(QVector<QRectF>, parts);
+    ClipperLib::Paths paths;
+    double borderUnits = 0.0;
+    for (const QPolygonF& polygon : polygons) {
+        ClipperLib::Path path;
+        for (int k = 0; k < polygon.size(); ++k) {
+            path.emplace_back(ClipperLib::cInt(polygon[k].x()), ClipperLib::cInt(polygon[k].y()));
+            borderUnits += QLineF(polygon[k], polygon[(k + 1) % polygon.size()]).length();
+        }
+        paths.push_back(path);
+    }
+    QVERIFY(!TevkLayerUnion::isSimple(paths));
+    QVector<QPolygonF> traced;
+    for (const ClipperLib::Path& path : TevkVectorJobWriter::tracedOnGrid(paths, seriesOne)) {
+        QPolygonF polygon;
+        for (const ClipperLib::IntPoint& p : path) {
+            if (seriesOne) {
+                QCOMPARE(TevkVectorJobWriter::firstSeriesUnits(double(p.X)), qint64(p.X));
+                QCOMPARE(TevkVectorJobWriter::firstSeriesUnits(double(p.Y)), qint64(p.Y));
+            }
+            polygon << QPointF(double(p.X), double(p.Y));
+        }
+        traced << polygon;
+    }
+    QVERIFY(!traced.isEmpty());
+    const QString notSimple = VectorJobs::exactlySimple(traced);
+    QVERIFY2(notSimple.isEmpty(), qPrintable(notSimple));
+    for (const QRectF& part : parts)
+        QVERIFY2(VectorJobs::litWithin(traced, part) > 0.0, qPrintable(QStringLiteral("nothing lit at %1, %2")
+                                                                           .arg(part.left())
+                                                                           .arg(part.top())));
+    const double differs =
+        VectorJobs::differingArea(traced, ClipperLib::pftNonZero, polygons, ClipperLib::pftPositive);
+    QVERIFY2(differs <= 2.0 * borderUnits, qPrintable(QStringLiteral("%1 square units lit apart along %2 of border")
+                                                          .arg(differs)
+                                                          .arg(borderUnits)));
+}
+
+namespace {
+// A job of many layers whose outlines and ranges change from layer to layer.
+TevkJobOutput::Job manyLayers(const QString& path, int count)
+{
+    TevkJobOutput::Job job;
+    job.jobPath = path;
+    job.property = TevkPrinterProperty(2560, 1600, 200, 75.0f);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> place(-40.0, 40.0), radius(0.05, 3.0);
+    for (int i = 0; i < count; ++i) {
+        TevkSliceLayerInfo info = s2Layer();
+        info.sliceScale = 1 + i % 3;
+        info.offsetX = info.offsetY = i % 7 == 0 ? 1.01f : 1.0f;
+        info.sameAsPrevious = i % 5 != 0;
+        info.exposure = i < 100 ? 8.0f : 2.5f;
+        job.layers << info;
+        QVector<QPolygonF> outlines;
+        for (int k = 0; k < 1 + i % 9; ++k)
+            outlines << disc(QPointF(place(random), place(random)), radius(random));
+        job.outlinesMm << outlines;
+    }
+    job.printTimeS = 100.0;
+    job.volumeMm3 = 10.0;
+    return job;
+}
+} // namespace
+
+// The layers' polygons are made on several threads: the job holds them in the layers' order, each
+// record where the slicer's offsets say, byte for byte as one writer writing layer after layer.
+void TestVectorJob::layersMadeOnThreadsAreWrittenInOrder()
+{
+    QTemporaryDir dir;
+    for (const bool seriesOne : {true, false}) {
+        const TevkJobOutput::Job job = manyLayers(dir.filePath("job.kstl"), 600);
+        QVector<TevkSliceLayerInfo> written;
+        QString error;
+        QVERIFY2(TevkJobOutput::writeVectorJob(job, seriesOne, [](double t) { return int(t * 6400.0); }, &written,
+                                               nullptr, &error),
+                 qPrintable(error));
+        QFile file(job.jobPath);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+
+        QByteArray expected;
+        QBuffer sink(&expected);
+        QVERIFY(sink.open(QIODevice::WriteOnly));
+        TevkVectorJobWriter writer(sink, seriesOne ? TevkVectorJobWriter::Series::One : TevkVectorJobWriter::Series::Two,
+                                   2560, 1600, 75.0f, [](double t) { return int(t * 6400.0); });
+        if (!seriesOne)
+            writer.writeVersion(2.0f);
+        QCOMPARE(written.size(), job.layers.size());
+        for (int i = 0; i < job.layers.size(); ++i) {
+            const QTransform offset = QTransform::fromScale(job.layers[i].offsetX, job.layers[i].offsetY);
+            QVector<QPolygonF> outlines;
+            for (const QPolygonF& polygon : job.outlinesMm[i])
+                outlines << offset.map(polygon);
+            qint64 at = 0;
+            bool repeated = false;
+            QVERIFY(writer.writeLayer(outlines, job.layers[i], &at, &repeated));
+            QCOMPARE(written[i].fileOffset, int(at));
+            QCOMPARE(written[i].sameAsPrevious, repeated);
+        }
+        QVERIFY(writer.writeSummary(job.printTimeS, job.volumeMm3, job.layers.size()));
+        QCOMPARE(bytes.size(), expected.size());
+        QVERIFY(bytes == expected);
+    }
+}
+
+// A stop while the layers are made ends the job within a few layers: no job at its path, and the
+// caller learns it was stopped.
+void TestVectorJob::aStopEndsTheVectorJob()
+{
+    QTemporaryDir dir;
+    const TevkJobOutput::Job job = manyLayers(dir.filePath("job.kstl"), 2000);
+    std::atomic<int> asked{0};
+    constexpr int kStopAt = 60;
+    QString error;
+    QVERIFY(!TevkJobOutput::writeVectorJob(job, true, {}, nullptr, nullptr, &error, nullptr,
+                                           [&asked] { return ++asked >= kStopAt; }));
+    QCOMPARE(error, QStringLiteral("canceled"));
+    QVERIFY(!QFile::exists(job.jobPath));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    // Each thread asks once more at most before it sees the stop.
+    QVERIFY2(asked <= kStopAt + 2 * QThread::idealThreadCount(), qPrintable(QString::number(asked)));
 }
 
 #include "tst_vector_job.moc"
