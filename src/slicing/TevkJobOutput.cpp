@@ -207,6 +207,9 @@ bool TevkJobOutput::writeVectorJob(const Job& job, bool seriesOne, const std::fu
     // The helpers read the job alone (const, so no shared list detaches under them).
     const auto polygonsOf = [&job, &writer](int i) {
         const TevkSliceLayerInfo& layer = job.layers[i];
+        // Most ranges keep the plate's scale: their outlines go as they are, not copied.
+        if (layer.offsetX == 1.0f && layer.offsetY == 1.0f)
+            return writer.polygonList(job.outlinesMm[i], layer.sliceScale);
         // The range's offset factors scale about the plate centre.
         const QTransform offset = QTransform::fromScale(layer.offsetX, layer.offsetY);
         QVector<QPolygonF> outlines;
@@ -222,38 +225,53 @@ bool TevkJobOutput::writeVectorJob(const Job& job, bool seriesOne, const std::fu
     std::condition_variable changed;
     int next = 0, written = 0;
     bool stop = false;
+    // Makes the next layer not yet taken; called and left with `held` locked.
+    const auto makeOne = [&](std::unique_lock<std::mutex>& held) {
+        const int i = next++;
+        held.unlock();
+        const bool wanted = !(canceled && canceled());
+        QByteArray bytes = wanted ? polygonsOf(i) : QByteArray();
+        held.lock();
+        if (!wanted)
+            stop = true;
+        made[std::size_t(i % kAhead)] = std::move(bytes);
+        ready[std::size_t(i % kAhead)] = 1;
+        changed.notify_all();
+    };
+    const auto mayTake = [&] { return next < count && next < written + kAhead; };
     const auto help = [&] {
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            changed.wait(held, [&] { return stop || next >= count || next < written + kAhead; });
+            changed.wait(held, [&] { return stop || next >= count || mayTake(); });
             if (stop || next >= count)
                 return;
-            const int i = next++;
-            held.unlock();
-            const bool wanted = !(canceled && canceled());
-            QByteArray bytes = wanted ? polygonsOf(i) : QByteArray();
-            held.lock();
-            if (!wanted)
-                stop = true;
-            made[std::size_t(i % kAhead)] = std::move(bytes);
-            ready[std::size_t(i % kAhead)] = 1;
-            changed.notify_all();
+            makeOne(held);
         }
     };
-    const int threads = count < 4 ? 0 : std::max(1, std::min(8, QThread::idealThreadCount()));
+    // Four threads, as the other stages use, this one among them (it makes layers while the next one
+    // to write is not ready); eight for a job of a million corners or more, where the threads'
+    // start (measured at up to 20 ms each on a loaded machine) is paid back.
+    qint64 corners = 0;
+    for (const QVector<QPolygonF>& outlines : job.outlinesMm) {
+        for (const QPolygonF& polygon : outlines)
+            corners += polygon.size();
+    }
+    const int wanted = corners >= 1000000 ? 8 : 4;
+    const int threads = count < 4 ? 1 : std::max(1, std::min(wanted, QThread::idealThreadCount()));
     std::vector<std::thread> helpers;
-    for (int t = 0; t < threads; ++t)
+    for (int t = 1; t < threads; ++t)
         helpers.emplace_back(help);
     bool stopped = false;
     for (int i = 0; i < count && !stopped; ++i) {
         QByteArray polygons;
-        if (threads == 0) {
-            stopped = canceled && canceled();
-            if (!stopped)
-                polygons = polygonsOf(i);
-        } else {
+        {
             std::unique_lock<std::mutex> held(lock);
-            changed.wait(held, [&] { return stop || ready[std::size_t(i % kAhead)]; });
+            while (!stop && !ready[std::size_t(i % kAhead)]) {
+                if (mayTake())
+                    makeOne(held);
+                else
+                    changed.wait(held);
+            }
             if (stop) {
                 stopped = true;
                 break;

@@ -719,6 +719,9 @@ void cornerCellsAlong(const QPointF& a, const QPointF& b, const CornerCells& cor
 {
     cInt x = cellOf(a.x()), y = cellOf(a.y());
     const cInt endX = cellOf(b.x()), endY = cellOf(b.y());
+    // Most edges of a fine outline end in their own cell or the next: no cell between.
+    if (std::abs(endX - x) + std::abs(endY - y) <= 1)
+        return;
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
     const int stepX = dx > 0 ? 1 : dx < 0 ? -1 : 0, stepY = dy > 0 ? 1 : dy < 0 ? -1 : 0;
     constexpr double kNever = std::numeric_limits<double>::infinity();
@@ -776,44 +779,51 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
     // that did not cross before then cannot cross after (they may touch or run along each other,
     // which lights nothing twice), so a layer simple as cut stays simple on the grid, whatever the
     // order of its paths and corners.
-    thread_local std::vector<QPointF> screen; // every corner of the layer, path after path
-    thread_local std::vector<IntPoint> units; // and its unit
-    screen.clear();
-    units.clear();
+    // transformToScreen() and firstSeriesUnits() as they compute, taken once for the layer. Corners
+    // are mapped again where they are needed rather than held: a layer of many parts would otherwise
+    // ask each thread for megabytes of fresh pages.
+    const double scale = 1000.0 / m_pixelSizeUm * sliceScale;
+    const float halfWidth = float(m_resolutionX * m_pixelSizeUm * 0.001) * 0.5f;
+    const float halfHeight = float(m_resolutionY * m_pixelSizeUm * 0.001) * 0.5f;
+    const auto onScreen = [&](const QPointF& p) {
+        return QPointF((p.x() + halfWidth) * scale, (p.y() + halfHeight) * scale);
+    };
+    const auto unitOf = [](const QPointF& at) { return IntPoint(unitOfCell(cellOf(at.x())), unitOfCell(cellOf(at.y()))); };
+    bool any = false;
+    cInt minX = 0, minY = 0, maxX = -1, maxY = -1;
     for (const QPolygonF& polygon : outlines) {
         for (const QPointF& p : polygon) {
-            screen.push_back(transformToScreen(p, sliceScale));
-            units.emplace_back(cInt(firstSeriesUnits(screen.back().x())), cInt(firstSeriesUnits(screen.back().y())));
+            const IntPoint u = unitOf(onScreen(p));
+            minX = any ? std::min(minX, u.X) : u.X;
+            maxX = any ? std::max(maxX, u.X) : u.X;
+            minY = any ? std::min(minY, u.Y) : u.Y;
+            maxY = any ? std::max(maxY, u.Y) : u.Y;
+            any = true;
         }
     }
     thread_local CornerCells corners;
-    bool fits = false;
-    if (!units.empty()) {
-        cInt minX = units[0].X, minY = units[0].Y, maxX = minX, maxY = minY;
-        for (const IntPoint& u : units) {
-            minX = std::min(minX, u.X);
-            maxX = std::max(maxX, u.X);
-            minY = std::min(minY, u.Y);
-            maxY = std::max(maxY, u.Y);
-        }
-        fits = CornerCells::holds(minX, minY, maxX, maxY);
-        if (fits) {
-            corners.reset(minX, minY, maxX, maxY);
-            for (const IntPoint& u : units)
+    const bool fits = any && CornerCells::holds(minX, minY, maxX, maxY);
+    if (fits) {
+        corners.reset(minX, minY, maxX, maxY);
+        for (const QPolygonF& polygon : outlines) {
+            for (const QPointF& p : polygon) {
+                const IntPoint u = unitOf(onScreen(p));
                 corners.insert(u.X, u.Y);
+            }
         }
     }
-    std::size_t first = 0;
     for (const QPolygonF& polygon : outlines) {
-        const std::size_t n = std::size_t(polygon.size());
+        const int n = polygon.size();
         Path path;
-        path.reserve(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            path.push_back(units[first + k]);
+        path.reserve(std::size_t(n));
+        QPointF at = n > 0 ? onScreen(polygon[0]) : QPointF();
+        for (int k = 0; k < n; ++k) {
+            const QPointF next = onScreen(polygon[k + 1 < n ? k + 1 : 0]);
+            path.push_back(unitOf(at));
             if (fits)
-                cornerCellsAlong(screen[first + k], screen[first + (k + 1 < n ? k + 1 : 0)], corners, path);
+                cornerCellsAlong(at, next, corners, path);
+            at = next;
         }
-        first += n;
         paths.push_back(std::move(path));
     }
     return paths;
