@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -25,6 +26,10 @@ constexpr float kNearStep = 0.00001f;
 // Lists up to this long are searched entry by entry; longer ones through a grid, so that neither
 // pairing nor tracing is quadratic in the boundary of a large open part.
 constexpr std::size_t kScanLimit = 32;
+// Per entry of the slit pass: the corners at its start and end that its edge took in from the
+// other side of the slit.
+constexpr char kTookStart = 1;
+constexpr char kTookEnd = 2;
 // Reports of the many-small-holes stages are thinned like the loader's passes.
 constexpr std::size_t kReportEvery = 20481;
 
@@ -34,6 +39,13 @@ float distance(const QVector3D& a, const QVector3D& b)
     const float dy = a.y() - b.y();
     const float dz = a.z() - b.z();
     return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// How far along the seam a corner may lie from its partner across a slit `across` wide and still
+// be its match: welded, it then moves by about the slit's width and hardly along the seam.
+float matchMargin(float across)
+{
+    return std::max(TevkMeshRepairer::kAdjacency, 0.125f * across);
 }
 
 float heron(float dab, float dac, float dcb)
@@ -181,6 +193,7 @@ bool TevkMeshRepairer::setMesh(const Mesh& mesh)
     m_holes.clear();
     m_removal.clear();
     m_vertexSets.clear();
+    m_slitWelds.clear();
     return true;
 }
 
@@ -770,15 +783,20 @@ bool TevkMeshRepairer::RepaireNearby(unsigned int first, unsigned int second, fl
         m_vertexSets.makeSet(d);
         m_vertexSets.doUnion(c, d);
     }
+    joinTwins(first, second);
+    return true;
+}
+
+void TevkMeshRepairer::joinTwins(unsigned int first, unsigned int second)
+{
     std::vector<HalfEdge>& he = *m_mesh.halfEdges;
     he[first].twin = second;
     he[second].twin = first;
     ++m_counts.paired;
     // The pair may join a third and fourth triangle on an edge that already has two (shells that
     // touch along an edge): its ends are checked with the result.
-    m_touched.push_back(unsigned(b));
-    m_touched.push_back(unsigned(d));
-    return true;
+    m_touched.push_back(endVertex(first));
+    m_touched.push_back(startVertex(first));
 }
 
 bool TevkMeshRepairer::CheckNearby()
@@ -835,9 +853,53 @@ bool TevkMeshRepairer::CheckNearby()
     // index entries are still parallel here.
     if (!m_vertexSets.isEmpty()) {
         const unsigned int vertexCount = unsigned(m_mesh.vertices->size());
+        const std::vector<int> elements = m_vertexSets.elements();
+        // A set that a slit joined keeps the position of its member on one side, the same side
+        // all along the slit: the other side's rim then moves over as a whole, its walls leaning
+        // alike rather than some corners going one way and some the other. The side kept is the
+        // part whose lowest corner (by x, then y, then z) is lowest; within it, the member lowest
+        // so. Both follow the shape, not the order of the faces in the file. The near passes'
+        // sets lie within a few hundred-thousandths and keep their roots.
+        std::unordered_map<int, int> keep; // root -> the member kept
+        for (unsigned int v : m_slitWelds)
+            keep.emplace(m_vertexSets.find(int(v)), int(v));
+        if (!keep.empty()) {
+            const QVector<QVector3D>& vertices = *m_mesh.vertices;
+            using Key = std::tuple<float, float, float>;
+            auto keyOf = [](const QVector3D& p) { return Key(p.x(), p.y(), p.z()); };
+            const Key none(FLT_MAX, FLT_MAX, FLT_MAX);
+            const std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+            const std::size_t triangles = he.size() / 3;
+            std::vector<Key> partLow(std::size_t(*std::max_element(m_partOf.begin(), m_partOf.begin() + triangles)) + 1,
+                                     none);
+            for (std::size_t t = 0; t < triangles; ++t) {
+                poll(t);
+                for (std::size_t k = 0; k < 3; ++k)
+                    partLow[m_partOf[t]] = std::min(partLow[m_partOf[t]], keyOf(vertices[int(he[3 * t + k].vertex)]));
+            }
+            std::vector<Key> sideOf(vertexCount, none); // per vertex: the lowest corner of its parts
+            for (std::size_t t = 0; t < triangles; ++t) {
+                for (std::size_t k = 0; k < 3; ++k) {
+                    Key& side = sideOf[he[3 * t + k].vertex];
+                    side = std::min(side, partLow[m_partOf[t]]);
+                }
+            }
+            auto before = [&](int a, int b) {
+                return std::make_tuple(sideOf[unsigned(a)], keyOf(vertices[a]), a) <
+                       std::make_tuple(sideOf[unsigned(b)], keyOf(vertices[b]), b);
+            };
+            for (int d : elements) {
+                const auto found = keep.find(m_vertexSets.find(d));
+                if (found != keep.end() && before(d, found->second))
+                    found->second = d;
+            }
+        }
         std::vector<unsigned int> representative;
-        for (int d : m_vertexSets.elements()) {
-            const int root = m_vertexSets.find(d);
+        for (int d : elements) {
+            int root = m_vertexSets.find(d);
+            const auto kept = keep.find(root);
+            if (kept != keep.end())
+                root = kept->second;
             if (root == d)
                 continue;
             if (representative.empty()) {
@@ -872,7 +934,7 @@ bool TevkMeshRepairer::CheckNearby()
 
 void TevkMeshRepairer::pairAcrossSlits()
 {
-    // Every unpaired entry, with its list; a grid over their starts as wide as the reach.
+    // Every unpaired entry, with its list.
     std::vector<unsigned int> entries;
     std::vector<std::size_t> listOf;
     for (std::size_t l = 0; l < m_unpaired.size(); ++l) {
@@ -883,51 +945,6 @@ void TevkMeshRepairer::pairAcrossSlits()
     }
     if (entries.size() < 2)
         return;
-    std::vector<QVector3D> starts;
-    starts.reserve(entries.size());
-    for (unsigned int h : entries)
-        starts.push_back(startOf(h));
-    const StartGrid grid(starts, kSlitReach);
-    struct Candidate
-    {
-        float apart; // the wider of the two ends' distances
-        quint32 a, b;
-        bool operator<(const Candidate& o) const
-        {
-            return apart < o.apart || (apart == o.apart && (a < o.a || (a == o.a && b < o.b)));
-        }
-    };
-    std::vector<Candidate> candidates;
-    for (std::size_t a = 0; a < entries.size(); ++a) {
-        poll(a);
-        const unsigned int first = entries[a];
-        grid.forEachNear(endOf(first), [&](quint32 b) {
-            if (b <= a || entries[b] / 3 == first / 3)
-                return;
-            const unsigned int second = entries[b];
-            const float one = distance(endOf(first), startOf(second));
-            const float other = distance(endOf(second), startOf(first));
-            if (!(one < kSlitReach && other < kSlitReach))
-                return;
-            // The two sides of a slit run against each other and are longer than the slit is
-            // wide: neighbours along one border (sharing a corner, or short edges of a fine rim
-            // turning within the reach) are no slit and stay.
-            if (startVertex(first) == endVertex(second) || endVertex(first) == startVertex(second) ||
-                startVertex(first) == startVertex(second) || endVertex(first) == endVertex(second))
-                return;
-            const QVector3D along = endOf(first) - startOf(first);
-            const QVector3D back = endOf(second) - startOf(second);
-            const float apart = std::max(one, other);
-            if (apart >= std::min(along.length(), back.length()) ||
-                QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length())
-                return;
-            candidates.push_back(Candidate{apart, quint32(a), b});
-        });
-    }
-    if (candidates.empty())
-        return;
-    // Narrowest first, so that each side takes the side nearest to it.
-    std::sort(candidates.begin(), candidates.end());
     std::vector<char> live(entries.size(), 1);
     std::vector<std::size_t> merged(m_unpaired.size());
     for (std::size_t l = 0; l < merged.size(); ++l)
@@ -938,17 +955,156 @@ void TevkMeshRepairer::pairAcrossSlits()
         return l;
     };
     bool joinedLists = false;
-    for (const Candidate& c : candidates) {
-        if (!live[c.a] || !live[c.b] || !RepaireNearby(entries[c.a], entries[c.b], kSlitReach))
-            continue;
-        live[c.a] = live[c.b] = 0;
+    std::vector<char> welded;  // per vertex: an end of a pair already made
+    std::vector<char> takenIn; // per vertex: taken into an edge of the other side
+    std::vector<char> tookIn;  // per entry: kTookStart, kTookEnd where its edge took the corner in
+    auto pair = [&](std::size_t a, std::size_t b) {
+        live[a] = live[b] = 0;
+        const unsigned int first = entries[a], second = entries[b];
+        welded.resize(vertexCount(), 0);
+        for (unsigned int h : {first, second})
+            welded[startVertex(h)] = welded[endVertex(h)] = 1;
+        // The ends that the pair welds (a corner taken in is the same vertex on both sides).
+        if (endVertex(first) != startVertex(second))
+            m_slitWelds.push_back(endVertex(first));
+        if (endVertex(second) != startVertex(first))
+            m_slitWelds.push_back(endVertex(second));
         ++m_counts.slitsPaired;
-        const std::size_t la = root(listOf[c.a]), lb = root(listOf[c.b]);
+        const std::size_t la = root(listOf[a]), lb = root(listOf[b]);
         if (la != lb) {
             merged[std::max(la, lb)] = std::min(la, lb);
             joinedLists = true;
         }
+    };
+    // The partner across the slit of each end lies beside it, not along the seam.
+    auto matched = [this](const QVector3D& seam, const QVector3D& offset) {
+        const float alongSeam = QVector3D::dotProduct(offset, seam);
+        return std::abs(alongSeam) <= matchMargin((offset - seam * alongSeam).length());
+    };
+
+    // Whether second runs back along first as the other side of a slit, and how far apart their
+    // ends are; a negative width when it does not. matchedOnly: only where the ends match corner
+    // for corner.
+    auto slitWidth = [&](std::size_t a, std::size_t b, bool matchedOnly) {
+        const unsigned int first = entries[a], second = entries[b];
+        const float one = distance(endOf(first), startOf(second));
+        const float other = distance(endOf(second), startOf(first));
+        const float apart = std::max(one, other);
+        const QVector3D along = endOf(first) - startOf(first);
+        const QVector3D back = endOf(second) - startOf(second);
+        if (!(apart < kSlitReach))
+            return -1.0f;
+        const unsigned int s1 = startVertex(first), e1 = endVertex(first);
+        const unsigned int s2 = startVertex(second), e2 = endVertex(second);
+        if (s1 == s2 || e1 == e2)
+            return -1.0f;
+        // A corner that one side took in from the other is both sides' own: there they meet
+        // already, an edge of one side that took it in and one of the other that always had it.
+        // An edge split to take it in crosses the slit to reach it and pairs only there: two such
+        // edges, one from each side, would otherwise pair crosswise and weld each corner to its
+        // own side's next one.
+        const bool atEnd = e1 == s2, atStart = s1 == e2;
+        if (((tookIn[a] & kTookEnd) && !atEnd) || ((tookIn[a] & kTookStart) && !atStart) ||
+            ((tookIn[b] & kTookStart) && !atEnd) || ((tookIn[b] & kTookEnd) && !atStart))
+            return -1.0f;
+        if (atEnd || atStart) {
+            if ((atEnd && !(tookIn[a] & kTookEnd) == !(tookIn[b] & kTookStart)) ||
+                (atStart && !(tookIn[a] & kTookStart) == !(tookIn[b] & kTookEnd)))
+                return -1.0f;
+            if (atEnd && atStart)
+                return 0.0f;
+            // One corner shared: the other ends must match across the seam, which runs along the
+            // edge that had the corner all along (the other one crosses the slit to reach it, and
+            // a short one may cross it more than it runs along it).
+            const bool firstHad = atEnd ? !(tookIn[a] & kTookEnd) : !(tookIn[a] & kTookStart);
+            const QVector3D seam = (firstHad ? along : -back).normalized();
+            return matched(seam, atEnd ? startOf(first) - endOf(second) : startOf(second) - endOf(first)) ? apart
+                                                                                                          : -1.0f;
+        }
+        // The two sides of a slit are longer than the slit is wide: neighbours along one border
+        // (short edges of a fine rim turning within the reach) are no slit and stay.
+        if (apart >= std::min(along.length(), back.length()) ||
+            QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length())
+            return -1.0f;
+        if (matchedOnly) {
+            const QVector3D seam = (along - back).normalized();
+            if (!matched(seam, startOf(second) - endOf(first)) || !matched(seam, startOf(first) - endOf(second)))
+                return -1.0f;
+        }
+        return apart;
+    };
+
+    // One round of pairing over the live entries, through a grid over their starts as wide as
+    // the reach, narrowest first, so that each side takes the side nearest to it.
+    struct Candidate
+    {
+        float apart; // the wider of the two ends' distances
+        quint32 a, b;
+        bool operator<(const Candidate& o) const
+        {
+            return apart < o.apart || (apart == o.apart && (a < o.a || (a == o.a && b < o.b)));
+        }
+    };
+    auto pairRound = [&](bool matchedOnly) {
+        tookIn.resize(entries.size(), 0);
+        std::vector<QVector3D> starts;
+        starts.reserve(entries.size());
+        for (unsigned int h : entries)
+            starts.push_back(startOf(h));
+        const StartGrid grid(starts, kSlitReach);
+        std::vector<Candidate> candidates;
+        for (std::size_t a = 0; a < entries.size(); ++a) {
+            poll(a);
+            if (!live[a])
+                continue;
+            grid.forEachNear(endOf(entries[a]), [&](quint32 b) {
+                if (b <= a || !live[b] || entries[b] / 3 == entries[a] / 3)
+                    return;
+                const float apart = slitWidth(a, b, matchedOnly);
+                if (apart >= 0)
+                    candidates.push_back(Candidate{apart, quint32(a), b});
+            });
+        }
+        std::sort(candidates.begin(), candidates.end());
+        for (const Candidate& c : candidates) {
+            if (live[c.a] && live[c.b] && RepaireNearby(entries[c.a], entries[c.b], kSlitReach))
+                pair(c.a, c.b);
+        }
+    };
+    // The two sides of a slit rarely have their corners in the same places: welding the ends of
+    // edges that do not match would drag a corner along the seam, and with it the walls that meet
+    // there (the layers through them lose or gain the sliver it swept). Edges that match corner
+    // for corner pair first; then each side takes the other's remaining corners into its own
+    // edges, so that the rest pairs corner for corner too; what still has no partner pairs as
+    // it comes.
+    pairRound(true);
+    takenIn = takeInCorners(entries, listOf, live, tookIn, welded);
+    pairRound(false);
+    if (!takenIn.empty()) {
+        // Between two welds, a split edge and one of the other side may now join the same two
+        // corners: a fold of no width, closed as it is.
+        std::map<std::pair<int, int>, std::size_t> byEnds;
+        std::vector<int> as(vertexCount());
+        for (unsigned int v = 0; v < as.size(); ++v)
+            as[v] = int(v);
+        for (int v : m_vertexSets.elements())
+            as[unsigned(v)] = m_vertexSets.find(v);
+        for (std::size_t e = 0; e < entries.size(); ++e) {
+            poll(e);
+            if (!live[e])
+                continue;
+            const int s = as[startVertex(entries[e])], t = as[endVertex(entries[e])];
+            const auto back = byEnds.find({t, s});
+            if (back != byEnds.end() && entries[back->second] / 3 != entries[e] / 3) {
+                joinTwins(entries[back->second], entries[e]);
+                pair(back->second, e);
+                byEnds.erase(back);
+            } else if (s != t) {
+                byEnds.emplace(std::make_pair(s, t), e);
+            }
+        }
     }
+
     // The lists keep their unpaired entries, each in the list of its group's first part.
     std::vector<std::vector<unsigned int>> lists(m_unpaired.size());
     for (std::size_t e = 0; e < entries.size(); ++e) {
@@ -962,6 +1118,221 @@ void TevkMeshRepairer::pairAcrossSlits()
                 list = int(root(std::size_t(list)));
         }
     }
+}
+
+std::vector<char> TevkMeshRepairer::takeInCorners(std::vector<unsigned int>& entries, std::vector<std::size_t>& listOf,
+                                                  std::vector<char>& live, std::vector<char>& tookIn,
+                                                  const std::vector<char>& welded)
+{
+    const std::size_t count = entries.size();
+    // The live border's corners, each once, with the entries that start or end there. A corner
+    // welded already has its partner across the slit.
+    std::vector<unsigned int> corners;
+    std::unordered_map<unsigned int, unsigned int> cornerOf;
+    std::vector<std::pair<unsigned int, unsigned int>> incident; // corner, entry
+    for (std::size_t e = 0; e < count; ++e) {
+        poll(e);
+        if (!live[e])
+            continue;
+        for (unsigned int v : {startVertex(entries[e]), endVertex(entries[e])}) {
+            if (v < welded.size() && welded[v])
+                continue;
+            const auto at = cornerOf.emplace(v, unsigned(corners.size()));
+            if (at.second)
+                corners.push_back(v);
+            incident.emplace_back(at.first->second, unsigned(e));
+        }
+    }
+    std::sort(incident.begin(), incident.end());
+    std::vector<std::size_t> firstIncident(corners.size() + 1, incident.size());
+    for (std::size_t i = incident.size(); i-- > 0;)
+        firstIncident[incident[i].first] = i;
+    for (std::size_t c = corners.size(); c-- > 0;)
+        firstIncident[c] = std::min(firstIncident[c], firstIncident[c + 1]);
+
+    // An edge is searched at points a step apart; whatever lies within the reach of the edge
+    // lies within this radius of one of them.
+    const float step = 1.5f * kSlitReach;
+    const float radius = 1.25f * kSlitReach;
+    std::vector<QVector3D> positions;
+    positions.reserve(corners.size());
+    for (unsigned int v : corners)
+        positions.push_back(m_mesh.vertices->at(int(v)));
+    const StartGrid grid(positions, radius);
+
+    // A corner with a partner on the other side, beside it across the slit as the ends of two
+    // edges that run back along each other, is welded to that partner: taken into an edge that
+    // it also lies along, it would be held in two places (where the sides turn a corner a hair
+    // apart, each side's corner lies along the other's edge past the turn).
+    auto edgeOf = [&](std::size_t i) { return entries[incident[i].second]; };
+    std::vector<char> partnered(corners.size(), 0);
+    for (std::size_t c = 0; c < corners.size(); ++c) {
+        poll(c);
+        const unsigned int v = corners[c];
+        grid.forEachNear(positions[c], [&](quint32 w) {
+            if (partnered[c] || w == c || !(distance(positions[c], positions[w]) < kSlitReach))
+                return;
+            for (std::size_t i = firstIncident[c]; i < firstIncident[c + 1] && !partnered[c]; ++i) {
+                const unsigned int f = edgeOf(i);
+                const bool endsHere = endVertex(f) == v;
+                const unsigned int far = endsHere ? startVertex(f) : endVertex(f);
+                const QVector3D along = endOf(f) - startOf(f);
+                for (std::size_t j = firstIncident[w]; j < firstIncident[w + 1]; ++j) {
+                    const unsigned int g = edgeOf(j);
+                    // g runs back along f: it starts where f ends, and the reverse.
+                    if (g / 3 == f / 3 || (endsHere ? startVertex(g) : endVertex(g)) != corners[w])
+                        continue;
+                    const unsigned int gFar = endsHere ? endVertex(g) : startVertex(g);
+                    const QVector3D back = endOf(g) - startOf(g);
+                    if (gFar == v || far == corners[w] ||
+                        !(QVector3D::dotProduct(along, back) < -0.5f * along.length() * back.length()))
+                        continue;
+                    const QVector3D seam = along.normalized();
+                    const QVector3D offset = positions[w] - positions[c];
+                    const float alongSeam = QVector3D::dotProduct(offset, seam);
+                    if (std::abs(alongSeam) <= matchMargin((offset - seam * alongSeam).length())) {
+                        partnered[c] = 1;
+                        break;
+                    }
+                }
+            }
+        });
+    }
+
+    struct TakeIn
+    {
+        quint32 entry;
+        float along; // from the edge's start, mm
+        quint32 vertex;
+        bool operator<(const TakeIn& o) const
+        {
+            // Per edge, the farthest first: each split leaves the rest on the edge's first half.
+            return entry < o.entry ||
+                   (entry == o.entry && (along > o.along || (along == o.along && vertex < o.vertex)));
+        }
+    };
+    std::vector<TakeIn> found;
+    std::vector<quint32> near;
+    for (std::size_t e = 0; e < count; ++e) {
+        poll(e);
+        if (!live[e])
+            continue;
+        const unsigned int h = entries[e];
+        const unsigned int a = startVertex(h), b = endVertex(h);
+        const unsigned int x = endVertex((*m_mesh.halfEdges)[h].next);
+        const QVector3D pa = startOf(h), pb = endOf(h);
+        const QVector3D u = pb - pa;
+        const float length = u.length();
+        // Longer than a few metres (or not finite): no slit of a printable part.
+        if (!(length > kAdjacency) || !(length < 1e4f))
+            continue;
+        const int points = int(std::ceil(length / step));
+        near.clear();
+        for (int i = 0; i <= points; ++i)
+            grid.forEachNear(pa + u * (float(i) / float(points)), [&near](quint32 c) { near.push_back(c); });
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        for (quint32 c : near) {
+            const unsigned int v = corners[c];
+            if (v == a || v == b || v == x || partnered[c])
+                continue;
+            const QVector3D& p = positions[c];
+            const float along = QVector3D::dotProduct(p - pa, u) / length;
+            const float apart = (p - (pa + u * (along / length))).length();
+            // Near an end the corner is that end's match and is welded to it.
+            const float margin = matchMargin(apart);
+            if (!(apart < kSlitReach) || !(along > margin) || !(length - along > margin))
+                continue;
+            // The corner must lie on the other side of the slit: a border of its own runs back
+            // along the edge there, and it is no neighbour of the edge along one border.
+            bool facing = false, neighbour = false;
+            for (std::size_t i = firstIncident[c]; i < firstIncident[c + 1]; ++i) {
+                const unsigned int f = entries[incident[i].second];
+                const unsigned int s = startVertex(f), t = endVertex(f);
+                const unsigned int other = s == v ? t : s;
+                neighbour = neighbour || other == a || other == b;
+                const QVector3D w = endOf(f) - startOf(f);
+                facing = facing || QVector3D::dotProduct(u, w) < -0.5f * length * w.length();
+            }
+            if (facing && !neighbour)
+                found.push_back(TakeIn{quint32(e), along, v});
+        }
+    }
+    if (found.empty())
+        return {};
+    std::sort(found.begin(), found.end());
+    std::vector<char> takenIn;
+    const QVector<QVector3D>& vertices = *m_mesh.vertices;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        poll(i);
+        const TakeIn& t = found[i];
+        const unsigned int h = entries[t.entry];
+        // Corners in one place split the edge once.
+        if (i > 0 && found[i - 1].entry == t.entry &&
+            distance(vertices[int(t.vertex)], vertices[int(found[i - 1].vertex)]) < kAdjacency)
+            continue;
+        const unsigned int rest = splitEdge(h, t.vertex);
+        if (rest == kNoTwin)
+            continue;
+        entries.push_back(rest);
+        listOf.push_back(listOf[t.entry]);
+        live.push_back(1);
+        tookIn.push_back(char(kTookStart | (tookIn[t.entry] & kTookEnd)));
+        tookIn[t.entry] = char((tookIn[t.entry] & kTookStart) | kTookEnd);
+        takenIn.resize(vertexCount(), 0);
+        takenIn[t.vertex] = 1;
+    }
+    return takenIn;
+}
+
+unsigned int TevkMeshRepairer::splitEdge(unsigned int h, unsigned int v)
+{
+    std::vector<HalfEdge>& he = *m_mesh.halfEdges;
+    const unsigned int t = h / 3;
+    const unsigned int toX = he[h].next, toA = he[toX].next; // ending at the third corner, at the start
+    const unsigned int a = he[toA].vertex, b = he[h].vertex, x = he[toX].vertex;
+    const QVector<QVector3D>& vertices = *m_mesh.vertices;
+    const QVector3D &pa = vertices[int(a)], &pb = vertices[int(b)], &px = vertices[int(x)], &pv = vertices[int(v)];
+    // Both halves must face the way the triangle did: a corner beyond the triangle's far side,
+    // or behind a sliver lying across the slit, would fold it over.
+    const QVector3D normal = QVector3D::crossProduct(pb - pa, px - pa);
+    if (!(QVector3D::dotProduct(QVector3D::crossProduct(pv - pa, px - pa), normal) > 0) ||
+        !(QVector3D::dotProduct(QVector3D::crossProduct(pb - pv, px - pv), normal) > 0))
+        return kNoTwin;
+    // The triangle keeps its number and becomes (a, v, x); (v, b, x) follows the others.
+    const unsigned int base = unsigned(he.size());
+    const unsigned int outer = he[toX].twin;             // across b -> x, now the new triangle's
+    he.push_back(HalfEdge{v, toX, base + 1, false});     // x -> v
+    he.push_back(HalfEdge{b, kNoTwin, base + 2, false}); // v -> b, on the border
+    he.push_back(HalfEdge{x, outer, base, false});       // b -> x
+    if (outer != kNoTwin)
+        he[outer].twin = base + 2;
+    he[h].vertex = v;
+    he[toX].twin = base;
+    QVector<unsigned int>& indices = *m_mesh.indices;
+    const bool colorsInLine = m_mesh.colors && m_mesh.colors->size() == indices.size();
+    indices[int(h)] = v;
+    indices << v << b << x;
+    m_mesh.faces->push_back(FacetTri{base});
+    if (m_mesh.normals && m_mesh.normals->size() + 3 == indices.size()) {
+        QVector<QVector3D>& normals = *m_mesh.normals;
+        const QVector3D kept = TevkGenNormalFunctor::unitNormal(pa, pv, px);
+        normals[int(3 * t)] = normals[int(3 * t + 1)] = normals[int(3 * t + 2)] = kept;
+        const QVector3D added = TevkGenNormalFunctor::unitNormal(pv, pb, px);
+        normals << added << added << added;
+    }
+    if (colorsInLine) {
+        const QVector4D c = TevkGeneratePickColorFunctor::colorOf(int(base / 3));
+        *m_mesh.colors << c << c << c;
+    }
+    m_marks.resize(he.size(), 0);
+    m_removed.push_back(0);
+    m_partOf.push_back(m_partOf[t]);
+    m_firstChanged = std::min(m_firstChanged, base / 3);
+    ++m_counts.added;
+    for (unsigned int touched : {a, b, x, v})
+        m_touched.push_back(touched);
+    return base + 1;
 }
 
 void TevkMeshRepairer::removeQueuedTriangles()

@@ -17,7 +17,9 @@
 // removes duplicate and flipped triangles, pairs boundary edges that run back along each other
 // within a small tolerance (welding their vertices), and fills the holes that remain by a
 // minimum-area triangulation of each closed boundary loop. Positions never move: welding
-// re-points indices, filling adds triangles over existing vertices. A repair never leaves more
+// re-points indices, filling adds triangles over existing vertices, and where the two sides of a
+// slit do not meet corner for corner, an edge of one side is split at the other's corner that
+// lies along it. A repair never leaves more
 // open half-edges than it found (Counts::openBefore, openAfter), counted as the loader counts
 // them when it builds the twins of the result afresh: a filling that would is taken back for its
 // hole, and a whole result that would is taken back for the mesh.
@@ -89,7 +91,7 @@ public:
         int removed = 0;         // duplicate, flipped and inner-wall triangles, and those inside a union
         int paired = 0;          // boundary edge pairs joined by near-edge pairing
         int slitsPaired = 0;     // of those, pairs across a slit (farther apart than the near passes reach)
-        int added = 0;           // triangles added by hole filling, and where a union split a face anew
+        int added = 0;           // by hole filling, where a union split a face, where a slit took in a corner
         int holesFilled = 0;     // closed loops triangulated
         int holesLeftOpen = 0;   // loops that do not close or are longer than kMaxHoleEdges
         bool changed = false;    // any array was rewritten
@@ -207,12 +209,25 @@ private:
     const QVector3D& endOf(unsigned int h) const;
     const QVector3D& startOf(unsigned int h) const;
     bool qualifiesNearby(unsigned int first, unsigned int second, float tolerance) const;
+    // Makes the two half-edges twins, their ends to be welded by the caller's sets.
+    void joinTwins(unsigned int first, unsigned int second);
     void queueRemoval(unsigned int triangle);
     void joinAcrossWalls();
     void pairNearbyInList(std::vector<unsigned int>& list, float tolerance);
     // The slit pass of CheckNearby over every list's unpaired entries; lists of parts it joins
     // become one, so that what is left of their boundaries is traced as one loop.
     void pairAcrossSlits();
+    // Splits each live entry's edge at the corners of the other side of a slit that lie within
+    // the reach of its inside (not of its ends), facing it, and not welded yet; appends the new
+    // halves to entries (live, in the list of the edge). Returns per vertex whether it was
+    // taken in; empty when none was.
+    std::vector<char> takeInCorners(std::vector<unsigned int>& entries, std::vector<std::size_t>& listOf,
+                                    std::vector<char>& live, std::vector<char>& tookIn,
+                                    const std::vector<char>& welded);
+    // Splits the border half-edge h's triangle at vertex v: the triangle keeps its number and its
+    // half-edge h, now ending at v; the half from v to h's old end is a new triangle. Returns
+    // that triangle's border half-edge, or kNoTwin when a half would face the other way.
+    unsigned int splitEdge(unsigned int h, unsigned int v);
     void traceLoops(const std::vector<unsigned int>& list);
     void fillHole(int hole);
     void addToMesh(int hole, const std::vector<int>& split, int n, int i, int k,
@@ -242,6 +257,7 @@ private:
     std::size_t m_loopsTraced = 0;
     unsigned int m_firstChanged = 0xFFFFFFFFu; // lowest triangle removed or added
     std::vector<unsigned int> m_touched;       // ends of paired edges and the vertices welding kept
+    std::vector<unsigned int> m_slitWelds;     // a vertex of each weld across a slit
     unsigned int m_addedFrom = 0;              // the first triangle hole filling added
     TevkUnionFind m_vertexSets;
 };

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QVector2D>
 #include <QtMath>
 #include <QtTest>
 #include <array>
@@ -508,6 +509,99 @@ double sunkVolume(float side, int cubes)
 {
     return double(side) * double(side) * 2.0 + double(cubes) * 0.7 * 0.7 * (0.7 - 0.14);
 }
+
+// A box from low to high with one end left open, as one half of a shell cut across: its rim
+// (the open end's border) split where `splits` says (fractions along each of the four sides,
+// counter-clockwise seen from above from the corner at low), each wall a fan from one corner of
+// its closed end (the side's first corner, or with otherDiagonal its second), so that two such
+// halves a slit apart need not meet corner for corner.
+struct RimBox
+{
+    QVector3D low, high;
+    bool openTop = true; // else open at the bottom
+    std::array<QVector<float>, 4> splits;
+    bool otherDiagonal = false;
+};
+
+Soup openBox(const RimBox& box)
+{
+    Soup s;
+    std::map<std::array<float, 3>, unsigned int> at;
+    auto vertex = [&](const QVector3D& p) {
+        const auto found = at.emplace(std::array<float, 3>{p.x(), p.y(), p.z()}, unsigned(s.vertices.size()));
+        if (found.second)
+            s.vertices << p;
+        return found.first->second;
+    };
+    const float x0 = box.low.x(), y0 = box.low.y(), x1 = box.high.x(), y1 = box.high.y();
+    const QVector2D c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    const float rimZ = box.openTop ? box.high.z() : box.low.z();
+    const float endZ = box.openTop ? box.low.z() : box.high.z();
+    for (int i = 0; i < 4; ++i) {
+        const QVector2D a = c[i], b = c[(i + 1) % 4];
+        // The wall counter-clockwise seen from outside: its low row from a to b, its high row
+        // back from b to a.
+        QVector<float> rim{0.0f};
+        rim += box.splits[std::size_t(i)];
+        rim << 1.0f;
+        auto row = [&](float z, bool forward) {
+            QVector<unsigned int> out;
+            const QVector<float> along = z == rimZ ? rim : QVector<float>{0.0f, 1.0f};
+            for (int k = 0; k < along.size(); ++k) {
+                const float f = forward ? along[k] : along[along.size() - 1 - k];
+                const QVector2D p = f == 0 ? a : f == 1 ? b : a + f * (b - a);
+                out << vertex(QVector3D(p.x(), p.y(), z));
+            }
+            return out;
+        };
+        const QVector<unsigned int> polygon = row(box.low.z(), true) + row(box.high.z(), false);
+        // The fan's apex: a corner of the closed end, a or b.
+        const int n = polygon.size();
+        int apex;
+        if (box.openTop)
+            apex = box.otherDiagonal ? 1 : 0;
+        else
+            apex = box.otherDiagonal ? n - 2 : n - 1;
+        for (int k = 1; k + 1 < n; ++k)
+            s.add(polygon[apex], polygon[(apex + k) % n], polygon[(apex + k + 1) % n]);
+    }
+    unsigned int end[4];
+    for (int i = 0; i < 4; ++i)
+        end[i] = vertex(QVector3D(c[i].x(), c[i].y(), endZ));
+    const int d = box.otherDiagonal ? 1 : 0;
+    if (box.openTop) // the bottom, facing down
+        s.add(end[d], end[(d + 3) % 4], end[(d + 2) % 4]), s.add(end[d], end[(d + 2) % 4], end[(d + 1) % 4]);
+    else
+        s.add(end[d], end[(d + 1) % 4], end[(d + 2) % 4]), s.add(end[d], end[(d + 2) % 4], end[(d + 3) % 4]);
+    return s;
+}
+
+// The area that a layer at height z lights: every triangle the plane crosses gives a segment,
+// led with the outside on its right; their shoelace sum is the area inside, a region counted as
+// often as the surface winds around it.
+double sectionArea(const QVector<QVector3D>& v, const QVector<unsigned int>& idx, float z)
+{
+    double sum = 0;
+    for (int t = 0; t < idx.size() / 3; ++t) {
+        const QVector3D p[3] = {v[int(idx[3 * t])], v[int(idx[3 * t + 1])], v[int(idx[3 * t + 2])]};
+        QVector<QVector3D> cut;
+        for (int k = 0; k < 3; ++k) {
+            const QVector3D& a = p[k];
+            const QVector3D& b = p[(k + 1) % 3];
+            if ((a.z() < z) != (b.z() < z))
+                cut << a + (b - a) * ((z - a.z()) / (b.z() - a.z()));
+        }
+        if (cut.size() != 2)
+            continue;
+        const QVector3D normal = QVector3D::crossProduct(p[1] - p[0], p[2] - p[0]);
+        const QVector3D along = QVector3D::crossProduct(QVector3D(0, 0, 1), normal);
+        QVector3D from = cut[0], to = cut[1];
+        if (QVector3D::dotProduct(to - from, along) < 0)
+            std::swap(from, to);
+        sum += (double(from.x()) * to.y() - double(to.x()) * from.y()) / 2;
+    }
+    return sum;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<Cell>)
@@ -559,6 +653,8 @@ private slots:
     void crackPairedInTheFourthPass();
     void aSlitBetweenShellsIsClosed_data();
     void aSlitBetweenShellsIsClosed();
+    void aSlitIsJoinedAlongItsSeam_data();
+    void aSlitIsJoinedAlongItsSeam();
     void shortChainsStayOpen_data();
     void shortChainsStayOpen();
     void holeCap_data();
@@ -1944,6 +2040,78 @@ void TestMeshRepair::aSlitBetweenShellsIsClosed()
             for (int k = 1; k < 3; ++k)
                 QCOMPARE(run.arrays.indices[3 * t + k] < offset, lower);
         }
+    }
+}
+
+using Millimetres = QVector<float>;
+
+void TestMeshRepair::aSlitIsJoinedAlongItsSeam_data()
+{
+    // Two 10 mm boxes rim to rim as in aSlitBetweenShellsIsClosed, their rims split at other
+    // places (mm from each side's first corner, on all four sides) and their walls fanned from
+    // other corners, so that the two sides of the slit do not meet corner for corner.
+    QTest::addColumn<Millimetres>("lowerSplits");
+    QTest::addColumn<Millimetres>("upperSplits");
+    QTest::addColumn<float>("gap");
+    QTest::newRow("lower rim split beside the corners") << Millimetres{0.05f} << Millimetres{} << 0.04f;
+    QTest::newRow("upper rim split beside the corners") << Millimetres{} << Millimetres{0.05f} << 0.04f;
+    QTest::newRow("split beside both ends of a side") << Millimetres{0.06f, 9.93f} << Millimetres{} << 0.04f;
+    QTest::newRow("splits 0.06 apart along the seam") << Millimetres{0.06f, 5.0f} << Millimetres{5.06f, 9.97f} << 0.04f;
+    QTest::newRow("corners beside splits across a wide slit") << Millimetres{0.07f} << Millimetres{9.95f} << 0.09f;
+}
+
+// Welding the ends of edges that do not match drags a corner along the seam by up to the reach:
+// the walls that meet there lean, and every layer cut through them lights a sliver more or less.
+// Joined along the seam, each side's corners taken into the other's edges where they fall, the
+// layers away from the slit are those of the two boxes, whatever the order of the faces.
+void TestMeshRepair::aSlitIsJoinedAlongItsSeam()
+{
+    QFETCH(Millimetres, lowerSplits);
+    QFETCH(Millimetres, upperSplits);
+    QFETCH(float, gap);
+    const float side = 10.0f;
+    auto fractions = [side](const Millimetres& at) {
+        QVector<float> f;
+        for (float mm : at)
+            f << mm / side;
+        return std::array<QVector<float>, 4>{f, f, f, f};
+    };
+    RimBox lower;
+    lower.low = QVector3D(0, 0, 0), lower.high = QVector3D(side, side, side);
+    lower.splits = fractions(lowerSplits);
+    RimBox upper;
+    upper.low = QVector3D(0, 0, side + gap), upper.high = QVector3D(side, side, 2 * side + gap);
+    upper.openTop = false;
+    upper.splits = fractions(upperSplits);
+    upper.otherDiagonal = true;
+    const Soup soup = apart({openBox(lower), openBox(upper)});
+    Soup reversed = soup;
+    reversed.indices.clear();
+    for (int t = soup.triangles() - 1; t >= 0; --t)
+        reversed.add(soup.indices[3 * t], soup.indices[3 * t + 1], soup.indices[3 * t + 2]);
+
+    for (const Soup& faces : {soup, reversed}) {
+        Run run;
+        repairSoup(run, faces);
+        const TevkMeshRepairer::Counts& c = run.repairer.counts();
+        QVERIFY(c.closed);
+        QCOMPARE(c.holesLeftOpen, 0);
+        QVERIFY(c.slitsPaired > 0);
+        RepairTest::verifyLayout(run.arrays.indices, run.arrays.normals, run.arrays.colors, run.arrays.halfEdges,
+                                 run.arrays.faces);
+        const QVector<QVector3D> v = run.arrays.allVertices();
+        QCOMPARE(loaderOpenEdges(v, run.arrays.indices), 0);
+        // Layers through either box, near the slit too: each a 10 mm square, as the union's.
+        for (float z : {0.5f, 5.0f, 9.0f, 9.9f, side + gap + 0.1f, side + gap + 1.0f, side + gap + 5.0f, 19.5f + gap}) {
+            const double area = sectionArea(v, run.arrays.indices, z);
+            QVERIFY2(qAbs(area - double(side * side)) < 1e-3,
+                     qPrintable(QString("%1 mm2 at z = %2").arg(area, 0, 'f', 4).arg(double(z))));
+        }
+        // The boxes, and at most the slit between them.
+        const double volume = volumeOf(v, run.arrays.indices);
+        const double boxes = 2.0 * double(side * side * side);
+        QVERIFY2(volume > boxes - 1e-2 && volume < boxes + double(side * side * gap) + 1e-2,
+                 qPrintable(QString::number(volume, 'f', 4)));
     }
 }
 
