@@ -2049,26 +2049,38 @@ void TestMeshRepair::aSlitIsJoinedAlongItsSeam_data()
 {
     // Two 10 mm boxes rim to rim as in aSlitBetweenShellsIsClosed, their rims split at other
     // places (mm from each side's first corner, on all four sides) and their walls fanned from
-    // other corners, so that the two sides of the slit do not meet corner for corner.
+    // other corners, so that the two sides of the slit do not meet corner for corner; the upper
+    // box may stand aside by a few hundredths.
     QTest::addColumn<Millimetres>("lowerSplits");
     QTest::addColumn<Millimetres>("upperSplits");
     QTest::addColumn<float>("gap");
-    QTest::newRow("lower rim split beside the corners") << Millimetres{0.05f} << Millimetres{} << 0.04f;
-    QTest::newRow("upper rim split beside the corners") << Millimetres{} << Millimetres{0.05f} << 0.04f;
-    QTest::newRow("split beside both ends of a side") << Millimetres{0.06f, 9.93f} << Millimetres{} << 0.04f;
-    QTest::newRow("splits 0.06 apart along the seam") << Millimetres{0.06f, 5.0f} << Millimetres{5.06f, 9.97f} << 0.04f;
-    QTest::newRow("corners beside splits across a wide slit") << Millimetres{0.07f} << Millimetres{9.95f} << 0.09f;
+    QTest::addColumn<QVector2D>("aside");
+    const QVector2D inLine;
+    QTest::newRow("lower rim split beside the corners") << Millimetres{0.05f} << Millimetres{} << 0.04f << inLine;
+    QTest::newRow("upper rim split beside the corners") << Millimetres{} << Millimetres{0.05f} << 0.04f << inLine;
+    QTest::newRow("split beside both ends of a side") << Millimetres{0.06f, 9.93f} << Millimetres{} << 0.04f << inLine;
+    QTest::newRow("splits 0.06 apart along the seam")
+        << Millimetres{0.06f, 5.0f} << Millimetres{5.06f, 9.97f} << 0.04f << inLine;
+    QTest::newRow("corners beside splits across a wide slit")
+        << Millimetres{0.07f} << Millimetres{9.95f} << 0.09f << inLine;
+    QTest::newRow("split beside both ends, upper box aside")
+        << Millimetres{0.06f, 9.93f} << Millimetres{} << 0.04f << QVector2D(-0.04f, 0);
+    QTest::newRow("split beside the corners, upper box aside both ways")
+        << Millimetres{0.05f} << Millimetres{} << 0.04f << QVector2D(0.03f, 0.02f);
 }
 
 // Welding the ends of edges that do not match drags a corner along the seam by up to the reach:
 // the walls that meet there lean, and every layer cut through them lights a sliver more or less.
 // Joined along the seam, each side's corners taken into the other's edges where they fall, the
-// layers away from the slit are those of the two boxes, whatever the order of the faces.
+// layers away from the slit are those of the two boxes, whatever the order of the faces. Where
+// the upper box stands aside, its rim has to move across by that much to meet the lower one: a
+// wall may then lean by as much, and a layer differ by up to a side's length times it.
 void TestMeshRepair::aSlitIsJoinedAlongItsSeam()
 {
     QFETCH(Millimetres, lowerSplits);
     QFETCH(Millimetres, upperSplits);
     QFETCH(float, gap);
+    QFETCH(QVector2D, aside);
     const float side = 10.0f;
     auto fractions = [side](const Millimetres& at) {
         QVector<float> f;
@@ -2080,7 +2092,8 @@ void TestMeshRepair::aSlitIsJoinedAlongItsSeam()
     lower.low = QVector3D(0, 0, 0), lower.high = QVector3D(side, side, side);
     lower.splits = fractions(lowerSplits);
     RimBox upper;
-    upper.low = QVector3D(0, 0, side + gap), upper.high = QVector3D(side, side, 2 * side + gap);
+    upper.low = QVector3D(aside.x(), aside.y(), side + gap);
+    upper.high = QVector3D(side + aside.x(), side + aside.y(), 2 * side + gap);
     upper.openTop = false;
     upper.splits = fractions(upperSplits);
     upper.otherDiagonal = true;
@@ -2090,6 +2103,9 @@ void TestMeshRepair::aSlitIsJoinedAlongItsSeam()
     for (int t = soup.triangles() - 1; t >= 0; --t)
         reversed.add(soup.indices[3 * t], soup.indices[3 * t + 1], soup.indices[3 * t + 2]);
 
+    const double leaning = 1e-3 + double(side * aside.length());
+    QVector<double> areas[2];
+    int order = 0;
     for (const Soup& faces : {soup, reversed}) {
         Run run;
         repairSoup(run, faces);
@@ -2104,15 +2120,20 @@ void TestMeshRepair::aSlitIsJoinedAlongItsSeam()
         // Layers through either box, near the slit too: each a 10 mm square, as the union's.
         for (float z : {0.5f, 5.0f, 9.0f, 9.9f, side + gap + 0.1f, side + gap + 1.0f, side + gap + 5.0f, 19.5f + gap}) {
             const double area = sectionArea(v, run.arrays.indices, z);
-            QVERIFY2(qAbs(area - double(side * side)) < 1e-3,
+            QVERIFY2(qAbs(area - double(side * side)) < leaning,
                      qPrintable(QString("%1 mm2 at z = %2").arg(area, 0, 'f', 4).arg(double(z))));
+            areas[order] << area;
         }
         // The boxes, and at most the slit between them.
         const double volume = volumeOf(v, run.arrays.indices);
         const double boxes = 2.0 * double(side * side * side);
         QVERIFY2(volume > boxes - 1e-2 && volume < boxes + double(side * side * gap) + 1e-2,
                  qPrintable(QString::number(volume, 'f', 4)));
+        ++order;
     }
+    // Whichever order the faces come in, the same shape.
+    for (int i = 0; i < areas[0].size(); ++i)
+        QVERIFY(qAbs(areas[0][i] - areas[1][i]) < 1e-6);
 }
 
 void TestMeshRepair::shortChainsStayOpen_data()
