@@ -240,8 +240,112 @@ enum class Outcome
 {
     Simple,
     NotSimple,
-    Along, // edges along each other stopped the sweep
+    Along,   // edges along each other stopped the sweep
+    TooMany, // the sweep held more edges than its array takes
 };
+
+// The edges the sweep holds, bottom to top, as a sorted array (Place: an index into it) or as a tree
+// (Place: its node). An array that would hold more than `most` edges says so instead.
+template <typename Wide> struct ArrayStatus
+{
+    using Place = std::size_t;
+    std::vector<std::size_t>& held;
+    Below<Wide> below;
+    std::size_t most;
+
+    bool insert(std::size_t edge, Place& place)
+    {
+        if (held.size() >= most)
+            return false;
+        const auto it = std::lower_bound(held.begin(), held.end(), edge, below);
+        place = std::size_t(it - held.begin());
+        held.insert(it, edge);
+        return true;
+    }
+    void remember(std::size_t, Place) {}
+    Place find(std::size_t edge) const { return std::size_t(std::find(held.begin(), held.end(), edge) - held.begin()); }
+    void erase(Place place) { held.erase(held.begin() + std::ptrdiff_t(place)); }
+    bool hasBelow(Place place) const { return place > 0; }
+    bool hasAbove(Place place) const { return place + 1 < held.size(); }
+    std::size_t edgeBelow(Place place) const { return held[place - 1]; }
+    std::size_t edgeAbove(Place place) const { return held[place + 1]; }
+};
+
+template <typename Wide> struct TreeStatus
+{
+    using Tree = std::pmr::set<std::size_t, Below<Wide>>;
+    using Place = typename Tree::iterator;
+    Tree held;
+    std::vector<Place>& where;
+
+    bool insert(std::size_t edge, Place& place)
+    {
+        place = held.insert(edge).first;
+        return true;
+    }
+    void remember(std::size_t edge, Place place) { where[edge] = place; }
+    Place find(std::size_t edge) const { return where[edge]; }
+    void erase(Place place) { held.erase(place); }
+    bool hasBelow(Place place) const { return place != held.begin(); }
+    bool hasAbove(Place place) const { return std::next(place) != held.end(); }
+    std::size_t edgeBelow(Place place) const { return *std::prev(place); }
+    std::size_t edgeAbove(Place place) const { return *std::next(place); }
+};
+
+// The sweep itself, over edges ordered by where they start (byStart) and end (byEnd).
+template <typename Wide, typename Status>
+Outcome sweepWith(Status& status, std::vector<Edge<Wide>>& edges, const std::vector<std::size_t>& byStart,
+                  const std::vector<std::size_t>& byEnd, const bool& inCommon)
+{
+    const std::size_t n = edges.size();
+    const auto windingHolds = [](int w) { return w == 0 || w == 1; };
+    std::size_t s = 0, e = 0;
+    while (e < n) {
+        // The next corner along the sweep; every corner has its own sheared x.
+        const Wide at = s < n ? std::min(edges[byStart[s]].a.x, edges[byEnd[e]].b.x) : edges[byEnd[e]].b.x;
+        for (; e < n && edges[byEnd[e]].b.x == at; ++e) {
+            const auto place = status.find(byEnd[e]);
+            if (status.hasBelow(place) && status.hasAbove(place)) {
+                const Meeting meeting = meetingOf(edges[status.edgeBelow(place)], edges[status.edgeAbove(place)]);
+                if (meeting != Meeting::Apart)
+                    return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
+            }
+            status.erase(place);
+        }
+        for (; s < n && edges[byStart[s]].a.x == at; ++s) {
+            typename Status::Place place{};
+            if (!status.insert(byStart[s], place))
+                return Outcome::TooMany;
+            if (inCommon)
+                return Outcome::Along;
+            Edge<Wide>& edge = edges[byStart[s]];
+            int below = 0;
+            if (status.hasBelow(place)) {
+                const Edge<Wide>& under = edges[status.edgeBelow(place)];
+                const Meeting meeting = meetingOf(under, edge);
+                if (meeting != Meeting::Apart)
+                    return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
+                below = under.above;
+            }
+            edge.above = below + edge.rise;
+            if (status.hasAbove(place)) {
+                const Meeting meeting = meetingOf(edge, edges[status.edgeAbove(place)]);
+                if (meeting != Meeting::Apart)
+                    return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
+            }
+            // Each place is lit once or not at all: a crossing through a corner, a path inside one
+            // turning the same way, or a hole outside its border shows here.
+            if (!windingHolds(below) || !windingHolds(edge.above)) {
+                // Unless the next edge from this corner runs along this one: their sum counts.
+                const bool along = s + 1 < n && edges[byStart[s + 1]].a == edge.a &&
+                                   sideOf(edge.a, edge.b, edges[byStart[s + 1]].b) == 0;
+                return along ? Outcome::Along : Outcome::NotSimple;
+            }
+            status.remember(byStart[s], place);
+        }
+    }
+    return Outcome::Simple;
+}
 
 template <typename Wide> Outcome runIn(const std::vector<Segment>& segments, cInt minX, cInt minY, cInt maxY)
 {
@@ -280,58 +384,25 @@ template <typename Wide> Outcome runIn(const std::vector<Segment>& segments, cIn
         byEnd[i] = ends[i].second;
     }
 
-    thread_local std::pmr::unsynchronized_pool_resource pool;
     bool inCommon = false;
-    std::pmr::set<std::size_t, Below<Wide>> held(Below<Wide>{&edges, &inCommon}, &pool);
-    thread_local std::vector<typename std::pmr::set<std::size_t, Below<Wide>>::iterator> where;
+    const Below<Wide> below{&edges, &inCommon};
+    // Most sweeps hold a few dozen edges at a time: a sorted array serves them without a node per
+    // edge. One that comes to hold many goes again with a tree, which keeps to n log n.
+    constexpr std::size_t kMostInArray = 512;
+    thread_local std::vector<std::size_t> array;
+    array.clear();
+    ArrayStatus<Wide> inArray{array, below, kMostInArray};
+    const Outcome outcome = sweepWith(inArray, edges, byStart, byEnd, inCommon);
+    if (outcome != Outcome::TooMany)
+        return outcome;
+    for (Edge<Wide>& edge : edges)
+        edge.above = 0;
+    inCommon = false;
+    thread_local std::pmr::unsynchronized_pool_resource pool;
+    thread_local std::vector<typename TreeStatus<Wide>::Place> where;
     where.resize(n);
-    const auto windingHolds = [](int w) { return w == 0 || w == 1; };
-    std::size_t s = 0, e = 0;
-    while (e < n) {
-        // The next corner along the sweep; every corner has its own sheared x.
-        const Wide at = s < n ? std::min(edges[byStart[s]].a.x, edges[byEnd[e]].b.x) : edges[byEnd[e]].b.x;
-        for (; e < n && edges[byEnd[e]].b.x == at; ++e) {
-            const auto it = where[byEnd[e]];
-            const auto next = std::next(it);
-            if (it != held.begin() && next != held.end()) {
-                const Meeting meeting = meetingOf(edges[*std::prev(it)], edges[*next]);
-                if (meeting != Meeting::Apart)
-                    return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
-            }
-            held.erase(it);
-        }
-        for (; s < n && edges[byStart[s]].a.x == at; ++s) {
-            const auto it = held.insert(byStart[s]).first;
-            if (inCommon)
-                return Outcome::Along;
-            Edge<Wide>& edge = edges[*it];
-            int below = 0;
-            if (it != held.begin()) {
-                const Edge<Wide>& under = edges[*std::prev(it)];
-                const Meeting meeting = meetingOf(under, edge);
-                if (meeting != Meeting::Apart)
-                    return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
-                below = under.above;
-            }
-            edge.above = below + edge.rise;
-            const auto next = std::next(it);
-            if (next != held.end()) {
-                const Meeting meeting = meetingOf(edge, edges[*next]);
-                if (meeting != Meeting::Apart)
-                    return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
-            }
-            // Each place is lit once or not at all: a crossing through a corner, a path inside one
-            // turning the same way, or a hole outside its border shows here.
-            if (!windingHolds(below) || !windingHolds(edge.above)) {
-                // Unless the next edge from this corner runs along this one: their sum counts.
-                const bool along = s + 1 < n && edges[byStart[s + 1]].a == edge.a &&
-                                   sideOf(edge.a, edge.b, edges[byStart[s + 1]].b) == 0;
-                return along ? Outcome::Along : Outcome::NotSimple;
-            }
-            where[byStart[s]] = it;
-        }
-    }
-    return Outcome::Simple;
+    TreeStatus<Wide> inTree{typename TreeStatus<Wide>::Tree(below, &pool), where};
+    return sweepWith(inTree, edges, byStart, byEnd, inCommon);
 }
 
 Outcome run(const std::vector<Segment>& segments)

@@ -789,18 +789,21 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
         return QPointF((p.x() + halfWidth) * scale, (p.y() + halfHeight) * scale);
     };
     const auto unitOf = [](const QPointF& at) { return IntPoint(unitOfCell(cellOf(at.x())), unitOfCell(cellOf(at.y()))); };
+    // The box of the corners' units: mapping and rounding keep the order of coordinates, so it is
+    // the units of the box of the corners as given.
     bool any = false;
-    cInt minX = 0, minY = 0, maxX = -1, maxY = -1;
+    double lowX = 0.0, lowY = 0.0, highX = 0.0, highY = 0.0;
     for (const QPolygonF& polygon : outlines) {
         for (const QPointF& p : polygon) {
-            const IntPoint u = unitOf(onScreen(p));
-            minX = any ? std::min(minX, u.X) : u.X;
-            maxX = any ? std::max(maxX, u.X) : u.X;
-            minY = any ? std::min(minY, u.Y) : u.Y;
-            maxY = any ? std::max(maxY, u.Y) : u.Y;
+            lowX = any ? std::min(lowX, p.x()) : p.x();
+            highX = any ? std::max(highX, p.x()) : p.x();
+            lowY = any ? std::min(lowY, p.y()) : p.y();
+            highY = any ? std::max(highY, p.y()) : p.y();
             any = true;
         }
     }
+    const IntPoint low = unitOf(onScreen(QPointF(lowX, lowY))), high = unitOf(onScreen(QPointF(highX, highY)));
+    const cInt minX = low.X, minY = low.Y, maxX = high.X, maxY = high.Y;
     thread_local CornerCells corners;
     const bool fits = any && CornerCells::holds(minX, minY, maxX, maxY);
     if (fits) {

@@ -904,6 +904,18 @@ void TestVectorJob::simpleIsExact_data()
     QTest::newRow("a slit of no width into a box")
         << QVector<QPolygonF>{polygonOf({{0, 0}, {4, 0}, {4, 2}, {8, 2}, {4, 2}, {4, 0}, {10, 0}, {10, 10}, {0, 10}})}
         << true;
+    // Bars one above the other, so that the sweep holds 800 edges at once: it goes on beyond what
+    // its array takes, and still finds a crossing or a place lit twice at the far end.
+    QVector<QPolygonF> bars;
+    for (int k = 0; k < 400; ++k)
+        bars << polygonOf({{0, 3.0 * k}, {1000, 3.0 * k}, {1000, 3.0 * k + 1}, {0, 3.0 * k + 1}});
+    QTest::newRow("400 bars") << bars << true;
+    QVector<QPolygonF> crossed = bars;
+    crossed << polygonOf({{990, -5}, {995, -5}, {995, 600}, {990, 600}});
+    QTest::newRow("400 bars, a post across them at the far end") << crossed << false;
+    QVector<QPolygonF> twice = bars;
+    twice[399] = polygonOf({{10, 1194}, {990, 1194}, {990, 1195}, {10, 1195}});
+    QTest::newRow("400 bars, the last within the one below") << twice << false;
 }
 
 // The exact test behind the writer: a crossing that passes through a corner lying on another edge
