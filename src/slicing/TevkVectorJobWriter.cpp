@@ -657,7 +657,7 @@ public:
     static bool holds(cInt minX, cInt minY, cInt maxX, cInt maxY)
     {
         constexpr cInt kFar = cInt(1) << 30;
-        return minX > -kFar && minY > -kFar && maxX < kFar && maxY < kFar &&
+        return minX <= maxX && minY <= maxY && minX > -kFar && minY > -kFar && maxX < kFar && maxY < kFar &&
                double(maxX - minX + 1) * double(maxY - minY + 1) <= double(1 << 28);
     }
 
@@ -789,8 +789,9 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
         return QPointF((p.x() + halfWidth) * scale, (p.y() + halfHeight) * scale);
     };
     const auto unitOf = [](const QPointF& at) { return IntPoint(unitOfCell(cellOf(at.x())), unitOfCell(cellOf(at.y()))); };
-    // The box of the corners' units: mapping and rounding keep the order of coordinates, so it is
-    // the units of the box of the corners as given.
+    // The box of the corners' units: mapping and rounding keep the order of coordinates (the scale
+    // is positive on every printer; a box that comes out turned is not used), so it is the units of
+    // the box of the corners as given.
     bool any = false;
     double lowX = 0.0, lowY = 0.0, highX = 0.0, highY = 0.0;
     for (const QPolygonF& polygon : outlines) {
