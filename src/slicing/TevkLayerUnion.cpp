@@ -474,7 +474,7 @@ bool markSharedLines(const std::vector<Segment>& segments, std::vector<char>& sh
     struct Slot
     {
         Line line;
-        cInt from, to; // the stretch along the line its segments span
+        cInt from, to;        // the stretch along the line its segments span
         std::size_t used = 0; // 0 free
         bool shared = false;
     };

@@ -84,22 +84,54 @@ QByteArray TevkVectorJobWriter::parameterBytes(const TevkSliceLayerInfo& info, i
     return b;
 }
 
+namespace {
+
+using ClipperLib::cInt;
+
+// FE FF ends a layer, FF FF starts a polygon, 1A FF and 1B FF start records.
+bool isMarkerWord(cInt units)
+{
+    const quint16 word = quint16(units & 0xFFFF);
+    return word == 0xFEFF || word == 0xFFFF || word == 0x1AFF || word == 0x1BFF;
+}
+
+// The first series' cell of a screen coordinate (the unit it rounds to, before moving off a word the
+// format reserves) and the unit that stands for it.
+cInt cellOf(double v)
+{
+    return cInt(std::floor(v + 0.5));
+}
+cInt unitOfCell(cInt cell)
+{
+    return isMarkerWord(cell) ? cell + 1 : cell;
+}
+
+// Plate millimetres to the first series' screen units, worked out once for a layer of many corners.
+struct ScreenMapping
+{
+    double scale;
+    float halfWidth, halfHeight;
+    ScreenMapping(int resolutionX, int resolutionY, float pixelSizeUm, int sliceScale)
+        : scale(1000.0 / pixelSizeUm * sliceScale), halfWidth(float(resolutionX * pixelSizeUm * 0.001) * 0.5f),
+          halfHeight(float(resolutionY * pixelSizeUm * 0.001) * 0.5f)
+    {
+    }
+    QPointF operator()(const QPointF& p) const
+    {
+        return QPointF((p.x() + halfWidth) * scale, (p.y() + halfHeight) * scale);
+    }
+};
+
+} // namespace
+
 QPointF TevkVectorJobWriter::transformToScreen(const QPointF& p, int sliceScale) const
 {
-    const double s = 1000.0 / m_pixelSizeUm * sliceScale;
-    const float halfWidth = float(m_resolutionX * m_pixelSizeUm * 0.001) * 0.5f;
-    const float halfHeight = float(m_resolutionY * m_pixelSizeUm * 0.001) * 0.5f;
-    return QPointF((p.x() + halfWidth) * s, (p.y() + halfHeight) * s);
+    return ScreenMapping(m_resolutionX, m_resolutionY, m_pixelSizeUm, sliceScale)(p);
 }
 
 qint64 TevkVectorJobWriter::firstSeriesUnits(double v)
 {
-    qint64 units = qint64(std::floor(v + 0.5));
-    // FE FF ends a layer, FF FF starts a polygon, 1A FF and 1B FF start records.
-    const quint16 word = quint16(units & 0xFFFF);
-    if (word == 0xFEFF || word == 0xFFFF || word == 0x1AFF || word == 0x1BFF)
-        ++units;
-    return units;
+    return unitOfCell(cellOf(v));
 }
 
 quint16 TevkVectorJobWriter::firstSeriesWord(double v)
@@ -113,12 +145,6 @@ using ClipperLib::cInt;
 using ClipperLib::IntPoint;
 using ClipperLib::Path;
 using ClipperLib::Paths;
-
-bool isMarkerWord(cInt units)
-{
-    const quint16 word = quint16(units & 0xFFFF);
-    return word == 0xFEFF || word == 0xFFFF || word == 0x1AFF || word == 0x1BFF;
-}
 
 cInt turnOf(const IntPoint& o, const IntPoint& a, const IntPoint& b)
 {
@@ -700,17 +726,6 @@ private:
     std::size_t m_width = 0;
 };
 
-// The first series' cell of a screen coordinate (the unit it rounds to, before moving off a word the
-// format reserves) and the unit that stands for it.
-cInt cellOf(double v)
-{
-    return cInt(std::floor(v + 0.5));
-}
-cInt unitOfCell(cInt cell)
-{
-    return isMarkerWord(cell) ? cell + 1 : cell;
-}
-
 // Appends, in order along the edge a -> b (screen units), the units of the cells holding a corner of
 // the layer that the edge passes between those of its ends, each once. Cells are the squares of
 // a unit about each grid point, their low sides included, as rounding gives; an edge through the
@@ -779,16 +794,12 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
     // that did not cross before then cannot cross after (they may touch or run along each other,
     // which lights nothing twice), so a layer simple as cut stays simple on the grid, whatever the
     // order of its paths and corners.
-    // transformToScreen() and firstSeriesUnits() as they compute, taken once for the layer. Corners
-    // are mapped again where they are needed rather than held: a layer of many parts would otherwise
-    // ask each thread for megabytes of fresh pages.
-    const double scale = 1000.0 / m_pixelSizeUm * sliceScale;
-    const float halfWidth = float(m_resolutionX * m_pixelSizeUm * 0.001) * 0.5f;
-    const float halfHeight = float(m_resolutionY * m_pixelSizeUm * 0.001) * 0.5f;
-    const auto onScreen = [&](const QPointF& p) {
-        return QPointF((p.x() + halfWidth) * scale, (p.y() + halfHeight) * scale);
+    // Corners are mapped again where they are needed rather than held: a layer of many parts would
+    // otherwise ask each thread for megabytes of fresh pages.
+    const ScreenMapping onScreen(m_resolutionX, m_resolutionY, m_pixelSizeUm, sliceScale);
+    const auto unitOf = [](const QPointF& at) {
+        return IntPoint(unitOfCell(cellOf(at.x())), unitOfCell(cellOf(at.y())));
     };
-    const auto unitOf = [](const QPointF& at) { return IntPoint(unitOfCell(cellOf(at.x())), unitOfCell(cellOf(at.y()))); };
     // The box of the corners' units: mapping and rounding keep the order of coordinates (the scale
     // is positive on every printer; a box that comes out turned is not used), so it is the units of
     // the box of the corners as given.
@@ -891,8 +902,8 @@ bool TevkVectorJobWriter::writeLayer(const QVector<QPolygonF>& outlines, const T
     return writeLayerPolygons(polygonList(outlines, info.sliceScale), info, offset, repeated);
 }
 
-bool TevkVectorJobWriter::writeLayerPolygons(const QByteArray& polygons, const TevkSliceLayerInfo& info,
-                                             qint64* offset, bool* repeated)
+bool TevkVectorJobWriter::writeLayerPolygons(const QByteArray& polygons, const TevkSliceLayerInfo& info, qint64* offset,
+                                             bool* repeated)
 {
     if (offset)
         *offset = m_out.pos();

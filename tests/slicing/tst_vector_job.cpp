@@ -10,12 +10,12 @@
 #include "helper_vector_jobs.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QThread>
-#include <QTemporaryDir>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QPainterPath>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTransform>
 #include <QtMath>
 
@@ -1040,7 +1040,8 @@ QVector<QPolygonF> storedInUnits(const QVector<QPolygonF>& polygons)
     constexpr double kUnitMm = 0.075;
     QVector<QPolygonF> outlines;
     for (const QPolygonF& polygon : polygons)
-        outlines << QTransform().translate(-2560 * kUnitMm / 2, -1600 * kUnitMm / 2).scale(kUnitMm, kUnitMm).map(polygon);
+        outlines
+            << QTransform().translate(-2560 * kUnitMm / 2, -1600 * kUnitMm / 2).scale(kUnitMm, kUnitMm).map(polygon);
     QByteArray bytes;
     QBuffer sink(&bytes);
     sink.open(QIODevice::WriteOnly);
@@ -1235,38 +1236,23 @@ void TestVectorJob::everyLayerIsStoredSimpleAndWhole()
 {
     QFETCH(QVector<QPolygonF>, polygons);
     QFETCH(QVector<QRectF>, parts);
-    constexpr double kUnitMm = 0.075;
-    QVector<QPolygonF> outlines;
     double borderUnits = 0.0;
     for (const QPolygonF& polygon : polygons) {
-        outlines
-            << QTransform().translate(-2560 * kUnitMm / 2, -1600 * kUnitMm / 2).scale(kUnitMm, kUnitMm).map(polygon);
         for (int k = 0; k < polygon.size(); ++k)
             borderUnits += QLineF(polygon[k], polygon[(k + 1) % polygon.size()]).length();
     }
-    QByteArray bytes;
-    QBuffer sink(&bytes);
-    QVERIFY(sink.open(QIODevice::WriteOnly));
-    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::One, 2560, 1600, 75.0f,
-                               [](double t) { return int(t * 6400.0); });
-    TevkSliceLayerInfo info = s2Layer();
-    info.sliceScale = 1;
-    QVERIFY(writer.writeLayer(outlines, info));
-    QVERIFY(writer.writeSummary(0, 0, 1));
-    const QVector<QVector<QPolygonF>> stored = VectorJobs::layersOf(bytes, true);
-    QCOMPARE(stored.size(), 1);
-    const QString notSimple = VectorJobs::exactlySimple(stored[0]);
+    const QVector<QPolygonF> stored = storedInUnits(polygons);
+    QVERIFY(!stored.isEmpty());
+    const QString notSimple = VectorJobs::exactlySimple(stored);
     QVERIFY2(notSimple.isEmpty(), qPrintable(notSimple));
     for (const QRectF& part : parts) {
-        QVERIFY2(VectorJobs::litWithin(stored[0], part) > 0.0,
-                 qPrintable(QStringLiteral("nothing lit in %1, %2 to %3, %4")
-                                .arg(part.left())
-                                .arg(part.top())
-                                .arg(part.right())
-                                .arg(part.bottom())));
+        QVERIFY2(VectorJobs::litWithin(stored, part) > 0.0, qPrintable(QStringLiteral("nothing lit in %1, %2 to %3, %4")
+                                                                           .arg(part.left())
+                                                                           .arg(part.top())
+                                                                           .arg(part.right())
+                                                                           .arg(part.bottom())));
     }
-    const double differs =
-        VectorJobs::differingArea(stored[0], ClipperLib::pftNonZero, polygons, ClipperLib::pftNonZero);
+    const double differs = VectorJobs::differingArea(stored, ClipperLib::pftNonZero, polygons, ClipperLib::pftNonZero);
     QVERIFY2(
         differs <= borderUnits,
         qPrintable(QStringLiteral("%1 square units lit apart along %2 units of border").arg(differs).arg(borderUnits)));
@@ -1467,14 +1453,11 @@ void TestVectorJob::theGridTraceIsSimpleAndWhole()
     const QString notSimple = VectorJobs::exactlySimple(traced);
     QVERIFY2(notSimple.isEmpty(), qPrintable(notSimple));
     for (const QRectF& part : parts)
-        QVERIFY2(VectorJobs::litWithin(traced, part) > 0.0, qPrintable(QStringLiteral("nothing lit at %1, %2")
-                                                                           .arg(part.left())
-                                                                           .arg(part.top())));
-    const double differs =
-        VectorJobs::differingArea(traced, ClipperLib::pftNonZero, polygons, ClipperLib::pftPositive);
-    QVERIFY2(differs <= 2.0 * borderUnits, qPrintable(QStringLiteral("%1 square units lit apart along %2 of border")
-                                                          .arg(differs)
-                                                          .arg(borderUnits)));
+        QVERIFY2(VectorJobs::litWithin(traced, part) > 0.0,
+                 qPrintable(QStringLiteral("nothing lit at %1, %2").arg(part.left()).arg(part.top())));
+    const double differs = VectorJobs::differingArea(traced, ClipperLib::pftNonZero, polygons, ClipperLib::pftPositive);
+    QVERIFY2(differs <= 2.0 * borderUnits,
+             qPrintable(QStringLiteral("%1 square units lit apart along %2 of border").arg(differs).arg(borderUnits)));
 }
 
 namespace {
@@ -1513,8 +1496,8 @@ void TestVectorJob::layersMadeOnThreadsAreWrittenInOrder()
         const TevkJobOutput::Job job = manyLayers(dir.filePath("job.kstl"), 600);
         QVector<TevkSliceLayerInfo> written;
         QString error;
-        QVERIFY2(TevkJobOutput::writeVectorJob(job, seriesOne, [](double t) { return int(t * 6400.0); }, &written,
-                                               nullptr, &error),
+        QVERIFY2(TevkJobOutput::writeVectorJob(
+                     job, seriesOne, [](double t) { return int(t * 6400.0); }, &written, nullptr, &error),
                  qPrintable(error));
         QFile file(job.jobPath);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -1523,7 +1506,8 @@ void TestVectorJob::layersMadeOnThreadsAreWrittenInOrder()
         QByteArray expected;
         QBuffer sink(&expected);
         QVERIFY(sink.open(QIODevice::WriteOnly));
-        TevkVectorJobWriter writer(sink, seriesOne ? TevkVectorJobWriter::Series::One : TevkVectorJobWriter::Series::Two,
+        TevkVectorJobWriter writer(sink,
+                                   seriesOne ? TevkVectorJobWriter::Series::One : TevkVectorJobWriter::Series::Two,
                                    2560, 1600, 75.0f, [](double t) { return int(t * 6400.0); });
         if (!seriesOne)
             writer.writeVersion(2.0f);
