@@ -2445,10 +2445,13 @@ void TestMeshRepair::cancelLeavesCurrentMeshUntouched()
     QMetaObject::invokeMethod(task, "setModelInstance", Qt::QueuedConnection,
                               Q_ARG(TevkModelRepair::ModelInfo,
                                     (TevkModelRepair::ModelInfo{{itemOf(one, "one.stl"), itemOf(two, "two.stl")}})));
+    // The spies fill on the repair's thread: it ends at the first answer and is read only then.
+    QObject::connect(task, &TevkModelRepair::cancelRepairTask, &thread, &QThread::quit, Qt::DirectConnection);
+    QObject::connect(task, &TevkModelRepair::repairFinished, &thread, &QThread::quit, Qt::DirectConnection);
     QMetaObject::invokeMethod(task, "repair", Qt::QueuedConnection);
-    QTRY_COMPARE_WITH_TIMEOUT(canceled.count(), 1, 10000);
-    thread.quit();
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isFinished(), 10000);
     thread.wait();
+    QCOMPARE(canceled.count(), 1);
     QCOMPARE(finished.count(), 0);
 
     QCOMPARE(RepairTest::recordOf(one)->getIndexArray()->size(), 36);
@@ -2482,12 +2485,19 @@ void TestMeshRepair::cancelReachesAQueuedRequestOnly()
                                   Q_ARG(TevkModelRepair::ModelInfo, info));
         QMetaObject::invokeMethod(task, "repair", Qt::QueuedConnection);
     };
+    // The spies fill on the repair's thread: it ends after the second answer and is read only then.
+    int answers = 0; // counted on the repair's thread only
+    const auto answered = [&answers, &thread] {
+        if (++answers == 2)
+            thread.quit();
+    };
+    QObject::connect(task, &TevkModelRepair::cancelRepairTask, &thread, answered, Qt::DirectConnection);
+    QObject::connect(task, &TevkModelRepair::repairFinished, &thread, answered, Qt::DirectConnection);
     send(); // queued: the thread has not started yet
     task->cancel();
     send();
     thread.start();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count() + canceled.count(), 2, 10000);
-    thread.quit();
+    QTRY_VERIFY_WITH_TIMEOUT(thread.isFinished(), 10000);
     thread.wait();
     QCOMPARE(canceled.count(), 1);
     QCOMPARE(finished.count(), 1);
