@@ -269,6 +269,9 @@ template <typename Wide> struct ArrayStatus
     bool hasAbove(Place place) const { return place + 1 < held.size(); }
     std::size_t edgeBelow(Place place) const { return held[place - 1]; }
     std::size_t edgeAbove(Place place) const { return held[place + 1]; }
+    std::size_t edgeAt(Place place) const { return held[place]; }
+    Place lower(Place place) const { return place - 1; }
+    Place upper(Place place) const { return place + 1; }
 };
 
 template <typename Wide> struct TreeStatus
@@ -290,9 +293,18 @@ template <typename Wide> struct TreeStatus
     bool hasAbove(Place place) const { return std::next(place) != held.end(); }
     std::size_t edgeBelow(Place place) const { return *std::prev(place); }
     std::size_t edgeAbove(Place place) const { return *std::next(place); }
+    std::size_t edgeAt(Place place) const { return *place; }
+    Place lower(Place place) const { return std::prev(place); }
+    Place upper(Place place) const { return std::next(place); }
 };
 
 // The sweep itself, over edges ordered by where they start (byStart) and end (byEnd).
+//
+// The winding just above an edge is kept with the edge and read by the next edge put in above it.
+// It holds as long as the face above the edge stays the same, which it does except where a corner
+// lies on the edge: a hole whose corner sits on its border splits the face there. So at every
+// corner the windings of all the edges through it, those that start there and those that pass
+// through it, are worked out again, bottom to top from the edge below them.
 template <typename Wide, typename Status>
 Outcome sweepWith(Status& status, std::vector<Edge<Wide>>& edges, const std::vector<std::size_t>& byStart,
                   const std::vector<std::size_t>& byEnd, const bool& inCommon)
@@ -302,7 +314,15 @@ Outcome sweepWith(Status& status, std::vector<Edge<Wide>>& edges, const std::vec
     std::size_t s = 0, e = 0;
     while (e < n) {
         // The next corner along the sweep; every corner has its own sheared x.
-        const Wide at = s < n ? std::min(edges[byStart[s]].a.x, edges[byEnd[e]].b.x) : edges[byEnd[e]].b.x;
+        const bool starting = s < n && edges[byStart[s]].a.x <= edges[byEnd[e]].b.x;
+        const Point<Wide> corner = starting ? edges[byStart[s]].a : edges[byEnd[e]].b;
+        const Wide at = corner.x;
+        // Whether an edge of the sweep runs through the corner (not from it, not to it).
+        const auto passes = [&](std::size_t k) {
+            return edges[k].a.x < at && at < edges[k].b.x && sideOf(edges[k].a, edges[k].b, corner) == 0;
+        };
+        const auto atCorner = [&](std::size_t k) { return edges[k].a == corner || passes(k); };
+        std::size_t through = n; // an edge through the corner, found beside one that ends there
         for (; e < n && edges[byEnd[e]].b.x == at; ++e) {
             const auto place = status.find(byEnd[e]);
             if (status.hasBelow(place) && status.hasAbove(place)) {
@@ -310,38 +330,60 @@ Outcome sweepWith(Status& status, std::vector<Edge<Wide>>& edges, const std::vec
                 if (meeting != Meeting::Apart)
                     return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
             }
+            if (status.hasBelow(place) && passes(status.edgeBelow(place)))
+                through = status.edgeBelow(place);
+            else if (status.hasAbove(place) && passes(status.edgeAbove(place)))
+                through = status.edgeAbove(place);
             status.erase(place);
         }
+        bool started = false;
+        typename Status::Place place{};
         for (; s < n && edges[byStart[s]].a.x == at; ++s) {
-            typename Status::Place place{};
             if (!status.insert(byStart[s], place))
                 return Outcome::TooMany;
             if (inCommon)
                 return Outcome::Along;
-            Edge<Wide>& edge = edges[byStart[s]];
-            int below = 0;
+            const Edge<Wide>& edge = edges[byStart[s]];
             if (status.hasBelow(place)) {
-                const Edge<Wide>& under = edges[status.edgeBelow(place)];
-                const Meeting meeting = meetingOf(under, edge);
+                const Meeting meeting = meetingOf(edges[status.edgeBelow(place)], edge);
                 if (meeting != Meeting::Apart)
                     return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
-                below = under.above;
             }
-            edge.above = below + edge.rise;
             if (status.hasAbove(place)) {
                 const Meeting meeting = meetingOf(edge, edges[status.edgeAbove(place)]);
                 if (meeting != Meeting::Apart)
                     return meeting == Meeting::Along ? Outcome::Along : Outcome::NotSimple;
             }
-            // Each place is lit once or not at all: a crossing through a corner, a path inside one
-            // turning the same way, or a hole outside its border shows here.
+            status.remember(byStart[s], place);
+            started = true;
+        }
+        if (!started) {
+            if (through == n)
+                continue;
+            place = status.find(through);
+        }
+        // The edges at the corner lie next to each other: from the lowest of them up, each place is
+        // lit once or not at all. A crossing through the corner, a path inside one turning the same
+        // way, or a hole outside its border shows here.
+        while (status.hasBelow(place) && atCorner(status.edgeBelow(place)))
+            place = status.lower(place);
+        int below = status.hasBelow(place) ? edges[status.edgeBelow(place)].above : 0;
+        for (;;) {
+            Edge<Wide>& edge = edges[status.edgeAt(place)];
+            edge.above = below + edge.rise;
             if (!windingHolds(below) || !windingHolds(edge.above)) {
-                // Unless the next edge from this corner runs along this one: their sum counts.
-                const bool along = s + 1 < n && edges[byStart[s + 1]].a == edge.a &&
-                                   sideOf(edge.a, edge.b, edges[byStart[s + 1]].b) == 0;
+                // Unless an edge from this corner runs along this one: their sum counts.
+                const auto alongThis = [&](std::size_t k) {
+                    return edges[k].a == edge.a && sideOf(edge.a, edge.b, edges[k].b) == 0;
+                };
+                const bool along = (status.hasBelow(place) && alongThis(status.edgeBelow(place))) ||
+                                   (status.hasAbove(place) && alongThis(status.edgeAbove(place)));
                 return along ? Outcome::Along : Outcome::NotSimple;
             }
-            status.remember(byStart[s], place);
+            below = edge.above;
+            if (!status.hasAbove(place) || !atCorner(status.edgeAbove(place)))
+                break;
+            place = status.upper(place);
         }
     }
     return Outcome::Simple;

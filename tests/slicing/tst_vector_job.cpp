@@ -901,6 +901,16 @@ void TestVectorJob::simpleIsExact_data()
         << QVector<QPolygonF>{polygonOf({{0, 0}, {1, 0}, {1, 50}, {0, 50}}),
                               polygonOf({{-1, 10}, {1, 10}, {1, 60}, {-1, 60}})}
         << false;
+    // The border runs through two corners of a hole: half the hole lies outside it, where its turn
+    // leaves winding -1. Touching the border from inside at two corners, it is simple.
+    QTest::newRow("a hole across its border through two of its corners")
+        << QVector<QPolygonF>{polygonOf({{0, 4}, {4, 4}, {4, 8}}), polygonOf({{1, 7}, {3, 7}, {3, 5}, {1, 5}})}
+        << false;
+    QTest::newRow("a hole inside its border touching it at two corners")
+        << QVector<QPolygonF>{polygonOf({{0, 0}, {8, 0}, {8, 8}}), polygonOf({{4, 3}, {6, 6}, {5, 2}, {2, 2}})} << true;
+    QTest::newRow("a hole across its border through a corner it ends at")
+        << QVector<QPolygonF>{polygonOf({{0, 0}, {8, 0}, {8, 8}}), polygonOf({{6, 6}, {6, 2}, {2, 2}, {2, 4}})}
+        << false;
     QTest::newRow("a slit of no width into a box")
         << QVector<QPolygonF>{polygonOf({{0, 0}, {4, 0}, {4, 2}, {8, 2}, {4, 2}, {4, 0}, {10, 0}, {10, 10}, {0, 10}})}
         << true;
@@ -935,29 +945,104 @@ void TestVectorJob::simpleIsExact()
     QCOMPARE(VectorJobs::exactlySimple(polygons).isEmpty(), simple);
 }
 
-// Small polygons on a small grid meet in every way: at corners, along edges, corners on edges. The
-// sweep and the strips of the tests' own check agree on each.
+namespace {
+ClipperLib::cInt gcdOf(ClipperLib::cInt a, ClipperLib::cInt b)
+{
+    return b == 0 ? std::abs(a) : gcdOf(b, a % b);
+}
+
+// A random polygon of 3 to 5 corners on a small grid, counter-clockwise; empty where it has no area.
+ClipperLib::Path randomPolygon(std::mt19937& random)
+{
+    std::uniform_int_distribution<int> coordinate(0, 6), corners(3, 5);
+    ClipperLib::Path path;
+    for (int c = corners(random); c > 0; --c) {
+        const ClipperLib::IntPoint p(coordinate(random), coordinate(random));
+        if (path.empty() || !(path.back() == p))
+            path.push_back(p);
+    }
+    while (path.size() > 1 && path.back() == path.front())
+        path.pop_back();
+    if (path.size() < 3 || ClipperLib::Area(path) == 0.0)
+        return {};
+    if (ClipperLib::Area(path) < 0.0)
+        ClipperLib::ReversePath(path);
+    return path;
+}
+
+// A hole of the outer path, clockwise, with one to three of its corners on the outer path's edges
+// (grid points along them) and the rest anywhere near: inside, across the border or along it.
+ClipperLib::Path holeOnBorder(const ClipperLib::Path& outer, std::mt19937& random)
+{
+    std::uniform_int_distribution<int> coordinate(0, 6), onBorder(1, 3), free(1, 2);
+    ClipperLib::Path hole;
+    const auto pointOnBorder = [&]() {
+        const std::size_t k = std::uniform_int_distribution<std::size_t>(0, outer.size() - 1)(random);
+        const ClipperLib::IntPoint a = outer[k], b = outer[(k + 1) % outer.size()];
+        const ClipperLib::cInt g = gcdOf(b.X - a.X, b.Y - a.Y);
+        const ClipperLib::cInt t = std::uniform_int_distribution<ClipperLib::cInt>(0, g)(random);
+        return ClipperLib::IntPoint(a.X + t * ((b.X - a.X) / g), a.Y + t * ((b.Y - a.Y) / g));
+    };
+    for (int c = onBorder(random); c > 0; --c)
+        hole.push_back(pointOnBorder());
+    // Most free corners inside the border or on it, the rest anywhere.
+    const auto freePoint = [&]() {
+        ClipperLib::IntPoint p(coordinate(random), coordinate(random));
+        for (int tries = random() % 4 == 0 ? 0 : 10; tries > 0 && ClipperLib::PointInPolygon(p, outer) == 0; --tries)
+            p = ClipperLib::IntPoint(coordinate(random), coordinate(random));
+        return p;
+    };
+    for (int c = free(random); c > 0; --c)
+        hole.insert(hole.begin() + std::uniform_int_distribution<int>(0, int(hole.size()))(random), freePoint());
+    hole.erase(std::unique(hole.begin(), hole.end()), hole.end());
+    while (hole.size() > 1 && hole.back() == hole.front())
+        hole.pop_back();
+    if (hole.size() < 3 || ClipperLib::Area(hole) == 0.0)
+        return {};
+    if (ClipperLib::Area(hole) > 0.0)
+        ClipperLib::ReversePath(hole);
+    return hole;
+}
+} // namespace
+
+// Small polygons on a small grid meet in every way: at corners, along edges, corners on edges, and
+// holes with corners on their border, inside it, across it or along it. The sweep and the strips of
+// the tests' own exact check of the windings agree on each.
 void TestVectorJob::simpleAgreesWithSlabs()
 {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> coordinate(0, 6), corners(3, 5), count(1, 3);
-    int compared = 0, notSimple = 0;
-    for (int trial = 0; trial < 4000; ++trial) {
+    std::uniform_int_distribution<int> count(1, 3);
+    int compared = 0, notSimple = 0, holes = 0, holesSimple = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
         ClipperLib::Paths paths;
-        QVector<QPolygonF> polygons;
-        for (int k = count(random); k > 0; --k) {
-            ClipperLib::Path path;
-            for (int c = corners(random); c > 0; --c) {
-                const ClipperLib::IntPoint p(coordinate(random), coordinate(random));
-                if (path.empty() || !(path.back() == p))
-                    path.push_back(p);
-            }
-            if (path.size() < 3 || ClipperLib::Area(path) == 0.0)
+        // Every other layout: a part and its hole with corners on the border, maybe another part.
+        const bool withHole = trial % 2 == 1;
+        if (withHole) {
+            const ClipperLib::Path outer = randomPolygon(random);
+            if (outer.empty())
                 continue;
-            paths.push_back(path);
+            const ClipperLib::Path hole = holeOnBorder(outer, random);
+            if (hole.empty())
+                continue;
+            paths = {outer, hole};
+            if (trial % 6 == 1) {
+                const ClipperLib::Path other = randomPolygon(random);
+                if (!other.empty())
+                    paths.push_back(other);
+            }
+        } else {
+            for (int k = count(random); k > 0; --k) {
+                ClipperLib::Path path = randomPolygon(random);
+                if (path.empty())
+                    continue;
+                if (random() % 2 == 0)
+                    ClipperLib::ReversePath(path);
+                paths.push_back(path);
+            }
         }
         if (paths.empty())
             continue;
+        QVector<QPolygonF> polygons;
         for (const ClipperLib::Path& path : paths) {
             QPolygonF polygon;
             for (const ClipperLib::IntPoint& p : path)
@@ -977,10 +1062,17 @@ void TestVectorJob::simpleAgreesWithSlabs()
                  qPrintable(QStringLiteral("trial %1: sweep %2, strips '%3'").arg(trial).arg(simple).arg(slabs)));
         ++compared;
         notSimple += simple ? 0 : 1;
+        holes += withHole ? 1 : 0;
+        holesSimple += withHole && simple ? 1 : 0;
     }
-    // Both kinds came up often enough to count.
-    QVERIFY2(compared > 1000 && notSimple > 100 && compared - notSimple > 100,
-             qPrintable(QStringLiteral("%1 compared, %2 not simple").arg(compared).arg(notSimple)));
+    // Both kinds came up often enough to count, with holes on their borders and without.
+    QVERIFY2(compared > 10000 && notSimple > 1000 && compared - notSimple > 1000 && holesSimple > 500 &&
+                 holes - holesSimple > 500,
+             qPrintable(QStringLiteral("%1 compared, %2 not simple, %3 with holes of which %4 simple")
+                            .arg(compared)
+                            .arg(notSimple)
+                            .arg(holes)
+                            .arg(holesSimple)));
 }
 
 namespace {
