@@ -9,7 +9,7 @@ class Ui_TevkAlertClearDialog;
 
 // The question before every print start: is the resin tank clean? Frameless and
 // application-modal. Only "Continue" goes on with the print: exec() and ask() give Continue (1)
-// for it and CancelJob (2) for every other way out, "Cancel Job", the title bar's close button,
+// for it and CancelJob (2) for every other way out, "Do not start", the title bar's close button,
 // the Escape key and closing the window alike. A caller starts the print only on Continue, so
 // that no other result, a test seam's included, sends a job.
 class TevkAlertClearDialog : public QDialog
@@ -38,7 +38,7 @@ public:
     void initWidget();
     void drawShadow(QPainter& painter);
 
-    // Escape and closing the window reject the dialog: that is "Cancel Job".
+    // Escape and closing the window reject the dialog: that is "Do not start".
     void reject() override;
 
 protected:

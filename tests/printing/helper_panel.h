@@ -57,7 +57,7 @@ public:
 };
 
 // Answers the tank question with `answer`: it works the matching control of the real dialog
-// (1 "Continue", 2 "Cancel Job", 3 the title bar's close button, 0 the Escape key, 4 closing the
+// (1 "Continue", 2 "Do not start", 3 the title bar's close button, 0 the Escape key, 4 closing the
 // window as the window manager does) and counts the questions.
 class TankAnswer
 {

@@ -19,12 +19,17 @@ private slots:
         QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
         QCOMPARE(dialog.findChild<QPushButton*>("About_OK")->text(), QString("Continue"));
-        QCOMPARE(dialog.findChild<QPushButton*>("m_pMessageboxBtnCancel")->text(), QString("Cancel Job"));
+        // The way out names what it does: the print is not started; no job runs that it could cancel.
+        auto* notStart = dialog.findChild<QPushButton*>("m_pMessageboxBtnCancel");
+        QCOMPARE(notStart->text(), QString("Do not start"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(notStart->width() >= notStart->sizeHint().width(), "the words fit on the button");
         QVERIFY(dialog.findChild<QLabel*>("label_content")->movie());
     }
 
     // Each way out of the modal loop, worked while exec() runs: "Continue" alone gives Continue;
-    // Escape and closing the window are "Cancel Job", as the close button is.
+    // Escape and closing the window are "Do not start", as the close button is.
     void results_data()
     {
         QTest::addColumn<QString>("way"); // a button's name, "escape" or "window"
@@ -55,7 +60,7 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
-    // ask() runs the real modal loop when no seam is set: Escape there answers "Cancel Job".
+    // ask() runs the real modal loop when no seam is set: Escape there answers "Do not start".
     void askEscapeWithoutSeam()
     {
         TevkAlertClearDialog::setAnswerHook(nullptr);

@@ -127,7 +127,7 @@ void TestDeviceBar::startPrintChoosesPrinter()
     bar.updateType("TORVU PRO");
     addPrinters(bar, printers);
     // The chosen panel runs its Start path: it has a job, and its tank question is answered with
-    // "Cancel Job", so that nothing goes to a printer.
+    // "Do not start", so that nothing goes to a printer.
     bar.onSliceFileNameChanged("job.kstl", "TORVU PRO");
     TevkAlertClearDialog::setAnswerHook([](TevkAlertClearDialog&) { return 2; });
     QStringList starts;
