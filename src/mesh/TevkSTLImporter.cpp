@@ -298,11 +298,24 @@ void TevkSTLImporter::readInput(TevkModelData* model)
                                     .arg(stray)
                                     .arg(stray == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"));
         readBinary(model, records);
+    } else if (!startsAsText()) {
+        // A header may begin with "solid" and name a facet, but the records after it hold bytes
+        // that no text does (the zeros of a 0.0 or of the attribute word): content decides, and a
+        // binary file whose size misses its count is said to be so rather than read as text.
+        readMiscountedBinary(model);
     } else if (isASCII()) {
         loadASCIIFile(model);
     } else {
         readMiscountedBinary(model);
     }
+}
+
+bool TevkSTLImporter::startsAsText()
+{
+    if (!m_input || !openInput())
+        return true;
+    CloseOnExit closer{m_input};
+    return looksLikeText(m_input->read(kTestBytes));
 }
 
 void TevkSTLImporter::readMiscountedBinary(TevkModelData* model)
@@ -327,29 +340,38 @@ void TevkSTLImporter::readMiscountedBinary(TevkModelData* model)
     }
     const quint64 records = (m_fileSize - quint64(kHeaderBytes)) / quint64(kRecordBytes);
     const quint64 rest = (m_fileSize - quint64(kHeaderBytes)) % quint64(kRecordBytes);
+    const quint64 countedBytes = quint64(kHeaderBytes) + quint64(kRecordBytes) * counted;
+    // What is wrong with the file, in the words a user can check against its size.
+    const QString mismatch =
+        m_fileSize < countedBytes
+            ? QStringLiteral("is cut off: its header counts %1 facets (%2 bytes), the file ends after %3 bytes")
+                  .arg(counted)
+                  .arg(countedBytes)
+                  .arg(m_fileSize)
+            : QStringLiteral("has %1 bytes more than the %2 facets its header counts (%3 bytes)")
+                  .arg(m_fileSize - countedBytes)
+                  .arg(counted)
+                  .arg(countedBytes);
     // Some exporters write the count before they know it, or never write it; whole records are
     // read for what they are. A record cut off means the file is not what was written.
     if (rest != 0) {
         qCritical().noquote() << "Loading Error:" << m_name
-                              << QStringLiteral(" is not ASCII, and as binary its facet %1 is cut off after %2 of %3 "
-                                                "bytes (the header counts %4 facets).")
+                              << QStringLiteral(" is a binary STL that %1; its facet %2 is cut off after %3 of %4 "
+                                                "bytes.")
+                                     .arg(mismatch)
                                      .arg(records + 1)
                                      .arg(rest)
-                                     .arg(kRecordBytes)
-                                     .arg(counted);
+                                     .arg(kRecordBytes);
         throw BaseImporter::Failed;
     }
     if (records == 0) {
         qCritical().noquote() << "Loading Error:" << m_name
-                              << QStringLiteral(" is not ASCII, and as binary it holds no facet where its header "
-                                                "counts %1.")
-                                     .arg(counted);
+                              << QStringLiteral(" is a binary STL that %1; it holds no facet.").arg(mismatch);
         throw BaseImporter::Failed;
     }
-    qWarning().noquote() << "Loading:" << m_name
-                         << QStringLiteral("- the header counts %1 facets, the file holds %2; the %2 are read.")
-                                .arg(counted)
-                                .arg(records);
+    qWarning().noquote()
+        << "Loading:" << m_name
+        << QStringLiteral("- a binary STL that %1; the %2 whole facets it holds are read.").arg(mismatch).arg(records);
     loadBinaryFile(model);
 }
 

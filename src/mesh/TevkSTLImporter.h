@@ -32,6 +32,8 @@ public:
     // Tests and readers of the current input (named by the last readFile or readBuffer).
     bool isASCII();
     bool isBinary();
+    // Whether the first bytes are all text; a binary record nearly always holds a control byte.
+    bool startsAsText();
     void loadASCIIFile(TevkModelData* model);
     void loadBinaryFile(TevkModelData* model);
 

@@ -359,18 +359,43 @@ private slots:
         };
         const QByteArray four = MeshTest::binaryStl(strip(4));
         QTest::newRow("counts 66, holds 4")
-            << counting(four, 66) << 4 << "the header counts 66 facets, the file holds 4; the 4 are read.";
+            << counting(four, 66) << 4
+            << "a binary STL that is cut off: its header counts 66 facets (3384 bytes), the file ends after 284 "
+               "bytes; the 4 whole facets it holds are read.";
         QTest::newRow("counts none, holds 4")
-            << counting(four, 0) << 4 << "the header counts 0 facets, the file holds 4; the 4 are read.";
+            << counting(four, 0) << 4
+            << "a binary STL that has 200 bytes more than the 0 facets its header counts (84 bytes); the 4 whole "
+               "facets it holds are read.";
         QTest::newRow("a header starting with solid")
             << counting(MeshTest::binaryStl(strip(4), "solid part"), 9) << 4
-            << "the header counts 9 facets, the file holds 4; the 4 are read.";
+            << "a binary STL that is cut off: its header counts 9 facets (534 bytes), the file ends after 284 "
+               "bytes; the 4 whole facets it holds are read.";
+        // A header that reads like the start of a text file: the records' bytes are no text.
+        const QByteArray named = MeshTest::binaryStl(strip(4), "solid x facet normal 0 0 1 outer loop vertex 1 2 3");
+        QTest::newRow("a header naming a facet, one record short")
+            << counting(named, 5) << 4
+            << "a binary STL that is cut off: its header counts 5 facets (334 bytes), the file ends after 284 "
+               "bytes; the 4 whole facets it holds are read.";
+        QTest::newRow("a header naming a facet, two records over")
+            << counting(named, 2) << 4
+            << "a binary STL that has 100 bytes more than the 2 facets its header counts (184 bytes); the 4 whole "
+               "facets it holds are read.";
+        QTest::newRow("a header naming a facet, 75 bytes over")
+            << counting(named, 2).left(84 + 50 * 3 + 25) << -1
+            << " is a binary STL that has 75 bytes more than the 2 facets its header counts (184 bytes); its facet "
+               "4 is cut off after 25 of 50 bytes.";
+        QTest::newRow("a header naming a facet, 60 bytes short")
+            << named.left(84 + 50 * 3 - 10) << -1
+            << " is a binary STL that is cut off: its header counts 4 facets (284 bytes), the file ends after 224 "
+               "bytes; its facet 3 is cut off after 40 of 50 bytes.";
         QTest::newRow("the third record cut off")
             << four.left(84 + 2 * 50 + 30) << -1
-            << " is not ASCII, and as binary its facet 3 is cut off after 30 of 50 bytes (the header counts 4 facets).";
+            << " is a binary STL that is cut off: its header counts 4 facets (284 bytes), the file ends after 214 "
+               "bytes; its facet 3 is cut off after 30 of 50 bytes.";
         QTest::newRow("a header and no record")
             << counting(four.left(84), 3) << -1
-            << " is not ASCII, and as binary it holds no facet where its header counts 3.";
+            << " is a binary STL that is cut off: its header counts 3 facets (234 bytes), the file ends after 84 "
+               "bytes; it holds no facet.";
         // Text of a binary file's size that names no facet is no model, not one facet of letters.
         QTest::newRow("text of 134 bytes")
             << QByteArray("solid nothing\n").leftJustified(134, 'x') << -1 << " is not ASCII or Binary.";
@@ -485,9 +510,10 @@ private slots:
         wrapped.replace(80, 4, QByteArray(reinterpret_cast<const char*>(&little), 4));
         QTest::newRow("a count that wraps round")
             << wrapped + QByteArray(12, '\0') << -1
-            << QStringLiteral(" is not ASCII, and as binary its facet 3 is cut off after 12 of 50 bytes (the header "
-                              "counts %1 facets).")
-                   .arg(qFromLittleEndian(little));
+            << QStringLiteral(" is a binary STL that is cut off: its header counts %1 facets (%2 bytes), the file "
+                              "ends after 196 bytes; its facet 3 is cut off after 12 of 50 bytes.")
+                   .arg(qFromLittleEndian(little))
+                   .arg(84 + 50 * quint64(qFromLittleEndian(little)));
     }
     void binaryTrailingBytes()
     {
