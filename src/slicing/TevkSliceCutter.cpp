@@ -604,9 +604,11 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         }
         return p;
     };
+    // A strip across a slit stands for a face the mesh does not have: like a gap, it holds only in a
+    // chain that comes round.
     for (OpenWalks::Gap& gap : gaps) {
         const QPointF apart = gap.start - gap.end;
-        gap.bridge = std::fabs(apart.x()) > tolerance || std::fabs(apart.y()) > tolerance;
+        gap.bridge = gap.strips > 0 || std::fabs(apart.x()) > tolerance || std::fabs(apart.y()) > tolerance;
     }
     for (int round = 0; round < kRounds && !gaps.empty(); ++round) {
         for (quint32 p = 0; p < pieceCount; ++p) {
@@ -762,6 +764,73 @@ bool facesAway(const MeshView& m, quint32 h, const QVector3D& other)
     return QVector3D::dotProduct(face, across) <= -0.5f * face.length() * across.length();
 }
 
+// Copies of one edge closer than this are one seam, never the two sides of a slit: files that round
+// each face's corners on their own put them micrometres apart.
+constexpr float kSeamMm = 0.02f;
+
+// Two open half-edges that may be the sides of a slit, `apart` at their farther ends.
+struct Pair
+{
+    float apart;
+    quint32 u, l;
+    bool operator<(const Pair& o) const
+    {
+        return apart < o.apart || (apart == o.apart && (u < o.u || (u == o.u && l < o.l)));
+    }
+};
+
+// A slit is the two sides of one opening: a crack whose border runs up one side and back down the
+// other, or two rims a hair apart that run along each other all round. Two openings that only
+// come near each other somewhere (the corners of two open boxes, two sheets in an L) are two
+// openings, whatever angle their edges make, and neither side pairs across. Openings are the
+// border loops of the open edges, joined through shared vertices and seams; two loops are the
+// sides of one opening when each of their edges, seams aside, pairs with the other loop.
+void keepSidesOfOneOpening(const MeshView& m, const std::vector<quint32>& open, const std::vector<quint32>& seams,
+                           const std::vector<bool>& seam, std::vector<Pair>& pairs)
+{
+    if (pairs.empty())
+        return;
+    const auto originVertex = [&m](quint32 h) { return m.he[m.next(m.next(h))].vertex; };
+    TevkDisjointSets<quint32> loops(m.vertexCount);
+    for (const quint32 h : open)
+        loops.unite(originVertex(h), m.he[h].vertex);
+    for (std::size_t k = 0; k + 1 < seams.size(); k += 2)
+        loops.unite(m.he[seams[k]].vertex, m.he[seams[k + 1]].vertex);
+    const auto loopOf = [&m, &loops](quint32 h) { return loops.find(m.he[h].vertex); };
+    std::vector<quint32> sides(m.vertexCount, 0); // per loop, its edges that are no seam
+    for (const quint32 h : open) {
+        if (!seam[h])
+            ++sides[loopOf(h)];
+    }
+    // Per two loops, the edges of each that pair with the other.
+    std::vector<std::tuple<quint32, quint32, quint32>> across; // lower loop, upper loop, edge
+    for (const Pair& pair : pairs) {
+        const quint32 a = loopOf(pair.u), b = loopOf(pair.l);
+        if (a != b) {
+            across.emplace_back(std::min(a, b), std::max(a, b), pair.u);
+            across.emplace_back(std::min(a, b), std::max(a, b), pair.l);
+        }
+    }
+    std::sort(across.begin(), across.end());
+    across.erase(std::unique(across.begin(), across.end()), across.end());
+    std::vector<std::pair<quint32, quint32>> oneOpening;
+    for (std::size_t i = 0; i < across.size();) {
+        const quint32 a = std::get<0>(across[i]), b = std::get<1>(across[i]);
+        quint32 ofA = 0, ofB = 0;
+        for (; i < across.size() && std::get<0>(across[i]) == a && std::get<1>(across[i]) == b; ++i)
+            ++(loopOf(std::get<2>(across[i])) == a ? ofA : ofB);
+        if (ofA == sides[a] && ofB == sides[b])
+            oneOpening.emplace_back(a, b);
+    }
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
+                               [&](const Pair& pair) {
+                                   const quint32 a = loopOf(pair.u), b = loopOf(pair.l);
+                                   return a != b && !std::binary_search(oneOpening.begin(), oneOpening.end(),
+                                                                        std::make_pair(std::min(a, b), std::max(a, b)));
+                               }),
+                pairs.end());
+}
+
 } // namespace
 
 std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
@@ -786,18 +855,8 @@ std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
     std::map<Cell, std::vector<quint32>> cells;
     for (quint32 h : open)
         cells[cellOf(*m.origin(h))].push_back(h);
-    struct Pair
-    {
-        float apart;
-        quint32 u, l;
-        bool operator<(const Pair& o) const
-        {
-            return apart < o.apart || (apart == o.apart && (u < o.u || (u == o.u && l < o.l)));
-        }
-    };
     std::vector<Pair> pairs;
     std::vector<quint32> seams;
-    constexpr float kSameMm = 1e-5f;
     for (quint32 u : open) {
         const QVector3D& a = *m.origin(u);
         const QVector3D& b = *m.end(u);
@@ -814,10 +873,11 @@ std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
                         const QVector3D& b2 = *m.origin(l);
                         const QVector3D& a2 = *m.end(l);
                         // An edge that starts where this one ends and runs back along it, on it or
-                        // over it (the same edge of two faces never welded, or a face split where
-                        // its neighbour is not): a seam closed where it lies.
-                        if ((b - b2).length() <= kSameMm &&
-                            (offEdge(a2, a, b) <= kSameMm || offEdge(a, b2, a2) <= kSameMm)) {
+                        // over it (the same edge of two faces never welded, whose corners a file
+                        // rounded face by face, or a face split where its neighbour is not): a seam
+                        // closed where it lies.
+                        if ((b - b2).length() <= kSeamMm &&
+                            (offEdge(a2, a, b) <= kSeamMm || offEdge(a, b2, a2) <= kSeamMm)) {
                             seams.push_back(u);
                             seams.push_back(l);
                             continue;
@@ -831,7 +891,7 @@ std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
                         // narrow face (a strip of a wall whose vertices were never welded to the
                         // next) hold the face between them, no slit.
                         const QVector3D along = b - a, back = a2 - b2;
-                        if (!(apart < reach) || apart <= kSameMm || apart >= std::min(along.length(), back.length()) ||
+                        if (!(apart < reach) || apart <= kSeamMm || apart >= std::min(along.length(), back.length()) ||
                             QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length() ||
                             m.he[u].vertex == m.he[l].vertex || !facesAway(m, u, (a2 + b2) / 2.0f) ||
                             !facesAway(m, l, (a + b) / 2.0f))
@@ -848,6 +908,7 @@ std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
     std::vector<bool> taken(m.count, false);
     for (const quint32 h : seams)
         taken[h] = true;
+    keepSidesOfOneOpening(m, open, seams, taken, pairs);
     for (const Pair& pair : pairs) {
         if (taken[pair.u] || taken[pair.l])
             continue;

@@ -832,21 +832,44 @@ void TestSliceCutter::openingsCloseOnlyAcrossShortGaps_data()
     const TestMesh openSide = SliceMeshes::prism(rectangle(5.07, 5, 5, 5), 0.0f, 1.0f, 1, 3);
     QTest::newRow("two open boxes, open corners 0.07 mm apart")
         << SliceMeshes::merged({openTop, openSide}) << 50.0 << false << true;
-    // Two sheets without thickness in an L, 0.05 mm apart at the corner: nothing to light.
-    for (const bool turned : {false, true}) {
-        TestMesh sheets;
-        const QVector3D corners[2][4] = {{{0, 0, 0}, {5, 0, 0}, {5, 0, 1}, {0, 0, 1}},
-                                         {{5, 0.05f, 0}, {5, 5, 0}, {5, 5, 1}, {5, 0.05f, 1}}};
-        for (const auto& sheet : corners) {
-            int v[4];
-            for (int k = 0; k < 4; ++k)
-                v[k] = sheets.addVertex(sheet[k]);
-            const QVector3D outward = QVector3D::crossProduct(sheet[1] - sheet[0], sheet[3] - sheet[0]);
-            sheets.addQuad(v[0], v[1], v[2], v[3], turned ? -outward : outward);
+    // A without its +X wall, B without its -Y wall, B's open corner beside A's: diagonally, the
+    // upright open edges at the corner run back along each other with faces turned away from each
+    // other by 135 degrees, as a slit's would. They are the corners of two openings, not a slit:
+    // joined across, the pair would close along a chord through what neither box holds.
+    const TestMesh openRight = SliceMeshes::prism(rectangle(-5, -2.5, 5, 5), 0.0f, 1.0f, 1, 1);
+    for (const double apart : {0.05, 0.07, 0.10}) {
+        const double d = apart / std::sqrt(2.0);
+        const QVector<QPair<const char*, QPointF>> offsets = {
+            {"diagonally", {d, d}}, {"along x", {apart, 0}}, {"along y", {0, apart}}};
+        for (const auto& offset : offsets) {
+            const TestMesh openBelow =
+                SliceMeshes::prism(rectangle(offset.second.x(), 2.5 + offset.second.y(), 5, 5), 0.0f, 1.0f, 1, 0);
+            QTest::addRow("two open boxes, open corners %.2f mm apart %s", apart, offset.first)
+                << SliceMeshes::merged({openRight, openBelow}) << 50.0 << false << true;
         }
-        sheets.finish();
-        QTest::addRow("sheets in an L, 0.05 mm apart%s", turned ? ", faces turned" : "")
-            << sheets << 0.0 << false << true;
+    }
+    // Two sheets without thickness in an L, 0.05 mm apart at the corner: nothing to light.
+    const QVector<QPair<const char*, QPointF>> sheetOffsets = {
+        {"apart", {0, 0.05}},
+        {"off diagonally", {0.05 / std::sqrt(2.0), 0.05 / std::sqrt(2.0)}},
+        {"off by 0.05 mm each way", {0.05, 0.05}}};
+    for (const auto& offset : sheetOffsets) {
+        for (const bool turned : {false, true}) {
+            TestMesh sheets;
+            const float x = 5.0f + float(offset.second.x()), y = float(offset.second.y());
+            const QVector3D corners[2][4] = {{{0, 0, 0}, {5, 0, 0}, {5, 0, 1}, {0, 0, 1}},
+                                             {{x, y, 0}, {x, 5, 0}, {x, 5, 1}, {x, y, 1}}};
+            for (const auto& sheet : corners) {
+                int v[4];
+                for (int k = 0; k < 4; ++k)
+                    v[k] = sheets.addVertex(sheet[k]);
+                const QVector3D outward = QVector3D::crossProduct(sheet[1] - sheet[0], sheet[3] - sheet[0]);
+                sheets.addQuad(v[0], v[1], v[2], v[3], turned ? -outward : outward);
+            }
+            sheets.finish();
+            QTest::addRow("sheets in an L, 0.05 mm %s%s", offset.first, turned ? ", faces turned" : "")
+                << sheets << 0.0 << false << true;
+        }
     }
     // Three slits through the walls of a 10 mm square: narrow ones are closed across, wide ones stay
     // open and each of the three walks closes along its own chord.
