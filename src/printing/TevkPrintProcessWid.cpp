@@ -6,6 +6,7 @@
 #include "TevkDialogPlacement.h"
 #include "TevkJobSummary.h"
 #include "TevkLogManager.h"
+#include "TevkLogReplyParser.h"
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
 #include "TevkPanelHost.h"
@@ -21,6 +22,7 @@
 #include "ui_TevkPrintProcessWid.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -52,6 +54,12 @@ TevkPrintProcessWid::TevkPrintProcessWid(QWidget* parent) : TevkWidget(parent)
     qRegisterMetaType<UPDATE_COMMAND>("UPDATE_COMMAND");
     qRegisterMetaType<ETHNET_COMMAND>("ETHNET_COMMAND");
 
+    m_nowMs = [] {
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        return clock.elapsed();
+    };
     m_pUi = new Ui_PrinterWidget;
     m_pUi->setupUi(this);
     initWidget();
@@ -209,9 +217,17 @@ void TevkPrintProcessWid::initWidget()
 void TevkPrintProcessWid::initRightButtonStatus()
 {
     for (QPushButton* b :
-         {m_pUi->cancel_job, m_pUi->fillbtn, m_pUi->redrawbtn, m_pUi->autoPumpBtn, m_pUi->cleanbtn, m_pUi->mixBtn,
-          m_pUi->detectbtn, m_pUi->resetZbtn, m_pUi->fineAdjustZbtn, m_pUi->ResinLevelbtn, m_pUi->m_pBtnPrinterSetting})
+         {m_pUi->fillbtn, m_pUi->redrawbtn, m_pUi->autoPumpBtn, m_pUi->cleanbtn, m_pUi->mixBtn, m_pUi->detectbtn,
+          m_pUi->resetZbtn, m_pUi->fineAdjustZbtn, m_pUi->ResinLevelbtn, m_pUi->m_pBtnPrinterSetting})
         b->setEnabled(false);
+    setCancelOffered(false);
+    m_pUi->m_pLabelPrintEnded->hide();
+}
+
+void TevkPrintProcessWid::setCancelOffered(bool on)
+{
+    m_pUi->cancel_job->setEnabled(on);
+    m_pUi->cancel_job->setVisible(on);
 }
 
 void TevkPrintProcessWid::initConn()
@@ -544,7 +560,7 @@ void TevkPrintProcessWid::onStartBtnClicked()
         return;
     }
     QPointer<TevkPrintProcessWid> self(this);
-    // Only "Continue" sends the job: Escape and closing the question cancel it like "Cancel Job".
+    // Only "Continue" sends the job: Escape and closing the question cancel it like "Do not start".
     const bool goOn = TevkAlertClearDialog::askContinue(boxParent());
     if (!self || !goOn)
         return;
@@ -569,6 +585,7 @@ void TevkPrintProcessWid::startPrinterTask(QString, int sliceType, QString fileN
             w->hide();
     m_reminderStatus = true;
     m_userCancelledSend = false;
+    m_stopRequested = false;
     m_pCommand->setCancelTransferFile(false);
     m_canSendJob = false;
     if (!fileName.isEmpty())
@@ -596,7 +613,7 @@ void TevkPrintProcessWid::sendSliceFile()
     m_pCircleWid->m_pStartBtn->setEnabled(false);
     m_pCircleWid->m_pResumeBtn->setEnabled(false);
     m_pCircleWid->m_pPauseBtn->setEnabled(false);
-    m_pUi->cancel_job->setEnabled(true);
+    setCancelOffered(true);
     emit sendGeneralCommand(9);
 }
 
@@ -653,6 +670,7 @@ void TevkPrintProcessWid::onResumebtn_clicked()
 void TevkPrintProcessWid::cancelbtn_clicked()
 {
     m_userCancelledSend = true;
+    m_stopRequested = true;
     m_pLogManager->setCancelFlag(true);
     m_pCommand->setCancelTransferFile(true);
     emit sendGeneralCommand(4);
@@ -680,8 +698,9 @@ void TevkPrintProcessWid::changeAllBtnStatus(bool on)
 {
     setPumpButtonsEnabled(on);
     for (QPushButton* b : {m_pUi->cleanbtn, m_pUi->mixBtn, m_pUi->detectbtn, m_pUi->resetZbtn, m_pUi->fineAdjustZbtn,
-                           m_pUi->m_pBtnPrinterSetting, m_pUi->cancel_job})
+                           m_pUi->m_pBtnPrinterSetting})
         b->setEnabled(on);
+    setCancelOffered(on);
     m_pCircleWid->m_pStartBtn->setEnabled(on);
     m_pCircleWid->m_pResumeBtn->setEnabled(on);
     m_pCircleWid->m_pPauseBtn->setEnabled(on);
@@ -704,6 +723,8 @@ void TevkPrintProcessWid::onReceiveMessage(int receiveType)
     }
     if (printStateChanged())
         m_canSendJob = true;
+    if ((code == kStateWaiting || code == kStatePaused || code == kStatePrinting) && m_printSeenAtMs < 0)
+        notePrintSeen();
     switch (code) {
     case 0:
         sendSliceFile();
@@ -764,7 +785,7 @@ void TevkPrintProcessWid::waitPrint()
         return;
     m_pCircleWid->showStartBtn();
     m_pCircleWid->m_pStartBtn->setEnabled(false);
-    m_pUi->cancel_job->setEnabled(true);
+    setCancelOffered(true);
     setPumpButtonsEnabled(true);
     onChangeFuncButtonStatus(false);
     m_pCircleWid->m_percent = 0;
@@ -777,7 +798,7 @@ void TevkPrintProcessWid::printing()
         return;
     m_pCircleWid->m_pPauseBtn->setEnabled(true);
     m_pCircleWid->showPauseBtn();
-    m_pUi->cancel_job->setEnabled(true);
+    setCancelOffered(true);
     setPumpButtonsEnabled(true);
     onChangeFuncButtonStatus(false);
     m_pCircleWid->m_colorType = 0;
@@ -789,7 +810,7 @@ void TevkPrintProcessWid::pauseFinished()
         return;
     m_pCircleWid->showResumeBtn();
     m_pCircleWid->m_pResumeBtn->setEnabled(true);
-    m_pUi->cancel_job->setEnabled(true);
+    setCancelOffered(true);
     setPumpButtonsEnabled(true);
     if (m_pumpStatus != 17 && m_pumpStatus != 19)
         onChangeFuncButtonStatus(true);
@@ -797,6 +818,8 @@ void TevkPrintProcessWid::pauseFinished()
 
 void TevkPrintProcessWid::printFinished()
 {
+    if (printStateChanged())
+        tellPrintEnded();
     m_maxPrintedLayer = -1;
     if (!printStateChanged())
         return;
@@ -804,7 +827,7 @@ void TevkPrintProcessWid::printFinished()
     qDebug() << "print has finished";
     m_pCircleWid->showStartBtn();
     m_pCircleWid->m_pStartBtn->setEnabled(true);
-    m_pUi->cancel_job->setEnabled(false);
+    setCancelOffered(false);
     setPumpButtonsEnabled(true);
     if (m_pumpStatus != 17 && m_pumpStatus != 19)
         onChangeFuncButtonStatus(true);
@@ -816,6 +839,50 @@ void TevkPrintProcessWid::printFinished()
     m_pUi->currentLayer_value->clear();
     m_pUi->modelname_value->clear();
     m_pUi->modelname_value->setToolTip(QString());
+}
+
+void TevkPrintProcessWid::notePrintSeen()
+{
+    m_printSeenAtMs = m_nowMs();
+    m_printStartSeen = m_lastPrintStatus == kStateFinished;
+    m_printEndedText.clear();
+    m_pUi->m_pLabelPrintEnded->clear();
+    m_pUi->m_pLabelPrintEnded->hide();
+}
+
+void TevkPrintProcessWid::tellPrintEnded()
+{
+    const int previous = m_lastPrintStatus;
+    if (m_printSeenAtMs < 0 || (previous != kStateWaiting && previous != kStatePaused && previous != kStatePrinting)) {
+        m_printSeenAtMs = -1;
+        return;
+    }
+    const qint64 seconds = qMax<qint64>(0, (m_nowMs() - m_printSeenAtMs) / 1000);
+    const QString took = TevkLogReplyParser::formatDuration(seconds);
+    const int printed = m_maxPrintedLayer + 1;
+    // The printer says only that it is idle again: a print that stopped short of its last layer,
+    // or that the user cancelled, did not finish.
+    const bool stopped = m_stopRequested || (m_layerCount > 0 && printed > 0 && printed < m_layerCount);
+    const QString name = !m_modelName.isEmpty() ? m_modelName : m_jobName;
+    const QString job = name.isEmpty() ? tr("The print") : tr("The print \"%1\"").arg(name);
+    QString text;
+    if (stopped && m_layerCount > 0)
+        text = tr("%1 stopped at layer %2 of %3 after %4.").arg(job).arg(printed).arg(m_layerCount).arg(took);
+    else if (stopped)
+        text = tr("%1 stopped after %2.").arg(job, took);
+    else if (m_printStartSeen)
+        text = tr("%1 finished in %2.").arg(job, took);
+    else
+        // Joined while it ran: only the part seen from here is timed.
+        text = tr("%1 finished; it ran at least %2.").arg(job, took);
+    m_printSeenAtMs = -1;
+    m_stopRequested = false;
+    m_printEndedText = text;
+    m_pUi->m_pLabelPrintEnded->setText(text);
+    m_pUi->m_pLabelPrintEnded->setToolTip(text);
+    m_pUi->m_pLabelPrintEnded->show();
+    TevkPanelHost::showProgress(m_serialNumber.isEmpty() ? text : QStringLiteral("%1: %2").arg(m_serialNumber, text),
+                                100);
 }
 
 void TevkPrintProcessWid::devicePrintStatus()

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QTimer;
 class QPushButton;
@@ -81,6 +83,11 @@ public:
     QString jobName() const { return m_jobName; }
     // A print state as if the printer had reported it.
     void setPrinterStatus(int status) { onReceiveMessage(status); }
+    // What the panel says of the last print that ended (finished or stopped, with its time);
+    // empty from a print's start until its end.
+    QString printEndedText() const { return m_printEndedText; }
+    // The monotonic clock, in milliseconds, that times a print (tests set their own).
+    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
     // The printer settings window and the firmware update object (made above this library);
     // the panel owns them from here on.
@@ -317,6 +324,15 @@ private:
     void redrawStarted();
     void pumpStoped();
 
+    // Cancel Job is offered only while there is a job to cancel: an idle panel shows no action
+    // that does nothing.
+    void setCancelOffered(bool on);
+    // A print state after idle or no state: the print is timed from here.
+    void notePrintSeen();
+    // The previous state was a print's: says that it ended, and how long it took, in the panel
+    // and the status bar.
+    void tellPrintEnded();
+
     bool printStateChanged() const { return m_lastPrintStatus != m_printStatus; }
     bool pumpStateChanged() const { return m_lastPumpStatus != m_pumpStatus; }
 
@@ -378,6 +394,12 @@ private:
     int m_waterPumpTime = 0; // min
     bool m_resinPumpWarningPending = true;
     bool m_airPumpWarningPending = true;
+
+    std::function<qint64()> m_nowMs;
+    qint64 m_printSeenAtMs = -1;   // when the running print was first reported; -1: none runs
+    bool m_printStartSeen = false; // it was seen to start from idle, not joined while it ran
+    bool m_stopRequested = false;  // Cancel Job was pressed for the running print
+    QString m_printEndedText;
 
     // A send the user cancelled fails quietly; any other failure is told once.
     bool m_userCancelledSend = false;

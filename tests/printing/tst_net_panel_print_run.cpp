@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -95,6 +96,7 @@ private slots:
         });
         TankAnswer tank(1);
         BoxLog boxes;
+        RecordingHost host;
         const int finished = engine.printsFinished();
         panel->startButton()->click();
         QVERIFY(QTest::qWaitFor([&] { return engine.printsFinished() == finished + 1; }, 20000));
@@ -110,6 +112,16 @@ private slots:
         QCOMPARE(figures, QStringList{"series2|01:00:00|1.23mL"});
         QCOMPARE(form.currentLayer_value->text(), QString());
         QCOMPARE(form.estimated_value->text(), QString("00:00:00"));
+
+        // The idle panel says that the print finished and how long it took, and so does the
+        // status bar; it offers nothing to cancel.
+        const QRegularExpression said(R"(^The print "series2" finished in \d\d:\d\d:\d\d\.$)");
+        auto* ended = panel->findChild<QLabel*>("m_pLabelPrintEnded");
+        QVERIFY2(said.match(ended->text()).hasMatch(), qPrintable(ended->text()));
+        QVERIFY(ended->isVisible());
+        QVERIFY(!form.cancel_job->isVisible());
+        QCOMPARE(host.progress.size(), 1);
+        QCOMPARE(host.progress.first().first, "SN1: " + ended->text());
     }
 
     // Pause holds the layer, Resume goes on from it, Cancel ends the print before its end; the
@@ -138,9 +150,14 @@ private slots:
         QTRY_COMPARE(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStatePrinting));
         QCOMPARE(engine.state(), State::Printing);
 
+        PanelForm form(panel.get());
+        QVERIFY(form.cancel_job->isVisible());
         panel->cancelbtn_clicked();
         QTRY_COMPARE(panel->getPrinterStatus(), int(TevkPrintProcessWid::kStateFinished));
         QCOMPARE(engine.state(), State::Idle);
+        QVERIFY2(panel->printEndedText().startsWith("The print \"series2\" stopped at layer "),
+                 qPrintable(panel->printEndedText()));
+        QVERIFY(!form.cancel_job->isVisible());
         QCOMPARE(engine.printsCancelled(), cancelled + 1);
         QVERIFY(panel->startButton()->isEnabled());
         QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join('\n')));

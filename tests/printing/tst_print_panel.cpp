@@ -80,6 +80,9 @@ private slots:
               ui->resetZbtn, ui->fineAdjustZbtn, ui->ResinLevelbtn, ui->m_pBtnPrinterSetting})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
         QVERIFY(ui->printLog->isHidden());
+        // No job runs: nothing offers to cancel one, and no print has ended yet.
+        QVERIFY(ui->cancel_job->isHidden());
+        QVERIFY(panel.findChild<QLabel*>("m_pLabelPrintEnded")->isHidden());
         QVERIFY(ui->lid_lbl->isHidden() && ui->lid_value->isHidden());
         QCOMPARE(ui->m_pUSBValue->text(), QString("Disconnected"));
         QCOMPARE(panel.getPrinterStatus(), 5);
@@ -151,7 +154,7 @@ private slots:
     }
 
     // The tank question's answers, worked on the real dialog: only "Continue" sends the job;
-    // Escape and closing the window cancel it like "Cancel Job" and the close button.
+    // Escape and closing the window cancel it like "Do not start" and the close button.
     void tankAnswer_data()
     {
         QTest::addColumn<int>("answer");
@@ -366,6 +369,103 @@ private slots:
         QVERIFY(!panel.canSendJob());
         panel.onReceiveMessage(31);
         QVERIFY(panel.canSendJob());
+    }
+
+    // Cancel Job stands in the panel only while a job is sent, waits, prints or is paused; an
+    // idle printer or a lost link shows no action that would do nothing.
+    void cancelOfferedOnlyWithAJob()
+    {
+        TevkPrintProcessWid panel(nullptr);
+        PanelForm form(&panel);
+        QPushButton* cancel = form.cancel_job;
+        const auto offered = [&] { return !cancel->isHidden() && cancel->isEnabled(); };
+        panel.onReceiveMessage(32);
+        QVERIFY(!offered());
+        panel.onReceiveMessage(0); // the printer takes the job: sending
+        QVERIFY(offered());
+        for (int state : {6, 31, 10, 31}) {
+            panel.onReceiveMessage(state);
+            QVERIFY2(offered(), qPrintable(QString::number(state)));
+        }
+        panel.onReceiveMessage(32);
+        QVERIFY(!offered());
+        panel.onReceiveMessage(31);
+        panel.changeAllBtnStatus(false); // the link is gone
+        QVERIFY(!offered());
+    }
+
+    // A print that ends says so, with its time, in the panel and in the status bar; how it ended
+    // is told apart by the layers printed and by Cancel Job.
+    void printEndSaysSo_data()
+    {
+        QTest::addColumn<int>("before");        // the state the panel knew before the print
+        QTest::addColumn<QList<int>>("states"); // the print's states, in order
+        QTest::addColumn<int>("printed");       // layers reported printed, of 40
+        QTest::addColumn<bool>("cancelled");    // Cancel Job pressed during the print
+        QTest::addColumn<QString>("said");
+        const QList<int> run{6, 31};
+        QTest::newRow("finished") << 32 << run << 40 << false << "The print \"bracket\" finished in 01:02:05.";
+        QTest::newRow("paused on the way")
+            << 32 << QList<int>{6, 31, 10, 31} << 40 << false << "The print \"bracket\" finished in 01:02:05.";
+        QTest::newRow("cancelled") << 32 << run << 12 << true
+                                   << "The print \"bracket\" stopped at layer 12 of 40 after 01:02:05.";
+        QTest::newRow("stopped on the printer")
+            << 32 << run << 30 << false << "The print \"bracket\" stopped at layer 30 of 40 after 01:02:05.";
+        QTest::newRow("joined while it ran")
+            << 5 << QList<int>{31} << 40 << false << "The print \"bracket\" finished; it ran at least 01:02:05.";
+    }
+    void printEndSaysSo()
+    {
+        QFETCH(int, before);
+        QFETCH(QList<int>, states);
+        QFETCH(int, printed);
+        QFETCH(bool, cancelled);
+        QFETCH(QString, said);
+        RecordingHost host;
+        TevkPrintProcessWid panel("SN7", "TORVU 2", nullptr);
+        qint64 now = 1000000;
+        panel.setClock([&now] { return now; });
+        auto* ended = panel.findChild<QLabel*>("m_pLabelPrintEnded");
+        if (before != 5)
+            panel.onReceiveMessage(before);
+        QVERIFY(ended->isHidden());
+        for (int state : states) {
+            panel.onReceiveMessage(state);
+            panel.onReceiveMessage(state); // the status report repeats every second
+        }
+        panel.onReceiveMessage(36, 40);
+        panel.onReceiveMessage(41, QString("bracket"));
+        panel.onChangeProgress(printed - 1);
+        if (cancelled)
+            panel.cancelbtn_clicked();
+        now += 3725 * 1000 + 400;
+        QVERIFY(host.progress.isEmpty());
+        QVERIFY(panel.printEndedText().isEmpty());
+        panel.onReceiveMessage(32);
+        panel.onReceiveMessage(32);
+        QCOMPARE(panel.printEndedText(), said);
+        QVERIFY(!ended->isHidden());
+        QCOMPARE(ended->text(), said);
+        QCOMPARE(host.progress.size(), 1); // told once, not at every idle report
+        QCOMPARE(host.progress.first().first, "SN7: " + said);
+        // The next print clears the word of the last.
+        panel.onReceiveMessage(6);
+        QVERIFY(ended->isHidden());
+        QVERIFY(panel.printEndedText().isEmpty());
+    }
+
+    // Idle after idle, or idle after no state at all, is no print ending.
+    void idleIsNoEnd()
+    {
+        RecordingHost host;
+        TevkPrintProcessWid panel("SN8", "TORVU 2", nullptr);
+        panel.onReceiveMessage(32);
+        panel.onReceiveMessage(32);
+        panel.changeAllBtnStatus(false);
+        panel.onReceiveMessage(32);
+        QVERIFY(panel.printEndedText().isEmpty());
+        QVERIFY(panel.findChild<QLabel*>("m_pLabelPrintEnded")->isHidden());
+        QVERIFY(host.progress.isEmpty());
     }
 
     void progress()
