@@ -183,11 +183,13 @@ void TevkColorSlider::updateType(const QString& type)
     if (!m_configModel || m_segments.isEmpty())
         return;
     const KeptRanges left = keptNow();
-    const bool handlesAsLeft = userHandles() == m_handlesOnArrival;
     m_kept.insert(from, left);
+    // Judged against the type's own kept boundaries, not against how the type left found them:
+    // a boundary changed on one printer and carried through others unchanged is still a change
+    // to the type returned to, whichever way led back to it.
     const auto kept = m_kept.constFind(type);
     if (kept != m_kept.constEnd())
-        putKept(*kept, handlesAsLeft);
+        putKept(*kept, userHandles() == userHandlesOf(kept->segments));
     else
         putKept(startFor(type), false);
     if (!m_firstThreeReady)
@@ -198,13 +200,16 @@ void TevkColorSlider::updateType(const QString& type)
         updateFirstThreeRatio();
     if (m_selected >= m_segments.size())
         deSelected();
-    m_handlesOnArrival = userHandles();
     notifySliderInfo();
     updateHandleLayerNum();
     updateHandleLimitNum();
     emitViewParameters();
     update();
-    emit printerValuesSetAside(setAsideText(from, left));
+    const QString setAside = setAsideText(from, left);
+    // The status bar shows what its width holds of a long word; the log keeps it whole.
+    if (!setAside.isEmpty())
+        qInfo().noquote() << "Printer changed to" << type << "-" << setAside;
+    emit printerValuesSetAside(setAside);
 }
 
 TevkColorSlider::KeptRanges TevkColorSlider::keptNow() const
@@ -216,11 +221,11 @@ TevkColorSlider::KeptRanges TevkColorSlider::keptNow() const
     return now;
 }
 
-QVector<double> TevkColorSlider::userHandles() const
+QVector<double> TevkColorSlider::userHandlesOf(const QVector<SliceSegment>& segments)
 {
     QVector<double> handles;
-    for (int k = 2; k < m_segments.size(); ++k)
-        handles << m_segments.at(k).downRatio;
+    for (int k = 2; k < segments.size(); ++k)
+        handles << segments.at(k).downRatio;
     return handles;
 }
 
@@ -334,7 +339,8 @@ QString TevkColorSlider::setAsideText(const QString& type, const KeptRanges& lef
     QVector<SliceSegment> now = m_segments;
     if (!m_firstThreeReady)
         now.prepend(m_firstThree);
-    QStringList named;
+    // What each range of the type left held of the user's, as one text a range.
+    QStringList setByRange;
     for (int i = 0; i < was.size(); ++i) {
         const SliceSegment& range = was.at(i);
         const bool bottom = i == 0;
@@ -345,6 +351,7 @@ QString TevkColorSlider::setAsideText(const QString& type, const KeptRanges& lef
         Rules::keepToPrinter(own, type, m_configModel->getResinSetting(range.resinType).jvx);
         if (!bottom)
             Rules::startRange(own, type);
+        QStringList items;
         for (const Field& field : fields) {
             if (!field.shown)
                 continue;
@@ -353,14 +360,87 @@ QString TevkColorSlider::setAsideText(const QString& type, const KeptRanges& lef
                 continue;
             if (i < now.size() && value == field.text(now.at(i)))
                 continue; // still shown as it was
-            const QString item = field.label + QLatin1Char(' ') + value;
-            if (!named.contains(item))
-                named << item;
+            items << field.label + QLatin1Char(' ') + value;
         }
+        setByRange << items.join(QStringLiteral(", "));
     }
-    if (named.isEmpty())
+    // Ranges that kept the same values are named together, so that the word stays short.
+    QStringList said;
+    QStringList parts;
+    for (int i = 0; i < was.size(); ++i) {
+        const QString& items = setByRange.at(i);
+        if (items.isEmpty() || said.contains(items))
+            continue;
+        said << items;
+        QVector<int> ranges;
+        for (int j = i; j < was.size(); ++j) {
+            if (setByRange.at(j) == items)
+                ranges << j;
+        }
+        parts << tr("on %1: %2").arg(rangesInWords(was, left.firstThreeReady, ranges), items);
+    }
+    if (parts.isEmpty())
         return QString();
-    return tr("%1 keeps what you set: %2").arg(type, named.join(QStringLiteral(", ")));
+    return tr("%1 keeps what you set %2").arg(type, parts.join(QStringLiteral("; ")));
+}
+
+QVector<QPair<int, int>> TevkColorSlider::layerSpans(const QVector<SliceSegment>& ranges, bool placed) const
+{
+    QVector<QPair<int, int>> spans(ranges.size(), {0, 0});
+    if (!placed || !(m_modelHeight > 0.0) || ranges.isEmpty())
+        return spans;
+    // The slicer's own walk, so that the numbers are those the handles showed.
+    const TevkLayerPlan plan = TevkLayerPlan::make(ranges, ranges.first().thickness * 0.5, m_modelHeight);
+    int number = 0;
+    for (const TevkLayerPlan::Layer& layer : plan.layers()) {
+        ++number;
+        QPair<int, int>& span = spans[layer.segment];
+        if (span.first == 0)
+            span.first = number;
+        span.second = number;
+    }
+    return spans;
+}
+
+QString TevkColorSlider::rangesInWords(const QVector<SliceSegment>& ranges, bool placed,
+                                       const QVector<int>& which) const
+{
+    const QVector<QPair<int, int>> spans = layerSpans(ranges, placed);
+    QStringList words;
+    // Neighbouring ranges read as one span: "layers 4-90", not "layers 4-50, layers 51-90".
+    QPair<int, int> run{0, 0};
+    const auto closeRun = [&] {
+        if (run.first > 0)
+            words << (run.first == run.second ? tr("layer %1").arg(run.first)
+                                              : tr("layers %1-%2").arg(run.first).arg(run.second));
+        run = {0, 0};
+    };
+    for (int i : which) {
+        const QPair<int, int> span = spans.at(i);
+        if (span.first > 0) {
+            if (run.first > 0 && span.first == run.second + 1) {
+                run.second = span.second;
+            } else {
+                closeRun();
+                run = span;
+            }
+            continue;
+        }
+        closeRun();
+        // Without layers to count: before the first model height, or a range the walk passes over.
+        if (i == 0)
+            words << tr("the first 3 layers");
+        else if (!placed && ranges.size() == 2)
+            words << tr("the other layers");
+        else if (m_modelHeight > 0.0)
+            words << tr("%1-%2 mm")
+                         .arg(ranges.at(i).downRatio * m_modelHeight, 0, 'f', 2)
+                         .arg(ranges.at(i).upRatio * m_modelHeight, 0, 'f', 2);
+        else
+            words << tr("range %1").arg(i + 1);
+    }
+    closeRun();
+    return words.join(QStringLiteral(", "));
 }
 
 void TevkColorSlider::registerColorMap()

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QMap>
+#include <QPair>
 #include <QVector>
 #include <QWidget>
 
@@ -193,9 +194,16 @@ private:
     // was left with them, else each range takes the values of the kept range it lies in.
     void putKept(const KeptRanges& kept, bool handlesAsLeft);
     // Ratios of the handles a user places (from handle 2 up).
-    QVector<double> userHandles() const;
-    // In words, what the user set on `type` that the ranges now show otherwise.
+    static QVector<double> userHandlesOf(const QVector<SliceSegment>& segments);
+    QVector<double> userHandles() const { return userHandlesOf(m_segments); }
+    // In words, what the user set on `type` that the ranges now show otherwise, range by range:
+    // "TORVU C keeps what you set on layers 1-3: Exposure Time 12.500 s; on layers 4-200: ...".
     QString setAsideText(const QString& type, const KeptRanges& left) const;
+    // The first and last layer (from 1) that the slicer's walk gives each range of a list that
+    // starts with its first-three range, at the current model height; (0, 0) for a range without.
+    QVector<QPair<int, int>> layerSpans(const QVector<SliceSegment>& ranges, bool placed) const;
+    // The ranges `which` (indices into `ranges`, rising) by their layers, neighbours as one span.
+    QString rangesInWords(const QVector<SliceSegment>& ranges, bool placed, const QVector<int>& which) const;
 
     double m_modelHeight = 0.0; // mm; 0 until the first valid bounding box
     QSpinBox* m_layerEditBox = nullptr;
@@ -215,7 +223,4 @@ private:
     SliceSegment m_firstThree;
     QString m_printerType;            // the type the records are kept to
     QMap<QString, KeptRanges> m_kept; // by printer type, the types left in this session
-    // The user handles as they stood once the current type's values were put in: unmoved, the
-    // type left returns with its own boundaries too.
-    QVector<double> m_handlesOnArrival;
 };

@@ -310,6 +310,72 @@ Shown shownBy(const Rig& rig)
 {
     return {describe(rig.slider->getSegmentList()), describe(rig.up->currentInfo()), describe(rig.down->currentInfo())};
 }
+
+// A range's values without its place.
+QString valuesOf(SliceSegment range)
+{
+    range.upRatio = 0.0;
+    range.downRatio = 0.0;
+    return describe(QVector<SliceSegment>{range}).first();
+}
+
+// What a printer comes back with after a path of printers (the first one last again), with the
+// user's values typed on the first two and the boundary at half the height added or deleted on
+// the first or the second printer just before it is left; and the ranges as the first printer
+// was last left.
+struct Back
+{
+    QVector<SliceSegment> ranges;
+    Shown shown;
+    QVector<SliceSegment> leftOnFirst;
+    Shown shownOnFirst;
+};
+
+Back backAfter(const QStringList& path, bool added, bool onFirst)
+{
+    setType(path.first());
+    Rig rig;
+    rig.slider->setModelHeight(20.0);
+    // Typed before any boundary above the first layers, so that every range above them holds the
+    // same values.
+    setOwnValues(rig.up.get(), 0);
+    setOwnValues(rig.down.get(), 1);
+    if (!added) {
+        // A boundary that the first two printers both know: made on the first, carried through the
+        // second and back.
+        rig.slider->addSegment(0.5);
+        setType(path.at(1));
+        setType(path.first());
+    }
+    const auto edit = [&] {
+        if (added) {
+            rig.slider->addSegment(0.5);
+            return;
+        }
+        const QVector<SliceSegment> ranges = rig.slider->getSegmentList();
+        for (int k = 2; k < ranges.size(); ++k) {
+            if (ranges.at(k).downRatio == 0.5)
+                rig.slider->deleteSegment(k);
+        }
+    };
+    Back back;
+    for (int i = 0; i + 1 < path.size(); ++i) {
+        if (i > 0)
+            setType(path.at(i));
+        if (i == 1)
+            setOwnValues(rig.up.get(), 1);
+        if (i == (onFirst ? 0 : 1))
+            edit();
+        if (path.at(i) == path.first()) {
+            back.leftOnFirst = rig.slider->getSegmentList();
+            back.shownOnFirst = shownBy(rig);
+        }
+    }
+    setType(path.last());
+    back.ranges = rig.slider->getSegmentList();
+    back.shown = shownBy(rig);
+    return back;
+}
 } // namespace
 
 class TestThicknessConfigWidget : public QObject
@@ -651,22 +717,123 @@ private slots:
         }
     }
 
-    // What the user set on the printer left is named when the change replaces it on the panels.
+    // A printer's kept ranges come back the same whatever path led back to it: a boundary added
+    // or deleted on the printer in between, or on the printer itself before it was left, is found
+    // the same after one other printer as after two. One printer of each group the panels tell
+    // apart, and two with the fast mode.
+    void keptRangesDoNotDependOnThePath_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("c");
+        QTest::addColumn<bool>("added");   // else deleted
+        QTest::addColumn<bool>("onFirst"); // else on the printer in between
+        const QStringList printers{"TORVU", "TORVU 2", "TORVU C", "TORVU PLUS JVX", "kDUNL 23"};
+        for (const QString& a : printers) {
+            for (const QString& b : printers) {
+                for (const QString& c : printers) {
+                    if (a == b || b == c || a == c)
+                        continue;
+                    for (bool added : {true, false}) {
+                        for (bool onFirst : {false, true}) {
+                            const QString row =
+                                QString("%1, %2, %3: boundary %4 on the %5")
+                                    .arg(a, b, c, added ? "added" : "deleted", onFirst ? "first" : "second");
+                            QTest::newRow(qPrintable(row)) << a << b << c << added << onFirst;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    void keptRangesDoNotDependOnThePath()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, c);
+        QFETCH(bool, added);
+        QFETCH(bool, onFirst);
+        const Back direct = backAfter({a, b, a}, added, onFirst);
+        const Back throughC = backAfter({a, b, c, a}, added, onFirst);
+        QCOMPARE(throughC.shown.ranges, direct.shown.ranges);
+        QCOMPARE(throughC.shown.upper, direct.shown.upper);
+        QCOMPARE(throughC.shown.lower, direct.shown.lower);
+
+        // The boundary as the edit left it, and the first printer's own values in every range.
+        const QVector<SliceSegment>& back = throughC.ranges;
+        bool atHalf = false;
+        for (int k = 2; k < back.size(); ++k)
+            atHalf = atHalf || back.at(k).downRatio == 0.5;
+        QCOMPARE(atHalf, added);
+        QCOMPARE(back.size(), added ? 3 : 2);
+        if (onFirst) {
+            QCOMPARE(throughC.shown.ranges, throughC.shownOnFirst.ranges);
+            QCOMPARE(throughC.shown.upper, throughC.shownOnFirst.upper);
+            QCOMPARE(throughC.shown.lower, throughC.shownOnFirst.lower);
+            return;
+        }
+        const QVector<SliceSegment>& left = throughC.leftOnFirst;
+        QCOMPARE(valuesOf(back.first()), valuesOf(left.first()));
+        for (int i = 1; i < back.size(); ++i)
+            QCOMPARE(valuesOf(back.at(i)), valuesOf(left.at(1)));
+    }
+
+    // What the user set on the printer left is named, with the range it was set on, when the
+    // change replaces it on the panels.
+    void replacedValuesAreNamed_data()
+    {
+        QTest::addColumn<bool>("placed");              // a model on the plate (20 mm high)
+        QTest::addColumn<QList<double>>("boundaries"); // added above the first layers
+        QTest::addColumn<QList<int>>("upper");         // the handles whose upper panel takes 7.25 s
+        QTest::addColumn<bool>("firstLayers");         // the lower panel of handle 1 takes 12.5 s
+        QTest::addColumn<QString>("word");
+        const QString keeps = "TORVU C keeps what you set ";
+        QTest::newRow("above the first layers")
+            << true << QList<double>() << QList<int>{1} << false << keeps + "on layers 4-200: Exposure Time 7.250 s";
+        QTest::newRow("the first layers")
+            << true << QList<double>() << QList<int>() << true << keeps + "on layers 1-3: Exposure Time 12.500 s";
+        QTest::newRow("both") << true << QList<double>() << QList<int>{1} << true
+                              << keeps +
+                                     "on layers 1-3: Exposure Time 12.500 s; on layers 4-200: Exposure Time 7.250 s";
+        // Neighbours with the same values read as one span, ranges apart as two.
+        QTest::newRow("neighbours alike") << true << QList<double>{0.5} << QList<int>{1, 2} << false
+                                          << keeps + "on layers 4-200: Exposure Time 7.250 s";
+        QTest::newRow("ranges apart alike") << true << QList<double>{0.3, 0.6} << QList<int>{1, 3} << false
+                                            << keeps + "on layers 4-60, layers 121-200: Exposure Time 7.250 s";
+        QTest::newRow("no model yet") << false << QList<double>() << QList<int>{1} << false
+                                      << keeps + "on the other layers: Exposure Time 7.250 s";
+    }
     void replacedValuesAreNamed()
     {
+        QFETCH(bool, placed);
+        QFETCH(QList<double>, boundaries);
+        QFETCH(QList<int>, upper);
+        QFETCH(bool, firstLayers);
+        QFETCH(QString, word);
         setType("TORVU C");
         Rig rig;
-        rig.slider->setModelHeight(20.0);
+        if (placed)
+            rig.slider->setModelHeight(20.0);
         QSignalSpy named(rig.slider.get(), &TevkColorSlider::printerValuesSetAside);
         setType("TORVU 2");
         QCOMPARE(named.count(), 1);
         QCOMPARE(named.last().at(0).toString(), QString()); // nothing of the user's was there
 
         setType("TORVU C");
-        exposureField(rig.up.get())->setText("7.25");
+        for (double ratio : boundaries)
+            rig.slider->addSegment(ratio);
+        for (int handle : upper) {
+            if (placed)
+                rig.slider->setSelected(handle);
+            exposureField(rig.up.get())->setText("7.25");
+        }
+        if (firstLayers) {
+            rig.slider->setSelected(1);
+            exposureField(rig.down.get())->setText("12.5");
+        }
         setType("TORVU 2");
         QCOMPARE(named.count(), 3);
-        QCOMPARE(named.last().at(0).toString(), QString("TORVU C keeps what you set: Exposure Time 7.250 s"));
+        QCOMPARE(named.last().at(0).toString(), word);
         // Told again of the printer in force: nothing replaced, nothing said.
         setType("TORVU 2");
         QCOMPARE(named.count(), 3);
