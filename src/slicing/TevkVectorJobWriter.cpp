@@ -188,6 +188,22 @@ void dropEmptySpikes(Path& path)
         path.clear();
 }
 
+// The smallest path a printer lights, a unit square, in the grid square nearest a centre (screen
+// units) whose sides lie on units the format allows; turned as `turn` (counter-clockwise above 0).
+// It stands for a part that rounds to no area, which would otherwise be lost wherever it lies.
+Path smallestLitPath(const QPointF& centre, double turn)
+{
+    const auto lowSide = [](double v) {
+        const cInt low = cInt(std::floor(v));
+        return isMarkerWord(low) ? low + 1 : isMarkerWord(low + 1) ? low - 1 : low;
+    };
+    const cInt x = lowSide(centre.x()), y = lowSide(centre.y());
+    Path square{IntPoint(x, y), IntPoint(x + 1, y), IntPoint(x + 1, y + 1), IntPoint(x, y + 1)};
+    if (turn < 0.0)
+        ClipperLib::ReversePath(square);
+    return square;
+}
+
 // Whether a path (no repeated corners) is convex and turns once counter-clockwise, so that it
 // bounds one region without touching itself: every turn is to the left, and its direction passes
 // the +x axis once.
@@ -561,7 +577,8 @@ Paths simpleOnGrid(Paths paths, bool firstSeries)
 // The layer's rounded paths made simple on the grid. Paths that meet nothing are kept as they are
 // (below); the rest goes in groups whose boxes (grown by a unit) meet, each checked (by rings about
 // one centre, else by a sweep), kept as rounded where simple, and united only where it is not.
-Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
+// `smallest` holds, by path, what stands for it where it rounds to no area (empty: nothing does).
+Paths layerSimpleOnGrid(Paths paths, const Paths& smallest, bool firstSeries)
 {
     // What is stored, by the place of the path it comes from, so that a layer comes out in the order
     // it was given where nothing is united.
@@ -571,14 +588,21 @@ Paths layerSimpleOnGrid(Paths paths, bool firstSeries)
     for (std::size_t i = 0; i < paths.size(); ++i) {
         Path& path = paths[i];
         twiceArea += ClipperLib::Area(path);
+        const bool standIn = i < smallest.size() && !smallest[i].empty();
         // A path of one point has no edge to cross or light: stored as given.
-        if (!path.empty() &&
+        if (!standIn && !path.empty() &&
             std::all_of(path.begin(), path.end(), [&path](const IntPoint& p) { return p == path[0]; })) {
             stored.emplace_back(i, std::move(path));
             path.clear();
         }
         // Rounding puts corners of fine curves on each other, or folds a border back along itself.
         dropEmptySpikes(path);
+        // A part that had area as cut keeps light where all of it rounds away (a pin on a grid point
+        // rounds to spikes about it); a hole that rounds away closes.
+        if (path.empty() && standIn) {
+            path = smallest[i];
+            twiceArea += ClipperLib::Area(path);
+        }
     }
     // A layer mirrored on the way turns the other way as a whole: its borders count as they turn.
     if (twiceArea < 0.0) {
@@ -774,7 +798,7 @@ Paths TevkVectorJobWriter::tracedOnGrid(const Paths& paths, bool firstSeries)
     return paths.empty() ? Paths() : traceOnGrid(paths, firstSeries);
 }
 
-Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale) const
+Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale, Paths* smallest) const
 {
     Paths paths;
     paths.reserve(std::size_t(outlines.size()));
@@ -827,19 +851,43 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
             }
         }
     }
+    // Each outline's area as given and the centre of its box, screen units: what stands for it where
+    // it rounds to no area.
+    thread_local std::vector<std::pair<double, QPointF>> given;
+    given.clear();
+    double layerArea = 0.0;
     for (const QPolygonF& polygon : outlines) {
         const int n = polygon.size();
         Path path;
         path.reserve(std::size_t(n));
         QPointF at = n > 0 ? onScreen(polygon[0]) : QPointF();
+        const QPointF first = at;
+        double twiceArea = 0.0;
+        QPointF low = at, high = at;
         for (int k = 0; k < n; ++k) {
             const QPointF next = onScreen(polygon[k + 1 < n ? k + 1 : 0]);
             path.push_back(unitOf(at));
             if (fits)
                 cornerCellsAlong(at, next, corners, path);
+            twiceArea += (at.x() - first.x()) * (next.y() - first.y()) - (at.y() - first.y()) * (next.x() - first.x());
+            low = QPointF(std::min(low.x(), at.x()), std::min(low.y(), at.y()));
+            high = QPointF(std::max(high.x(), at.x()), std::max(high.y(), at.y()));
             at = next;
         }
         paths.push_back(std::move(path));
+        given.emplace_back(twiceArea, (low + high) / 2.0);
+        layerArea += twiceArea;
+    }
+    if (smallest) {
+        // Outer borders turn as the layer does as a whole, holes the other way; an outline of no area
+        // as given (float noise along a line aside) stands for nothing.
+        constexpr double kNoArea = 1e-9;
+        smallest->assign(paths.size(), Path());
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            const double twiceArea = given[i].first;
+            if (std::abs(twiceArea) > kNoArea && (twiceArea > 0.0) == (layerArea > 0.0))
+                (*smallest)[i] = smallestLitPath(given[i].second, twiceArea);
+        }
     }
     return paths;
 }
@@ -847,7 +895,9 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
 QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutlines, int sliceScale) const
 {
     // Each polygon closed by its first point, as the layers are.
-    Paths paths = layerSimpleOnGrid(layerOnGrid(layerOutlines, sliceScale), m_series == Series::One);
+    Paths smallest;
+    Paths paths =
+        layerSimpleOnGrid(layerOnGrid(layerOutlines, sliceScale, &smallest), smallest, m_series == Series::One);
     for (Path& path : paths) {
         if (!(path.back() == path.front()))
             path.push_back(path.front());

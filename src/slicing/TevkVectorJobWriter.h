@@ -65,7 +65,9 @@ public:
     // not at all, checked exactly). The first series' layer is rounded as a whole: each edge is led
     // through the cell of every corner of the layer it passes, so a layer simple as cut is simple
     // as rounded. What is simple as rounded is stored so; the rest is united again on the grid, so
-    // that no stored polygon crosses another or itself. Nothing with an area is taken off.
+    // that no stored polygon crosses another or itself. Nothing with an area is taken off: in the
+    // first series a part that rounds to no area is stored as the smallest lit path (a unit square)
+    // at the grid square nearest its centre, and a hole that rounds to none closes.
     QByteArray polygonList(const QVector<QPolygonF>& outlines, int sliceScale) const;
     QPointF transformToScreen(const QPointF& pointMm, int sliceScale) const;
     // The last resort of polygonList() for paths on the grid whose unions it could not make simple:
@@ -78,8 +80,11 @@ public:
     static quint16 firstSeriesWord(double screenUnits);
 
 private:
-    // The corners in the series' units as written.
-    ClipperLib::Paths layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale) const;
+    // The corners in the series' units as written. In the first series `smallest` (if given) gets, by
+    // outline, the smallest lit path at the grid square nearest its centre where it is a part with
+    // area as given, empty where it is a hole or has none.
+    ClipperLib::Paths layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale,
+                                  ClipperLib::Paths* smallest = nullptr) const;
     bool append(const QByteArray& bytes);
     quint8 tenthsByte(double value, const char* what, int layerIndex);
 

@@ -338,6 +338,11 @@ QString exactlySimple(const QVector<QPolygonF>& polygons)
 
 double litWithin(const QVector<QPolygonF>& polygons, const QRectF& box)
 {
+    return litWithin(polygons, QPolygonF(box));
+}
+
+double litWithin(const QVector<QPolygonF>& polygons, const QPolygonF& area)
+{
     const auto scaled = [](const QPolygonF& polygon) {
         ClipperLib::Path path;
         for (const QPointF& p : polygon)
@@ -348,13 +353,13 @@ double litWithin(const QVector<QPolygonF>& polygons, const QRectF& box)
     ClipperLib::Clipper clipper;
     for (const QPolygonF& polygon : polygons)
         clipper.AddPath(scaled(polygon), ClipperLib::ptSubject, true);
-    clipper.AddPath(scaled(QPolygonF(box)), ClipperLib::ptClip, true);
+    clipper.AddPath(scaled(area), ClipperLib::ptClip, true);
     ClipperLib::Paths out;
     clipper.Execute(ClipperLib::ctIntersection, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    double area = 0.0;
+    double lit = 0.0;
     for (const ClipperLib::Path& path : out)
-        area += ClipperLib::Area(path);
-    return area / (1024.0 * 1024.0);
+        lit += ClipperLib::Area(path);
+    return lit / (1024.0 * 1024.0);
 }
 
 } // namespace VectorJobs

@@ -38,5 +38,7 @@ QString exactlySimple(const QVector<QPolygonF>& polygons);
 
 // The area, in square units, that polygons lit under the non-zero rule hold within a box.
 double litWithin(const QVector<QPolygonF>& polygons, const QRectF& box);
+// The same within a polygon.
+double litWithin(const QVector<QPolygonF>& polygons, const QPolygonF& area);
 
 } // namespace VectorJobs

@@ -117,6 +117,10 @@ private slots:
     void everyLayerIsStoredSimpleAndWhole_data();
     void everyLayerIsStoredSimpleAndWhole();
     void pinsAreKeptThroughCutAndFilter();
+    void aLonePinKeepsItsLightAnywhereOnTheGrid_data();
+    void aLonePinKeepsItsLightAnywhereOnTheGrid();
+    void aSpeckOnAWordTheFormatReservesIsLitBeside();
+    void everyPartAUnitWideIsKeptInRandomLayouts();
     void aLayerSimpleAsCutKeepsItsPaths_data();
     void aLayerSimpleAsCutKeepsItsPaths();
     void theGridTraceIsSimpleAndWhole_data();
@@ -1406,6 +1410,216 @@ void TestVectorJob::pinsAreKeptThroughCutAndFilter()
                      qPrintable(QStringLiteral("layer %1: pin %2 lost").arg(layer).arg(k)));
         }
     }
+}
+
+void TestVectorJob::aLonePinKeepsItsLightAnywhereOnTheGrid_data()
+{
+    QTest::addColumn<int>("facets");
+    for (const int facets : {8, 16, 64})
+        QTest::addRow("%d facets", facets) << facets;
+}
+
+// A pin 0.1 mm across (1.33 units of 75 µm) whose centre lies on a grid point has every corner
+// rounded to that point or one beside it: spikes of no area. Alone in its layer (a lone model stands
+// on the plate's centre, a grid point) it is still lit in every layer, cut and filtered as the
+// slicer does, and so it is at any other place on the grid.
+void TestVectorJob::aLonePinKeepsItsLightAnywhereOnTheGrid()
+{
+    QFETCH(int, facets);
+    const auto pinAt = [facets](const QPointF& centre) {
+        QPolygonF outline;
+        for (int c = 0; c <= facets; ++c) {
+            const double a = 2.0 * M_PI * c / facets;
+            outline << centre + 0.05 * QPointF(std::cos(a), std::sin(a));
+        }
+        return outline;
+    };
+    const auto writer = [](QBuffer& sink) {
+        return TevkVectorJobWriter(sink, TevkVectorJobWriter::Series::One, 2560, 1600, 75.0f,
+                                   [](double t) { return int(t * 6400.0); });
+    };
+    TevkSliceLayerInfo info = s2Layer();
+    info.sliceScale = 1;
+    // On the plate's centre, cut and filtered.
+    {
+        std::vector<double> heights;
+        for (int layer = 0; layer < 20; ++layer)
+            heights.push_back(0.025 + 0.05 * layer);
+        TevkSliceCutter cutter;
+        cutter.setThreadCount(1);
+        cutter.setLayers(heights, TevkSliceCutter::slabStarts(0.0, 2.0));
+        TevkSliceCutter::Outlines cut;
+        const TestMesh mesh = SliceMeshes::prism(pinAt({0.0, 0.0}), 0.0f, 1.0f);
+        cutter.cutMeshes({mesh.view()}, cut, {}, {}, nullptr);
+        QByteArray bytes;
+        QBuffer sink(&bytes);
+        QVERIFY(sink.open(QIODevice::WriteOnly));
+        TevkVectorJobWriter job = writer(sink);
+        for (int layer = 0; layer < int(heights.size()); ++layer) {
+            TevkLayerFilter filter;
+            filter.pixelSize = 75;
+            filter.resolutionX = 2560;
+            filter.resolutionY = 1600;
+            filter.infill = 10;
+            const QVector<QPolygonF> outlines = filter.filterLayer(cut.value(layer), 0, 0);
+            QVERIFY(!outlines.isEmpty());
+            QVERIFY(job.writeLayer(outlines, info));
+        }
+        QVERIFY(job.writeSummary(0, 0, int(heights.size())));
+        const QVector<QVector<QPolygonF>> stored = VectorJobs::layersOf(bytes, true);
+        QCOMPARE(stored.size(), int(heights.size()));
+        for (int layer = 0; layer < stored.size(); ++layer) {
+            QVERIFY2(VectorJobs::exactlySimple(stored[layer]).isEmpty(), qPrintable(QString::number(layer)));
+            QVERIFY2(VectorJobs::litWithin(stored[layer], QRectF(1279.0, 799.0, 2.0, 2.0)) > 0.0,
+                     qPrintable(QStringLiteral("layer %1: the pin on the plate's centre is lost").arg(layer)));
+        }
+    }
+    // At random places, one layer each, as the filter hands them over (whole micrometres).
+    std::mt19937 random{unsigned(facets)};
+    std::uniform_real_distribution<double> x(-90.0, 90.0), y(-55.0, 55.0);
+    QVector<QPointF> centres;
+    QByteArray bytes;
+    QBuffer sink(&bytes);
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    TevkVectorJobWriter job = writer(sink);
+    for (int k = 0; k < 10000; ++k) {
+        // Every fourth on a grid point or within 0.03 units of one.
+        QPointF centre(std::round(x(random) * 1000.0) / 1000.0, std::round(y(random) * 1000.0) / 1000.0);
+        if (k % 4 == 0)
+            centre = QPointF(0.075 * std::round(centre.x() / 0.075) + 0.002 * (k % 3 - 1),
+                             0.075 * std::round(centre.y() / 0.075) + 0.002 * (k % 5 - 2) / 2.0);
+        QPolygonF outline;
+        for (const QPointF& p : pinAt(centre))
+            outline << QPointF(std::round(p.x() * 1000.0) / 1000.0, std::round(p.y() * 1000.0) / 1000.0);
+        QVERIFY(job.writeLayer({outline}, info));
+        centres << job.transformToScreen(centre, 1);
+    }
+    QVERIFY(job.writeSummary(0, 0, centres.size()));
+    const QVector<QVector<QPolygonF>> stored = VectorJobs::layersOf(bytes, true);
+    QCOMPARE(stored.size(), centres.size());
+    for (int k = 0; k < stored.size(); ++k) {
+        const QRectF near(centres[k] - QPointF(1.0, 1.0), QSizeF(2.0, 2.0));
+        QVERIFY2(VectorJobs::litWithin(stored[k], near) > 0.0,
+                 qPrintable(QStringLiteral("pin %1 at %2, %3 lost").arg(k).arg(centres[k].x()).arg(centres[k].y())));
+        QVERIFY2(VectorJobs::exactlySimple(stored[k]).isEmpty(), qPrintable(QString::number(k)));
+    }
+}
+
+// A speck that rounds to no area where its grid square's side falls on a word the format reserves
+// (6911 is 1A FF, 7167 is 1B FF, reachable at slice scale 4) is lit in the square beside, and no word
+// of it is a marker (a reader would take the layer apart there).
+void TestVectorJob::aSpeckOnAWordTheFormatReservesIsLitBeside()
+{
+    QByteArray bytes;
+    QBuffer sink(&bytes);
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    TevkVectorJobWriter writer(sink, TevkVectorJobWriter::Series::One, 2560, 1600, 75.0f,
+                               [](double t) { return int(t * 6400.0); });
+    TevkSliceLayerInfo info = s2Layer();
+    info.sliceScale = 4;
+    QVector<QPointF> centres; // screen units
+    for (const double unit : {6911.0, 7167.0}) {
+        for (const double off : {-0.5, -0.3, 0.0, 0.3, 0.7}) {
+            centres << QPointF(unit + off, 3000.0);
+            // Screen units of 18.75 µm back to plate millimetres; a speck 0.6 units across.
+            const QPointF centre((unit + off) * 0.01875 - 96.0, 3000.0 * 0.01875 - 60.0);
+            QPolygonF speck;
+            for (int c = 0; c < 8; ++c)
+                speck << centre + 0.3 * 0.01875 * QPointF(std::cos(M_PI * c / 4.0), std::sin(M_PI * c / 4.0));
+            QVERIFY(writer.writeLayer({speck}, info));
+        }
+    }
+    QVERIFY(writer.writeSummary(0, 0, centres.size()));
+    const QVector<QVector<QPolygonF>> stored = VectorJobs::layersOf(bytes, true);
+    QCOMPARE(stored.size(), centres.size());
+    for (int k = 0; k < stored.size(); ++k) {
+        QVERIFY2(VectorJobs::litWithin(stored[k], QRectF(centres[k] - QPointF(2.0, 2.0), QSizeF(4.0, 4.0))) > 0.0,
+                 qPrintable(QStringLiteral("speck at %1 lost").arg(centres[k].x())));
+        for (const QPolygonF& polygon : stored[k]) {
+            for (const QPointF& p : polygon)
+                QVERIFY(p.x() != 6911.0 && p.x() != 7167.0);
+        }
+    }
+}
+
+namespace {
+// A random layout of parts at least a unit wide (regular polygons, bars at any angle), none within
+// a few hundredths of a unit of another, some in a frame's hole; screen units. `parts` gets each
+// part's own outline.
+QVector<QPolygonF> randomLayout(std::mt19937& random, QVector<QPolygonF>& parts)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const QPointF origin(100.0 + 2000.0 * unit(random), 100.0 + 1300.0 * unit(random));
+    QVector<QPolygonF> layout;
+    struct Placed
+    {
+        QPointF centre;
+        double radius;
+    };
+    std::vector<Placed> placed;
+    const bool framed = random() % 2 == 0;
+    if (framed) {
+        layout << QPolygonF(QRectF(origin - QPointF(3.0, 3.0), QSizeF(26.0, 26.0)))
+               << reversedPolygon(QPolygonF(QRectF(origin, QSizeF(20.0, 20.0))));
+        parts << layout[0];
+    }
+    const int count = 3 + int(random() % 10);
+    for (int tries = 0; parts.size() < count + (framed ? 1 : 0) && tries < 200; ++tries) {
+        QPolygonF part;
+        double radius = 0.0;
+        const QPointF centre = origin + QPointF(1.0 + 18.0 * unit(random), 1.0 + 18.0 * unit(random));
+        const double turn = 2.0 * M_PI * unit(random);
+        if (random() % 3 == 0) {
+            const double width = 1.0 + unit(random), length = 2.0 + 6.0 * unit(random);
+            part = QTransform()
+                       .translate(centre.x(), centre.y())
+                       .rotateRadians(turn)
+                       .map(QPolygonF(QRectF(-length / 2, -width / 2, length, width)));
+            radius = std::hypot(width, length) / 2.0;
+        } else {
+            // Inscribed radius from half a unit up.
+            const int corners = 4 + int(random() % 13);
+            radius = (0.5 + unit(random)) / std::cos(M_PI / corners);
+            part = regular(centre, radius, corners, turn);
+        }
+        const double gap = 0.03 + 0.5 * unit(random);
+        const QRectF inside(origin, QSizeF(20.0, 20.0));
+        if (framed && !inside.adjusted(radius + gap, radius + gap, -radius - gap, -radius - gap).contains(centre))
+            continue;
+        if (std::any_of(placed.begin(), placed.end(), [&](const Placed& other) {
+                return QLineF(other.centre, centre).length() < other.radius + radius + gap;
+            }))
+            continue;
+        placed.push_back({centre, radius});
+        layout << part;
+        parts << part;
+    }
+    return layout;
+}
+} // namespace
+
+// Layouts of parts at least a unit wide anywhere on the grid, simple as given: every part keeps
+// light of its own once stored, and the stored layer is simple.
+void TestVectorJob::everyPartAUnitWideIsKeptInRandomLayouts()
+{
+    std::mt19937 random(19);
+    int checked = 0;
+    for (int trial = 0; trial < 5000; ++trial) {
+        QVector<QPolygonF> parts;
+        const QVector<QPolygonF> layout = randomLayout(random, parts);
+        const QVector<QPolygonF> stored = storedInUnits(layout);
+        const QString notSimple = VectorJobs::exactlySimple(stored);
+        QVERIFY2(notSimple.isEmpty(), qPrintable(QStringLiteral("layout %1: %2").arg(trial).arg(notSimple)));
+        for (const QPolygonF& part : parts) {
+            QVERIFY2(VectorJobs::litWithin(stored, part) > 0.0,
+                     qPrintable(QStringLiteral("layout %1: the part about %2, %3 is lost")
+                                    .arg(trial)
+                                    .arg(part.boundingRect().center().x())
+                                    .arg(part.boundingRect().center().y())));
+            ++checked;
+        }
+    }
+    QVERIFY(checked > 20000);
 }
 
 void TestVectorJob::aLayerSimpleAsCutKeepsItsPaths_data()
