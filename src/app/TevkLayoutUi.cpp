@@ -269,8 +269,7 @@ void TevkLayout::cancelAllStuff()
 void TevkLayout::onUploadButtonClicked()
 {
     if (m_pSliceModelWidget->isSliceDirty()) {
-        TevkMessageBox::warning(window(), QPoint(), tr("Warning"), tr("Slice not found, please slice a model first."),
-                                tr("OK"));
+        TevkMessageBox::warning(window(), QPoint(), tr("Warning"), m_pSliceModelWidget->noJobText(), tr("OK"));
         return;
     }
     if (TevkStore::User::getInstance().customer_id() == -1) {

@@ -13,9 +13,22 @@
 #include "TevkWorldViewTray.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace {
+// The layer editor's word on what a printer keeps can be long: the bar shows it cut at its end,
+// where it has no room, not in its middle as it cuts a path (the editor logs it whole).
+QString fittedToBar(TevkProgressBar* bar, const QString& text)
+{
+    // A bar not on screen has no width of its own yet to fit to.
+    if (!bar || !bar->isVisible())
+        return text;
+    return QFontMetrics(TevkProgressBar::captionFont(), bar).elidedText(text, Qt::ElideRight, bar->width());
+}
+} // namespace
 
 TevkSliceModelWidget::TevkSliceModelWidget(QWidget* parent, TevkSliceModelHost* host)
     : TevkFrameWidget(parent), m_host(host)
@@ -117,7 +130,7 @@ void TevkSliceModelWidget::onPrinterValuesSetAside(const QString& text)
 {
     m_printerNote = text;
     if (!text.isEmpty())
-        showStatus(text);
+        showStatus(fittedToBar(m_host ? m_host->progressBar() : nullptr, text));
 }
 
 void TevkSliceModelWidget::updateType(const QString& type)
@@ -149,7 +162,7 @@ void TevkSliceModelWidget::updateType(const QString& type)
     else if (!m_lastPrinterType.isEmpty())
         text = tr("The last slice was for %1: slice again for %2").arg(m_lastPrinterType, type);
     if (!note.isEmpty())
-        text = text.isEmpty() ? note : text + QStringLiteral(". ") + note;
+        text = fittedToBar(bar, text.isEmpty() ? note : text + QStringLiteral(". ") + note);
     if (!text.isEmpty())
         showStatus(text);
 }
@@ -352,8 +365,7 @@ void TevkSliceModelWidget::onshowSliceBtnClicked()
 {
     QWidget* parent = m_host ? m_host->sliceMessageParent() : nullptr;
     if (!m_last.layers || m_last.layers->isEmpty() || m_dirty) {
-        TevkMessageBox::warning(parent, QPoint(0, 0), tr("Warning"), tr("Slice not found, please slice a model first."),
-                                tr("OK"));
+        TevkMessageBox::warning(parent, QPoint(0, 0), tr("Warning"), noJobText(), tr("OK"));
         return;
     }
     TevkSliceView viewer(nullptr);
@@ -366,6 +378,16 @@ void TevkSliceModelWidget::onshowSliceBtnClicked()
         viewer.setSliceSupports(supports->getAllSupports());
     viewer.setLayerInfo(m_last.layers);
     viewer.exec();
+}
+
+QString TevkSliceModelWidget::noJobText() const
+{
+    // A job made before a printer change is there, but not for the printer chosen: said as the
+    // status bar says it, not as if there were none.
+    if (m_last.layers && !m_last.layers->isEmpty() && !m_lastPrinterType.isEmpty() &&
+        m_lastPrinterType != m_printerType)
+        return tr("The last slice was for %1: slice again for %2.").arg(m_lastPrinterType, m_printerType);
+    return tr("Slice not found, please slice a model first.");
 }
 
 void TevkSliceModelWidget::setControlsEnabled(bool on)

@@ -47,6 +47,9 @@ public:
     // The last finished slice; empty file name before the first. A failed slice keeps it.
     TevkSliceWoker::SliceTaskInfo lastResult() const { return m_last; }
     QString printerType() const { return m_printerType; }
+    // Why there is no job to show or send while the slice is stale: the last one was made for
+    // another printer (named), or there is none for the plate.
+    QString noJobText() const;
 
     // Before a job is written for a plate that reaches beyond the build volume (where the
     // workspace's walls glow red), asks whether to slice anyway: true to go on, and at once when

@@ -85,6 +85,13 @@ void TevkProgressBar::setMessage(const QString& text)
     update();
 }
 
+QFont TevkProgressBar::captionFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(16);
+    return font;
+}
+
 void TevkProgressBar::paintEvent(QPaintEvent* event)
 {
     Q_UNUSED(event);
@@ -98,9 +105,7 @@ void TevkProgressBar::paintEvent(QPaintEvent* event)
     if (fillWidth > 0)
         painter.fillRect(QRect(0, 0, fillWidth, h), kFillColor);
     painter.setPen(kTextColor);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(16);
-    painter.setFont(font);
+    painter.setFont(captionFont());
     QString text = m_caption;
     if (!m_message.isEmpty())
         text = m_percent < 100 ? m_caption + QStringLiteral("     ") + m_message : m_message;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QMutex>
 #include <QString>
 #include <QWidget>
@@ -26,6 +27,9 @@ public:
     // place of the caption of an idle bar ("Ready", a job's figures), after a running task's.
     void setMessage(const QString& text);
     QString message() const { return m_message; }
+
+    // The font the caption is painted in, for a word that must be fitted to the bar beforehand.
+    static QFont captionFont();
 
     // Tests drive the refresh throttle with a clock of their own; the default is a monotonic one.
     void setClock(Clock clock);

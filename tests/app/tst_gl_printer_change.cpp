@@ -32,6 +32,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -149,6 +150,25 @@ QStringList describe(const TevkSliceWoker::SliceTaskInfo& job, const QString& ty
             QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex()));
     }
     return lines;
+}
+
+// The status bar shows the word whole, or as much of its beginning as the bar holds followed by
+// an ellipsis, never with its middle taken out.
+bool shownWholeOrCutAtItsEnd(TevkProgressBar* bar, const QString& word)
+{
+    const QString caption = bar->getCaption();
+    if (QFontMetrics(TevkProgressBar::captionFont(), bar).horizontalAdvance(caption) > bar->width())
+        return false;
+    if (caption == word)
+        return true;
+    for (const QString& ellipsis : {QString(QChar(0x2026)), QStringLiteral("...")}) {
+        if (caption.endsWith(ellipsis)) {
+            const QString kept = caption.left(caption.size() - ellipsis.size());
+            // At least the word on the job and the printer that keeps the values.
+            return kept.size() > word.indexOf(QStringLiteral(" keeps ")) && word.startsWith(kept);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -291,10 +311,16 @@ void TestPrinterChange::changeAfterASliceMakesItStale()
     // ... the status bar says why the figures went ...
     QCOMPARE(page->progressBar()->getCaption(),
              QStringLiteral("The last slice was for TORVU 2: slice again for TORVU"));
-    // ... and Show Slices asks for a new slice.
+    // ... and Show Slices and Upload ask for a new slice, for the printer chosen now: the job
+    // there is the other printer's.
     QVERIFY(slicePanel->isSliceDirty());
+    const QString otherPrinters = QStringLiteral("Warning|The last slice was for TORVU 2: slice again for TORVU.");
     slicePanel->findChild<QPushButton*>(QStringLiteral("showSlicesButton"))->click();
-    QCOMPARE(boxes.shown(), QStringList{QStringLiteral("Warning|Slice not found, please slice a model first.")});
+    QCOMPARE(boxes.shown(), QStringList{otherPrinters});
+    boxes.clear();
+    w.button("ToolUpload")->click();
+    QCOMPARE(boxes.shown(), QStringList{otherPrinters});
+    boxes.clear();
 
     // The slice for the new printer is the current one again.
     QVERIFY(slice(w));
@@ -592,9 +618,9 @@ void TestPrinterChange::typedExposureComesBackWithItsPrinter()
 
     TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU 2"));
     QVERIFY(exposure->text() != QStringLiteral("7.250"));
-    QCOMPARE(page->progressBar()->getCaption(),
-             QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2. TORVU C keeps what you set: "
-                            "Exposure Time 7.250 s"));
+    const QString word = QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2. TORVU C keeps what "
+                                        "you set on layers 4-100: Exposure Time 7.250 s");
+    QVERIFY2(shownWholeOrCutAtItsEnd(page->progressBar(), word), qPrintable(page->progressBar()->getCaption()));
     QVERIFY(slicePanel->isSliceDirty());
 
     TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
