@@ -49,16 +49,46 @@ class TevkUpLoadWin;
 class TevkWorldView;
 
 // A later start's open that waits for what becomes of it: asked right before the plate takes
-// its files whether that start still waits (nothing is placed once it does not), and told once
-// whether they were placed, or why not. With refuseUnreadable its files were not read before:
-// one that does not read is refused to the asker with the reader's reason, said in the status
-// bar instead of the Open box, and read is told once they have been read.
+// its files, after every question on the way, whether that start still waits (nothing is placed
+// once it does not; the plate stays held until the answer comes), and told once whether they were
+// placed, or why not. onGone: the questions asked for it close should it give up meanwhile. With
+// refuseUnreadable its files were not read before: one that does not read is refused to the asker
+// with the reader's reason, said in the status bar instead of the Open box, and read is told once
+// they have been read.
 struct TevkOpenAsker
 {
-    std::function<bool()> stillWaits;
+    std::function<void(std::function<void(bool stillWaits)> then)> stillWaits;
+    std::function<void(std::function<void()> gone)> onGone;
     std::function<void(bool placed, const QString& why)> ended;
     bool refuseUnreadable = false;
     std::function<void()> read;
+};
+
+// The modal questions that open from its construction to its end belong to one later start's
+// request: closeAll closes those still open, as the user would with the title bar's button.
+class TevkOwnQuestions : public QObject
+{
+public:
+    TevkOwnQuestions();
+    ~TevkOwnQuestions() override;
+    void closeAll();
+    // Runs ask with the questions it opens closed should the asker's start give up meanwhile.
+    template <typename Ask> static auto closedOnGone(const std::function<void(std::function<void()>)>& onGone, Ask ask)
+    {
+        if (!onGone)
+            return ask();
+        TevkOwnQuestions questions;
+        QPointer<TevkOwnQuestions> guard(&questions);
+        onGone([guard] {
+            if (guard)
+                guard->closeAll();
+        });
+        return ask();
+    }
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QVector<QPointer<QWidget>> m_open;
 };
 
 // The workspace of the Control page: the 3D view with the panels around it, the undo history,
@@ -93,6 +123,9 @@ public:
     TevkPlateGate* plateGate() const { return m_pGate; }
 
     int operationMode() const { return m_operationMode; }
+    // Why what (an open, "open a.stl") is refused now, in the words Ctrl+O is refused with: the
+    // plate does not change in Slice mode. Empty when it is not.
+    QString whySliceModeRefuses(const QString& what) const;
     // The plate's one busy state, asked by every control of the page and by the gate: true while
     // a task holds the plate (from its start, a print's wait included, until its end handler has
     // asked its questions and placed its result) and while the view still takes the pictures a
@@ -278,8 +311,12 @@ private:
     };
     // Asks the task of the hold to stop, when that hold is still the running task's.
     void cancelHold(HoldId id);
-    // The open's asker, if any: whether the plate may take its files now; what became of them.
-    bool openStillWanted(const QString& files);
+    // The open's asker, if any: act runs once it still wants files placed, at once when there is
+    // no asker; the plate is held until its answer, which is asked for only while no question is
+    // open. Should it no longer wait, nothing of the open is done and the status bar says so.
+    void whenOpenStillWanted(const QString& files, std::function<void()> act);
+    // Asks through ask: a question asked for a later start closes should that start give up.
+    int askForOpen(const std::function<int()>& ask);
     void endOpen(bool placed, const QString& why = QString());
     // The page's controls for a held plate, and for a free one.
     void lockPage();
@@ -413,6 +450,7 @@ private:
     QString m_arrangeNotice; // told by the arranger before its last progress step
     TevkProgressBar* m_pProgressBar = nullptr;
     std::function<void()> m_findPrinters;
-    OpenAsker m_openAsker; // the open a later start waits for, until it is told
+    OpenAsker m_openAsker;  // the open a later start waits for, until it is told
+    QString m_sceneReading; // the project file being read
     TevkPlateGate* m_pGate = nullptr;
 };

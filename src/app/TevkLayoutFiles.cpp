@@ -1,6 +1,7 @@
 // Opening model files and projects, the plate checks of freshly loaded models, and placing them.
 #include "TevkLayout.h"
 
+#include "TevkArchiveCheck.h"
 #include "TevkColorSlider.h"
 #include "TevkFileTypes.h"
 #include "TevkHandOverCheck.h"
@@ -19,9 +20,11 @@
 #include "TevkWorldView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -151,6 +154,28 @@ TevkModelRepair::ModelInfo repairRequest(const TevkModelLoader::ModelInfo& defec
     return request;
 }
 
+// What the project reader would say of a project that did not read, from the archive's start and
+// end alone: the whole file is not read again on the window's thread.
+QString whyProjectNotRead(const QString& path)
+{
+    QFile file(path);
+    switch (TevkArchiveCheck::whyNotOpened(&file)) {
+    case TevkArchiveCheck::Kind::Unreadable:
+        return TevkLayout::tr("it cannot be opened");
+    case TevkArchiveCheck::Kind::Empty:
+        return TevkLayout::tr("the file is empty");
+    case TevkArchiveCheck::Kind::NotZip:
+        return TevkLayout::tr("not a project file");
+    case TevkArchiveCheck::Kind::CutOff:
+        return TevkLayout::tr("the project is cut off");
+    case TevkArchiveCheck::Kind::NoEntries:
+        return TevkLayout::tr("not a project file: an archive with nothing in it");
+    case TevkArchiveCheck::Kind::Damaged:
+        break;
+    }
+    return TevkLayout::tr("the project is damaged and cannot be read");
+}
+
 } // namespace
 
 void TevkLayout::setOpenFileDialogAnswer(std::function<QStringList()> answer)
@@ -245,8 +270,8 @@ void TevkLayout::loadFilesNow(const QStringList& requested, bool startPrint, con
             m_sceneToOpen = project;
         else if (m_createAborted)
             endOpen(false, tr("Not opened %1.").arg(project));
-        else if (openStillWanted(project))
-            openProjectReplacingPlate(project);
+        else
+            whenOpenStillWanted(project, [this, project] { openProjectReplacingPlate(project); });
         return;
     }
     settings.setValue(QStringLiteral("WorkingDir"), QFileInfo(models.first()).absolutePath());
@@ -276,6 +301,7 @@ void TevkLayout::openProjectReplacingPlate(const QString& project)
     // The plate is held, not cleared, while the file is read: a project that cannot be read
     // leaves the plate, its selection and its undo history as they were.
     beginTask(TevkPlateGate::Loading);
+    m_sceneReading = project;
     emit readSceneFile(project, m_pModelLoader->makeCancelToken());
 }
 
@@ -319,7 +345,7 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         return;
     }
     if (!failed.isEmpty())
-        TevkMessageBox::error(this, QPoint(), tr("Information"), refusedText(failed), tr("OK"));
+        TevkMessageBox::error(this, QPoint(), tr("Not Opened"), refusedText(failed), tr("OK"));
     if (m_openAsker.read && failed.isEmpty())
         m_openAsker.read();
     if (good.isEmpty() && defective.isEmpty() && !failed.isEmpty()) {
@@ -328,41 +354,49 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
             reasons << item.path + QStringLiteral(": ") + item.reason;
         endOpen(false, tr("Not opened %1.").arg(reasons.join(QStringLiteral("; "))));
     }
+    const QString paths = readPaths(modelInfo);
     if (!defective.isEmpty()) {
-        const DefectiveAnswer answer = askAboutDefective(this, defective);
-        if (answer == DefectiveAnswer::Repair && !openStillWanted(readPaths(modelInfo))) {
-            m_startPrint = false;
-            return;
-        }
+        const auto answer =
+            DefectiveAnswer(askForOpen([this, &defective] { return int(askAboutDefective(this, defective)); }));
         if (answer == DefectiveAnswer::Repair) {
-            m_pendingItems = good;
-            m_pendingNoticeItems = modelInfo;
-            beginTask(TevkPlateGate::Repairing);
-            emit setModelInstance(repairRequest(defective, false, m_pModelRepair->makeCancelToken()));
-            emit repair();
+            // Asked right before the repair, whose end asks again before it places anything.
+            whenOpenStillWanted(paths, [this, good, defective, modelInfo] {
+                m_pendingItems = good;
+                m_pendingNoticeItems = modelInfo;
+                beginTask(TevkPlateGate::Repairing);
+                emit setModelInstance(repairRequest(defective, false, m_pModelRepair->makeCancelToken()));
+                emit repair();
+            });
             return;
         }
         if (answer == DefectiveAnswer::GiveUp) {
             m_startPrint = false;
             // Nothing of the load is placed, the models that needed no repair included.
-            const QString said = tr("Not opened %1.").arg(readPaths(modelInfo));
+            const QString said = tr("Not opened %1.").arg(paths);
             m_pGate->tell(said);
             endOpen(false, said);
             return;
         }
         good << defective;
     }
-    if (!good.isEmpty() && !openStillWanted(readPaths(modelInfo))) {
-        m_startPrint = false;
+    if (good.isEmpty()) {
+        showLoadNotices(modelInfo, false, false, QString());
+        emit filesPlaced(0);
+        if (m_startPrint)
+            startAutomaticSlice();
         return;
     }
-    placeItems(good, true, true);
-    if (!good.isEmpty())
+    // Every question first (the plate's size among them), then the asker: what it confirms is
+    // placed as it was asked about.
+    adaptModel(good);
+    whenOpenStillWanted(paths, [this, good, modelInfo] {
+        placeItems(good, true, false);
         endOpen(true);
-    showLoadNotices(modelInfo, false, false, QString());
-    emit filesPlaced(good.size());
-    if (m_startPrint)
-        startAutomaticSlice();
+        showLoadNotices(modelInfo, false, false, QString());
+        emit filesPlaced(good.size());
+        if (m_startPrint)
+            startAutomaticSlice();
+    });
 }
 
 void TevkLayout::placeItems(const TevkModelLoader::ModelInfo& items, bool withLocation, bool adapt)
@@ -412,7 +446,8 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
     for (const TevkModelLoader::LoadItem& item : sceneInfo.modelInfo)
         (item.closed ? good : defective) << item;
     if (!defective.isEmpty()) {
-        const DefectiveAnswer answer = askAboutDefective(this, defective);
+        const auto answer =
+            DefectiveAnswer(askForOpen([this, &defective] { return int(askAboutDefective(this, defective)); }));
         if (answer == DefectiveAnswer::Repair) {
             // The plate stays until the repair brings the project's models: a repair given up
             // (Ctrl+Q) leaves the plate with its selection, undo history and name, the printer and
@@ -435,12 +470,12 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
         }
         good << defective;
     }
-    if (!openStillWanted(sceneInfo.scenePath))
-        return;
-    placeProject(sceneInfo, good);
-    endOpen(true);
-    showLoadNotices(sceneInfo.modelInfo, sceneInfo.damaged, sceneInfo.dropped, sceneInfo.scenePath);
-    emit filesPlaced(good.size());
+    whenOpenStillWanted(sceneInfo.scenePath, [this, sceneInfo, good] {
+        placeProject(sceneInfo, good);
+        endOpen(true);
+        showLoadNotices(sceneInfo.modelInfo, sceneInfo.damaged, sceneInfo.dropped, sceneInfo.scenePath);
+        emit filesPlaced(good.size());
+    });
 }
 
 void TevkLayout::placeProject(const TevkModelLoader::SceneInfo& scene, const TevkModelLoader::ModelInfo& items)
@@ -481,35 +516,34 @@ void TevkLayout::repairFinished(TevkModelRepair::ModelInfo repairedItems)
     combined << repairedItems.items;
     m_pendingItems.clear();
     const QString repairedFiles = repairedItems.fromScene ? m_pendingScene.scenePath : readPaths(combined);
-    if (!openStillWanted(repairedFiles)) {
-        m_pendingScene = TevkModelLoader::SceneInfo();
-        m_pendingNoticeItems.clear();
-        m_startPrint = false;
-        return;
-    }
-    // A project takes the plate's place as it was saved, and is unchanged after its repair;
-    // repaired model files join the plate as new ones.
-    if (repairedItems.fromScene)
-        placeProject(m_pendingScene, combined);
-    else
-        placeItems(combined, true, true);
-    m_pendingScene = TevkModelLoader::SceneInfo();
-    endOpen(true);
-    bool open = false;
-    for (const TevkModelLoader::LoadItem& item : repairedItems.items)
-        open = open || !item.closed;
-    // Bodies the repair could not unite are named, so the user knows where to look in the layers.
-    if (open || !repairedItems.notices.isEmpty()) {
-        QStringList lines{tr("The model could not be fully repaired. Please check slice layers before printing. ")};
-        lines << repairedItems.notices;
-        TevkMessageBox::warning(nullptr, QPoint(), tr("Warning"), lines.join(QLatin1Char('\n')), tr("OK"));
-    }
-    showLoadNotices(m_pendingNoticeItems, false, false, QString());
-    m_pendingNoticeItems.clear();
-    emit filesPlaced(combined.size());
-    // A print request waits for its models; a repair is part of loading them.
-    if (m_startPrint && !repairedItems.fromScene)
-        startAutomaticSlice();
+    const TevkModelLoader::SceneInfo scene = std::exchange(m_pendingScene, TevkModelLoader::SceneInfo());
+    const TevkModelLoader::ModelInfo notices = std::exchange(m_pendingNoticeItems, {});
+    // Every question first (the plate's size among them), then the asker.
+    if (!repairedItems.fromScene)
+        adaptModel(combined);
+    whenOpenStillWanted(repairedFiles, [this, repairedItems, combined, scene, notices] {
+        // A project takes the plate's place as it was saved, and is unchanged after its repair;
+        // repaired model files join the plate as new ones.
+        if (repairedItems.fromScene)
+            placeProject(scene, combined);
+        else
+            placeItems(combined, true, false);
+        endOpen(true);
+        bool open = false;
+        for (const TevkModelLoader::LoadItem& item : repairedItems.items)
+            open = open || !item.closed;
+        // Bodies the repair could not unite are named, so the user knows where to look in the layers.
+        if (open || !repairedItems.notices.isEmpty()) {
+            QStringList lines{tr("The model could not be fully repaired. Please check slice layers before printing. ")};
+            lines << repairedItems.notices;
+            TevkMessageBox::warning(nullptr, QPoint(), tr("Warning"), lines.join(QLatin1Char('\n')), tr("OK"));
+        }
+        showLoadNotices(notices, false, false, QString());
+        emit filesPlaced(combined.size());
+        // A print request waits for its models; a repair is part of loading them.
+        if (m_startPrint && !repairedItems.fromScene)
+            startAutomaticSlice();
+    });
 }
 
 void TevkLayout::repairFailed()
@@ -548,20 +582,94 @@ void TevkLayout::onLoadingCanceled()
 void TevkLayout::onLoadingFailed()
 {
     const TaskEnd end(this);
-    endOpen(false, tr("File is corrupt and cannot be opened."));
+    // Named with its reason, as a later start's project is refused before its read.
+    const QString path = std::exchange(m_sceneReading, QString());
+    const QString said = tr("Cannot open %1: %2.").arg(path, whyProjectNotRead(path));
+    qWarning().noquote() << "Not opening" << path + ":" << said;
+    endOpen(false, said);
     m_startPrint = false;
     setProgress(tr("Ready"), 100);
-    TevkMessageBox::error(this, QPoint(), tr("File Error"), tr("File is corrupt and cannot be opened."), tr("OK"));
+    TevkMessageBox::error(this, QPoint(), tr("File Error"), said, tr("OK"));
 }
 
-bool TevkLayout::openStillWanted(const QString& files)
+QString TevkLayout::whySliceModeRefuses(const QString& what) const
 {
-    if (!m_openAsker.stillWaits || m_openAsker.stillWaits())
-        return true;
-    // The start that asked for it has gone or given up: nothing of it is placed.
-    qInfo().noquote() << "Not opened" << files + ": the start that handed it over no longer waits";
-    m_openAsker = {};
+    if (m_operationMode != SliceMode)
+        return QString();
+    return tr("Not done: %1, in Slice mode. Leave Slice (L) to change the plate.").arg(what);
+}
+
+void TevkLayout::whenOpenStillWanted(const QString& files, std::function<void()> act)
+{
+    if (!m_openAsker.stillWaits) {
+        act();
+        return;
+    }
+    // Busy until the answer: nothing else reaches the plate between the question and the act.
+    const HoldId hold = holdPlate(TevkPlateGate::Loading);
+    const auto ask = [this, files, hold, act = std::move(act)](const auto& self) -> void {
+        // Asked from the window's own loop: what it places never runs inside another question's.
+        if (TevkPlateGate::questionOpen()) {
+            QTimer::singleShot(TevkPlateGate::kLookMs, this, [self] { self(self); });
+            return;
+        }
+        const auto stillWaits = m_openAsker.stillWaits;
+        if (!stillWaits) {
+            releasePlate(hold);
+            return;
+        }
+        stillWaits([this, files, hold, act, self](bool wanted) {
+            if (wanted && TevkPlateGate::questionOpen()) {
+                // A question opened while the answer came: asked again once it is answered.
+                QTimer::singleShot(TevkPlateGate::kLookMs, this, [self] { self(self); });
+                return;
+            }
+            if (wanted) {
+                act();
+            } else {
+                // The start that asked for it has gone or given up: nothing of it is placed.
+                m_startPrint = false;
+                m_openAsker = {};
+                qInfo().noquote() << "Not opened" << files + ": the start that handed it over no longer waits";
+                m_pGate->tell(tr("Not opened %1: the start that handed it over no longer waits.").arg(files));
+            }
+            releasePlate(hold);
+        });
+    };
+    ask(ask);
+}
+
+int TevkLayout::askForOpen(const std::function<int()>& ask)
+{
+    return TevkOwnQuestions::closedOnGone(m_openAsker.onGone, ask);
+}
+
+TevkOwnQuestions::TevkOwnQuestions()
+{
+    qApp->installEventFilter(this);
+}
+
+TevkOwnQuestions::~TevkOwnQuestions()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool TevkOwnQuestions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isModal())
+            m_open << dialog;
+    }
     return false;
+}
+
+void TevkOwnQuestions::closeAll()
+{
+    for (const QPointer<QWidget>& open : qAsConst(m_open)) {
+        if (auto* dialog = qobject_cast<QDialog*>(open.data()); dialog && dialog->isVisible())
+            dialog->reject();
+    }
 }
 
 void TevkLayout::endOpen(bool placed, const QString& why)
@@ -609,10 +717,12 @@ void TevkLayout::autoAdjustValueUnit(const TevkModelLoader::ModelInfo& info)
     const QVector<TevkModelInstance*> found = TevkPlateFit::inchCandidates(info, area);
     if (found.isEmpty())
         return;
-    const int answer = TevkMessageBox::choise(this, QPoint(), tr("Information"),
-                                              tr("The model appears very small and maybe it is in inches. Would you "
-                                                 "like to scale it from inches to millimeters?"),
-                                              tr("Yes"), tr("No"));
+    const int answer = askForOpen([this] {
+        return TevkMessageBox::choise(this, QPoint(), tr("Information"),
+                                      tr("The model appears very small and maybe it is in inches. Would you "
+                                         "like to scale it from inches to millimeters?"),
+                                      tr("Yes"), tr("No"));
+    });
     if (answer == TevkMessageBox::Yes)
         TevkPlateFit::convertToInch(found);
 }
@@ -625,9 +735,11 @@ void TevkLayout::adaptModel(const TevkModelLoader::ModelInfo& info)
     const QVector<TevkModelInstance*> found = TevkPlateFit::oversized(info, area);
     if (found.isEmpty())
         return;
-    const int answer = TevkMessageBox::choise(
-        this, QPoint(), tr("Information"),
-        tr("The model is too big, would you like to shrink it to fit in the printing area?"), tr("Yes"), tr("No"));
+    const int answer = askForOpen([this] {
+        return TevkMessageBox::choise(
+            this, QPoint(), tr("Information"),
+            tr("The model is too big, would you like to shrink it to fit in the printing area?"), tr("Yes"), tr("No"));
+    });
     if (answer == TevkMessageBox::Yes)
         TevkPlateFit::shrink(found, area);
 }

@@ -69,8 +69,9 @@ void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, Tev
                 return;
             }
             // A start that gave up while its file was read, or while the window was busy, leaves
-            // nothing behind: no window brought up, no word in it.
-            if (!done.stillWaits()) {
+            // nothing behind: no window brought up, no word in it. Whether it went is known
+            // without asking it; one that was stopped is asked right before the plate changes.
+            if (done.gone()) {
                 qInfo().noquote() << "Single instance: not done, the start that handed it over no longer waits:"
                                   << received.join(QLatin1Char('|'));
                 return;
@@ -78,7 +79,9 @@ void tevkTakeHandOvers(TevkSingleInstance& instance, TevkMainWindow& window, Tev
             instance.activateWindow();
             if (readable) {
                 window.handOver(
-                    received, done, [done] { return done.stillWaits(); }, readByLoad);
+                    received, done,
+                    [&window, done](std::function<void(bool)> then) { done.confirm(&window, std::move(then)); },
+                    readByLoad, [&window, done](std::function<void()> gone) { done.onGone(&window, std::move(gone)); });
                 return;
             }
             const bool project = TevkFileTypes::isProjectSuffix(QFileInfo(path).suffix());
@@ -212,7 +215,8 @@ int main_impl(int argc, char* argv[])
         // own first: the start waits for as long as the copy runs, and says so once. Giving up
         // (Ctrl+C) leaves nothing behind, as the copy asks whether it still waits before it acts.
         // A question open in the window is answered by whoever sits there, or not at all: the start
-        // waits for it a while and then gives up, which leaves nothing behind either.
+        // waits for the questions a while in all (the time between them does not count) and then
+        // gives up, which leaves nothing behind either, unless it had confirmed before.
         TevkSingleInstance::Waiting waiting;
         waiting.questionLimitMs = kQuestionWaitMs;
         bool asked = false;
@@ -243,6 +247,12 @@ int main_impl(int argc, char* argv[])
         case TevkSingleInstance::Answer::Lost:
             std::fprintf(stderr, "Tevk Desktop stopped before it answered: the command line may not have been "
                                  "carried out.\n");
+            return 1;
+        case TevkSingleInstance::Answer::Unsure:
+            std::fprintf(stderr,
+                         "Tevk Desktop's question was not answered within %d s; the command line was confirmed "
+                         "before it and may have been carried out.\n",
+                         kQuestionWaitMs / 1000);
             return 1;
         case TevkSingleInstance::Answer::None:
             break;

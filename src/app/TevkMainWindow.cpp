@@ -35,6 +35,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -771,6 +772,10 @@ bool TevkMainWindow::takesFields(const QStringList& fields, QString* why) const
         reason = tr("it takes one file or the four or five fields of a print");
     else if (!opensFiles())
         reason = tr("it opens no file in this start mode");
+    else if (const QString mode =
+                 m_display->workspace()->whySliceModeRefuses(tr("open %1").arg(QFileInfo(fields.first()).fileName()));
+             !mode.isEmpty())
+        reason = mode;
     else if (const QString file = whyNotOpenable(fields.first()); !file.isEmpty())
         reason = tr("Cannot open %1: %2.").arg(fields.first(), file);
     if (why)
@@ -788,9 +793,10 @@ bool TevkMainWindow::handleFields(const QStringList& fields)
     return takeFields(fields, HandOverAnswer());
 }
 
-void TevkMainWindow::handOver(const QStringList& fields, Answer answer, StillWaits stillWaits, bool readByLoad)
+void TevkMainWindow::handOver(const QStringList& fields, Answer answer, StillWaits stillWaits, bool readByLoad,
+                              OnGone onGone)
 {
-    takeFields(fields, HandOverAnswer(std::move(answer), std::move(stillWaits)), readByLoad);
+    takeFields(fields, HandOverAnswer(std::move(answer), std::move(stillWaits), std::move(onGone)), readByLoad);
 }
 
 QString TevkMainWindow::closedBefore(const QStringList& fields)
@@ -838,10 +844,19 @@ bool TevkMainWindow::takeFields(const QStringList& fields, const HandOverAnswer&
                 dropped = true;
         });
     bool answeredByItsEnd = false;
-    const bool taken = openHandedOver(fields.first(), answer, readByLoad, &why, &answeredByItsEnd);
+    // The gate may ask whether to stop what runs: that question is the later start's, and closes
+    // should it give up meanwhile.
+    const auto gone = std::make_shared<bool>(false);
+    answer.onGone([gone] { *gone = true; });
+    const bool taken = TevkOwnQuestions::closedOnGone(
+        [&answer](std::function<void()> closeQuestions) { answer.onGone(std::move(closeQuestions)); },
+        [&] { return openHandedOver(fields.first(), answer, readByLoad, &why, &answeredByItsEnd); });
     disconnect(watch);
     if (!taken)
         answer(false, why);
+    else if (dropped && *gone)
+        plateGate()->tell(
+            tr("Not done: %1: the start that handed it over gave up while the question was open.").arg(what));
     else if (dropped)
         answer(false, plateGate()->said());
     else if (readByLoad && !answeredByItsEnd)
@@ -861,6 +876,14 @@ bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& a
         *why = tr("it opens no file in this start mode");
         return false;
     }
+    // As Ctrl+O is refused there, with the same word.
+    if (const QString mode = m_display->workspace()->whySliceModeRefuses(tr("open %1").arg(QFileInfo(path).fileName()));
+        !mode.isEmpty()) {
+        qInfo().noquote() << "Not opening" << path + ": in Slice mode";
+        *why = mode;
+        plateGate()->tell(mode);
+        return false;
+    }
     const QString reason = whyNotOpenable(path);
     if (!reason.isEmpty()) {
         qWarning().noquote() << "Not opening" << path + ":" << reason;
@@ -878,16 +901,18 @@ bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& a
     *answered = plateGate()->pass(
         tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop,
         [this, path, answer, readByLoad] {
-            if (!answer.stillWaits()) {
-                qInfo().noquote() << "Not opening" << path + ": the start that handed it over no longer waits";
-                return;
-            }
             if (!answer.waitsForEnd()) {
                 loadIntoWorkspace({path}, false, QString(), QString(), false, false);
                 return;
             }
+            // The later start is asked before each step that changes the plate (a project's
+            // replacing it, the placing of what was read), after the questions on the way: not
+            // here, where its answer would only be waited for.
             TevkLayout::OpenAsker asker;
-            asker.stillWaits = [answer] { return answer.stillWaits(); };
+            asker.stillWaits = [this, answer](std::function<void(bool)> then) {
+                answer.confirm(this, std::move(then));
+            };
+            asker.onGone = [answer](std::function<void()> gone) { answer.onGone(std::move(gone)); };
             asker.ended = [answer](bool placed, const QString& why) { answer(placed, why); };
             asker.refuseUnreadable = readByLoad;
             if (readByLoad)
@@ -991,19 +1016,31 @@ void TevkMainWindow::requestPrint()
     passPrint(storedPrintRequest(), kPrintWaitMs);
 }
 
-TevkMainWindow::HandOverAnswer::HandOverAnswer(Answer answer, StillWaits stillWaits)
-    : m_answer(answer ? std::make_shared<Answer>(std::move(answer)) : nullptr), m_stillWaits(std::move(stillWaits))
+TevkMainWindow::HandOverAnswer::HandOverAnswer(Answer answer, StillWaits stillWaits, OnGone onGone)
+    : m_answer(answer ? std::make_shared<Answer>(std::move(answer)) : nullptr), m_stillWaits(std::move(stillWaits)),
+      m_onGone(std::move(onGone))
 {
 }
 
-bool TevkMainWindow::HandOverAnswer::stillWaits() const
+void TevkMainWindow::HandOverAnswer::confirm(QObject* context, std::function<void(bool)> then) const
 {
-    if (!waitsForEnd() || !m_stillWaits)
-        return true;
-    if (m_stillWaits())
-        return true;
-    *m_answer = nullptr; // nobody to tell any more
-    return false;
+    if (!waitsForEnd() || !m_stillWaits) {
+        then(true);
+        return;
+    }
+    QPointer<QObject> guard(context);
+    m_stillWaits([answer = m_answer, guard, then = std::move(then)](bool stillWaits) {
+        if (!stillWaits)
+            *answer = nullptr; // nobody to tell any more
+        if (guard)
+            then(stillWaits);
+    });
+}
+
+void TevkMainWindow::HandOverAnswer::onGone(std::function<void()> gone) const
+{
+    if (waitsForEnd() && m_onGone)
+        m_onGone(std::move(gone));
 }
 
 void TevkMainWindow::HandOverAnswer::operator()(bool taken, const QString& why) const
@@ -1168,7 +1205,12 @@ bool TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
         failPrint(request, "Error", QString("Unknown Printer Type: %1 .").arg(request.printerType), false);
         return true;
     }
-    const QString noPrinter = tr("Please connect your printer with a USB cable and try again.");
+    const QString noPrinter =
+        request.searched
+            ? tr("No %1 was found over USB or on the network. Please connect your printer with a USB cable and try "
+                 "again.")
+                  .arg(request.printerType)
+            : tr("Please connect your printer with a USB cable and try again.");
     TevkDeviceInformationBar* bar = m_display->deviceBar();
     const QMap<QString, TevkPrintProcessWid*> ofType = bar->getCurrentTypePrinter(request.printerType);
     if (bar->printerButtons().isEmpty() || ofType.isEmpty()) {
@@ -1202,13 +1244,42 @@ bool TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
     if (!saved && !offerSaveBeforePrint(request))
         return true;
     // The last moment before the print changes anything: a later start that no longer waits for
-    // it (ended, gave up, or stopped) leaves nothing behind.
-    if (!request.answer.stillWaits()) {
-        qInfo().noquote() << "Print from the command line: not done, the start that handed it over no longer waits:"
-                          << printWhat(request);
-        return true;
-    }
+    // it (ended, gave up, or stopped) leaves nothing behind. Its answer is not waited for here: the
+    // print holds the plate until it comes.
+    request.answer.confirm(this, [this, request, index](bool stillWaits) {
+        if (!stillWaits) {
+            qInfo().noquote() << "Print from the command line: not done, the start that handed it over no longer waits:"
+                              << printWhat(request);
+            plateGate()->tell(
+                tr("Not done: %1: the start that handed it over no longer waits.").arg(printWhat(request)));
+        } else if (plateGate()->windowClosed()) {
+            request.answer(false,
+                           closedBefore({request.files, request.printerType, request.resinType, request.thickness}));
+        } else {
+            sendPrint(request, index);
+        }
+        endPrintHold();
+    });
+    return false;
+}
 
+void TevkMainWindow::sendPrint(const PrintRequest& request, int index)
+{
+    const QStringList files = request.files.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    QComboBox* models = m_title->printerModelCombo();
+    TevkDeviceInformationBar* bar = m_display->deviceBar();
+    const QString noPrinter = tr("Please connect your printer with a USB cable and try again.");
+    const QMap<QString, TevkPrintProcessWid*> ofType = bar->getCurrentTypePrinter(request.printerType);
+    if (ofType.isEmpty()) {
+        failPrint(request, "Error", noPrinter, false);
+        return;
+    }
+    const auto isReady = [](TevkPrintProcessWid* panel) {
+        const int state = panel->getPrinterStatus();
+        return state == TevkPrintProcessWid::kStateUnknown || state == TevkPrintProcessWid::kStateFinished;
+    };
+    const QString busy =
+        tr("Printer is busy. Please try again later.") + QLatin1Char('\n') + tr("Not sent: %1").arg(fileNames(request));
     models->setCurrentIndex(index);
     m_title->onType_changed(index);
     const QString serial = ofType.firstKey();
@@ -1221,16 +1292,15 @@ bool TevkMainWindow::runPrint(const PrintRequest& request, bool saved)
     TevkPrintProcessWid* selected = bar->getDevicePanel(serial);
     if (!selected) {
         failPrint(request, "Error", noPrinter, false);
-        return true;
+        return;
     }
     if (!isReady(selected)) {
         failPrint(request, tr("Warning"), busy, true);
-        return true;
+        return;
     }
     request.answer(true);
     clearWorkspaceScene();
     loadIntoWorkspace(files, true, request.resinType, request.thickness, request.flag, true);
-    return true;
 }
 
 void TevkMainWindow::onAppStartDelayExec()

@@ -97,25 +97,32 @@ public:
     // How a later start learns what became of what it handed over: taken, or not and why (a
     // sentence for its standard error).
     using Answer = std::function<void(bool taken, const QString& why)>;
-    // Asked right before a later start's request changes the plate: false once that start no
-    // longer waits for it (it ended, gave up or was stopped), and then nothing of it is done.
-    using StillWaits = std::function<bool()>;
+    // Asked right before a later start's request changes the plate, without waiting for the
+    // answer: then(false) once that start no longer waits for it (it ended, gave up or was
+    // stopped), and then nothing of it is done.
+    using StillWaits = std::function<void(std::function<void(bool stillWaits)> then)>;
+    // Runs once when that start gives up while its request is still under way.
+    using OnGone = std::function<void(std::function<void()> gone)>;
     // An answer given once: the first word counts, copies share it.
     class HandOverAnswer
     {
     public:
         HandOverAnswer() = default;
-        explicit HandOverAnswer(Answer answer, StillWaits stillWaits = nullptr);
+        explicit HandOverAnswer(Answer answer, StillWaits stillWaits = nullptr, OnGone onGone = nullptr);
         void operator()(bool taken, const QString& why = QString()) const;
-        // Whether the request is still wanted: always for one from within the program, and for one
-        // already answered as taken, which the program carries out as its own.
-        bool stillWaits() const;
+        // Whether the request is still wanted, told to then (at once or later, on the window's
+        // thread): always for one from within the program, and for one already answered as taken,
+        // which the program carries out as its own.
+        void confirm(QObject* context, std::function<void(bool stillWaits)> then) const;
+        // gone runs once should the later start give up before it is answered.
+        void onGone(std::function<void()> gone) const;
         // A later start waits for the end of what it asked for, and is not answered yet.
         bool waitsForEnd() const { return m_answer && *m_answer; }
 
     private:
         std::shared_ptr<Answer> m_answer;
         StillWaits m_stillWaits;
+        OnGone m_onGone;
     };
 
     // A print request as it arrived: the fields it came with, merged with those stored before
@@ -141,7 +148,8 @@ public:
     // given up (taken) or has gone through (not); a print once it reaches the workspace or fails.
     // readByLoad: a model file the running copy has not read yet. Its load reads it, and the later
     // start is answered with what became of it, also when it waited for a task first.
-    void handOver(const QStringList& fields, Answer answer, StillWaits stillWaits = nullptr, bool readByLoad = false);
+    void handOver(const QStringList& fields, Answer answer, StillWaits stillWaits = nullptr, bool readByLoad = false,
+                  OnGone onGone = nullptr);
     // Why a request of fields did not run: the window closed first.
     static QString closedBefore(const QStringList& fields);
     // Whether handleFields takes the fields now, decided without asking the user anything: a
@@ -253,6 +261,9 @@ private:
     // False when it goes on later under the same hold (it searches the network for its printer
     // first).
     bool runPrint(const PrintRequest& request, bool saved);
+    // The checked print, once its later start confirmed: the printer chosen, the plate cleared and
+    // the files loaded for slicing.
+    void sendPrint(const PrintRequest& request, int index);
     // The held print's next step (m_printStep's end), from the window's own event loop once no box
     // or modal dialog is open: what a print changes on the plate never runs inside another
     // dialog's loop.

@@ -7,9 +7,11 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 #include <QtEndian>
 
@@ -25,6 +27,7 @@ constexpr char kVerdictFollows = 'W';
 constexpr char kStillWaiting = '?';
 constexpr char kConfirmed = '!';
 constexpr char kAsking = 'A';
+constexpr char kAskingEnded = 'a';
 // How long a sender waits for the reason after a refusal: it is written with the verdict.
 constexpr int kReasonWaitMs = 2000;
 
@@ -126,7 +129,8 @@ public:
     }
 
     // 1: a byte, 0: the connection closed, -1: the time is up. A question whether this sender still
-    // waits is answered on the way, and a word that a question is open passed on once.
+    // waits is answered on the way, and a word that a question is open passed on once; the limit for
+    // questions counts only while one is open.
     int nextByte(QDeadlineTimer until, char* byte)
     {
         for (;;) {
@@ -134,16 +138,31 @@ public:
                 return m_socket.bytesAvailable() > 0 ? 1 : (m_socket.state() == QLocalSocket::ConnectedState ? -1 : 0);
             m_socket.getChar(byte);
             if (*byte == kStillWaiting) {
-                m_socket.putChar(kConfirmed);
-                m_socket.flush();
+                // A copy that found this sender stopped has refused already and says so next: the
+                // confirmation then reaches nobody, and what follows is still read.
+                if (m_socket.state() == QLocalSocket::ConnectedState) {
+                    m_socket.putChar(kConfirmed);
+                    m_socket.flush();
+                }
+                m_confirmed = true;
                 continue;
             }
             if (*byte == kAsking) {
                 if (!m_askingTold && m_noticed)
                     m_noticed(TevkSingleInstance::Notice::Asking);
-                if (!m_askingTold && m_questionLimitMs >= 0)
-                    m_questionBy = QDeadlineTimer(m_questionLimitMs);
                 m_askingTold = true;
+                if (!m_questionOpen && m_questionLimitMs >= 0) {
+                    m_questionClock.start();
+                    m_questionBy = QDeadlineTimer(std::max<qint64>(m_questionLimitMs - m_questionsMs, 0));
+                }
+                m_questionOpen = true;
+                continue;
+            }
+            if (*byte == kAskingEnded) {
+                if (m_questionOpen && m_questionLimitMs >= 0)
+                    m_questionsMs += m_questionClock.elapsed();
+                m_questionOpen = false;
+                m_questionBy = QDeadlineTimer(QDeadlineTimer::Forever);
                 continue;
             }
             return 1;
@@ -151,6 +170,8 @@ public:
     }
 
     void gotReceipt() { m_receipt = true; }
+    // The copy asked whether this sender still waits and heard yes: it may have acted since.
+    bool confirmed() const { return m_confirmed; }
 
 private:
     QLocalSocket& m_socket;
@@ -158,8 +179,12 @@ private:
     QDeadlineTimer m_noticeAt{QDeadlineTimer::Forever};
     const int m_questionLimitMs;
     QDeadlineTimer m_questionBy{QDeadlineTimer::Forever};
+    QElapsedTimer m_questionClock;
+    qint64 m_questionsMs = 0; // questions open so far, summed
+    bool m_questionOpen = false;
     bool m_receipt = false;
     bool m_askingTold = false;
+    bool m_confirmed = false;
 };
 
 TevkSingleInstance::Answer exchange(const QString& serverName, const QByteArray& text, QDeadlineTimer receiptBy,
@@ -194,7 +219,11 @@ TevkSingleInstance::Answer exchange(const QString& serverName, const QByteArray&
         if (length <= quint32(TevkSingleInstance::kMaxReasonBytes) && bytes(qint64(length)))
             *why = QString::fromUtf8(socket.read(length));
     };
-    const auto fromByte = [](int got) { return got == 0 ? Answer::Lost : Answer::None; };
+    const auto fromByte = [&side](int got) {
+        if (got == 0)
+            return Answer::Lost;
+        return side.confirmed() ? Answer::Unsure : Answer::None;
+    };
     char answer = 0;
     if (const int got = side.nextByte(receiptBy, &answer); got <= 0)
         return fromByte(got);
@@ -210,7 +239,7 @@ TevkSingleInstance::Answer exchange(const QString& serverName, const QByteArray&
     if (const int got = side.nextByte(receiptBy, &more); got == 0)
         return Answer::Taken;
     else if (got < 0)
-        return Answer::None;
+        return fromByte(got);
     if (more != kVerdictFollows)
         return Answer::None;
     // The verdict has at least what is left of the receipt's time.
@@ -260,52 +289,130 @@ struct TevkSingleInstance::Reply::State
 {
     QPointer<QLocalSocket> socket;
     bool answered = false;
-    bool askingTold = false;
+    bool questionOpen = false;
+    quint64 round = 0;                              // the question whether the sender still waits
+    std::vector<std::function<void(bool)>> waiting; // for its answer
+    std::vector<std::function<void()>> gone;
+
+    // Those waiting for the sender's answer hear it, once.
+    void settle(bool stillWaits)
+    {
+        const auto told = std::exchange(waiting, {});
+        for (const auto& then : told)
+            then(stillWaits);
+    }
+    void read()
+    {
+        char byte = 0;
+        bool confirmed = false;
+        while (socket && socket->getChar(&byte))
+            confirmed = confirmed || byte == kConfirmed;
+        if (confirmed && !answered)
+            settle(true);
+    }
+    // The sender closed its end before its verdict.
+    void lost()
+    {
+        if (answered)
+            return;
+        answered = true;
+        settle(false);
+        const auto told = std::exchange(gone, {});
+        for (const auto& then : told)
+            then();
+    }
+    // The sender did not confirm in time: it was stopped. It is refused now; the connection stays
+    // open, so that it reads why once it goes on, and ends when it does.
+    void unconfirmed()
+    {
+        answered = true;
+        if (socket && socket->state() == QLocalSocket::ConnectedState) {
+            socket->putChar(kRefusal);
+            writeReason(socket, QStringLiteral("it did not confirm in time that it still waited (it was stopped): "
+                                               "nothing was done"));
+            socket->flush();
+        }
+        gone.clear();
+        settle(false);
+    }
 };
 
-bool TevkSingleInstance::Reply::stillWaits() const
+void TevkSingleInstance::Reply::confirm(QObject* context, std::function<void(bool)> then) const
+{
+    QPointer<QObject> guard(context);
+    auto call = [guard, then = std::move(then)](bool stillWaits) {
+        if (guard)
+            then(stillWaits);
+    };
+    if (!m_state) {
+        call(true);
+        return;
+    }
+    State& state = *m_state;
+    if (state.answered) {
+        call(false);
+        return;
+    }
+    QLocalSocket* socket = state.socket;
+    if (!socket || socket->state() != QLocalSocket::ConnectedState) {
+        state.lost();
+        call(false);
+        return;
+    }
+    state.waiting.push_back(std::move(call));
+    // One question at a time: a second asker hears the same answer.
+    if (state.waiting.size() > 1)
+        return;
+    const quint64 round = ++state.round;
+    socket->putChar(kStillWaiting);
+    socket->flush();
+    // Held by the timer while the answer is due: those waiting for it hear it even when nobody
+    // else keeps the reply.
+    const std::shared_ptr<State> held = m_state;
+    QTimer::singleShot(kConfirmMs, socket, [held, round] {
+        if (held->round == round && !held->waiting.empty() && !held->answered)
+            held->unconfirmed();
+    });
+}
+
+bool TevkSingleInstance::Reply::gone() const
 {
     if (!m_state)
-        return true;
-    if (m_state->answered)
         return false;
-    QLocalSocket* socket = m_state->socket;
-    bool confirmed = false;
-    if (socket && socket->state() == QLocalSocket::ConnectedState) {
-        socket->putChar(kStillWaiting);
-        socket->flush();
-        const QDeadlineTimer until(kConfirmMs);
-        while (!confirmed) {
-            char byte = 0;
-            while (!confirmed && socket->getChar(&byte))
-                confirmed = byte == kConfirmed;
-            if (confirmed || socket->state() != QLocalSocket::ConnectedState || until.hasExpired())
-                break;
-            if (!socket->waitForReadyRead(int(until.remainingTime())) && socket->bytesAvailable() == 0)
-                break;
-        }
-    }
-    if (confirmed)
-        return true;
-    // A sender that has gone, or cannot say that it still waits, is answered no more; one that was
-    // only stopped learns why once it goes on.
-    m_state->answered = true;
-    if (socket && socket->state() == QLocalSocket::ConnectedState) {
-        socket->putChar(kRefusal);
-        writeReason(socket, QStringLiteral("it did not confirm in time that it still waited: nothing was done"));
-        socket->flush();
-        socket->disconnectFromServer();
-    }
-    return false;
+    if (!m_state->answered && (!m_state->socket || m_state->socket->state() != QLocalSocket::ConnectedState))
+        m_state->lost();
+    return m_state->answered;
+}
+
+void TevkSingleInstance::Reply::onGone(QObject* context, std::function<void()> gone) const
+{
+    if (!m_state || m_state->answered)
+        return;
+    QPointer<QObject> guard(context);
+    m_state->gone.push_back([guard, gone = std::move(gone)] {
+        if (guard)
+            gone();
+    });
 }
 
 void TevkSingleInstance::Reply::asking() const
 {
-    if (!m_state || m_state->answered || m_state->askingTold)
+    if (!m_state || m_state->answered || m_state->questionOpen)
         return;
-    m_state->askingTold = true;
+    m_state->questionOpen = true;
     if (QLocalSocket* socket = m_state->socket; socket && socket->state() == QLocalSocket::ConnectedState) {
         socket->putChar(kAsking);
+        socket->flush();
+    }
+}
+
+void TevkSingleInstance::Reply::askingEnded() const
+{
+    if (!m_state || m_state->answered || !m_state->questionOpen)
+        return;
+    m_state->questionOpen = false;
+    if (QLocalSocket* socket = m_state->socket; socket && socket->state() == QLocalSocket::ConnectedState) {
+        socket->putChar(kAskingEnded);
         socket->flush();
     }
 }
@@ -320,6 +427,8 @@ void TevkSingleInstance::Reply::operator()(bool taken, const QString& why) const
     if (!m_state || m_state->answered)
         return;
     m_state->answered = true;
+    m_state->gone.clear();
+    m_state->settle(false);
     QLocalSocket* socket = m_state->socket;
     // The sender may have given up meanwhile: what became of the text is the program's.
     if (!socket || socket->state() != QLocalSocket::ConnectedState)
@@ -327,10 +436,9 @@ void TevkSingleInstance::Reply::operator()(bool taken, const QString& why) const
     socket->putChar(taken ? kReceipt : kRefusal);
     if (!taken)
         writeReason(socket, why);
-    // The program may end right after a refusal (its window closed): the answer leaves before it
-    // does.
+    // Written at once where the system takes it (a local socket holds far more than a verdict);
+    // the connection closes once it has left, and the program's end flushes what is still due.
     socket->flush();
-    socket->waitForBytesWritten(kReasonWaitMs);
     socket->disconnectFromServer();
 }
 
@@ -378,6 +486,16 @@ void TevkSingleInstance::readFrom(QLocalSocket* socket)
     auto state = std::make_shared<Reply::State>();
     state->socket = socket;
     const Reply reply(state);
+    // The sender's answers, and its end, reach the state without anyone waiting for them.
+    const std::weak_ptr<Reply::State> weak = state;
+    connect(socket, &QLocalSocket::readyRead, socket, [weak] {
+        if (const std::shared_ptr<Reply::State> held = weak.lock())
+            held->read();
+    });
+    connect(socket, &QLocalSocket::disconnected, socket, [weak] {
+        if (const std::shared_ptr<Reply::State> held = weak.lock())
+            held->lost();
+    });
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
                                    [](const std::weak_ptr<Reply::State>& pending) { return pending.expired(); }),
                     m_pending.end());
@@ -387,24 +505,28 @@ void TevkSingleInstance::readFrom(QLocalSocket* socket)
     if (qobject_cast<QDialog*>(QApplication::activeModalWidget()))
         reply.asking();
     if (message.isEmpty()) {
-        if (!reply.stillWaits()) {
-            qInfo() << "Single instance: the start that asked for the window no longer waits; nothing done";
-            return;
-        }
-        reply(true);
-        activateWindow();
-        qInfo() << "Single instance: another start asked for the window; it is in front";
-        emit activationRequested();
+        reply.confirm(this, [this, reply](bool stillWaits) {
+            if (!stillWaits) {
+                qInfo() << "Single instance: the start that asked for the window no longer waits; nothing done";
+                return;
+            }
+            reply(true);
+            activateWindow();
+            qInfo() << "Single instance: another start asked for the window; it is in front";
+            emit activationRequested();
+        });
         return;
     }
     if (m_checker && m_checker(message, reply))
         return;
-    if (!reply.stillWaits()) {
-        qInfo() << "Single instance: the start that sent a command line no longer waits; nothing done";
-        return;
-    }
-    reply(true);
-    deliver(message);
+    reply.confirm(this, [this, reply, message](bool stillWaits) {
+        if (!stillWaits) {
+            qInfo() << "Single instance: the start that sent a command line no longer waits; nothing done";
+            return;
+        }
+        reply(true);
+        deliver(message);
+    });
 }
 
 void TevkSingleInstance::watchQuestions()
@@ -417,11 +539,17 @@ void TevkSingleInstance::watchQuestions()
 
 bool TevkSingleInstance::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Show)
+    if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
         return false;
     const auto* dialog = qobject_cast<QDialog*>(watched);
     if (!dialog || !dialog->isModal())
         return false;
+    if (event->type() == QEvent::Hide) {
+        // Another question may follow at once, or one under it is still open: looked at once the
+        // hide is through.
+        QTimer::singleShot(0, this, &TevkSingleInstance::lookWhetherQuestionsClosed);
+        return false;
+    }
     // Those answered or gone are forgotten; while none waits, nothing is watched.
     for (auto at = m_pending.begin(); at != m_pending.end();) {
         const std::shared_ptr<Reply::State> state = at->lock();
@@ -437,6 +565,17 @@ bool TevkSingleInstance::eventFilter(QObject* watched, QEvent* event)
         m_watching = false;
     }
     return false;
+}
+
+void TevkSingleInstance::lookWhetherQuestionsClosed()
+{
+    const auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (open && open->isVisible())
+        return;
+    for (const std::weak_ptr<Reply::State>& pending : m_pending) {
+        if (const std::shared_ptr<Reply::State> state = pending.lock())
+            Reply(state).askingEnded();
+    }
 }
 
 void TevkSingleInstance::writeReason(QLocalSocket* socket, const QString& why)

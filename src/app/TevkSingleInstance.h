@@ -22,12 +22,16 @@ class QWidget;
 // The running instance answers a text with one byte, 'R' when it refuses it (followed by the
 // reason, framed as a text is), or with "KW" when it takes it: what becomes of it follows. A text
 // is carried out only while its sender still waits for it: right before the running instance acts
-// on it, it writes '?' and acts only once the sender has answered '!' within kConfirmMs, so that a
-// sender that has ended, given up or been stopped leaves nothing behind. Meanwhile 'A' says that a
-// question is open in the running instance. The verdict ends the answer: 'K' when it was carried
-// out, 'R' (and the reason) when not. A connection that closes before the verdict means the
-// running instance ended, except after a lone 'K', the whole answer of the builds before the
-// verdict; an older sender stops reading after the first byte and so confirms nothing.
+// on it, after every question it asks on the way, it writes '?' and acts only once the sender has
+// answered '!' within kConfirmMs, so that a sender that has ended, given up or been stopped leaves
+// nothing behind. The running instance does not wait for that answer: it goes on and acts when it
+// comes. Meanwhile 'A' says that a question opened in the running instance and 'a' that none is
+// open any more: the sender's limit for questions counts only between them. The verdict ends the
+// answer: 'K' when it was carried out, 'R' (and the reason) when not. A sender found stopped is
+// refused, and the connection is left to it, so that it reads why once it goes on. A connection
+// that closes before the verdict means the running instance ended, except after a lone 'K', the
+// whole answer of the builds before the verdict; an older sender stops reading after the first byte
+// and so confirms nothing.
 class TevkSingleInstance : public QObject
 {
     Q_OBJECT
@@ -49,6 +53,7 @@ public:
         Taken,   // it has the whole text and went on with it
         Refused, // it has the whole text and did not go on with it
         Lost,    // the running instance ended before it answered
+        Unsure,  // given up after the sender confirmed: the running instance may have carried it out
     };
 
     // How long the running instance waits for a sender to confirm that it still waits.
@@ -65,7 +70,7 @@ public:
     {
         int limitMs = -1;                    // the whole wait; -1 without a limit
         int noticeAfterMs = 5000;            // no receipt by then: NoReceipt is told
-        int questionLimitMs = -1;            // once a question is open, how much longer; -1 without a limit
+        int questionLimitMs = -1;            // how long questions may stay open, summed; -1 without a limit
         std::function<void(Notice)> noticed; // each notice at most once
     };
 
@@ -91,14 +96,21 @@ public:
     {
     public:
         Reply() = default;
-        // Asks the sender and waits up to kConfirmMs for it: false when it has gone, given up, or
-        // does not answer in time (stopped); from then on it is answered no more.
-        bool stillWaits() const;
+        // Asks the sender without waiting for it here: then(true) once it confirms, then(false) at
+        // once or later when it has gone, given up, or does not answer within kConfirmMs (stopped);
+        // from then on it is answered no more. then runs on this object's thread, and not at all
+        // once context is gone.
+        void confirm(QObject* context, std::function<void(bool stillWaits)> then) const;
+        // The sender closed its end before its verdict (it gave up or ended): known without asking.
+        bool gone() const;
+        // Runs once when the sender closes its end before its verdict, unless context is gone.
+        void onGone(QObject* context, std::function<void()> gone) const;
         // The verdict: carried out, or not and why.
         void operator()(bool taken, const QString& why = QString()) const;
         explicit operator bool() const { return m_state != nullptr; }
-        // Tells the sender that a question is open, once.
+        // A question opened, and none is open any more: the sender's limit counts in between.
         void asking() const;
+        void askingEnded() const;
         bool answered() const;
 
     private:
@@ -116,7 +128,7 @@ public:
 
     // Asked next for each text the acceptor takes: false when the text needs no further check.
     // True when the checker takes the text on itself: it carries the text out (the text is not
-    // received through messageReceived), asking done.stillWaits() right before it acts, and calls
+    // received through messageReceived), asking done.confirm() right before it acts, and calls
     // done with the verdict once it knows what became of it, once, later and on this object's
     // thread; the sender waits for it meanwhile. why: the reason of a refusal, for the sender; the
     // checker says it in the window too.
@@ -151,9 +163,11 @@ private:
     static void writeReason(QLocalSocket* socket, const QString& why);
     // The program gets the text, and the window comes up for it when it should.
     void deliver(const QString& message);
-    // A question opens while texts wait for their verdict: their senders are told.
+    // A question opens, or the last one closes, while texts wait for their verdict: their senders
+    // are told.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void watchQuestions();
+    void lookWhetherQuestionsClosed();
 
     QString m_id;
     std::unique_ptr<QLockFile> m_lock;

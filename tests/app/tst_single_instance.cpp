@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
 #include <QtEndian>
 
@@ -41,6 +42,34 @@ void sendAsAnOlderStart(const QString& server, std::atomic_char& answer)
     if (socket.getChar(&byte))
         answer = byte;
 }
+
+// What the sender answered when the running side asked whether it still waits: 1 yes, 0 no,
+// -1 no answer within 10 s.
+int confirmed(const TevkSingleInstance::Done& done, QObject* context)
+{
+    int said = -1;
+    done.confirm(context, [&said](bool stillWaits) { said = stillWaits ? 1 : 0; });
+    return QTest::qWaitFor([&said] { return said != -1; }, 10000) ? said : -1;
+}
+
+// A raw sender that hands its text over and then never reads or answers again, as a stopped
+// process would; it keeps its end open until it is destroyed.
+class StoppedSender
+{
+public:
+    explicit StoppedSender(const QString& server, const QByteArray& text)
+    {
+        m_socket.connectToServer(server);
+        QByteArray frame(4, '\0');
+        qToBigEndian<quint32>(quint32(text.size()), frame.data());
+        m_socket.write(frame + text);
+        m_socket.flush();
+    }
+    bool connected() { return m_socket.state() == QLocalSocket::ConnectedState; }
+
+private:
+    QLocalSocket m_socket;
+};
 
 } // namespace
 
@@ -71,6 +100,11 @@ private slots:
     void waitingSenderIsToldOnce_data();
     void waitingSenderIsToldOnce();
     void unansweredQuestionEndsTheWait();
+    void limitCountsOnlyWhileAQuestionIsOpen();
+    void confirmedSenderThatGivesUpIsUnsure();
+    void stoppedSenderThatGoesOnHearsWhatHappened();
+    void stoppedSendersDoNotHoldTheThread();
+    void senderThatGivesUpIsGone();
     void copyThatEndsIsNamed();
     void refusesOversizedMessage();
     void nothingRunningSendsNothing();
@@ -433,12 +467,14 @@ void TestSingleInstance::unansweredMessageFails()
         if (!checked)
             return false;
         // As the window does, right before it acts.
-        if (done.stillWaits()) {
-            carriedOut << text;
-            done(true);
-        } else {
-            notCarriedOut << text;
-        }
+        done.confirm(&running, [&carriedOut, &notCarriedOut, text, done](bool stillWaits) {
+            if (stillWaits) {
+                carriedOut << text;
+                done(true);
+            } else {
+                notCarriedOut << text;
+            }
+        });
         return true;
     });
     TevkSingleInstance starter("stuck");
@@ -460,7 +496,7 @@ void TestSingleInstance::unansweredMessageFails()
     if (checked) {
         QCOMPARE(received.size(), 0);
         QCOMPARE(carriedOut, QStringList{"/b.stl"});
-        QCOMPARE(notCarriedOut, message.isEmpty() ? QStringList() : QStringList{message});
+        QTRY_COMPARE(notCarriedOut, message.isEmpty() ? QStringList() : QStringList{message});
     } else {
         QCOMPARE(received.size(), 1);
         QCOMPARE(received.first().first().toString(), "/b.stl");
@@ -476,6 +512,7 @@ void TestSingleInstance::stoppedSenderIsNotCarriedOut()
     QSignalSpy received(&running, &TevkSingleInstance::messageReceived);
     std::atomic_bool asked{false};
     std::atomic_bool goOn{false};
+    std::atomic_bool finished{false};
     QByteArray heard;
     std::thread stopped([&] {
         QLocalSocket socket;
@@ -493,16 +530,17 @@ void TestSingleInstance::stoppedSenderIsNotCarriedOut()
         // Stopped here: the question is not answered.
         while (!goOn)
             std::this_thread::yield();
-        while (socket.waitForReadyRead(3000))
+        // The refusal comes once the copy has given up on the answer; the connection is left open
+        // for the sender, which ends it.
+        while (!heard.contains("nothing was done") && socket.waitForReadyRead(3 * TevkSingleInstance::kConfirmMs))
             heard += socket.readAll();
         heard += socket.readAll();
+        finished = true;
     });
-    QElapsedTimer clock;
-    clock.start();
     QTRY_VERIFY(asked.load());
-    // The running side waited for the answer that did not come, then gave the text up.
-    QVERIFY2(clock.elapsed() >= TevkSingleInstance::kConfirmMs - 100, qPrintable(QString::number(clock.elapsed())));
     goOn = true;
+    // The copy runs on this thread, which goes on meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(finished.load(), 4 * TevkSingleInstance::kConfirmMs);
     stopped.join();
     QCOMPARE(received.size(), 0);
     QVERIFY2(heard.startsWith("KW?R"), heard.constData());
@@ -564,7 +602,7 @@ void TestSingleInstance::waitingSenderIsToldOnce()
             box.hide();
         }
     }
-    QVERIFY(held.stillWaits());
+    QCOMPARE(confirmed(held, &window), 1);
     held(true);
     QTRY_VERIFY(said.load() != -1);
     sender.join();
@@ -605,7 +643,7 @@ void TestSingleInstance::unansweredQuestionEndsTheWait()
     sender.join();
     QCOMPARE(said.load(), int(TevkSingleInstance::Answer::None));
     box.hide();
-    QVERIFY(!held.stillWaits());
+    QCOMPARE(confirmed(held, &window), 0);
 }
 
 // A running copy that ends while the sender waits for it, before it read the text: the sender
@@ -715,6 +753,198 @@ void TestSingleInstance::activationBringsWindowForward()
     QVERIFY(!window.isMinimized());
     QCOMPARE(window.isMaximized(), state.startsWith("maximised"));
     QCOMPARE(received.size(), 0);
+}
+
+// A question answered near the sender's limit, then a long step before the copy acts (a large
+// file's read): the time between questions does not count, so the sender still waits when it is
+// asked, and both sides agree that the text was carried out.
+void TestSingleInstance::limitCountsOnlyWhileAQuestionIsOpen()
+{
+    TevkSingleInstance running("limit-between-questions");
+    QVERIFY(!running.isRunning());
+    QWidget window;
+    TevkSingleInstance::Done held;
+    running.setChecker([&](const QString&, TevkSingleInstance::Done done) {
+        held = std::move(done);
+        return true;
+    });
+    TevkSingleInstance starter("limit-between-questions");
+    QVERIFY(starter.isRunning());
+    constexpr int kLimitMs = 400;
+    std::atomic_bool asked{false};
+    TevkSingleInstance::Waiting waiting;
+    waiting.questionLimitMs = kLimitMs;
+    waiting.noticed = [&](TevkSingleInstance::Notice notice) {
+        if (notice == TevkSingleInstance::Notice::Asking)
+            asked = true;
+    };
+    std::atomic_int said{-1};
+    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", waiting)); });
+    QTRY_VERIFY(bool(held));
+    {
+        QDialog box(&window);
+        box.setModal(true);
+        box.show();
+        QTRY_VERIFY(asked.load());
+        box.hide();
+    }
+    // The long step: several times the limit with no question open. The sender must not give up.
+    QElapsedTimer step;
+    step.start();
+    QVERIFY(!QTest::qWaitFor([&] { return said.load() != -1; }, 3 * kLimitMs));
+    QVERIFY(step.elapsed() >= 3 * kLimitMs);
+    QCOMPARE(confirmed(held, &window), 1);
+    held(true);
+    QTRY_VERIFY(said.load() != -1);
+    sender.join();
+    QCOMPARE(said.load(), int(TevkSingleInstance::Answer::Taken));
+}
+
+// A sender that confirmed, and so may have had its text carried out, and then gives up at a later
+// question: it does not say that nothing was done.
+void TestSingleInstance::confirmedSenderThatGivesUpIsUnsure()
+{
+    TevkSingleInstance running("unsure");
+    QVERIFY(!running.isRunning());
+    QWidget window;
+    TevkSingleInstance::Done held;
+    running.setChecker([&](const QString&, TevkSingleInstance::Done done) {
+        held = std::move(done);
+        return true;
+    });
+    TevkSingleInstance starter("unsure");
+    QVERIFY(starter.isRunning());
+    TevkSingleInstance::Waiting waiting;
+    waiting.questionLimitMs = 300;
+    std::atomic_int said{-1};
+    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", waiting)); });
+    QTRY_VERIFY(bool(held));
+    QCOMPARE(confirmed(held, &window), 1);
+    QDialog box(&window);
+    box.setModal(true);
+    box.show();
+    QTRY_VERIFY_WITH_TIMEOUT(said.load() != -1, 10000);
+    sender.join();
+    QCOMPARE(said.load(), int(TevkSingleInstance::Answer::Unsure));
+    box.hide();
+}
+
+// A sender stopped while the copy asked whether it still waits: the copy drops its text, and the
+// sender, once it goes on, reads that nothing was done, not that the copy ended.
+void TestSingleInstance::stoppedSenderThatGoesOnHearsWhatHappened()
+{
+    TevkSingleInstance running("stopped-goes-on");
+    QVERIFY(!running.isRunning());
+    QWidget window;
+    TevkSingleInstance::Done held;
+    running.setChecker([&](const QString&, TevkSingleInstance::Done done) {
+        held = std::move(done);
+        return true;
+    });
+    TevkSingleInstance starter("stopped-goes-on");
+    QVERIFY(starter.isRunning());
+    // The sender's thread stands still inside its notice until released: a stopped process.
+    std::atomic_bool stopped{false};
+    std::atomic_bool goOn{false};
+    TevkSingleInstance::Waiting waiting;
+    waiting.noticed = [&](TevkSingleInstance::Notice notice) {
+        if (notice != TevkSingleInstance::Notice::Asking)
+            return;
+        stopped = true;
+        while (!goOn)
+            std::this_thread::yield();
+    };
+    std::atomic_int said{-1};
+    QString why;
+    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", waiting, &why)); });
+    QTRY_VERIFY(bool(held));
+    {
+        QDialog box(&window);
+        box.setModal(true);
+        box.show();
+        QTRY_VERIFY(stopped.load());
+        box.hide();
+    }
+    int answer = -1;
+    held.confirm(&window, [&answer](bool stillWaits) { answer = stillWaits ? 1 : 0; });
+    QTRY_COMPARE_WITH_TIMEOUT(answer, 0, 10000);
+    goOn = true;
+    QTRY_VERIFY_WITH_TIMEOUT(said.load() != -1, 10000);
+    sender.join();
+    QCOMPARE(said.load(), int(TevkSingleInstance::Answer::Refused));
+    QVERIFY2(why.contains("nothing was done"), qPrintable(why));
+}
+
+// Ten senders that never answer are asked at once, and none holds the thread the copy runs on:
+// a timer on it keeps its pace (the largest gap between its ticks stays far below the time each
+// sender is given to answer), and none of their texts is carried out.
+void TestSingleInstance::stoppedSendersDoNotHoldTheThread()
+{
+    TevkSingleInstance running("ten-stopped");
+    QVERIFY(!running.isRunning());
+    QWidget window;
+    int asked = 0;
+    int carriedOut = 0;
+    int dropped = 0;
+    running.setChecker([&](const QString&, TevkSingleInstance::Done done) {
+        ++asked;
+        done.confirm(&window, [&carriedOut, &dropped](bool stillWaits) { ++(stillWaits ? carriedOut : dropped); });
+        return true;
+    });
+    QElapsedTimer sinceTick;
+    qint64 largestGapMs = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { largestGapMs = std::max(largestGapMs, sinceTick.restart()); });
+    std::vector<std::unique_ptr<StoppedSender>> senders;
+    for (int i = 0; i < 10; ++i)
+        senders.push_back(std::make_unique<StoppedSender>(running.serverName(), QByteArray("/a.stl")));
+    sinceTick.start();
+    ticks.start();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        dropped == 10,
+        qPrintable(QString("asked %1, dropped %2, carried out %3").arg(asked).arg(dropped).arg(carriedOut)), 20000);
+    ticks.stop();
+    QCOMPARE(asked, 10);
+    QCOMPARE(carriedOut, 0);
+    // Each sender has kConfirmMs to answer; blocking for even one of them would show here. The
+    // bound leaves room for a loaded machine's scheduling.
+    QVERIFY2(largestGapMs < 500, qPrintable(QString::number(largestGapMs)));
+}
+
+// A sender that gives up closes its end: the copy learns it without asking, and what waited for
+// it (a question asked for it) hears it once.
+void TestSingleInstance::senderThatGivesUpIsGone()
+{
+    TevkSingleInstance running("gives-up");
+    QVERIFY(!running.isRunning());
+    QWidget window;
+    TevkSingleInstance::Done held;
+    int gone = 0;
+    running.setChecker([&](const QString&, TevkSingleInstance::Done done) {
+        held = std::move(done);
+        held.onGone(&window, [&gone] { ++gone; });
+        return true;
+    });
+    TevkSingleInstance starter("gives-up");
+    QVERIFY(starter.isRunning());
+    TevkSingleInstance::Waiting waiting;
+    waiting.questionLimitMs = 200;
+    std::atomic_int said{-1};
+    std::thread sender([&] { said = int(starter.sendMessage("/a.stl", waiting)); });
+    QTRY_VERIFY(bool(held));
+    QVERIFY(!held.gone());
+    QDialog box(&window);
+    box.setModal(true);
+    box.show();
+    QTRY_VERIFY_WITH_TIMEOUT(said.load() != -1, 10000);
+    sender.join();
+    QCOMPARE(said.load(), int(TevkSingleInstance::Answer::None));
+    QTRY_COMPARE(gone, 1);
+    QVERIFY(held.gone());
+    QCOMPARE(confirmed(held, &window), 0);
+    QCOMPARE(gone, 1);
+    box.hide();
 }
 
 TEVK_TEST_MAIN(TestSingleInstance)
