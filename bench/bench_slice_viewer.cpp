@@ -2,25 +2,34 @@
 // 125 mm column at 0.025 mm, sliced by tevk_slice) and vector jobs of both layouts, in the
 // general and the detail picture. Times one layer step (slider value, reading, decoding, showing
 // and painting) on a first visit and on a revisit, on the 2D and the 3D page, a drag through every
-// layer, and the peak memory; the floor is QImage::loadFromData of the same layer picture.
+// layer, and the peak memory; the floor is QImage::loadFromData of the same layer picture. The
+// layers are made on the viewer's maker thread: a step ends when the viewer says the layer is
+// shown and it is painted, and a 5 ms timer on the window's thread records the longest time the
+// thread was held during each kind of step. The picture job's 3D page is also timed the former
+// way, read and decoded on the window's thread, in the same run.
 //
 //   bench_slice_viewer [--kcode job.kcode] [--kstl job.kstl --kstl-printer TYPE] [--samples N]
+//                      [--step-limit SECONDS] [--no-drag]
 //
 // Without --kcode (or --kstl) it writes the column and slices it with tevk_slice into a temporary
 // folder first (about 15 s for the picture job). Needs a display and OpenGL for the 3D page:
 // scripts/bench runs it under xvfb-run with Mesa.
 #include "TevkImageViewer.h"
+#include "TevkKcodeLayerReader.h"
+#include "TevkSlice3DViewer.h"
 #include "TevkSliceView.h"
 #include "TevkUtils.h"
 #include "TevkUtilsKcodeIndex.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSlider>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <quazip.h>
@@ -70,12 +79,46 @@ Stats statsOf(QVector<double> ms)
     return s;
 }
 
+// The window thread's pulse: a 5 ms timer whose longest gap between two ticks is the longest
+// time the thread was held by anything else.
+struct Pulse
+{
+    Pulse()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+        timer.start();
+        clock.start();
+    }
+    void tick()
+    {
+        const double now = clock.nsecsElapsed() / 1e6;
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+    void restart()
+    {
+        last = clock.nsecsElapsed() / 1e6;
+        longest = 0;
+    }
+    QTimer timer;
+    QElapsedTimer clock;
+    double last = 0;
+    double longest = 0; // ms
+};
+
+Pulse* pulse = nullptr;
+double stepLimitMs = 300000;
+double stageHeldMs = 0; // the longest hold of the stage being measured
+bool drags = true;      // the picture job's drags through its layers (minutes under software OpenGL)
+
 void print(const char* what, const QVector<double>& ms)
 {
     const Stats s = statsOf(ms);
-    std::printf("%-46s median %7.1f ms  p95 %7.1f ms  max %7.1f ms  (%d steps)\n", what, s.median, s.p95, s.max,
-                ms.size());
+    std::printf("%-46s median %7.1f ms  p95 %7.1f ms  max %7.1f ms  (%d steps)  window held %6.1f ms\n", what, s.median,
+                s.p95, s.max, ms.size(), stageHeldMs);
     std::fflush(stdout);
+    stageHeldMs = 0;
 }
 
 // A closed box column of 20 x 20 x height mm as binary STL.
@@ -127,16 +170,69 @@ bool slice(const QString& stl, const QString& printer, double thickness, const Q
     return true;
 }
 
-// One step: the slider's value, then everything the event loop does with it (paint included).
+// Until the viewer has shown what it was asked for, then everything the event loop does with it
+// (paint included). False when the step did not end within the limit.
+bool waitShown(TevkSliceView& view)
+{
+    if (view.isDrawing()) {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&view, &TevkSliceView::layerShown, &loop, [&] {
+            if (!view.isDrawing())
+                loop.quit();
+        });
+        limit.start(int(stepLimitMs));
+        loop.exec();
+    }
+    QApplication::processEvents();
+    return !view.isDrawing();
+}
+
+// One step: the slider's value, then everything the event loop does with it until the layer is
+// shown and painted.
 QVector<double> steps(TevkSliceView& view, const QVector<int>& layers)
 {
     QVector<double> ms;
     QElapsedTimer clock;
     for (int n : layers) {
+        pulse->restart();
         clock.start();
         view.slider()->setValue(n);
+        const bool ended = waitShown(view);
+        ms.append(clock.nsecsElapsed() / 1e6);
+        pulse->tick();
+        stageHeldMs = std::max(stageHeldMs, pulse->longest);
+        if (!ended) {
+            std::printf("layer %d did not end in %.0f s\n", n, stepLimitMs / 1000);
+            break;
+        }
+    }
+    return ms;
+}
+
+// The picture job's 3D step as the viewer made it before it had a maker thread: the layer read,
+// decoded, scaled and turned on the window's thread, then painted.
+QVector<double> formerPictureSteps(TevkSliceView& view, const QString& job, const LayerList& layers,
+                                   const QVector<int>& visit)
+{
+    TevkKcodeLayerReader reader;
+    reader.open(job);
+    QVector<double> ms;
+    QElapsedTimer clock;
+    for (int n : visit) {
+        pulse->restart();
+        clock.start();
+        QImage texture = reader.readLayer(n);
+        if (texture.width() > TevkSliceView::Max3DTextureSide || texture.height() > TevkSliceView::Max3DTextureSide)
+            texture = texture.scaled(TevkSliceView::Max3DTextureSide, TevkSliceView::Max3DTextureSide,
+                                     Qt::KeepAspectRatio, Qt::FastTransformation);
+        view.slice3DViewer()->setImage(texture.mirrored(false, true), layers->at(n - 1).z);
         QApplication::processEvents();
         ms.append(clock.nsecsElapsed() / 1e6);
+        pulse->tick();
+        stageHeldMs = std::max(stageHeldMs, pulse->longest);
     }
     return ms;
 }
@@ -187,16 +283,22 @@ void kcodeBench(const QString& job, int samples)
     view.setLayerInfo(layers);
     view.onChangeView(false);
     view.show();
-    QApplication::processEvents();
+    waitShown(view);
 
     const QVector<int> visit = spread(count, samples, 7);
     print("2D page, first visit", steps(view, visit));
     print("2D page, revisit", steps(view, visit));
     view.onChangeView(true);
+    waitShown(view);
     const QVector<int> visit3d = spread(count, samples, 61);
+    // The former way first, with a reader of its own: its layers are first visits for both.
+    print("3D page, first visit, the former way", formerPictureSteps(view, job, layers, visit3d));
     print("3D page, first visit", steps(view, visit3d));
     print("3D page, revisit", steps(view, visit3d));
+    if (!drags)
+        return;
     view.onChangeView(false);
+    waitShown(view);
     QVector<int> all;
     for (int n = 1; n <= count; ++n)
         all << n;
@@ -208,6 +310,7 @@ void kcodeBench(const QString& job, int samples)
                 s.total / 1000.0, before, currentRssMb(), peakRssMb());
     std::fflush(stdout);
     view.onChangeView(true);
+    waitShown(view);
     // Every tenth layer: under Mesa's software OpenGL a 3D step costs about 0.1 s.
     QVector<int> tenth;
     for (int n = 1; n <= count; n += 10)
@@ -243,16 +346,20 @@ void kstlBench(const QString& job, const QString& printer, int samples)
     view.setLayerInfo(layers);
     view.onChangeView(false);
     view.show();
-    QApplication::processEvents();
+    waitShown(view);
     const QVector<int> visit = spread(count, samples, 7);
     print("2D page, general picture", steps(view, visit));
     view.changeDetailOrGeneral(true);
+    waitShown(view);
     std::printf("detail picture: %d x %d\n", view.imageViewer()->image().width(), view.imageViewer()->image().height());
     print("2D page, detail picture", steps(view, visit));
     view.changeDetailOrGeneral(false);
+    waitShown(view);
     view.onChangeView(true);
+    waitShown(view);
     print("3D page, outlines", steps(view, visit));
     view.onChangeView(false);
+    waitShown(view);
     QVector<int> tenth;
     for (int n = 1; n <= count; n += 10)
         tenth << n;
@@ -272,6 +379,8 @@ int main(int argc, char** argv)
     format.setStencilBufferSize(8);
     QSurfaceFormat::setDefaultFormat(format);
     QApplication app(argc, argv);
+    Pulse windowPulse;
+    pulse = &windowPulse;
     QString kcode, kstl, kstlPrinter = QStringLiteral("TORVU 2");
     int samples = 40;
     const QStringList args = app.arguments();
@@ -284,6 +393,10 @@ int main(int argc, char** argv)
             kstlPrinter = args[++i];
         else if (args[i] == QLatin1String("--samples") && i + 1 < args.size())
             samples = qMax(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--step-limit") && i + 1 < args.size())
+            stepLimitMs = qMax(1.0, args[++i].toDouble()) * 1000;
+        else if (args[i] == QLatin1String("--no-drag"))
+            drags = false;
     }
     QTemporaryDir dir;
     const QString stl = dir.filePath(QStringLiteral("column.stl"));

@@ -26,13 +26,6 @@
 #include <cmath>
 
 namespace {
-// GLU's non-zero winding rule, the rule the printer's picture of a layer is filled by: a hole runs
-// the other way round than the outline around it, and outlines of bodies that overlap or touch
-// (the same way round) unite instead of cutting each other open.
-constexpr unsigned int NonZeroWinding = 100131;
-// GL primitive modes of the tessellator's result.
-constexpr unsigned int Triangles = 0x0004, TriangleStrip = 0x0005, TriangleFan = 0x0006;
-
 template <typename T> void addUniform(TevkStateSet& set, const char* name, const T& value, unsigned int flags)
 {
     set.addUniform(QSharedPointer<Uniform>::create(QString::fromLatin1(name), value), flags);
@@ -50,31 +43,12 @@ void setProgram(TevkStateSet& set, const QSharedPointer<QOpenGLShaderProgram>& p
     set.setAttribute(attribute, TevkStateSet::OFF);
 }
 
-void appendTriangles(QVector<unsigned int>& out, unsigned int mode, const QVector<unsigned int>& in)
-{
-    if (mode == Triangles) {
-        for (int i = 0; i + 2 < in.size(); i += 3)
-            out << in[i] << in[i + 1] << in[i + 2];
-    } else if (mode == TriangleStrip) {
-        // Every other triangle of a strip is turned round so that all face the same way.
-        for (int i = 0; i + 2 < in.size(); ++i) {
-            if (i % 2 == 0)
-                out << in[i] << in[i + 1] << in[i + 2];
-            else
-                out << in[i + 1] << in[i] << in[i + 2];
-        }
-    } else if (mode == TriangleFan) {
-        for (int i = 1; i + 1 < in.size(); ++i)
-            out << in[0] << in[i] << in[i + 1];
-    }
-}
 } // namespace
 
 TevkSlice3DViewer::TevkSlice3DViewer(QWidget* parent) : QOpenGLWidget(parent)
 {
     setAttribute(Qt::WA_MouseTracking);
     setMouseTracking(true);
-    m_tessellator.windingRule = NonZeroWinding;
     m_render = QSharedPointer<TevkRenderSceneVistor>::create();
     m_render->setWhiteLine(false);
     m_root = QSharedPointer<TevkGroup>::create();
@@ -87,13 +61,19 @@ TevkSlice3DViewer::TevkSlice3DViewer(QWidget* parent) : QOpenGLWidget(parent)
     m_layerOutline = QSharedPointer<TevkOutline>::create();
     m_layerOutline->setColor(QVector4D(0.4f, 0.4f, 0.4f, 1.0f));
     m_layerOutline->setWidth(2.0f);
+    m_fillGroup = QSharedPointer<TevkGroup>::create();
+    m_fill = QSharedPointer<TevkSliceLayerFill>::create();
+    m_fill->setLineColor(m_layerOutline->getColor());
+    m_fill->setLineWidth(m_layerOutline->getWidth());
     m_root->addChild(m_camera);
     m_camera->addChild(m_plate);
     m_camera->addChild(m_clipGroup);
     m_camera->addChild(m_layerOutline);
+    m_camera->addChild(m_fillGroup);
     m_clipGroup->addChild(m_modelGroup);
     m_clipGroup->addChild(m_supportGroup);
     m_layerOutline->addChild(m_layer);
+    m_fillGroup->addChild(m_fill);
     setupViewSetting(TevkPrinterType::TORVU);
 }
 
@@ -111,7 +91,10 @@ void TevkSlice3DViewer::releaseGL()
     m_modelGroup->removeChildren(0, m_modelGroup->getNumChildren());
     m_supportGroup->removeChildren(0, m_supportGroup->getNumChildren());
     m_layerOutline->removeChildren(0, m_layerOutline->getNumChildren());
+    m_fillGroup->removeChildren(0, m_fillGroup->getNumChildren());
     m_layer.reset();
+    m_fill.reset();
+    m_fillGroup.reset();
     m_root.reset();
     m_camera.reset();
     m_plate.reset();
@@ -186,32 +169,27 @@ void TevkSlice3DViewer::setImage(const QImage& image, float heightMm)
     m_layer->setVertexArray(vertices);
     m_layer->setIndexArray(indices);
     m_layer->setImage(image);
+    m_fill->setOutlines(TevkSliceOutlines());
     m_clipGroup->setClipPlane(QVector4D(0, 0, -1, heightMm));
     update();
 }
 
 void TevkSlice3DViewer::setLayerPolygons(const QVector<QVector<QVector3D>>& polygons, float heightMm)
 {
-    auto vertices = QSharedPointer<QVector<QVector3D>>::create();
-    auto triangles = QSharedPointer<QVector<unsigned int>>::create();
-    QVector<QSharedPointer<QVector<unsigned int>>> contours;
-    unsigned int next = 0;
-    for (const QVector<QVector3D>& outline : polygons) {
-        auto contour = QSharedPointer<QVector<unsigned int>>::create();
-        contour->reserve(outline.size());
-        for (const QVector3D& point : outline) {
-            contour->append(next++);
-            vertices->append(point);
-        }
-        contours.append(contour);
-    }
-    m_tessellator.retessellatePolygons(vertices, contours);
-    for (const auto& primitive : m_tessellator.primitives)
-        if (primitive.indices)
-            appendTriangles(*triangles, primitive.mode, *primitive.indices);
-    m_layer->setVertexArray(vertices);
-    m_layer->setIndexArray(triangles);
-    m_clipGroup->setClipPlane(QVector4D(0, 0, -1, heightMm));
+    TevkSliceOutlines outlines;
+    outlines.heightMm = heightMm;
+    for (const QVector<QVector3D>& outline : polygons)
+        outlines.append(outline);
+    setLayerOutlines(outlines);
+}
+
+void TevkSlice3DViewer::setLayerOutlines(const TevkSliceOutlines& outlines)
+{
+    // A viewer of a vector job holds no picture: the picture layer only goes empty.
+    m_layer->setVertexArray(QSharedPointer<QVector<QVector3D>>::create());
+    m_layer->setIndexArray(QSharedPointer<QVector<unsigned int>>::create());
+    m_fill->setOutlines(outlines);
+    m_clipGroup->setClipPlane(QVector4D(0, 0, -1, outlines.heightMm));
     update();
 }
 
@@ -286,6 +264,8 @@ void TevkSlice3DViewer::initializeGL()
         setProgram(*outline, layerProgram);
         addUniform(*outline, "color", QVector4D(0.0f, 163.0f / 255.0f, 164.0f / 255.0f, 1.0f), TevkStateSet::ON);
         addUniform(*outline, "texture", 0, TevkStateSet::ON);
+        QSharedPointer<TevkStateSet> fill = m_fillGroup->getOrCreateStateSet();
+        setProgram(*fill, layerProgram);
     } else {
         qWarning().noquote() << "Slice layer program not built:" << layerProgram->log();
     }

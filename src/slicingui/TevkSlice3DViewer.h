@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TevkTessellator.h"
+#include "TevkSliceLayerFill.h"
 
 #include <QImage>
 #include <QMap>
@@ -45,8 +45,11 @@ public:
     // A picture layer covering the build area at `heightMm`; the picture's first row lies along
     // the plate's far (+y) edge, so image jobs hand their layer in upside down.
     void setImage(const QImage& image, float heightMm);
-    // A vector layer: closed outlines of plate millimetres, filled by the odd rule.
+    // A vector layer: closed outlines of plate millimetres, filled by the non-zero rule (a hole
+    // runs the other way round than the outline around it; outlines of bodies that overlap
+    // unite). Outlines of fewer than three points fill nothing.
     void setLayerPolygons(const QVector<QVector<QVector3D>>& polygons, float heightMm);
+    void setLayerOutlines(const TevkSliceOutlines& outlines);
 
     void updateFrustumWidthAndHeight();
     void manipulateCamera();
@@ -62,6 +65,7 @@ public:
     int modelCount() const;
     int supportCount() const;
     QSharedPointer<TevkSliceLayer> layer() const { return m_layer; }
+    QSharedPointer<TevkSliceLayerFill> layerFill() const { return m_fill; }
     QSharedPointer<TevkWorldViewTransfrom> camera() const { return m_camera; }
 
 protected:
@@ -85,7 +89,6 @@ private:
     QMatrix4x4 m_modelView;
     QPoint m_lastMove;
     QPoint m_lastPosition;
-    TevkTessellator m_tessellator;
     QSharedPointer<TevkRenderSceneVistor> m_render;
     QSharedPointer<TevkGroup> m_root;
     QSharedPointer<TevkWorldViewTransfrom> m_camera;
@@ -95,6 +98,8 @@ private:
     QSharedPointer<TevkGroup> m_supportGroup;
     QSharedPointer<TevkSliceLayer> m_layer;
     QSharedPointer<TevkOutline> m_layerOutline;
+    QSharedPointer<TevkGroup> m_fillGroup; // the layer's program for the vector fill
+    QSharedPointer<TevkSliceLayerFill> m_fill;
     QString m_printerType;
     QVector3D m_buildArea;  // mm
     bool m_glReady = false; // the context gave the OpenGL 2.1 functions

@@ -2,11 +2,13 @@
 #include "TevkDialogPlacement.h"
 
 #include "TevkImageViewer.h"
+#include "TevkKcodeLayerReader.h"
 #include "TevkMessageBox.h"
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkShadowPainter.h"
 #include "TevkSlice3DViewer.h"
+#include "TevkSliceLayerMaker.h"
 #include "TevkSliceOutlineDecoder.h"
 #include "TevkWindowDrag.h"
 
@@ -21,16 +23,12 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
-namespace {
-// Bytes after the last layer of a first-series file: the three summary records.
-constexpr int SummaryBytes = 18;
-} // namespace
-
-TevkSliceView::TevkSliceView(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowSystemMenuHint)
+TevkSliceView::TevkSliceView(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowSystemMenuHint),
+      m_kcode(std::make_shared<TevkKcodeLayerReader>()), m_latest(std::make_shared<std::atomic_int>(0))
 {
     initLayout();
     initParameter();
@@ -39,7 +37,11 @@ TevkSliceView::TevkSliceView(QWidget* parent) : QDialog(parent, Qt::FramelessWin
     TevkDialogPlacement::placeOnShow(this);
 }
 
-TevkSliceView::~TevkSliceView() = default;
+TevkSliceView::~TevkSliceView()
+{
+    // What the maker still holds for this viewer is dropped at its next step.
+    m_latest->store(-1);
+}
 
 void TevkSliceView::initLayout()
 {
@@ -91,6 +93,8 @@ void TevkSliceView::initLayout()
     connect(m_slider, &QSlider::valueChanged, m_spinBox, &QSpinBox::setValue);
     connect(m_spinBox, QOverload<int>::of(&QSpinBox::valueChanged), m_slider, &QSlider::setValue);
     connect(m_imageViewer, &TevkImageViewer::changeDetailOrGeneral, this, &TevkSliceView::changeDetailOrGeneral);
+    connect(TevkSliceLayerMaker::instance(), &TevkSliceLayerMaker::made, this, &TevkSliceView::onLayerMade,
+            Qt::QueuedConnection);
 
     auto* rightColumn = new QVBoxLayout;
     rightColumn->addWidget(m_viewButton, 0, Qt::AlignHCenter);
@@ -121,6 +125,18 @@ void TevkSliceView::initLayout()
     m_layerInfo = new QLabel(this);
     m_layerInfo->setObjectName(QStringLiteral("layerInfo"));
     m_layerInfo->hide();
+
+    m_drawingNote = new QLabel(m_stack);
+    m_drawingNote->setObjectName(QStringLiteral("sliceViewerDrawing"));
+    m_drawingNote->setAlignment(Qt::AlignCenter);
+    m_drawingNote->setStyleSheet(QStringLiteral("QLabel{color: rgb(255,255,255); background-color: rgba(0,0,0,140);"
+                                                "border-radius: 4px; padding: 6px 12px; font: 13px \"Calibri\";}"));
+    m_drawingNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_drawingNote->hide();
+    m_drawingTimer = new QTimer(this);
+    m_drawingTimer->setSingleShot(true);
+    m_drawingTimer->setInterval(DrawingNoteDelayMs);
+    connect(m_drawingTimer, &QTimer::timeout, this, &TevkSliceView::showDrawingNote);
 }
 
 void TevkSliceView::initParameter()
@@ -186,12 +202,132 @@ void TevkSliceView::showLayerImage(int layer)
     }
     if (layer < 1 || layer > m_layers->size())
         return;
-    const bool shown =
-        TevkPrinterTypeMgr::isSeriesTORVUC(m_printerType) ? showImageJobLayer(layer) : showVectorJobLayer(layer);
-    if (!shown)
+    requestLayer(layer);
+}
+
+void TevkSliceView::requestLayer(int layer)
+{
+    TevkSliceLayerRequest request;
+    request.viewer = this;
+    request.generation = ++m_generation;
+    m_latest->store(m_generation);
+    request.latest = m_latest;
+    request.layer = layer;
+    request.path = m_sliceFileName;
+    const TevkSliceLayerInfo& info = m_layers->at(layer - 1);
+    request.heightMm = info.z;
+    // Only the page on screen takes the layer: turning the page asks for the layer again.
+    request.threeD = m_stack->currentIndex() == 1 && m_threeDAvailable;
+    // A zoom step whose picture was replaced before it arrived still has to reach the page; a
+    // step there and back before either arrived leaves the page as it is.
+    int zoom = m_pendingZoomMode;
+    if (zoom != 0 && m_unshownZoom != 0 && zoom != m_unshownZoom)
+        zoom = 0;
+    else if (zoom == 0)
+        zoom = m_unshownZoom;
+    m_unshownZoom = zoom;
+    request.zoomMode = zoom;
+    if (TevkPrinterTypeMgr::isSeriesTORVUC(m_printerType)) {
+        request.kind = TevkSliceLayerRequest::Picture;
+        request.reader = m_kcode;
+        request.maxTextureSide = Max3DTextureSide;
+    } else {
+        const TevkPrinterProperty property =
+            TevkPrinterPropertyManager::getInstance()->getPrinterProperty(m_printerType);
+        request.kind = TevkSliceLayerRequest::Vector;
+        request.start = info.fileOffset;
+        request.end = layer < m_layers->size() ? qint64(m_layers->at(layer).fileOffset) : -1;
+        request.maxBlockBytes = MaxVectorBlockBytes;
+        request.sliceScale = info.sliceScale;
+        request.detail = m_detail;
+        request.maxImagePixels = MaxVectorImagePixels;
+        request.resolutionX = property.resolutionX();
+        request.resolutionY = property.resolutionY();
+        request.pixelToPlate = m_pixelToPlate;
+    }
+    m_pendingLayer = layer;
+    if (m_drawingNote->isVisible())
+        showDrawingNote(); // names the new layer
+    else if (!m_drawingTimer->isActive())
+        m_drawingTimer->start();
+    TevkSliceLayerMaker::post(request);
+}
+
+void TevkSliceView::showDrawingNote()
+{
+    if (m_pendingLayer <= 0)
         return;
-    updateLayerInfoText(layer);
-    placeLayerInfo(layer);
+    m_drawingNote->setText(tr("Drawing layer %1...").arg(m_pendingLayer));
+    m_drawingNote->adjustSize();
+    m_drawingNote->move((m_stack->width() - m_drawingNote->width()) / 2,
+                        (m_stack->height() - m_drawingNote->height()) / 2);
+    m_drawingNote->show();
+    m_drawingNote->raise();
+    m_stack->setCursor(Qt::BusyCursor);
+}
+
+void TevkSliceView::endDrawing()
+{
+    m_pendingLayer = 0;
+    m_drawingTimer->stop();
+    m_drawingNote->hide();
+    m_stack->unsetCursor();
+}
+
+void TevkSliceView::onLayerMade(const TevkSliceLayerResult& result)
+{
+    if (result.viewer != this || result.generation != m_generation)
+        return;
+    const int layer = result.layer;
+    endDrawing();
+    const QString file = QDir::toNativeSeparators(m_sliceFileName);
+    switch (result.status) {
+    case TevkSliceLayerResult::Cancelled:
+        return;
+    case TevkSliceLayerResult::CannotOpenPackage:
+        showDamaged(tr("This slice file cannot be read."), QStringLiteral("Could not open slice %1").arg(file));
+        emit layerShown(layer);
+        return;
+    case TevkSliceLayerResult::PictureDamaged:
+        showDamaged(
+            tr("Layer %1 of this slice file cannot be read.").arg(layer),
+            QStringLiteral("Slice %1: a layer picture is %2 (first: layer %3)").arg(file, result.detail).arg(layer));
+        emit layerShown(layer);
+        return;
+    case TevkSliceLayerResult::CannotOpenFile:
+        showDamaged(tr("This slice file cannot be opened."),
+                    QStringLiteral("Could not open slice %1: %2").arg(file, result.detail));
+        // Once per viewer: a slider drag over a vanished file would otherwise stack boxes.
+        if (!m_openErrorShown) {
+            m_openErrorShown = true;
+            TevkMessageBox::error(nullptr, QPoint(0, 0), tr("Open Slice Error"),
+                                  tr("Slice is not exit or it is been used by other applications."), tr("OK"));
+        }
+        emit layerShown(layer);
+        return;
+    case TevkSliceLayerResult::BlockOutsideFile:
+        showDamaged(
+            tr("Layer %1 of this slice file cannot be read.").arg(layer),
+            QStringLiteral("Slice %1: a layer's outline lies outside the file (first: layer %2)").arg(file).arg(layer));
+        emit layerShown(layer);
+        return;
+    case TevkSliceLayerResult::Made:
+        break;
+    }
+    if (result.threeD) {
+        if (result.vector)
+            m_slice3DViewer->setLayerOutlines(result.outlines);
+        else
+            m_slice3DViewer->setImage(result.image, result.heightMm);
+    } else {
+        m_imageViewer->setImage(result.image, result.zoomMode);
+        m_unshownZoom = 0;
+    }
+    if (m_layers && layer <= m_layers->size()) {
+        updateLayerInfoText(layer);
+        placeLayerInfo(layer);
+    }
+    emit layerShown(layer);
 }
 
 void TevkSliceView::showDamaged(const QString& text, const QString& logLine)
@@ -201,130 +337,6 @@ void TevkSliceView::showDamaged(const QString& text, const QString& logLine)
         m_loggedFailures.append(logLine);
         qCritical().noquote() << logLine;
     }
-}
-
-bool TevkSliceView::showImageJobLayer(int layer)
-{
-    if (!m_kcodeTried) {
-        m_kcodeTried = true;
-        m_kcode.open(m_sliceFileName);
-    }
-    if (!m_kcode.isOpen()) {
-        showDamaged(tr("This slice file cannot be read."),
-                    QStringLiteral("Could not open slice %1").arg(QDir::toNativeSeparators(m_sliceFileName)));
-        return false;
-    }
-    TevkKcodeLayerReader::Status status = TevkKcodeLayerReader::Ok;
-    const QImage image = m_kcode.readLayer(layer, &status);
-    if (status != TevkKcodeLayerReader::Ok) {
-        const QString why =
-            status == TevkKcodeLayerReader::TooLarge ? QStringLiteral("too large") : QStringLiteral("damaged");
-        showDamaged(tr("Layer %1 of this slice file cannot be read.").arg(layer),
-                    QStringLiteral("Slice %1: a layer picture is %2 (first: layer %3)")
-                        .arg(QDir::toNativeSeparators(m_sliceFileName), why)
-                        .arg(layer));
-        return false;
-    }
-    // Only the page on screen takes the layer: turning the page shows the layer again.
-    if (m_stack->currentIndex() == 1 && m_threeDAvailable) {
-        // The plate is a few hundred pixels wide on screen: a finer texture only costs uploads.
-        QImage texture = image;
-        if (texture.width() > Max3DTextureSide || texture.height() > Max3DTextureSide)
-            texture = texture.scaled(Max3DTextureSide, Max3DTextureSide, Qt::KeepAspectRatio, Qt::FastTransformation);
-        // The 3D layer lays the picture's first row along the plate's far edge.
-        m_slice3DViewer->setImage(texture.mirrored(false, true), m_layers->at(layer - 1).z);
-    } else {
-        m_imageViewer->setImage(image, m_pendingZoomMode);
-    }
-    return true;
-}
-
-bool TevkSliceView::showVectorJobLayer(int layer)
-{
-    const TevkPrinterProperty property = TevkPrinterPropertyManager::getInstance()->getPrinterProperty(m_printerType);
-    QFile file(m_sliceFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showDamaged(tr("This slice file cannot be opened."),
-                    QStringLiteral("Could not open slice %1: %2")
-                        .arg(QDir::toNativeSeparators(m_sliceFileName), file.errorString()));
-        // Once per viewer: a slider drag over a vanished file would otherwise stack boxes.
-        if (!m_openErrorShown) {
-            m_openErrorShown = true;
-            TevkMessageBox::error(nullptr, QPoint(0, 0), tr("Open Slice Error"),
-                                  tr("Slice is not exit or it is been used by other applications."), tr("OK"));
-        }
-        return false;
-    }
-    const float version = TevkSliceOutlineDecoder::fileVersion(file.read(8));
-    const TevkSliceLayerInfo& info = m_layers->at(layer - 1);
-    const qint64 fileSize = file.size();
-    const qint64 start = info.fileOffset;
-    const qint64 end = layer < m_layers->size() ? qint64(m_layers->at(layer).fileOffset) : fileSize - SummaryBytes;
-    qint64 length = end - start;
-    QByteArray block;
-    // An equal next offset is a layer without outline. Offsets that go backwards or outside the
-    // file, and a block the reader refuses or cannot read, are a damaged job: drawn as an empty
-    // layer they would pass for a layer that prints nothing.
-    bool readable = length >= 0 && start >= 0 && start <= fileSize;
-    if (readable && length > 0) {
-        length = qMin(length, fileSize - start);
-        readable = length <= MaxVectorBlockBytes && file.seek(start);
-        if (readable) {
-            block = file.read(length);
-            readable = block.size() == length;
-        }
-    }
-    file.close();
-    if (!readable) {
-        showDamaged(tr("Layer %1 of this slice file cannot be read.").arg(layer),
-                    QStringLiteral("Slice %1: a layer's outline lies outside the file (first: layer %2)")
-                        .arg(QDir::toNativeSeparators(m_sliceFileName))
-                        .arg(layer));
-        return false;
-    }
-
-    const int scale = qMax(1, info.sliceScale);
-    // The detail picture is the layer at its slice scale, or as close to it as the bound allows
-    // (a TORVU 2 layer at scale 4 would be 147 million pixels).
-    const qint64 printerPixels = qMax<qint64>(1, qint64(property.resolutionX()) * property.resolutionY());
-    const int largest = qMax(1, int(std::sqrt(double(MaxVectorImagePixels) / double(printerPixels))));
-    const int factor = m_detail ? qMin(scale, largest) : 1;
-    // The path comes out in pixels of a picture `factor` times the printer's resolution.
-    QPainterPath path;
-    if (version >= 2.0f) {
-        path = parsePainterPath2(block, factor);
-    } else if (scale % factor == 0) {
-        path = parsePainterPath(block, scale / factor);
-    } else {
-        path = QTransform::fromScale(double(factor) / scale, double(factor) / scale).map(parsePainterPath(block, 1));
-    }
-    path.setFillRule(Qt::WindingFill);
-
-    const int page = m_stack->currentIndex();
-    if (m_threeDAvailable && page == 1) {
-        const QTransform toPlate = QTransform::fromScale(1.0 / factor, 1.0 / factor) * m_pixelToPlate;
-        QVector<QVector<QVector3D>> polygons;
-        for (const QPolygonF& polygon : path.toSubpathPolygons(toPlate)) {
-            QVector<QVector3D> outline;
-            outline.reserve(polygon.size());
-            for (const QPointF& p : polygon)
-                outline.append(QVector3D(float(p.x()), float(p.y()), info.z));
-            polygons.append(outline);
-        }
-        m_slice3DViewer->setLayerPolygons(polygons, info.z);
-    }
-    if (page == 0) {
-        QImage image(property.resolutionX() * factor, property.resolutionY() * factor, QImage::Format_Grayscale8);
-        image.fill(0);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawPath(path);
-        painter.end();
-        m_imageViewer->setImage(image, m_pendingZoomMode);
-    }
-    return true;
 }
 
 void TevkSliceView::updateLayerInfoText(int layer)
@@ -390,7 +402,10 @@ void TevkSliceView::changeDetailOrGeneral(bool detail)
 
 void TevkSliceView::closeView()
 {
-    // Layers are read into memory: there is no folder of this viewer's to remove.
+    // Layers are read into memory: there is no folder of this viewer's to remove. A layer being
+    // made is abandoned: closing never waits for it.
+    m_latest->store(++m_generation);
+    endDrawing();
     close();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "TevkKcodeLayerReader.h"
 #include "TevkSliceLayerInfo.h"
 
 #include <QDialog>
@@ -13,15 +12,21 @@
 #include <QVector3D>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
 class QStackedWidget;
+class QTimer;
 class TevkImageViewer;
+class TevkKcodeLayerReader;
 class TevkModelInstance;
 class TevkSlice3DViewer;
 class TevkSupportInstance;
+struct TevkSliceLayerResult;
 
 // The Slice Viewer: a modal, frameless dialog that shows a job layer by layer, as a zoomable
 // picture (2D page) or cut through the scene's models in 3D (3D page, only when opened with the
@@ -31,6 +36,11 @@ class TevkSupportInstance;
 // Layers are read from the job itself and nothing is written anywhere: image-job layers from the
 // package in memory, vector-job layers by one seek and one read each. A damaged job shows an empty
 // page with one line of text instead of a layer.
+//
+// Reading and drawing a layer happen on the layer maker's thread (TevkSliceLayerMaker): the
+// window keeps answering while a layer of very many parts is made, a newer layer or page replaces
+// the one being made, and a layer that takes longer than a moment says that it is being drawn.
+// The page on screen shows the last layer made until the next one is ready.
 class TevkSliceView : public QDialog
 {
     Q_OBJECT
@@ -45,6 +55,8 @@ public:
     static constexpr qint64 MaxVectorImagePixels = 128ll << 20;
     // Longest side of a picture layer's texture on the 3D page; larger pictures are scaled down.
     static constexpr int Max3DTextureSide = 2048;
+    // How long a layer is made before the page says that it is being drawn.
+    static constexpr int DrawingNoteDelayMs = 200;
 
     explicit TevkSliceView(QWidget* parent = nullptr);
     ~TevkSliceView() override;
@@ -71,6 +83,14 @@ public:
     QPushButton* viewButton() const { return m_viewButton; }
     int currentPage() const;
     QTransform pixelToPlate() const { return m_pixelToPlate; }
+    // A layer is asked for and not yet shown.
+    bool isDrawing() const { return m_pendingLayer > 0; }
+    // The note over the pages while a layer takes long.
+    QLabel* drawingNote() const { return m_drawingNote; }
+
+signals:
+    // The layer is on the page (or the page says why it is not).
+    void layerShown(int layer);
 
 public slots:
     void showLayerImage(int layer);
@@ -89,8 +109,10 @@ protected:
 private:
     void initLayout();
     void initParameter();
-    bool showImageJobLayer(int layer);
-    bool showVectorJobLayer(int layer);
+    void requestLayer(int layer);
+    void onLayerMade(const TevkSliceLayerResult& result);
+    void showDrawingNote();
+    void endDrawing();
     void showDamaged(const QString& text, const QString& logLine);
     void updateLayerInfoText(int layer);
     void placeLayerInfo(int value);
@@ -117,8 +139,14 @@ private:
     QMap<int, QString> m_speedNames;
     int m_pendingZoomMode = 0; // 0 none, 1 a detail picture follows, 2 a general one
     bool m_detail = false;
-    TevkKcodeLayerReader m_kcode;
-    bool m_kcodeTried = false;
+    // Used by the layer maker's thread only, one layer at a time.
+    std::shared_ptr<TevkKcodeLayerReader> m_kcode;
+    std::shared_ptr<std::atomic_int> m_latest; // the newest request's generation; -1 once closed
+    int m_generation = 0;
+    int m_pendingLayer = 0; // asked for and not yet shown; 0 for none
+    int m_unshownZoom = 0;  // a zoom mode asked for whose picture has not reached the 2D page
+    QLabel* m_drawingNote = nullptr;
+    QTimer* m_drawingTimer = nullptr;
     bool m_openErrorShown = false;
     QStringList m_loggedFailures; // each kind of damage is logged once per viewer
 };

@@ -1,6 +1,7 @@
 // The 3D page under Mesa: the camera's distance curve and wheel bounds, the layer picture and
-// outlines as seen from above, the cut through the models, and the picture-job layer that the
-// slice viewer hands over upside down.
+// outlines as seen from above, the cut through the models, the picture-job layer that the slice
+// viewer hands over upside down, a layer of many parts filled as its outlines' area, and a viewer
+// that closes at once while a layer of very many parts is being made.
 #include "TevkImageViewer.h"
 #include "TevkSlice3DViewer.h"
 #include "TevkSliceView.h"
@@ -8,11 +9,15 @@
 #include "helper_slice_jobs.h"
 
 #include "TevkSliceLayer.h"
+#include "TevkSliceLayerMaker.h"
 #include "TevkTestEnv.h"
 #include "TevkTestScreens.h"
 #include "TevkWorldViewTransfrom.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSlider>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
@@ -60,6 +65,43 @@ QString describe(const QColor& c)
     return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
+// A plate of `n` x `n` square holes of `hole` mm, `pitch` apart, centred on the plate: one outline
+// around and the holes turned the other way, as the slicer cuts them.
+QVector<QPolygonF> perforatedPlate(int n, double pitch, double hole)
+{
+    const double side = n * pitch;
+    QVector<QPolygonF> layer{square(-side / 2, -side / 2, side)};
+    layer.reserve(n * n + 1);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            QPolygonF h =
+                square(-side / 2 + (i + 0.5) * pitch - hole / 2, -side / 2 + (j + 0.5) * pitch - hole / 2, hole);
+            std::reverse(h.begin(), h.end());
+            layer.append(h);
+        }
+    return layer;
+}
+
+// Holds the layer maker's thread until released, so that a test can look at the window while a
+// layer is still being made, whatever the machine's speed.
+struct MakerHold
+{
+    MakerHold()
+    {
+        QMetaObject::invokeMethod(
+            TevkSliceLayerMaker::instance(), [this] { released.acquire(); }, Qt::QueuedConnection);
+    }
+    ~MakerHold() { release(); }
+    void release()
+    {
+        if (!done)
+            released.release();
+        done = true;
+    }
+    QSemaphore released;
+    bool done = false;
+};
+
 void sendWheel(QWidget* w, int delta)
 {
     const QPoint at = w->rect().center();
@@ -83,6 +125,8 @@ private slots:
     void modelsAreCutAtTheLayer();
     void mouseTurnsAndPans();
     void viewerHandsPictureLayersUpsideDown();
+    void layerOfManyPartsIsItsArea();
+    void escapeClosesWhileALayerIsDrawn();
 };
 
 void TestGlSlice3DViewer::initTestCase()
@@ -273,11 +317,13 @@ void TestGlSlice3DViewer::viewerHandsPictureLayersUpsideDown()
     QVERIFY(view.viewButton()->isVisible() || !view.isVisible());
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!view.isDrawing());
     const QImage given = view.slice3DViewer()->layer()->getImage();
     QCOMPARE(given, picture.mirrored(false, true));
     // Row 0 of a job's picture is the plate's near edge (smallest y), as vector layers draw it.
     view.slice3DViewer()->camera()->setAttitude(QQuaternion());
     view.slider()->setValue(2);
+    QTRY_VERIFY(!view.isDrawing());
     const QImage frame = view.slice3DViewer()->grabFramebuffer();
     const TevkSlice3DViewer* v = view.slice3DViewer();
     const double mmPerPixel = double(v->frustumHeight()) / v->height();
@@ -294,9 +340,111 @@ void TestGlSlice3DViewer::viewerHandsPictureLayersUpsideDown()
     view.viewButton()->click();
     QCOMPARE(view.currentPage(), 0);
     QCOMPARE(view.viewButton()->text(), QStringLiteral("3D"));
+    QTRY_VERIFY(!view.isDrawing());
     // The 2D page takes the layer when it is turned to.
     QCOMPARE(view.imageViewer()->image(), picture);
     TevkTestScreens::saveScreenshot(&view, QStringLiteral("slice_viewer_2d"));
+}
+
+void TestGlSlice3DViewer::layerOfManyPartsIsItsArea()
+{
+    // 100 rings (8 mm squares around 4 mm holes, 10 mm apart) and two squares that overlap: the
+    // lit pixels are the layer's area, holes open and the overlap counted once. All of it lies
+    // between the plate's grid lines (every 10 mm from the centre), which are drawn over a layer
+    // this low.
+    QTemporaryDir dir;
+    const QString job = dir.path() + QStringLiteral("/rings.kstl");
+    QVector<QPolygonF> layer;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const double x = -49 + i * 10, y = -49 + j * 10;
+            QPolygonF hole = square(x + 2, y + 2, 4);
+            std::reverse(hole.begin(), hole.end());
+            layer << square(x, y, 8) << hole;
+        }
+    layer << square(61, -39, 5) << square(63, -37, 5);
+    const LayerList layers = writeVectorJob(job, 1, 2560, 1600, 75.0f, {layer}, 1);
+    QVERIFY(layers && layers->size() == 1);
+    TevkTestScreens::applyTheme();
+    TevkSliceView view(nullptr);
+    view.resize(1024, 720);
+    view.setSliceFileName(job);
+    view.setPrinterType(QStringLiteral("TORVU"));
+    view.setSliceInstances({});
+    view.setLayerInfo(layers);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!view.isDrawing());
+    QCOMPARE(view.currentPage(), 1);
+    TevkSlice3DViewer* v = view.slice3DViewer();
+    v->camera()->setAttitude(QQuaternion());
+    const QImage frame = v->grabFramebuffer();
+    // Each pixel's share of the layer colour, read from how far its blue stands above its red
+    // (164 in the layer colour, none in the grey plate, the grey outline and the background), so
+    // that pixels the edges cross count by their part; less the same sum without the layer.
+    const auto layerPixels = [](const QImage& image) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                sum += qBound(0.0, (c.blue() - c.red()) / 164.0, 1.0);
+            }
+        return sum;
+    };
+    v->setLayerPolygons({}, layers->first().z);
+    const double lit = layerPixels(frame) - layerPixels(v->grabFramebuffer());
+    // Like with like: the area of the 2D page's picture of the same layer, the job's outlines as
+    // the printer's grid holds them (100 x 48 + 41 mm2 as drawn, before the grid's rounding).
+    view.viewButton()->click();
+    QTRY_VERIFY(!view.isDrawing());
+    const QImage picture = view.imageViewer()->image();
+    QCOMPARE(picture.size(), QSize(2560, 1600));
+    double areaMm2 = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            areaMm2 += qGray(picture.pixel(x, y)) / 255.0 * 0.075 * 0.075;
+    QVERIFY2(qAbs(areaMm2 - 4841) < 4841 * 0.05, qPrintable(QString::number(areaMm2)));
+    const double pixelsPerMm = double(v->height()) / double(v->frustumHeight()) * frame.width() / v->width();
+    const double expected = areaMm2 * pixelsPerMm * pixelsPerMm;
+    QVERIFY2(qAbs(lit - expected) < expected * 0.03,
+             qPrintable(QStringLiteral("%1 lit, %2 expected").arg(lit).arg(expected)));
+    // A hole's middle is open, a ring's side is lit, the overlap is lit.
+    const double mmPerPixel = double(v->frustumHeight()) / v->height();
+    const auto at = [&](double xMm, double yMm) {
+        return frame.pixelColor(
+            QPoint(int(v->width() / 2 + xMm / mmPerPixel), int(v->height() * 0.75 - yMm / mmPerPixel)) * frame.width() /
+            v->width());
+    };
+    QVERIFY2(!isLayerColour(at(-45, -45)), qPrintable(describe(at(-45, -45))));
+    QVERIFY2(isLayerColour(at(-48, -45)), qPrintable(describe(at(-48, -45))));
+    QVERIFY2(isLayerColour(at(64.5, -35.5)), qPrintable(describe(at(64.5, -35.5))));
+}
+
+void TestGlSlice3DViewer::escapeClosesWhileALayerIsDrawn()
+{
+    // The lattice of the field report in small: 62,500 holes in one layer, on the 2D page, whose
+    // picture takes the maker a second or more. Opened as the Slice panel opens it (modal), the
+    // viewer says that the layer is being drawn, and Escape closes it without waiting for it.
+    QTemporaryDir dir;
+    const QString job = dir.path() + QStringLiteral("/lattice.kstl");
+    const LayerList layers = writeVectorJob(job, 1, 2560, 1600, 75.0f, {perforatedPlate(250, 0.3, 0.15)}, 1);
+    QVERIFY(layers && layers->size() == 1);
+    QPointer<TevkSliceView> view = new TevkSliceView(nullptr);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->resize(1024, 720);
+    view->setSliceFileName(job);
+    view->setPrinterType(QStringLiteral("TORVU"));
+    view->setLayerInfo(layers);
+    MakerHold hold;
+    view->open();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QVERIFY(view->isDrawing());
+    QTRY_VERIFY(view->drawingNote()->isVisible());
+    QVERIFY(view->drawingNote()->text().contains(QStringLiteral("layer 1")));
+    // The maker starts on the layer; the window answers meanwhile.
+    hold.release();
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(view.isNull(), 500);
 }
 
 TEVK_TEST_MAIN(TestGlSlice3DViewer)

@@ -80,6 +80,11 @@ struct ViewerProbe
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, [this]() {
             if (auto* viewer = qobject_cast<TevkSliceView*>(QApplication::activeModalWidget())) {
+                // The first layer is made on the viewer's maker thread.
+                if (viewer->isDrawing()) {
+                    timer.start(10);
+                    return;
+                }
                 opened = true;
                 layers = viewer->slider()->maximum();
                 size = viewer->size();

@@ -58,6 +58,18 @@ QPoint pixelAt(double xMm, double yMm, double pixelUm, double widthMm, double de
     return QPoint(int((xMm + widthMm / 2) * f), int((yMm + depthMm / 2) * f));
 }
 
+// Layers are made on the viewer's maker thread: a step is over once the viewer shows it.
+bool shown(const TevkSliceView& view)
+{
+    return QTest::qWaitFor([&] { return !view.isDrawing(); }, 10000);
+}
+
+bool setLayer(TevkSliceView& view, int layer)
+{
+    view.slider()->setValue(layer);
+    return shown(view);
+}
+
 struct Viewer
 {
     Viewer(const QString& file, const QString& type, const TevkSliceView::LayerList& layers)
@@ -67,6 +79,7 @@ struct Viewer
         view.setPrinterType(type);
         view.setLayerInfo(layers);
         view.show();
+        shown(view); // a test that reads the first layer finds it there
     }
     TevkSliceView view{nullptr};
 };
@@ -121,11 +134,11 @@ void TestSliceView::pictureLayerIsItsOwnEntryAndNothingIsWritten()
     {
         Viewer v(job, QStringLiteral("TORVU C"), pictureLayers(3));
         QCOMPARE(centreGrey(v.view), 10);
-        v.view.slider()->setValue(3);
+        QVERIFY(setLayer(v.view, 3));
         QCOMPARE(centreGrey(v.view), 30);
-        v.view.slider()->setValue(2);
+        QVERIFY(setLayer(v.view, 2));
         QCOMPARE(centreGrey(v.view), 20);
-        v.view.slider()->setValue(3);
+        QVERIFY(setLayer(v.view, 3));
         QCOMPARE(centreGrey(v.view), 30);
         // The close button: the dialog ends and removes nothing of the user's.
         v.view.findChild<QPushButton*>(QStringLiteral("m_pBtnAboutusClose"))->click();
@@ -142,7 +155,7 @@ void TestSliceView::missingPictureLayerShowsEmptyWithParameters()
     auto layers = pictureLayers(4);
     (*layers)[3].thickness = 0.1f;
     Viewer v(job, QStringLiteral("TORVU C"), layers);
-    v.view.slider()->setValue(4);
+    QVERIFY(setLayer(v.view, 4));
     QVERIFY(v.view.imageViewer()->image().isNull());
     QVERIFY(v.view.imageViewer()->message().isEmpty());
     QVERIFY(v.view.layerInfoLabel()->text().contains(QStringLiteral("0.100mm")));
@@ -198,14 +211,15 @@ void TestSliceView::damagedPackages()
     SlicingUiTestHelper::MessageLog boxes;
     TevkLogCapture log;
     Viewer v(job, QStringLiteral("TORVU C"), pictureLayers(2));
-    v.view.slider()->setValue(layer);
+    QVERIFY(setLayer(v.view, layer));
     v.view.showLayerImage(layer); // twice: still one log line
+    QVERIFY(shown(v.view));
     QVERIFY(v.view.imageViewer()->image().isNull());
     QVERIFY2(!v.view.imageViewer()->message().isEmpty(), "an empty page says why");
     QVERIFY(boxes.messages().isEmpty());
     QCOMPARE(log.lines(QtCriticalMsg).size(), 1);
     if (goodLayer) {
-        v.view.slider()->setValue(goodLayer);
+        QVERIFY(setLayer(v.view, goodLayer));
         QCOMPARE(centreGrey(v.view), 10);
         QVERIFY(v.view.imageViewer()->message().isEmpty());
     }
@@ -288,6 +302,7 @@ void TestSliceView::vectorGeneralAndDetail()
     for (int k : {1, detailFactor}) {
         if (k != 1 || detailFactor == 1)
             v.view.changeDetailOrGeneral(k != 1);
+        QVERIFY(shown(v.view));
         const QImage image = v.view.imageViewer()->image();
         QCOMPARE(image.size(), resolution * k);
         const auto grey = [&](double x, double y) {
@@ -301,7 +316,8 @@ void TestSliceView::vectorGeneralAndDetail()
         QVERIFY(pixelAt(6, 1, pixelUm, plate.width(), plate.height(), k).y() > image.height() / 2);
     }
     v.view.changeDetailOrGeneral(false);
-    v.view.slider()->setValue(2);
+    QVERIFY(shown(v.view));
+    QVERIFY(setLayer(v.view, 2));
     QCOMPARE(v.view.imageViewer()->image().size(), resolution);
     QCOMPARE(
         qGray(v.view.imageViewer()->image().pixel(pixelAt(-17.5, -17.5, pixelUm, plate.width(), plate.height(), 1))),
@@ -353,16 +369,16 @@ void TestSliceView::vectorOddLayerRecords()
     QCOMPARE(v.view.imageViewer()->message(), QStringLiteral("Layer 1 of this slice file cannot be read."));
     (*layers)[0].fileOffset = 40;
     (*layers)[1].fileOffset = 20;
-    v.view.slider()->setValue(2);
-    v.view.slider()->setValue(1);
+    QVERIFY(setLayer(v.view, 2));
+    QVERIFY(setLayer(v.view, 1));
     QVERIFY(v.view.imageViewer()->image().isNull());
     QCOMPARE(v.view.imageViewer()->message(), QStringLiteral("Layer 1 of this slice file cannot be read."));
     QCOMPARE(log.lines(QtCriticalMsg).size(), 1);
 
     // Two equal offsets are a layer without outline: black, and no message.
     (*layers)[1].fileOffset = 40;
-    v.view.slider()->setValue(2);
-    v.view.slider()->setValue(1);
+    QVERIFY(setLayer(v.view, 2));
+    QVERIFY(setLayer(v.view, 1));
     QCOMPARE(v.view.imageViewer()->image().size(), QSize(2560, 1600));
     QCOMPARE(centreGrey(v.view), 0);
     QVERIFY(v.view.imageViewer()->message().isEmpty());
@@ -376,8 +392,8 @@ void TestSliceView::missingVectorFileWarnsOncePerViewer()
     TevkLogCapture log;
     auto layers = pictureLayers(3);
     Viewer v(job, QStringLiteral("TORVU"), layers);
-    v.view.slider()->setValue(2);
-    v.view.slider()->setValue(3);
+    QVERIFY(setLayer(v.view, 2));
+    QVERIFY(setLayer(v.view, 3));
     QCOMPARE(boxes.messages(), QStringList{QStringLiteral(
                                    "Open Slice Error|Slice is not exit or it is been used by other applications.")});
     QVERIFY(v.view.imageViewer()->image().isNull());
@@ -395,7 +411,7 @@ void TestSliceView::layersOutsideTheListAreIgnored()
     QTemporaryDir dir;
     const QString job = writePictureJob(dir.path());
     Viewer v(job, QStringLiteral("TORVU C"), pictureLayers(3));
-    v.view.slider()->setValue(2);
+    QVERIFY(setLayer(v.view, 2));
     const QString text = v.view.layerInfoLabel()->text();
     for (int n : {0, -1, 4, 1000}) {
         v.view.showLayerImage(n);
@@ -443,7 +459,7 @@ void TestSliceView::readOut()
     info.liftSpeed = speed;
     info.liftHeight = 6;
     Viewer v(job, QStringLiteral("TORVU C"), layers);
-    v.view.slider()->setValue(2);
+    QVERIFY(setLayer(v.view, 2));
     QCOMPARE(v.view.layerInfoLabel()->text(), QStringLiteral("Thickness:          0.025mm\n"
                                                              "Exposure Time:   7.5s\n"
                                                              "Cool Down Time: 1.0s\n"
@@ -475,6 +491,7 @@ void TestSliceView::readOutFollowsTheHandle()
         if (count == 3) {
             v.view.spinBox()->setValue(3);
             QCOMPARE(slider->value(), 3);
+            QVERIFY(shown(v.view));
             QVERIFY(!label->isVisible());
             QVERIFY(qAbs(label->geometry().center().y() - slider->y()) <= 1);
         }
@@ -505,7 +522,7 @@ void TestSliceView::keysAndDragging()
     }
     QCOMPARE(v.view.slider()->value(), 1);
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        v.view.slider()->setValue(1);
+        QVERIFY(setLayer(v.view, 1));
         {
             const QSignalBlocker block(v.view.spinBox());
             v.view.spinBox()->setValue(3);
