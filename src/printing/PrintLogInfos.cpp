@@ -28,4 +28,5 @@ QJsonObject PrintLogInfos::toUploadJson() const
 void PrintLogInfos::registerMetaType()
 {
     qRegisterMetaType<PrintLogInfos>("PrintLogInfos");
+    qRegisterMetaType<QVector<PrintLogInfos>>("QVector<PrintLogInfos>");
 }

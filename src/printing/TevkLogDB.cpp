@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kTable = QStringLiteral("PrintLogInfos");
@@ -422,6 +424,68 @@ void TevkLogDB::needDeletePrintLog(quint64 requester)
         m_pendingUploads.erase(it);
     else
         it.value() = kept;
+}
+
+QVector<PrintLogInfos> TevkLogDB::keptRecords(const QString& sn, const QString& from, const QString& to, int limit,
+                                              int* total)
+{
+    flushUnwritten();
+    QVector<PrintLogInfos> found;
+    if (ensureOpen()) {
+        // The printer's number and the dates come from the window: bound, never pasted in.
+        QSqlQuery* prepared = statement(
+            QStringLiteral("SELECT * FROM PrintLogInfos WHERE SN = :sn AND START_TIME >= :from AND START_TIME <= :to"));
+        if (prepared) {
+            QSqlQuery& query = *prepared;
+            const FinishOnExit done{query};
+            query.bindValue(QStringLiteral(":sn"), sn);
+            query.bindValue(QStringLiteral(":from"), from);
+            query.bindValue(QStringLiteral(":to"), to);
+            if (query.exec()) {
+                while (query.next()) {
+                    PrintLogInfos r;
+                    r.taskId = query.value(0).toString();
+                    r.taskName = query.value(1).toString();
+                    r.sn = query.value(2).toString();
+                    r.size = query.value(3).toString();
+                    r.startTime = query.value(4).toString();
+                    r.time = query.value(5).toInt();
+                    r.resinType = query.value(6).toString();
+                    r.slice = query.value(7).toInt();
+                    r.realSlice = query.value(8).toInt();
+                    r.volumn = query.value(9).toDouble();
+                    r.consumption = query.value(10).toDouble();
+                    r.status = qint8(query.value(11).toInt());
+                    found.append(r);
+                }
+            }
+        }
+    }
+    // A record the file could not take yet is kept here all the same; the newest of a task wins.
+    for (const PrintLogInfos& r : qAsConst(m_unwritten)) {
+        if (r.sn != sn || r.startTime < from || r.startTime > to)
+            continue;
+        const auto same =
+            std::find_if(found.begin(), found.end(), [&r](const PrintLogInfos& f) { return f.taskId == r.taskId; });
+        if (same == found.end())
+            found.append(r);
+        else if (r.status == 0)
+            *same = r;
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const PrintLogInfos& a, const PrintLogInfos& b) { return a.startTime > b.startTime; });
+    if (total)
+        *total = found.size();
+    if (found.size() > qMax(0, limit))
+        found.resize(qMax(0, limit));
+    return found;
+}
+
+void TevkLogDB::needKeptRecords(quint64 requester, quint64 search, QString sn, QString from, QString to, int limit)
+{
+    int total = 0;
+    const QVector<PrintLogInfos> records = keptRecords(sn, from, to, limit, &total);
+    emit keptRecordsFound(records, total, requester, search);
 }
 
 void TevkLogDB::releaseRequester(quint64 requester)

@@ -64,6 +64,11 @@ public:
     // Replaces START_TIME, TIME, REALSLICE, CONSUMPTION (6 significant digits) and STATUS.
     bool updatePrintLogData(PrintLogInfos& record);
     bool deletePrintLogDataByLogId(QString taskId);
+    // The records of printer `sn` this machine keeps until the service takes them, started from
+    // `from` to `to` (both "yyyy-MM-dd hh:mm:ss", inclusive), newest first, at most `limit` of
+    // them; *total counts all that match. Those still waiting in memory for the file count too.
+    QVector<PrintLogInfos> keptRecords(const QString& sn, const QString& from, const QString& to, int limit,
+                                       int* total);
     bool updateDBSize();
 
 public slots:
@@ -74,6 +79,9 @@ public slots:
     void needUploadingPrintInfo(quint64 requester);
     // Deletes what was handed out to the requester since its last deletion.
     void needDeletePrintLog(quint64 requester);
+    // Answers with keptRecordsFound; `search` is handed back so the window can tell which search
+    // the answer belongs to.
+    void needKeptRecords(quint64 requester, quint64 search, QString sn, QString from, QString to, int limit);
     // Forgets the requester's hand-outs (its window is gone); the rows stay.
     void releaseRequester(quint64 requester);
     void vacuum() { updateDBSize(); }
@@ -82,6 +90,7 @@ public slots:
 
 signals:
     void postUploadingPrintInfoData(QJsonObject object, quint64 requester);
+    void keptRecordsFound(QVector<PrintLogInfos> records, int total, quint64 requester, quint64 search);
 
 private:
     enum class Store

@@ -22,6 +22,8 @@ TevkLogDataStoreManager::TevkLogDataStoreManager(QString connectionName, QString
     connect(this, &TevkLogDataStoreManager::needReleaseRequester, m_store, &TevkLogDB::releaseRequester);
     connect(m_store, &TevkLogDB::postUploadingPrintInfoData, this,
             &TevkLogDataStoreManager::postUploadingPrintInfoData);
+    connect(this, &TevkLogDataStoreManager::needKeptRecords, m_store, &TevkLogDB::needKeptRecords);
+    connect(m_store, &TevkLogDB::keptRecordsFound, this, &TevkLogDataStoreManager::keptRecordsFound);
     m_thread->start();
     // The connection is made and the file checked on the store thread, before the first request.
     QMetaObject::invokeMethod(m_store, &TevkLogDB::ensureOpen, Qt::QueuedConnection);

@@ -40,6 +40,8 @@ signals:
     void needUploadingPrintInfo(quint64 requester);
     void needDeletePrintLog(quint64 requester);
     void postUploadingPrintInfoData(QJsonObject object, quint64 requester);
+    void needKeptRecords(quint64 requester, quint64 search, QString sn, QString from, QString to, int limit);
+    void keptRecordsFound(QVector<PrintLogInfos> records, int total, quint64 requester, quint64 search);
     void needUpdateDBSize();
     void needReleaseRequester(quint64 requester);
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QKeyEvent>
 #include <QTableWidgetItem>
 #include <QTimer>
@@ -160,6 +161,12 @@ void TevkLogManager::makeConnections()
             [this](const QJsonObject& object, quint64 requester) {
                 if (requester == m_requester)
                     postUploadingPrintInfoData(object);
+            });
+    connect(store, &TevkLogDataStoreManager::keptRecordsFound, this,
+            [this](const QVector<PrintLogInfos>& records, int total, quint64 requester, quint64 search) {
+                // Only for the search whose failure is still shown.
+                if (requester == m_requester && search == m_lastSearch && !m_busy)
+                    showKeptRecords(records, total);
             });
     connect(m_uploader, &TevkUploadingLogInfos::requestFinished, this, &TevkLogManager::procCommunicateResult);
     connect(m_quickTimer, &QTimer::timeout, this, &TevkLogManager::timer_quick_timeout);
@@ -365,6 +372,51 @@ void TevkLogManager::showSearchFailure()
     m_ui->m_pBtnNext->setEnabled(false);
     m_ui->m_pLabelSearchFailed->setText(searchFailureText());
     m_ui->m_pLabelSearchFailed->show();
+    const QString from =
+        m_ui->dateEdit_startTime->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+    const QString to =
+        m_ui->dateEdit_endTime->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+    emit m_store->needKeptRecords(m_requester, m_lastSearch, m_facts.sn, from, to, kPageSize);
+}
+
+void TevkLogManager::showKeptRecords(const QVector<PrintLogInfos>& records, int total)
+{
+    ensureForm();
+    // The same texts as the service's rows: the table reads alike whichever way a row came.
+    QJsonArray datas;
+    for (const PrintLogInfos& r : records)
+        datas.append(QJsonObject{{QStringLiteral("task_name"), r.taskName},
+                                 {QStringLiteral("size"), r.size},
+                                 {QStringLiteral("start_time"), r.startTime},
+                                 {QStringLiteral("time"), r.time},
+                                 {QStringLiteral("resin_type"), r.resinType},
+                                 {QStringLiteral("slice"), r.slice},
+                                 {QStringLiteral("real_slice"), r.realSlice},
+                                 {QStringLiteral("volumn"), r.volumn},
+                                 {QStringLiteral("consumption"), r.consumption},
+                                 {QStringLiteral("status"), int(r.status)}});
+    QTableWidget* table = m_ui->tableWidget;
+    table->clearContents();
+    const QVector<QStringList> rows =
+        TevkLogReplyParser::rows(QJsonObject{{QStringLiteral("datas"), datas}}, table->rowCount());
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows.at(row).size(); ++column) {
+            auto* item = new QTableWidgetItem(rows.at(row).at(column));
+            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            item->setToolTip(item->text());
+            table->setItem(row, column, item);
+        }
+    }
+    QString kept;
+    if (rows.isEmpty())
+        kept = tr("This computer keeps no print of this printer from these dates waiting to be sent.");
+    else if (total > rows.size())
+        kept = tr("Shown: the newest %1 of the %2 prints this computer keeps until the service takes them.")
+                   .arg(rows.size())
+                   .arg(total);
+    else
+        kept = tr("Shown: the %1 print(s) this computer keeps until the service takes them.").arg(total);
+    m_ui->m_pLabelSearchFailed->setText(searchFailureText() + QLatin1Char('\n') + kept);
 }
 
 void TevkLogManager::procSearchResult(QJsonObject& data)

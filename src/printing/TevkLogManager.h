@@ -32,7 +32,9 @@ class Ui_TevkPrintLogShow;
 //
 // A search that fails (no service, no answer in time, an answer that is not one) is said so in
 // the window, in place of the totals and the pages: an empty history is shown only when the
-// service answered that it is empty.
+// service answered that it is empty. The table then shows the printer's records this machine
+// keeps until the service takes them, so that a print is not missing from the log while the
+// service is away.
 class TevkLogManager : public QWidget
 {
     Q_OBJECT
@@ -84,8 +86,11 @@ public slots:
     void postUploadingPrintInfoData(QJsonObject object);
     void procCommunicateResult(quint64 request, int kind, int code, const QJsonObject& data);
     void procSearchResult(QJsonObject& data);
-    // The window after a failed search: the failure text, no rows, no totals, no pages.
+    // The window after a failed search: the failure text, no totals, no pages; the rows are the
+    // printer's records kept here, once the store has found them.
     void showSearchFailure();
+    // The store's answer to a failed search: those records, newest first, `total` of them in all.
+    void showKeptRecords(const QVector<PrintLogInfos>& records, int total);
     void m_pBtnAboutusClose_clicked();
     void m_pBtnLast_clicked();
     void m_pBtnNext_clicked();

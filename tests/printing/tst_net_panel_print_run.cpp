@@ -1,18 +1,24 @@
 // A print as the panel sees it from start to end, against the printer simulator running the job
 // it was sent: the live values of the task area, and pause, resume and cancel pressed on the
 // panel reaching the printer and coming back in its reports.
+#include "TevkAdvanceSettingModel.h"
 #include "TevkCircleWid.h"
 #include "TevkCloudAddress.h"
 #include "TevkFakePrinterServer.h"
+#include "TevkLogDB.h"
+#include "TevkLogManager.h"
 #include "TevkPrintProcessWid.h"
 #include "TevkPrinterReceiver.h"
 #include "TevkPrinterSimulator.h"
+#include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 #include "helper_panel.h"
+#include "helper_print_history.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 
 #include <memory>
 
@@ -77,6 +83,43 @@ private slots:
         TevkPrintProcessWid::setLinkPorts(0, port);
     }
     void cleanupTestCase() { server.reset(); }
+
+    // No service (nothing listens on the cloud's port): the print's record waits in this machine's
+    // store, and the panel's Print Log shows it under the word that the service was not reached.
+    void printLogShowsKeptRecordWithoutService()
+    {
+        TevkSliceSettingManager::getInstance()->getSliceAdvanceSettingModel()->setPrintLogOn(true);
+        engine.setPrintSpeed(40);
+        auto panel = idlePanel();
+        QVERIFY(panel);
+        PanelForm form(panel.get());
+        QTRY_VERIFY(!form.printLog->isHidden()); // its firmware (5.4) keeps a print log
+        TankAnswer tank(1);
+        BoxLog boxes;
+        const int finished = engine.printsFinished();
+        panel->startButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return engine.printsFinished() == finished + 1; }, 20000));
+        const QString taskId = engine.taskId();
+        QVERIFY(!taskId.isEmpty());
+        // The record's post fails and the store takes it.
+        QTRY_VERIFY_WITH_TIMEOUT(PrintHistoryTest::Peer(TevkLogDB::defaultFilePath())
+                                     .rows(QStringLiteral("SELECT TASK_ID FROM PrintLogInfos"))
+                                     .contains(taskId),
+                                 10000);
+
+        panel->onPrintLog_clicked();
+        TevkLogManager* log = panel->logManager();
+        auto* said = log->findChild<QLabel*>("m_pLabelSearchFailed");
+        QTRY_VERIFY_WITH_TIMEOUT(said->text().contains("Shown:"), 10000);
+        QVERIFY2(said->text().startsWith(TevkLogManager::searchFailureText()), qPrintable(said->text()));
+        QVERIFY(said->isVisible());
+        auto* table = log->findChild<QTableWidget*>("tableWidget");
+        QVERIFY(table->item(0, 0));
+        QCOMPARE(table->item(0, 0)->text(), QString("series2"));
+        QCOMPARE(table->item(0, 9)->text(), QString("Printed"));
+        log->close();
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join('\n')));
+    }
 
     // A layer every 40 ms: while it prints the panel shows the job's name, time and volume and
     // its layers counting up to the last one, and clears them at the end.

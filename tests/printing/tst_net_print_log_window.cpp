@@ -102,6 +102,8 @@ private slots:
     void tableAndTotals();
     void searchFailureSaidInWindow_data();
     void searchFailureSaidInWindow();
+    void keptRecordsShownWithoutService_data();
+    void keptRecordsShownWithoutService();
     void recordFromStatus_data();
     void recordFromStatus();
     void notRecorded_data();
@@ -270,6 +272,76 @@ void TestNetPrintLogWindow::tableAndTotals()
     QVERIFY(!labelText("m_pLabelSearchFailed").contains("could not"));
 }
 
+// Without the service the table shows this printer's records the outbox keeps, newest first and
+// within the window's dates, under the word that the service was not reached; the totals and
+// pages stay unknown.
+void TestNetPrintLogWindow::keptRecordsShownWithoutService_data()
+{
+    QTest::addColumn<int>("kept"); // records of this printer within the dates
+    QTest::addColumn<QString>("said");
+    QTest::newRow("none") << 0 << "This computer keeps no print of this printer from these dates waiting to be sent.";
+    QTest::newRow("two") << 2 << "Shown: the 2 print(s) this computer keeps until the service takes them.";
+    QTest::newRow("more than a page")
+        << 17 << "Shown: the newest 15 of the 17 prints this computer keeps until the service takes them.";
+}
+
+void TestNetPrintLogWindow::keptRecordsShownWithoutService()
+{
+    QFETCH(int, kept);
+    QFETCH(QString, said);
+    const QDateTime yesterday(QDate::currentDate().addDays(-1), QTime(8, 0, 0));
+    {
+        TevkLogDB db(connectionName(), path());
+        for (int i = 0; i < kept; ++i) {
+            PrintLogInfos r = PrintHistoryTest::record(QStringLiteral("T%1").arg(i), i % 2);
+            r.taskName = QStringLiteral("kept%1").arg(i, 2, 10, QLatin1Char('0'));
+            r.startTime = yesterday.addSecs(60 * i).toString("yyyy-MM-dd hh:mm:ss");
+            r.realSlice = 100 + i;
+            QVERIFY(db.insertPrintLogData(r));
+        }
+        // Another printer's record, and one of this printer's from before the dates: not shown.
+        PrintLogInfos other = PrintHistoryTest::record("OTHER");
+        other.sn = "SN02";
+        other.startTime = yesterday.toString("yyyy-MM-dd hh:mm:ss");
+        QVERIFY(db.insertPrintLogData(other));
+        PrintLogInfos old = PrintHistoryTest::record("OLD");
+        old.startTime = yesterday.addMonths(-3).toString("yyyy-MM-dd hh:mm:ss");
+        QVERIFY(db.insertPrintLogData(old));
+    }
+    const quint16 port = closedPort();
+    QVERIFY(port);
+    TevkCloudAddress::setBase(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    struct RestoreBase
+    {
+        QString base;
+        ~RestoreBase() { TevkCloudAddress::setBase(base); }
+    } restore{m_fake.baseAddress()};
+
+    TevkLogManager* w = makeWindow();
+    w->showToUser();
+    auto* failure = w->findChild<QLabel*>("m_pLabelSearchFailed");
+    QTRY_COMPARE(failure->text(), TevkLogManager::searchFailureText() + "\n" + said);
+    QVERIFY(failure->isVisible());
+    TevkTestScreens::saveScreenshot(w, QStringLiteral("print_log_kept_%1").arg(kept));
+    const int shown = qMin(kept, TevkLogManager::kPageSize);
+    for (int row = 0; row < table()->rowCount(); ++row) {
+        QTableWidgetItem* name = table()->item(row, 0);
+        QCOMPARE(bool(name), row < shown);
+        if (!name)
+            continue;
+        // Newest first, in the service's own texts.
+        const int i = kept - 1 - row;
+        QCOMPARE(name->text(), QStringLiteral("kept%1").arg(i, 2, 10, QLatin1Char('0')));
+        QCOMPARE(table()->item(row, 2)->text(), yesterday.addSecs(60 * i).toString("yyyy-MM-dd hh:mm:ss"));
+        QCOMPARE(table()->item(row, 3)->text(), QString("01:00:00"));
+        QCOMPARE(table()->item(row, 6)->text(), QString::number(100 + i));
+        QCOMPARE(table()->item(row, 9)->text(), QString(i % 2 ? "Printed" : "Cancelled"));
+    }
+    // What the service's history holds is not known: no totals, no pages.
+    QVERIFY(w->findChild<QLineEdit*>("lineEdit_tasksNum")->text().isEmpty());
+    QCOMPARE(labelText("m_pLabelTotalPage"), QString("-"));
+}
+
 // A search that fails says so in the window instead of showing an empty history ("0 / 0"), and
 // touches none of the records that wait in the outbox file; once the service answers again, its
 // results show and the failure text goes.
@@ -325,8 +397,12 @@ void TestNetPrintLogWindow::searchFailureSaidInWindow()
     auto* failure = w->findChild<QLabel*>("m_pLabelSearchFailed");
     QVERIFY(failure);
     QVERIFY(failure->isVisible());
-    QCOMPARE(failure->text(), QString("The print log could not be searched: the service could not be reached."));
-    QCOMPARE(failure->text(), TevkLogManager::searchFailureText());
+    QCOMPARE(TevkLogManager::searchFailureText(),
+             QString("The print log could not be searched: the service could not be reached."));
+    QVERIFY2(failure->text().startsWith(TevkLogManager::searchFailureText()), qPrintable(failure->text()));
+    // The two records kept here are older than the window's dates.
+    QTRY_VERIFY2(failure->text().endsWith("keeps no print of this printer from these dates waiting to be sent."),
+                 qPrintable(failure->text()));
     TevkTestScreens::saveScreenshot(w, QStringLiteral("print_log_search_failed_%1").arg(cause));
     // Not an empty history: no page count, no totals, no rows.
     QVERIFY(labelText("m_pLabelCurrentpage") != "0");
