@@ -623,13 +623,20 @@ namespace TevkLayerUnion {
 Box boxOf(const Path& path, cInt margin)
 {
     Box box{path.front().X, path.front().Y, path.front().X, path.front().Y};
-    for (const IntPoint& p : path) {
-        box.minX = std::min(box.minX, p.X);
-        box.maxX = std::max(box.maxX, p.X);
-        box.minY = std::min(box.minY, p.Y);
-        box.maxY = std::max(box.maxY, p.Y);
-    }
+    for (const IntPoint& p : path)
+        box.include(Box{p.X, p.Y, p.X, p.Y});
     return Box{box.minX - margin, box.minY - margin, box.maxX + margin, box.maxY + margin};
+}
+
+Box boxOf(const Paths& paths)
+{
+    const auto first = std::find_if(paths.begin(), paths.end(), [](const Path& path) { return !path.empty(); });
+    Box box = boxOf(*first);
+    for (auto it = first; it != paths.end(); ++it) {
+        if (!it->empty())
+            box.include(boxOf(*it));
+    }
+    return box;
 }
 
 bool pathReaches(const Path& path, const Box& box)

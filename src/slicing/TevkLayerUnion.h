@@ -2,6 +2,8 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
+
 // The region that closed paths cover under the non-zero rule, as simple polygons that never
 // overlap: outer borders counter-clockwise, holes clockwise (Y up), so that any fill rule lights
 // the same. This is what a layer is made of once, before anything reads it.
@@ -21,9 +23,19 @@ struct Box
     {
         return minX <= other.maxX && other.minX <= maxX && minY <= other.maxY && other.minY <= maxY;
     }
+    // Grown to hold another box as well.
+    void include(const Box& other)
+    {
+        minX = std::min(minX, other.minX);
+        minY = std::min(minY, other.minY);
+        maxX = std::max(maxX, other.maxX);
+        maxY = std::max(maxY, other.maxY);
+    }
 };
 // Of a path with at least one point.
 Box boxOf(const ClipperLib::Path& path, ClipperLib::cInt margin = 0);
+// Of paths with at least one point, the empty ones left out.
+Box boxOf(const ClipperLib::Paths& paths);
 // Whether an edge of the closed path lies, by its own box, within the box.
 bool pathReaches(const ClipperLib::Path& path, const Box& box);
 

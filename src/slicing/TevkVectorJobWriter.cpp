@@ -106,6 +106,26 @@ cInt unitOfCell(cInt cell)
     return isMarkerWord(cell) ? cell + 1 : cell;
 }
 
+// A box of plate points, grown point by point and box by box.
+struct Extent
+{
+    QPointF low, high;
+    bool any = false; // no point yet
+    void include(const QPointF& p)
+    {
+        low = any ? QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y())) : p;
+        high = any ? QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y())) : p;
+        any = true;
+    }
+    void include(const Extent& other)
+    {
+        if (other.any) {
+            include(other.low);
+            include(other.high);
+        }
+    }
+};
+
 // Plate millimetres to the first series' screen units, worked out once for a layer of many corners.
 struct ScreenMapping
 {
@@ -313,14 +333,9 @@ bool groupIsSimple(const Paths& paths)
 {
     if (paths.empty())
         return true;
-    TevkLayerUnion::Box box = TevkLayerUnion::boxOf(paths.front());
-    for (const Path& path : paths) {
-        if (path.empty())
-            return TevkLayerUnion::isSimple(paths);
-        const TevkLayerUnion::Box b = TevkLayerUnion::boxOf(path);
-        box = {std::min(box.minX, b.minX), std::min(box.minY, b.minY), std::max(box.maxX, b.maxX),
-               std::max(box.maxY, b.maxY)};
-    }
+    if (std::any_of(paths.begin(), paths.end(), [](const Path& path) { return path.empty(); }))
+        return TevkLayerUnion::isSimple(paths);
+    const TevkLayerUnion::Box box = TevkLayerUnion::boxOf(paths);
     const IntPoint centre((box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
     return nestedAbout(paths, centre) || TevkLayerUnion::isSimple(paths);
 }
@@ -343,8 +358,7 @@ const std::vector<std::pair<std::size_t, std::size_t>>& boxesThatMeet(const std:
     sizes.reserve(listed.size());
     for (std::size_t i : listed) {
         const TevkLayerUnion::Box& b = boxes[i];
-        all = {std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
-               std::max(all.maxY, b.maxY)};
+        all.include(b);
         sizes.push_back(std::max(b.maxX - b.minX, b.maxY - b.minY));
     }
     std::nth_element(sizes.begin(), sizes.begin() + std::ptrdiff_t(sizes.size() / 2), sizes.end());
@@ -434,12 +448,7 @@ std::vector<cInt> gridLines(cInt from, cInt to, bool firstSeries, cInt step)
 // move by up to a cell, but nothing a cell wide is lost.
 Paths traceOnGrid(const Paths& paths, bool firstSeries)
 {
-    TevkLayerUnion::Box box = TevkLayerUnion::boxOf(paths.front());
-    for (const Path& path : paths) {
-        const TevkLayerUnion::Box b = TevkLayerUnion::boxOf(path);
-        box = {std::min(box.minX, b.minX), std::min(box.minY, b.minY), std::max(box.maxX, b.maxX),
-               std::max(box.maxY, b.maxY)};
-    }
+    const TevkLayerUnion::Box box = TevkLayerUnion::boxOf(paths);
     constexpr double kMostCells = 1 << 24;
     cInt step = 1;
     while (double(box.maxX - box.minX + 2) * double(box.maxY - box.minY + 2) / double(step * step) > kMostCells)
@@ -826,19 +835,19 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
     };
     // The box of the corners' units: mapping and rounding keep the order of coordinates (the scale
     // is positive on every printer; a box that comes out turned is not used), so it is the units of
-    // the box of the corners as given.
-    bool any = false;
-    double lowX = 0.0, lowY = 0.0, highX = 0.0, highY = 0.0;
+    // the box of the corners as given. Each outline's own box gives its centre.
+    thread_local std::vector<Extent> extents;
+    extents.clear();
+    Extent all;
     for (const QPolygonF& polygon : outlines) {
-        for (const QPointF& p : polygon) {
-            lowX = any ? std::min(lowX, p.x()) : p.x();
-            highX = any ? std::max(highX, p.x()) : p.x();
-            lowY = any ? std::min(lowY, p.y()) : p.y();
-            highY = any ? std::max(highY, p.y()) : p.y();
-            any = true;
-        }
+        Extent extent;
+        for (const QPointF& p : polygon)
+            extent.include(p);
+        extents.push_back(extent);
+        all.include(extent);
     }
-    const IntPoint low = unitOf(onScreen(QPointF(lowX, lowY))), high = unitOf(onScreen(QPointF(highX, highY)));
+    const bool any = all.any;
+    const IntPoint low = unitOf(onScreen(all.low)), high = unitOf(onScreen(all.high));
     const cInt minX = low.X, minY = low.Y, maxX = high.X, maxY = high.Y;
     thread_local CornerCells corners;
     const bool fits = any && CornerCells::holds(minX, minY, maxX, maxY);
@@ -856,26 +865,24 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
     thread_local std::vector<std::pair<double, QPointF>> given;
     given.clear();
     double layerArea = 0.0;
-    for (const QPolygonF& polygon : outlines) {
+    for (int i = 0; i < outlines.size(); ++i) {
+        const QPolygonF& polygon = outlines[i];
         const int n = polygon.size();
         Path path;
         path.reserve(std::size_t(n));
         QPointF at = n > 0 ? onScreen(polygon[0]) : QPointF();
         const QPointF first = at;
         double twiceArea = 0.0;
-        QPointF low = at, high = at;
         for (int k = 0; k < n; ++k) {
             const QPointF next = onScreen(polygon[k + 1 < n ? k + 1 : 0]);
             path.push_back(unitOf(at));
             if (fits)
                 cornerCellsAlong(at, next, corners, path);
             twiceArea += (at.x() - first.x()) * (next.y() - first.y()) - (at.y() - first.y()) * (next.x() - first.x());
-            low = QPointF(std::min(low.x(), at.x()), std::min(low.y(), at.y()));
-            high = QPointF(std::max(high.x(), at.x()), std::max(high.y(), at.y()));
             at = next;
         }
         paths.push_back(std::move(path));
-        given.emplace_back(twiceArea, (low + high) / 2.0);
+        given.emplace_back(twiceArea, onScreen((extents[std::size_t(i)].low + extents[std::size_t(i)].high) / 2.0));
         layerArea += twiceArea;
     }
     if (smallest) {
