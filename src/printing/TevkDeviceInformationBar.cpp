@@ -31,9 +31,17 @@ constexpr int kChromeHeight = 140;
 constexpr int kButtonPitch = 34; // a 32-pixel button and the 2-pixel spacing
 constexpr int kNameChars = 12;
 
+// The panel's name field before the printer reports an alias.
 QString shortName(const QString& sn)
 {
-    return sn.left(kNameChars) + QStringLiteral("...");
+    return sn.size() <= kNameChars ? sn : sn.left(kNameChars) + QStringLiteral("...");
+}
+
+// The button draws what fits of the serial number: its tool tip always holds it whole, and the
+// alias too once the printer reports one.
+QString buttonTip(const QString& shown, const QString& sn)
+{
+    return shown.isEmpty() || shown == sn || shown == shortName(sn) ? sn : shown + QLatin1Char('\n') + sn;
 }
 } // namespace
 
@@ -252,8 +260,8 @@ TevkPrintProcessWid* TevkDeviceInformationBar::addItemToBar(const QString& sn, c
     auto* panel = new TevkPrintProcessWid(m_pParentWidget);
     panel->setObjectName("printProcess_" + sn);
     // The button names the printer as its panel does: the short serial number, then the alias.
-    connect(panel, &TevkPrintProcessWid::printerNameShown, button, [button](const QString& name) {
-        button->setToolTip(name);
+    connect(panel, &TevkPrintProcessWid::printerNameShown, button, [button, sn](const QString& name) {
+        button->setToolTip(buttonTip(name, sn));
         button->update();
     });
     panel->setDeviceSerialNumber(sn);

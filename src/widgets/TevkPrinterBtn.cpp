@@ -5,7 +5,13 @@
 namespace {
 const QColor kGreyText(204, 204, 204);
 const QColor kBlueText(51, 181, 229);
-constexpr int kShownNameLength = 5; // the button is 32 pixels wide
+
+QFont nameFont()
+{
+    QFont font;
+    font.setPointSize(7);
+    return font;
+}
 } // namespace
 
 TevkPrinterBtn::TevkPrinterBtn(QWidget* parent) : QPushButton(parent), m_textColor(kGreyText) {}
@@ -14,6 +20,11 @@ void TevkPrinterBtn::setBtnName(const QString& name)
 {
     m_name = name;
     update();
+}
+
+QString TevkPrinterBtn::shownName() const
+{
+    return QFontMetrics(nameFont()).elidedText(m_name, Qt::ElideRight, width());
 }
 
 void TevkPrinterBtn::setDisPlayPosition(const QPoint& position)
@@ -46,13 +57,11 @@ void TevkPrinterBtn::paintEvent(QPaintEvent* event)
 {
     {
         QPainter painter(this);
-        QFont font;
-        font.setPointSize(7);
-        painter.setFont(font);
+        painter.setFont(nameFont());
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(m_textColor);
         const QRect area(QPoint(0, m_displayPosition.y()), QPoint(width() - 1, height() - 1));
-        painter.drawText(area, Qt::AlignCenter, m_name.left(kShownNameLength));
+        painter.drawText(area, Qt::AlignCenter, shownName());
     }
     // The base paints the button's own look with a painter of its own, so ours is closed first.
     QPushButton::paintEvent(event);

@@ -19,6 +19,8 @@ public:
     void setBtnColor(bool highlighted);
 
     QString getBtnName() const { return m_name; }
+    // The name as drawn: whole where it fits the button's width, else its end elided.
+    QString shownName() const;
     QColor getTextColor() const { return m_textColor; }
 
 protected:

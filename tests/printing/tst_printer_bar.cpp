@@ -10,6 +10,7 @@
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
 #include "TevkPrintProcessWid.h"
+#include "TevkPrinterBtn.h"
 #include "TevkPrinterFinder.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -227,11 +229,13 @@ void TestPrinterBar::pageSizeFromHeight()
 void TestPrinterBar::serialNumberShown_data()
 {
     QTest::addColumn<QString>("sn");
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("name"); // in the panel's name field
     QTest::newRow("26 characters") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                    << "ABCDEFGHIJKL...";
+    QTest::newRow("12 characters") << "LAN001122334"
+                                   << "LAN001122334";
     QTest::newRow("8 characters") << "SN123456"
-                                  << "SN123456...";
+                                  << "SN123456";
 }
 
 void TestPrinterBar::serialNumberShown()
@@ -241,12 +245,24 @@ void TestPrinterBar::serialNumberShown()
     QWidget container;
     TevkDeviceInformationBar bar(&container);
     bar.onPrinterDetected({answer(sn, "TORVU 2")});
-    QCOMPARE(bar.printerButtons().value(sn)->toolTip(), name);
-    QCOMPARE(bar.printerButtons().value(sn)->objectName(), QString("printerBtn"));
+    auto* button = qobject_cast<TevkPrinterBtn*>(bar.printerButtons().value(sn));
+    QVERIFY(button);
+    // The button draws what fits of the number, its end elided, never a silent cut; the tool
+    // tip holds it whole.
+    const QString drawn = button->shownName();
+    QCOMPARE(button->getBtnName(), sn);
+    QVERIFY2(drawn == sn || (drawn.endsWith(QChar(0x2026)) && drawn.size() > 1 && sn.startsWith(drawn.chopped(1))),
+             qPrintable(drawn));
+    QFont font;
+    font.setPointSize(7);
+    QVERIFY(QFontMetrics(font).horizontalAdvance(drawn) <= button->width());
+    QCOMPARE(button->toolTip(), sn);
+    QCOMPARE(bar.getDevicePanel(sn)->findChild<QLineEdit*>("printerAlias_edit")->text(), name);
+    QCOMPARE(button->objectName(), QString("printerBtn"));
     QCOMPARE(bar.getDevicePanel(sn)->getDeviceSerialNumber(), sn);
-    // The alias the printer reports names its button too.
+    // The alias the printer reports names its button too, beside the number.
     bar.getDevicePanel(sn)->onReceiveMessage(42, QStringLiteral("Lab 1"));
-    QCOMPARE(bar.printerButtons().value(sn)->toolTip(), QString("Lab 1"));
+    QCOMPARE(button->toolTip(), "Lab 1\n" + sn);
 }
 
 void TestPrinterBar::discoveryAnswers()
