@@ -173,6 +173,42 @@ protected:
     TevkProgressHandler* createProgressHandler() override { return new GateHandler(gate); }
 };
 
+// Notes at each report whether the job file is in place yet, on the reporting thread.
+class JobWatchingHandler : public TevkProgressHandler
+{
+public:
+    JobWatchingHandler(QMutex* lock, QVector<Report>* afterJob, QString jobPath)
+        : m_lock(lock), m_afterJob(afterJob), m_jobPath(std::move(jobPath))
+    {
+    }
+    void update(float fraction) override
+    {
+        if (!QFileInfo::exists(m_jobPath))
+            return;
+        QMutexLocker locker(m_lock);
+        m_afterJob->append(Report{title, suffix, fraction});
+    }
+
+private:
+    QMutex* m_lock;
+    QVector<Report>* m_afterJob;
+    QString m_jobPath;
+};
+
+class JobWatchingWorker : public TevkSliceWoker
+{
+public:
+    QString jobPath;
+    Reports* afterJob = nullptr;
+
+protected:
+    QString allocateSliceFileName() override { return jobPath; }
+    TevkProgressHandler* createProgressHandler() override
+    {
+        return new JobWatchingHandler(&afterJob->lock, &afterJob->list, jobPath);
+    }
+};
+
 // The scene of the workspace: an instance manager whose container holds the instances.
 struct Scene
 {
@@ -284,6 +320,7 @@ private slots:
     void cancel_data();
     void cancel();
     void exportStepsNamedAndRising();
+    void resultFollowsTheJobFile();
     void wholeTask();
     void vectorJob_data();
     void vectorJob();
@@ -458,6 +495,48 @@ void TestSliceWorker::exportStepsNamedAndRising()
     QVERIFY2(perStep.value(steps[0]) >= layers, qPrintable(QString::number(perStep.value(steps[0]))));
     QVERIFY2(perStep.value(steps[2]) >= layers + 3, qPrintable(QString::number(perStep.value(steps[2]))));
     QVERIFY2(perStep.value(steps[3]) >= layers + 3, qPrintable(QString::number(perStep.value(steps[3]))));
+}
+
+// From the moment the job file is in place to the result, the worker does nothing that is not
+// its named last step: the window can say "done" as soon as the job is there. At the result (seen
+// on the worker's thread, before anything else runs there) the job is whole and the working
+// folder gone.
+void TestSliceWorker::resultFollowsTheJobFile()
+{
+    Scene scene(true);
+    Reports afterJob;
+    auto* worker = new JobWatchingWorker;
+    worker->jobPath = tempDir() + QStringLiteral("/handed-over.kcode");
+    worker->afterJob = &afterJob;
+    worker->setModelInstanceManager(&scene.manager);
+    worker->updateType("TORVU C");
+    connect(worker, &TevkSliceWoker::savePreviewImage, this, &writePreviewStub);
+    bool jobAtResult = false;
+    QStringList entriesAtResult;
+    int reportsAtResult = -1;
+    const QString jobPath = worker->jobPath;
+    connect(
+        worker, &TevkSliceWoker::sliceWorkFinished, worker,
+        [&, jobPath](const TevkSliceWoker::SliceTaskInfo&) {
+            jobAtResult = QFileInfo(jobPath).size() > 0;
+            entriesAtResult = tempEntries();
+            QMutexLocker locker(&afterJob.lock);
+            reportsAtResult = afterJob.list.size();
+        },
+        Qt::DirectConnection);
+    const TaskRun run = runTask(worker, sliderOf(0.1, 10.0), this);
+    QCOMPARE(run.finished.size(), 1);
+    QCOMPARE(run.finished.first().fileName, jobPath);
+    QVERIFY(jobAtResult);
+    QCOMPARE(entriesAtResult, QStringList{QStringLiteral("handed-over.kcode")});
+    QMutexLocker locker(&afterJob.lock);
+    // Every report made once the job was in place names the finishing step, the last says it is
+    // through, and none came after the result.
+    QVERIFY(!afterJob.list.isEmpty());
+    for (const Report& r : qAsConst(afterJob.list))
+        QCOMPARE(r.title + r.suffix, QStringLiteral("Exporting Slice:  - finishing: removing the working files"));
+    QCOMPARE(afterJob.list.last().fraction, 1.0f);
+    QCOMPARE(reportsAtResult, afterJob.list.size());
 }
 
 void TestSliceWorker::wholeTask()
