@@ -45,7 +45,9 @@ QByteArray TevkVectorJobWriter::header(quint8 tag) const
 
 quint8 TevkVectorJobWriter::tenthsByte(double value, const char* what, int layerIndex)
 {
-    const int tenths = int(value);
+    // Rounded half away from zero, as the panels show a time in tenths: 7.25 s (shown 7.3) is not
+    // cut to 7.2 s, nor 7.2 s (71.99999... tenths from its float) to 7.1 s.
+    const long tenths = std::lround(value);
     if (tenths > 255 || tenths < 0) {
         m_warnings << QStringLiteral("layer %1: %2 of %3 tenths does not fit the record; stored as %4")
                           .arg(layerIndex + 1)
@@ -65,8 +67,8 @@ QByteArray TevkVectorJobWriter::parameterBytes(const TevkSliceLayerInfo& info, i
     else
         put32(b, info.ledPower);
     b += header(0x1B);
-    b.append(char(tenthsByte(info.exposure * 10.0f, "exposure", layerIndex)));
-    b.append(char(tenthsByte(info.cooldown * 10.0f, "cooldown", layerIndex)));
+    b.append(char(tenthsByte(double(info.exposure) * 10.0, "exposure", layerIndex)));
+    b.append(char(tenthsByte(double(info.cooldown) * 10.0, "cooldown", layerIndex)));
     if (m_series == Series::One) {
         const int units = m_thicknessUnits ? m_thicknessUnits(info.thickness) : int(info.thickness * 1000.0f);
         put16(b, quint16(units));

@@ -4,6 +4,7 @@
 #include "JvxDialog.h"
 #include "TevkComboBox.h"
 #include "TevkLineEdit.h"
+#include "TevkNumberField.h"
 #include "TevkPrinterType.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSelfDefineResin.h"
@@ -38,16 +39,41 @@ const QString kDefault = QStringLiteral("Default");
 constexpr double kFlickerValueMin = 1.0;
 constexpr double kFlickerValueMax = 5.0;
 
-// Typed cool-down and rise height count only within these bounds (the validators' ranges).
+// Typed cool-down and rise height count only within these bounds, in whole units.
 constexpr int kCooldownTypedMin = 0;
 constexpr int kCooldownTypedMax = 25;
 constexpr int kHeightTypedMin = 1;
 constexpr int kHeightTypedMax = 15;
 
-// Exposure time, s: the range the panel takes and the decimals it shows and keeps.
+// Layer thickness, mm: typed in steps of 0.005 from 0.010 to 0.500.
+constexpr double kThicknessMin = 0.01;
+constexpr double kThicknessMax = 0.5;
+constexpr double kThicknessStep = 0.005;
+constexpr int kThicknessDecimals = 3;
+
+// Exposure time, s: the range the panel takes. The decimals are those the printer's job keeps:
+// an image job holds milliseconds, a vector job whole tenths (exposureDecimals).
 constexpr double kExposureMin = 0.1;
 constexpr double kExposureMax = 25.5;
-constexpr int kExposureDecimals = 3;
+constexpr int kImageJobExposureDecimals = 3;
+constexpr int kVectorJobExposureDecimals = 1;
+
+// The advanced column's typed fields.
+constexpr double kShrinkMin = -3.0;
+constexpr double kShrinkMax = 3.0;
+constexpr int kShrinkDecimals = 3;
+constexpr double kOffsetMin = 0.9;
+constexpr double kOffsetMax = 1.1;
+constexpr int kOffsetDecimals = 4;
+constexpr int kPowerMin = 1;
+constexpr int kPowerMax = 300;
+
+// Makes a list's text field typed: the whole text is judged by the field's TevkNumberField when
+// left, never key by key.
+QRegExpValidator* typedField(QObject* parent)
+{
+    return new QRegExpValidator(QRegExp(QStringLiteral(".*")), parent);
+}
 
 using TypeGroup = TevkSliceSettingModel::PrinterGroup;
 
@@ -205,32 +231,34 @@ void TevkThicknessConfigWidget::buildControls()
     m_thicknessBox = new TevkComboBox(this);
     m_thicknessBox->setObjectName(QStringLiteral("thicknessBox"));
     m_thicknessBox->setFixedSize(175, 20);
-    // 0.010 to 0.500 mm in steps of 0.005.
-    m_thicknessBox->setRegExpValidator(
-        new QRegExpValidator(QRegExp(QStringLiteral("0\\.(0[1-9][05]|[1-4][0-9][05]|500)")), m_thicknessBox));
+    m_thicknessBox->setRegExpValidator(typedField(m_thicknessBox));
     m_thicknessBox->mmlabelshow();
+    TevkNumberField::attach(m_thicknessBox, kThicknessMin, kThicknessMax, kThicknessDecimals)->setStep(kThicknessStep);
 
     m_exposureEdit = new TevkLineEdit(this);
     m_exposureEdit->setFixedSize(175, 20);
-    // The field shows three decimals (setExposure) and takes as many: a time it would have to cut
-    // is refused with a word instead.
-    m_exposureEdit->setNumberRange(kExposureMin, kExposureMax, kExposureDecimals);
+    // The field shows the decimals the printer's job keeps (setExposure) and takes as many: a time
+    // the job would have to cut is refused whole, with a word, instead.
+    m_exposureEdit->setObjectName(QStringLiteral("exposureEdit"));
+    m_exposureEdit->setNumberRange(kExposureMin, kExposureMax, exposureDecimals(m_printerType));
     m_exposureEdit->n = 0.1f;
     m_exposureEdit->b_stepEnabled = true;
     m_exposureEdit->secondlabelshow();
     // A cleared, half-typed or refused time counts as the last one given (getValueFromView):
     // shown so. The callback reads m_info: it goes with this panel's members, not with the panel,
     // whose base destructor still takes the focus from the field.
+    connect(m_exposureEdit, &TevkLineEdit::numberTaken, this,
+            [this](double seconds) { m_exposureBehind = static_cast<float>(seconds); });
     m_exposureEdit->setValueInUse(&m_membersAlive, [this] {
-        return QString::number(static_cast<double>(m_info.exposure), 'f', kExposureDecimals);
+        return TevkNumberField::format(static_cast<double>(m_info.exposure), exposureDecimals(m_printerType));
     });
 
     m_cooldownBox = new TevkComboBox(this);
     m_cooldownBox->setObjectName(QStringLiteral("cooldownBox"));
     m_cooldownBox->setFixedSize(175, 20);
-    m_cooldownBox->setRegExpValidator(
-        new QRegExpValidator(QRegExp(QStringLiteral("^([0-9])|([1][0-9])|([2][0-5])$")), m_cooldownBox));
+    m_cooldownBox->setRegExpValidator(typedField(m_cooldownBox));
     m_cooldownBox->secondlabelshow();
+    TevkNumberField::attach(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax, 0);
     // A typed value counts as its number; it never becomes an entry without a value.
     m_cooldownBox->setInsertPolicy(QComboBox::NoInsert);
 
@@ -294,11 +322,12 @@ void TevkThicknessConfigWidget::buildControls()
     m_shrinkSpin = new QDoubleSpinBox(adv);
     m_shrinkSpin->setObjectName(QStringLiteral("shrinkSpin"));
     m_shrinkSpin->setFixedSize(110, 20);
-    m_shrinkSpin->setDecimals(3);
+    m_shrinkSpin->setDecimals(kShrinkDecimals);
     m_shrinkSpin->setSuffix(QStringLiteral("mm"));
-    m_shrinkSpin->setRange(-3.0, 3.0);
+    m_shrinkSpin->setRange(kShrinkMin, kShrinkMax);
     m_shrinkSpin->setSingleStep(0.1);
     m_shrinkSpin->setValue(0.0);
+    TevkNumberField::attach(m_shrinkSpin, kShrinkMin, kShrinkMax, kShrinkDecimals);
     m_shrinkHelp = helpButton(QStringLiteral("shrinkHelp"), tr("Refer to the help of Shrink Settings"), adv);
 
     m_offsetXSpin = new QDoubleSpinBox(adv);
@@ -307,10 +336,11 @@ void TevkThicknessConfigWidget::buildControls()
     m_offsetYSpin->setObjectName(QStringLiteral("offsetYSpin"));
     for (QDoubleSpinBox* spin : {m_offsetXSpin, m_offsetYSpin}) {
         spin->setFixedSize(110, 20);
-        spin->setDecimals(4);
-        spin->setRange(0.9, 1.1);
+        spin->setDecimals(kOffsetDecimals);
+        spin->setRange(kOffsetMin, kOffsetMax);
         spin->setSingleStep(0.0001);
         spin->setValue(0.9);
+        TevkNumberField::attach(spin, kOffsetMin, kOffsetMax, kOffsetDecimals);
     }
     m_offsetHelp = helpButton(QString(), tr("Refer to the help of offset settings"), adv);
     m_offsetHelp->setStyleSheet(
@@ -323,16 +353,18 @@ void TevkThicknessConfigWidget::buildControls()
     m_heightBox = new TevkComboBox(adv);
     m_heightBox->setObjectName(QStringLiteral("heightBox"));
     m_heightBox->setFixedSize(110, 20);
-    m_heightBox->setRegExpValidator(new QRegExpValidator(QRegExp(QStringLiteral("^(0?[1-9]|1[0-5])$")), m_heightBox));
+    m_heightBox->setRegExpValidator(typedField(m_heightBox));
     m_heightBox->mmlabelshow();
+    TevkNumberField::attach(m_heightBox, kHeightTypedMin, kHeightTypedMax, 0);
     m_heightBox->setInsertPolicy(QComboBox::NoInsert);
 
     m_powerSpin = new QSpinBox(adv);
     m_powerSpin->setObjectName(QStringLiteral("powerSpin"));
     m_powerSpin->setFixedSize(110, 20);
-    m_powerSpin->setRange(1, 300);
+    m_powerSpin->setRange(kPowerMin, kPowerMax);
     m_powerSpin->setSingleStep(1);
     m_powerSpin->setValue(250);
+    TevkNumberField::attach(m_powerSpin, kPowerMin, kPowerMax, 0);
 
     m_infillSlider = new QSlider(Qt::Horizontal, adv);
     m_infillSlider->setObjectName(QStringLiteral("infillSlider"));
@@ -416,6 +448,24 @@ void TevkThicknessConfigWidget::buildControls()
     m_flickerRatioBox = new QComboBox(this);
     m_flickerRatioBox->setObjectName(QStringLiteral("flickerRatioHeld"));
     m_flickerRatioBox->hide();
+
+    // A refusal's word stands until the next key or click in this panel.
+    for (QWidget* field : std::initializer_list<QWidget*>{m_thicknessBox, m_exposureEdit, m_cooldownBox, m_shrinkSpin,
+                                                          m_offsetXSpin, m_offsetYSpin, m_heightBox, m_powerSpin})
+        TevkNumberField::of(field)->setPanel(this);
+}
+
+int TevkThicknessConfigWidget::exposureDecimals(const QString& type)
+{
+    // The same split as the slicer's: the TORVU C series writes an image job, every other printer
+    // a vector job.
+    return groupOf(type) == TypeGroup::ImageJob ? kImageJobExposureDecimals : kVectorJobExposureDecimals;
+}
+
+bool TevkThicknessConfigWidget::isTyping(const QWidget* field)
+{
+    const TevkNumberField* judge = TevkNumberField::of(field);
+    return judge && judge->isTyping();
 }
 
 void TevkThicknessConfigWidget::fillFixedLists()
@@ -481,16 +531,26 @@ int TevkThicknessConfigWidget::editableValue(const QComboBox* box, int low, int 
 void TevkThicknessConfigWidget::getValueFromView()
 {
     m_info.resinType = m_resinBox->currentData().toInt();
-    // A half-typed thickness ("0.0") or exposure never reaches the job: the last valid value
-    // stays until the field reads as a positive number again.
-    const double thickness = m_thicknessBox->currentText().toDouble();
-    if (thickness > 0.0)
-        m_info.thickness = thickness;
-    // A time below the range ("0.05" on its way to being refused) is not one either.
-    const float exposure = m_exposureEdit->text().toFloat();
-    if (exposure > 0.0f && m_exposureEdit->holdsTakenValue())
-        m_info.exposure = exposure;
-    m_info.cooldown = editableValue(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax, m_info.cooldown);
+    // What is being typed counts only once the field is left and takes it (TevkNumberField): until
+    // then the value before stays.
+    if (!isTyping(m_thicknessBox)) {
+        const double thickness = m_thicknessBox->currentText().toDouble();
+        if (thickness > 0.0)
+            m_info.thickness = thickness;
+    }
+    if (m_exposureEdit->holdsTakenValue()) {
+        // The text shows the time behind it in this printer's form (7.25 s as "7.3" where the job
+        // keeps tenths, and the job then rounds it alike): that time is read, not its rounding.
+        double exposure = 0.0;
+        if (m_exposureEdit->text() ==
+            TevkNumberField::format(static_cast<double>(m_exposureBehind), exposureDecimals(m_printerType)))
+            m_info.exposure = m_exposureBehind;
+        else if (TevkNumberField::read(m_exposureEdit->text(), kExposureMin, kExposureMax, kImageJobExposureDecimals,
+                                       0.0, &exposure, nullptr))
+            m_info.exposure = static_cast<float>(exposure);
+    }
+    if (!isTyping(m_cooldownBox))
+        m_info.cooldown = editableValue(m_cooldownBox, kCooldownTypedMin, kCooldownTypedMax, m_info.cooldown);
     m_info.offsetX = static_cast<float>(m_offsetXSpin->value());
     m_info.offsetY = static_cast<float>(m_offsetYSpin->value());
     m_info.pixelShrink = static_cast<float>(m_shrinkSpin->value());
@@ -498,7 +558,8 @@ void TevkThicknessConfigWidget::getValueFromView()
     m_info.flickerValue = static_cast<float>(m_flickerValueSpin->value());
     m_info.flickerRatio = static_cast<float>(m_flickerRatioBox->currentData().toInt());
     m_info.speed = m_speedBox->currentData().toInt();
-    m_info.height = editableValue(m_heightBox, kHeightTypedMin, kHeightTypedMax, m_info.height);
+    if (!isTyping(m_heightBox))
+        m_info.height = editableValue(m_heightBox, kHeightTypedMin, kHeightTypedMax, m_info.height);
     m_info.infill = m_infillSlider->value();
     m_info.pause = m_pauseBox->isChecked();
     m_info.jvx = m_jvxBox->isChecked();
@@ -618,7 +679,8 @@ void TevkThicknessConfigWidget::heightIndexChanged(int index)
 
 void TevkThicknessConfigWidget::onExposureEdited(const QString&)
 {
-    sendIfEditing();
+    if (!isTyping(m_exposureEdit))
+        sendIfEditing();
 }
 
 void TevkThicknessConfigWidget::onCooldownActived(const QString&)
@@ -628,7 +690,7 @@ void TevkThicknessConfigWidget::onCooldownActived(const QString&)
 
 void TevkThicknessConfigWidget::on_editChanged_cooldown(const QString& text)
 {
-    if (!text.isEmpty())
+    if (!text.isEmpty() && !isTyping(m_cooldownBox))
         sendIfEditing();
 }
 
@@ -671,7 +733,7 @@ void TevkThicknessConfigWidget::on_editChanged_height(const QString& text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (!text.isEmpty() && ok && value != 0)
+    if (!text.isEmpty() && ok && value != 0 && !isTyping(m_heightBox))
         sendIfEditing();
 }
 
@@ -679,7 +741,7 @@ void TevkThicknessConfigWidget::on_editChanged_thickness(const QString& text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!text.isEmpty() && ok && value != 0.0)
+    if (!text.isEmpty() && ok && value != 0.0 && !isTyping(m_thicknessBox))
         sendIfEditing();
 }
 
@@ -795,6 +857,7 @@ void TevkThicknessConfigWidget::updateType(const QString& type)
     if (type == m_printerType)
         return;
     m_printerType = type;
+    applyExposureDecimals();
     // The layer editor has already put the new printer's values into every range and shown the
     // selected ones here: the panel only builds its lists and rows for the printer, sending
     // nothing, and shows the range again in them. A panel's own send here would carry one range
@@ -851,6 +914,12 @@ bool TevkThicknessConfigWidget::eventFilter(QObject* watched, QEvent* event)
 
 void TevkThicknessConfigWidget::showValuesInUse(QObject* field)
 {
+    // Typed text is the field's judge's to take or refuse, and it sees this leaving after us.
+    for (QWidget* box : {static_cast<QWidget*>(m_thicknessBox), static_cast<QWidget*>(m_cooldownBox),
+                         static_cast<QWidget*>(m_heightBox)}) {
+        if (isTyping(box))
+            return;
+    }
     if (field == m_thicknessBox || m_thicknessBox->lineEdit() == field) {
         const double typed = m_thicknessBox->currentText().toDouble();
         if (typed != m_info.thickness && m_info.thickness > 0.0)
@@ -980,7 +1049,8 @@ void TevkThicknessConfigWidget::on_sel_thickness(const QString& text)
         flickerValue = item.flickerValue.toDouble();
         ratio = item.flickerRatio;
     }
-    m_exposureEdit->setText(exposure);
+    // Shown as every exposure is shown for this printer, whatever the table's text ("2.5").
+    setExposure(exposure.toFloat());
     m_flickerValueSpin->setValue(flickerValue);
     int ratioIndex = -1;
     for (int i = 0; i < m_flickerRatioBox->count(); ++i) {
@@ -1015,7 +1085,20 @@ void TevkThicknessConfigWidget::setThickness(double thicknessMm)
 
 void TevkThicknessConfigWidget::setExposure(float seconds)
 {
-    m_exposureEdit->setText(QString::number(static_cast<double>(seconds), 'f', kExposureDecimals));
+    m_exposureBehind = seconds;
+    m_exposureEdit->setText(TevkNumberField::format(static_cast<double>(seconds), exposureDecimals(m_printerType)));
+}
+
+void TevkThicknessConfigWidget::applyExposureDecimals()
+{
+    const int decimals = exposureDecimals(m_printerType);
+    m_exposureEdit->setNumberRange(kExposureMin, kExposureMax, decimals);
+    m_exposureEdit->n = 0.1f;
+    // The shown time in this printer's form; what the range holds follows when the panel is read.
+    const bool applying = m_applying;
+    m_applying = true;
+    setExposure(m_info.exposure);
+    m_applying = applying;
 }
 
 void TevkThicknessConfigWidget::setCooldown(int seconds)

@@ -150,6 +150,11 @@ private:
     void setRowShown(QWidget* label, QWidget* field, bool shown);
     // A typed field being left shows the value the range goes on with when its text gives another.
     void showValuesInUse(QObject* field);
+    // Decimals of the exposure field: those the printer's job keeps.
+    static int exposureDecimals(const QString& type);
+    void applyExposureDecimals();
+    // The user has typed into the field and not yet left it.
+    static bool isTyping(const QWidget* field);
 
     // Lives exactly as long as this panel's own members: what calls back into them from a child
     // (the exposure field's value in use) is tied to it, since the children outlive the members.
@@ -157,6 +162,7 @@ private:
     TevkSliceConfigureModel* m_model = nullptr;            // not owned
     TevkSlicePreferenceModel* m_preferenceModel = nullptr; // not owned
     SliceInfo m_info;
+    float m_exposureBehind = 0.0f; // s: the time the exposure field's text stands for, unrounded
     QVector<ThicknessItem> m_thicknessTable;
     bool m_firstThree = false;
     bool m_upper = true;

@@ -1,5 +1,6 @@
 #include "TevkLineEdit.h"
 
+#include "TevkNumberField.h"
 #include "TevkPushButton.h"
 
 #include <QDoubleValidator>
@@ -7,8 +8,6 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QRegularExpression>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -17,93 +16,12 @@ namespace {
 // Lets a float step land exactly on a bound (0.01 is stored as 0.0099999998).
 constexpr double kBoundTolerance = 0.0001;
 constexpr double kZeroSnap = 0.00001;
-// How long the reason for a refusal stands beside the field.
-constexpr int kRefusalShownMs = 5000;
 
 QString formatValue(double value)
 {
     return QString::number(value, 'g', 6);
 }
 
-QString boundText(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-// Plain decimal numbers with a point (what the job files and the panels write), at most a given
-// number of decimals, never above the top of the range. Text that may still become a number of the
-// range (empty, "2.", a number below the bottom) is intermediate: the field refuses it only when it
-// is left. Whatever is refused while typing leaves its reason for the field to say.
-class NumberValidator : public QValidator
-{
-public:
-    NumberValidator(double min, double max, int decimals, QObject* parent)
-        : QValidator(parent), m_min(min), m_max(max), m_decimals(decimals)
-    {
-    }
-
-    State validate(QString& input, int&) const override
-    {
-        m_refusal.clear();
-        if (input.isEmpty())
-            return Intermediate;
-        static const QRegularExpression form(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
-        if (!form.match(input).hasMatch() || (input.startsWith(QLatin1Char('-')) && m_min >= 0.0)) {
-            m_refusal = TevkLineEdit::tr("\"%1\" is not taken: only a number is.").arg(input);
-            return Invalid;
-        }
-        const int point = input.indexOf(QLatin1Char('.'));
-        const int decimals = point < 0 ? 0 : input.size() - point - 1;
-        if (decimals > m_decimals) {
-            m_refusal =
-                m_decimals == 1
-                    ? TevkLineEdit::tr("%1 is not taken: this field keeps 1 decimal.").arg(input)
-                    : TevkLineEdit::tr("%1 is not taken: this field keeps %2 decimals.").arg(input).arg(m_decimals);
-            return Invalid;
-        }
-        bool ok = false;
-        const double value = input.toDouble(&ok);
-        if (!ok)
-            return Intermediate; // ".", "-" or "-.": a number may follow
-        if (value > m_max + kBoundTolerance * 1e-3) {
-            m_refusal = TevkLineEdit::tr("%1 is not taken: the largest value here is %2.").arg(input, boundText(m_max));
-            return Invalid;
-        }
-        if (value < m_min - kBoundTolerance * 1e-3)
-            return Intermediate;
-        return Acceptable;
-    }
-
-    // Why the field does not take the text it holds when left; empty when it does, or when the
-    // text is empty (an emptied field goes back to the value in use without a word).
-    QString refusalOnLeaving(const QString& text) const
-    {
-        if (text.isEmpty())
-            return QString();
-        QString copy = text;
-        int at = 0;
-        if (validate(copy, at) == Acceptable)
-            return QString();
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (ok && value < m_min)
-            return TevkLineEdit::tr("%1 is not taken: the smallest value here is %2.").arg(text, boundText(m_min));
-        return TevkLineEdit::tr("\"%1\" is not taken: only a number is.").arg(text);
-    }
-
-    QString lastRefusal() const { return m_refusal; }
-
-private:
-    double m_min;
-    double m_max;
-    int m_decimals;
-    mutable QString m_refusal;
-};
-
-NumberValidator* numberValidator(QValidator* validator)
-{
-    return static_cast<NumberValidator*>(validator);
-}
 } // namespace
 
 TevkLineEdit::TevkLineEdit(QWidget* parent)
@@ -139,11 +57,6 @@ TevkLineEdit::TevkLineEdit(QWidget* parent)
 
     connect(m_upButton, &TevkPushButton::clicked, this, &TevkLineEdit::on_upbtn_clicked);
     connect(m_downButton, &TevkPushButton::clicked, this, &TevkLineEdit::on_downbtn_clicked);
-    // A keystroke or paste the validator refuses would otherwise vanish without a trace.
-    connect(this, &QLineEdit::inputRejected, this, [this] {
-        if (m_numberValidator && validator() == m_numberValidator)
-            sayRefused(numberValidator(m_numberValidator)->lastRefusal());
-    });
 }
 
 TevkLineEdit::~TevkLineEdit() = default;
@@ -162,37 +75,36 @@ void TevkLineEdit::setNumberRange(double min, double max, int decimals)
 {
     max_value = static_cast<float>(max);
     min_value = static_cast<float>(min);
-    auto* validator = new NumberValidator(min, max, decimals, this);
-    setValidator(validator);
-    if (m_numberValidator)
-        m_numberValidator->deleteLater();
-    m_numberValidator = validator;
+    const bool first = !m_judge;
+    m_judge = TevkNumberField::attach(this, min, max, decimals);
+    if (first) {
+        connect(m_judge, &TevkNumberField::refused, this, &TevkLineEdit::refused);
+        connect(m_judge, &TevkNumberField::taken, this, &TevkLineEdit::numberTaken);
+        if (m_valueInUse)
+            setValueInUse(m_valueInUseContext, m_valueInUse);
+    }
 }
 
 bool TevkLineEdit::holdsTakenValue() const
 {
-    if (!m_numberValidator || validator() != m_numberValidator)
-        return true;
-    QString copy = text();
-    int at = 0;
-    return m_numberValidator->validate(copy, at) == QValidator::Acceptable;
+    return !m_judge || !m_judge->isTyping();
 }
 
-void TevkLineEdit::sayRefused(const QString& reason)
+bool TevkLineEdit::takeTyped()
 {
-    if (reason.isEmpty())
-        return;
-    // Not tied to the field: a field left as its window goes down must not leave the tip a widget
-    // that is gone.
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), reason, nullptr, QRect(), kRefusalShownMs);
-    emit refused(reason);
+    return !m_judge || m_judge->judge();
+}
+
+QString TevkLineEdit::shownRefusal() const
+{
+    return m_judge ? m_judge->shownRefusal() : QString();
 }
 
 void TevkLineEdit::leaving()
 {
-    if (m_numberValidator && validator() == m_numberValidator)
-        sayRefused(numberValidator(m_numberValidator)->refusalOnLeaving(text()));
-    showValueInUse();
+    // A judged field has been judged by its judge, which sees the event first.
+    if (!m_judge)
+        showValueInUse();
 }
 
 void TevkLineEdit::setIntRange(int bottom, int top)
@@ -251,18 +163,23 @@ void TevkLineEdit::on_upbtn_clicked()
 {
     if (b_disconnect)
         return;
+    // Steps go from the typed number, never from what is left of a refused one.
+    if (!takeTyped())
+        return;
     reset_value = static_cast<float>(text().toDouble());
     if (!b_stepEnabled)
         return;
     const double value = text().toDouble();
     const double step = n;
     if (value + step < static_cast<double>(max_value) + kBoundTolerance)
-        setText(formatValue(value + step));
+        setText(stepText(value + step));
 }
 
 void TevkLineEdit::on_downbtn_clicked()
 {
     if (b_disconnect)
+        return;
+    if (!takeTyped())
         return;
     reset_value = static_cast<float>(text().toDouble());
     if (!b_stepEnabled)
@@ -272,10 +189,15 @@ void TevkLineEdit::on_downbtn_clicked()
     if (value - step > static_cast<double>(min_value) - kBoundTolerance) {
         // Stepping down to zero from a float step leaves a tiny residue that must read "0".
         if (std::fabs(value - step) < kZeroSnap)
-            setText(QStringLiteral("0"));
+            setText(m_judge ? stepText(0.0) : QStringLiteral("0"));
         else
-            setText(formatValue(value - step));
+            setText(stepText(value - step));
     }
+}
+
+QString TevkLineEdit::stepText(double value) const
+{
+    return m_judge ? TevkNumberField::format(value, m_judge->decimals()) : formatValue(value);
 }
 
 void TevkLineEdit::resetValue()
@@ -313,6 +235,14 @@ void TevkLineEdit::setValueInUse(QObject* context, std::function<QString()> valu
 {
     m_valueInUseContext = context;
     m_valueInUse = context ? std::move(valueInUse) : std::function<QString()>();
+    if (m_judge) {
+        if (!m_valueInUse) {
+            m_judge->setShownBefore({});
+            return;
+        }
+        // A refusal shows the value in use again, while its context lives.
+        m_judge->setShownBefore([this] { return m_valueInUseContext ? m_valueInUse() : text(); });
+    }
 }
 
 void TevkLineEdit::showValueInUse()

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QValidator;
+class TevkNumberField;
 class TevkPushButton;
 
 // The small numeric field of the settings dialogs and panels: fixed size, a unit picture and two
@@ -23,10 +24,11 @@ public:
     void setDoubleRange(float min, float max);
     void setIntRange(int bottom, int top);
     void setDecimal(int decimals);
-    // A field that keeps every digit it shows: typing and pasting take at most `decimals`
-    // decimals and no number above max; what would give more is refused with a word (refused),
-    // not cut. A number below min is refused when the field is left or Return is pressed. The
-    // arrows step within [min, max].
+    // A field that takes a number only as a whole (TevkNumberField): the text stays as typed, and
+    // when the field is left (Tab, Return, a click elsewhere, takeTyped()) a number within
+    // [min, max] with at most `decimals` decimals is taken and shown with `decimals` decimals;
+    // anything else is refused whole, the field shows its value before, and the reason stands
+    // beside it (and goes out through refused()). The arrows step within [min, max].
     void setNumberRange(double min, double max, int decimals);
     void setN(float step);
 
@@ -54,17 +56,23 @@ public:
     void setValueInUse(QObject* context, std::function<QString()> valueInUse);
     // Puts the value in use back when the text reads as another number or as none.
     void showValueInUse();
-    // The text would be taken as it stands: a number within the range of setNumberRange (any
-    // text without it, or where no range was given).
+    // No typing waits to be judged (always, where no range was given).
     bool holdsTakenValue() const;
+    // Judges the typing now, as leaving the field does; false when it was refused.
+    bool takeTyped();
+    // The reason of the last refusal while it stands beside the field; empty otherwise.
+    QString shownRefusal() const;
 
     float n = 1.0f;             // the step of the arrows
     bool b_stepEnabled = false; // the arrows change the value only when set
 
 signals:
+    // A typed number was taken as a whole, just before the field shows it in its own form.
+    void numberTaken(double value);
     void selectFacesignal();
     void focusOuted();
-    // Typed or pasted text that was not taken, with the reason, as the field shows it.
+    // Typed or pasted text that was refused whole when the field was left, with the reason shown
+    // beside the field.
     void refused(const QString& reason);
 
 public slots:
@@ -80,10 +88,9 @@ protected:
 
 private:
     void showUnit(const QString& path);
-    // Says why text was not taken: beside the field and through refused().
-    void sayRefused(const QString& reason);
-    // The field is being left: a number below the range is refused, then the value in use shown.
+    // The field is being left: without a range, the value in use is shown again.
     void leaving();
+    QString stepText(double value) const;
 
     QPixmap m_background; // gives the field its size; not drawn
     TevkPushButton* m_upButton = nullptr;
@@ -96,5 +103,5 @@ private:
     bool b_disconnect = false;
     std::function<QString()> m_valueInUse;
     QPointer<QObject> m_valueInUseContext;
-    QValidator* m_numberValidator = nullptr; // a child of the field; null without setNumberRange
+    TevkNumberField* m_judge = nullptr; // a child of the field; null without setNumberRange
 };

@@ -530,54 +530,42 @@ private slots:
         QVERIFY(qFuzzyCompare(rig.slider->getSegmentList().last().exposure, 2.1f));
     }
 
+    // While typing nothing is refused key by key: the field's validator lets every text stand, and
+    // what it holds is judged as a whole when the field is left (typedExposureIsKeptOrRefused).
     void exposureValidator_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("state");
-        QTest::newRow("25.5 top") << "25.5" << int(QValidator::Acceptable);
-        QTest::newRow("25.6 above") << "25.6" << int(QValidator::Invalid);
-        QTest::newRow("25.501 above") << "25.501" << int(QValidator::Invalid);
-        QTest::newRow("26") << "26" << int(QValidator::Invalid);
-        // The field shows three decimals and keeps as many; a fourth would be cut.
-        QTest::newRow("two decimals") << "2.15" << int(QValidator::Acceptable);
-        QTest::newRow("three decimals") << "7.125" << int(QValidator::Acceptable);
-        QTest::newRow("four decimals") << "7.1255" << int(QValidator::Invalid);
-        QTest::newRow("0.1 bottom") << "0.1" << int(QValidator::Acceptable);
-        // Below the range: may still be typed on, refused once the field is left.
-        QTest::newRow("0.05 below") << "0.05" << int(QValidator::Intermediate);
-        QTest::newRow("9.9") << "9.9" << int(QValidator::Acceptable);
-        QTest::newRow("24.999") << "24.999" << int(QValidator::Acceptable);
-        QTest::newRow("a letter") << "2a" << int(QValidator::Invalid);
+        for (const char* text : {"25.5", "26", "7.1255", "0.05", "2,5", "1e1", "2a"})
+            QTest::newRow(text) << QString::fromLatin1(text);
     }
     void exposureValidator()
     {
         QFETCH(QString, text);
-        QFETCH(int, state);
         Rig rig;
         const QValidator* v = exposureField(rig.up.get())->validator();
         int pos = 0;
-        QCOMPARE(int(v->validate(text, pos)), state);
+        QCOMPARE(int(v->validate(text, pos)), int(QValidator::Intermediate));
     }
 
-    // What is typed is what the range takes, to the last digit the field shows; a time the field
-    // cannot keep is refused with a word and never reaches the range.
+    // What is typed is what the range takes, as a whole once the field is left; a time the field
+    // cannot keep (TORVU 2's job keeps tenths: one decimal) is refused whole with a word and never
+    // reaches the range, whatever part of it would fit.
     void typedExposureIsKeptOrRefused_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown"); // after the field is left
         QTest::addColumn<float>("used");
         QTest::addColumn<QString>("word");
+        QTest::newRow("7.2") << "7.2"
+                             << "7.2" << 7.2f << QString();
+        QTest::newRow("2,5") << "2,5"
+                             << "2.5" << 2.5f << QString();
         QTest::newRow("7.25") << "7.25"
-                              << "7.25" << 7.25f << QString();
-        QTest::newRow("7.125") << "7.125"
-                               << "7.125" << 7.125f << QString();
-        QTest::newRow("0.05 below the range")
-            << "0.05"
-            << "3.200" << 3.2f << "0.05 is not taken: the smallest value here is 0.1.";
-        QTest::newRow("a fourth decimal") << "7.1255"
-                                          << "7.125" << 7.125f << "7.1255 is not taken: this field keeps 3 decimals.";
+                              << "3.2" << 3.2f << "7.25 is not taken: this field keeps 1 decimal.";
+        QTest::newRow("0.05 below the range") << "0.05"
+                                              << "3.2" << 3.2f << "0.05 is not taken: the smallest value here is 0.1.";
         QTest::newRow("above the range") << "26"
-                                         << "2" << 2.0f << "26 is not taken: the largest value here is 25.5.";
+                                         << "3.2" << 3.2f << "26 is not taken: the largest value here is 25.5.";
     }
     void typedExposureIsKeptOrRefused()
     {
@@ -884,8 +872,11 @@ private slots:
         QCOMPARE(lastSent(sent).thickness, before);
         QCOMPARE(lastSent(sent).ledPower, 120);
 
+        // Whole, it is still the user's typing: taken only when the field is left.
         QTest::keyClicks(field, "5");
-        QCOMPARE(sent.count(), 2);
+        QCOMPARE(sent.count(), 1);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(sent.count() >= 2);
         QCOMPARE(lastSent(sent).thickness, 0.05);
         QCOMPARE(rig.slider->getSegmentList().last().thickness, 0.05);
     }
@@ -899,9 +890,13 @@ private slots:
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Backspace);
         QCOMPARE(field->text(), QString());
-        QCOMPARE(sent.count(), 1);
-        QCOMPARE(lastSent(sent).exposure, 3.2f);
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(rig.up->currentInfo().exposure, 3.2f);
         QTest::keyClicks(field, ".5");
+        QCOMPARE(sent.count(), 0);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), QString("0.5"));
+        QCOMPARE(sent.count(), 1);
         QCOMPARE(lastSent(sent).exposure, 0.5f);
     }
 
@@ -1061,7 +1056,8 @@ private slots:
         QCOMPARE(box(rig.up.get(), "preferenceBox")->currentText(), QString("fine"));
         QCOMPARE(child<QDoubleSpinBox>(rig.up.get(), "offsetXSpin")->text(), QString("0.9000"));
         QCOMPARE(child<QDoubleSpinBox>(rig.up.get(), "offsetYSpin")->text(), QString("0.9000"));
-        QCOMPARE(exposureField(rig.up.get())->text(), QString("3.300"));
+        // TORVU 2's job keeps tenths: the field shows one decimal.
+        QCOMPARE(exposureField(rig.up.get())->text(), QString("3.3"));
         QCOMPARE(box(rig.up.get(), "speedBox")->currentText(), QString("Medium"));
         QCOMPARE(child<QLabel>(rig.up.get(), "infillPercent")->text(), QString("70%"));
 

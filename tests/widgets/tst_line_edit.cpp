@@ -241,40 +241,36 @@ void TestLineEdit::leftFieldShowsTheValueInUse()
     QCOMPARE(plain->text(), QString());
 }
 
-// A field of 0.1 to 25.5 with three decimals whose owner takes every number the field would
-// take (as the slicing panel does): what is typed is kept to its last digit or refused with a
-// word, never cut.
+// A field of 0.1 to 25.5 with three decimals whose owner takes what the field shows (as the
+// slicing panel does): the text typed is taken whole when the field is left, or refused whole with
+// a word that stands beside the field; never a number made of the keys left over.
 void TestLineEdit::numberRangeKeepsEveryDigitShown_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pasted");
-    QTest::addColumn<QString>("shown"); // once the field is left
-    QTest::addColumn<QString>("used");  // what the owner goes on with
+    QTest::addColumn<QString>("shown"); // once the field is left, and what the owner goes on with
     QTest::addColumn<QString>("word");
-    QTest::newRow("7.25") << "7.25" << false << "7.25"
-                          << "7.250" << QString();
-    QTest::newRow("7.125") << "7.125" << false << "7.125"
-                           << "7.125" << QString();
-    QTest::newRow("the top") << "25.5" << false << "25.5"
-                             << "25.500" << QString();
+    QTest::newRow("7.25") << "7.25" << false << "7.250" << QString();
+    QTest::newRow("7.125") << "7.125" << false << "7.125" << QString();
+    QTest::newRow("the top") << "25.5" << false << "25.500" << QString();
+    QTest::newRow("a comma") << "2,5" << false << "2.500" << QString();
+    QTest::newRow("1.0") << "1.0" << false << "1.000" << QString();
     QTest::newRow("0.05, below the bottom") << "0.05" << false << "4.100"
-                                            << "4.100"
                                             << "0.05 is not taken: the smallest value here is 0.1.";
-    QTest::newRow("a fourth decimal") << "7.1255" << false << "7.125"
-                                      << "7.125"
+    QTest::newRow("a fourth decimal") << "7.1255" << false << "4.100"
                                       << "7.1255 is not taken: this field keeps 3 decimals.";
     QTest::newRow("a fourth decimal pasted") << "7.1255" << true << "4.100"
-                                             << "4.100"
                                              << "7.1255 is not taken: this field keeps 3 decimals.";
-    QTest::newRow("above the top") << "25.55" << false << "25.5"
-                                   << "25.500"
+    QTest::newRow("above the top") << "25.55" << false << "4.100"
                                    << "25.55 is not taken: the largest value here is 25.5.";
-    QTest::newRow("a letter") << "7a" << false << "7"
-                              << "7.000"
+    QTest::newRow("30, its 3 within the range") << "30" << false << "4.100"
+                                                << "30 is not taken: the largest value here is 25.5.";
+    QTest::newRow("an exponent") << "1e1" << false << "4.100"
+                                 << "\"1e1\" is not taken: only a number is.";
+    QTest::newRow("a letter") << "7a" << false << "4.100"
                               << "\"7a\" is not taken: only a number is.";
-    // An emptied field goes back to the value in use without a word.
     QTest::newRow("emptied") << QString() << false << "4.100"
-                             << "4.100" << QString();
+                             << "No number was typed: the value before is kept.";
 }
 
 void TestLineEdit::numberRangeKeepsEveryDigitShown()
@@ -282,12 +278,12 @@ void TestLineEdit::numberRangeKeepsEveryDigitShown()
     QFETCH(QString, typed);
     QFETCH(bool, pasted);
     QFETCH(QString, shown);
-    QFETCH(QString, used);
     QFETCH(QString, word);
     QWidget window;
+    window.resize(300, 120);
     auto* field = new TevkLineEdit(&window);
     auto* next = new QLineEdit(&window);
-    next->move(0, 40);
+    next->move(0, 60);
     field->setNumberRange(0.1, 25.5, 3);
     double inUse = 4.1;
     QObject::connect(field, &QLineEdit::textChanged, [&] {
@@ -310,13 +306,21 @@ void TestLineEdit::numberRangeKeepsEveryDigitShown()
     } else {
         QTest::keyClicks(field, typed);
     }
-    next->setFocus();
+    // Nothing is taken or cut while typing.
+    QCOMPARE(field->text(), typed);
+    QCOMPARE(QString::number(inUse, 'f', 3), QStringLiteral("4.100"));
+    QTest::keyClick(field, Qt::Key_Tab);
     QTRY_VERIFY(!field->hasFocus());
     QCOMPARE(field->text(), shown);
-    QCOMPARE(QString::number(inUse, 'f', 3), used);
+    QCOMPARE(QString::number(inUse, 'f', 3), shown);
     QCOMPARE(refused.isEmpty() ? QString() : refused.last().at(0).toString(), word);
-    if (!word.isEmpty())
-        QCOMPARE(QToolTip::text(), word);
+    // The word stands beside the field after the Tab that left it, until the next key.
+    QCoreApplication::processEvents();
+    QCOMPARE(field->shownRefusal(), word);
+    auto* note = window.findChild<QLabel*>(QStringLiteral("numberFieldRefusal"));
+    QCOMPARE(note && note->isVisible(), !word.isEmpty());
+    QTest::keyClick(next, Qt::Key_A);
+    QCOMPARE(field->shownRefusal(), QString());
 }
 
 namespace {
