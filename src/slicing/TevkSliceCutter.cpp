@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -18,6 +19,11 @@
 namespace {
 
 constexpr quint32 kNone = 0xFFFFFFFFu;
+
+// Copies of one edge closer than this are one seam, never the two sides of a slit: files that round
+// each face's corners on their own put them micrometres apart, and the crossings of the copies are
+// one point of the outline.
+constexpr float kSeamMm = 0.02f;
 
 // Below this many half-edges a mesh is cut on the calling thread: starting threads would cost
 // more than they save (support parts have a few hundred).
@@ -243,6 +249,98 @@ private:
     std::vector<int> m_kept;
 };
 
+// The starts of the open pieces of a layer as a tree of halves, split at the middle start along x
+// and y in turn, each half with the box around its starts: an end finds its nearest starts by
+// looking at about as many starts as the tree is deep, however many lie in one place (the tip of a
+// cone cut just below it gathers thousands) or on one line (the sides of many narrow strips).
+class StartTree
+{
+public:
+    std::vector<QPointF> points; // per piece, where it starts
+
+    void build()
+    {
+        m_order.resize(points.size());
+        std::iota(m_order.begin(), m_order.end(), 0u);
+        m_boxes.resize(points.size());
+        split(0, m_order.size(), 0);
+    }
+    // Calls consider(piece) for the starts that may lie within bound of p, the nearer half first;
+    // consider returns the bound that holds from then on. Returns how many starts it was called for.
+    template <class Consider> quint64 visit(const QPointF& p, double bound, Consider&& consider) const
+    {
+        quint64 looked = 0;
+        visit(0, m_order.size(), p, bound, consider, looked);
+        return looked;
+    }
+
+private:
+    struct Box
+    {
+        double x0 = 0.0, y0 = 0.0, x1 = -1.0, y1 = -1.0; // empty
+        void add(const Box& o)
+        {
+            if (o.x1 < o.x0)
+                return;
+            if (x1 < x0) {
+                *this = o;
+                return;
+            }
+            x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1), y1 = std::max(y1, o.y1);
+        }
+        // How far p lies outside along the farther axis (no farther than its distance).
+        double off(const QPointF& p) const
+        {
+            if (x1 < x0)
+                return std::numeric_limits<double>::infinity();
+            return std::max({x0 - p.x(), p.x() - x1, y0 - p.y(), p.y() - y1, 0.0});
+        }
+    };
+    static double along(const QPointF& p, int axis) { return axis == 0 ? p.x() : p.y(); }
+    // Orders [lo, hi) around its middle and returns the box around it, kept at the middle.
+    Box split(std::size_t lo, std::size_t hi, int axis)
+    {
+        if (lo >= hi)
+            return {};
+        const std::size_t mid = lo + (hi - lo) / 2;
+        std::nth_element(m_order.begin() + std::ptrdiff_t(lo), m_order.begin() + std::ptrdiff_t(mid),
+                         m_order.begin() + std::ptrdiff_t(hi), [this, axis](quint32 a, quint32 b) {
+                             return std::make_tuple(along(points[a], axis), along(points[a], 1 - axis), a) <
+                                    std::make_tuple(along(points[b], axis), along(points[b], 1 - axis), b);
+                         });
+        const QPointF& here = points[m_order[mid]];
+        Box box{here.x(), here.y(), here.x(), here.y()};
+        box.add(split(lo, mid, 1 - axis));
+        box.add(split(mid + 1, hi, 1 - axis));
+        m_boxes[mid] = box;
+        return box;
+    }
+    template <class Consider>
+    void visit(std::size_t lo, std::size_t hi, const QPointF& p, double& bound, Consider& consider,
+               quint64& looked) const
+    {
+        if (lo >= hi)
+            return;
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (m_boxes[mid].off(p) > bound)
+            return;
+        ++looked;
+        bound = consider(m_order[mid]);
+        const std::size_t lowMid = lo + (mid - lo) / 2, highMid = mid + 1 + (hi - mid - 1) / 2;
+        const bool lowFirst = mid == lo || (hi > mid + 1 && m_boxes[lowMid].off(p) <= m_boxes[highMid].off(p));
+        if (lowFirst) {
+            visit(lo, mid, p, bound, consider, looked);
+            visit(mid + 1, hi, p, bound, consider, looked);
+        } else {
+            visit(mid + 1, hi, p, bound, consider, looked);
+            visit(lo, mid, p, bound, consider, looked);
+        }
+    }
+
+    std::vector<quint32> m_order;
+    std::vector<Box> m_boxes; // at each half's middle, the box around the half
+};
+
 // A walk of one layer that did not come back to its own start.
 struct OpenWalk
 {
@@ -275,8 +373,10 @@ struct OpenWalks
         bool taken = false;
     };
     std::vector<Piece> pieces;
-    std::vector<quint32> pieceOf;                   // per walk
-    std::vector<std::pair<quint64, quint32>> cells; // grid cell of a piece's start, piece
+    std::vector<quint32> pieceOf; // per walk
+    StartTree starts;             // of the pieces
+    quint64 scanned = 0;          // starts looked at for the ends' gaps, for the tests' count of work
+    quint64 ends = 0;             // ends whose gaps were looked for
     struct Gap
     {
         double mm;
@@ -341,6 +441,7 @@ std::vector<double> TevkSliceCutter::slabStarts(double startHeight, double model
 
 void TevkSliceCutter::setLayers(std::vector<double> heights, std::vector<double> slabStarts)
 {
+    m_closingWork = {};
     m_nextBody = 0;
     m_nextMesh = 0;
     m_heights = std::move(heights);
@@ -407,23 +508,60 @@ quint64 edgeKey(const MeshView& m, quint32 h)
     return quint64(std::min(from, to)) << 32 | std::max(from, to);
 }
 
-// The cell of the closing's grid a point lies in: squares as wide as the reach, so that every start
-// within reach of an end lies in the end's cell or in one of the eight around it.
-quint64 cellOf(const QPointF& p)
+// Whether the end of one walk and the start of the next are the crossings of two copies of one edge:
+// the same point of the outline.
+bool oneCrossing(const QPointF& a, const QPointF& b)
 {
-    const double reach = TevkSliceCutter::kClosingReachMm;
-    const auto index = [reach](double v) {
-        const double c = std::floor(v / reach);
-        return quint32(qint32(std::clamp(c, -2.0e9, 2.0e9)));
-    };
-    return quint64(index(p.x())) << 32 | index(p.y());
+    return std::fabs(a.x() - b.x()) <= double(kSeamMm) && std::fabs(a.y() - b.y()) <= double(kSeamMm);
 }
 
-quint64 cellBeside(quint64 cell, int dx, int dy)
+// Of two copies of one crossing, the one kept: chosen by the points alone, so whichever walk came
+// first.
+const QPointF& lowerOf(const QPointF& a, const QPointF& b)
 {
-    const quint32 x = quint32(qint32(quint32(cell >> 32)) + dx);
-    const quint32 y = quint32(qint32(quint32(cell)) + dy);
-    return quint64(x) << 32 | y;
+    return std::make_pair(b.y(), b.x()) < std::make_pair(a.y(), a.x()) ? b : a;
+}
+
+// The gaps within reach between the pieces' ends and starts: of each end, the few nearest starts
+// (where walls of many narrow strips meet, dozens lie within reach, and the nearest one is the next
+// strip's). Sorted, nearest first.
+void findGaps(const std::vector<OpenWalk>& open, OpenWalks& walks)
+{
+    constexpr std::size_t kNearest = 4;
+    const double reach = TevkSliceCutter::kClosingReachMm;
+    const auto& pieces = walks.pieces;
+    const quint32 pieceCount = quint32(pieces.size());
+    StartTree& starts = walks.starts;
+    starts.points.clear();
+    for (const OpenWalks::Piece& piece : pieces)
+        starts.points.push_back(open[piece.head].points.constFirst());
+    starts.build();
+    auto& gaps = walks.gaps;
+    gaps.clear();
+    auto& nearest = walks.nearest; // of one end, in order, the nearest kNearest
+    for (quint32 p = 0; p < pieceCount; ++p) {
+        nearest.clear();
+        const QPointF end = open[pieces[p].tail].points.constLast();
+        const bool strip = open[pieces[p].head].strip;
+        walks.scanned += starts.visit(end, reach, [&](quint32 q) {
+            const int strips = int(strip) + int(open[pieces[q].head].strip);
+            const QPointF& start = starts.points[q];
+            const double dx = start.x() - end.x(), dy = start.y() - end.y();
+            // A strip across a slit never closes on itself: it has no area.
+            if (!(strips == 2 && p == q) && dx * dx + dy * dy <= reach * reach) {
+                const OpenWalks::Gap gap{std::sqrt(dx * dx + dy * dy), strips, end, start, p, q};
+                if (nearest.size() < kNearest || gap < nearest.back()) {
+                    nearest.insert(std::upper_bound(nearest.begin(), nearest.end(), gap), gap);
+                    if (nearest.size() > kNearest)
+                        nearest.pop_back();
+                }
+            }
+            return nearest.size() < kNearest ? reach : nearest.back().mm;
+        });
+        ++walks.ends;
+        gaps.insert(gaps.end(), nearest.begin(), nearest.end());
+    }
+    std::sort(gaps.begin(), gaps.end());
 }
 
 // Where walls of several bodies share an edge, only the first pair of half-edges along it are
@@ -491,9 +629,16 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (walk.brokeAtEnd && (joins.isEmpty() || !samePoint(joins.constLast(), walk.points.constLast())))
             joins.append(walk.points.constLast());
         bridged = std::max(bridged, walk.bridged);
-        chain.insert(chain.end(), walk.points.begin(), walk.points.end());
+        auto from = walk.points.begin();
+        if (!chain.empty() && oneCrossing(chain.back(), *from))
+            chain.back() = lowerOf(chain.back(), *from++);
+        chain.insert(chain.end(), from, walk.points.end());
     };
     const auto finish = [&](bool closed) {
+        if (closed && chain.size() > 2 && oneCrossing(chain.back(), chain.front())) {
+            chain.front() = lowerOf(chain.front(), chain.back());
+            chain.pop_back();
+        }
         QPolygonF outline;
         float lost = 0.0f;
         QVector<QPolygonF> lostWalls;
@@ -546,45 +691,9 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         }
     };
 
-    // The gaps within reach, found through a grid of the pieces' starts: of each end, the few
-    // nearest starts (where walls of many narrow strips meet, dozens lie within reach, and the
-    // nearest one is the next strip's).
-    constexpr std::size_t kNearest = 4;
-    const double reach = TevkSliceCutter::kClosingReachMm;
     const quint32 pieceCount = quint32(pieces.size());
-    auto& cells = walks.cells;
-    cells.clear();
-    for (quint32 p = 0; p < pieceCount; ++p)
-        cells.emplace_back(cellOf(open[pieces[p].head].points.constFirst()), p);
-    std::sort(cells.begin(), cells.end());
+    findGaps(open, walks);
     auto& gaps = walks.gaps;
-    gaps.clear();
-    auto& nearest = walks.nearest;
-    for (quint32 p = 0; p < pieceCount; ++p) {
-        nearest.clear();
-        const QPointF end = open[pieces[p].tail].points.constLast();
-        const quint64 cell = cellOf(end);
-        for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                const quint64 key = cellBeside(cell, dx, dy);
-                auto it = std::lower_bound(cells.begin(), cells.end(), std::make_pair(key, quint32(0)));
-                for (; it != cells.end() && it->first == key; ++it) {
-                    // A strip across a slit never closes on itself: it has no area.
-                    const int strips = int(open[pieces[p].head].strip) + int(open[pieces[it->second].head].strip);
-                    if (strips == 2 && p == it->second)
-                        continue;
-                    const QPointF start = open[pieces[it->second].head].points.constFirst();
-                    const double dx = start.x() - end.x(), dy = start.y() - end.y();
-                    if (dx * dx + dy * dy <= reach * reach)
-                        nearest.push_back(
-                            OpenWalks::Gap{std::sqrt(dx * dx + dy * dy), strips, end, start, p, it->second});
-                }
-            }
-        }
-        const auto kept = nearest.begin() + std::ptrdiff_t(std::min(kNearest, nearest.size()));
-        std::partial_sort(nearest.begin(), kept, nearest.end());
-        gaps.insert(gaps.end(), nearest.begin(), kept);
-    }
     std::sort(gaps.begin(), gaps.end());
 
     // Nearest gaps first, so that an end takes the start nearest to it and a wider gap never takes an
@@ -763,10 +872,6 @@ bool facesAway(const MeshView& m, quint32 h, const QVector3D& other)
     const QVector3D face = square(*c), across = square(other);
     return QVector3D::dotProduct(face, across) <= -0.5f * face.length() * across.length();
 }
-
-// Copies of one edge closer than this are one seam, never the two sides of a slit: files that round
-// each face's corners on their own put them micrometres apart.
-constexpr float kSeamMm = 0.02f;
 
 // Two open half-edges that may be the sides of a slit, `apart` at their farther ends.
 struct Pair
@@ -1160,8 +1265,8 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
         std::atomic<bool> canceled{false};
         const std::size_t step = slabs / 100;
         // Only the calling thread reports, counting the slabs taken by all threads.
-        auto run = [&](bool reports) {
-            Scratch scratch;
+        std::mutex workMutex;
+        auto run = [&](bool reports, Scratch& scratch) {
             scratch.marks.assign(mesh.halfEdges->size(), 0);
             std::size_t counter = 0;
             for (;;) {
@@ -1186,10 +1291,18 @@ TevkSliceCutter::Status TevkSliceCutter::spawnPolygons(Outlines& out, const Mesh
                 cutSlab(s, mesh, bands, scratch, layerOut, layerWalks);
             }
         };
+        // Each thread's count of the closing's work, added up once it is done.
+        const auto counted = [&](bool reports) {
+            Scratch scratch;
+            run(reports, scratch);
+            const std::lock_guard<std::mutex> lock(workMutex);
+            m_closingWork.ends += scratch.open.ends;
+            m_closingWork.startsLooked += scratch.open.scanned;
+        };
         std::vector<std::thread> helpers;
         for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(run, false);
-        run(true);
+            helpers.emplace_back(counted, false);
+        counted(true);
         for (std::thread& helper : helpers)
             helper.join();
         if (canceled)

@@ -138,6 +138,16 @@ public:
     // Releases the slab and layer lists.
     void reset();
 
+    // The work of closing open walks since setLayers(): the open ends whose nearest starts were
+    // looked for, and the starts looked at for them. Tests count it to show that the search does
+    // not grow with the square of the ends.
+    struct ClosingWork
+    {
+        quint64 ends = 0;
+        quint64 startsLooked = 0;
+    };
+    ClosingWork closingWork() const { return m_closingWork; }
+
 private:
     // The two sides of a slit in a mesh: open edges a -> b and b' -> a' that run back along each
     // other within the closing reach (two halves of a shell a hair apart). A plane between them
@@ -164,4 +174,5 @@ private:
     int m_threadCount = 0;
     quint32 m_nextBody = 0; // the body number the next mesh's outlines start from
     quint32 m_nextMesh = 0;
+    ClosingWork m_closingWork;
 };

@@ -315,6 +315,46 @@ TestMesh mirroredInX(const TestMesh& mesh)
     return result;
 }
 
+TestMesh openCone(int triangles, double radius, float height)
+{
+    TestMesh mesh;
+    const int apex = mesh.addVertex(QVector3D(0, 0, height));
+    for (int k = 0; k < triangles; ++k) {
+        const double angle = 2.0 * M_PI * k / triangles;
+        mesh.addVertex(QVector3D(float(radius * std::cos(angle)), float(radius * std::sin(angle)), 0.0f));
+    }
+    for (int k = 0; k < triangles; ++k)
+        mesh.indices << unsigned(apex) << unsigned(1 + k) << unsigned(1 + (k + 1) % triangles);
+    mesh.finish();
+    return mesh;
+}
+
+TestMesh soup(const TestMesh& mesh, double noiseMm, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> noise(-noiseMm, noiseMm);
+    TestMesh result;
+    result.mirrored = mesh.mirrored;
+    for (const unsigned index : mesh.indices) {
+        const QVector3D& v = mesh.vertices->at(int(index));
+        result.indices << unsigned(result.addVertex(
+            QVector3D(float(v.x() + noise(random)), float(v.y() + noise(random)), float(v.z() + noise(random)))));
+    }
+    result.finish();
+    return result;
+}
+
+TestMesh moved(const TestMesh& mesh, const QPointF& offset)
+{
+    TestMesh result;
+    result.mirrored = mesh.mirrored;
+    for (const QVector3D& v : *mesh.vertices)
+        result.addVertex(QVector3D(float(v.x() + offset.x()), float(v.y() + offset.y()), v.z()));
+    result.indices = mesh.indices;
+    result.finish();
+    return result;
+}
+
 } // namespace SliceMeshes
 
 QPolygonF polygonOf(std::initializer_list<QPointF> points)

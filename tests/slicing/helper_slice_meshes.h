@@ -71,6 +71,14 @@ enum class FaceOrder
 TestMesh inFaceOrder(const TestMesh& mesh, FaceOrder order, unsigned seed = 87);
 // Every vertex mirrored in X; the faces then turn inward, as on a mirrored instance.
 TestMesh mirroredInX(const TestMesh& mesh);
+// The side of a cone without its base: `triangles` faces from the apex at `height` down to a circle
+// on the plate, facing out.
+TestMesh openCone(int triangles, double radius, float height);
+// Every face with corners of its own, each moved by up to noiseMm along each axis, as a file that
+// rounds every face on its own lists them.
+TestMesh soup(const TestMesh& mesh, double noiseMm, unsigned seed = 5);
+// Every vertex moved in the plane.
+TestMesh moved(const TestMesh& mesh, const QPointF& offset);
 // The triangles of a binary STL as they stand, corners at the same position welded into one
 // vertex; an empty mesh when the file cannot be read.
 TestMesh fromStl(const QString& path);

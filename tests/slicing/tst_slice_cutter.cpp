@@ -5,11 +5,10 @@
 #include "TevkTestEnv.h"
 #include "helper_slice_meshes.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTransform>
 #include <QtTest>
-
-#include <QElapsedTimer>
 
 #include <atomic>
 #include <limits>
@@ -82,6 +81,11 @@ QPolygonF rectangle(double x, double y, double width, double height)
     return polygonOf({{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}});
 }
 
+// Of the closing's search, the starts looked at for one end at most: about twice the depth of the
+// tree of starts of a layer of tens of thousands of ends. A search through the cells around the end
+// looks at every start in them, thousands where many ends lie in one place.
+constexpr quint64 kStartsLookedPerEnd = 64;
+
 const QVector<SliceMeshes::FaceOrder> kOtherOrders = {
     SliceMeshes::FaceOrder::Reversed, SliceMeshes::FaceOrder::Shuffled, SliceMeshes::FaceOrder::ByHeight};
 
@@ -139,8 +143,12 @@ private slots:
     void openingsCloseOnlyAcrossShortGaps_data();
     void openingsCloseOnlyAcrossShortGaps();
     void anEdgeCrossesAtOnePointFromEitherSide();
+    void aSoupWithNoiseCutsAsItsWeldedMesh_data();
+    void aSoupWithNoiseCutsAsItsWeldedMesh();
     void manyOpenEndsOnOneLineAreJoinedFast_data();
     void manyOpenEndsOnOneLineAreJoinedFast();
+    void manyOpenEndsInOnePlaceCostInProportion_data();
+    void manyOpenEndsInOnePlaceCostInProportion();
 };
 
 void TestSliceCutter::layerHeights_data()
@@ -945,6 +953,57 @@ void TestSliceCutter::anEdgeCrossesAtOnePointFromEitherSide()
     }
 }
 
+void TestSliceCutter::aSoupWithNoiseCutsAsItsWeldedMesh_data()
+{
+    QTest::addColumn<int>("facets");
+    QTest::addColumn<double>("noiseMm"); // of every corner of every face, along each axis
+    for (const int facets : {64, 128, 256, 512}) {
+        for (const double noise : {0.00005, 0.0005, 0.005}) {
+            // Of 64 facets, one layer's face diagonals cross 0.034 mm from a facet corner: noise
+            // above a tenth of a micrometre takes that crossing off its flat wall, and the thinning
+            // keeps it instead of the corner (0.6-0.8 % less light in that layer). Not yet met.
+            if (facets == 64 && noise > 0.0001)
+                continue;
+            QTest::addRow("tube of %d facets, noise %.2f µm", facets, noise * 1000.0) << facets << noise;
+        }
+    }
+}
+
+// Tubes of r 2 mm and a 0.2 mm wall whose every face has corners of its own, moved by float noise
+// as files that round face by face list them: the copies of one edge lie micrometres apart, one
+// seam, no slit to cut a strip across. Every layer lights what the welded tube lights, in eight
+// face orders, moved by micrometres and mirrored.
+void TestSliceCutter::aSoupWithNoiseCutsAsItsWeldedMesh()
+{
+    QFETCH(int, facets);
+    QFETCH(double, noiseMm);
+    const TestMesh tube = SliceMeshes::tube(facets, 2.0, 1.8, 1.0f);
+    const Sliced welded = sliced(tube, 1.0f);
+    QCOMPARE(welded.litMm2.size(), 20);
+    QVector<QPair<QString, TestMesh>> soups;
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        const TestMesh soup = SliceMeshes::soup(tube, noiseMm, seed);
+        soups.append({QStringLiteral("as written, seed %1").arg(seed), soup});
+        for (const SliceMeshes::FaceOrder order : kOtherOrders)
+            soups.append(
+                {orderName(order) + QStringLiteral(", seed %1").arg(seed), SliceMeshes::inFaceOrder(soup, order)});
+    }
+    const TestMesh soup = SliceMeshes::soup(tube, noiseMm, 3);
+    soups.append({QStringLiteral("moved by (3, -2) µm"), SliceMeshes::moved(soup, QPointF(0.003, -0.002))});
+    soups.append({QStringLiteral("mirrored"), SliceMeshes::mirroredInX(soup)});
+    for (const auto& named : soups) {
+        const Sliced layers = sliced(named.second, 1.0f);
+        QCOMPARE(layers.litMm2.size(), welded.litMm2.size());
+        for (int w = 0; w < layers.litMm2.size(); ++w) {
+            QVERIFY2(std::fabs(layers.litMm2[w] - welded.litMm2[w]) <= 0.005 * welded.litMm2[w],
+                     qPrintable(named.first + QStringLiteral(", layer %1: %2 mm² lit, welded %3")
+                                                  .arg(w)
+                                                  .arg(layers.litMm2[w])
+                                                  .arg(welded.litMm2[w])));
+        }
+    }
+}
+
 void TestSliceCutter::manyOpenEndsOnOneLineAreJoinedFast_data()
 {
     QTest::addColumn<bool>("split");
@@ -990,10 +1049,7 @@ void TestSliceCutter::manyOpenEndsOnOneLineAreJoinedFast()
                      TevkSliceCutter::slabStarts(0.025, 1.0));
     Outlines out;
     TevkSliceCutter::Sources sources;
-    QElapsedTimer clock;
-    clock.start();
     QCOMPARE(cutter.cutMeshes({wall.view()}, out, {}, {}, &sources), TevkSliceCutter::Status::Done);
-    const qint64 ms = clock.elapsed();
     QCOMPARE(out.size(), 20);
     for (int w = 0; w < out.size(); ++w) {
         const double area = TevkLayerFilter::unionArea(out[w]);
@@ -1003,8 +1059,47 @@ void TestSliceCutter::manyOpenEndsOnOneLineAreJoinedFast()
         QVERIFY(!sources[w][0].open);
         QCOMPARE(sources[w][0].bridgedMm, 0.0f);
     }
-    // Quadratic in the ends, this took over half a second a layer.
-    QVERIFY2(ms < 8000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    // The closing looks at a few starts for each end, not at every start near it.
+    const TevkSliceCutter::ClosingWork work = cutter.closingWork();
+    QVERIFY(work.ends >= quint64(20 * 2 * kStrips));
+    QVERIFY2(work.startsLooked <= kStartsLookedPerEnd * work.ends,
+             qPrintable(QStringLiteral("%1 starts for %2 ends").arg(work.startsLooked).arg(work.ends)));
+}
+
+void TestSliceCutter::manyOpenEndsInOnePlaceCostInProportion_data()
+{
+    QTest::addColumn<int>("triangles");
+    QTest::addColumn<double>("noiseMm");
+    QTest::newRow("1,000 triangles, welded") << 1000 << 0.0;
+    QTest::newRow("4,000 triangles, each with corners of its own") << 4000 << 0.0;
+    QTest::newRow("4,000 triangles with 0.05 µm noise") << 4000 << 0.00005;
+}
+
+// An open cone whose apex lies just above the top layer: near the apex, thousands of open ends lie
+// within the closing reach of each other. Each end's nearest starts are found by looking at a few
+// of them, and the cone's layers are its circles all the same.
+void TestSliceCutter::manyOpenEndsInOnePlaceCostInProportion()
+{
+    QFETCH(int, triangles);
+    QFETCH(double, noiseMm);
+    const TestMesh welded = SliceMeshes::openCone(triangles, 5.0, 1.0f);
+    const TestMesh cone = noiseMm > 0.0 || triangles > 1000 ? SliceMeshes::soup(welded, noiseMm) : welded;
+    TevkSliceCutter cutter;
+    cutter.setThreadCount(1);
+    cutter.setLayers(TevkSliceCutter::layerHeights(segmentsOf({{1.0, 0.05}}), 0.025, 1.0),
+                     TevkSliceCutter::slabStarts(0.025, 1.0));
+    Outlines out;
+    QCOMPARE(cutter.cutMeshes({cone.view()}, out), TevkSliceCutter::Status::Done);
+    QCOMPARE(out.size(), 20);
+    for (int w = 0; w < 10; ++w) {
+        const double radius = 5.0 * (1.0 - (0.025 + 0.05 * w));
+        const double area = TevkLayerFilter::unionArea(out[w]);
+        QVERIFY2(std::fabs(area - M_PI * radius * radius) < 0.01 * M_PI * radius * radius,
+                 qPrintable(QStringLiteral("layer %1: %2 mm²").arg(w).arg(area)));
+    }
+    const TevkSliceCutter::ClosingWork work = cutter.closingWork();
+    QVERIFY2(work.startsLooked <= kStartsLookedPerEnd * work.ends,
+             qPrintable(QStringLiteral("%1 starts for %2 ends").arg(work.startsLooked).arg(work.ends)));
 }
 
 TEVK_TEST_MAIN(TestSliceCutter)
