@@ -72,6 +72,8 @@ TevkGeneralSupportUI::TevkGeneralSupportUI(QWidget* parent) : QWidget(parent), u
     updateUIParam();
     changeAdvancedItemsVisiable(false);
     shownModelHeight = ui->m_ModelHeight->value();
+    // Smaller than the captions: a remark on the field above, on one line of the panel.
+    ui->label_liftNote->setStyleSheet(QStringLiteral("QLabel{font-size:11px; color:rgb(120, 90, 0);}"));
     colourModelHeight(shownModelHeight);
 }
 
@@ -379,4 +381,20 @@ void TevkGeneralSupportUI::changeAdvancedItemsVisiable(bool visible)
 void TevkGeneralSupportUI::colourModelHeight(double h)
 {
     ui->m_ModelHeight->setStyleSheet(h < kRecommendedLiftMm ? kYellow : kWhite);
+    // The yellow alone does not say what the height means for supports: the words stand under the
+    // field, short enough for the panel's one line, and whole in the tool tip.
+    QString note;
+    QString whole;
+    if (hundredths(h) <= 0) {
+        note = tr("On the plate: no supports under it.");
+        whole = tr("At a Lift Height of 0 the model stays on the plate: supports are made only where it hangs "
+                   "over the plate, none under it. Raise it (5 mm is recommended) to support it from below.");
+    } else if (h < kRecommendedLiftMm) {
+        note = tr("Low: little room for supports.");
+        whole = tr("Below 4 mm there is little room under the model for supports; 5 mm is recommended.");
+    }
+    ui->label_liftNote->setText(note);
+    ui->label_liftNote->setToolTip(whole);
+    ui->label_liftNote->setVisible(!note.isEmpty());
+    ui->m_ModelHeight->setToolTip(whole.isEmpty() ? tr("5mm Recommended") : whole);
 }
