@@ -975,29 +975,54 @@ ClipperLib::Path randomPolygon(std::mt19937& random)
 }
 
 // A hole of the outer path, clockwise, with one to three of its corners on the outer path's edges
-// (grid points along them) and the rest anywhere near: inside, across the border or along it.
-ClipperLib::Path holeOnBorder(const ClipperLib::Path& outer, std::mt19937& random)
+// (grid points along them, often two on one edge, as snap rounding leaves a hole pushed across its
+// border) and the rest anywhere near: inside, across the border or along it. `across`: two corners
+// on one edge and one on each side of it, so that the edge runs through the hole.
+ClipperLib::Path holeOnBorder(const ClipperLib::Path& outer, std::mt19937& random, bool across)
 {
     std::uniform_int_distribution<int> coordinate(0, 6), onBorder(1, 3), free(1, 2);
-    ClipperLib::Path hole;
+    const std::size_t edge = std::uniform_int_distribution<std::size_t>(0, outer.size() - 1)(random);
     const auto pointOnBorder = [&]() {
-        const std::size_t k = std::uniform_int_distribution<std::size_t>(0, outer.size() - 1)(random);
+        const std::size_t k =
+            random() % 2 == 0 ? edge : std::uniform_int_distribution<std::size_t>(0, outer.size() - 1)(random);
         const ClipperLib::IntPoint a = outer[k], b = outer[(k + 1) % outer.size()];
         const ClipperLib::cInt g = gcdOf(b.X - a.X, b.Y - a.Y);
         const ClipperLib::cInt t = std::uniform_int_distribution<ClipperLib::cInt>(0, g)(random);
         return ClipperLib::IntPoint(a.X + t * ((b.X - a.X) / g), a.Y + t * ((b.Y - a.Y) / g));
     };
-    for (int c = onBorder(random); c > 0; --c)
-        hole.push_back(pointOnBorder());
     // Most free corners inside the border or on it, the rest anywhere.
     const auto freePoint = [&]() {
         ClipperLib::IntPoint p(coordinate(random), coordinate(random));
-        for (int tries = random() % 4 == 0 ? 0 : 10; tries > 0 && ClipperLib::PointInPolygon(p, outer) == 0; --tries)
+        for (int tries = random() % 3 == 0 ? 0 : 10; tries > 0 && ClipperLib::PointInPolygon(p, outer) == 0; --tries)
             p = ClipperLib::IntPoint(coordinate(random), coordinate(random));
         return p;
     };
-    for (int c = free(random); c > 0; --c)
-        hole.insert(hole.begin() + std::uniform_int_distribution<int>(0, int(hole.size()))(random), freePoint());
+    ClipperLib::Path hole;
+    if (across) {
+        const ClipperLib::IntPoint a = outer[edge], b = outer[(edge + 1) % outer.size()];
+        const auto side = [&](const ClipperLib::IntPoint& p) {
+            const ClipperLib::cInt v = (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+            return v > 0 ? 1 : v < 0 ? -1 : 0;
+        };
+        const auto onSide = [&](int wanted) {
+            ClipperLib::IntPoint p(coordinate(random), coordinate(random));
+            for (int tries = 0; tries < 50 && side(p) != wanted; ++tries)
+                p = ClipperLib::IntPoint(coordinate(random), coordinate(random));
+            return p;
+        };
+        const ClipperLib::cInt g = gcdOf(b.X - a.X, b.Y - a.Y);
+        std::uniform_int_distribution<ClipperLib::cInt> along(0, g);
+        const ClipperLib::cInt t1 = along(random), t2 = along(random);
+        const auto at = [&](ClipperLib::cInt t) {
+            return ClipperLib::IntPoint(a.X + t * ((b.X - a.X) / g), a.Y + t * ((b.Y - a.Y) / g));
+        };
+        hole = {at(t1), onSide(1), at(t2), onSide(-1)};
+    } else {
+        for (int c = onBorder(random); c > 0; --c)
+            hole.push_back(pointOnBorder());
+        for (int c = free(random); c > 0; --c)
+            hole.insert(hole.begin() + std::uniform_int_distribution<int>(0, int(hole.size()))(random), freePoint());
+    }
     hole.erase(std::unique(hole.begin(), hole.end()), hole.end());
     while (hole.size() > 1 && hole.back() == hole.front())
         hole.pop_back();
@@ -1025,7 +1050,7 @@ void TestVectorJob::simpleAgreesWithSlabs()
             const ClipperLib::Path outer = randomPolygon(random);
             if (outer.empty())
                 continue;
-            const ClipperLib::Path hole = holeOnBorder(outer, random);
+            const ClipperLib::Path hole = holeOnBorder(outer, random, trial % 4 == 3);
             if (hole.empty())
                 continue;
             paths = {outer, hole};
@@ -1070,7 +1095,7 @@ void TestVectorJob::simpleAgreesWithSlabs()
         holesSimple += withHole && simple ? 1 : 0;
     }
     // Both kinds came up often enough to count, with holes on their borders and without.
-    QVERIFY2(compared > 10000 && notSimple > 1000 && compared - notSimple > 1000 && holesSimple > 500 &&
+    QVERIFY2(compared > 10000 && notSimple > 1000 && compared - notSimple > 1000 && holesSimple > 300 &&
                  holes - holesSimple > 500,
              qPrintable(QStringLiteral("%1 compared, %2 not simple, %3 with holes of which %4 simple")
                             .arg(compared)
