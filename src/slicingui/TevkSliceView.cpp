@@ -39,8 +39,11 @@ TevkSliceView::TevkSliceView(QWidget* parent)
 
 TevkSliceView::~TevkSliceView()
 {
-    // What the maker still holds for this viewer is dropped at its next step.
+    // What the maker still holds for this viewer is dropped at its next step. The package reader
+    // was opened on the maker's thread and is let go there too, after what is queued for it.
     m_latest->store(-1);
+    QMetaObject::invokeMethod(
+        TevkSliceLayerMaker::instance(), [reader = std::move(m_kcode)] {}, Qt::QueuedConnection);
 }
 
 void TevkSliceView::initLayout()
