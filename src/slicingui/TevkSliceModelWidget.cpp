@@ -15,20 +15,10 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <QVBoxLayout>
-
-namespace {
-// The layer editor's word on what a printer keeps can be long: the bar shows it cut at its end,
-// where it has no room, not in its middle as it cuts a path (the editor logs it whole).
-QString fittedToBar(TevkProgressBar* bar, const QString& text)
-{
-    // A bar not on screen has no width of its own yet to fit to.
-    if (!bar || !bar->isVisible())
-        return text;
-    return QFontMetrics(TevkProgressBar::captionFont(), bar).elidedText(text, Qt::ElideRight, bar->width());
-}
-} // namespace
 
 TevkSliceModelWidget::TevkSliceModelWidget(QWidget* parent, TevkSliceModelHost* host)
     : TevkFrameWidget(parent), m_host(host)
@@ -130,7 +120,7 @@ void TevkSliceModelWidget::onPrinterValuesSetAside(const QString& text)
 {
     m_printerNote = text;
     if (!text.isEmpty())
-        showStatus(fittedToBar(m_host ? m_host->progressBar() : nullptr, text));
+        showStatus(fittedToBar(text));
 }
 
 void TevkSliceModelWidget::updateType(const QString& type)
@@ -162,7 +152,7 @@ void TevkSliceModelWidget::updateType(const QString& type)
     else if (!m_lastPrinterType.isEmpty())
         text = tr("The last slice was for %1: slice again for %2").arg(m_lastPrinterType, type);
     if (!note.isEmpty())
-        text = fittedToBar(bar, text.isEmpty() ? note : text + QStringLiteral(". ") + note);
+        text = fittedToBar(text.isEmpty() ? note : text + QStringLiteral(". ") + note);
     if (!text.isEmpty())
         showStatus(text);
 }
@@ -234,6 +224,33 @@ QString TevkSliceModelWidget::statusText(int printTimeS, float volumeMl, int lay
     if (openLayers > 0)
         text += gap + tr("Left open  %1: parts not lit").arg(openLayers);
     return text;
+}
+
+QString TevkSliceModelWidget::fittedToBar(const QString& text)
+{
+    TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr;
+    // A bar not on screen has no width of its own yet to fit to.
+    if (!bar || !bar->isVisible())
+        return text;
+    const QString fitted =
+        QFontMetrics(TevkProgressBar::captionFont(), bar).elidedText(text, Qt::ElideRight, bar->width());
+    if (fitted != text) {
+        m_cutText = fitted;
+        m_wholeText = text;
+        bar->installEventFilter(this);
+    }
+    return fitted;
+}
+
+bool TevkSliceModelWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr;
+    // The whole word, while the bar still shows it cut.
+    if (watched == bar && event->type() == QEvent::ToolTip && !m_cutText.isEmpty() && bar->getCaption() == m_cutText) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_wholeText, bar);
+        return true;
+    }
+    return TevkFrameWidget::eventFilter(watched, event);
 }
 
 void TevkSliceModelWidget::showStatus(const QString& text)

@@ -81,9 +81,17 @@ public slots:
     void onshowSliceBtnClicked();
     void onSliceButtonClicked();
 
+protected:
+    // The status bar's tooltip gives the whole of a word it shows cut.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setControlsEnabled(bool on);
     void showStatus(const QString& text);
+    // The layer editor's word on what a printer keeps can be long: the bar shows it cut at its
+    // end where it has no room, not in its middle as it cuts a path, and whole in its tooltip
+    // (the editor logs it whole too).
+    QString fittedToBar(const QString& text);
     // The job no longer matches the plate: its figures leave the status bar.
     void markStale();
     // The print request's slice has ended: the box is the user's again.
@@ -119,4 +127,6 @@ private:
     bool m_plateChangedSinceRequest = true;
     bool m_plateChangedSinceJob = true;
     QString m_printerNote; // what the layer editor set aside on the printer change under way
+    QString m_cutText;     // the last word the bar showed cut, and its whole
+    QString m_wholeText;
 };

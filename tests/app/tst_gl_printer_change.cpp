@@ -33,12 +33,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtMath>
 #include <QtTest/QtTest>
 
@@ -621,6 +623,13 @@ void TestPrinterChange::typedExposureComesBackWithItsPrinter()
     const QString word = QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2. TORVU C keeps what "
                                         "you set on layers 4-100: Exposure Time 7.250 s");
     QVERIFY2(shownWholeOrCutAtItsEnd(page->progressBar(), word), qPrintable(page->progressBar()->getCaption()));
+    // Cut, it is whole in the bar's tooltip.
+    if (page->progressBar()->getCaption() != word) {
+        QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), page->progressBar()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(page->progressBar(), &ask);
+        QTRY_COMPARE(QToolTip::text(), word);
+        QToolTip::hideText();
+    }
     QVERIFY(slicePanel->isSliceDirty());
 
     TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
