@@ -381,9 +381,11 @@ void TestSlicePanel::showSlices()
     QCOMPARE(named.count(), 1);
     QCOMPARE(named.first(), (QVariantList{QString(), QStringLiteral("TORVU 2")}));
     QCOMPARE(host.bar.getCaption(), QStringLiteral("The last slice was for TORVU C: slice again for TORVU 2"));
+    // Show Slices names the printer the job there was made for.
     const ViewerProbe otherType(panel);
     QVERIFY(!otherType.opened);
-    QCOMPARE(log.messages(), QStringList{warning});
+    QCOMPARE(log.messages(),
+             QStringList{QStringLiteral("Warning|The last slice was for TORVU C: slice again for TORVU 2.")});
     // The same type told again changes nothing.
     panel.updateType(QStringLiteral("TORVU 2"));
     QCOMPARE(named.count(), 1);
