@@ -7,6 +7,7 @@
 #include "TevkOverrideCursor.h"
 #include "TevkPrintProcessWid.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 
@@ -35,6 +36,10 @@ void TevkMainDisplayWidget::init()
     layout->addWidget(m_store);
     layout->addWidget(m_library);
     layout->addWidget(m_workspace);
+    m_panelSpace = new QWidget(this);
+    m_panelSpace->setObjectName(QStringLiteral("printerPanelSpace"));
+    m_panelSpace->hide();
+    layout->addWidget(m_panelSpace);
     layout->addWidget(m_deviceBar);
     setLayout(layout);
 
@@ -68,8 +73,30 @@ void TevkMainDisplayWidget::onMoving()
 
 void TevkMainDisplayWidget::placePanels()
 {
-    for (TevkPrintProcessWid* panel : m_deviceBar->printerPanels())
+    for (TevkPrintProcessWid* panel : m_deviceBar->printerPanels()) {
         panel->move(width() - kPanelRightMargin - panel->width(), kPanelTop);
+        panel->installEventFilter(this); // once: installing it again replaces it
+    }
+    reservePanelSpace();
+}
+
+void TevkMainDisplayWidget::reservePanelSpace()
+{
+    if (!m_panelSpace || !m_deviceBar)
+        return;
+    int shown = 0;
+    for (TevkPrintProcessWid* panel : m_deviceBar->printerPanels())
+        if (panel->isVisibleTo(this))
+            shown = qMax(shown, panel->width());
+    m_panelSpace->setFixedWidth(shown);
+    m_panelSpace->setVisible(shown > 0);
+}
+
+bool TevkMainDisplayWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && qobject_cast<TevkPrintProcessWid*>(watched))
+        reservePanelSpace();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TevkMainDisplayWidget::resizeEvent(QResizeEvent* event)

@@ -9,7 +9,8 @@ class TevkLayout;
 
 // The area below the title bar: the store page, the library page, the workspace and the printer
 // bar side by side. The main window decides which of them show; the container keeps the printers'
-// floating panels anchored to its top-right corner.
+// floating panels anchored to its top-right corner, and while one is shown the pages give up its
+// width, so that it covers nothing of them.
 class TevkMainDisplayWidget : public QWidget
 {
     Q_OBJECT
@@ -33,13 +34,17 @@ public:
 
 protected:
     void enterEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placePanels();
+    // The column left of the bar takes the width of the shown printer panel, none while none is.
+    void reservePanelSpace();
 
     StoreWidget* m_store = nullptr;
     LibraryUI* m_library = nullptr;
     TevkLayout* m_workspace = nullptr;
     TevkDeviceInformationBar* m_deviceBar = nullptr;
+    QWidget* m_panelSpace = nullptr; // the shown printer panel stands over it
 };
