@@ -429,6 +429,7 @@ void TestGlSlice3DViewer::escapeClosesWhileALayerIsDrawn()
     const QString job = dir.path() + QStringLiteral("/lattice.kstl");
     const LayerList layers = writeVectorJob(job, 1, 2560, 1600, 75.0f, {perforatedPlate(250, 0.3, 0.15)}, 1);
     QVERIFY(layers && layers->size() == 1);
+    TevkTestScreens::applyTheme();
     QPointer<TevkSliceView> view = new TevkSliceView(nullptr);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->resize(1024, 720);
@@ -441,6 +442,7 @@ void TestGlSlice3DViewer::escapeClosesWhileALayerIsDrawn()
     QVERIFY(view->isDrawing());
     QTRY_VERIFY(view->drawingNote()->isVisible());
     QVERIFY(view->drawingNote()->text().contains(QStringLiteral("layer 1")));
+    TevkTestScreens::saveScreenshot(view, QStringLiteral("slice_viewer_drawing"));
     // The maker starts on the layer; the window answers meanwhile.
     hold.release();
     QTest::keyClick(view, Qt::Key_Escape);
