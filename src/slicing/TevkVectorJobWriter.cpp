@@ -213,7 +213,7 @@ void dropEmptySpikes(Path& path)
 // The smallest path a printer lights, a unit square, in the grid square nearest a centre (screen
 // units) whose sides lie on units the format allows; turned as `turn` (counter-clockwise above 0).
 // It stands for a part that rounds to no area, which would otherwise be lost wherever it lies.
-Path smallestLitPath(const QPointF& centre, double turn)
+Path smallestLitPath(const QPointF& centre, int turn)
 {
     const auto lowSide = [](double v) {
         const cInt low = cInt(std::floor(v));
@@ -221,7 +221,7 @@ Path smallestLitPath(const QPointF& centre, double turn)
     };
     const cInt x = lowSide(centre.x()), y = lowSide(centre.y());
     Path square{IntPoint(x, y), IntPoint(x + 1, y), IntPoint(x + 1, y + 1), IntPoint(x, y + 1)};
-    if (turn < 0.0)
+    if (turn < 0)
         ClipperLib::ReversePath(square);
     return square;
 }
@@ -588,8 +588,9 @@ Paths simpleOnGrid(Paths paths, bool firstSeries)
 // The layer's rounded paths made simple on the grid. Paths that meet nothing are kept as they are
 // (below); the rest goes in groups whose boxes (grown by a unit) meet, each checked (by rings about
 // one centre, else by a sweep), kept as rounded where simple, and united only where it is not.
-// `smallest` holds, by path, what stands for it where it rounds to no area (empty: nothing does).
-Paths layerSimpleOnGrid(Paths paths, const Paths& smallest, bool firstSeries)
+// `standIns` holds, by path, the centre and turn of what stands for it where it rounds to no area
+// (turn 0: nothing does).
+Paths layerSimpleOnGrid(Paths paths, const std::vector<std::pair<QPointF, int>>& standIns, bool firstSeries)
 {
     // What is stored, by the place of the path it comes from, so that a layer comes out in the order
     // it was given where nothing is united.
@@ -599,7 +600,7 @@ Paths layerSimpleOnGrid(Paths paths, const Paths& smallest, bool firstSeries)
     for (std::size_t i = 0; i < paths.size(); ++i) {
         Path& path = paths[i];
         twiceArea += ClipperLib::Area(path);
-        const bool standIn = i < smallest.size() && !smallest[i].empty();
+        const bool standIn = i < standIns.size() && standIns[i].second != 0;
         // A path of one point has no edge to cross or light: stored as given.
         if (!standIn && !path.empty() &&
             std::all_of(path.begin(), path.end(), [&path](const IntPoint& p) { return p == path[0]; })) {
@@ -611,7 +612,7 @@ Paths layerSimpleOnGrid(Paths paths, const Paths& smallest, bool firstSeries)
         // A part that had area as cut keeps light where all of it rounds away (a pin on a grid point
         // rounds to spikes about it); a hole that rounds away closes.
         if (path.empty() && standIn) {
-            path = smallest[i];
+            path = smallestLitPath(standIns[i].first, standIns[i].second);
             twiceArea += ClipperLib::Area(path);
         }
     }
@@ -809,7 +810,8 @@ Paths TevkVectorJobWriter::tracedOnGrid(const Paths& paths, bool firstSeries)
     return paths.empty() ? Paths() : traceOnGrid(paths, firstSeries);
 }
 
-Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale, Paths* smallest) const
+Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale,
+                                       std::vector<std::pair<QPointF, int>>* standIns) const
 {
     Paths paths;
     paths.reserve(std::size_t(outlines.size()));
@@ -862,9 +864,9 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
             }
         }
     }
-    // Each outline's area as given and the centre of its box, screen units: what stands for it where
-    // it rounds to no area.
-    thread_local std::vector<std::pair<double, QPointF>> given;
+    // Each outline's area as given, screen units: whether something stands for it where it rounds to
+    // no area.
+    thread_local std::vector<double> given;
     given.clear();
     double layerArea = 0.0;
     for (int i = 0; i < outlines.size(); ++i) {
@@ -884,18 +886,17 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
             at = next;
         }
         paths.push_back(std::move(path));
-        given.emplace_back(twiceArea, onScreen((extents[std::size_t(i)].low + extents[std::size_t(i)].high) / 2.0));
+        given.push_back(twiceArea);
         layerArea += twiceArea;
     }
-    if (smallest) {
+    if (standIns) {
         // Outer borders turn as the layer does as a whole, holes the other way; an outline of no area
         // as given (float noise along a line aside) stands for nothing.
         constexpr double kNoArea = 1e-9;
-        smallest->assign(paths.size(), Path());
+        standIns->resize(paths.size());
         for (std::size_t i = 0; i < given.size(); ++i) {
-            const double twiceArea = given[i].first;
-            if (std::abs(twiceArea) > kNoArea && (twiceArea > 0.0) == (layerArea > 0.0))
-                (*smallest)[i] = smallestLitPath(given[i].second, twiceArea);
+            const bool part = std::abs(given[i]) > kNoArea && (given[i] > 0.0) == (layerArea > 0.0);
+            (*standIns)[i] = {onScreen((extents[i].low + extents[i].high) / 2.0), part ? (given[i] > 0.0 ? 1 : -1) : 0};
         }
     }
     return paths;
@@ -904,9 +905,10 @@ Paths TevkVectorJobWriter::layerOnGrid(const QVector<QPolygonF>& outlines, int s
 QByteArray TevkVectorJobWriter::polygonList(const QVector<QPolygonF>& layerOutlines, int sliceScale) const
 {
     // Each polygon closed by its first point, as the layers are.
-    Paths smallest;
+    thread_local std::vector<std::pair<QPointF, int>> standIns;
+    standIns.clear();
     Paths paths =
-        layerSimpleOnGrid(layerOnGrid(layerOutlines, sliceScale, &smallest), smallest, m_series == Series::One);
+        layerSimpleOnGrid(layerOnGrid(layerOutlines, sliceScale, &standIns), standIns, m_series == Series::One);
     for (Path& path : paths) {
         if (!(path.back() == path.front()))
             path.push_back(path.front());

@@ -10,6 +10,8 @@
 #include <polyclipping/clipper.hpp>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QIODevice;
 
@@ -80,11 +82,12 @@ public:
     static quint16 firstSeriesWord(double screenUnits);
 
 private:
-    // The corners in the series' units as written. In the first series `smallest` (if given) gets, by
-    // outline, the smallest lit path at the grid square nearest its centre where it is a part with
-    // area as given, empty where it is a hole or has none.
+    // The corners in the series' units as written. In the first series `standIns` (if given) gets, by
+    // outline, the centre of its box (screen units) and its turn (+1 counter-clockwise, -1 clockwise)
+    // where it is a part with area as given, turn 0 where it is a hole or has none: where it rounds to
+    // no area, the smallest lit path there stands for it.
     ClipperLib::Paths layerOnGrid(const QVector<QPolygonF>& outlines, int sliceScale,
-                                  ClipperLib::Paths* smallest = nullptr) const;
+                                  std::vector<std::pair<QPointF, int>>* standIns = nullptr) const;
     bool append(const QByteArray& bytes);
     quint8 tenthsByte(double value, const char* what, int layerIndex);
 
