@@ -5,8 +5,8 @@
 // layer, and the peak memory; the floor is QImage::loadFromData of the same layer picture. The
 // layers are made on the viewer's maker thread: a step ends when the viewer says the layer is
 // shown and it is painted, and a 5 ms timer on the window's thread records the longest time the
-// thread was held during each kind of step. The picture job's 3D page is also timed the former
-// way, read and decoded on the window's thread, in the same run.
+// thread was held during each kind of step. The picture job's first visits are also timed the
+// former way, read and decoded on the window's thread, in the same run.
 //
 //   bench_slice_viewer [--kcode job.kcode] [--kstl job.kstl --kstl-printer TYPE] [--samples N]
 //                      [--step-limit SECONDS] [--no-drag]
@@ -212,8 +212,8 @@ QVector<double> steps(TevkSliceView& view, const QVector<int>& layers)
     return ms;
 }
 
-// The picture job's 3D step as the viewer made it before it had a maker thread: the layer read,
-// decoded, scaled and turned on the window's thread, then painted.
+// A picture job's step as the viewer made it before it had a maker thread: the layer read and
+// decoded (for the 3D page also scaled and turned) on the window's thread, then painted.
 QVector<double> formerPictureSteps(TevkSliceView& view, const QString& job, const LayerList& layers,
                                    const QVector<int>& visit)
 {
@@ -221,14 +221,19 @@ QVector<double> formerPictureSteps(TevkSliceView& view, const QString& job, cons
     reader.open(job);
     QVector<double> ms;
     QElapsedTimer clock;
+    const bool threeD = view.currentPage() == 1;
     for (int n : visit) {
         pulse->restart();
         clock.start();
         QImage texture = reader.readLayer(n);
-        if (texture.width() > TevkSliceView::Max3DTextureSide || texture.height() > TevkSliceView::Max3DTextureSide)
-            texture = texture.scaled(TevkSliceView::Max3DTextureSide, TevkSliceView::Max3DTextureSide,
-                                     Qt::KeepAspectRatio, Qt::FastTransformation);
-        view.slice3DViewer()->setImage(texture.mirrored(false, true), layers->at(n - 1).z);
+        if (!threeD) {
+            view.imageViewer()->setImage(texture, 0);
+        } else {
+            if (texture.width() > TevkSliceView::Max3DTextureSide || texture.height() > TevkSliceView::Max3DTextureSide)
+                texture = texture.scaled(TevkSliceView::Max3DTextureSide, TevkSliceView::Max3DTextureSide,
+                                         Qt::KeepAspectRatio, Qt::FastTransformation);
+            view.slice3DViewer()->setImage(texture.mirrored(false, true), layers->at(n - 1).z);
+        }
         QApplication::processEvents();
         ms.append(clock.nsecsElapsed() / 1e6);
         pulse->tick();
@@ -286,6 +291,8 @@ void kcodeBench(const QString& job, int samples)
     waitShown(view);
 
     const QVector<int> visit = spread(count, samples, 7);
+    // The former way first, with a reader of its own, on layers of its own.
+    print("2D page, first visit, the former way", formerPictureSteps(view, job, layers, spread(count, samples, 31)));
     print("2D page, first visit", steps(view, visit));
     print("2D page, revisit", steps(view, visit));
     view.onChangeView(true);
