@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 
 using namespace SliceJobs;
 
@@ -83,22 +84,23 @@ QVector<QPolygonF> perforatedPlate(int n, double pitch, double hole)
 }
 
 // Holds the layer maker's thread until released, so that a test can look at the window while a
-// layer is still being made, whatever the machine's speed.
+// layer is still being made, whatever the machine's speed. The semaphore outlives a test that
+// fails before the maker reaches the hold.
 struct MakerHold
 {
     MakerHold()
     {
         QMetaObject::invokeMethod(
-            TevkSliceLayerMaker::instance(), [this] { released.acquire(); }, Qt::QueuedConnection);
+            TevkSliceLayerMaker::instance(), [released = released] { released->acquire(); }, Qt::QueuedConnection);
     }
     ~MakerHold() { release(); }
     void release()
     {
         if (!done)
-            released.release();
+            released->release();
         done = true;
     }
-    QSemaphore released;
+    std::shared_ptr<QSemaphore> released = std::make_shared<QSemaphore>();
     bool done = false;
 };
 
