@@ -13,7 +13,6 @@
 #include "TevkWindowDrag.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
