@@ -3,6 +3,7 @@
 // layouts in the general and the detail picture, the read-out and the dialog's own handling.
 #include "TevkImageViewer.h"
 #include "TevkKcodeLayerReader.h"
+#include "TevkSliceOutlineDecoder.h"
 #include "TevkSliceView.h"
 #include "helper_slice_jobs.h"
 #include "helper_slicingui.h"
@@ -11,8 +12,10 @@
 #include "TevkTestEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -20,6 +23,8 @@
 #include <QtTest>
 
 #include <zlib.h>
+
+#include <cmath>
 
 using namespace SliceJobs;
 
@@ -113,6 +118,7 @@ private slots:
     void vectorGeneralAndDetail();
     void lastVectorBlockEndsBeforeTheSummary();
     void vectorOddLayerRecords();
+    void vectorPictureIsOneFillOfItsOutlines();
     void missingVectorFileWarnsOncePerViewer();
     void layersOutsideTheListAreIgnored();
     void emptyLayerList();
@@ -382,6 +388,55 @@ void TestSliceView::vectorOddLayerRecords()
     QCOMPARE(v.view.imageViewer()->image().size(), QSize(2560, 1600));
     QCOMPARE(centreGrey(v.view), 0);
     QVERIFY(v.view.imageViewer()->message().isEmpty());
+}
+
+void TestSliceView::vectorPictureIsOneFillOfItsOutlines()
+{
+    // The 2D picture is filled band by band; it must be the picture of one fill of the layer:
+    // slanted and round outlines across the bands' edges, holes, crossing and overlapping parts.
+    QTemporaryDir dir;
+    const QString job = dir.path() + QStringLiteral("/parts.kstl");
+    QVector<QPolygonF> layer;
+    for (int i = 0; i < 12; ++i) {
+        QPolygonF disc;
+        const QPointF centre(-70 + i * 12.3, -35 + i * 5.7);
+        for (int k = 0; k < 90; ++k)
+            disc << centre + QPointF(5 * std::cos(k * M_PI / 45), 4.1 * std::sin(k * M_PI / 45));
+        layer << disc;
+        QPolygonF hole = square(centre.x() - 1.3, centre.y() - 0.9, 2.2);
+        std::reverse(hole.begin(), hole.end());
+        layer << hole;
+    }
+    layer << square(-20, 20, 30) << square(-5, 30, 30)
+          << QPolygonF({QPointF(40, -50), QPointF(80, -10), QPointF(35, 40), QPointF(60, -45)});
+    const LayerList layers = writeVectorJob(job, 1, 2560, 1600, 75.0f, {layer}, 1);
+    QVERIFY(layers && layers->size() == 1);
+    Viewer v(job, QStringLiteral("TORVU"), layers);
+    const QImage picture = v.view.imageViewer()->image();
+    QCOMPARE(picture.size(), QSize(2560, 1600));
+
+    QFile file(job);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.seek(layers->first().fileOffset));
+    QPainterPath path = TevkSliceOutlineDecoder::parsePainterPath(file.read(file.size() - 18 - file.pos()), 1);
+    path.setFillRule(Qt::WindingFill);
+    QImage whole(picture.size(), QImage::Format_Grayscale8);
+    whole.fill(0);
+    QPainter painter(&whole);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPath(path);
+    painter.end();
+    int lit = 0, differ = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) {
+            const int a = whole.constScanLine(y)[x], b = picture.constScanLine(y)[x];
+            lit += a > 0 ? 1 : 0;
+            differ += qAbs(a - b) > 1 ? 1 : 0;
+        }
+    QVERIFY2(lit > 100000, qPrintable(QString::number(lit)));
+    QCOMPARE(differ, 0);
 }
 
 void TestSliceView::missingVectorFileWarnsOncePerViewer()
