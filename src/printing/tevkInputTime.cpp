@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QRegExpValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,15 +49,13 @@ tevkInputTime::tevkInputTime(QWidget* parent, QString title, QString prompt, QSt
     m_pTimeLabel->setFixedWidth(120);
     m_pValueEdit = new TevkLineEdit(this);
     m_pValueEdit->setText(QStringLiteral("10"));
-    m_pValueEdit->setDoubleRange(1, 99);
+    // Whole seconds, 1 to 99, taken as typed or refused whole when the field is left ("7.25" is
+    // refused, never 72).
+    m_pValueEdit->setNumberRange(1, 99, 0);
     m_pValueEdit->setTextMargins(5, 0, 0, 0);
     m_pValueEdit->setN(1);
     m_pValueEdit->b_stepEnabled = true;
     m_pValueEdit->secondlabelshow();
-    // Whole seconds only; the range validator of the field would let decimals and a leading 0 in.
-    m_pValueEdit->setValidator(
-        new QRegExpValidator(QRegExp(QStringLiteral("[1-9][0-9]{0,1}"), Qt::CaseSensitive), m_pValueEdit));
-    m_pValueEdit->setText(QStringLiteral("10"));
     auto* inputRow = new QHBoxLayout;
     inputRow->addStretch(1);
     inputRow->addWidget(m_pTimeLabel);
@@ -99,6 +96,10 @@ tevkInputTime::tevkInputTime(QWidget* parent, QString title, QString prompt, QSt
 void tevkInputTime::confirm()
 {
     const QString text = m_pValueEdit->text();
+    // A refused time (judged as the click on OK left the field, or now) keeps the dialog open, its
+    // word beside the field; the next OK takes the time shown.
+    if (!text.isEmpty() && (!m_pValueEdit->takeTyped() || !m_pValueEdit->shownRefusal().isEmpty()))
+        return;
     if (!text.isEmpty()) {
         bool ok = false;
         const int value = text.toInt(&ok, 10);

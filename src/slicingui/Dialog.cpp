@@ -1,6 +1,7 @@
 #include "Dialog.h"
 
 #include "TevkMessageBox.h"
+#include "TevkNumberField.h"
 #include "ThicknessEditDialog.h"
 #include "ui_Dialog.h"
 
@@ -106,6 +107,12 @@ void Dialog::initOtherWidgets()
     initHeight(m_ui->heightOthers);
     m_ui->exposureFirstThree->setReadOnly(true);
     m_ui->exposureOthers->setReadOnly(true);
+    // A typed number is taken or refused as a whole when its box is left, "2,5" as 2.5.
+    for (QDoubleSpinBox* box : {m_ui->shrinkFirstThree, m_ui->shrinkOthers, m_ui->offsetXFirstThree,
+                                m_ui->offsetXOthers, m_ui->offsetYFirstThree, m_ui->offsetYOthers})
+        TevkNumberField::attach(box, box->minimum(), box->maximum(), box->decimals());
+    for (QSpinBox* box : {m_ui->powerFirstThree, m_ui->powerOthers})
+        TevkNumberField::attach(box, box->minimum(), box->maximum(), 0);
 }
 
 void Dialog::initPreference(SlicePreference& preference, const QString& type)
@@ -504,6 +511,8 @@ bool Dialog::isThicknessSettingEmpty() const
 
 void Dialog::on_ok_clicked()
 {
+    if (!TevkNumberField::judgeFocused())
+        return;
     QString message;
     if (isResinNameEmpty())
         message = tr("Resin Name is Null or empty. Please try again.");

@@ -1,6 +1,7 @@
 #include "TevkAdvancedSettingDlg.h"
 
 #include "TevkAdvanceSettingModel.h"
+#include "TevkNumberField.h"
 #include "TevkShadowPainter.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkTextButton.h"
@@ -65,6 +66,8 @@ void TevkAdvancedSettingDlg::init()
     m_wallThicknessBox->setRange(1, 99);
     m_wallThicknessBox->setSingleStep(1);
     m_wallThicknessBox->setFixedSize(102, 20);
+    m_wallThicknessBox->setObjectName(QStringLiteral("wallThicknessBox"));
+    TevkNumberField::attach(m_wallThicknessBox, 1, 99, 0);
 
     auto* fillLabel = new QLabel(tr("Fill Style"), this);
     fillLabel->setFixedWidth(labelWidth);
@@ -206,6 +209,10 @@ void TevkAdvancedSettingDlg::change_reportsDirectory()
 
 void TevkAdvancedSettingDlg::submit_clicked()
 {
+    // A refused typing keeps the dialog open with its word; the value before is not written silently.
+    TevkNumberField* wall = TevkNumberField::of(m_wallThicknessBox);
+    if (wall && !wall->judge())
+        return;
     m_model->setWallThickness(m_wallThicknessBox->value());
     // No current item (a stored style out of range) reads as 0, Triangular.
     m_model->setFillStyle(m_fillStyleBox->currentData().toInt());

@@ -3,6 +3,7 @@
 
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
+#include "TevkNumberField.h"
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
@@ -304,6 +305,8 @@ void TevkSliceModelWidget::endPrintRequest()
 
 void TevkSliceModelWidget::onSliceButtonClicked()
 {
+    // A number still being typed in a panel is taken or refused before the slice reads the ranges.
+    TevkNumberField::judgeFocused();
     if (!confirmPlateFits()) {
         endPrintRequest();
         return;

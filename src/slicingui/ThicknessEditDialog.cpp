@@ -1,12 +1,13 @@
 #include "ThicknessEditDialog.h"
 
 #include "TevkMessageBox.h"
+#include "TevkNumberField.h"
 #include "ui_ThicknessEditDialog.h"
 
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 ThicknessEditDialog::ThicknessEditDialog(QWidget* parent)
     : TevkFramedSettingsDialog(parent), m_ui(new Ui_ThicknessEditDialog)
@@ -23,8 +24,11 @@ ThicknessEditDialog::ThicknessEditDialog(QWidget* parent)
     unitLayout->addStretch();
     unitLayout->addWidget(unit, 0, Qt::AlignRight);
 
-    m_ui->thicknessLineEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(thicknessPattern()), m_ui->thicknessLineEdit));
+    // Each field takes a number as a whole when it is left, or refuses it whole with a word: the
+    // thickness 0.010 to 0.500 mm in steps of 0.005, the times with the decimal their boxes show.
+    TevkNumberField::attach(m_ui->thicknessLineEdit, 0.01, 0.5, 3)->setStep(0.005);
+    for (QDoubleSpinBox* time : {m_ui->exposureSpinBox, m_ui->firstThreeExposure})
+        TevkNumberField::attach(time, time->minimum(), time->maximum(), time->decimals());
     connect(m_ui->m_pBtnAboutusClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -88,6 +92,9 @@ bool ThicknessEditDialog::isThicknessUnique() const
 
 void ThicknessEditDialog::on_ok_clicked()
 {
+    // OK by its key leaves no field: a refused typing stays shown with its word.
+    if (!TevkNumberField::judgeFocused())
+        return;
     QString message;
     if (isThicknessEmpty())
         message = tr("Layer Thickness is Null or empty. Please try again.");

@@ -169,10 +169,10 @@ TevkNumberField* TevkNumberField::of(const QWidget* field)
     return nullptr;
 }
 
-void TevkNumberField::judgeFocused()
+bool TevkNumberField::judgeFocused()
 {
-    if (TevkNumberField* judge = of(QApplication::focusWidget()))
-        judge->judge();
+    TevkNumberField* judge = of(QApplication::focusWidget());
+    return !judge || judge->judge();
 }
 
 void TevkNumberField::setRange(double min, double max, int decimals)

@@ -44,8 +44,9 @@ public:
     // The judge attached to a field (or to the box whose text a line edit is), or null.
     static TevkNumberField* of(const QWidget* field);
     // Judges the typing of the field that holds the keyboard focus, if it is a judged number field:
-    // what reads the fields' values (a slice) calls it first.
-    static void judgeFocused();
+    // what reads the fields' values (a slice, a dialog's OK) calls it first. False when the typing
+    // was refused.
+    static bool judgeFocused();
 
     void setRange(double min, double max, int decimals);
     // Only whole steps of `step` from 0 are taken (0 = any).

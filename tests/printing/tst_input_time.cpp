@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -95,33 +96,45 @@ void TestInputTime::result()
     QCOMPARE(got, expected);
 }
 
+// The keys stay as typed; the field then takes the whole of them as whole seconds 1 to 99, or
+// refuses the whole and shows the time before (10) with a word: never what is left of the keys.
 void TestInputTime::typing_data()
 {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("leading 0 refused") << "0"
-                                       << "";
-    QTest::newRow("0 after a digit taken") << "10"
-                                           << "10";
-    QTest::newRow("9 then 9") << "99"
-                              << "99";
-    QTest::newRow("third digit refused") << "123"
-                                         << "12";
-    QTest::newRow("no sign") << "-5"
-                             << "5";
-    QTest::newRow("no decimals") << "5.5"
-                                 << "55";
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("0") << "0"
+                       << "10" << true;
+    QTest::newRow("10") << "10"
+                        << "10" << false;
+    QTest::newRow("99") << "99"
+                        << "99" << false;
+    QTest::newRow("7,0") << "7,0"
+                         << "7" << false;
+    QTest::newRow("three digits") << "123"
+                                  << "10" << true;
+    QTest::newRow("a sign") << "-5"
+                            << "10" << true;
+    QTest::newRow("decimals") << "5.5"
+                              << "10" << true;
+    QTest::newRow("7.25, not 72") << "7.25"
+                                  << "10" << true;
 }
 
 void TestInputTime::typing()
 {
     QFETCH(QString, keys);
     QFETCH(QString, shown);
+    QFETCH(bool, refused);
     tevkInputTime dialog(nullptr, "Clean", "Exposure time", "empty");
     QCOMPARE(dialog.valueEdit()->text(), QString("10"));
-    dialog.valueEdit()->clear();
+    QSignalSpy refusals(dialog.valueEdit(), &TevkLineEdit::refused);
+    dialog.valueEdit()->selectAll();
     QTest::keyClicks(dialog.valueEdit(), keys);
+    QCOMPARE(dialog.valueEdit()->text(), keys);
+    QCOMPARE(dialog.valueEdit()->takeTyped(), !refused);
     QCOMPARE(dialog.valueEdit()->text(), shown);
+    QCOMPARE(refusals.count(), refused ? 1 : 0);
 }
 
 void TestInputTime::emptyFieldWarnsWithCallersMessage()

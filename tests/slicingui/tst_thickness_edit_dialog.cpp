@@ -1,5 +1,6 @@
 // The thickness editor: its start values, the thickness form while typing and on OK, the taken
 // thicknesses, the exposure ranges and the three refusals.
+#include "TevkNumberField.h"
 #include "ThicknessEditDialog.h"
 #include "helper_slicingui.h"
 
@@ -90,33 +91,43 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("taken");
+        // Taken whole when the field is left, in the field's form, or refused whole: the field then
+        // shows what it showed before (the form's 0.100).
         QTest::newRow("0.125") << "0.125"
-                               << "0.125";
+                               << "0.125" << true;
         QTest::newRow("0.500") << "0.500"
-                               << "0.500";
-        QTest::newRow("third decimal 2") << "0.012"
-                                         << "0.01";
+                               << "0.500" << true;
+        QTest::newRow("0.05") << "0.05"
+                              << "0.050" << true;
+        QTest::newRow("off the steps of 0.005") << "0.012"
+                                                << "0.100" << false;
         QTest::newRow("0.51") << "0.51"
-                              << "0.5";
+                              << "0.100" << false;
         QTest::newRow("0.6") << "0.6"
-                             << "0.";
+                             << "0.100" << false;
         QTest::newRow("four decimals") << "0.1255"
-                                       << "0.125";
+                                       << "0.100" << false;
         QTest::newRow("no leading zero") << ".1"
-                                         << "";
+                                         << "0.100" << true;
         QTest::newRow("comma") << "0,1"
-                               << "0";
-        QTest::newRow("beginning only") << "0.0"
-                                        << "0.0";
+                               << "0.100" << true;
+        QTest::newRow("below the range") << "0.0"
+                                         << "0.100" << false;
+        QTest::newRow("a letter") << "0.1a"
+                                  << "0.100" << false;
     }
     void typingKeepsOnlyWhatCanBecomeAThickness()
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(bool, taken);
         ThicknessEditDialog d;
         QLineEdit* edit = field(d);
         edit->clear();
         QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(TevkNumberField::of(edit)->judge(), taken);
         QCOMPARE(edit->text(), shown);
     }
 
