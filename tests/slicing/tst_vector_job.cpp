@@ -1042,7 +1042,7 @@ void TestVectorJob::simpleAgreesWithSlabs()
     std::mt19937 random(7);
     std::uniform_int_distribution<int> count(1, 3);
     int compared = 0, notSimple = 0, holes = 0, holesSimple = 0;
-    for (int trial = 0; trial < 20000; ++trial) {
+    for (int trial = 0; compared < 20000 && trial < 40000; ++trial) {
         ClipperLib::Paths paths;
         // Every other layout: a part and its hole with corners on the border, maybe another part.
         const bool withHole = trial % 2 == 1;
@@ -1095,7 +1095,7 @@ void TestVectorJob::simpleAgreesWithSlabs()
         holesSimple += withHole && simple ? 1 : 0;
     }
     // Both kinds came up often enough to count, with holes on their borders and without.
-    QVERIFY2(compared > 10000 && notSimple > 1000 && compared - notSimple > 1000 && holesSimple > 300 &&
+    QVERIFY2(compared == 20000 && notSimple > 1000 && compared - notSimple > 1000 && holesSimple > 300 &&
                  holes - holesSimple > 500,
              qPrintable(QStringLiteral("%1 compared, %2 not simple, %3 with holes of which %4 simple")
                             .arg(compared)
