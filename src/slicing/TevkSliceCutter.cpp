@@ -960,50 +960,70 @@ std::vector<TevkSliceCutter::Band> TevkSliceCutter::findBands(const Mesh& mesh)
     std::map<Cell, std::vector<quint32>> cells;
     for (quint32 h : open)
         cells[cellOf(*m.origin(h))].push_back(h);
+    // Where many open edges start in one cell (the tip of a cone whose faces share no corner), the
+    // cell is also sorted by the cells the edges end in: an edge looks only at those that end near
+    // where it starts, as a side or a copy of it does (a copy that ends halfway along it, where a
+    // face is split and its neighbour is not, is not looked for there).
+    constexpr std::size_t kManyInACell = 64;
+    std::map<Cell, std::vector<std::pair<Cell, quint32>>> byEnd;
+    for (const auto& cell : cells) {
+        if (cell.second.size() <= kManyInACell)
+            continue;
+        auto& sorted = byEnd[cell.first];
+        for (const quint32 h : cell.second)
+            sorted.emplace_back(cellOf(*m.end(h)), h);
+        std::sort(sorted.begin(), sorted.end());
+    }
     std::vector<Pair> pairs;
     std::vector<quint32> seams;
-    for (quint32 u : open) {
+    const auto look = [&](quint32 u, quint32 l) {
+        if (l == u)
+            return;
         const QVector3D& a = *m.origin(u);
         const QVector3D& b = *m.end(u);
-        const Cell c = cellOf(b);
-        for (qint64 dx = -1; dx <= 1; ++dx) {
-            for (qint64 dy = -1; dy <= 1; ++dy) {
-                for (qint64 dz = -1; dz <= 1; ++dz) {
-                    const auto it = cells.find(Cell{std::get<0>(c) + dx, std::get<1>(c) + dy, std::get<2>(c) + dz});
-                    if (it == cells.end())
-                        continue;
-                    for (quint32 l : it->second) {
-                        if (l == u)
-                            continue;
-                        const QVector3D& b2 = *m.origin(l);
-                        const QVector3D& a2 = *m.end(l);
-                        // An edge that starts where this one ends and runs back along it, on it or
-                        // over it (the same edge of two faces never welded, whose corners a file
-                        // rounded face by face, or a face split where its neighbour is not): a seam
-                        // closed where it lies.
-                        if ((b - b2).length() <= kSeamMm &&
-                            (offEdge(a2, a, b) <= kSeamMm || offEdge(a, b2, a2) <= kSeamMm)) {
-                            seams.push_back(u);
-                            seams.push_back(l);
-                            continue;
-                        }
-                        if (l < u)
-                            continue;
-                        const float one = (b - b2).length(), other = (a - a2).length();
-                        const float apart = std::max(one, other);
-                        // Sides of a slit run against each other, apart and by less than they are
-                        // long, each with its face turned away from the other: the two sides of one
-                        // narrow face (a strip of a wall whose vertices were never welded to the
-                        // next) hold the face between them, no slit.
-                        const QVector3D along = b - a, back = a2 - b2;
-                        if (!(apart < reach) || apart <= kSeamMm || apart >= std::min(along.length(), back.length()) ||
-                            QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length() ||
-                            m.he[u].vertex == m.he[l].vertex || !facesAway(m, u, (a2 + b2) / 2.0f) ||
-                            !facesAway(m, l, (a + b) / 2.0f))
-                            continue;
-                        pairs.push_back(Pair{apart, u, l});
-                    }
-                }
+        const QVector3D& b2 = *m.origin(l);
+        const QVector3D& a2 = *m.end(l);
+        // An edge that starts where this one ends and runs back along it, on it or over it (the
+        // same edge of two faces never welded, whose corners a file rounded face by face, or a face
+        // split where its neighbour is not): a seam closed where it lies.
+        if ((b - b2).length() <= kSeamMm && (offEdge(a2, a, b) <= kSeamMm || offEdge(a, b2, a2) <= kSeamMm)) {
+            seams.push_back(u);
+            seams.push_back(l);
+            return;
+        }
+        if (l < u)
+            return;
+        const float apart = std::max((b - b2).length(), (a - a2).length());
+        // Sides of a slit run against each other, apart and by less than they are long, each with
+        // its face turned away from the other: the two sides of one narrow face (a strip of a wall
+        // whose vertices were never welded to the next) hold the face between them, no slit.
+        const QVector3D along = b - a, back = a2 - b2;
+        if (!(apart < reach) || apart <= kSeamMm || apart >= std::min(along.length(), back.length()) ||
+            QVector3D::dotProduct(along, back) > -0.5f * along.length() * back.length() ||
+            m.he[u].vertex == m.he[l].vertex || !facesAway(m, u, (a2 + b2) / 2.0f) || !facesAway(m, l, (a + b) / 2.0f))
+            return;
+        pairs.push_back(Pair{apart, u, l});
+    };
+    const auto around = [](const Cell& c, int k) {
+        return Cell{std::get<0>(c) + k % 3 - 1, std::get<1>(c) + k / 3 % 3 - 1, std::get<2>(c) + k / 9 - 1};
+    };
+    for (quint32 u : open) {
+        const Cell ends = cellOf(*m.end(u)), starts = cellOf(*m.origin(u));
+        for (int k = 0; k < 27; ++k) {
+            const auto it = cells.find(around(ends, k));
+            if (it == cells.end())
+                continue;
+            if (it->second.size() <= kManyInACell) {
+                for (quint32 l : it->second)
+                    look(u, l);
+                continue;
+            }
+            const auto& sorted = byEnd[it->first];
+            for (int j = 0; j < 27; ++j) {
+                const Cell near = around(starts, j);
+                auto from = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(near, quint32(0)));
+                for (; from != sorted.end() && from->first == near; ++from)
+                    look(u, from->second);
             }
         }
     }
