@@ -134,6 +134,8 @@ TevkNumberField* TevkNumberField::attach(QComboBox* field, double min, double ma
 {
     if (!field->isEditable())
         field->setEditable(true);
+    // The list's completion would write an entry over the typing ("1" becoming "15") and choose it.
+    field->setCompleter(nullptr);
     TevkNumberField* judge = install(field, field->lineEdit(), min, max, decimals);
     judge->m_box = field;
     return judge;
