@@ -123,9 +123,9 @@ public:
     TevkPlateGate* plateGate() const { return m_pGate; }
 
     int operationMode() const { return m_operationMode; }
-    // Why what (an open, "open a.stl") is refused now, in the words Ctrl+O is refused with: the
-    // plate does not change in Slice mode. Empty when it is not.
-    QString whySliceModeRefuses(const QString& what) const;
+    // Leaves Slice mode as its tool's key does, for a request from outside the page that changes
+    // the plate (a later start's open); nothing in another mode.
+    void leaveSliceMode();
     // The plate's one busy state, asked by every control of the page and by the gate: true while
     // a task holds the plate (from its start, a print's wait included, until its end handler has
     // asked its questions and placed its result) and while the view still takes the pictures a
@@ -317,6 +317,8 @@ private:
     void whenOpenStillWanted(const QString& files, std::function<void()> act);
     // Asks through ask: a question asked for a later start closes should that start give up.
     int askForOpen(const std::function<int()>& ask);
+    // "Not opened <files>.", with why when the start that handed them over gave up at a question.
+    QString notOpened(const QString& files) const;
     void endOpen(bool placed, const QString& why = QString());
     // The page's controls for a held plate, and for a free one.
     void lockPage();
@@ -450,7 +452,8 @@ private:
     QString m_arrangeNotice; // told by the arranger before its last progress step
     TevkProgressBar* m_pProgressBar = nullptr;
     std::function<void()> m_findPrinters;
-    OpenAsker m_openAsker;  // the open a later start waits for, until it is told
-    QString m_sceneReading; // the project file being read
+    OpenAsker m_openAsker;      // the open a later start waits for, until it is told
+    QString m_sceneReading;     // the project file being read
+    bool m_askerGaveUp = false; // the open's later start gave up while a question was open for it
     TevkPlateGate* m_pGate = nullptr;
 };

@@ -247,6 +247,7 @@ void TevkLayout::loadFilesNow(const QStringList& requested, bool startPrint, con
     // An open that nobody waits for any more is told so; the new one takes its place.
     endOpen(false, tr("another open came first"));
     m_openAsker = std::move(asker);
+    m_askerGaveUp = false;
     QStringList files;
     for (const QString& path : requested) {
         const QFileInfo info(path);
@@ -372,7 +373,7 @@ void TevkLayout::onLoadingModelFinished(TevkModelLoader::ModelInfo modelInfo)
         if (answer == DefectiveAnswer::GiveUp) {
             m_startPrint = false;
             // Nothing of the load is placed, the models that needed no repair included.
-            const QString said = tr("Not opened %1.").arg(paths);
+            const QString said = notOpened(paths);
             m_pGate->tell(said);
             endOpen(false, said);
             return;
@@ -463,7 +464,7 @@ void TevkLayout::onLoadSceneFinished(TevkModelLoader::SceneInfo sceneInfo)
         }
         // The project has not touched the plate yet.
         if (answer == DefectiveAnswer::GiveUp) {
-            const QString said = tr("Not opened %1.").arg(sceneInfo.scenePath);
+            const QString said = notOpened(sceneInfo.scenePath);
             m_pGate->tell(said);
             endOpen(false, said);
             return;
@@ -592,11 +593,10 @@ void TevkLayout::onLoadingFailed()
     TevkMessageBox::error(this, QPoint(), tr("File Error"), said, tr("OK"));
 }
 
-QString TevkLayout::whySliceModeRefuses(const QString& what) const
+void TevkLayout::leaveSliceMode()
 {
-    if (m_operationMode != SliceMode)
-        return QString();
-    return tr("Not done: %1, in Slice mode. Leave Slice (L) to change the plate.").arg(what);
+    if (m_operationMode == SliceMode && m_pToolSlice->isChecked() && m_pToolSlice->isEnabled())
+        m_pToolSlice->click();
 }
 
 void TevkLayout::whenOpenStillWanted(const QString& files, std::function<void()> act)
@@ -631,7 +631,9 @@ void TevkLayout::whenOpenStillWanted(const QString& files, std::function<void()>
                 m_startPrint = false;
                 m_openAsker = {};
                 qInfo().noquote() << "Not opened" << files + ": the start that handed it over no longer waits";
-                m_pGate->tell(tr("Not opened %1: the start that handed it over no longer waits.").arg(files));
+                m_pGate->tell(m_askerGaveUp
+                                  ? notOpened(files)
+                                  : tr("Not opened %1: the start that handed it over no longer waits.").arg(files));
             }
             releasePlate(hold);
         });
@@ -641,7 +643,24 @@ void TevkLayout::whenOpenStillWanted(const QString& files, std::function<void()>
 
 int TevkLayout::askForOpen(const std::function<int()>& ask)
 {
-    return TevkOwnQuestions::closedOnGone(m_openAsker.onGone, ask);
+    if (!m_openAsker.onGone)
+        return ask();
+    QPointer<TevkLayout> self(this);
+    const auto gaveUp = std::make_shared<bool>(false);
+    m_openAsker.onGone([gaveUp] { *gaveUp = true; });
+    const int answer = TevkOwnQuestions::closedOnGone(m_openAsker.onGone, ask);
+    if (*gaveUp && self) {
+        qInfo() << "A question closed: the start that handed the files over gave up";
+        m_askerGaveUp = true;
+    }
+    return answer;
+}
+
+QString TevkLayout::notOpened(const QString& files) const
+{
+    if (m_askerGaveUp)
+        return tr("Not opened %1: the start that handed it over gave up while the question was open.").arg(files);
+    return tr("Not opened %1.").arg(files);
 }
 
 TevkOwnQuestions::TevkOwnQuestions()

@@ -772,10 +772,6 @@ bool TevkMainWindow::takesFields(const QStringList& fields, QString* why) const
         reason = tr("it takes one file or the four or five fields of a print");
     else if (!opensFiles())
         reason = tr("it opens no file in this start mode");
-    else if (const QString mode =
-                 m_display->workspace()->whySliceModeRefuses(tr("open %1").arg(QFileInfo(fields.first()).fileName()));
-             !mode.isEmpty())
-        reason = mode;
     else if (const QString file = whyNotOpenable(fields.first()); !file.isEmpty())
         reason = tr("Cannot open %1: %2.").arg(fields.first(), file);
     if (why)
@@ -876,14 +872,6 @@ bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& a
         *why = tr("it opens no file in this start mode");
         return false;
     }
-    // As Ctrl+O is refused there, with the same word.
-    if (const QString mode = m_display->workspace()->whySliceModeRefuses(tr("open %1").arg(QFileInfo(path).fileName()));
-        !mode.isEmpty()) {
-        qInfo().noquote() << "Not opening" << path + ": in Slice mode";
-        *why = mode;
-        plateGate()->tell(mode);
-        return false;
-    }
     const QString reason = whyNotOpenable(path);
     if (!reason.isEmpty()) {
         qWarning().noquote() << "Not opening" << path + ":" << reason;
@@ -901,6 +889,9 @@ bool TevkMainWindow::openHandedOver(const QString& path, const HandOverAnswer& a
     *answered = plateGate()->pass(
         tr("open %1").arg(QFileInfo(path).fileName()), tr("Open"), TevkPlateGate::AskToStop,
         [this, path, answer, readByLoad] {
+            // Slice mode shows the plate as it was sliced and does not change it (Ctrl+O is refused
+            // there): the file asked for is opened once the user's own keys would have left it.
+            m_display->workspace()->leaveSliceMode();
             if (!answer.waitsForEnd()) {
                 loadIntoWorkspace({path}, false, QString(), QString(), false, false);
                 return;

@@ -333,9 +333,9 @@ void TestFileRefused::openBoxNamesEachReason()
     QVERIFY(opened);
     QCOMPARE(w.layout()->getModelInstanceManager()->getAllInstances().size(), 1);
 
-    const QStringList shown = boxes.shown().filter("Information|");
+    const QStringList shown = boxes.shown().filter("Not Opened|");
     QCOMPARE(shown.size(), 1);
-    const QStringList lines = shown.first().mid(int(strlen("Information|"))).split('\n');
+    const QStringList lines = shown.first().mid(int(strlen("Not Opened|"))).split('\n');
     QStringList paths;
     for (const Refused& file : refused)
         paths << file.path;

@@ -13,6 +13,7 @@
 #include "TevkMainWindow.h"
 #include "TevkMessageBox.h"
 #include "TevkModelInstanceManager.h"
+#include "TevkOperationMode.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSceneInfoManager.h"
 #include "TevkSingleInstance.h"
@@ -20,6 +21,7 @@
 #include "helper_plate.h"
 #include "helper_workspace.h"
 
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -43,11 +45,13 @@ const QString kOpenProjectQuestion = QStringLiteral("Would you like to save curr
 class LaterStart
 {
 public:
-    LaterStart(TevkSingleInstance& starter, const QStringList& fields, int limitMs, int noticeAfterMs = 30000)
+    LaterStart(TevkSingleInstance& starter, const QStringList& fields, int limitMs, int noticeAfterMs = 30000,
+               int questionLimitMs = -1)
     {
         TevkSingleInstance::Waiting waiting;
         waiting.limitMs = limitMs;
         waiting.noticeAfterMs = noticeAfterMs;
+        waiting.questionLimitMs = questionLimitMs;
         waiting.noticed = [this](TevkSingleInstance::Notice notice) {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_notices << (notice == TevkSingleInstance::Notice::Asking ? "asking" : "no receipt");
@@ -158,6 +162,9 @@ private slots:
         writeBoxStl(path("a.stl"), QVector3D(10, 10, 10));
         writeBoxStl(path("c.stl"), QVector3D(12, 12, 12));
         writeBoxStl(path("open.stl"), QVector3D(10, 10, 10), true);
+        // Far larger than any printer's plate: its open asks whether to shrink it.
+        writeBoxStl(path("big.stl"), QVector3D(900, 900, 900));
+        writeBoxStl(path("big-open.stl"), QVector3D(900, 900, 900), true);
         writeProjectOf(path("a.stl"), path("a.tevk"));
         writeProjectOf(path("c.stl"), path("c.tevk"));
         // A project whose printer is not the one chosen: its open changes the printer, and with it
@@ -346,6 +353,104 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 20000));
         QCOMPARE(modelFiles(models), QStringList{"c.stl"});
         QVERIFY(!TevkSceneInfoManager::getInstance()->needSave());
+    }
+
+    void questionForAStartThatGaveUp_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("first"); // a question answered at once, before the last one
+        QTest::addColumn<int>("firstAnswer");
+        QTest::addColumn<QString>("last");   // the question open when the start gives up
+        QTest::addColumn<int>("lastAnswer"); // given once the start gave up; -1 never
+        const int never = -1;
+        QTest::newRow("too big, Yes") << "big.stl" << QString() << 0 << "is too big" << int(TevkMessageBox::Yes);
+        QTest::newRow("too big, never answered") << "big.stl" << QString() << 0 << "is too big" << never;
+        QTest::newRow("defective, Ignore")
+            << "open.stl" << QString() << 0 << "is defective" << int(TevkMessageBox::Cancel);
+        QTest::newRow("defective, Repair")
+            << "open.stl" << QString() << 0 << "is defective" << int(TevkMessageBox::Yes);
+        QTest::newRow("a second question, Yes")
+            << "big-open.stl"
+            << "is defective" << int(TevkMessageBox::Cancel) << "is too big" << int(TevkMessageBox::Yes);
+    }
+
+    // A question the window asks on the way to placing a later start's file, which that start
+    // gives up on: the question closes by itself, nothing of the file is placed (also when the
+    // question is answered yes after all), and the status bar says why.
+    void questionForAStartThatGaveUp()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, first);
+        QFETCH(int, firstAnswer);
+        QFETCH(QString, last);
+        QFETCH(int, lastAnswer);
+        TevkMainWindow w;
+        showWindow(w);
+        TevkLayout* p = page(w);
+        const QString id = nextId();
+        TevkSingleInstance running(id);
+        QVERIFY(!running.isRunning());
+        TevkHandOverCheck check;
+        tevkTakeHandOvers(running, w, check);
+        TevkSingleInstance starter(id);
+        QVERIFY(starter.isRunning());
+        QSignalSpy placed(p, &TevkLayout::filesPlaced);
+
+        std::unique_ptr<LaterStart> start;
+        LaterBoxes boxes;
+        if (!first.isEmpty())
+            boxes.on(first, firstAnswer);
+        boxes.on(last, lastAnswer < 0 ? int(TevkMessageBox::Yes) : lastAnswer,
+                 [&, lastAnswer] { return lastAnswer >= 0 && start && start->answered(); });
+        boxes.on("could not be fully repaired", TevkMessageBox::Yes);
+        // The start's limit for questions, made short; the time between questions does not count.
+        start = std::make_unique<LaterStart>(starter, QStringList{path(file)}, 60000, 30000, 500);
+        QVERIFY2(QTest::qWaitFor([&] { return start->answered(); }, 60000), qPrintable(boxes.shown.join('\n')));
+        QCOMPARE(start->answer(), int(TevkSingleInstance::Answer::None));
+        QVERIFY(boxes.shown.filter(last).size() == 1);
+        QVERIFY2(QTest::qWaitFor([&] { return !boxes.isOpen(last); }, 20000), "the question stays open");
+        QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 20000));
+        QCOMPARE(modelFiles(p->getModelInstanceManager()), QStringList());
+        QCOMPARE(placed.count(), 0);
+        const QString said = p->plateGate()->said();
+        QVERIFY2(said.contains(QFileInfo(file).fileName()) && said.contains("gave up"), qPrintable(said));
+        QVERIFY2(boxes.shown.filter("could not be fully repaired").isEmpty(), qPrintable(boxes.shown.join('\n')));
+    }
+
+    // Slice mode shows the plate as sliced and Ctrl+O is refused there: a handed-over file leaves
+    // it first, as the Slice tool's key would, and is then placed as the start asked.
+    void handOverInSliceMode()
+    {
+        TevkMainWindow w;
+        showWindow(w);
+        TevkLayout* p = page(w);
+        QSignalSpy placed(p, &TevkLayout::filesPlaced);
+        p->loadingFiles({path("a.stl")});
+        QVERIFY(QTest::qWaitFor([&] { return placed.count() == 1 && !p->isBusy(); }, 30000));
+        p->findChild<QPushButton*>(QStringLiteral("ToolSlice"))->click();
+        QCOMPARE(p->operationMode(), int(TevkOperationMode::SliceMode));
+        int modeWhenPlaced = -1;
+        connect(p, &TevkLayout::filesPlaced, p, [&] { modeWhenPlaced = p->operationMode(); });
+
+        const QString id = nextId();
+        TevkSingleInstance running(id);
+        QVERIFY(!running.isRunning());
+        TevkHandOverCheck check;
+        tevkTakeHandOvers(running, w, check);
+        TevkSingleInstance starter(id);
+        QVERIFY(starter.isRunning());
+        LaterBoxes boxes;
+        LaterStart start(starter, {path("c.stl")}, 60000);
+        QVERIFY(QTest::qWaitFor([&] { return start.answered(); }, 60000));
+        QCOMPARE(start.answer(), int(TevkSingleInstance::Answer::Taken));
+        QVERIFY(QTest::qWaitFor([&] { return !p->isBusy(); }, 20000));
+        QCOMPARE(modelFiles(p->getModelInstanceManager()), (QStringList{"a.stl", "c.stl"}));
+        QCOMPARE(placed.count(), 2);
+        // Placed after Slice mode was left, not under the slice panel.
+        QVERIFY(modeWhenPlaced != -1);
+        QVERIFY(modeWhenPlaced != int(TevkOperationMode::SliceMode));
+        QVERIFY(p->operationMode() != int(TevkOperationMode::SliceMode));
+        QCOMPARE(boxes.shown, QStringList());
     }
 };
 

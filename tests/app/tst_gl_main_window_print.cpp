@@ -36,6 +36,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 
 using namespace WorkspaceTesting;
 
@@ -157,6 +158,7 @@ private slots:
     void handedOverPrintLeavesTheBoxAsItWas_data();
     void handedOverPrintLeavesTheBoxAsItWas();
     void handedOverPrintSearchesTheNetwork();
+    void handedOverPrintFindsNoPrinter();
     // Last: it generates supports, whose parts keep their OpenGL buffers for the process.
     void oneClickPrintSearchesTheNetwork();
 };
@@ -460,6 +462,42 @@ void TestMainWindowPrint::handedOverPrintSearchesTheNetwork()
     QVERIFY(bar->getDevicePanel(kSerial));
     QCOMPARE(tank.asked, 1);
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
+}
+
+// No printer of the print's type over USB, and none answers the search: the word says that the
+// network was searched too, to the later start and in the box.
+void TestMainWindowPrint::handedOverPrintFindsNoPrinter()
+{
+    QTemporaryDir dir;
+    const QString model = dir.filePath("part.stl");
+    writeBoxStl(model, QVector3D(8, 8, 2));
+
+    TevkMainWindow w;
+    showWorkspace(w);
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    // Aimed at a port on loopback where nothing answers.
+    quint16 silent = 0;
+    {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        silent = probe.localPort();
+    }
+    bar->printerFinder()->setLocalAddresses({QHostAddress::LocalHost});
+    bar->printerFinder()->setBroadcastAddress(QHostAddress::LocalHost);
+    bar->printerFinder()->setPorts(0, silent);
+    QVERIFY(bar->printerPanels().isEmpty());
+    TevkMainWindow::setBackgroundServicesEnabled(true);
+    const auto servicesOff = qScopeGuard([] { TevkMainWindow::setBackgroundServicesEnabled(false); });
+    BoxLog boxes;
+    QStringList answers;
+    w.handOver({model, kType, "kABS WHITE", "0.05"},
+               [&](bool taken, const QString& why) { answers << (taken ? QString("taken") : why); });
+    QVERIFY(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 30000));
+    QCOMPARE(answers.size(), 1);
+    QVERIFY2(answers.first().contains("on the network") && answers.first().contains(kType),
+             qPrintable(answers.first()));
+    QVERIFY2(boxes.shown().filter("on the network").size() == 1, qPrintable(boxes.shown().join('\n')));
+    QVERIFY(w.displayWidget()->workspace()->getModelInstanceManager()->getAllInstances().isEmpty());
 }
 
 void TestMainWindowPrint::oneClickPrintSearchesTheNetwork()

@@ -346,7 +346,7 @@ private slots:
         CROSS_OS_SetSaveFileDialogAnswer([&] { return saved; });
         LaterBoxes boxes;
         boxes.on("save current project?", saveAnswer);
-        boxes.on("File is corrupt", TevkMessageBox::Yes);
+        boxes.on("Cannot open", TevkMessageBox::Yes);
         Plate before = Plate::of(p);
         if (saveAnswer == TevkMessageBox::Yes)
             before.sceneName = saved;
@@ -360,9 +360,11 @@ private slots:
         } else {
             emit w.displayWidget()->libraryUI()->openFileRequested(project);
         }
-        const QString said = "File Error|File is corrupt and cannot be opened.";
+        // Named, with its reason.
+        const QString said = "File Error|Cannot open " + project + ": ";
         QVERIFY2(
-            QTest::qWaitFor([&] { return boxes.shown.contains(said) && !p->isBusy() && boxes.open.isEmpty(); }, 30000),
+            QTest::qWaitFor([&] { return !boxes.shown.filter(said).isEmpty() && !p->isBusy() && boxes.open.isEmpty(); },
+                            30000),
             qPrintable(boxes.shown.join('\n')));
         CROSS_OS_SetSaveFileDialogAnswer(nullptr);
         QCOMPARE(Plate::of(p), before);

@@ -436,7 +436,7 @@ private slots:
         QVERIFY(w.open({a, bad, c}));
         // The reason follows on a line of its own.
         QCOMPARE(boxes.shown().size(), 1);
-        QVERIFY2(boxes.shown().first().startsWith("Information|" + bad + " could not be opened:\n" + bad + ": "),
+        QVERIFY2(boxes.shown().first().startsWith("Not Opened|" + bad + " could not be opened:\n" + bad + ": "),
                  qPrintable(boxes.shown().first()));
         const auto& entries = manager(w)->getAllInstanceEntryList();
         QCOMPARE(entries.size(), 2);
