@@ -501,7 +501,8 @@ void choose(QComboBox* box, const QString& text)
 // Every field the panel shows takes a value of the user's own, as the user's edits reach them.
 void setOwnValues(TevkThicknessConfigWidget* p, int salt)
 {
-    p->findChild<TevkLineEdit*>()->setText(salt == 0 ? QStringLiteral("7.25") : QStringLiteral("6.125"));
+    // Times every printer's field holds as they are (a job of tenths would keep 7.25 s as 7.3 s).
+    p->findChild<TevkLineEdit*>()->setText(salt == 0 ? QStringLiteral("7.5") : QStringLiteral("6.5"));
     auto* cooldown = p->findChild<QComboBox*>(QStringLiteral("cooldownBox"));
     if (cooldown->isEnabled())
         choose(cooldown, salt == 0 ? QStringLiteral("5") : QStringLiteral("15"));
@@ -612,7 +613,8 @@ void TestPrinterChange::typedExposureComesBackWithItsPrinter()
     QTest::keyClicks(exposure, QStringLiteral("7.25"));
     QTest::keyClick(exposure, Qt::Key_Tab);
     QTRY_VERIFY(!exposure->hasFocus());
-    QCOMPARE(exposure->text(), QStringLiteral("7.25"));
+    // Taken whole, and shown in the field's own form.
+    QCOMPARE(exposure->text(), QStringLiteral("7.250"));
     QVERIFY(slice(w));
     const QString figures = page->progressBar()->getCaption();
     QVERIFY(figures.startsWith(QStringLiteral("Estimated Time ")));
