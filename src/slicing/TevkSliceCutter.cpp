@@ -564,21 +564,78 @@ void findGaps(const std::vector<OpenWalk>& open, OpenWalks& walks)
     std::sort(gaps.begin(), gaps.end());
 }
 
-// Where walls of several bodies share an edge, only the first pair of half-edges along it are
-// twins, so a walk across a touching wall stops there and the crossing goes on in another walk
-// that starts at the same edge; a border or an earlier walk's start ends a walk too. The oriented
-// segments of a layer of closed bodies still form closed cycles, however they were walked, so the
-// open walks are joined end to start: first along the same mesh edge (the twin it ran into, then
-// any walk starting on that edge), into pieces. Pieces that are still open are then joined across
-// gaps up to the closing reach, the nearest end and start first, whether they belong to one piece
-// or two: where ends lie within the point tolerance (vertices never welded, a strip cut across a
-// slit) the surface goes on; a wider gap (a slit, a seam a hair apart) is bridged only in a chain
-// that comes round to itself by such gaps, its last one included, since a chain whose far ends lie
-// apart would close along a chord through what neither piece encloses. What cannot close stays
-// open on its own chord (a real hole of the mesh, or a sheet without thickness). Every outline is
-// thinned once whole.
-void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines,
-                   QVector<TevkSliceCutter::Walked>& walked)
+// Nearest gaps first, so that an end takes the start nearest to it and a wider gap never takes an
+// end a narrower one needs. Each chain has one open end and one open start: a gap joins two
+// chains into one or closes one, never makes a branch. Ends within the point tolerance of each
+// other are one place (vertices never welded, a strip across a slit meeting its walls): the
+// surface goes on there, and that join holds whether its chain closes or not. A wider gap is an
+// opening the closing bridges, and it holds only in a chain that comes round to itself: chains
+// that did not close give their bridges up for good and are tried again. A few rounds settle any
+// layer a mesh gives (each round gives up at least one bridge); what is still open after them
+// stays open, each chain of pieces that go on into each other on its own chord.
+void settleChains(OpenWalks& walks, double tolerance)
+{
+    auto& pieces = walks.pieces;
+    auto& gaps = walks.gaps;
+    const quint32 pieceCount = quint32(pieces.size());
+    constexpr int kRounds = 8;
+    const auto setOf = [&pieces](quint32 p) {
+        while (pieces[p].set != p) {
+            pieces[p].set = pieces[pieces[p].set].set;
+            p = pieces[p].set;
+        }
+        return p;
+    };
+    // A strip across a slit stands for a face the mesh does not have: like a gap, it holds only in a
+    // chain that comes round.
+    for (OpenWalks::Gap& gap : gaps) {
+        const QPointF apart = gap.start - gap.end;
+        gap.bridge = gap.strips > 0 || std::fabs(apart.x()) > tolerance || std::fabs(apart.y()) > tolerance;
+    }
+    for (int round = 0; round < kRounds && !gaps.empty(); ++round) {
+        for (quint32 p = 0; p < pieceCount; ++p) {
+            OpenWalks::Piece& piece = pieces[p];
+            if (!piece.active)
+                continue;
+            piece.next = piece.before = piece.gap = kNone;
+            piece.set = p;
+            piece.closes = false;
+        }
+        for (quint32 g = 0; g < quint32(gaps.size()); ++g) {
+            const OpenWalks::Gap& gap = gaps[g];
+            OpenWalks::Piece& from = pieces[gap.from];
+            OpenWalks::Piece& to = pieces[gap.to];
+            if (gap.banned || !from.active || !to.active || from.next != kNone || to.before != kNone)
+                continue;
+            from.next = gap.to;
+            from.gap = g;
+            to.before = gap.from;
+            const quint32 a = setOf(gap.from), b = setOf(gap.to);
+            if (a == b)
+                pieces[a].closes = true;
+            else
+                pieces[a].set = b;
+        }
+        bool undone = false;
+        for (quint32 p = 0; p < pieceCount; ++p) {
+            OpenWalks::Piece& piece = pieces[p];
+            if (!piece.active || piece.next == kNone || !gaps[piece.gap].bridge || pieces[setOf(p)].closes)
+                continue;
+            gaps[piece.gap].banned = true;
+            undone = true;
+        }
+        for (quint32 p = 0; p < pieceCount; ++p) {
+            if (pieces[p].active && pieces[setOf(p)].closes)
+                pieces[p].active = false;
+        }
+        if (!undone)
+            break;
+    }
+}
+
+// Joins each walk to the walk it goes on into along the mesh edge it left by: the one that started at
+// its twin, else any walk that starts on that edge.
+void linkAlongEdges(const MeshView& m, OpenWalks& walks)
 {
     std::vector<OpenWalk>& open = walks.walks;
     const quint32 count = quint32(open.size());
@@ -591,7 +648,6 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         open[from].next = to;
         open[to].joined = true;
     };
-    // Along the mesh edge the walk left by.
     for (quint32 i = 0; i < count; ++i) {
         const quint64 key = edgeKey(m, open[i].exit);
         if (key == ~quint64(0))
@@ -613,6 +669,27 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
         if (chosen != kNone)
             link(i, chosen);
     }
+}
+
+// Where walls of several bodies share an edge, only the first pair of half-edges along it are
+// twins, so a walk across a touching wall stops there and the crossing goes on in another walk
+// that starts at the same edge; a border or an earlier walk's start ends a walk too. The oriented
+// segments of a layer of closed bodies still form closed cycles, however they were walked, so the
+// open walks are joined end to start: first along the same mesh edge (the twin it ran into, then
+// any walk starting on that edge), into pieces. Pieces that are still open are then joined across
+// gaps up to the closing reach, the nearest end and start first, whether they belong to one piece
+// or two: where ends lie within the point tolerance (vertices never welded, a strip cut across a
+// slit) the surface goes on; a wider gap (a slit, a seam a hair apart) is bridged only in a chain
+// that comes round to itself by such gaps, its last one included, since a chain whose far ends lie
+// apart would close along a chord through what neither piece encloses. What cannot close stays
+// open on its own chord (a real hole of the mesh, or a sheet without thickness). Every outline is
+// thinned once whole.
+void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks& walks, QVector<QPolygonF>& outlines,
+                   QVector<TevkSliceCutter::Walked>& walked)
+{
+    std::vector<OpenWalk>& open = walks.walks;
+    const quint32 count = quint32(open.size());
+    linkAlongEdges(m, walks);
 
     // Outlines from walks in order. Where a walk broke off is kept: only there may the walls of one
     // mesh lie apart by up to the tolerance (the edge it broke off at is one wall of bodies that
@@ -696,68 +773,7 @@ void joinOpenWalks(const MeshView& m, double tolerance, bool mirrored, OpenWalks
     auto& gaps = walks.gaps;
     std::sort(gaps.begin(), gaps.end());
 
-    // Nearest gaps first, so that an end takes the start nearest to it and a wider gap never takes an
-    // end a narrower one needs. Each chain has one open end and one open start: a gap joins two
-    // chains into one or closes one, never makes a branch. Ends within the point tolerance of each
-    // other are one place (vertices never welded, a strip across a slit meeting its walls): the
-    // surface goes on there, and that join holds whether its chain closes or not. A wider gap is an
-    // opening the closing bridges, and it holds only in a chain that comes round to itself: chains
-    // that did not close give their bridges up for good and are tried again. A few rounds settle any
-    // layer a mesh gives (each round gives up at least one bridge); what is still open after them
-    // stays open, each chain of pieces that go on into each other on its own chord.
-    constexpr int kRounds = 8;
-    const auto setOf = [&pieces](quint32 p) {
-        while (pieces[p].set != p) {
-            pieces[p].set = pieces[pieces[p].set].set;
-            p = pieces[p].set;
-        }
-        return p;
-    };
-    // A strip across a slit stands for a face the mesh does not have: like a gap, it holds only in a
-    // chain that comes round.
-    for (OpenWalks::Gap& gap : gaps) {
-        const QPointF apart = gap.start - gap.end;
-        gap.bridge = gap.strips > 0 || std::fabs(apart.x()) > tolerance || std::fabs(apart.y()) > tolerance;
-    }
-    for (int round = 0; round < kRounds && !gaps.empty(); ++round) {
-        for (quint32 p = 0; p < pieceCount; ++p) {
-            OpenWalks::Piece& piece = pieces[p];
-            if (!piece.active)
-                continue;
-            piece.next = piece.before = piece.gap = kNone;
-            piece.set = p;
-            piece.closes = false;
-        }
-        for (quint32 g = 0; g < quint32(gaps.size()); ++g) {
-            const OpenWalks::Gap& gap = gaps[g];
-            OpenWalks::Piece& from = pieces[gap.from];
-            OpenWalks::Piece& to = pieces[gap.to];
-            if (gap.banned || !from.active || !to.active || from.next != kNone || to.before != kNone)
-                continue;
-            from.next = gap.to;
-            from.gap = g;
-            to.before = gap.from;
-            const quint32 a = setOf(gap.from), b = setOf(gap.to);
-            if (a == b)
-                pieces[a].closes = true;
-            else
-                pieces[a].set = b;
-        }
-        bool undone = false;
-        for (quint32 p = 0; p < pieceCount; ++p) {
-            OpenWalks::Piece& piece = pieces[p];
-            if (!piece.active || piece.next == kNone || !gaps[piece.gap].bridge || pieces[setOf(p)].closes)
-                continue;
-            gaps[piece.gap].banned = true;
-            undone = true;
-        }
-        for (quint32 p = 0; p < pieceCount; ++p) {
-            if (pieces[p].active && pieces[setOf(p)].closes)
-                pieces[p].active = false;
-        }
-        if (!undone)
-            break;
-    }
+    settleChains(walks, tolerance);
     for (quint32 p = 0; p < pieceCount; ++p) {
         if (pieces[p].active || pieces[p].taken)
             continue;
