@@ -8,6 +8,7 @@
 #include "TevkModelInstanceManager.h"
 #include "TevkModelManager.h"
 #include "TevkProgressBar.h"
+#include "TevkSliceModelWidget.h"
 #include "TevkUndoStack.h"
 #include "TevkWorldView.h"
 
@@ -206,6 +207,8 @@ void TevkLayout::on_redobtn_clicked()
 void TevkLayout::showAdvancedSetting()
 {
     TevkAdvancedSettingDlg dialog;
+    connect(&dialog, &TevkAdvancedSettingDlg::hollowValuesChanged, m_pSliceModelWidget,
+            &TevkSliceModelWidget::onAdvancedSettingsChanged);
     TevkDialogPlacement::placeOnShow(&dialog, this);
     dialog.exec();
 }

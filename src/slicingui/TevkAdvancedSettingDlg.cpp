@@ -213,14 +213,19 @@ void TevkAdvancedSettingDlg::submit_clicked()
     TevkNumberField* wall = TevkNumberField::of(m_wallThicknessBox);
     if (wall && !wall->judge())
         return;
-    m_model->setWallThickness(m_wallThicknessBox->value());
     // No current item (a stored style out of range) reads as 0, Triangular.
-    m_model->setFillStyle(m_fillStyleBox->currentData().toInt());
+    const int fillStyle = m_fillStyleBox->currentData().toInt();
+    const bool hollowChanged =
+        m_model->getWallThickness() != m_wallThicknessBox->value() || m_model->getFillStyle() != fillStyle;
+    m_model->setWallThickness(m_wallThicknessBox->value());
+    m_model->setFillStyle(fillStyle);
     m_model->setOutReports(m_reportsBox->isChecked());
     m_model->setTrackBallVisible(m_manipulatorsBox->isChecked());
     m_model->setPrintLogOn(m_printLogBox->isChecked());
     if (!m_chosenFolder.isEmpty())
         m_model->setOutReportsDir(m_chosenFolder);
+    if (hollowChanged)
+        emit hollowValuesChanged();
     close();
 }
 

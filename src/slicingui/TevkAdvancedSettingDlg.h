@@ -34,6 +34,10 @@ public:
     static int labelWidthFor(const QString& localeName);
     static QSize dialogSizeFor(const QString& localeName);
 
+signals:
+    // OK wrote another wall thickness or fill style: a job cut with the ones before is stale.
+    void hollowValuesChanged();
+
 private slots:
     void change_reportsDirectory();
     void submit_clicked();

@@ -1,6 +1,7 @@
 #include "TevkSliceModelWidget.h"
 #include "TevkDialogPlacement.h"
 
+#include "TevkAdvanceSettingModel.h"
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
 #include "TevkNumberField.h"
@@ -8,12 +9,14 @@
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
 #include "TevkSliceModelHost.h"
+#include "TevkSliceSettingManager.h"
 #include "TevkSliceView.h"
 #include "TevkSupportManager.h"
 #include "TevkTextButton.h"
 #include "TevkWorldViewTray.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -67,6 +70,7 @@ TevkSliceModelWidget::TevkSliceModelWidget(QWidget* parent, TevkSliceModelHost* 
     // the ranges sent last: those are the job's.
     connect(this, &TevkSliceModelWidget::slicingModel, this, [this] {
         m_requestRanges = m_ranges;
+        m_requestHollow = hollowValuesNow();
         m_plateChangedSinceRequest = false;
     });
     TevkPrinterTypeMgr::getInstance()->registerUpdater(this);
@@ -162,10 +166,40 @@ void TevkSliceModelWidget::markStale()
 {
     if (m_summary.isEmpty() || !m_dirty)
         return;
-    // Only the figures this panel put there: a running task's progress is not the panel's to clear.
+    // Only the words this panel put there: a running task's progress is not the panel's to clear.
     TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr;
-    if (bar && bar->getCaption() == m_summary)
+    if (bar && (bar->getCaption() == m_summary || bar->getCaption() == currentJobText()))
         showStatus(tr("Ready"));
+}
+
+void TevkSliceModelWidget::onAdvancedSettingsChanged()
+{
+    m_dirty = true;
+    markStale();
+    // Put back as the job was cut with, the job is the plate's again.
+    reviewJob();
+}
+
+TevkSliceModelWidget::HollowValues TevkSliceModelWidget::hollowValuesNow()
+{
+    const TevkAdvanceSettingModel* advanced = TevkSliceSettingManager::getInstance()->getSliceAdvanceSettingModel();
+    HollowValues values;
+    values.wallThicknessMm = advanced->getWallThickness();
+    values.fillStyle = advanced->getFillStyle();
+    return values;
+}
+
+QString TevkSliceModelWidget::currentJobText()
+{
+    return tr("The job is current: nothing changed since the last slice");
+}
+
+bool TevkSliceModelWidget::jobIsCurrent() const
+{
+    // The hollowing values are compared as well as marked: they are settings of their own, which
+    // whatever writes them may change without a word to this panel.
+    return !m_dirty && !m_last.fileName.isEmpty() && m_lastPrinterType == m_printerType &&
+           m_jobHollow == hollowValuesNow() && QFileInfo::exists(m_last.fileName);
 }
 
 bool TevkSliceModelWidget::sameRanges(const QVector<SliceSegment>& a, const QVector<SliceSegment>& b)
@@ -189,7 +223,8 @@ bool TevkSliceModelWidget::sameRanges(const QVector<SliceSegment>& a, const QVec
 void TevkSliceModelWidget::reviewJob()
 {
     if (!m_dirty || m_last.fileName.isEmpty() || !m_last.layers || m_lastPrinterType != m_printerType ||
-        m_plateChangedSinceJob || !m_jobRangesKnown || !sameRanges(m_ranges, m_jobRanges))
+        m_plateChangedSinceJob || !m_jobRangesKnown || !sameRanges(m_ranges, m_jobRanges) ||
+        !(m_jobHollow == hollowValuesNow()))
         return;
     m_dirty = false;
     TevkProgressBar* bar = m_host ? m_host->progressBar() : nullptr;
@@ -307,6 +342,13 @@ void TevkSliceModelWidget::onSliceButtonClicked()
 {
     // A number still being typed in a panel is taken or refused before the slice reads the ranges.
     TevkNumberField::judgeFocused();
+    // The same slice would make the same job again. A print wanted goes on as it always has: the
+    // slice it asks for ends in the print.
+    const bool printWanted = m_printWhenFinished->isChecked() || (m_host && m_host->isOnePrintMode());
+    if (!printWanted && jobIsCurrent()) {
+        showStatus(currentJobText());
+        return;
+    }
     if (!confirmPlateFits()) {
         endPrintRequest();
         return;
@@ -323,6 +365,7 @@ void TevkSliceModelWidget::onSliceWorkFinished(TevkSliceWoker::SliceTaskInfo inf
     m_last = info;
     m_jobRanges = m_requestRanges;
     m_jobRangesKnown = !m_requestRanges.isEmpty();
+    m_jobHollow = m_requestHollow;
     m_plateChangedSinceJob = m_plateChangedSinceRequest;
     // The printer may have been changed while the slice ran: the job is for the one it was made
     // for, and stays that printer's without being offered to the one now chosen.

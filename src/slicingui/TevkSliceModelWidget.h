@@ -79,7 +79,11 @@ public slots:
     // word on the last job when that follows.
     void onPrinterValuesSetAside(const QString& text);
     void onshowSliceBtnClicked();
+    // Slices the plate, or, when the last job is still what a slice would make and no print is
+    // wanted, says so in the status bar and leaves the job as it is.
     void onSliceButtonClicked();
+    // The advanced settings' wall thickness or fill style were changed: the job was cut with others.
+    void onAdvancedSettingsChanged();
 
 protected:
     // The status bar's tooltip gives the whole of a word it shows cut.
@@ -98,6 +102,20 @@ private:
     void endPrintRequest();
     // A stale job whose printer, ranges and plate are those it was sliced with is current again.
     void reviewJob();
+    // The hollowing values of the advanced settings that the slicer reads.
+    struct HollowValues
+    {
+        int wallThicknessMm = 0;
+        int fillStyle = 0;
+        bool operator==(const HollowValues& o) const
+        {
+            return wallThicknessMm == o.wallThicknessMm && fillStyle == o.fillStyle;
+        }
+    };
+    static HollowValues hollowValuesNow();
+    // Nothing the last job was made from changed and its file is still in place.
+    bool jobIsCurrent() const;
+    static QString currentJobText();
     static bool sameRanges(const QVector<SliceSegment>& a, const QVector<SliceSegment>& b);
 
     TevkSliceModelHost* m_host = nullptr; // not owned
@@ -122,6 +140,8 @@ private:
     QVector<SliceSegment> m_requestRanges; // those of the last slice request
     QVector<SliceSegment> m_jobRanges;     // those the last job was sliced with
     bool m_jobRangesKnown = false;
+    HollowValues m_requestHollow; // those of the last slice request
+    HollowValues m_jobHollow;     // those the last job was sliced with
     // The plate changed since the last slice request, since the last job's request. Set from the
     // thread that changes the plate, as m_dirty is.
     bool m_plateChangedSinceRequest = true;

@@ -1,10 +1,13 @@
 // The Slice panel in the workspace: a picture-job slice of a cube from the panel, what it
 // announces and leaves in the report collector, the viewer over the job, a slice that cannot be
-// written, a moved model that makes the job stale, and Ctrl+Q in each step of a slice.
+// written, a moved model that makes the job stale, Ctrl+Q in each step of a slice and in its first
+// moment, and Slice again with nothing changed.
+#include "TevkAdvancedSettingDlg.h"
 #include "TevkColorSlider.h"
 #include "TevkDefaltProgressHandler.h"
 #include "TevkImageViewer.h"
 #include "TevkLayout.h"
+#include "TevkLineEdit.h"
 #include "TevkMessageCollection.h"
 #include "TevkModelInstance.h"
 #include "TevkModelInstanceManager.h"
@@ -18,6 +21,8 @@
 #include "TevkSliceSettingManager.h"
 #include "TevkSliceView.h"
 #include "TevkTestEnv.h"
+#include "TevkTextButton.h"
+#include "TevkThicknessConfigWidget.h"
 #include "TevkWorkspaceWindow.h"
 #include "TevkWorldView.h"
 #include "helper_workspace.h"
@@ -33,6 +38,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest/QtTest>
 
@@ -134,6 +140,10 @@ private slots:
     void sliceReportShowFailMove();
     void stoppedInEachStep_data();
     void stoppedInEachStep();
+    void stoppedInTheFirstMoment_data();
+    void stoppedInTheFirstMoment();
+    void sliceAgain_data();
+    void sliceAgain();
 };
 
 void TestSlicePanelWorkspace::sliceReportShowFailMove()
@@ -332,6 +342,182 @@ void TestSlicePanelWorkspace::stoppedInEachStep()
     // busy machine.
     QVERIFY2(stopMs < 5000, qPrintable(QString::number(stopMs)));
     QVERIFY(panel->findChild<QPushButton*>(QStringLiteral("sliceButton"))->isEnabled());
+}
+
+void TestSlicePanelWorkspace::stoppedInTheFirstMoment_data()
+{
+    QTest::addColumn<bool>("posted");
+    // Taken by the window before the click has even been painted.
+    QTest::newRow("sent with the click") << false;
+    // Waiting in the queue while the window paints the click and renders the plate's picture.
+    QTest::newRow("posted after the click") << true;
+}
+
+// Ctrl+Q right after Slice, before the slicer has begun: the slice ends as stopped, with no job
+// named, none left in the job folder, and the status bar's word on the stop.
+void TestSlicePanelWorkspace::stoppedInTheFirstMoment()
+{
+    QFETCH(bool, posted);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
+    Window w;
+    BoxLog boxes;
+    TevkLayout* page = w.layout();
+    TevkSliceModelWidget* panel = page->sliceModelWidget();
+    QVERIFY(w.open({QStringLiteral(TEVK_FIXTURES_DIR "/mesh/cube_binary.stl")}));
+    w.button("ToolSlice")->click();
+    const QStringList jobsBefore = jobFolderEntries();
+    QSignalSpy named(page, &TevkLayout::sliceFileNameChanged);
+    QSignalSpy after(panel, &TevkSliceModelWidget::afterSlicingModel);
+    panel->findChild<QPushButton*>(QStringLiteral("sliceButton"))->click();
+    QVERIFY(page->isBusy());
+    if (posted) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.window();
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Q, Qt::ControlModifier));
+    } else {
+        QTest::keyClick(w.window(), Qt::Key_Q, Qt::ControlModifier);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return after.count() > 0 && !page->isBusy(); }, 300000));
+    QVERIFY(named.isEmpty());
+    QCOMPARE(page->progressBar()->getCaption(), QStringLiteral("Slice stopped: no job was made."));
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
+    QCOMPARE(jobFolderEntries(), jobsBefore);
+    QVERIFY(panel->lastResult().fileName.isEmpty());
+}
+
+void TestSlicePanelWorkspace::sliceAgain_data()
+{
+    // What is changed between the first slice and the next click on Slice.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("slicesAgain");
+    QTest::newRow("nothing") << "nothing" << false;
+    QTest::newRow("plate moved") << "plate moved" << true;
+    QTest::newRow("exposure typed, still in its field") << "exposure" << true;
+    QTest::newRow("wall thickness") << "wall thickness" << true;
+    QTest::newRow("wall thickness and back") << "wall thickness and back" << false;
+    QTest::newRow("printer changed") << "printer changed" << true;
+    // The job's printer chosen again with its ranges and plate: the job is the plate's again, its
+    // figures and Show Slices come back, and a slice would make the same job.
+    QTest::newRow("printer changed and back") << "printer changed and back" << false;
+    QTest::newRow("job file gone") << "job file gone" << true;
+    QTest::newRow("Print When Finished ticked") << "print when finished" << true;
+}
+
+// Slice with nothing changed since the last job says that the job is current and starts no slice:
+// the job file is not written again. Each change of what the job is made from slices again, and
+// takes the word off the status bar first.
+void TestSlicePanelWorkspace::sliceAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, slicesAgain);
+    TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
+    Window w;
+    BoxLog boxes;
+    TevkLayout* page = w.layout();
+    TevkSliceModelWidget* panel = page->sliceModelWidget();
+    QPushButton* sliceButton = panel->findChild<QPushButton*>(QStringLiteral("sliceButton"));
+    QVERIFY(w.open({QStringLiteral(TEVK_FIXTURES_DIR "/mesh/cube_binary.stl")}));
+    TevkModelInstance* cube = page->getModelInstanceManager()->getAllInstances().first();
+    const TevkBoundingBoxf box = cube->getBoundingBox();
+    w.button("ToolSlice")->click();
+    QSignalSpy after(panel, &TevkSliceModelWidget::afterSlicingModel);
+    sliceButton->click();
+    QVERIFY(QTest::qWaitFor([&] { return after.count() > 0 && !page->isBusy(); }, 300000));
+    const QString job = panel->lastResult().fileName;
+    QVERIFY(QFileInfo::exists(job));
+    const QString figures = page->progressBar()->getCaption();
+    QVERIFY2(figures.startsWith(QStringLiteral("Estimated Time ")), qPrintable(figures));
+    const QDateTime written = QFileInfo(job).lastModified();
+    const QString current = QStringLiteral("The job is current: nothing changed since the last slice");
+
+    QSignalSpy begun(panel, &TevkSliceModelWidget::beforeSlicingModel);
+    QSignalSpy requested(panel, &TevkSliceModelWidget::slicingModel);
+    sliceButton->click();
+    QCOMPARE(page->progressBar()->getCaption(), current);
+    QVERIFY(begun.isEmpty());
+    QVERIFY(requested.isEmpty());
+    QVERIFY(!page->isBusy());
+    QVERIFY(sliceButton->isEnabled());
+
+    if (change == QLatin1String("plate moved")) {
+        // As the move tool's drag does it: a step pushed on the undo stack.
+        TevkModelInstanceManager* manager = page->getModelInstanceManager();
+        manager->selectAllInstances();
+        manager->onBeginMoving();
+        manager->onMoving(QVector3D(10, 0, 0));
+        manager->onEndMoving();
+        QVERIFY((cube->getBoundingBox().center() - box.center()).length() > 1.0f);
+    } else if (change == QLatin1String("exposure")) {
+        auto* upper = page->findChild<TevkThicknessConfigWidget*>(QStringLiteral("upThicknessWidget"));
+        QVERIFY(upper);
+        QTRY_VERIFY(upper->isVisible());
+        auto* exposure = upper->findChild<TevkLineEdit*>();
+        QApplication::setActiveWindow(w.window());
+        exposure->setFocus();
+        QTRY_VERIFY(exposure->hasFocus());
+        const double before = exposure->text().toDouble();
+        exposure->selectAll();
+        // Left in the field: the click on Slice takes it.
+        QTest::keyClicks(exposure, QString::number(before + 1.0, 'f', 3));
+    } else if (change.startsWith(QLatin1String("wall thickness"))) {
+        const auto setWall = [page](int delta) {
+            QTimer::singleShot(0, [delta] {
+                auto* dialog = qobject_cast<TevkAdvancedSettingDlg*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                auto* wall = dialog->findChild<QSpinBox*>(QStringLiteral("wallThicknessBox"));
+                wall->setValue(wall->value() + delta);
+                for (TevkTextButton* button : dialog->findChildren<TevkTextButton*>()) {
+                    if (button->text() == QLatin1String("OK"))
+                        button->click();
+                }
+            });
+            page->showAdvancedSetting();
+        };
+        setWall(1);
+        QTRY_COMPARE(page->progressBar()->getCaption(), QStringLiteral("Ready"));
+        if (change.endsWith(QLatin1String("and back"))) {
+            setWall(-1);
+            QCOMPARE(page->progressBar()->getCaption(), figures);
+        }
+    } else if (change.startsWith(QLatin1String("printer changed"))) {
+        TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU 2"));
+        QTRY_VERIFY(page->progressBar()->getCaption().startsWith(QStringLiteral("The last slice was for TORVU C")));
+        if (change.endsWith(QLatin1String("and back"))) {
+            TevkPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("TORVU C"));
+            QCOMPARE(page->progressBar()->getCaption(), figures);
+        }
+    } else if (change == QLatin1String("job file gone")) {
+        QVERIFY(QFile::remove(job));
+    } else if (change == QLatin1String("print when finished")) {
+        panel->findChild<QCheckBox*>(QStringLiteral("printWhenFinished"))->setChecked(true);
+    }
+    if (change == QLatin1String("plate moved"))
+        QTRY_COMPARE(page->progressBar()->getCaption(), QStringLiteral("Ready"));
+
+    sliceButton->click();
+    if (!slicesAgain) {
+        QCOMPARE(page->progressBar()->getCaption(), current);
+        QVERIFY(begun.isEmpty());
+        QVERIFY(requested.isEmpty());
+        QCOMPARE(QFileInfo(job).lastModified(), written);
+        QCOMPARE(panel->lastResult().fileName, job);
+        return;
+    }
+    QCOMPARE(begun.count(), 1);
+    QCOMPARE(requested.count(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return after.count() > 1 && !page->isBusy(); }, 300000));
+    const QString again = panel->lastResult().fileName;
+    QVERIFY(QFileInfo::exists(again));
+    QVERIFY(again != job || QFileInfo(job).lastModified() != written);
+    QVERIFY2(page->progressBar()->getCaption().startsWith(QStringLiteral("Estimated Time ")),
+             qPrintable(page->progressBar()->getCaption()));
+    // The new job is current in its turn (a print wanted still slices).
+    if (change == QLatin1String("print when finished"))
+        return;
+    begun.clear();
+    sliceButton->click();
+    QCOMPARE(page->progressBar()->getCaption(), current);
+    QVERIFY(begun.isEmpty());
 }
 
 TEVK_TEST_MAIN(TestSlicePanelWorkspace)
