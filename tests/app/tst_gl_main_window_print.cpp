@@ -479,7 +479,7 @@ void TestMainWindowPrint::handedOverPrintFindsNoPrinter()
     quint16 silent = 0;
     {
         QUdpSocket probe;
-        QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+        QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
         silent = probe.localPort();
     }
     bar->printerFinder()->setLocalAddresses({QHostAddress::LocalHost});
