@@ -417,6 +417,42 @@ private slots:
         QVERIFY2(boxes.shown.filter("could not be fully repaired").isEmpty(), qPrintable(boxes.shown.join('\n')));
     }
 
+    // While the window opens files of its own, a later start's file brings the question whether to
+    // stop them: the start gives up while it is open, and the question closes by itself, its file
+    // is not opened, and the status bar says why.
+    void stopQuestionClosesWhenItsStartGivesUp()
+    {
+        TevkMainWindow w;
+        showWindow(w);
+        TevkLayout* p = page(w);
+        const QString id = nextId();
+        TevkSingleInstance running(id);
+        QVERIFY(!running.isRunning());
+        TevkHandOverCheck check;
+        tevkTakeHandOvers(running, w, check);
+        TevkSingleInstance starter(id);
+        QVERIFY(starter.isRunning());
+        QSignalSpy placed(p, &TevkLayout::filesPlaced);
+        TaskHold hold("Loading");
+        // Large enough that its load reports its progress, where the hold stops it.
+        writeManyCubesStl(path("many.stl"), 2500);
+        p->loadingFiles({path("many.stl")});
+        QVERIFY(QTest::qWaitFor([&] { return hold.held(); }, 30000));
+
+        LaterBoxes boxes;
+        boxes.on("Stop opening them", TevkMessageBox::Yes, [] { return false; }); // nobody answers
+        LaterStart start(starter, {path("c.stl")}, 60000, 30000, 300);
+        QVERIFY(QTest::qWaitFor([&] { return start.answered(); }, 60000));
+        QCOMPARE(start.answer(), int(TevkSingleInstance::Answer::None));
+        QCOMPARE(boxes.shown.filter("Stop opening them").size(), 1);
+        QVERIFY2(QTest::qWaitFor([&] { return !boxes.isOpen("Stop opening them"); }, 20000), "the question stays");
+        const QString said = p->plateGate()->said();
+        QVERIFY2(said.contains("open c.stl") && said.contains("gave up"), qPrintable(said));
+        hold.release();
+        QVERIFY(QTest::qWaitFor([&] { return placed.count() == 1 && !p->isBusy(); }, 30000));
+        QCOMPARE(modelFiles(p->getModelInstanceManager()), QStringList{"many.stl"});
+    }
+
     // Slice mode shows the plate as sliced and Ctrl+O is refused there: a handed-over file leaves
     // it first, as the Slice tool's key would, and is then placed as the start asked.
     void handOverInSliceMode()
