@@ -3,7 +3,8 @@
 // workspace page as a person does, so that the window's own end of a slice (the summary, the
 // report pictures, the warning box) is measured too.
 //
-//   bench_slice_progress_window [--file model.stl] [--copies 8] [--cancel] [--samples] [--screenshot out.png]
+//   bench_slice_progress_window [--file model.stl] [--copies 8] [--cancel [--x-key]] [--samples]
+//                               [--screenshot out.png]
 //
 // Without --file the damaged column is made by bench_slice_progress --save-mesh (beside this
 // program). It samples the bar's caption every 0.25 s on the GUI thread from the click on Slice to
@@ -11,7 +12,8 @@
 // every 5 ms), when the summary was first seen and when the panel placed it, the "Slices Warning"
 // box's time, the longest still stretch, and every event that held the GUI thread 100 ms or more
 // after the job file. --cancel presses Ctrl+Q in each step of the slice (held at the step's report
-// until the window takes the key) and prints how long the slice took to end after the key.
+// until the window takes the key) and prints how long the slice took to end after the key; it also
+// posts the key 20, 100 and 300 ms after the click, or types it through the display with --x-key.
 // Needs a display with OpenGL; without DISPLAY it runs itself again under xvfb-run.
 //
 // Goals: the summary within 0.5 s of the job file; every step ends within 0.5 s of Ctrl+Q.
@@ -28,6 +30,7 @@
 #include "TevkWorldView.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -45,6 +48,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +59,7 @@ namespace {
 
 QElapsedTimer g_clock; // since the click on Slice
 QString g_screenshot;  // where the window is saved when the summary is first seen
+bool g_xKey = false;   // Ctrl+Q typed through the X server (xdotool) instead of posted
 
 double nowS()
 {
@@ -240,6 +245,12 @@ Run sliceOnce(TimedApplication& app, TevkWorkspaceWindow* window, const QString&
         key = std::thread([&run, target, keyAfterMs] {
             std::this_thread::sleep_for(std::chrono::milliseconds(keyAfterMs));
             run.pressS = nowS();
+            if (g_xKey) {
+                // Through the display, as a person's key comes: the window reads it from its
+                // connection when its thread next looks.
+                std::system("xdotool key ctrl+q");
+                return;
+            }
             // Posted as input comes in: taken when the GUI thread next looks at its events.
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier));
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Q, Qt::ControlModifier));
@@ -311,6 +322,8 @@ int main(int argc, char** argv)
             copies = std::max(1, args[++i].toInt());
         else if (args[i] == "--cancel")
             cancel = true;
+        else if (args[i] == "--x-key")
+            g_xKey = true;
         else if (args[i] == "--samples")
             samples = true;
         else if (args[i] == "--screenshot" && i + 1 < args.size())
@@ -334,6 +347,9 @@ int main(int argc, char** argv)
     std::unique_ptr<TevkWorkspaceWindow> window(tevkCreateWorkspaceWindow());
     window->resize(1200, 830);
     window->show();
+    window->activateWindow();
+    if (g_xKey)
+        std::system("xdotool mousemove 600 400");
     TevkLayout* page = window->workspace();
     waitFor([&] { return page->worldView()->isValid(); }, 10000);
     bool placed = false;
@@ -367,10 +383,24 @@ int main(int argc, char** argv)
     }
 
     g_screenshot.clear();
-    // A second Slice with nothing changed.
-    const Run again = sliceOnce(app, window.get());
-    std::printf("Slice again, nothing changed: %.2f s, ended with \"%s\"%s\n", again.endS, qPrintable(again.endCaption),
-                again.warningS >= 0 ? ", the Slices Warning box again" : "");
+    // A second Slice with nothing changed: the job is current, the panel says so and slices nothing.
+    {
+        TevkSliceModelWidget* panel = window->workspace()->sliceModelWidget();
+        const QString job = panel->lastResult().fileName;
+        const QDateTime written = QFileInfo(job).lastModified();
+        bool started = false;
+        const QMetaObject::Connection begun =
+            QObject::connect(panel, &TevkSliceModelWidget::beforeSlicingModel, panel, [&started] { started = true; });
+        g_clock.start();
+        panel->findChild<QPushButton*>(QStringLiteral("sliceButton"))->click();
+        const double answeredS = nowS();
+        waitFor([] { return false; }, 300);
+        QObject::disconnect(begun);
+        std::printf("Slice again, nothing changed: answered in %.3f s, \"%s\", %s, job file %s\n", answeredS,
+                    qPrintable(window->workspace()->progressBar()->getCaption()),
+                    started ? "sliced anew" : "no slice started",
+                    QFileInfo(job).lastModified() == written ? "untouched" : "written again");
+    }
 
     if (cancel) {
         const QString exporting = QStringLiteral("Exporting Slice: ");
@@ -396,9 +426,9 @@ int main(int argc, char** argv)
         // the picture of the plate for the job is rendered.
         for (const int ms : {20, 100, 300}) {
             const Run stopped = sliceOnce(app, window.get(), QString(), QString(), ms);
-            std::printf("Ctrl+Q posted %d ms after the click: the task ended %.3f s after the key "
+            std::printf("Ctrl+Q %s %d ms after the click: the task ended %.3f s after the key "
                         "(goal <= 0.5), \"%s\"\n",
-                        ms, stopped.endS - stopped.pressS, qPrintable(stopped.endCaption));
+                        g_xKey ? "typed" : "posted", ms, stopped.endS - stopped.pressS, qPrintable(stopped.endCaption));
             for (const TimedApplication::Held& held : app.m_long)
                 std::printf("  the GUI thread held %.2f s from %.2f s: %s\n", held.tookS, held.fromS,
                             held.what.c_str());

@@ -460,14 +460,16 @@ void TevkLayout::onSlicingRequested()
     }
     // An image job asks for its preview while its layer images are drawn on every core. The
     // picture is rendered before the slice starts instead, an uncontended render on a turn of its
-    // own after the window has shown the click.
+    // own once the window has shown the click and taken the input that came meanwhile.
     QTimer::singleShot(1, this, [this, token] {
-        // A Ctrl+Q taken while the window showed the click: no picture for a job not made.
-        if (!token->load())
-            m_pWorldView->preparePreview();
-        // The slicer starts on the next turn: a key that came in during the render is taken
-        // first, so that a stop there ends the slice at once, not after its first step.
-        QTimer::singleShot(0, this, [this, token] { emit sliceRequested(token); });
+        QTimer::singleShot(0, this, [this, token] {
+            // A Ctrl+Q taken while the window showed the click: no picture for a job not made.
+            if (!token->load())
+                m_pWorldView->preparePreview();
+            // The slicer starts on the next turn: a key that came in during the render is taken
+            // first, so that a stop there ends the slice at once, not after its first step.
+            QTimer::singleShot(0, this, [this, token] { emit sliceRequested(token); });
+        });
     });
 }
 
