@@ -19,6 +19,7 @@
 #include "TevkPrinterReceiver.h"
 #include "TevkPrinterSimulator.h"
 #include "TevkPrinterTypeMgr.h"
+#include "TevkProgressBar.h"
 #include "TevkSliceModelWidget.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
@@ -421,10 +422,18 @@ void TestMainWindowPrint::handedOverPrintLeavesTheBoxAsItWas()
     QCOMPARE(box->isChecked(), userTicked);
 
     // The user's own slice: a print only when the user asked for one (cancelled at its question).
+    // Without one, the job the handed-over print made is still the plate's: it is said to be
+    // current and nothing is sliced again.
     cancelJob = true;
     starts.clear();
     slicePanel->findChild<QPushButton*>("sliceButton")->click();
-    QVERIFY(QTest::qWaitFor([&] { return sliced.count() == 2 && !page->isBusy(); }, 120000));
+    if (!userTicked && end != "stopped while slicing") {
+        QTRY_VERIFY(page->progressBar()->getCaption().startsWith("The job is current"));
+        QVERIFY(!page->isBusy());
+        QCOMPARE(sliced.count(), 1);
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return sliced.count() == 2 && !page->isBusy(); }, 120000));
+    }
     QCOMPARE(starts.count(), userTicked ? 1 : 0);
     QCOMPARE(box->isChecked(), userTicked);
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));

@@ -272,7 +272,7 @@ void TestTwoInstances::refusedFile_data()
     // The reason the reader logs, word for word, at the start of the status bar's and the second
     // start's sentence.
     QTest::newRow("zero bytes") << dir + "/empty.stl" << QString() << dir + "/empty.stl: the file is empty";
-    QTest::newRow("random bytes") << dir + "/noise.stl" << QString() << dir + "/noise.stl: it is not ASCII";
+    QTest::newRow("random bytes") << dir + "/noise.stl" << QString() << dir + "/noise.stl: it is a binary STL that is cut off";
     QTest::newRow("a word for a coordinate")
         << dir + "/blah.stl" << QString() << dir + "/blah.stl: line 6: the vertex coordinate \"blah\" is not a number";
     QTest::newRow("project of zero bytes")
