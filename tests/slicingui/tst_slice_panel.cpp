@@ -9,6 +9,7 @@
 #include "helper_slice_jobs.h"
 #include "helper_slicingui.h"
 
+#include "TevkAdvanceSettingModel.h"
 #include "TevkGroup.h"
 #include "TevkMessageBox.h"
 #include "TevkMessageCollection.h"
@@ -17,6 +18,7 @@
 #include "TevkPrinterPropertyManager.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkProgressBar.h"
+#include "TevkSliceSettingManager.h"
 #include "TevkTestEnv.h"
 #include "TevkUndoStack.h"
 #include "helper_instances.h"
@@ -128,6 +130,8 @@ private slots:
     void plateBeyondTheVolume();
     void closedOpeningsAreNamed_data();
     void closedOpeningsAreNamed();
+    void currentJob_data();
+    void currentJob();
 
 private:
     QTemporaryDir m_dir;
@@ -630,6 +634,69 @@ void TestSlicePanel::plateBeyondTheVolume()
     QCOMPARE(manager.getAllInstances().size(), 2);
 }
 
+void TestSlicePanel::currentJob_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("slices");
+    QTest::newRow("nothing") << "nothing" << false;
+    QTest::newRow("one-click print") << "one-click print" << true;
+    QTest::newRow("Print When Finished") << "print when finished" << true;
+    QTest::newRow("wall thickness, said") << "wall thickness said" << true;
+    // Written without a word to the panel: the values the job was cut with are compared too.
+    QTest::newRow("fill style, unsaid") << "fill style unsaid" << true;
+    QTest::newRow("job file gone") << "job file gone" << true;
+}
+
+// Slice once a job is in place: with nothing changed and no print wanted, the panel says that the
+// job is current and asks for no slice; a print wanted, a hollowing value changed or a job file
+// gone asks for one as before.
+void TestSlicePanel::currentJob()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, slices);
+    Host host;
+    TevkSliceModelWidget panel(nullptr, &host);
+    TevkAdvanceSettingModel* advanced = TevkSliceSettingManager::getInstance()->getSliceAdvanceSettingModel();
+    const int wall = advanced->getWallThickness();
+    const int fill = advanced->getFillStyle();
+    const QString file = m_dir.path() + QStringLiteral("/current.kcode");
+    QFile::remove(file);
+    QVERIFY(QFile::copy(m_job, file));
+    panel.onSliderInfoChanged(SliderInfo());
+    panel.onSliceButtonClicked();
+    panel.onSliceWorkFinished(job(file));
+    QVERIFY(!panel.isSliceDirty());
+    QSignalSpy requested(&panel, &TevkSliceModelWidget::slicingModel);
+
+    if (change == "one-click print") {
+        host.onePrint = true;
+    } else if (change == "print when finished") {
+        panel.setAutoPrint(true);
+    } else if (change == "wall thickness said") {
+        advanced->setWallThickness(wall + 1);
+        panel.onAdvancedSettingsChanged();
+        QCOMPARE(host.bar.getCaption(), QStringLiteral("Ready"));
+        QVERIFY(panel.isSliceDirty());
+    } else if (change == "fill style unsaid") {
+        advanced->setFillStyle((fill + 1) % 3);
+    } else if (change == "job file gone") {
+        QVERIFY(QFile::remove(file));
+    }
+    panel.onSliceButtonClicked();
+    advanced->setWallThickness(wall);
+    advanced->setFillStyle(fill);
+    QCOMPARE(requested.count(), slices ? 1 : 0);
+    if (!slices) {
+        QCOMPARE(host.bar.getCaption(), QStringLiteral("The job is current: nothing changed since the last slice"));
+        QVERIFY(controlsEnabled(panel));
+        // The word goes as the figures do once the plate changes.
+        panel.sceneDirtied();
+        QTRY_COMPARE(host.bar.getCaption(), QStringLiteral("Ready"));
+    } else {
+        QVERIFY(!host.bar.getCaption().startsWith(QStringLiteral("The job is current")));
+    }
+}
+
 TEVK_TEST_MAIN(TestSlicePanel)
 void TestSlicePanel::closedOpeningsAreNamed_data()
 {
@@ -642,8 +709,7 @@ void TestSlicePanel::closedOpeningsAreNamed_data()
     QTest::newRow("closed only") << 2 << 0 << gap + "Gaps closed  2";
     // Parts of a layer left open are not exposed: the print loses them, so the bar says so.
     QTest::newRow("open only") << 0 << 3 << gap + "Left open  3: parts not lit";
-    QTest::newRow("both") << 21 << 393
-                          << gap + "Gaps closed  21" + gap + "Left open  393: parts not lit";
+    QTest::newRow("both") << 21 << 393 << gap + "Gaps closed  21" + gap + "Left open  393: parts not lit";
 }
 
 // A job whose layers were closed across narrow openings of a mesh, or left open where an opening
