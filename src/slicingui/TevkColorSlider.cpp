@@ -4,11 +4,13 @@
 #include "TevkDefaultRanges.h"
 #include "TevkLayerPlan.h"
 #include "TevkMessageCollection.h"
+#include "TevkNumberField.h"
 #include "TevkOperationMode.h"
 #include "TevkPrinterTypeMgr.h"
 #include "TevkSliceConfigureModel.h"
 #include "TevkSliceSettingManager.h"
 #include "TevkSliceSettingModel.h"
+#include "TevkThicknessConfigWidget.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -318,7 +320,10 @@ QString TevkColorSlider::setAsideText(const QString& type, const KeptRanges& lef
     const QVector<Field> fields{
         {tr("Thickness"), true, [](const SliceSegment& r) { return QString::number(r.thickness, 'f', 3) + " mm"; }},
         {tr("Exposure Time"), true,
-         [](const SliceSegment& r) { return QString::number(double(r.exposure), 'f', 3) + " s"; }},
+         [exposureDecimals = TevkThicknessConfigWidget::exposureDecimals(type)](const SliceSegment& r) {
+             // As the printer's field shows it, so the word names the value the job keeps.
+             return TevkNumberField::format(double(r.exposure), exposureDecimals) + " s";
+         }},
         {tr("Cool Down Time"), true, [&](const SliceSegment& r) { return automatic(r.cooldown, " s"); }},
         {tr("Edge Flickering"), group != Rules::PrinterGroup::Other,
          [&](const SliceSegment& r) { return onOff(r.flicker); }},

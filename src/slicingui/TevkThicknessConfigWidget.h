@@ -30,6 +30,8 @@ class TevkThicknessConfigWidget : public TevkWidget, public TevkPrinterTypeUpdat
 {
     Q_OBJECT
 public:
+    // Decimals of the exposure field: those the printer's job keeps.
+    static int exposureDecimals(const QString& type);
     TevkThicknessConfigWidget(QWidget* parent, TevkSliceConfigureModel* model, bool upper);
     ~TevkThicknessConfigWidget() override;
 
@@ -150,8 +152,6 @@ private:
     void setRowShown(QWidget* label, QWidget* field, bool shown);
     // A typed field being left shows the value the range goes on with when its text gives another.
     void showValuesInUse(QObject* field);
-    // Decimals of the exposure field: those the printer's job keeps.
-    static int exposureDecimals(const QString& type);
     void applyExposureDecimals();
     // The user has typed into the field and not yet left it.
     static bool isTyping(const QWidget* field);

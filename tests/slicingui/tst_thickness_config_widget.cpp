@@ -790,6 +790,10 @@ private slots:
                                             << keeps + "on layers 4-60, layers 121-200: Exposure Time 7.250 s";
         QTest::newRow("no model yet") << false << QList<double>() << QList<int>{1} << false
                                       << keeps + "on the other layers: Exposure Time 7.250 s";
+        // A printer whose job keeps tenths: named with the one decimal its field shows.
+        QTest::newRow("a vector job's printer")
+            << true << QList<double>() << QList<int>{1} << true
+            << "TORVU keeps what you set on layers 1-3: Exposure Time 12.5 s; on layers 4-200: Exposure Time 7.5 s";
     }
     void replacedValuesAreNamed()
     {
@@ -798,7 +802,10 @@ private slots:
         QFETCH(QList<int>, upper);
         QFETCH(bool, firstLayers);
         QFETCH(QString, word);
-        setType("TORVU C");
+        const QString left = word.left(word.indexOf(" keeps")); // the printer left
+        // The upper panel's time, one the field of every printer holds as typed.
+        const QString typed = left == "TORVU C" ? "7.25" : "7.5";
+        setType(left);
         Rig rig;
         if (placed)
             rig.slider->setModelHeight(20.0);
@@ -807,13 +814,13 @@ private slots:
         QCOMPARE(named.count(), 1);
         QCOMPARE(named.last().at(0).toString(), QString()); // nothing of the user's was there
 
-        setType("TORVU C");
+        setType(left);
         for (double ratio : boundaries)
             rig.slider->addSegment(ratio);
         for (int handle : upper) {
             if (placed)
                 rig.slider->setSelected(handle);
-            exposureField(rig.up.get())->setText("7.25");
+            exposureField(rig.up.get())->setText(typed);
         }
         if (firstLayers) {
             rig.slider->setSelected(1);
