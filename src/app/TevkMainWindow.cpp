@@ -43,6 +43,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -1259,37 +1260,29 @@ void TevkMainWindow::sendPrint(const PrintRequest& request, int index)
     const QStringList files = request.files.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     QComboBox* models = m_title->printerModelCombo();
     TevkDeviceInformationBar* bar = m_display->deviceBar();
-    const QString noPrinter = tr("Please connect your printer with a USB cable and try again.");
+    // Checked again: the time a save or the sender's answer took may have changed the bar.
     const QMap<QString, TevkPrintProcessWid*> ofType = bar->getCurrentTypePrinter(request.printerType);
     if (ofType.isEmpty()) {
-        failPrint(request, "Error", noPrinter, false);
+        failPrint(request, "Error", tr("Please connect your printer with a USB cable and try again."), false);
         return;
     }
     const auto isReady = [](TevkPrintProcessWid* panel) {
         const int state = panel->getPrinterStatus();
         return state == TevkPrintProcessWid::kStateUnknown || state == TevkPrintProcessWid::kStateFinished;
     };
-    const QString busy =
-        tr("Printer is busy. Please try again later.") + QLatin1Char('\n') + tr("Not sent: %1").arg(fileNames(request));
+    if (std::none_of(ofType.cbegin(), ofType.cend(), isReady)) {
+        failPrint(request, tr("Warning"),
+                  tr("Printer is busy. Please try again later.") + QLatin1Char('\n') +
+                      tr("Not sent: %1").arg(fileNames(request)),
+                  true);
+        return;
+    }
     models->setCurrentIndex(index);
     m_title->onType_changed(index);
-    const QString serial = ofType.firstKey();
-    if (QPushButton* button = bar->printerButtons().value(serial)) {
-        button->setChecked(true);
-        emit button->clicked(true);
-    }
-    // Checked again on the printer the job goes to: opening its panel (or the time a save took)
-    // may have changed the bar.
-    TevkPrintProcessWid* selected = bar->getDevicePanel(serial);
-    if (!selected) {
-        failPrint(request, "Error", noPrinter, false);
-        return;
-    }
-    if (!isReady(selected)) {
-        failPrint(request, tr("Warning"), busy, true);
-        return;
-    }
     request.answer(true);
+    // The printer is chosen and opened, and the tank question asked, once the job exists, as for
+    // a one-click print: the Slice panel hands the finished job to the printer bar, which picks an
+    // idle printer of the type.
     clearWorkspaceScene();
     loadIntoWorkspace(files, true, request.resinType, request.thickness, request.flag, true);
 }

@@ -158,6 +158,7 @@ private slots:
     void printsHandedOverWithThePanelOpen();
     void handedOverPrintLeavesTheBoxAsItWas_data();
     void handedOverPrintLeavesTheBoxAsItWas();
+    void handedOverPrintAsksAboutTheTankOnceTheJobExists();
     void handedOverPrintSearchesTheNetwork();
     void handedOverPrintFindsNoPrinter();
     // Last: it generates supports, whose parts keep their OpenGL buffers for the process.
@@ -438,6 +439,56 @@ void TestMainWindowPrint::handedOverPrintLeavesTheBoxAsItWas()
     QCOMPARE(box->isChecked(), userTicked);
     QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
     TevkAlertClearDialog::setAnswerHook(nullptr);
+}
+
+// A handed-over print asks as a one-click print does: its model is placed and sliced first, and
+// only then is the printer chosen and the tank question asked, over the job it is about.
+void TestMainWindowPrint::handedOverPrintAsksAboutTheTankOnceTheJobExists()
+{
+    Printer printer;
+    QVERIFY(printer.start(1));
+    QTemporaryDir dir;
+    const QString model = dir.filePath("ordered.stl");
+    writeBoxStl(model, QVector3D(8, 8, 2));
+
+    TevkMainWindow w;
+    showWorkspace(w);
+    TevkDeviceInformationBar* bar = w.displayWidget()->deviceBar();
+    TevkPrintProcessWid* panel = printer.connect(bar, 50);
+    QVERIFY(panel);
+    // The bar as the user left it: the printer listed, its panel closed.
+    bar->printerButtons().value(kSerial)->click();
+    QTRY_VERIFY(!panel->isVisible());
+
+    TevkLayout* page = w.displayWidget()->workspace();
+    TevkSliceModelWidget* slicePanel = page->sliceModelWidget();
+    BoxLog boxes;
+    QStringList order;
+    connect(page, &TevkLayout::filesPlaced, &w, [&](int count) { order << QStringLiteral("placed %1").arg(count); });
+    connect(slicePanel, &TevkSliceModelWidget::sliceFileNameChanged, &w, [&] { order << "sliced"; });
+    connect(bar->printerButtons().value(kSerial), &QPushButton::clicked, &w, [&](bool on) {
+        if (on)
+            order << "printer opened";
+    });
+    TevkAlertClearDialog::setAnswerHook([&](TevkAlertClearDialog& dialog) {
+        // What lies behind the question when it comes.
+        order << QStringLiteral("tank: %1 on the plate, job %2, panel %3")
+                     .arg(page->getModelInstanceManager()->getAllInstances().size())
+                     .arg(slicePanel->lastResult().layerCount > 0 ? "made" : "missing")
+                     .arg(panel->isVisible() ? "open" : "closed");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("About_OK"), Qt::LeftButton);
+        return dialog.result();
+    });
+    const auto hookOff = qScopeGuard([] { TevkAlertClearDialog::setAnswerHook(nullptr); });
+    QStringList answers;
+    w.handOver({model, kType, "kABS WHITE", "0.05"},
+               [&](bool taken, const QString& why) { answers << (taken ? QString("taken") : why); });
+    QVERIFY2(QTest::qWaitFor([&] { return printer.engine.printsFinished() == 1; }, 120000),
+             qPrintable(order.join('\n') + '\n' + boxes.shown().join('\n')));
+    QCOMPARE(answers, QStringList{"taken"});
+    QCOMPARE(order,
+             QStringList({"placed 1", "sliced", "printer opened", "tank: 1 on the plate, job made, panel open"}));
+    QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.shown().join('\n')));
 }
 
 // A print handed over while its printer is only on the network, not yet listed: it searches as
