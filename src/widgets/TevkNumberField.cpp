@@ -21,6 +21,7 @@ namespace {
 // A bound typed as shown (25.5, 0.1) is taken although its double lies a hair off the float bound.
 constexpr double kBoundTolerance = 1e-9;
 constexpr int kNoteMaxWidthPx = 260;
+constexpr int kNoteGapPx = 4; // between the word and the panel it stands beside
 
 // While typing nothing is refused: the whole text is judged when the field is left.
 class TypingValidator : public QValidator
@@ -282,6 +283,45 @@ QString TevkNumberField::shownRefusal() const
     return m_note && m_note->isVisible() ? m_note->text() : QString();
 }
 
+QPoint TevkNumberField::noteSpot(QWidget* window) const
+{
+    const QRect field(m_field->mapTo(window, QPoint(0, 0)), m_field->size());
+    const QSize size = m_note->size();
+    const auto inside = [&](QPoint at) {
+        at.setX(std::max(0, std::min(at.x(), window->width() - size.width())));
+        at.setY(std::max(0, std::min(at.y(), window->height() - size.height())));
+        return at;
+    };
+    // Where the word may stand, best first: beside the field's panel (the workspace's panels stand
+    // over the view), right of the field, below it, above it.
+    QVector<QPoint> spots;
+    const QWidget* panel = m_panel ? m_panel.data() : nullptr;
+    if (panel && panel != window && window->isAncestorOf(panel)) {
+        const int panelLeft = panel->mapTo(window, QPoint(0, 0)).x();
+        if (panelLeft - size.width() - kNoteGapPx >= 0)
+            spots << QPoint(panelLeft - size.width() - kNoteGapPx, field.top());
+    }
+    spots << QPoint(field.right() + 1 + kNoteGapPx, field.top()) << QPoint(field.left(), field.bottom() + 2)
+          << QPoint(field.left(), field.top() - size.height() - 1);
+    // The first that covers no control: the next field is where Tab has just gone, and a word over
+    // it would hide what is typed there.
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    for (const QPoint& spot : spots) {
+        const QRect place(inside(spot), size);
+        // A widget that holds the whole place (the view, a page) is what the word stands on, not a
+        // control it covers.
+        const bool covers = std::any_of(controls.begin(), controls.end(), [&](QWidget* w) {
+            if (w == m_note || !w->isVisible() || w->focusPolicy() == Qt::NoFocus)
+                return false;
+            const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
+            return area.intersects(place) && !area.contains(place);
+        });
+        if (!covers)
+            return place.topLeft();
+    }
+    return inside(spots.at(spots.size() - 2)); // below the field, as a last resort
+}
+
 void TevkNumberField::showRefusal(const QString& reason)
 {
     if (!m_field)
@@ -304,12 +344,7 @@ void TevkNumberField::showRefusal(const QString& reason)
     m_note->setText(reason);
     m_note->setMaximumWidth(std::min(kNoteMaxWidthPx, window->width()));
     m_note->adjustSize();
-    // Just below the field, or above it where the window ends; never out of the window's sides.
-    QPoint at = m_field->mapTo(window, QPoint(0, m_field->height() + 1));
-    if (at.y() + m_note->height() > window->height())
-        at.setY(m_field->mapTo(window, QPoint(0, 0)).y() - m_note->height() - 1);
-    at.setX(std::max(0, std::min(at.x(), window->width() - m_note->width())));
-    m_note->move(at);
+    m_note->move(noteSpot(window));
     m_note->raise();
     m_note->show();
     // The key or click that left the field is not the next action: the word waits for the one after.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -78,6 +79,8 @@ private:
     TevkNumberField(QWidget* field, QLineEdit* line, double min, double max, int decimals);
     static TevkNumberField* install(QWidget* field, QLineEdit* line, double min, double max, int decimals);
     void showRefusal(const QString& reason);
+    // Where the word of a refusal stands in the window: at the first place that covers no control.
+    QPoint noteSpot(QWidget* window) const;
     void hideRefusal();
     void restore();
     void showTaken(const QString& text);
