@@ -379,6 +379,21 @@ void TevkLogManager::showSearchFailure()
     emit m_store->needKeptRecords(m_requester, m_lastSearch, m_facts.sn, from, to, kPageSize);
 }
 
+namespace {
+// The table's rows as the service's parser gives them, whichever source they came from.
+void fillTable(QTableWidget* table, const QVector<QStringList>& rows)
+{
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows.at(row).size(); ++column) {
+            auto* item = new QTableWidgetItem(rows.at(row).at(column));
+            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+            item->setToolTip(item->text());
+            table->setItem(row, column, item);
+        }
+    }
+}
+} // namespace
+
 void TevkLogManager::showKeptRecords(const QVector<PrintLogInfos>& records, int total)
 {
     ensureForm();
@@ -399,14 +414,7 @@ void TevkLogManager::showKeptRecords(const QVector<PrintLogInfos>& records, int 
     table->clearContents();
     const QVector<QStringList> rows =
         TevkLogReplyParser::rows(QJsonObject{{QStringLiteral("datas"), datas}}, table->rowCount());
-    for (int row = 0; row < rows.size(); ++row) {
-        for (int column = 0; column < rows.at(row).size(); ++column) {
-            auto* item = new QTableWidgetItem(rows.at(row).at(column));
-            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            item->setToolTip(item->text());
-            table->setItem(row, column, item);
-        }
-    }
+    fillTable(table, rows);
     QString kept;
     if (rows.isEmpty())
         kept = tr("This computer keeps no print of this printer from these dates waiting to be sent.");
@@ -434,14 +442,7 @@ void TevkLogManager::procSearchResult(QJsonObject& data)
     QTableWidget* table = m_ui->tableWidget;
     table->clearContents();
     const QVector<QStringList> rows = TevkLogReplyParser::rows(data, table->rowCount());
-    for (int row = 0; row < rows.size(); ++row) {
-        for (int column = 0; column < rows.at(row).size(); ++column) {
-            auto* item = new QTableWidgetItem(rows.at(row).at(column));
-            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            item->setToolTip(item->text());
-            table->setItem(row, column, item);
-        }
-    }
+    fillTable(table, rows);
     paging(m_currentPage, m_taskTotal);
     setBusy(false);
 }
