@@ -140,14 +140,16 @@ void TestNetCloudFrame::oneResultPerDelegate()
 
     CloudRecorder first;
     CloudRecorder second;
-    // Writing 17 MiB through loopback can take longer than a shortened guard.
-    if (fillBytes > 0)
-        TevkStore::Impl::setGuardScaleForTests(1.0);
+    // Only silence needs the guard short (70 ms). A reply that comes gets 700 ms, which a loaded
+    // machine's first connection does not outlast; writing 17 MiB through loopback the full guard.
+    const double guardScale = fillBytes > 0 ? 1.0 : silent ? 0.01 : 0.1;
+    TevkStore::Impl::setGuardScaleForTests(guardScale);
     requestListing();
     QTRY_COMPARE_WITH_TIMEOUT(first.results.size(), 1, 8000);
     TevkStore::Impl::setGuardScaleForTests(0.01);
-    // Long enough for a guard (70 ms) and any late end of the reply to show up as a second result.
-    CloudHelper::settle(300);
+    // Long enough for a guard that was not stopped and any late end of the reply to show up as a
+    // second result.
+    CloudHelper::settle(guardScale >= 0.1 && fillBytes == 0 ? 900 : 300);
     for (const CloudRecorder* r : {&first, &second}) {
         QCOMPARE(r->results.size(), 1);
         QCOMPARE(r->results.first().first, int(Op::AllModelList));
