@@ -608,10 +608,11 @@ void TestMainWindow::printRoad()
     QCOMPARE(w->titleWidget()->printerModelCombo()->currentText(), printerType);
     QCOMPARE(QSettings().value("Device/Model").toString(), printerType);
     QCOMPARE(TevkPrinterTypeMgr::getInstance()->getPrinterType(), printerType);
-    // The lowest serial number of the type is the selected printer, its panel open.
+    // As in a one-click print, the printer is chosen and its panel opened once the job exists (the
+    // bar's start after the slice), not over a plate still being loaded.
     const QString chosen = bar->getCurrentTypePrinter(printerType).firstKey();
-    QVERIFY(bar->printerButtons().value(chosen)->isChecked());
-    QVERIFY(bar->getDevicePanel(chosen)->isVisible());
+    QVERIFY(!bar->printerButtons().value(chosen)->isChecked());
+    QVERIFY(!bar->getDevicePanel(chosen) || !bar->getDevicePanel(chosen)->isVisible());
 }
 
 void TestMainWindow::ownPrintRequestFailureCloses_data()
