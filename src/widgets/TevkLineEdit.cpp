@@ -59,7 +59,12 @@ TevkLineEdit::TevkLineEdit(QWidget* parent)
     connect(m_downButton, &TevkPushButton::clicked, this, &TevkLineEdit::on_downbtn_clicked);
 }
 
-TevkLineEdit::~TevkLineEdit() = default;
+TevkLineEdit::~TevkLineEdit()
+{
+    // The base destructor takes the focus from the field, and a judge still watching would judge
+    // the typing then and read the value in use through members that are gone: it goes first.
+    delete m_judge;
+}
 
 void TevkLineEdit::setDoubleRange(float min, float max)
 {

@@ -34,6 +34,7 @@ private slots:
     void numberRangeKeepsEveryDigitShown();
     void valueInUseGoesWithItsContext_data();
     void valueInUseGoesWithItsContext();
+    void judgedFieldDeletedWhileTyping();
     void screenshot();
 };
 
@@ -383,6 +384,50 @@ void TestLineEdit::valueInUseGoesWithItsContext()
         // Nothing to put back: the text stays as typed.
         QCOMPARE(field->text(), QString("2"));
     }
+    QCOMPARE(askedWhileDying, 0);
+}
+
+namespace {
+// A judged field that says (through a flag outside it) when its destructor has begun.
+class DyingField : public TevkLineEdit
+{
+public:
+    DyingField(QWidget* parent, bool* dying) : TevkLineEdit(parent), m_dying(dying) {}
+    ~DyingField() override { *m_dying = true; }
+
+private:
+    bool* m_dying;
+};
+} // namespace
+
+void TestLineEdit::judgedFieldDeletedWhileTyping()
+{
+    // The base destructor takes the focus from the field: what it holds typed is judged by nobody
+    // then, and the value in use, read through the field's own members, is not asked for.
+    QWidget window;
+    window.resize(300, 120);
+    auto* next = new QLineEdit(&window);
+    next->move(0, 60);
+    bool dying = false;
+    int askedWhileDying = 0;
+    QObject owner;
+    auto* field = new DyingField(&window, &dying);
+    field->setNumberRange(0.1, 25.5, 3);
+    field->setValueInUse(&owner, [&dying, &askedWhileDying] {
+        if (dying)
+            ++askedWhileDying;
+        return QStringLiteral("4.100");
+    });
+    field->setText(QStringLiteral("4.100"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, "x");
+    QVERIFY(field->isModified());
+    delete field;
+    QVERIFY(dying);
     QCOMPARE(askedWhileDying, 0);
 }
 
